@@ -14,6 +14,7 @@
 #include "app/mfgview.h"
 #include "app/msgboxes.h"
 #include "app/plothint.h"
+#include "app/viewselection.h"
 #include "app/viewtools.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserreport.h"
@@ -217,12 +218,12 @@ CRubberSettings ReadRubberSettings(zdoc_tag* doc) {
 
 namespace {
 
-enum : uint32_t { kPropType = 1001, kPropReshape = 1002, kPropWidth = 1003, kPropKind = 1004 };
+enum : uint32_t { kPropType = 1001, kPropReshape = 1002, kPropWidth = 1003, kPropKind = 1004, kPropDistance = 1005 };
 
 class CRubberPropertiesDlg : public qb::desk::Dialog {
  public:
-  CRubberPropertiesDlg(const zrubberproperties& props, const std::vector<zRubberType>& types)
-      : Dialog(qb::cmd::kRubProperties), props_(props), types_(types) {}
+  CRubberPropertiesDlg(const zrubberproperties& props, const std::vector<zRubberType>& types, float distance)
+      : Dialog(qb::cmd::kRubProperties), props_(props), types_(types), distance_(distance) {}
   bool oninitdialog() override {
     if (auto* box = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kPropType))) {
       int found = -1;
@@ -245,6 +246,11 @@ class CRubberPropertiesDlg : public qb::desk::Dialog {
       firstkind_ = props_.samesepkind != 0 ? props_.sepkind : -1;
     }
     checkdlgbutton(kPropReshape, qb::kChecked);
+    if (distance_ > 0) {
+      char value[32];
+      std::snprintf(value, sizeof value, "%.3f", static_cast<double>(distance_));
+      setdlgitemtext(kPropDistance, value);
+    }
     return true;
   }
   void onok() override {
@@ -286,20 +292,22 @@ class CRubberPropertiesDlg : public qb::desk::Dialog {
  private:
   zrubberproperties props_;
   const std::vector<zRubberType>& types_;
+  float distance_;
   int firsttype_ = -1;
   int firstkind_ = -1;
 };
 
 }  // namespace
 
-bool EditRubberProperties(CMfgView* view, zselitemref** selection) {
+bool EditRubberProperties(CMfgView* view, zselitemref** selection, const zcoord_tag* at, float reach) {
   zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
   if (doc == nullptr || selection == nullptr || *selection == nullptr) return false;
   zrubberproperties props{};
   getRubberProperties(doc, *selection, &props);
+  const float distance = at != nullptr ? getSeparatorDist(doc, reach, *at) : 0.0f;
   clearmsg();
   CRubberSettings settings = ReadRubberSettings(doc);
-  CRubberPropertiesDlg dialog(props, settings.types);
+  CRubberPropertiesDlg dialog(props, settings.types, distance);
   if (dialog.domodal(nullptr) != qb::kAnswerOk) return false;
   const zrubberproperties& chosen = dialog.result;
   if (chosen.sametype == 0 && chosen.samesepwidth == 0 && chosen.samesepkind == 0) return false;
@@ -451,7 +459,7 @@ bool CRubberPointTool::Click(zcoord_tag at, uint32_t flags) {
       if (selectRubberElmt(doc, zview, reach, &at, &ref) > 0 && ref != nullptr) {
         clearmsg();
         redraw(view);
-        result = EditRubberProperties(view, &ref) ? 1 : 0;
+        result = EditRubberProperties(view, &ref, &at, reach) ? 1 : 0;
       }
       idelselitemlst_impl(&ref);
       break;
@@ -556,6 +564,45 @@ int runcommand(CMfgView* view, int id, int* count) {
   }
 }
 
+// The view's selection holds rubber outline items that close into loops.
+bool selectedoutline(CMfgView* view) {
+  CViewSelection* sel = view->GetViewSelection();
+  if (sel == nullptr || sel->IsEmpty()) return false;
+  const bool closed = checkAddRubber(view->GetZDoc(), sel->Record()->refs) == 1;
+  clearmsg();
+  return closed;
+}
+
+// The selected outline added as rubber or cut out of it: 1 when it was,
+// 0 when the selection gave nothing to work on. The selection is let go
+// first, since the edit deletes the items it names.
+int outlinecommand(CMfgView* view, int id) {
+  CViewSelection* sel = view->GetViewSelection();
+  if (sel == nullptr || sel->IsEmpty()) return 0;
+  zdoc_tag* doc = view->GetZDoc();
+  zselitemref* refs = nullptr;
+  copyselitemlist(sel->Record()->refs, &refs);
+  sel->Clear(true);
+  CRubberSettings s = ReadRubberSettings(doc);
+  const int congruent = igetRubberCongruent();
+  int result = 0;
+  if (id == qb::cmd::kRubAddInArea) {
+    result = addRubber(doc, view->GetZView(), &s.params, congruent, s.params.roundSplitFlag != 0 ? 1 : 0,
+                       s.params.useSep != 0 ? 1 : 0, &s.types.front(), refs);
+  } else {
+    // Its answer is always 0: done is told when the selection held rubber
+    // outline items, which it then deletes.
+    zitem* items = selectedrubberitems(doc, refs);
+    result = items != nullptr ? 1 : 0;
+    if (items != nullptr) idelitemlist(&items);
+    if (result != 0) subtractRubber(doc, view->GetZView(), &s.params, congruent, s.params.roundSplitFlag != 0 ? 1 : 0, refs);
+  }
+  idelselitemlst_impl(&refs);
+  clearmsg();
+  redraw(view);
+  return result;
+}
+
 }  // namespace
 
 std::unique_ptr<CTool> CreateRubberTool(int id) {
@@ -565,6 +612,14 @@ std::unique_ptr<CTool> CreateRubberTool(int id) {
 
 void RunRubberCommand(CMfgView* view, int id) {
   if (view == nullptr || view->GetZDoc() == nullptr) return;
+  // A closed outline selected in the rubber layer is added (or cut out)
+  // at once; without one a piece is added where the user clicks.
+  if (id == qb::cmd::kRubSubtract || (id == qb::cmd::kRubAddInArea && selectedoutline(view))) {
+    const int result = outlinecommand(view, id);
+    if (result == 0) tellbox(formatted(kTextFailed, commandname(id)));
+    else view->SetFrameText(formatted(kTextDone, commandname(id)), 1);
+    return;
+  }
   if (ispointcommand(id)) {
     view->SelectTool(id);
     return;
@@ -583,10 +638,10 @@ void RunRubberCommand(CMfgView* view, int id) {
 }
 
 void InstallRubberTools() {
-  for (uint32_t id = qb::cmd::kRubAuto; id <= qb::cmd::kRubOutput; ++id)
+  for (uint32_t id = qb::cmd::kRubAuto; id <= qb::cmd::kRubSubtract; ++id)
     SetMfgViewCommand(id, [id](CMfgView* view) { RunRubberCommand(view, static_cast<int>(id)); });
 }
 
 void RemoveRubberTools() {
-  for (uint32_t id = qb::cmd::kRubAuto; id <= qb::cmd::kRubOutput; ++id) SetMfgViewCommand(id, nullptr);
+  for (uint32_t id = qb::cmd::kRubAuto; id <= qb::cmd::kRubSubtract; ++id) SetMfgViewCommand(id, nullptr);
 }

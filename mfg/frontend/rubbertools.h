@@ -73,8 +73,10 @@ std::unique_ptr<CTool> CreateRubberTool(int id);
 // the others run at once, each one undo step.
 void RunRubberCommand(CMfgView* view, int id);
 // The properties of the selected elements shown and changed through the
-// rubber property sheet; true when they were changed.
-bool EditRubberProperties(CMfgView* view, zselitemref** selection);
+// rubber property sheet; true when they were changed. With a point the
+// sheet also shows how far the element near it lies from the nearest rule
+// (searched within reach), which sizes a separator between them.
+bool EditRubberProperties(CMfgView* view, zselitemref** selection, const zcoord_tag* at = nullptr, float reach = 0);
 
 void InstallRubberTools();
 void RemoveRubberTools();

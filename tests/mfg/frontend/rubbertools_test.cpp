@@ -1,6 +1,7 @@
 // The ejection rubber of a layout's window: its commands through the view's
 // menu entries and its point tools clicked as the user clicks them, on a
 // layout whose one-up is a placed design, as a real layout holds it.
+#include <cstdlib>
 #include <cstring>
 
 #include "core/geom/primitives.h"
@@ -177,9 +178,9 @@ TEST_F(RubberTools, OpenOutsAreCutAndRemovedAtTheClick) {
   EXPECT_FALSE(tool()->Click(edge, 0));
 }
 
-// The property sheet shows the picked element's type; a separator width
-// typed in goes onto its separators, and a cancelled sheet changes nothing.
-TEST_F(RubberTools, ThePropertySheetShowsAndChangesThePickedElement) {
+// The property sheet shows the picked element's type and its distance from
+// the nearest rule, and a cancelled sheet changes nothing.
+TEST_F(RubberTools, ThePropertySheetShowsThePickedElement) {
   layout();
   ASSERT_TRUE(command(qb::cmd::kRubAddInArea));
   ASSERT_TRUE(tool()->Click({50, 25}, 0));
@@ -187,28 +188,109 @@ TEST_F(RubberTools, ThePropertySheetShowsAndChangesThePickedElement) {
   ASSERT_NE(rt1, nullptr);
   const zcoord_tag edge{(rt1->extent.xmin + rt1->extent.xmax) / 2, rt1->extent.ymin};
   ASSERT_TRUE(command(qb::cmd::kRubProperties));
-  std::string shown;
+  std::string shown, distance;
   onmodal = [&](qb::desk::Dialog& d) {
     auto* box = dynamic_cast<qb::desk::ComboBox*>(d.getdlgitem(1001));
     if (box != nullptr && box->getcursel() >= 0) shown = box->text();
+    distance = static_cast<qb::desk::Dialog&>(d).getdlgitemtext(1005);
     return qb::kAnswerCancel;
   };
   const int before = steps();
   EXPECT_FALSE(tool()->Click(edge, 0));
   EXPECT_EQ(dialogsrun, 1);
   EXPECT_EQ(shown, "自动橡胶条");
+  // The piece stands off the window's rules by the type's offset.
+  EXPECT_GT(std::atof(distance.c_str()), 0.5) << distance;
   EXPECT_EQ(steps(), before);
   // Nothing under the pointer: no sheet.
   EXPECT_FALSE(tool()->Click({500, 500}, 0));
   EXPECT_EQ(dialogsrun, 1);
 }
 
-// The check marks in the view the rules rubber cannot serve and says how
-// many kinds it found.
-TEST_F(RubberTools, TheCheckCountsWhatRubberCannotServe) {
+// The check marks in the view the rules rubber cannot serve, and a clean
+// die again leaves no marks.
+TEST_F(RubberTools, TheCheckMarksWhatRubberCannotServe) {
   layout();
+  zview_tag* zview = view.GetZView();
   ASSERT_TRUE(command(qb::cmd::kRubCheck));
   EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(zview->laserfills, nullptr);
+  // A rule of a type rubber never follows, in the placed design.
+  zitemtree* n = nullptr;
+  foreachsectionentry(findsection(z, z->rootsection, "L1"), [&](zitemtree* e) { n = n != nullptr ? n : e; });
+  ASSERT_NE(n, nullptr);
+  zdoc_tag* d = n->header->placement->document;
+  zitemtree* g = findsection(d, d->rootsection, "GEOM");
+  ASSERT_NE(g, nullptr);
+  zlineitem* l = newlinexy(10, 5, 20, 5);
+  l->itemnum = static_cast<uint16_t>(lastitemnum(g) + 10);
+  l->typecode = 5;
+  l->pointage = 2;
+  additemnode(d, l, g, nullptr);
+  clearmsg();
+  ASSERT_TRUE(command(qb::cmd::kRubCheck));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_NE(zview->laserfills, nullptr);
+  deleteitembynum(g, l->itemnum);
+  clearmsg();
+  ASSERT_TRUE(command(qb::cmd::kRubCheck));
+  EXPECT_EQ(zview->laserfills, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A closed outline drawn in the rubber layer and selected in the view is
+// added as rubber by the add command (no tool then); selected again over
+// the piece, the subtract command cuts it out. Each is one step, and the
+// selected lines go with it.
+TEST_F(RubberTools, ASelectedOutlineIsAddedAndCutOutAtOnce) {
+  layout();
+  auto drawn = [&](const char* name, float x0, float y0, float x1, float y1) {
+    zitemtree* rubber = section(z->rootsection, "RUBBER");
+    zitemtree* scratch = section(rubber, name);
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlinexy(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]);
+      l->itemnum = static_cast<uint16_t>(100 * (k + 1));
+      l->typecode = 14;
+      additemnode(z, l, scratch, nullptr);
+    }
+    zenviron e;
+    initenviron(z, scratch, &e);
+    zselection* record = view.GetViewSelection()->Record();
+    idelselitemlst_impl(&record->refs);
+    for (int n : {100, 200, 300, 400}) appendselitemref(makeselitemref(&e, n), &record->refs);
+    record->mode = 1;
+    clearmsg();
+    return scratch;
+  };
+  zitemtree* scratch = drawn("DRAWN1", 35, 20, 65, 30);
+  const int before = steps();
+  ASSERT_TRUE(command(qb::cmd::kRubAddInArea));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(tool(), nullptr);
+  EXPECT_EQ(elements(), 1);
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_EQ(lastitemnum(scratch), 0);
+  EXPECT_TRUE(view.GetViewSelection()->IsEmpty());
+  zitemtree* rt1 = findsection(z, z->rootsection, ":RUBBER:RT1");
+  ASSERT_NE(rt1, nullptr);
+  EXPECT_NEAR(rt1->extent.xmin, 35, 0.01f);
+  EXPECT_NEAR(rt1->extent.xmax, 65, 0.01f);
+
+  // The middle third cut out leaves two pieces.
+  drawn("DRAWN2", 45, 10, 55, 40);
+  ASSERT_TRUE(command(qb::cmd::kRubSubtract));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(elements(), 2);
+  EXPECT_EQ(steps(), before + 2);
+
+  // Nothing selected: subtracting says so and changes nothing.
+  ASSERT_TRUE(command(qb::cmd::kRubSubtract));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(steps(), before + 2);
 }
 
 }  // namespace
