@@ -294,3 +294,67 @@ TEST_F(RubberTools, ASelectedOutlineIsAddedAndCutOutAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plastic cover over the whole die, then over the window alone, each
+// one step.
+TEST_F(RubberTools, TheCoverIsLaidOverTheDieAndOverAnArea) {
+  layout();
+  const int before = steps();
+  ASSERT_TRUE(command(qb::cmd::kRubCover));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  zitemtree* cover = findsection(z, z->rootsection, ":RCOVER:COVER");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_GT(lastitemnum(cover), 0);
+  EXPECT_EQ(steps(), before + 1);
+  ASSERT_TRUE(command(qb::cmd::kRubCoverArea));
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_TRUE(tool()->Click({50, 25}, 0));
+  EXPECT_EQ(steps(), before + 2);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Sheet layouts a nesting run left: the clean-up drops the obsolete one in
+// one step undo takes back, the output cuts the valid one's pieces (the
+// first output of the layout too, whose new section reshapes the root's
+// tree), and the sheets are deleted.
+TEST_F(RubberTools, SheetLayoutsAreTidiedAndOutput) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kRubAuto));
+  // Made as the core makes sections, so that undo finds them where they
+  // belong.
+  auto made = [&](zitemtree* parent, const char* name) {
+    zitemtree* s = newtreenode();
+    addsectionnode(s, name, lastitemnum(parent) + 100, parent);
+    return s;
+  };
+  zitemtree* rlayout = made(z->rootsection, "RLAYOUT");
+  for (const char* name : {"S1RT1", "S2OT1"}) {
+    zitemtree* s = made(rlayout, name);
+    ring(z, made(s, "SHEET"), 0, 200, 300, 300, 1);
+    ring(z, made(s, "R1N1"), 10, 210, 40, 220, 220);
+  }
+  clearmsg();
+  const int before = steps();
+  ASSERT_TRUE(command(qb::cmd::kRubSheetsCleanUp));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_NE(findsection(z, z->rootsection, ":RLAYOUT:S1RT1"), nullptr);
+  EXPECT_EQ(findsection(z, z->rootsection, ":RLAYOUT:S2OT1"), nullptr);
+  EXPECT_EQ(steps(), before + 1);
+  clearmsg();
+  view.OnUndoStep();
+  EXPECT_NE(findsection(z, z->rootsection, ":RLAYOUT:S2OT1"), nullptr);
+  clearmsg();
+
+  ASSERT_TRUE(command(qb::cmd::kRubOutput));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_NE(findsection(z, z->rootsection, ":TEMPOUTPUT:S1RT1"), nullptr);
+  clearmsg();
+
+  ASSERT_TRUE(command(qb::cmd::kRubSheetsDelete));
+  EXPECT_EQ(findsection(z, z->rootsection, ":RLAYOUT:S1RT1"), nullptr);
+  clearmsg();
+}
+
+}  // namespace
