@@ -3,10 +3,12 @@
 // layout whose one-up is a placed design, as a real layout holds it.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "mfg/frontend/rubbertools.h"
@@ -355,6 +357,61 @@ TEST_F(RubberTools, SheetLayoutsAreTidiedAndOutput) {
   ASSERT_TRUE(command(qb::cmd::kRubSheetsDelete));
   EXPECT_EQ(findsection(z, z->rootsection, ":RLAYOUT:S1RT1"), nullptr);
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// A split of the automatic rubber picked up, shown at the pointer while it
+// moves and let go a little along the strip: the two pieces are cut again
+// there, in one step; Esc lets a picked-up split go unmoved.
+TEST_F(RubberTools, ASplitIsPickedUpAndMovedAlongTheStrip) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kRubAuto));
+  const int pieces = elements();
+  ASSERT_TRUE(command(qb::cmd::kRubMoveSplit));
+  ASSERT_NE(tool(), nullptr);
+  // The splits are the straight cross edges (221) of the pieces.
+  std::vector<zgeomline> splits;
+  foreachsectionentry(findsection(z, z->rootsection, ":RUBBER:RT1"), [&](zitemtree* e) {
+    zitem* items = nullptr;
+    gettreeitems(e, &items);
+    for (const zitem* it = items; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE && static_cast<const zitemhdr*>(it)->typecode == 221) {
+        const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+        if (g.radius <= 0 && g.length > 1) splits.push_back(g);
+      }
+  });
+  clearmsg();
+  ASSERT_FALSE(splits.empty());
+  zgeomline picked{};
+  bool held = false;
+  for (const zgeomline& g : splits) {
+    const zcoord_tag mid{(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+    if (tool()->Click(mid, 0)) {
+      picked = g;
+      held = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(tool()->Holding());
+  const zcoord_tag mid{(picked.startx + picked.endx) / 2, (picked.starty + picked.endy) / 2};
+  // Square to the split, two units on.
+  const float dx = (picked.endx - picked.startx) / picked.length, dy = (picked.endy - picked.starty) / picked.length;
+  const zcoord_tag to{mid.x - 2 * dy, mid.y + 2 * dx};
+  EXPECT_NE(tool()->LinesAt(to, 0), nullptr);
+  const int before = steps();
+  EXPECT_TRUE(tool()->Click(to, 0));
+  EXPECT_FALSE(tool()->Holding());
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_EQ(elements(), pieces);
+  // Picked up again and let go with Esc: nothing changes.
+  ASSERT_TRUE(tool()->Click(to, 0));
+  tool()->OnKeyDown(&view, qb::kKeyEscape, 1, 0);
+  EXPECT_FALSE(tool()->Holding());
+  EXPECT_EQ(steps(), before + 1);
 }
 
 }  // namespace
