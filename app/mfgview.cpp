@@ -156,6 +156,9 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkAdjustPusherEdge),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kBlkRebuildFrame,
                                                                      qb::cmd::kBlkAdjustPusherEdge),
+      // The rubber commands and tools, as the blanking ones.
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kRubAuto, qb::cmd::kRubSubtract),
+      qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kRubAuto, qb::cmd::kRubSubtract),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;

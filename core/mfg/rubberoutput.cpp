@@ -272,6 +272,11 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
   zitemtree* out = newnamedtreenode("TEMPOUTPUT");
   addsectionnode(out, "TEMPOUTPUT", kTempOutputNumber, root);
   out->header->classcode = kTempOutputClass;
+  // Adding to the root may reshape its tree, so that the node found before
+  // no longer holds the sheets: it is looked up again.
+  rlayout = findsection(doc, root, "RLAYOUT");
+  clearpending();
+  if (rlayout == nullptr) return 0;
   int counted = 0;
   zitem* unnumbered = nullptr;
   float rubberwidth = 0.0f;

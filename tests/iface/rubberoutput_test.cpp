@@ -92,6 +92,21 @@ TEST_F(IfaceRubberOutput, SheetPiecesBecomeToolPaths) {
   EXPECT_EQ(laserreportcount(&errors), 0);
 }
 
+// A layout whose rubber layout stands after other layers, output for the
+// first time: making the output section reshapes the root's tree, and the
+// sheets are still found.
+TEST_F(IfaceRubberOutput, TheFirstOutputBesideOtherLayersFindsTheSheets) {
+  for (int k = 0; k < 3; ++k) {
+    const char* names[] = {"L1", "SHEET", "RUBBER"};
+    addsection(doc.rootsection, names[k], 100 * (k + 1));
+  }
+  zitemtree* rl = addsection(doc.rootsection, "RLAYOUT", 400);
+  piece(addsection(rl, "S1RT1", 100), "R1N1", 100);
+  clearmsg();
+  EXPECT_EQ(imakeRubberOutput(&doc, 0, nullptr, nullptr, &errors), 1);
+  EXPECT_EQ(itemsbelow(sec(":TEMPOUTPUT:S1RT1")), 4);
+}
+
 TEST_F(IfaceRubberOutput, TheToolingRecordIsKeptForTheOutput) {
   zoutputtooling tooling{};
   zoutputtooling other{};
