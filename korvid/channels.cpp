@@ -555,6 +555,17 @@ bool testfileexists(const char* name) {
   return finddevtabentry(copy, host, params) != kDevNone;
 }
 
+bool plainfilestatus(const char* name, struct stat* status) {
+  if (ishttppath(name)) return false;
+  // The name as finddevtabentry puts it before it looks.
+  char copy[kChannelNameSize];
+  copyname(copy, name);
+  normalizepath(copy);
+  const size_t n = std::strlen(copy);
+  if (n > 1 && copy[n - 1] == '\\') copy[n - 1] = '\0';
+  return qb::statpath(syspath(copy), status) == 0 && S_ISREG(status->st_mode);
+}
+
 bool testfileexistscopy(const char* name) { return testfileexists(name); }
 
 void findtaggedfile(const char* name, int kind, char* out) {
@@ -766,6 +777,14 @@ int readfilehandle(int32_t handle, char* buffer, int count) {
   ssize_t n;
   do {
     n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<int>(n);
+}
+
+int readfileat(int32_t handle, char* buffer, int count, int64_t offset) {
+  ssize_t n;
+  do {
+    n = ::pread(handle, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
   return static_cast<int>(n);
 }
