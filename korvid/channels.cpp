@@ -94,6 +94,14 @@ void putcode(char* code, const char* six) {
 bool codeset(const char* code) { return code[0] != ' '; }
 
 // Copies at most 259 characters and terminates.
+// Copies at most size - 1 bytes of src and terminates, as "%s" would.
+void copyfield(char* dst, const char* src, size_t size) {
+  size_t n = std::strlen(src);
+  if (n > size - 1) n = size - 1;
+  std::memmove(dst, src, n);
+  dst[n] = '\0';
+}
+
 void copyname(char* dst, const char* src) {
   size_t n = src ? std::strlen(src) : 0;
   if (n > kChannelNameSize - 1) n = kChannelNameSize - 1;
@@ -319,7 +327,7 @@ void resolvechannel(bool write, zdevice* chan, char* params) {
     od->kind = kind;
     od->existsflag = 1;
   }
-  std::snprintf(od->hostname, kChannelParamSize, "%s", host);
+  copyfield(od->hostname, host, kChannelParamSize);
   copyname(chan->name, result);
 }
 
