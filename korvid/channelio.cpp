@@ -29,13 +29,17 @@ constexpr int kErrnoLimit = 300;
 // reads its own code page (which takes no more bytes for a character); the
 // new count of the n bytes converted in place.
 int fromterminal(char* buffer, int n) {
-  bool plain = true;
-  for (int i = 0; i < n && plain; ++i) plain = static_cast<unsigned char>(buffer[i]) < 0x80;
-  if (plain) return n;
   const std::string text = qb::fromutf8(std::string(buffer, static_cast<size_t>(n)));
   const int m = text.size() < static_cast<size_t>(n) ? static_cast<int>(text.size()) : n;
   std::memcpy(buffer, text.data(), static_cast<size_t>(m));
   return m;
+}
+
+// Whether bytes hold only ASCII, which reads the same in both.
+bool plainbytes(const char* buffer, int n) {
+  for (int i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(buffer[i]) >= 0x80) return false;
+  return true;
 }
 
 // Whether the handle reads the user's terminal (the one standard input,
@@ -76,7 +80,8 @@ int readdevicebuffer(zopendevice* od) {
     default:
       n = readfilehandle(od->handle[0], od->buffer, kChannelBufferSize);
       if (n < 0) return negerrno();
-      if (n > 0 && isuserterminal(od->handle[0])) n = fromterminal(od->buffer, n);
+      // Only bytes that a conversion would change ask what the handle is.
+      if (n > 0 && !plainbytes(od->buffer, n) && isuserterminal(od->handle[0])) n = fromterminal(od->buffer, n);
       break;
   }
   if (n > kChannelBufferSize) n = kChannelBufferSize;

@@ -33,6 +33,56 @@ struct shareddevice {
 std::vector<shareddevice> sharedhandles;
 std::vector<int32_t> appendhandles;
 
+// The plain files opened for reading by name, with the system path each was
+// opened by and the file's status when opened.
+struct zreadhandle {
+  int32_t handle;
+  std::string sys;
+  struct stat status;
+};
+std::vector<zreadhandle> readhandles;
+
+// A command file run in a loop is opened, read to its end and closed again
+// at every pass, and opening a file costs the system a walk of its path.
+// The descriptor of the plain file read and closed last is kept with the
+// file's status when opened; an opening of the same path for reading that
+// finds that very file there, its status unchanged (nothing renamed,
+// removed, made anew, given other rights; a descriptor held keeps its file's
+// number from being taken by another), takes the descriptor back at its
+// start. A descriptor reads what the file holds now, so the bytes are those
+// a new opening would read.
+struct zkepthandle {
+  int32_t handle = -1;
+  std::string sys;
+  struct stat status {};
+};
+zkepthandle kepthandle;
+
+bool unchangedfile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid &&
+         a.st_gid == b.st_gid && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+void closekepthandle() {
+  if (kepthandle.handle < 0) return;
+  ::close(kepthandle.handle);
+  kepthandle.handle = -1;
+}
+
+// The kept descriptor of sys when it still reads that file, at its start,
+// with the file's status; -1 when there is none (a kept one of another file
+// or state is closed).
+int32_t takekepthandle(const std::string& sys, struct stat* status) {
+  if (kepthandle.handle < 0 || kepthandle.sys != sys) return -1;
+  const int32_t fd = kepthandle.handle;
+  kepthandle.handle = -1;
+  if (qb::statpath(sys, status) == 0 && unchangedfile(*status, kepthandle.status) &&
+      ::lseek(fd, 0, SEEK_SET) == 0)
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
 constexpr char kBlankCode[6] = {' ', ' ', ' ', ' ', ' ', ' '};
 
 void blankcode(char* code) {
@@ -44,6 +94,14 @@ void putcode(char* code, const char* six) {
 bool codeset(const char* code) { return code[0] != ' '; }
 
 // Copies at most 259 characters and terminates.
+// Copies at most size - 1 bytes of src and terminates, as "%s" would.
+void copyfield(char* dst, const char* src, size_t size) {
+  size_t n = std::strlen(src);
+  if (n > size - 1) n = size - 1;
+  std::memmove(dst, src, n);
+  dst[n] = '\0';
+}
+
 void copyname(char* dst, const char* src) {
   size_t n = src ? std::strlen(src) : 0;
   if (n > kChannelNameSize - 1) n = kChannelNameSize - 1;
@@ -146,6 +204,7 @@ void freedevice(zdevice** slot) {
 }
 
 void freedevicepools() {
+  closekepthandle();
   while (devicepool != nullptr) {
     zdevice* next = devicepool->poollink;
     delete devicepool;
@@ -268,7 +327,7 @@ void resolvechannel(bool write, zdevice* chan, char* params) {
     od->kind = kind;
     od->existsflag = 1;
   }
-  std::snprintf(od->hostname, kChannelParamSize, "%s", host);
+  copyfield(od->hostname, host, kChannelParamSize);
   copyname(chan->name, result);
 }
 
@@ -555,6 +614,17 @@ bool testfileexists(const char* name) {
   return finddevtabentry(copy, host, params) != kDevNone;
 }
 
+bool plainfilestatus(const char* name, struct stat* status) {
+  if (ishttppath(name)) return false;
+  // The name as finddevtabentry puts it before it looks.
+  char copy[kChannelNameSize];
+  copyname(copy, name);
+  normalizepath(copy);
+  const size_t n = std::strlen(copy);
+  if (n > 1 && copy[n - 1] == '\\') copy[n - 1] = '\0';
+  return qb::statpath(syspath(copy), status) == 0 && S_ISREG(status->st_mode);
+}
+
 bool testfileexistscopy(const char* name) { return testfileexists(name); }
 
 void findtaggedfile(const char* name, int kind, char* out) {
@@ -726,9 +796,20 @@ int32_t openfilehandle(const char* path, int access) {
   } else {
     sp = syspath(copy);
   }
+  struct stat status;
+  if (access == 0) {
+    const int32_t kept = takekepthandle(sp, &status);
+    if (kept >= 0) {
+      readhandles.push_back({kept, std::move(sp), status});
+      return kept;
+    }
+  }
   int fd = ::open(sp.c_str(), flags | O_CLOEXEC, 0664);
   if (fd < 0) return -1;
   if (access == 265 || access == 266) appendhandles.push_back(fd);
+  // The status of what was opened, not of what the name may stand for now.
+  if (access == 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    readhandles.push_back({fd, std::move(sp), status});
   return fd;
 }
 
@@ -759,6 +840,15 @@ int closedevicehandle(int32_t handle) {
       break;
     }
   }
+  for (size_t i = 0; i < readhandles.size(); ++i) {
+    if (readhandles[i].handle != handle) continue;
+    closekepthandle();
+    kepthandle.handle = handle;
+    kepthandle.sys = std::move(readhandles[i].sys);
+    kepthandle.status = readhandles[i].status;
+    readhandles.erase(readhandles.begin() + static_cast<std::ptrdiff_t>(i));
+    return 0;
+  }
   return ::close(handle) == 0 ? 0 : -1;
 }
 
@@ -766,6 +856,14 @@ int readfilehandle(int32_t handle, char* buffer, int count) {
   ssize_t n;
   do {
     n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<int>(n);
+}
+
+int readfileat(int32_t handle, char* buffer, int count, int64_t offset) {
+  ssize_t n;
+  do {
+    n = ::pread(handle, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
   return static_cast<int>(n);
 }

@@ -273,6 +273,10 @@ void basename(const char* path, char* out);
 // The first slash of each run of forward slashes becomes a backslash.
 char* normalizepath(char* path);
 bool testfileexists(const char* name);
+// What testfileexists finds at name when that is a plain file (not a device
+// of the device table, a folder or a web address): its status, from the
+// same look at the file system; false for anything else.
+bool plainfilestatus(const char* name, struct stat* status);
 bool testfileexistscopy(const char* name);
 // First existing path of a bare name in the search-list folders of a kind,
 // else the name itself when it exists; out (260 bytes) empty when nothing.
@@ -308,6 +312,9 @@ int32_t openfilehandle(const char* path, int access);
 int32_t opendevicehandle(const char* name);
 int closedevicehandle(int32_t handle);
 int readfilehandle(int32_t handle, char* buffer, int count);
+// count bytes from byte offset of a file, the handle's own position left
+// where it stood; the bytes read, or -1.
+int readfileat(int32_t handle, char* buffer, int count, int64_t offset);
 int32_t seekfilehandle(int32_t handle, int32_t offset, int origin);
 int writefilehandle(int32_t handle, const char* bytes, int count);
 // The text of the last failed file write, for the caller that tells the user.

@@ -27,7 +27,10 @@ void copyword(char* out, int size, const char* word, int length) {
 }
 
 void copyname(char* dst, const char* src, int size) {
-  std::snprintf(dst, static_cast<size_t>(size), "%s", src);
+  size_t n = std::strlen(src);
+  if (n > static_cast<size_t>(size) - 1) n = static_cast<size_t>(size) - 1;
+  std::memmove(dst, src, n);
+  dst[n] = '\0';
 }
 
 bool beginswith(const char* text, const char* prefix) {

@@ -103,7 +103,7 @@ uint8_t openprocfile(const char* filename, int32_t* position) {
   qb::lookupscope scope;
   uint8_t fc = 0;
   const zexeclevel& caller = w->execlevels[w->execlevel];
-  openinsearchlist(w->execlevel > 0 ? caller.filecode : 0, name, &fc, position);
+  openinsearchlist(w->execlevel > 0 ? caller.filecode : 0, name, &fc, position, true);
   if (fc != 0 && msgok()) {
     zfilecode* f = filecodeentry(fc);
     if (f == nullptr || f->type != kFileBlockRead) return fc;

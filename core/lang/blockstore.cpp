@@ -213,10 +213,9 @@ bool readbuffered(zblockfile* file, int32_t block, uint8_t* buffer) {
     ra->first = 0;
     ra->bytes = 0;
     const int64_t pos = static_cast<int64_t>(block - 1) * kBlockSize;
-    if (pos > 0x7FFFFFFF || seekfilehandle(static_cast<int32_t>(file->handle), static_cast<int32_t>(pos), 0) < 0)
-      return false;
-    int n = readfilehandle(static_cast<int32_t>(file->handle), reinterpret_cast<char*>(ra->data),
-                           static_cast<int>(sizeof ra->data));
+    if (pos > 0x7FFFFFFF) return false;
+    int n = readfileat(static_cast<int32_t>(file->handle), reinterpret_cast<char*>(ra->data),
+                       static_cast<int>(sizeof ra->data), pos);
     if (n < kBlockSize) return false;
     ra->first = block;
     ra->bytes = n;
@@ -720,6 +719,21 @@ void writepagerun(int16_t page) {
 
 // ---------------------------------------------------------------- block files
 
+void blockreadpath(const char* name, char* path) {
+  copytext(path, name, kFileNameSize);
+  if (!isbarefilename(name)) return;
+  // Compiled libraries first, then workspaces and command files.
+  static const int kinds[] = {1, 2, 0};
+  for (int k : kinds) {
+    char found[kFileNameSize];
+    findtaggedfile(name, k, found);
+    if (found[0] != '\0') {
+      copytext(path, found, kFileNameSize);
+      return;
+    }
+  }
+}
+
 void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name, zblockfile** out,
                    char* code) {
   blank(code);
@@ -735,18 +749,7 @@ void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name
     }
     int32_t h;
     if (!write) {
-      if (isbarefilename(name)) {
-        // Compiled libraries first, then workspaces and command files.
-        static const int kinds[] = {1, 2, 0};
-        for (int k : kinds) {
-          char found[kFileNameSize];
-          findtaggedfile(name, k, found);
-          if (found[0] != '\0') {
-            copytext(path, found, kFileNameSize);
-            break;
-          }
-        }
-      }
+      blockreadpath(name, path);
       h = openfilehandle(path, 0);
     } else {
       h = openfilehandle(path, 770);
@@ -809,11 +812,10 @@ void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code) {
     n = file->callbacks->read(-1, -1, reinterpret_cast<char*>(buffer), kBlockSize);
   } else {
     if (readbuffered(file, block, buffer)) return;
-    if (seekfilehandle(static_cast<int32_t>(file->handle), pos, 0) < 0) {
-      syserror(code, file->path);
-      return;
-    }
-    n = readfilehandle(static_cast<int32_t>(file->handle), reinterpret_cast<char*>(buffer), kBlockSize);
+    // Every block is read at its own place, so the handle's position is of
+    // no use to any reader: one call instead of a seek and a read.
+    errno = 0;
+    n = readfileat(static_cast<int32_t>(file->handle), reinterpret_cast<char*>(buffer), kBlockSize, pos);
   }
   if (n < 0) {
     syserror(code, file->path);

@@ -183,6 +183,11 @@ void markpagedirty(int16_t page);
 uint8_t* pagedata(int16_t page);
 
 // ---- block file layer
+// The file a block file of name opened for reading is: a bare name is
+// looked for through the search list (compiled libraries first, then
+// workspaces and command files), else name itself; path holds
+// kFileNameSize bytes.
+void blockreadpath(const char* name, char* path);
 void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name,
                    zblockfile** out, char* code);
 void closeblockfile(zblockfile* file, bool keep);

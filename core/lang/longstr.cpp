@@ -82,28 +82,21 @@ void freenode(zlongstring* head, zlongnode* node) {
   delete node;
 }
 
-// Copies n bytes (n at most 16) with fixed-size moves: the chunks of a long
-// string are short, and a call to memcpy costs more than the copy.
+// Copies n bytes (n at most 16) byte by byte: the chunks of a long string
+// are short, and a call to memcpy costs more than the copy. A text is mostly
+// put together just before it is copied (a statement's joined text, a
+// variable set by the statement before), by stores of a few bytes each; a
+// wider load over several of them waits until they have reached the cache,
+// which single bytes never do.
 inline void copysmall(char* to, const char* from, int n) {
-  if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n >> 1] = from[n >> 1];
-    to[n - 1] = from[n - 1];
-  }
+  for (int i = 0; i < n; ++i) to[i] = from[i];
 }
 
 // A chunk of size characters (at most 16) holding n of text, zeros after.
 template <int size>
 inline void putchunk(char* chars, const char* text, int n) {
-  char c[size] = {};
-  copysmall(c, text, n);
-  std::memcpy(chars, c, size);
+  std::memset(chars, 0, size);
+  copysmall(chars, text, n);
 }
 
 // Appends nodes for length characters after the last node (or head) `tail`.

@@ -38,13 +38,6 @@ void growset(uint32_t* set, int k) {
 
 }  // namespace
 
-int inset(int k, const uint32_t* set) {
-  if (k < 0) return 0;
-  uint32_t w = static_cast<uint32_t>(k / 32);
-  if (w >= set[0]) return 0;
-  return (set[w + 1] >> (k % 32)) & 1u;
-}
-
 uint32_t* addtoset(uint32_t* set, int k) {
   if (k < 0) return set;
   growset(set, k);

@@ -17,7 +17,13 @@ struct zenviron;
 // beyond it must be refused by the caller (setwordsfor tells how many words
 // a member needs).
 constexpr int setwordsfor(int k) { return k / 32 + 1; }
-int inset(int k, const uint32_t* set);
+// Whether k is a member; asked for every keyword a verb may take.
+inline int inset(int k, const uint32_t* set) {
+  if (k < 0) return 0;
+  const auto w = static_cast<uint32_t>(k / 32);
+  if (w >= set[0]) return 0;
+  return static_cast<int>((set[w + 1] >> (k % 32)) & 1u);
+}
 uint32_t* addtoset(uint32_t* set, int k);
 uint32_t* addrangetoset(uint32_t* set, int low, int high);
 void removefromset(uint32_t* set, int k);

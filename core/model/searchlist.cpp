@@ -2,6 +2,7 @@
 #include "core/model/searchlist.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -379,7 +380,47 @@ void readfirstlibraryentry(uint8_t library, char* name, int32_t* position) {
   if (off + 5 <= kBlockSize) *position = getpage32(p, off + 2);
 }
 
-void openinsearchlist(uint8_t preferred, char* name, uint8_t* filecode, int32_t* position) {
+namespace {
+
+// A file of a compiled-code folder that is shorter than one block holds no
+// compiled code (its first block cannot be read whole), and whoever runs
+// it runs it as the text command file it is. Such a file, a plain
+// one that the block look would open and that nothing holds open as
+// compiled code already (whose blocks may be kept), is opened as text at
+// once for a caller that runs it, as that look would leave it, without the
+// look; its file code, or
+// 0 (nothing done) for any other file and when the text does not open.
+uint8_t shortplainfile(const char* full) {
+  if (findfilecode(full, kWsFileRead) != 0) return 0;
+  struct stat named {};
+  if (!plainfilestatus(full, &named) || named.st_size >= kBlockSize) return 0;
+  if (isbarefilename(full)) {
+    // A bare name is looked for through the search list: the compiled-code
+    // folders first, of which the current folder (".\" before a relative
+    // name names the same file) usually comes first.
+    const zsearchentry* first = getsearchlist();
+    while (first != nullptr && first->kind != kSearchIcode) first = first->next;
+    const bool here = first != nullptr && std::strcmp(first->path, ".\\") == 0 &&
+                      std::strlen(full) + 2 < static_cast<size_t>(kFileNameSize);
+    if (!here) {
+      char path[kFileNameSize];
+      blockreadpath(full, path);
+      struct stat opened {};
+      if (!plainfilestatus(path, &opened) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return 0;
+    }
+  }
+  const uint8_t fc = getfilecode(kFileText, kCmdFileRead, full, "");
+  if (fc == 0 || !msgok()) {
+    clearmsg();
+    return 0;
+  }
+  return fc;
+}
+
+}  // namespace
+
+void openinsearchlist(uint8_t preferred, char* name, uint8_t* filecode, int32_t* position, bool runs) {
   *position = 0;
   *filecode = 0;
   setmsgfilename(name);
@@ -419,6 +460,13 @@ void openinsearchlist(uint8_t preferred, char* name, uint8_t* filecode, int32_t*
       else copyname(full, name, sizeof full);
       if (testfileexists(full)) {
         clearmsg();
+        if (runs && e != nullptr && e->kind == kSearchIcode) {
+          const uint8_t text = shortplainfile(full);
+          if (text != 0) {
+            *filecode = text;
+            break;
+          }
+        }
         int32_t kind = e != nullptr && e->kind == kSearchIcode ? kWsFileRead : kCmdFileRead;
         uint8_t fc = getfilecode(e != nullptr && e->kind == kSearchIcode ? kFileBlockRead : kFileNotOpen,
                                  kind, full, "");

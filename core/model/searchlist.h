@@ -49,8 +49,10 @@ void searchlisttext(int start, char* buffer, int* end);
 
 // ---- opening files through the list
 // name holds 260 bytes; a library found by name writes its first entry's
-// name back. *filecode 0 on failure ("UFANEX" with the name noted).
-void openinsearchlist(uint8_t preferred, char* name, uint8_t* filecode, int32_t* position);
+// name back. *filecode 0 on failure ("UFANEX" with the name noted). runs:
+// the caller runs what it opens, and a text command file may come back as
+// a text file code where a compiled-code folder found it.
+void openinsearchlist(uint8_t preferred, char* name, uint8_t* filecode, int32_t* position, bool runs = false);
 void openlibraryentry(const char* entryname, uint8_t* filecode, int32_t* position);
 
 // ---- library directories

@@ -128,16 +128,15 @@ bool setsyscodepage(int codepage) {
   return true;
 }
 
-bool isleadbyte(uint8_t b) { return activecodepage() == 936 && b >= 0x81 && b <= 0xFE; }
+bool isleadbytehigh(uint8_t b) { return activecodepage() == 936 && b >= 0x81 && b <= 0xFE; }
 
-size_t charlen(const char* p) {
-  if (isleadbyte(static_cast<uint8_t>(p[0])) && p[1] != '\0') return 2;
+size_t charlenhigh(const char* p) {
+  if (isleadbytehigh(static_cast<uint8_t>(p[0])) && p[1] != '\0') return 2;
   return 1;
 }
 
-size_t charlen(const char* p, const char* end) {
-  if (p >= end) return 0;
-  if (isleadbyte(static_cast<uint8_t>(p[0])) && p + 1 < end) return 2;
+size_t charlenhigh(const char* p, const char* end) {
+  if (isleadbytehigh(static_cast<uint8_t>(p[0])) && p + 1 < end) return 2;
   return 1;
 }
 

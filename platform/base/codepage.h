@@ -21,17 +21,27 @@ int syscodepage();
 // ignored and false is returned.
 bool setsyscodepage(int codepage);
 
+// What the inline forms below leave to the code page: bytes from 0x81 up.
+bool isleadbytehigh(uint8_t b);
+size_t charlenhigh(const char* p);
+size_t charlenhigh(const char* p, const char* end);
+
 // True when b starts a double-byte character in the active code page.
-// (Pass chars as uint8_t: isleadbyte(static_cast<uint8_t>(c)).)
-bool isleadbyte(uint8_t b);
+// (Pass chars as uint8_t: isleadbyte(static_cast<uint8_t>(c)).) Texts are
+// mostly ASCII, which no code page here starts a double-byte character
+// with: those bytes are answered in place.
+inline bool isleadbyte(uint8_t b) { return b >= 0x81 && isleadbytehigh(b); }
 
 // Length in bytes of the character at p: 2 for a lead byte followed by a
 // non-NUL byte, else 1 (also at the NUL itself, so loops always advance).
 // Never reads past a NUL.
-size_t charlen(const char* p);
+inline size_t charlen(const char* p) { return static_cast<uint8_t>(p[0]) < 0x81 ? 1 : charlenhigh(p); }
 // Same for a bounded buffer p < end: a lead byte as the last byte counts 1;
 // never reads at or past end (0 when p >= end).
-size_t charlen(const char* p, const char* end);
+inline size_t charlen(const char* p, const char* end) {
+  if (p >= end) return 0;
+  return static_cast<uint8_t>(p[0]) < 0x81 ? 1 : charlenhigh(p, end);
+}
 
 // ASCII-only casing of one byte (bytes >= 0x80 are returned unchanged).
 inline char upperascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -51,10 +51,14 @@ struct zlookupmemo {
   std::vector<zstatmemo> stats;
   std::vector<zfoldermemo> folders;
   std::vector<std::pair<std::string, std::string>> resolved;  // name, resolvepath's answer
+  // The same by the normalised name, which alone decides the answer: the
+  // spellings of one file ("a", ".\a", ".\.\a") resolve once.
+  std::vector<std::pair<std::string, std::string>> normalised;
 };
 thread_local zlookupmemo gmemo;
 
-std::string resolvenow(const std::string& path);
+std::string resolvenormalised(std::string norm);
+inline std::string resolvenow(const std::string& path) { return resolvenormalised(normalisepath(path)); }
 
 bool exists(const std::string& syspath) {
   struct stat st;
@@ -116,6 +120,7 @@ lookupscope::~lookupscope() {
   gmemo.stats.clear();
   gmemo.folders.clear();
   gmemo.resolved.clear();
+  gmemo.normalised.clear();
 }
 
 int statpath(const std::string& syspath, struct stat* st) {
@@ -172,14 +177,21 @@ std::string resolvepath(const std::string& path) {
   if (gmemo.depth == 0) return resolvenow(path);
   for (const auto& r : gmemo.resolved)
     if (r.first == path) return r.second;
-  gmemo.resolved.emplace_back(path, resolvenow(path));
-  return gmemo.resolved.back().second;
+  std::string norm = normalisepath(path);
+  for (const auto& r : gmemo.normalised) {
+    if (r.first != norm) continue;
+    gmemo.resolved.emplace_back(path, r.second);
+    return r.second;
+  }
+  std::string answer = resolvenormalised(norm);
+  gmemo.normalised.emplace_back(std::move(norm), answer);
+  gmemo.resolved.emplace_back(path, answer);
+  return answer;
 }
 
 namespace {
 
-std::string resolvenow(const std::string& path) {
-  std::string norm = normalisepath(path);
+std::string resolvenormalised(std::string norm) {
   if (norm.empty()) return norm;
   std::string sys = tosyspath(norm);
   if (exists(sys)) return norm;

@@ -115,6 +115,37 @@ TEST_F(ChannelTest, OpenFailuresAndTheRememberedFileName) {
   EXPECT_EQ(close(), "      ");
 }
 
+// A file read and closed is read as it stands at its next opening, whatever
+// happened to it in between; two files read in turn each read their own.
+TEST_F(ChannelTest, AFileOpenedAgainReadsWhatItHoldsNow) {
+  auto readonce = [&](const std::string& name) {
+    EXPECT_EQ(open(name, true, false), "      ") << name;
+    std::vector<std::string> lines = readall();
+    EXPECT_EQ(close(), "      ");
+    return lines;
+  };
+  using lines = std::vector<std::string>;
+  writefile("in.txt", "A\n");
+  writefile("other.txt", "O\n");
+  EXPECT_EQ(readonce("in.txt"), lines{"A"});
+  EXPECT_EQ(readonce("in.txt"), lines{"A"});
+  writefile("in.txt", "B1\nB2\n");  // written over in place
+  EXPECT_EQ(readonce("in.txt"), lines({"B1", "B2"}));
+  writefile("new.txt", "C\n");
+  std::filesystem::rename(dir_ + "/new.txt", dir_ + "/in.txt");  // another file put in its place
+  EXPECT_EQ(readonce("in.txt"), lines{"C"});
+  std::filesystem::remove(dir_ + "/in.txt");
+  EXPECT_EQ(open("in.txt", true, false), "UFANEX");
+  writefile("in.txt", "D\n");  // made anew
+  EXPECT_EQ(readonce("in.txt"), lines{"D"});
+  EXPECT_EQ(readonce("other.txt"), lines{"O"});
+  EXPECT_EQ(readonce("in.txt"), lines{"D"});
+  std::filesystem::permissions(dir_ + "/in.txt", std::filesystem::perms::none);
+  if (::geteuid() != 0) {
+    EXPECT_NE(open("in.txt", true, false), "      ");  // no longer readable
+  }
+}
+
 TEST_F(ChannelTest, AppendAndReplace) {
   ASSERT_EQ(open("log.txt", false, true), "      ");
   writechannelline(chan_, "one", 3);

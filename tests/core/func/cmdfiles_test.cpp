@@ -293,6 +293,42 @@ TEST_F(CompiledFileTest, ThreeValuesForTwoParametersGiveUivnum) {
   iclearsearch_impl(&list);
 }
 
+// A text command file found through a compiled-code folder runs as the text
+// it is, shorter or longer than a block, and as it stands at each call; the
+// current folder as that folder finds it by a relative name too.
+TEST_F(CompiledFileTest, ATextFileOfACompiledCodeFolderRunsAsItStands) {
+  const std::string name = "ZTXT" + std::to_string(getpid());
+  zsearchentry* saved = getsearchlist();
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  for (const bool here : {false, true}) {
+    zsearchentry* list = nullptr;
+    // The current folder as the installation lists it: for compiled code,
+    // plain files and workspaces.
+    if (here) {
+      for (const int32_t kind : {kSearchIcode, kSearchText, kSearchSkip}) addsearchentry(".\\", "", kind, &list, false);
+    } else {
+      addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchIcode, &list, false);
+    }
+    setsearchlist(list);
+    const std::string caller = writefile("CALLT", {"EXE " + name});
+    struct Case {
+      int value;
+      int lines;  // 120 of them take more than a block
+    } cases[] = {{1, 1}, {2, 1}, {3, 120}, {4, 1}, {5, 120}, {6, 120}, {7, 1}};
+    for (const Case& c : cases) {
+      writefile(name, std::vector<std::string>(static_cast<size_t>(c.lines), "SET ZZT=" + std::to_string(c.value)));
+      setrealvarbyname(doc_, "ZZT", 0.0f);
+      EXPECT_EQ(run(caller), "") << c.value;
+      EXPECT_EQ(real("ZZT"), static_cast<float>(c.value)) << here << " " << c.value;
+      EXPECT_EQ(gwork->execlevel, 0);
+    }
+    setsearchlist(saved);
+    iclearsearch_impl(&list);
+  }
+  std::filesystem::current_path(was);
+}
+
 // VERSION reads the text its VERSION statement left at the start of the
 // compiled code; code that starts otherwise has no version.
 TEST_F(CompiledFileTest, VersionIsTheTextOfTheVersionStatement) {
