@@ -50,6 +50,10 @@ COutputDestinationTable::COutputDestinationTable(CDefaultContainer* parent, std:
 
 void COutputDestinationTable::RefreshDestinations() {
   for (size_t k = 0; k < Count(); ++k) {
+    if (auto* nested = At<COutputDestinationTable>(k)) {
+      nested->RefreshDestinations();
+      continue;
+    }
     auto* row = At<COutputDestinationItem>(k);
     if (row == nullptr) continue;
     // Read from the options files (either, or both in turn) a row keeps

@@ -21,7 +21,8 @@ class COutputDestinationTable : public CTableDefaults {
   QB_GROUP_NAMES(COutputDestinationTable, "Output Destination", 22625)
   CTableData* CreateRow(const std::string& name) override { return new COutputDestinationItem(this, name); }
   // Gives every row its short name (a row not read from the system's or
-  // the user's options keeps none of its own) and registers it.
+  // the user's options keeps none of its own) and registers it; a table
+  // held inside is refreshed the same way.
   void RefreshDestinations();
 
  private:

@@ -58,6 +58,11 @@ TEST(OutputDestinations, ShortNamesAtTheRefresh) {
   table.RefreshDestinations();
   EXPECT_EQ(imported->GetText("Shortname"), "Imported1.$$$");
 
+  auto* inner = table.Add(new COutputDestinationTable(&table, "Inner"));
+  CTableData* nested = inner->AddRow("Nested plotter");
+  table.RefreshDestinations();
+  EXPECT_EQ(nested->GetText("Shortname"), "Nested1.$$$") << "a table inside is refreshed too";
+
   EXPECT_EQ(static_cast<COutputDestinationItem*>(stored)->RegisterDestination(), -1);
   stored->OnReinsert();
   EXPECT_EQ(stored->GetText("Shortname"), "");

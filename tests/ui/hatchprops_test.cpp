@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "defaults/catalogue/designsets.h"
 #include "iface/plotstyles.h"
 #include "ui/props/defaultssheet.h"
 
@@ -73,6 +74,21 @@ TEST(HatchProps, SelectionValuesGoThroughTheRecordUnchanged) {
   std::strcpy(r.ltype, "27");
   HatchPropsToSelProps(&r, &back);
   EXPECT_EQ(back.LineType, 27);
+}
+
+// The control's own placement records start where new placement groups do.
+TEST(HatchProps, PlacementRecordsStartAtTheGroupsFactoryValues) {
+  const COffsetPlacementOptions offsetgroup(nullptr, "");
+  const HatchOffsetOptions offset;
+  EXPECT_EQ(offset.UseOptions, offsetgroup.GetInt("UseOptions") != 0);
+  EXPECT_EQ(offset.FromCut, offsetgroup.GetFloat("FromCut"));
+  EXPECT_EQ(offset.FromCrease, offsetgroup.GetFloat("FromCrease"));
+  const CLayerPlacementOptions layergroup(nullptr, "");
+  const HatchLayerOptions layer;
+  EXPECT_EQ(layer.UseOptions, layergroup.GetInt("UseOptions") != 0);
+  EXPECT_EQ(layer.LayerName, layergroup.GetText("LayerName"));
+  EXPECT_EQ(layer.Class, layergroup.GetInt("Class"));
+  EXPECT_EQ(layer.Background, layergroup.GetInt("Background") != 0);
 }
 
 TEST(HatchProps, PlacementGroupsAndTheManagersPage) {

@@ -26,9 +26,11 @@ struct HatchLayerOptions {
   int32_t Class = 5;
   bool Background = false;
 };
+// Until a hatch is shown, the offsets are those of a new offset placement
+// group: 1/32 inch from cuts and from creases.
 struct HatchOffsetOptions {
   bool UseOptions = false;
-  float FromCut = 0, FromCrease = 0;
+  float FromCut = 0.79375f, FromCrease = 0.79375f;
 };
 
 // The values (LineType read as a number: a rule name gives 0); the flags
