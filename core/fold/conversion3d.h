@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
@@ -13,8 +14,15 @@ struct zfolddesign;
 // Tidying steps of the conversion that a rebuild of the fold order runs
 // (modes 1 and 2 of the base face) once the conversion builds them.
 void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design);
+// The same, listing on the way, in face-list order, the faces it keeps
+// whose outlines carry curves: those segmentfaceoutlines would cut. A
+// rebuild reads each outline once for both while it is at hand.
+void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design, std::vector<zfoldface*>* curvedfaces);
 void dropfolds(zfolddesign* design, int code);
 void segmentfaceoutlines(zfolddesign* design, int mode);
+// Cuts the outlines of the faces listed (faces of the design whose
+// outlines carry curves, in face-list order) as segmentfaceoutlines would.
+void segmentfaceoutlines(zfolddesign* design, int mode, const std::vector<zfoldface*>& curvedfaces);
 void groupcurvedfolds(zfolddesign* design);
 void markmixedrulefolds(zfolddesign* design);
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "core/fold/closures.h"
@@ -285,14 +284,89 @@ uint32_t walkstamp() {
   return stamp;
 }
 
+// The folds of each face in the order they were added, in two flat arrays:
+// a table of the faces (open addressing) and the folds chained face by face.
+// A rebuild asks nothing of the heap per face, and the walk's lookups read
+// contiguous memory however the face records lie.
+class zfacefolds {
+ public:
+  // Room for about this many faces and folds; the table grows past them
+  // (kept at most half full).
+  void reserve(size_t faces, size_t folds) {
+    size_t n = 16;
+    while (n < 2 * faces + 2) n *= 2;
+    table_.assign(n, zslot{});
+    links_.clear();
+    links_.reserve(2 * folds);
+    used_ = 0;
+  }
+  void add(const zfoldface* face, zfold* f) {
+    if (table_.empty()) reserve(4, 4);
+    const int32_t k = static_cast<int32_t>(links_.size());
+    links_.push_back(zlink{f, -1});
+    zslot* s = &table_[probe(face)];
+    if (s->face != nullptr) {
+      links_[static_cast<size_t>(s->tail)].next = k;
+      s->tail = k;
+      return;
+    }
+    if (2 * (used_ + 1) > table_.size()) {
+      grow();
+      s = &table_[probe(face)];
+    }
+    s->face = face;
+    s->head = s->tail = k;
+    ++used_;
+  }
+  // Calls fn on each fold of the face in the order added; fn returns false
+  // to stop.
+  template <class F>
+  void each(const zfoldface* face, F&& fn) const {
+    if (table_.empty()) return;
+    const zslot& s = table_[probe(face)];
+    if (s.face == nullptr) return;
+    for (int32_t k = s.head; k >= 0; k = links_[static_cast<size_t>(k)].next)
+      if (!fn(links_[static_cast<size_t>(k)].fold)) return;
+  }
+
+ private:
+  struct zslot {
+    const zfoldface* face = nullptr;
+    int32_t head = -1;
+    int32_t tail = -1;
+  };
+  struct zlink {
+    zfold* fold;
+    int32_t next;
+  };
+  std::vector<zslot> table_;
+  std::vector<zlink> links_;
+  size_t used_ = 0;
+
+  // The face's slot, or the empty slot where it would go.
+  size_t probe(const zfoldface* face) const {
+    const size_t mask = table_.size() - 1;
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(face) >> 6) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask)
+      if (table_[i].face == face || table_[i].face == nullptr) return i;
+  }
+  void grow() {
+    std::vector<zslot> old = std::move(table_);
+    table_.assign(2 * old.size(), zslot{});
+    for (const zslot& s : old)
+      if (s.face != nullptr) table_[probe(s.face)] = s;
+  }
+};
+
 // The folds of each face during one walk: those still in the fold list
 // (marked with the walk's pass number), in fold-list order, and those walked,
 // in walk order.
 struct zwalkindex {
   zfolddesign* design;
   uint32_t stamp;
-  std::unordered_map<const zfoldface*, std::vector<zfold*>> listed;
-  std::unordered_map<const zfoldface*, std::vector<zfold*>> walked;
+  zfacefolds listed;
+  zfacefolds walked;
   zwalkindex* saved;
   bool kindfour;
   std::vector<zfold*> untaken;  // the fold list, held here during the walk
@@ -318,9 +392,9 @@ struct zwalkindex {
 };
 zwalkindex* gwalk = nullptr;
 
-void addbyface(std::unordered_map<const zfoldface*, std::vector<zfold*>>& map, zfold* f) {
-  if (f->firstface != nullptr) map[f->firstface].push_back(f);
-  if (f->secondface != nullptr && f->secondface != f->firstface) map[f->secondface].push_back(f);
+void addbyface(zfacefolds& map, zfold* f) {
+  if (f->firstface != nullptr) map.add(f->firstface, f);
+  if (f->secondface != nullptr && f->secondface != f->firstface) map.add(f->secondface, f);
 }
 
 bool anykindfour(const zfolddesign* d) {
@@ -336,16 +410,15 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
   if (gwalk != nullptr && gwalk->design == design && gwalk->held && list == &design->foldlist) {
     // Taken folds leave the fold list when the walk ends.
     zfold** tail = &batch;
-    auto found = gwalk->listed.find(face);
-    if (found != gwalk->listed.end())
-      for (zfold* f : found->second) {
-        if (f->stamp != gwalk->stamp || f->order != 0 || !hasface(f, face)) continue;
-        f->stamp = 0;
-        if (f->secondface == face && f->firstface != face) reversefold(f);
-        f->masterlink = nullptr;
-        *tail = f;
-        tail = &f->masterlink;
-      }
+    gwalk->listed.each(face, [&](zfold* f) {
+      if (f->stamp != gwalk->stamp || f->order != 0 || !hasface(f, face)) return true;
+      f->stamp = 0;
+      if (f->secondface == face && f->firstface != face) reversefold(f);
+      f->masterlink = nullptr;
+      *tail = f;
+      tail = &f->masterlink;
+      return true;
+    });
     if (mode == 2) sortbyjointpriority(design, &batch);
     appendlist(queue, batch);
     shortfoldslast(design, queue);
@@ -373,6 +446,10 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
   int found = 0;
   int guard = 0;
   zwalkindex walk{design, walkstamp(), {}, {}, gwalk, anykindfour(design), {}, false};
+  const size_t faces = static_cast<size_t>(std::max<int>(design->nfaces, 0));
+  const size_t folds = static_cast<size_t>(std::max<int>(design->nfolds, 0));
+  walk.listed.reserve(faces, folds);
+  walk.walked.reserve(faces, folds);
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     f->stamp = walk.stamp;
     addbyface(walk.listed, f);
@@ -506,10 +583,13 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
   } else if (mode == 1) {
     // Folds that go with their faces leave nothing naming them.
     const std::vector<zfoldroster> roster = takefoldroster(design);
-    dropdegeneratefaces(doc, design);
+    // The outlines with curves are found while the faces' areas are read:
+    // settling the folds and their lines leaves the outlines as they are.
+    std::vector<zfoldface*> curvedfaces;
+    dropdegeneratefaces(doc, design, &curvedfaces);
     settledroppedfolds(doc, design, roster);
     rebuildfolddata(design);
-    segmentfaceoutlines(design, mode);
+    segmentfaceoutlines(design, mode, curvedfaces);
     copytoworking(design);
   }
   if (mode == 1 || mode == 2) {
@@ -538,11 +618,17 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     return;
   }
   orderfolds(doc, design, mode, mode == 2 ? 1 : 0, queue);
-  appendlist(&design->orderedlist, design->foldlist);
-  design->foldlist = design->orderedlist;
-  design->orderedlist = nullptr;
-  appendlist(&design->foldlist, *edges);
-  *edges = nullptr;
+  {
+    // The walked folds, then those left, then the edge folds: the ordered
+    // list is walked to its end once, and only the folds left after it.
+    zfold** tail = &design->orderedlist;
+    while (*tail != nullptr) tail = &(*tail)->masterlink;
+    *tail = design->foldlist;
+    appendlist(tail, *edges);
+    design->foldlist = design->orderedlist;
+    design->orderedlist = nullptr;
+    *edges = nullptr;
+  }
   bool paired = false;
   if (mode == 1 || mode == 2) {
     design->rebuilt = 1;
@@ -631,12 +717,11 @@ int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, con
   int n = 0;
   if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour &&
       design->links == nullptr) {
-    auto found = gwalk->walked.find(face);
-    if (found != gwalk->walked.end())
-      for (zfold* f : found->second) {
-        if (n >= kFaceFolds) break;
-        if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
-      }
+    gwalk->walked.each(face, [&](zfold* f) {
+      if (n >= kFaceFolds) return false;
+      if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
+      return true;
+    });
     (void)done;
     return n;
   }
@@ -1055,53 +1140,97 @@ int findloopjoints(zfolddesign* design, zfold* f, zfold** done) {
 // ---- joint set-up
 
 void facepairjoints(zfolddesign* design) {
-  // The folds of each pair of faces, in working-list order.
-  struct pairhash {
-    size_t operator()(const std::pair<const zfoldface*, const zfoldface*>& p) const {
-      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
-    }
+  // The folds of each pair of faces, in working-list order, grouped in one
+  // flat table (open addressing) with the folds chained pair by pair: a
+  // rebuild asks nothing of the heap per pair, and the working list is
+  // walked once. The scratch keeps its room from rebuild to rebuild.
+  struct zpairslot {
+    const zfoldface* a = nullptr;  // the pair, lower address first
+    const zfoldface* b = nullptr;
+    int32_t head = -1;              // its first fold in the chain
+    int32_t tail = -1;
+    int32_t count = 0;
+    int32_t joined = 0;
   };
-  auto key = [](const zfold* f) {
-    const zfoldface* a = f->firstface;
-    const zfoldface* b = f->secondface;
-    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
-    return std::make_pair(a, b);
+  struct zpairlink {
+    zfold* fold;
+    int32_t next;
+    int32_t slot;
   };
-  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, std::vector<zfold*>, pairhash> groups;
+  static std::vector<zpairslot> table;
+  static std::vector<zpairlink> links;
+  links.clear();
   for (zfold* g = design->workingfolds; g != nullptr; g = g->working)
-    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface) groups[key(g)].push_back(g);
-  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, bool, pairhash> joined;
-  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
-    if (j->nfaces == 2 && j->faces[0] != nullptr && j->faces[1] != nullptr) {
-      const zfoldface* a = j->faces[0];
-      const zfoldface* b = j->faces[1];
-      if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
-      joined[{a, b}] = true;
+    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface)
+      links.push_back({g, -1, -1});
+  if (links.empty()) return;
+  size_t size = 16;
+  while (size < 2 * links.size()) size *= 2;
+  table.assign(size, zpairslot{});
+  const size_t mask = size - 1;
+  auto probe = [&](const zfoldface* a, const zfoldface* b) {
+    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a) >> 6) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(b) >> 6) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    size_t i = static_cast<size_t>(h) & mask;
+    while (table[i].a != nullptr && (table[i].a != a || table[i].b != b)) i = (i + 1) & mask;
+    if (table[i].a == nullptr) {
+      table[i].a = a;
+      table[i].b = b;
     }
-  zfoldjoint** slot = &design->joints;
-  while (*slot != nullptr) slot = &(*slot)->next;
-  for (zfold* n = design->workingfolds; n != nullptr; n = n->working) {
-    if (n->firstface == nullptr || n->secondface == nullptr || n->firstface == n->secondface) continue;
-    const auto k = key(n);
-    const std::vector<zfold*>& folds = groups[k];
+    return i;
+  };
+  for (size_t k = 0; k < links.size(); ++k) {
+    zfold* g = links[k].fold;
+    const size_t i = probe(g->firstface, g->secondface);
+    zpairslot& slot = table[i];
+    if (slot.head < 0) slot.head = static_cast<int32_t>(k);
+    else links[static_cast<size_t>(slot.tail)].next = static_cast<int32_t>(k);
+    slot.tail = static_cast<int32_t>(k);
+    ++slot.count;
+    links[k].slot = static_cast<int32_t>(i);
+  }
+  // A pair that a joint of two faces already holds is taken; the table has
+  // room for those pairs (at most half of it is used by the folds' pairs,
+  // and a pair no fold joins stays out of it).
+  auto lookup = [&](const zfoldface* a, const zfoldface* b) -> zpairslot* {
+    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a) >> 6) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(b) >> 6) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    for (size_t i = static_cast<size_t>(h) & mask; table[i].a != nullptr; i = (i + 1) & mask)
+      if (table[i].a == a && table[i].b == b) return &table[i];
+    return nullptr;
+  };
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->nfaces == 2 && j->faces[0] != nullptr && j->faces[1] != nullptr)
+      if (zpairslot* slot = lookup(j->faces[0], j->faces[1])) slot->joined = 1;
+  zfoldjoint** tail = &design->joints;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  for (const zpairlink& l : links) {
+    zfold* n = l.fold;
+    zpairslot& slot = table[static_cast<size_t>(l.slot)];
     // More folds between two faces than a joint holds stay unjoined.
-    if (folds.size() < 2 || folds.size() > static_cast<size_t>(kJointFolds) || joined[k]) continue;
+    if (slot.count < 2 || slot.count > kJointFolds || slot.joined != 0) continue;
     float angle = kPif;
-    for (const zfold* g : folds)
-      if (!isflat(g->angle)) angle = g->angle;
+    for (int32_t k = slot.head; k >= 0; k = links[static_cast<size_t>(k)].next)
+      if (!isflat(links[static_cast<size_t>(k)].fold->angle)) angle = links[static_cast<size_t>(k)].fold->angle;
     zfoldjoint* j = gjoints.take();
     j->kind = 0;
-    j->nfolds = static_cast<int32_t>(folds.size());
+    j->nfolds = slot.count;
     j->nfaces = 2;
-    for (size_t i = 0; i < folds.size(); ++i) {
-      j->folds[i] = folds[i];
-      folds[i]->angle = angle;
+    int i = 0;
+    for (int32_t k = slot.head; k >= 0; k = links[static_cast<size_t>(k)].next) {
+      zfold* f = links[static_cast<size_t>(k)].fold;
+      j->folds[i++] = f;
+      f->angle = angle;
     }
     j->faces[0] = n->firstface;
     j->faces[1] = n->secondface;
-    *slot = j;
-    slot = &j->next;
-    joined[k] = true;
+    *tail = j;
+    tail = &j->next;
+    slot.joined = 1;
   }
 }
 
