@@ -27,11 +27,13 @@ bool curved(const zitem* list) {
 
 }  // namespace
 
-void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design) { dropdegeneratefaces(doc, design, nullptr); }
+void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design) { dropdegeneratefaces(doc, design, nullptr, nullptr); }
 
-void dropdegeneratefaces(zdoc_tag*, zfolddesign* design, std::vector<zfoldface*>* curvedfaces) {
+bool dropdegeneratefaces(zdoc_tag*, zfolddesign* design, std::vector<zfoldface*>* curvedfaces,
+                         std::vector<zfoldroster>* roster) {
   if (curvedfaces != nullptr) curvedfaces->clear();
-  if (design == nullptr) return;
+  if (roster != nullptr) roster->clear();
+  if (design == nullptr) return false;
   std::vector<zfoldface*> gone;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     // The face being made the base face stays whatever its outline.
@@ -44,6 +46,7 @@ void dropdegeneratefaces(zdoc_tag*, zfolddesign* design, std::vector<zfoldface*>
     if (drop) gone.push_back(f);
     else if (curvedfaces != nullptr && curved(f->outlineitems)) curvedfaces->push_back(f);
   }
+  if (roster != nullptr && !gone.empty()) *roster = takefoldroster(design);
   for (zfoldface* face : gone) {
     std::vector<zfold*> folds;
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
@@ -51,6 +54,7 @@ void dropdegeneratefaces(zdoc_tag*, zfolddesign* design, std::vector<zfoldface*>
     for (zfold* f : folds) removefoldfromdesign(design, f);
     removefacefromdesign(design, face);
   }
+  return !gone.empty();
 }
 
 void dropfolds(zfolddesign* design, int code) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/fold3dtypes.h"
+#include "core/fold/foldrefs.h"
 #include "core/geom/geomtypes.h"
 
 void iSetDimplePercent_impl(zdoc_tag* doc, int percent);
@@ -15,9 +16,12 @@ struct zfolddesign;
 // (modes 1 and 2 of the base face) once the conversion builds them.
 void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design);
 // The same, listing on the way, in face-list order, the faces it keeps
-// whose outlines carry curves: those segmentfaceoutlines would cut. A
-// rebuild reads each outline once for both while it is at hand.
-void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design, std::vector<zfoldface*>* curvedfaces);
+// whose outlines carry curves: those segmentfaceoutlines would cut (a
+// rebuild reads each outline once for both while it is at hand). Before it
+// drops a face it takes the design's fold roster into roster (left empty
+// when nothing is dropped); true when it dropped a face.
+bool dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design, std::vector<zfoldface*>* curvedfaces,
+                         std::vector<zfoldroster>* roster);
 void dropfolds(zfolddesign* design, int code);
 void segmentfaceoutlines(zfolddesign* design, int mode);
 // Cuts the outlines of the faces listed (faces of the design whose

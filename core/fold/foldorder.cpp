@@ -519,13 +519,15 @@ namespace {
 
 // The rebuild of a design's fold data: its lines from their ends, the
 // folds whose ends meet dropped from the walk.
+void rebuildfoldline(zfold* f) {
+  if (!std::isfinite(f->start[0]) || !std::isfinite(f->start[1]) || !std::isfinite(f->end[0]) ||
+      !std::isfinite(f->end[1]))
+    f->start[0] = f->start[1] = f->end[0] = f->end[1] = 0;
+  setfoldline(f);
+}
+
 void rebuildfolddata(zfolddesign* d) {
-  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-    if (!std::isfinite(f->start[0]) || !std::isfinite(f->start[1]) || !std::isfinite(f->end[0]) ||
-        !std::isfinite(f->end[1]))
-      f->start[0] = f->start[1] = f->end[0] = f->end[1] = 0;
-    setfoldline(f);
-  }
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) rebuildfoldline(f);
 }
 
 void rebuildfromworking(zfolddesign* d) {
@@ -581,16 +583,27 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     dropbadfoldsnamed(doc, design, 1);
     copytoworking(design);
   } else if (mode == 1) {
-    // Folds that go with their faces leave nothing naming them.
-    const std::vector<zfoldroster> roster = takefoldroster(design);
-    // The outlines with curves are found while the faces' areas are read:
-    // settling the folds and their lines leaves the outlines as they are.
+    // Folds that go with their faces leave nothing naming them: the roster
+    // is taken when a face is about to go (only their folds leave the list
+    // here, so with none dropped there is nothing to settle). The outlines
+    // with curves are found while the faces' areas are read: settling the
+    // folds and their lines leaves the outlines as they are.
+    std::vector<zfoldroster> roster;
     std::vector<zfoldface*> curvedfaces;
-    dropdegeneratefaces(doc, design, &curvedfaces);
-    settledroppedfolds(doc, design, roster);
-    rebuildfolddata(design);
+    if (dropdegeneratefaces(doc, design, &curvedfaces, &roster)) settledroppedfolds(doc, design, roster);
+    // The fold lines and the working list in one walk of the folds (the
+    // outlines' cutting reads neither); the count is checked where the
+    // working list was made before.
+    int32_t n = 0;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      rebuildfoldline(f);
+      f->working = f->masterlink;
+      ++n;
+    }
     segmentfaceoutlines(design, mode, curvedfaces);
-    copytoworking(design);
+    limitcheck(n <= INT16_MAX, "nfolds");
+    design->workingfolds = design->foldlist;
+    design->nfolds = static_cast<int16_t>(n);
   }
   if (mode == 1 || mode == 2) {
     // The rows of a curved crease are found from the fold lines; a design
@@ -1141,49 +1154,56 @@ int findloopjoints(zfolddesign* design, zfold* f, zfold** done) {
 
 void facepairjoints(zfolddesign* design) {
   // The folds of each pair of faces, in working-list order, grouped in one
-  // flat table (open addressing) with the folds chained pair by pair: a
-  // rebuild asks nothing of the heap per pair, and the working list is
-  // walked once. The scratch keeps its room from rebuild to rebuild.
+  // flat table (open addressing, a slot naming its pair by its first fold)
+  // with the folds chained pair by pair: a rebuild asks nothing of the heap
+  // per pair, and the working list is walked once. The scratch keeps its
+  // room from rebuild to rebuild.
   struct zpairslot {
-    const zfoldface* a = nullptr;  // the pair, lower address first
-    const zfoldface* b = nullptr;
-    int32_t head = -1;              // its first fold in the chain
+    int32_t head = -1;  // its first fold in the chain; -1 an empty slot
     int32_t tail = -1;
     int32_t count = 0;
     int32_t joined = 0;
   };
   struct zpairlink {
     zfold* fold;
+    const zfoldface* a;  // the pair, lower address first
+    const zfoldface* b;
     int32_t next;
     int32_t slot;
   };
   static std::vector<zpairslot> table;
   static std::vector<zpairlink> links;
   links.clear();
+  auto ordered = [](const zfoldface** a, const zfoldface** b) {
+    if (std::less<const zfoldface*>()(*b, *a)) std::swap(*a, *b);
+  };
   for (zfold* g = design->workingfolds; g != nullptr; g = g->working)
-    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface)
-      links.push_back({g, -1, -1});
+    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface) {
+      const zfoldface* a = g->firstface;
+      const zfoldface* b = g->secondface;
+      ordered(&a, &b);
+      links.push_back({g, a, b, -1, -1});
+    }
   if (links.empty()) return;
+  // At most two thirds full, so a search always meets an empty slot.
   size_t size = 16;
-  while (size < 2 * links.size()) size *= 2;
+  while (2 * size < 3 * links.size()) size *= 2;
   table.assign(size, zpairslot{});
   const size_t mask = size - 1;
+  // The pair's slot, or the empty slot where it would go.
   auto probe = [&](const zfoldface* a, const zfoldface* b) {
-    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
     uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a) >> 6) * 0x9E3779B97F4A7C15ull;
     h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(b) >> 6) * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 29;
     size_t i = static_cast<size_t>(h) & mask;
-    while (table[i].a != nullptr && (table[i].a != a || table[i].b != b)) i = (i + 1) & mask;
-    if (table[i].a == nullptr) {
-      table[i].a = a;
-      table[i].b = b;
+    for (; table[i].head >= 0; i = (i + 1) & mask) {
+      const zpairlink& first = links[static_cast<size_t>(table[i].head)];
+      if (first.a == a && first.b == b) break;
     }
     return i;
   };
   for (size_t k = 0; k < links.size(); ++k) {
-    zfold* g = links[k].fold;
-    const size_t i = probe(g->firstface, g->secondface);
+    const size_t i = probe(links[k].a, links[k].b);
     zpairslot& slot = table[i];
     if (slot.head < 0) slot.head = static_cast<int32_t>(k);
     else links[static_cast<size_t>(slot.tail)].next = static_cast<int32_t>(k);
@@ -1191,21 +1211,16 @@ void facepairjoints(zfolddesign* design) {
     ++slot.count;
     links[k].slot = static_cast<int32_t>(i);
   }
-  // A pair that a joint of two faces already holds is taken; the table has
-  // room for those pairs (at most half of it is used by the folds' pairs,
-  // and a pair no fold joins stays out of it).
-  auto lookup = [&](const zfoldface* a, const zfoldface* b) -> zpairslot* {
-    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a) >> 6) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(b) >> 6) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 29;
-    for (size_t i = static_cast<size_t>(h) & mask; table[i].a != nullptr; i = (i + 1) & mask)
-      if (table[i].a == a && table[i].b == b) return &table[i];
-    return nullptr;
-  };
+  // A pair that a joint of two faces already holds is taken (a pair no fold
+  // joins stays out of the table).
   for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
-    if (j->nfaces == 2 && j->faces[0] != nullptr && j->faces[1] != nullptr)
-      if (zpairslot* slot = lookup(j->faces[0], j->faces[1])) slot->joined = 1;
+    if (j->nfaces == 2 && j->faces[0] != nullptr && j->faces[1] != nullptr) {
+      const zfoldface* a = j->faces[0];
+      const zfoldface* b = j->faces[1];
+      ordered(&a, &b);
+      zpairslot& slot = table[probe(a, b)];
+      if (slot.head >= 0) slot.joined = 1;
+    }
   zfoldjoint** tail = &design->joints;
   while (*tail != nullptr) tail = &(*tail)->next;
   for (const zpairlink& l : links) {
