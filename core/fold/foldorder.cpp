@@ -439,7 +439,13 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
   shortfoldslast(design, queue);
 }
 
-void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
+namespace {
+
+// The walk of orderfolds; with lasttail, the slot after the last fold of
+// the ordered list when the walk took any (null otherwise), so that the
+// rebuild need not walk the list again to find its end.
+void orderfoldswalk(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue, zfold*** lasttail) {
+  if (lasttail != nullptr) *lasttail = nullptr;
   if (mode == 1 && check == 0 && design->nojoints == 0) check = 1;
   zfold* done = nullptr;
   zfold** donetail = &done;
@@ -513,6 +519,13 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
   }
   keeper.armed = false;
   appendlist(&design->orderedlist, done);
+  if (lasttail != nullptr && done != nullptr && *donetail == nullptr) *lasttail = donetail;
+}
+
+}  // namespace
+
+void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
+  orderfoldswalk(doc, design, mode, check, queue, nullptr);
 }
 
 namespace {
@@ -630,11 +643,13 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     copytoworking(design);
     return;
   }
-  orderfolds(doc, design, mode, mode == 2 ? 1 : 0, queue);
+  zfold** tail = nullptr;
+  orderfoldswalk(doc, design, mode, mode == 2 ? 1 : 0, queue, &tail);
   {
-    // The walked folds, then those left, then the edge folds: the ordered
-    // list is walked to its end once, and only the folds left after it.
-    zfold** tail = &design->orderedlist;
+    // The walked folds, then those left, then the edge folds: the walk
+    // tells where the ordered list ends, and only the folds left after it
+    // are walked to their end.
+    if (tail == nullptr) tail = &design->orderedlist;
     while (*tail != nullptr) tail = &(*tail)->masterlink;
     *tail = design->foldlist;
     appendlist(tail, *edges);
