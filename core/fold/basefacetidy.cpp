@@ -27,15 +27,18 @@ bool curved(const zitem* list) {
 
 }  // namespace
 
-void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design) { dropdegeneratefaces(doc, design, nullptr, nullptr); }
+void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design) {
+  dropdegeneratefaces(doc, design, nullptr, nullptr, false);
+}
 
 bool dropdegeneratefaces(zdoc_tag*, zfolddesign* design, std::vector<zfoldface*>* curvedfaces,
-                         std::vector<zfoldroster>* roster) {
+                         std::vector<zfoldroster>* roster, bool clearreached) {
   if (curvedfaces != nullptr) curvedfaces->clear();
   if (roster != nullptr) roster->clear();
   if (design == nullptr) return false;
   std::vector<zfoldface*> gone;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (clearreached) f->reached = 0;
     // The face being made the base face stays whatever its outline.
     bool drop = false;
     // A face without outline items keeps its outline elsewhere (a copy's

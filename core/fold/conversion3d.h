@@ -19,9 +19,10 @@ void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design);
 // whose outlines carry curves: those segmentfaceoutlines would cut (a
 // rebuild reads each outline once for both while it is at hand). Before it
 // drops a face it takes the design's fold roster into roster (left empty
-// when nothing is dropped); true when it dropped a face.
+// when nothing is dropped); with clearreached it clears every face's
+// reached mark on the way. True when it dropped a face.
 bool dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design, std::vector<zfoldface*>* curvedfaces,
-                         std::vector<zfoldroster>* roster);
+                         std::vector<zfoldroster>* roster, bool clearreached);
 void dropfolds(zfolddesign* design, int code);
 void segmentfaceoutlines(zfolddesign* design, int mode);
 // Cuts the outlines of the faces listed (faces of the design whose

@@ -15,6 +15,7 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/tearfbridges.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -248,28 +249,41 @@ void sortbyjointpriority(const zfolddesign* design, zfold** list) {
   }
 }
 
+namespace {
+
+// A fold on one face only, bent about a radius: an edge fold.
+bool isedgefold(const zfold* f) {
+  const bool one = (f->firstface == nullptr) != (f->secondface == nullptr);
+  return one && std::fabs(f->bendradius) > 1e-5f;
+}
+
+// An edge fold taken off the list has its face first.
+void faceedgefold(zfold* f) {
+  if (f->firstface != nullptr) return;
+  std::swap(f->start[0], f->end[0]);
+  std::swap(f->start[1], f->end[1]);
+  f->direction[0] = -f->direction[0];
+  f->direction[1] = -f->direction[1];
+  f->angle2 = -f->angle2;
+  reverseitemlist(&f->items);
+  reverseitemlist(&f->items2);
+  f->firstface = f->secondface;
+  f->secondface = nullptr;
+  std::swap(f->face1, f->face2);
+}
+
+}  // namespace
+
 zfold* takeedgefolds(zfolddesign* design) {
   zfold* edges = nullptr;
   for (zfold** s = &design->foldlist; *s != nullptr;) {
     zfold* f = *s;
-    const bool one = (f->firstface == nullptr) != (f->secondface == nullptr);
-    if (!one || !(std::fabs(f->bendradius) > 1e-5f)) {
+    if (!isedgefold(f)) {
       s = &f->masterlink;
       continue;
     }
     *s = f->masterlink;
-    if (f->firstface == nullptr) {
-      std::swap(f->start[0], f->end[0]);
-      std::swap(f->start[1], f->end[1]);
-      f->direction[0] = -f->direction[0];
-      f->direction[1] = -f->direction[1];
-      f->angle2 = -f->angle2;
-      reverseitemlist(&f->items);
-      reverseitemlist(&f->items2);
-      f->firstface = f->secondface;
-      f->secondface = nullptr;
-      std::swap(f->face1, f->face2);
-    }
+    faceedgefold(f);
     appendfold(&edges, f);
     design->hasedgefolds = 1;
   }
@@ -577,6 +591,41 @@ void rebuildfromworking(zfolddesign* d) {
 
 namespace {
 
+// takeedgefolds, then takefacefolds of the face (mode 0, outside a walk),
+// in one walk of the fold list: a fold the first takes never meets the
+// second, and the second reads nothing the first changes in the folds it
+// leaves.
+zfold* takeedgeandfacefolds(zfolddesign* design, zfoldface* face, zfold** queue) {
+  zfold* edges = nullptr;
+  zfold** edgetail = &edges;
+  zfold* batch = nullptr;
+  zfold** batchtail = &batch;
+  for (zfold** s = &design->foldlist; *s != nullptr;) {
+    zfold* f = *s;
+    if (isedgefold(f)) {
+      *s = f->masterlink;
+      faceedgefold(f);
+      f->masterlink = nullptr;
+      *edgetail = f;
+      edgetail = &f->masterlink;
+      design->hasedgefolds = 1;
+    } else if (face != nullptr && f->order == 0 && hasface(f, face)) {
+      *s = f->masterlink;
+      if (f->secondface == face && f->firstface != face) reversefold(f);
+      f->masterlink = nullptr;
+      *batchtail = f;
+      batchtail = &f->masterlink;
+    } else {
+      s = &f->masterlink;
+    }
+  }
+  if (face != nullptr) {
+    appendlist(queue, batch);
+    shortfoldslast(design, queue);
+  }
+  return edges;
+}
+
 void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode, zfold** edges, zfold** queue) {
   if (design == nullptr) return;
   // Nothing refers yet to the folds of a design that was never rebuilt
@@ -586,7 +635,10 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
   // nothing to merge them by.
   bool fresh = design->rebuilt == 0;
   for (const zfold* f = design->foldlist; f != nullptr && fresh; f = f->masterlink) fresh = f->items != nullptr;
-  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+  // The faces' marks are cleared in the walk of the faces that mode 1
+  // makes anyway (it reads no mark); the base face's is set after it.
+  if (mode != 1)
+    for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
   if (face != nullptr) face->reached = 1;
   design->basefacep = face;
   if (mode == 2) {
@@ -603,7 +655,8 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     // folds and their lines leaves the outlines as they are.
     std::vector<zfoldroster> roster;
     std::vector<zfoldface*> curvedfaces;
-    if (dropdegeneratefaces(doc, design, &curvedfaces, &roster)) settledroppedfolds(doc, design, roster);
+    if (dropdegeneratefaces(doc, design, &curvedfaces, &roster, true)) settledroppedfolds(doc, design, roster);
+    if (face != nullptr) face->reached = 1;
     // The fold lines and the working list in one walk of the folds (the
     // outlines' cutting reads neither); the count is checked where the
     // working list was made before.
@@ -631,12 +684,25 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
       groupcurvedfolds(design);
       settledroppedfolds(doc, design, roster);
     }
-    markmixedrulefolds(design);
-    copytoworking(design);
+    // The mixed folds marked and the working list made in one walk of the
+    // folds; the count is checked where the working list was made before.
+    int32_t n = 0;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      markmixedfold(f);
+      f->working = f->masterlink;
+      ++n;
+    }
+    limitcheck(n <= INT16_MAX, "nfolds");
+    design->workingfolds = design->foldlist;
+    design->nfolds = static_cast<int16_t>(n);
   }
   if (mode == 1 || mode == 2) freejointlist(design);
-  *edges = takeedgefolds(design);
-  if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, queue);
+  if (gwalk != nullptr && gwalk->design == design && gwalk->held) {
+    *edges = takeedgefolds(design);
+    if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, queue);
+  } else {
+    *edges = takeedgeandfacefolds(design, face, queue);
+  }
   if (*queue == nullptr) {
     appendlist(&design->foldlist, *edges);
     *edges = nullptr;
