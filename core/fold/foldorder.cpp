@@ -314,10 +314,10 @@ class zfacefolds {
     links_.reserve(2 * folds);
     used_ = 0;
   }
-  void add(const zfoldface* face, zfold* f) {
+  void add(const zfoldface* face, zfold* f, int32_t place) {
     if (table_.empty()) reserve(4, 4);
     const int32_t k = static_cast<int32_t>(links_.size());
-    links_.push_back(zlink{f, -1});
+    links_.push_back(zlink{f, -1, place});
     zslot* s = &table_[probe(face)];
     if (s->face != nullptr) {
       links_[static_cast<size_t>(s->tail)].next = k;
@@ -332,15 +332,15 @@ class zfacefolds {
     s->head = s->tail = k;
     ++used_;
   }
-  // Calls fn on each fold of the face in the order added; fn returns false
-  // to stop.
+  // Calls fn on each fold of the face, with the place it was added with,
+  // in the order added; fn returns false to stop.
   template <class F>
   void each(const zfoldface* face, F&& fn) const {
     if (table_.empty()) return;
     const zslot& s = table_[probe(face)];
     if (s.face == nullptr) return;
     for (int32_t k = s.head; k >= 0; k = links_[static_cast<size_t>(k)].next)
-      if (!fn(links_[static_cast<size_t>(k)].fold)) return;
+      if (!fn(links_[static_cast<size_t>(k)].fold, links_[static_cast<size_t>(k)].place)) return;
   }
 
  private:
@@ -352,6 +352,7 @@ class zfacefolds {
   struct zlink {
     zfold* fold;
     int32_t next;
+    int32_t place;
   };
   std::vector<zslot> table_;
   std::vector<zlink> links_;
@@ -373,20 +374,29 @@ class zfacefolds {
   }
 };
 
-// The folds of each face during one walk: those still in the fold list
-// (marked with the walk's pass number), in fold-list order, and those walked,
+// The folds of each face during one walk: those of the fold list, in
+// fold-list order (each with its place in the list, which tells whether the
+// walk took it: the fold records are not written for it), and those walked,
 // in walk order.
 struct zwalkindex {
   zfolddesign* design;
-  uint32_t stamp;
   zfacefolds listed;
   zfacefolds walked;
   zwalkindex* saved;
   bool kindfour;
   std::vector<zfold*> untaken;  // the fold list, held here during the walk
+  std::vector<uint8_t> taken;   // by place in it
   bool held = false;
+  // The fold list held here and indexed by face in one walk of it.
   void hold() {
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) untaken.push_back(f);
+    int32_t place = 0;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      untaken.push_back(f);
+      if (f->firstface != nullptr) listed.add(f->firstface, f, place);
+      if (f->secondface != nullptr && f->secondface != f->firstface) listed.add(f->secondface, f, place);
+      ++place;
+    }
+    taken.assign(untaken.size(), 0);
     design->foldlist = nullptr;
     held = true;
   }
@@ -396,10 +406,10 @@ struct zwalkindex {
     held = false;
     zfold** tail = &design->foldlist;
     while (*tail != nullptr) tail = &(*tail)->masterlink;
-    for (zfold* f : untaken)
-      if (f->stamp == stamp) {
-        *tail = f;
-        tail = &f->masterlink;
+    for (size_t k = 0; k < untaken.size(); ++k)
+      if (taken[k] == 0) {
+        *tail = untaken[k];
+        tail = &untaken[k]->masterlink;
       }
     *tail = nullptr;
   }
@@ -407,8 +417,8 @@ struct zwalkindex {
 zwalkindex* gwalk = nullptr;
 
 void addbyface(zfacefolds& map, zfold* f) {
-  if (f->firstface != nullptr) map.add(f->firstface, f);
-  if (f->secondface != nullptr && f->secondface != f->firstface) map.add(f->secondface, f);
+  if (f->firstface != nullptr) map.add(f->firstface, f, -1);
+  if (f->secondface != nullptr && f->secondface != f->firstface) map.add(f->secondface, f, -1);
 }
 
 bool anykindfour(const zfolddesign* d) {
@@ -424,9 +434,10 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
   if (gwalk != nullptr && gwalk->design == design && gwalk->held && list == &design->foldlist) {
     // Taken folds leave the fold list when the walk ends.
     zfold** tail = &batch;
-    gwalk->listed.each(face, [&](zfold* f) {
-      if (f->stamp != gwalk->stamp || f->order != 0 || !hasface(f, face)) return true;
-      f->stamp = 0;
+    gwalk->listed.each(face, [&](zfold* f, int32_t place) {
+      uint8_t& taken = gwalk->taken[static_cast<size_t>(place)];
+      if (taken != 0 || f->order != 0 || !hasface(f, face)) return true;
+      taken = 1;
       if (f->secondface == face && f->firstface != face) reversefold(f);
       f->masterlink = nullptr;
       *tail = f;
@@ -465,15 +476,11 @@ void orderfoldswalk(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfo
   zfold** donetail = &done;
   int found = 0;
   int guard = 0;
-  zwalkindex walk{design, walkstamp(), {}, {}, gwalk, anykindfour(design), {}, false};
+  zwalkindex walk{design, {}, {}, gwalk, anykindfour(design), {}, {}, false};
   const size_t faces = static_cast<size_t>(std::max<int>(design->nfaces, 0));
   const size_t folds = static_cast<size_t>(std::max<int>(design->nfolds, 0));
   walk.listed.reserve(faces, folds);
   walk.walked.reserve(faces, folds);
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    f->stamp = walk.stamp;
-    addbyface(walk.listed, f);
-  }
   walk.hold();
   gwalk = &walk;
   if (design->nojoints == 0 && check != 0 && doc != nullptr) prepareclosures(design);
@@ -811,7 +818,7 @@ int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, con
   int n = 0;
   if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour &&
       design->links == nullptr) {
-    gwalk->walked.each(face, [&](zfold* f) {
+    gwalk->walked.each(face, [&](zfold* f, int32_t) {
       if (n >= kFaceFolds) return false;
       if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
       return true;
