@@ -179,10 +179,49 @@ void appendlist(zfold** list, zfold* more) {
   *list = more;
 }
 
+// The working list a rebuild made last, fold by fold: a later walk of the
+// working list goes through this array and only checks each link against
+// it, so that it reads the folds side by side instead of waiting on each
+// link in turn. Whatever changed the list since is met at the first link
+// that differs, and the walk follows the links from there.
+struct zworkingcopy {
+  const zfolddesign* design = nullptr;
+  std::vector<zfold*> folds;
+};
+zworkingcopy& workingcopy() {
+  static zworkingcopy copy;
+  return copy;
+}
+
+// Calls fn on each fold of the design's working list in order, reading the
+// next link after fn as a walk of the list would.
+template <class F>
+void eachworking(zfolddesign* d, F&& fn) {
+  const zworkingcopy& copy = workingcopy();
+  zfold* f = d->workingfolds;
+  if (copy.design == d && !copy.folds.empty() && f == copy.folds[0]) {
+    const size_t n = copy.folds.size();
+    for (size_t k = 0;; ++k) {
+      zfold* cur = copy.folds[k];
+      fn(cur);
+      zfold* next = cur->working;
+      if (k + 1 == n || next != copy.folds[k + 1]) {
+        f = next;
+        break;
+      }
+    }
+  }
+  for (; f != nullptr; f = f->working) fn(f);
+}
+
 void copytoworking(zfolddesign* d) {
+  zworkingcopy& copy = workingcopy();
+  copy.design = d;
+  copy.folds.clear();
   int16_t n = 0;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
     f->working = f->masterlink;
+    copy.folds.push_back(f);
     limitcheck(n < INT16_MAX, "nfolds");
     ++n;
   }
@@ -694,9 +733,13 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     // The mixed folds marked and the working list made in one walk of the
     // folds; the count is checked where the working list was made before.
     int32_t n = 0;
+    zworkingcopy& copy = workingcopy();
+    copy.design = design;
+    copy.folds.clear();
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
       markmixedfold(f);
       f->working = f->masterlink;
+      copy.folds.push_back(f);
       ++n;
     }
     limitcheck(n <= INT16_MAX, "nfolds");
@@ -1265,13 +1308,14 @@ void facepairjoints(zfolddesign* design) {
   auto ordered = [](const zfoldface** a, const zfoldface** b) {
     if (std::less<const zfoldface*>()(*b, *a)) std::swap(*a, *b);
   };
-  for (zfold* g = design->workingfolds; g != nullptr; g = g->working)
+  eachworking(design, [&](zfold* g) {
     if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface) {
       const zfoldface* a = g->firstface;
       const zfoldface* b = g->secondface;
       ordered(&a, &b);
       links.push_back({g, a, b, -1, -1});
     }
+  });
   if (links.empty()) return;
   // At most two thirds full, so a search always meets an empty slot.
   size_t size = 16;
@@ -1653,8 +1697,9 @@ ztransform_tag mirrortransform(zcoord_tag p, zcoord_tag q) {
 
 void mirroredcurvepairs(zfolddesign* design) {
   std::vector<zfold*> curved;
-  for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+  eachworking(design, [&](zfold* f) {
     if (f->shape == 2 && f->items != nullptr) curved.push_back(f);
+  });
   for (size_t a = 0; a < curved.size(); ++a)
     for (size_t b = a + 1; b < curved.size(); ++b) {
       zfold* p = curved[a];
