@@ -179,41 +179,6 @@ void appendlist(zfold** list, zfold* more) {
   *list = more;
 }
 
-// The working list a rebuild made last, fold by fold: a later walk of the
-// working list goes through this array and only checks each link against
-// it, so that it reads the folds side by side instead of waiting on each
-// link in turn. Whatever changed the list since is met at the first link
-// that differs, and the walk follows the links from there.
-struct zworkingcopy {
-  const zfolddesign* design = nullptr;
-  std::vector<zfold*> folds;
-};
-zworkingcopy& workingcopy() {
-  static zworkingcopy copy;
-  return copy;
-}
-
-// Calls fn on each fold of the design's working list in order, reading the
-// next link after fn as a walk of the list would.
-template <class F>
-void eachworking(zfolddesign* d, F&& fn) {
-  const zworkingcopy& copy = workingcopy();
-  zfold* f = d->workingfolds;
-  if (copy.design == d && !copy.folds.empty() && f == copy.folds[0]) {
-    const size_t n = copy.folds.size();
-    for (size_t k = 0;; ++k) {
-      zfold* cur = copy.folds[k];
-      fn(cur);
-      zfold* next = cur->working;
-      if (k + 1 == n || next != copy.folds[k + 1]) {
-        f = next;
-        break;
-      }
-    }
-  }
-  for (; f != nullptr; f = f->working) fn(f);
-}
-
 void copytoworking(zfolddesign* d) {
   zworkingcopy& copy = workingcopy();
   copy.design = d;
@@ -230,6 +195,11 @@ void copytoworking(zfolddesign* d) {
 }
 
 }  // namespace
+
+zworkingcopy& workingcopy() {
+  static zworkingcopy copy;
+  return copy;
+}
 
 bool movefold(zfold* fold, zfold** from, zfold** to) {
   for (zfold** s = from; *s != nullptr; s = &(*s)->masterlink)
@@ -646,8 +616,9 @@ zfold* takeedgeandfacefolds(zfolddesign* design, zfoldface* face, zfold** queue)
   zfold** edgetail = &edges;
   zfold* batch = nullptr;
   zfold** batchtail = &batch;
-  for (zfold** s = &design->foldlist; *s != nullptr;) {
-    zfold* f = *s;
+  zfold** s = &design->foldlist;
+  // One fold, the slot naming it in s: taken off the list or passed.
+  auto visit = [&](zfold* f) {
     if (isedgefold(f)) {
       *s = f->masterlink;
       faceedgefold(f);
@@ -664,7 +635,21 @@ zfold* takeedgeandfacefolds(zfolddesign* design, zfoldface* face, zfold** queue)
     } else {
       s = &f->masterlink;
     }
+  };
+  // The fold list is most often still in the order the working list was
+  // just made in: its folds are met through that copy, each link checked,
+  // and the list is followed link by link from the first that differs.
+  const zworkingcopy& copy = workingcopy();
+  if (copy.design == design && !copy.folds.empty() && *s == copy.folds[0]) {
+    const size_t n = copy.folds.size();
+    for (size_t k = 0;; ++k) {
+      zfold* f = copy.folds[k];
+      zfold* next = f->masterlink;
+      visit(f);
+      if (k + 1 == n || next != copy.folds[k + 1]) break;
+    }
   }
+  while (*s != nullptr) visit(*s);
   if (face != nullptr) {
     appendlist(queue, batch);
     shortfoldslast(design, queue);

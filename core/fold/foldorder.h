@@ -61,6 +61,38 @@ zfold* takeedgefolds(zfolddesign* design);
 void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list, zfold** queue);
 void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue);
 void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
+
+// The working list a rebuild made last, fold by fold: a later walk of the
+// working list goes through this array and only checks each link against
+// it, so that it reads the folds side by side instead of waiting on each
+// link in turn. Whatever changed the list since is met at the first link
+// that differs, and the walk follows the links from there.
+struct zworkingcopy {
+  const zfolddesign* design = nullptr;
+  std::vector<zfold*> folds;
+};
+zworkingcopy& workingcopy();
+
+// Calls fn on each fold of the design's working list in order, reading the
+// next link after fn as a walk of the list would. fn leaves the copy alone.
+template <class F>
+void eachworking(zfolddesign* d, F&& fn) {
+  const zworkingcopy& copy = workingcopy();
+  zfold* f = d->workingfolds;
+  if (copy.design == d && !copy.folds.empty() && f == copy.folds[0]) {
+    const size_t n = copy.folds.size();
+    for (size_t k = 0;; ++k) {
+      zfold* cur = copy.folds[k];
+      fn(cur);
+      zfold* next = cur->working;
+      if (k + 1 == n || next != copy.folds[k + 1]) {
+        f = next;
+        break;
+      }
+    }
+  }
+  for (; f != nullptr; f = f->working) fn(f);
+}
 // Reverses a fold: faces, ends and direction swap; its items keep their way.
 void reversefold(zfold* fold);
 
