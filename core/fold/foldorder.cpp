@@ -180,13 +180,12 @@ void appendlist(zfold** list, zfold* more) {
 }
 
 void copytoworking(zfolddesign* d) {
-  zworkingcopy& copy = workingcopy();
-  copy.design = d;
-  copy.folds.clear();
+  std::vector<zfold*>& order = d->workingorder;
+  order.clear();
   int16_t n = 0;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
     f->working = f->masterlink;
-    copy.folds.push_back(f);
+    order.push_back(f);
     limitcheck(n < INT16_MAX, "nfolds");
     ++n;
   }
@@ -195,11 +194,6 @@ void copytoworking(zfolddesign* d) {
 }
 
 }  // namespace
-
-zworkingcopy& workingcopy() {
-  static zworkingcopy copy;
-  return copy;
-}
 
 bool movefold(zfold* fold, zfold** from, zfold** to) {
   for (zfold** s = from; *s != nullptr; s = &(*s)->masterlink)
@@ -639,14 +633,13 @@ zfold* takeedgeandfacefolds(zfolddesign* design, zfoldface* face, zfold** queue)
   // The fold list is most often still in the order the working list was
   // just made in: its folds are met through that copy, each link checked,
   // and the list is followed link by link from the first that differs.
-  const zworkingcopy& copy = workingcopy();
-  if (copy.design == design && !copy.folds.empty() && *s == copy.folds[0]) {
-    const size_t n = copy.folds.size();
+  const std::vector<zfold*>& order = design->workingorder;
+  if (!order.empty() && *s == order[0]) {
     for (size_t k = 0;; ++k) {
-      zfold* f = copy.folds[k];
+      zfold* f = order[k];
       zfold* next = f->masterlink;
       visit(f);
-      if (k + 1 == n || next != copy.folds[k + 1]) break;
+      if (k + 1 >= order.size() || next != order[k + 1]) break;
     }
   }
   while (*s != nullptr) visit(*s);
@@ -718,13 +711,12 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     // The mixed folds marked and the working list made in one walk of the
     // folds; the count is checked where the working list was made before.
     int32_t n = 0;
-    zworkingcopy& copy = workingcopy();
-    copy.design = design;
-    copy.folds.clear();
+    std::vector<zfold*>& order = design->workingorder;
+    order.clear();
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
       markmixedfold(f);
       f->working = f->masterlink;
-      copy.folds.push_back(f);
+      order.push_back(f);
       ++n;
     }
     limitcheck(n <= INT16_MAX, "nfolds");

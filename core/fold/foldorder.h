@@ -62,36 +62,45 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
 void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue);
 void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
 
-// The working list a rebuild made last, fold by fold: a later walk of the
-// working list goes through this array and only checks each link against
-// it, so that it reads the folds side by side instead of waiting on each
-// link in turn. Whatever changed the list since is met at the first link
-// that differs, and the walk follows the links from there.
-struct zworkingcopy {
-  const zfolddesign* design = nullptr;
-  std::vector<zfold*> folds;
-};
-zworkingcopy& workingcopy();
-
-// Calls fn on each fold of the design's working list in order, reading the
-// next link after fn as a walk of the list would. fn leaves the copy alone.
+// Calls fn on each fold of the design's working list in order, through
+// the design's copy of its order, reading each next link after fn as a walk
+// of the list would.
 template <class F>
 void eachworking(zfolddesign* d, F&& fn) {
-  const zworkingcopy& copy = workingcopy();
+  const std::vector<zfold*>& order = d->workingorder;
   zfold* f = d->workingfolds;
-  if (copy.design == d && !copy.folds.empty() && f == copy.folds[0]) {
-    const size_t n = copy.folds.size();
+  if (!order.empty() && f == order[0]) {
     for (size_t k = 0;; ++k) {
-      zfold* cur = copy.folds[k];
+      zfold* cur = order[k];
       fn(cur);
       zfold* next = cur->working;
-      if (k + 1 == n || next != copy.folds[k + 1]) {
+      if (k + 1 >= order.size() || next != order[k + 1]) {
         f = next;
         break;
       }
     }
   }
   for (; f != nullptr; f = f->working) fn(f);
+}
+
+// The same for the fold list (the master link), which the copy follows
+// while the lists agree, as after a rebuild.
+template <class F>
+void eachlisted(zfolddesign* d, F&& fn) {
+  const std::vector<zfold*>& order = d->workingorder;
+  zfold* f = d->foldlist;
+  if (!order.empty() && f == order[0]) {
+    for (size_t k = 0;; ++k) {
+      zfold* cur = order[k];
+      fn(cur);
+      zfold* next = cur->masterlink;
+      if (k + 1 >= order.size() || next != order[k + 1]) {
+        f = next;
+        break;
+      }
+    }
+  }
+  for (; f != nullptr; f = f->masterlink) fn(f);
 }
 // Reverses a fold: faces, ends and direction swap; its items keep their way.
 void reversefold(zfold* fold);
