@@ -684,12 +684,20 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     // The fold lines and the working list in one walk of the folds (the
     // outlines' cutting reads neither); the count is checked where the
     // working list was made before.
+    // The folds are met through the order the list had when the working
+    // list was last made (most often the list's order still), which is
+    // made afresh on the way.
     int32_t n = 0;
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    std::vector<zfold*>& order = design->workingorder;
+    static std::vector<zfold*> previous;
+    previous.swap(order);
+    order.clear();
+    eachlinked(previous, design->foldlist, &zfold::masterlink, [&](zfold* f) {
       rebuildfoldline(f);
       f->working = f->masterlink;
+      order.push_back(f);
       ++n;
-    }
+    });
     segmentfaceoutlines(design, mode, curvedfaces);
     limitcheck(n <= INT16_MAX, "nfolds");
     design->workingfolds = design->foldlist;
@@ -712,13 +720,15 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     // folds; the count is checked where the working list was made before.
     int32_t n = 0;
     std::vector<zfold*>& order = design->workingorder;
+    static std::vector<zfold*> previous;
+    previous.swap(order);
     order.clear();
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    eachlinked(previous, design->foldlist, &zfold::masterlink, [&](zfold* f) {
       markmixedfold(f);
       f->working = f->masterlink;
       order.push_back(f);
       ++n;
-    }
+    });
     limitcheck(n <= INT16_MAX, "nfolds");
     design->workingfolds = design->foldlist;
     design->nfolds = static_cast<int16_t>(n);

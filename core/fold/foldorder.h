@@ -62,45 +62,36 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
 void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue);
 void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
 
-// Calls fn on each fold of the design's working list in order, through
-// the design's copy of its order, reading each next link after fn as a walk
-// of the list would.
+// Calls fn on each fold of a list from head through its link in order,
+// meeting the folds through order (what the list held when last made)
+// while each link read after fn agrees with it, and following the links
+// from the first that differs.
 template <class F>
-void eachworking(zfolddesign* d, F&& fn) {
-  const std::vector<zfold*>& order = d->workingorder;
-  zfold* f = d->workingfolds;
+void eachlinked(const std::vector<zfold*>& order, zfold* head, zfold* zfold::*link, F&& fn) {
+  zfold* f = head;
   if (!order.empty() && f == order[0]) {
     for (size_t k = 0;; ++k) {
       zfold* cur = order[k];
       fn(cur);
-      zfold* next = cur->working;
+      zfold* next = cur->*link;
       if (k + 1 >= order.size() || next != order[k + 1]) {
         f = next;
         break;
       }
     }
   }
-  for (; f != nullptr; f = f->working) fn(f);
+  for (; f != nullptr; f = f->*link) fn(f);
 }
 
-// The same for the fold list (the master link), which the copy follows
-// while the lists agree, as after a rebuild.
+// The design's working list and its fold list (which agree after a
+// rebuild), met through the design's copy of the working order.
+template <class F>
+void eachworking(zfolddesign* d, F&& fn) {
+  eachlinked(d->workingorder, d->workingfolds, &zfold::working, fn);
+}
 template <class F>
 void eachlisted(zfolddesign* d, F&& fn) {
-  const std::vector<zfold*>& order = d->workingorder;
-  zfold* f = d->foldlist;
-  if (!order.empty() && f == order[0]) {
-    for (size_t k = 0;; ++k) {
-      zfold* cur = order[k];
-      fn(cur);
-      zfold* next = cur->masterlink;
-      if (k + 1 >= order.size() || next != order[k + 1]) {
-        f = next;
-        break;
-      }
-    }
-  }
-  for (; f != nullptr; f = f->masterlink) fn(f);
+  eachlinked(d->workingorder, d->foldlist, &zfold::masterlink, fn);
 }
 // Reverses a fold: faces, ends and direction swap; its items keep their way.
 void reversefold(zfold* fold);
