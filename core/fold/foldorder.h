@@ -83,15 +83,10 @@ void eachlinked(const std::vector<zfold*>& order, zfold* head, zfold* zfold::*li
   for (; f != nullptr; f = f->*link) fn(f);
 }
 
-// The design's working list and its fold list (which agree after a
-// rebuild), met through the design's copy of the working order.
+// The design's working list, met through the design's copy of its order.
 template <class F>
 void eachworking(zfolddesign* d, F&& fn) {
   eachlinked(d->workingorder, d->workingfolds, &zfold::working, fn);
-}
-template <class F>
-void eachlisted(zfolddesign* d, F&& fn) {
-  eachlinked(d->workingorder, d->foldlist, &zfold::masterlink, fn);
 }
 // Reverses a fold: faces, ends and direction swap; its items keep their way.
 void reversefold(zfold* fold);
