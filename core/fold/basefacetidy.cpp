@@ -27,18 +27,29 @@ bool curved(const zitem* list) {
 
 }  // namespace
 
-void dropdegeneratefaces(zdoc_tag*, zfolddesign* design) {
-  if (design == nullptr) return;
+void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design) {
+  dropdegeneratefaces(doc, design, nullptr, nullptr, false);
+}
+
+bool dropdegeneratefaces(zdoc_tag*, zfolddesign* design, std::vector<zfoldface*>* curvedfaces,
+                         std::vector<zfoldroster>* roster, bool clearreached) {
+  if (curvedfaces != nullptr) curvedfaces->clear();
+  if (roster != nullptr) roster->clear();
+  if (design == nullptr) return false;
   std::vector<zfoldface*> gone;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (clearreached) f->reached = 0;
     // The face being made the base face stays whatever its outline.
-    if (f == design->basefacep) continue;
+    bool drop = false;
     // A face without outline items keeps its outline elsewhere (a copy's
     // master, a placed model, a design built from records): only an outline
     // that encloses next to nothing marks a face as degenerate.
-    if (f->outlineitems == nullptr) continue;
-    if (!(std::fabs(calcchainarea(f->outlineitems)) >= 0.005f * listlength(f->outlineitems))) gone.push_back(f);
+    if (f != design->basefacep && f->outlineitems != nullptr)
+      drop = !(std::fabs(calcchainarea(f->outlineitems)) >= 0.005f * listlength(f->outlineitems));
+    if (drop) gone.push_back(f);
+    else if (curvedfaces != nullptr && curved(f->outlineitems)) curvedfaces->push_back(f);
   }
+  if (roster != nullptr && !gone.empty()) *roster = takefoldroster(design);
   for (zfoldface* face : gone) {
     std::vector<zfold*> folds;
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
@@ -46,6 +57,7 @@ void dropdegeneratefaces(zdoc_tag*, zfolddesign* design) {
     for (zfold* f : folds) removefoldfromdesign(design, f);
     removefacefromdesign(design, face);
   }
+  return !gone.empty();
 }
 
 void dropfolds(zfolddesign* design, int code) {
@@ -57,6 +69,16 @@ void segmentfaceoutlines(zfolddesign* design, int) {
   if (design == nullptr) return;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     if (!curved(f->outlineitems)) continue;
+    zitem* seg = segmentcopy(f->outlineitems, design->nofolds != 0 ? -1.0f : 0.0f, 0.5f);
+    if (seg == nullptr) continue;
+    idelitemlist_impl(&f->outlineitems);
+    f->outlineitems = seg;
+  }
+}
+
+void segmentfaceoutlines(zfolddesign* design, int, const std::vector<zfoldface*>& curvedfaces) {
+  if (design == nullptr) return;
+  for (zfoldface* f : curvedfaces) {
     zitem* seg = segmentcopy(f->outlineitems, design->nofolds != 0 ? -1.0f : 0.0f, 0.5f);
     if (seg == nullptr) continue;
     idelitemlist_impl(&f->outlineitems);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/fold/fold3dtypes.h"
+#include "core/fold/foldrefs.h"
 #include "core/geom/geomtypes.h"
 
 void iSetDimplePercent_impl(zdoc_tag* doc, int percent);
@@ -13,8 +15,19 @@ struct zfolddesign;
 // Tidying steps of the conversion that a rebuild of the fold order runs
 // (modes 1 and 2 of the base face) once the conversion builds them.
 void dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design);
+// The same, listing on the way, in face-list order, the faces it keeps
+// whose outlines carry curves: those segmentfaceoutlines would cut (a
+// rebuild reads each outline once for both while it is at hand). Before it
+// drops a face it takes the design's fold roster into roster (left empty
+// when nothing is dropped); with clearreached it clears every face's
+// reached mark on the way. True when it dropped a face.
+bool dropdegeneratefaces(zdoc_tag* doc, zfolddesign* design, std::vector<zfoldface*>* curvedfaces,
+                         std::vector<zfoldroster>* roster, bool clearreached);
 void dropfolds(zfolddesign* design, int code);
 void segmentfaceoutlines(zfolddesign* design, int mode);
+// Cuts the outlines of the faces listed (faces of the design whose
+// outlines carry curves, in face-list order) as segmentfaceoutlines would.
+void segmentfaceoutlines(zfolddesign* design, int mode, const std::vector<zfoldface*>& curvedfaces);
 void groupcurvedfolds(zfolddesign* design);
 void markmixedrulefolds(zfolddesign* design);
 

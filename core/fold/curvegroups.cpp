@@ -468,8 +468,8 @@ bool classifycurvefaces(zfolddesign* design) {
 
 void releasehiddenfolds(zfolddesign* design) {
   if (design == nullptr) return;
-  for (zfold* a = design->workingfolds; a != nullptr; a = a->working) {
-    if (a->kind <= 0 || a->hidden != 1) continue;
+  eachworking(design, [&](zfold* a) {
+    if (a->kind <= 0 || a->hidden != 1) return;
     zfold* q = a->kind == 1 ? a : nullptr;
     if (q == nullptr) {
       float best = 1e10f;
@@ -482,12 +482,12 @@ void releasehiddenfolds(zfolddesign* design) {
         }
       }
     }
-    if (q == nullptr) continue;
+    if (q == nullptr) return;
     bool shown = false;
     for (zfold* f = design->workingfolds; f != nullptr && !shown; f = f->working)
       shown = f->hidden != 1 && nearestcurvefold(design, f) == q;
-    if (!shown) continue;
+    if (!shown) return;
     for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
       if (f->hidden == 1 && nearestcurvefold(design, f) == q) f->hidden = 0;
-  }
+  });
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "core/fold/closures.h"
@@ -16,6 +15,7 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/tearfbridges.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -180,9 +180,12 @@ void appendlist(zfold** list, zfold* more) {
 }
 
 void copytoworking(zfolddesign* d) {
+  std::vector<zfold*>& order = d->workingorder;
+  order.clear();
   int16_t n = 0;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
     f->working = f->masterlink;
+    order.push_back(f);
     limitcheck(n < INT16_MAX, "nfolds");
     ++n;
   }
@@ -249,28 +252,41 @@ void sortbyjointpriority(const zfolddesign* design, zfold** list) {
   }
 }
 
+namespace {
+
+// A fold on one face only, bent about a radius: an edge fold.
+bool isedgefold(const zfold* f) {
+  const bool one = (f->firstface == nullptr) != (f->secondface == nullptr);
+  return one && std::fabs(f->bendradius) > 1e-5f;
+}
+
+// An edge fold taken off the list has its face first.
+void faceedgefold(zfold* f) {
+  if (f->firstface != nullptr) return;
+  std::swap(f->start[0], f->end[0]);
+  std::swap(f->start[1], f->end[1]);
+  f->direction[0] = -f->direction[0];
+  f->direction[1] = -f->direction[1];
+  f->angle2 = -f->angle2;
+  reverseitemlist(&f->items);
+  reverseitemlist(&f->items2);
+  f->firstface = f->secondface;
+  f->secondface = nullptr;
+  std::swap(f->face1, f->face2);
+}
+
+}  // namespace
+
 zfold* takeedgefolds(zfolddesign* design) {
   zfold* edges = nullptr;
   for (zfold** s = &design->foldlist; *s != nullptr;) {
     zfold* f = *s;
-    const bool one = (f->firstface == nullptr) != (f->secondface == nullptr);
-    if (!one || !(std::fabs(f->bendradius) > 1e-5f)) {
+    if (!isedgefold(f)) {
       s = &f->masterlink;
       continue;
     }
     *s = f->masterlink;
-    if (f->firstface == nullptr) {
-      std::swap(f->start[0], f->end[0]);
-      std::swap(f->start[1], f->end[1]);
-      f->direction[0] = -f->direction[0];
-      f->direction[1] = -f->direction[1];
-      f->angle2 = -f->angle2;
-      reverseitemlist(&f->items);
-      reverseitemlist(&f->items2);
-      f->firstface = f->secondface;
-      f->secondface = nullptr;
-      std::swap(f->face1, f->face2);
-    }
+    faceedgefold(f);
     appendfold(&edges, f);
     design->hasedgefolds = 1;
   }
@@ -285,20 +301,105 @@ uint32_t walkstamp() {
   return stamp;
 }
 
-// The folds of each face during one walk: those still in the fold list
-// (marked with the walk's pass number), in fold-list order, and those walked,
+// The folds of each face in the order they were added, in two flat arrays:
+// a table of the faces (open addressing) and the folds chained face by face.
+// A rebuild asks nothing of the heap per face, and the walk's lookups read
+// contiguous memory however the face records lie.
+class zfacefolds {
+ public:
+  // Room for about this many faces and folds; the table grows past them
+  // (kept at most half full).
+  void reserve(size_t faces, size_t folds) {
+    size_t n = 16;
+    while (n < 2 * faces + 2) n *= 2;
+    table_.assign(n, zslot{});
+    links_.clear();
+    links_.reserve(2 * folds);
+    used_ = 0;
+  }
+  void add(const zfoldface* face, zfold* f, int32_t place) {
+    if (table_.empty()) reserve(4, 4);
+    const int32_t k = static_cast<int32_t>(links_.size());
+    links_.push_back(zlink{f, -1, place});
+    zslot* s = &table_[probe(face)];
+    if (s->face != nullptr) {
+      links_[static_cast<size_t>(s->tail)].next = k;
+      s->tail = k;
+      return;
+    }
+    if (2 * (used_ + 1) > table_.size()) {
+      grow();
+      s = &table_[probe(face)];
+    }
+    s->face = face;
+    s->head = s->tail = k;
+    ++used_;
+  }
+  // Calls fn on each fold of the face, with the place it was added with,
+  // in the order added; fn returns false to stop.
+  template <class F>
+  void each(const zfoldface* face, F&& fn) const {
+    if (table_.empty()) return;
+    const zslot& s = table_[probe(face)];
+    if (s.face == nullptr) return;
+    for (int32_t k = s.head; k >= 0; k = links_[static_cast<size_t>(k)].next)
+      if (!fn(links_[static_cast<size_t>(k)].fold, links_[static_cast<size_t>(k)].place)) return;
+  }
+
+ private:
+  struct zslot {
+    const zfoldface* face = nullptr;
+    int32_t head = -1;
+    int32_t tail = -1;
+  };
+  struct zlink {
+    zfold* fold;
+    int32_t next;
+    int32_t place;
+  };
+  std::vector<zslot> table_;
+  std::vector<zlink> links_;
+  size_t used_ = 0;
+
+  // The face's slot, or the empty slot where it would go.
+  size_t probe(const zfoldface* face) const {
+    const size_t mask = table_.size() - 1;
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(face) >> 6) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask)
+      if (table_[i].face == face || table_[i].face == nullptr) return i;
+  }
+  void grow() {
+    std::vector<zslot> old = std::move(table_);
+    table_.assign(2 * old.size(), zslot{});
+    for (const zslot& s : old)
+      if (s.face != nullptr) table_[probe(s.face)] = s;
+  }
+};
+
+// The folds of each face during one walk: those of the fold list, in
+// fold-list order (each with its place in the list, which tells whether the
+// walk took it: the fold records are not written for it), and those walked,
 // in walk order.
 struct zwalkindex {
   zfolddesign* design;
-  uint32_t stamp;
-  std::unordered_map<const zfoldface*, std::vector<zfold*>> listed;
-  std::unordered_map<const zfoldface*, std::vector<zfold*>> walked;
+  zfacefolds listed;
+  zfacefolds walked;
   zwalkindex* saved;
   bool kindfour;
   std::vector<zfold*> untaken;  // the fold list, held here during the walk
+  std::vector<uint8_t> taken;   // by place in it
   bool held = false;
+  // The fold list held here and indexed by face in one walk of it.
   void hold() {
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) untaken.push_back(f);
+    int32_t place = 0;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      untaken.push_back(f);
+      if (f->firstface != nullptr) listed.add(f->firstface, f, place);
+      if (f->secondface != nullptr && f->secondface != f->firstface) listed.add(f->secondface, f, place);
+      ++place;
+    }
+    taken.assign(untaken.size(), 0);
     design->foldlist = nullptr;
     held = true;
   }
@@ -308,19 +409,19 @@ struct zwalkindex {
     held = false;
     zfold** tail = &design->foldlist;
     while (*tail != nullptr) tail = &(*tail)->masterlink;
-    for (zfold* f : untaken)
-      if (f->stamp == stamp) {
-        *tail = f;
-        tail = &f->masterlink;
+    for (size_t k = 0; k < untaken.size(); ++k)
+      if (taken[k] == 0) {
+        *tail = untaken[k];
+        tail = &untaken[k]->masterlink;
       }
     *tail = nullptr;
   }
 };
 zwalkindex* gwalk = nullptr;
 
-void addbyface(std::unordered_map<const zfoldface*, std::vector<zfold*>>& map, zfold* f) {
-  if (f->firstface != nullptr) map[f->firstface].push_back(f);
-  if (f->secondface != nullptr && f->secondface != f->firstface) map[f->secondface].push_back(f);
+void addbyface(zfacefolds& map, zfold* f) {
+  if (f->firstface != nullptr) map.add(f->firstface, f, -1);
+  if (f->secondface != nullptr && f->secondface != f->firstface) map.add(f->secondface, f, -1);
 }
 
 bool anykindfour(const zfolddesign* d) {
@@ -336,16 +437,16 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
   if (gwalk != nullptr && gwalk->design == design && gwalk->held && list == &design->foldlist) {
     // Taken folds leave the fold list when the walk ends.
     zfold** tail = &batch;
-    auto found = gwalk->listed.find(face);
-    if (found != gwalk->listed.end())
-      for (zfold* f : found->second) {
-        if (f->stamp != gwalk->stamp || f->order != 0 || !hasface(f, face)) continue;
-        f->stamp = 0;
-        if (f->secondface == face && f->firstface != face) reversefold(f);
-        f->masterlink = nullptr;
-        *tail = f;
-        tail = &f->masterlink;
-      }
+    gwalk->listed.each(face, [&](zfold* f, int32_t place) {
+      uint8_t& taken = gwalk->taken[static_cast<size_t>(place)];
+      if (taken != 0 || f->order != 0 || !hasface(f, face)) return true;
+      taken = 1;
+      if (f->secondface == face && f->firstface != face) reversefold(f);
+      f->masterlink = nullptr;
+      *tail = f;
+      tail = &f->masterlink;
+      return true;
+    });
     if (mode == 2) sortbyjointpriority(design, &batch);
     appendlist(queue, batch);
     shortfoldslast(design, queue);
@@ -366,17 +467,23 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
   shortfoldslast(design, queue);
 }
 
-void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
+namespace {
+
+// The walk of orderfolds; with lasttail, the slot after the last fold of
+// the ordered list when the walk took any (null otherwise), so that the
+// rebuild need not walk the list again to find its end.
+void orderfoldswalk(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue, zfold*** lasttail) {
+  if (lasttail != nullptr) *lasttail = nullptr;
   if (mode == 1 && check == 0 && design->nojoints == 0) check = 1;
   zfold* done = nullptr;
   zfold** donetail = &done;
   int found = 0;
   int guard = 0;
-  zwalkindex walk{design, walkstamp(), {}, {}, gwalk, anykindfour(design), {}, false};
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    f->stamp = walk.stamp;
-    addbyface(walk.listed, f);
-  }
+  zwalkindex walk{design, {}, {}, gwalk, anykindfour(design), {}, {}, false};
+  const size_t faces = static_cast<size_t>(std::max<int>(design->nfaces, 0));
+  const size_t folds = static_cast<size_t>(std::max<int>(design->nfolds, 0));
+  walk.listed.reserve(faces, folds);
+  walk.walked.reserve(faces, folds);
   walk.hold();
   gwalk = &walk;
   if (design->nojoints == 0 && check != 0 && doc != nullptr) prepareclosures(design);
@@ -436,19 +543,28 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
   }
   keeper.armed = false;
   appendlist(&design->orderedlist, done);
+  if (lasttail != nullptr && done != nullptr && *donetail == nullptr) *lasttail = donetail;
+}
+
+}  // namespace
+
+void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
+  orderfoldswalk(doc, design, mode, check, queue, nullptr);
 }
 
 namespace {
 
 // The rebuild of a design's fold data: its lines from their ends, the
 // folds whose ends meet dropped from the walk.
+void rebuildfoldline(zfold* f) {
+  if (!std::isfinite(f->start[0]) || !std::isfinite(f->start[1]) || !std::isfinite(f->end[0]) ||
+      !std::isfinite(f->end[1]))
+    f->start[0] = f->start[1] = f->end[0] = f->end[1] = 0;
+  setfoldline(f);
+}
+
 void rebuildfolddata(zfolddesign* d) {
-  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-    if (!std::isfinite(f->start[0]) || !std::isfinite(f->start[1]) || !std::isfinite(f->end[0]) ||
-        !std::isfinite(f->end[1]))
-      f->start[0] = f->start[1] = f->end[0] = f->end[1] = 0;
-    setfoldline(f);
-  }
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) rebuildfoldline(f);
 }
 
 void rebuildfromworking(zfolddesign* d) {
@@ -485,6 +601,55 @@ void rebuildfromworking(zfolddesign* d) {
 
 namespace {
 
+// takeedgefolds, then takefacefolds of the face (mode 0, outside a walk),
+// in one walk of the fold list: a fold the first takes never meets the
+// second, and the second reads nothing the first changes in the folds it
+// leaves.
+zfold* takeedgeandfacefolds(zfolddesign* design, zfoldface* face, zfold** queue) {
+  zfold* edges = nullptr;
+  zfold** edgetail = &edges;
+  zfold* batch = nullptr;
+  zfold** batchtail = &batch;
+  zfold** s = &design->foldlist;
+  // One fold, the slot naming it in s: taken off the list or passed.
+  auto visit = [&](zfold* f) {
+    if (isedgefold(f)) {
+      *s = f->masterlink;
+      faceedgefold(f);
+      f->masterlink = nullptr;
+      *edgetail = f;
+      edgetail = &f->masterlink;
+      design->hasedgefolds = 1;
+    } else if (face != nullptr && f->order == 0 && hasface(f, face)) {
+      *s = f->masterlink;
+      if (f->secondface == face && f->firstface != face) reversefold(f);
+      f->masterlink = nullptr;
+      *batchtail = f;
+      batchtail = &f->masterlink;
+    } else {
+      s = &f->masterlink;
+    }
+  };
+  // The fold list is most often still in the order the working list was
+  // just made in: its folds are met through that copy, each link checked,
+  // and the list is followed link by link from the first that differs.
+  const std::vector<zfold*>& order = design->workingorder;
+  if (!order.empty() && *s == order[0]) {
+    for (size_t k = 0;; ++k) {
+      zfold* f = order[k];
+      zfold* next = f->masterlink;
+      visit(f);
+      if (k + 1 >= order.size() || next != order[k + 1]) break;
+    }
+  }
+  while (*s != nullptr) visit(*s);
+  if (face != nullptr) {
+    appendlist(queue, batch);
+    shortfoldslast(design, queue);
+  }
+  return edges;
+}
+
 void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode, zfold** edges, zfold** queue) {
   if (design == nullptr) return;
   // Nothing refers yet to the folds of a design that was never rebuilt
@@ -494,7 +659,10 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
   // nothing to merge them by.
   bool fresh = design->rebuilt == 0;
   for (const zfold* f = design->foldlist; f != nullptr && fresh; f = f->masterlink) fresh = f->items != nullptr;
-  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+  // The faces' marks are cleared in the walk of the faces that mode 1
+  // makes anyway (it reads no mark); the base face's is set after it.
+  if (mode != 1)
+    for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
   if (face != nullptr) face->reached = 1;
   design->basefacep = face;
   if (mode == 2) {
@@ -504,13 +672,36 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     dropbadfoldsnamed(doc, design, 1);
     copytoworking(design);
   } else if (mode == 1) {
-    // Folds that go with their faces leave nothing naming them.
-    const std::vector<zfoldroster> roster = takefoldroster(design);
-    dropdegeneratefaces(doc, design);
-    settledroppedfolds(doc, design, roster);
-    rebuildfolddata(design);
-    segmentfaceoutlines(design, mode);
-    copytoworking(design);
+    // Folds that go with their faces leave nothing naming them: the roster
+    // is taken when a face is about to go (only their folds leave the list
+    // here, so with none dropped there is nothing to settle). The outlines
+    // with curves are found while the faces' areas are read: settling the
+    // folds and their lines leaves the outlines as they are.
+    std::vector<zfoldroster> roster;
+    std::vector<zfoldface*> curvedfaces;
+    if (dropdegeneratefaces(doc, design, &curvedfaces, &roster, true)) settledroppedfolds(doc, design, roster);
+    if (face != nullptr) face->reached = 1;
+    // The fold lines and the working list in one walk of the folds (the
+    // outlines' cutting reads neither); the count is checked where the
+    // working list was made before.
+    // The folds are met through the order the list had when the working
+    // list was last made (most often the list's order still), which is
+    // made afresh on the way.
+    int32_t n = 0;
+    std::vector<zfold*>& order = design->workingorder;
+    static std::vector<zfold*> previous;
+    previous.swap(order);
+    order.clear();
+    eachlinked(previous, design->foldlist, &zfold::masterlink, [&](zfold* f) {
+      rebuildfoldline(f);
+      f->working = f->masterlink;
+      order.push_back(f);
+      ++n;
+    });
+    segmentfaceoutlines(design, mode, curvedfaces);
+    limitcheck(n <= INT16_MAX, "nfolds");
+    design->workingfolds = design->foldlist;
+    design->nfolds = static_cast<int16_t>(n);
   }
   if (mode == 1 || mode == 2) {
     // The rows of a curved crease are found from the fold lines; a design
@@ -525,24 +716,50 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
       groupcurvedfolds(design);
       settledroppedfolds(doc, design, roster);
     }
-    markmixedrulefolds(design);
-    copytoworking(design);
+    // The mixed folds marked and the working list made in one walk of the
+    // folds; the count is checked where the working list was made before.
+    int32_t n = 0;
+    std::vector<zfold*>& order = design->workingorder;
+    static std::vector<zfold*> previous;
+    previous.swap(order);
+    order.clear();
+    eachlinked(previous, design->foldlist, &zfold::masterlink, [&](zfold* f) {
+      markmixedfold(f);
+      f->working = f->masterlink;
+      order.push_back(f);
+      ++n;
+    });
+    limitcheck(n <= INT16_MAX, "nfolds");
+    design->workingfolds = design->foldlist;
+    design->nfolds = static_cast<int16_t>(n);
   }
   if (mode == 1 || mode == 2) freejointlist(design);
-  *edges = takeedgefolds(design);
-  if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, queue);
+  if (gwalk != nullptr && gwalk->design == design && gwalk->held) {
+    *edges = takeedgefolds(design);
+    if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, queue);
+  } else {
+    *edges = takeedgeandfacefolds(design, face, queue);
+  }
   if (*queue == nullptr) {
     appendlist(&design->foldlist, *edges);
     *edges = nullptr;
     copytoworking(design);
     return;
   }
-  orderfolds(doc, design, mode, mode == 2 ? 1 : 0, queue);
-  appendlist(&design->orderedlist, design->foldlist);
-  design->foldlist = design->orderedlist;
-  design->orderedlist = nullptr;
-  appendlist(&design->foldlist, *edges);
-  *edges = nullptr;
+  zfold** tail = nullptr;
+  orderfoldswalk(doc, design, mode, mode == 2 ? 1 : 0, queue, &tail);
+  {
+    // The walked folds, then those left, then the edge folds: the walk
+    // tells where the ordered list ends, and only the folds left after it
+    // are walked to their end.
+    if (tail == nullptr) tail = &design->orderedlist;
+    while (*tail != nullptr) tail = &(*tail)->masterlink;
+    *tail = design->foldlist;
+    appendlist(tail, *edges);
+    design->foldlist = design->orderedlist;
+    design->orderedlist = nullptr;
+    *edges = nullptr;
+  }
   bool paired = false;
   if (mode == 1 || mode == 2) {
     design->rebuilt = 1;
@@ -631,12 +848,11 @@ int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, con
   int n = 0;
   if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour &&
       design->links == nullptr) {
-    auto found = gwalk->walked.find(face);
-    if (found != gwalk->walked.end())
-      for (zfold* f : found->second) {
-        if (n >= kFaceFolds) break;
-        if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
-      }
+    gwalk->walked.each(face, [&](zfold* f, int32_t) {
+      if (n >= kFaceFolds) return false;
+      if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
+      return true;
+    });
     (void)done;
     return n;
   }
@@ -1055,53 +1271,100 @@ int findloopjoints(zfolddesign* design, zfold* f, zfold** done) {
 // ---- joint set-up
 
 void facepairjoints(zfolddesign* design) {
-  // The folds of each pair of faces, in working-list order.
-  struct pairhash {
-    size_t operator()(const std::pair<const zfoldface*, const zfoldface*>& p) const {
-      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+  // The folds of each pair of faces, in working-list order, grouped in one
+  // flat table (open addressing, a slot naming its pair by its first fold)
+  // with the folds chained pair by pair: a rebuild asks nothing of the heap
+  // per pair, and the working list is walked once. The scratch keeps its
+  // room from rebuild to rebuild.
+  struct zpairslot {
+    int32_t head = -1;  // its first fold in the chain; -1 an empty slot
+    int32_t tail = -1;
+    int32_t count = 0;
+    int32_t joined = 0;
+  };
+  struct zpairlink {
+    zfold* fold;
+    const zfoldface* a;  // the pair, lower address first
+    const zfoldface* b;
+    int32_t next;
+    int32_t slot;
+  };
+  static std::vector<zpairslot> table;
+  static std::vector<zpairlink> links;
+  links.clear();
+  auto ordered = [](const zfoldface** a, const zfoldface** b) {
+    if (std::less<const zfoldface*>()(*b, *a)) std::swap(*a, *b);
+  };
+  eachworking(design, [&](zfold* g) {
+    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface) {
+      const zfoldface* a = g->firstface;
+      const zfoldface* b = g->secondface;
+      ordered(&a, &b);
+      links.push_back({g, a, b, -1, -1});
     }
+  });
+  if (links.empty()) return;
+  // At most two thirds full, so a search always meets an empty slot.
+  size_t size = 16;
+  while (2 * size < 3 * links.size()) size *= 2;
+  table.assign(size, zpairslot{});
+  const size_t mask = size - 1;
+  // The pair's slot, or the empty slot where it would go.
+  auto probe = [&](const zfoldface* a, const zfoldface* b) {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a) >> 6) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(b) >> 6) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    size_t i = static_cast<size_t>(h) & mask;
+    for (; table[i].head >= 0; i = (i + 1) & mask) {
+      const zpairlink& first = links[static_cast<size_t>(table[i].head)];
+      if (first.a == a && first.b == b) break;
+    }
+    return i;
   };
-  auto key = [](const zfold* f) {
-    const zfoldface* a = f->firstface;
-    const zfoldface* b = f->secondface;
-    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
-    return std::make_pair(a, b);
-  };
-  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, std::vector<zfold*>, pairhash> groups;
-  for (zfold* g = design->workingfolds; g != nullptr; g = g->working)
-    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface) groups[key(g)].push_back(g);
-  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, bool, pairhash> joined;
+  for (size_t k = 0; k < links.size(); ++k) {
+    const size_t i = probe(links[k].a, links[k].b);
+    zpairslot& slot = table[i];
+    if (slot.head < 0) slot.head = static_cast<int32_t>(k);
+    else links[static_cast<size_t>(slot.tail)].next = static_cast<int32_t>(k);
+    slot.tail = static_cast<int32_t>(k);
+    ++slot.count;
+    links[k].slot = static_cast<int32_t>(i);
+  }
+  // A pair that a joint of two faces already holds is taken (a pair no fold
+  // joins stays out of the table).
   for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
     if (j->nfaces == 2 && j->faces[0] != nullptr && j->faces[1] != nullptr) {
       const zfoldface* a = j->faces[0];
       const zfoldface* b = j->faces[1];
-      if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
-      joined[{a, b}] = true;
+      ordered(&a, &b);
+      zpairslot& slot = table[probe(a, b)];
+      if (slot.head >= 0) slot.joined = 1;
     }
-  zfoldjoint** slot = &design->joints;
-  while (*slot != nullptr) slot = &(*slot)->next;
-  for (zfold* n = design->workingfolds; n != nullptr; n = n->working) {
-    if (n->firstface == nullptr || n->secondface == nullptr || n->firstface == n->secondface) continue;
-    const auto k = key(n);
-    const std::vector<zfold*>& folds = groups[k];
+  zfoldjoint** tail = &design->joints;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  for (const zpairlink& l : links) {
+    zfold* n = l.fold;
+    zpairslot& slot = table[static_cast<size_t>(l.slot)];
     // More folds between two faces than a joint holds stay unjoined.
-    if (folds.size() < 2 || folds.size() > static_cast<size_t>(kJointFolds) || joined[k]) continue;
+    if (slot.count < 2 || slot.count > kJointFolds || slot.joined != 0) continue;
     float angle = kPif;
-    for (const zfold* g : folds)
-      if (!isflat(g->angle)) angle = g->angle;
+    for (int32_t k = slot.head; k >= 0; k = links[static_cast<size_t>(k)].next)
+      if (!isflat(links[static_cast<size_t>(k)].fold->angle)) angle = links[static_cast<size_t>(k)].fold->angle;
     zfoldjoint* j = gjoints.take();
     j->kind = 0;
-    j->nfolds = static_cast<int32_t>(folds.size());
+    j->nfolds = slot.count;
     j->nfaces = 2;
-    for (size_t i = 0; i < folds.size(); ++i) {
-      j->folds[i] = folds[i];
-      folds[i]->angle = angle;
+    int i = 0;
+    for (int32_t k = slot.head; k >= 0; k = links[static_cast<size_t>(k)].next) {
+      zfold* f = links[static_cast<size_t>(k)].fold;
+      j->folds[i++] = f;
+      f->angle = angle;
     }
     j->faces[0] = n->firstface;
     j->faces[1] = n->secondface;
-    *slot = j;
-    slot = &j->next;
-    joined[k] = true;
+    *tail = j;
+    tail = &j->next;
+    slot.joined = 1;
   }
 }
 
@@ -1421,8 +1684,9 @@ ztransform_tag mirrortransform(zcoord_tag p, zcoord_tag q) {
 
 void mirroredcurvepairs(zfolddesign* design) {
   std::vector<zfold*> curved;
-  for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+  eachworking(design, [&](zfold* f) {
     if (f->shape == 2 && f->items != nullptr) curved.push_back(f);
+  });
   for (size_t a = 0; a < curved.size(); ++a)
     for (size_t b = a + 1; b < curved.size(); ++b) {
       zfold* p = curved[a];

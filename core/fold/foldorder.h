@@ -61,6 +61,33 @@ zfold* takeedgefolds(zfolddesign* design);
 void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list, zfold** queue);
 void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue);
 void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
+
+// Calls fn on each fold of a list from head through its link in order,
+// meeting the folds through order (what the list held when last made)
+// while each link read after fn agrees with it, and following the links
+// from the first that differs.
+template <class F>
+void eachlinked(const std::vector<zfold*>& order, zfold* head, zfold* zfold::*link, F&& fn) {
+  zfold* f = head;
+  if (!order.empty() && f == order[0]) {
+    for (size_t k = 0;; ++k) {
+      zfold* cur = order[k];
+      fn(cur);
+      zfold* next = cur->*link;
+      if (k + 1 >= order.size() || next != order[k + 1]) {
+        f = next;
+        break;
+      }
+    }
+  }
+  for (; f != nullptr; f = f->*link) fn(f);
+}
+
+// The design's working list, met through the design's copy of its order.
+template <class F>
+void eachworking(zfolddesign* d, F&& fn) {
+  eachlinked(d->workingorder, d->workingfolds, &zfold::working, fn);
+}
 // Reverses a fold: faces, ends and direction swap; its items keep their way.
 void reversefold(zfold* fold);
 

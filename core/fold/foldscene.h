@@ -500,6 +500,12 @@ struct zfolddesign {
   zfoldface* badface = nullptr;
   float flatorigin[2] = {0, 0};
   // ---- fold order and joints
+  // The working list as it was last made, fold by fold (with the fold list
+  // in the same order then): walks of either list go through it and check
+  // each link against it, reading the folds side by side instead of
+  // waiting on each link; a list changed since is followed link by link
+  // from the first link that differs.
+  std::vector<zfold*> workingorder;
   zfoldjoint* joints = nullptr;
   zlinkentry* links = nullptr;             // owned by the design
   zfold* orderedlist = nullptr;            // scratch, empty outside makebaseface

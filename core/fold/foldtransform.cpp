@@ -314,10 +314,12 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __r
     std::memcpy(&v, p, sizeof v);
     return v;
   };
+  using floats2 = float __attribute__((vector_size(8)));
   auto store = [](double* p, pair2 v, float* q) {
     std::memcpy(p, &v, sizeof v);
-    q[0] = static_cast<float>(v[0]);
-    q[1] = static_cast<float>(v[1]);
+    // Both lanes rounded to float in one conversion: each as on its own.
+    const floats2 f = __builtin_convertvector(v, floats2);
+    std::memcpy(q, &f, sizeof f);
   };
   {
     const pair2 a = load(m), b = load(m + 3), e = load(m + 6), t = load(m + 9);

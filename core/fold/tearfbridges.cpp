@@ -226,18 +226,20 @@ bool chainhasgaps(const zitem* chain) {
   return false;
 }
 
-void markmixedfolds(zfolddesign* design) {
-  if (design == nullptr) return;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    int n = 0;
-    for (const zitem* i = f->items; i != nullptr && i->next != nullptr && n++ < kMaxWalk; i = i->next) {
-      const int a = rulecode(i), b = rulecode(i->next);
-      if (a > 0 && b > 0 && a != b) {
-        f->mixed = 1;
-        break;
-      }
+void markmixedfold(zfold* f) {
+  int n = 0;
+  for (const zitem* i = f->items; i != nullptr && i->next != nullptr && n++ < kMaxWalk; i = i->next) {
+    const int a = rulecode(i), b = rulecode(i->next);
+    if (a > 0 && b > 0 && a != b) {
+      f->mixed = 1;
+      break;
     }
   }
+}
+
+void markmixedfolds(zfolddesign* design) {
+  if (design == nullptr) return;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) markmixedfold(f);
 }
 
 // The conversion's name for the same marking.

@@ -4,6 +4,7 @@
 // to bridges, and outline slivers at the ends of cut stretches of a fold go.
 #pragma once
 
+struct zfold;
 struct zfolddesign;
 struct zfoldface;
 struct zitem;
@@ -30,5 +31,7 @@ void fitfacefolds(const zfolddesign* design, zfoldface* face);
 // Folds whose line has consecutive items of two different positive rule
 // types are marked mixed.
 void markmixedfolds(zfolddesign* design);
+// The same for one fold (for a walk of the folds that does more).
+void markmixedfold(zfold* fold);
 // A gap over 0.01 between consecutive items.
 bool chainhasgaps(const zitem* chain);

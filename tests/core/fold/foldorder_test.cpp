@@ -148,6 +148,42 @@ TEST_F(FoldOrder, BaseFaceWithoutFoldsPutsEdgeFoldsLast) {
   EXPECT_EQ(countjoints(d), 0);
 }
 
+// A rebuild meets the folds through the order the lists had when it last
+// made them; a list changed since (its last fold moved up behind the first,
+// the kept order and the working list left as they were, an edge fold
+// among the folds) must come out as it does when no order was kept.
+TEST_F(FoldOrder, RebuildAfterTheListChangedMatchesOneWithoutAKeptOrder) {
+  auto run = [&](bool keep, std::vector<int>* order, std::vector<int>* orders) {
+    zfold* folds[5];
+    zfolddesign* d = tray(folds);
+    folds[4] = fold(d, nullptr, nthface(d, 2), 130, 0, 130, 60, kPi);
+    folds[4]->bendradius = 2;
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    std::vector<zfold*> v = foldsof(d);
+    ASSERT_EQ(v.size(), 5u);
+    v.insert(v.begin() + 1, v.back());
+    v.pop_back();
+    for (size_t k = 0; k < v.size(); ++k) v[k]->masterlink = k + 1 < v.size() ? v[k + 1] : nullptr;
+    d->foldlist = v[0];
+    if (!keep) d->workingorder.clear();
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    std::vector<zfold*> working;
+    for (zfold* f = d->workingfolds; f != nullptr; f = f->working) working.push_back(f);
+    EXPECT_EQ(working, foldsof(d));
+    EXPECT_EQ(d->nfolds, 5);
+    for (zfold* f : foldsof(d)) {
+      order->push_back(static_cast<int>(std::find(folds, folds + 5, f) - folds));
+      orders->push_back(f->order);
+    }
+  };
+  std::vector<int> kept, keptorders, fresh, freshorders;
+  run(true, &kept, &keptorders);
+  run(false, &fresh, &freshorders);
+  ASSERT_EQ(kept.size(), 5u);
+  EXPECT_EQ(kept, fresh);
+  EXPECT_EQ(keptorders, freshorders);
+}
+
 TEST_F(FoldOrder, NoJointsFlagKeepsLoopFoldsAsTreeFolds) {
   const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
