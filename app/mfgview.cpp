@@ -154,6 +154,8 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkAdjustPusherEdge),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kBlkRebuildFrame,
                                                                      qb::cmd::kBlkAdjustPusherEdge),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kOutMake, qb::cmd::kOutQueries),
+      qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kOutMake, qb::cmd::kOutQueries),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;

@@ -13,6 +13,7 @@
 #include "mfg/frontend/mfgselection.h"
 #include "mfg/frontend/mfgviewmode.h"
 #include "mfg/frontend/oneuptools.h"
+#include "mfg/frontend/outputtools.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "platform/base/resources.h"
@@ -42,6 +43,7 @@ void InstallMfgDialogs() {
   SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
   SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
   InstallBlankingTools();
+  InstallOutputTools();
   // The layout's own tools: the one-up tools, then the blanking tool's.
   SetMfgToolMaker([](int id) {
     std::unique_ptr<CTool> tool = CreateOneUpTool(id);
@@ -74,6 +76,7 @@ void RemoveMfgDialogs() {
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
   SetMfgViewPartsMaker(nullptr);
   RemoveBlankingTools();
+  RemoveOutputTools();
   SetMfgToolMaker(nullptr);
   SetMfgDoubleKnifeRemover(nullptr);
   SetBridgeFormulaChooser(nullptr);
