@@ -117,6 +117,8 @@ std::string number(float v) {
   return s == "-0" ? "0" : s;
 }
 
+bool filled(const zsize_tag& e) { return e.xmin <= e.xmax && e.ymin <= e.ymax; }
+
 std::string sizetext(const zsize_tag& e) { return number(e.xmax - e.xmin) + " x " + number(e.ymax - e.ymin); }
 
 // The settings of a plain output, as the output's records give them where
@@ -286,7 +288,7 @@ int markcount(zdoc_tag* doc) {
 
 int AddCornerRegMarks(zdoc_tag* doc, int shape, float size, float gap, float margin, int rule) {
   zsize_tag e{};
-  if (!HasTempOutput(doc) || igetsamplesize(doc, 0, &e) == 0) {
+  if (!HasTempOutput(doc) || igetsamplesize(doc, 0, &e) == 0 || !filled(e)) {
     clearmsg();
     return 0;
   }
@@ -392,12 +394,12 @@ std::vector<std::string> OutputQueries(zdoc_tag* doc) {
   for (int p = 0; p < pages; ++p) {
     zsize_tag e{};
     char name[16] = {};
-    if (igetoutputpagerect(doc, p, &e, name) != 0) lines.push_back(std::string(name) + ": " + sizetext(e));
+    if (igetoutputpagerect(doc, p, &e, name) != 0 && filled(e)) lines.push_back(std::string(name) + ": " + sizetext(e));
     clearmsg();
   }
   isetcurrdocview(nullptr, nullptr);
   zsize_tag e{};
-  if (igetsamplesize(doc, 0, &e) != 0) {
+  if (igetsamplesize(doc, 0, &e) != 0 && filled(e)) {
     lines.push_back("输出尺寸: " + sizetext(e));
     if (iistileempty(doc, &e) == 1) lines.push_back("输出中只有套准标记.");
   } else {
@@ -405,7 +407,7 @@ std::vector<std::string> OutputQueries(zdoc_tag* doc) {
   }
   clearmsg();
   zsize_tag board{};
-  if (igetmfgboardsize(doc, 0, 1, &board) != 0) lines.push_back("拼版尺寸: " + sizetext(board));
+  if (igetmfgboardsize(doc, 0, 1, &board) != 0 && filled(board)) lines.push_back("拼版尺寸: " + sizetext(board));
   clearmsg();
   return lines;
 }
@@ -710,7 +712,7 @@ void RunOutputCommand(CMfgView* view, int id) {
       if (parts != nullptr) dialog.request = parts->lastoutput;
       // The window starts as the layout's board.
       zsize_tag board{};
-      if (!dialog.request.haswindow && igetmfgboardsize(doc, 0, 1, &board) != 0) {
+      if (!dialog.request.haswindow && igetmfgboardsize(doc, 0, 1, &board) != 0 && filled(board)) {
         const float w[4] = {board.xmin, board.xmax, board.ymin, board.ymax};
         std::copy(w, w + 4, dialog.request.window);
       }
