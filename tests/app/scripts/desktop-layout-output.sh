@@ -5,7 +5,9 @@
 # Production > Output > Make takes the dialog's own choices and the window
 # then shows the output alone; Output > Information tells its size;
 # registration marks are put at its corners, hidden with the output by
-# Output > Show/Hide and shown with it again, and taken off;
+# Output > Show/Hide and shown with it again, and taken off; made again of
+# the left half alone, the window shows half the carton and File > Print
+# prints that half; made whole again,
 # Output > Copy to layer copies it into OUT, which the window shows with the
 # layout again; File > Save writes the layout, and the console finds the
 # output's copy in OUT of the saved file, its cut and crease rules as long
@@ -16,7 +18,7 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/layoutsession.sh"
 program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 output=${5:-}
-needtools Xvfb xwininfo xdotool flock import convert compare
+needtools Xvfb xwininfo xdotool flock import convert compare pdftoppm
 scratch
 picture() { import -display "$display" -window root "$work/screen.png" 2>/dev/null; }
 shot() { keepscreen "layout-output-$1"; }
@@ -147,6 +149,60 @@ nobox shown "showing the output again"
 keys alt+m o e
 waitfor "$deadline" unmarked || fail "removing the registration marks leaves them drawn"
 nobox unmarked "removing the registration marks"
+
+# The output of the window's left half (X up to 128): the window shows half
+# the carton, and File > Print to the PDF file destination prints that half
+# alone, a drawing taller than wide where the carton is wider than tall.
+remember
+keys alt+m o m
+opens '^生成临时输出$' "Production > Output > Make, limited to a window"
+xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
+sleep 0.3
+xdotool key alt+w Tab ctrl+a
+xdotool type --delay 30 -- -10
+xdotool key Tab ctrl+a
+xdotool type --delay 30 128
+xdotool key Tab ctrl+a
+xdotool type --delay 30 -- -10
+xdotool key Tab ctrl+a
+xdotool type --delay 30 300
+shot window-dialog
+xdotool key Return
+closes '^生成临时输出$' "the output's dialog stays"
+waitfor "$deadline" changes || fail "the output of half the carton looks as the whole one"
+nobox half "making the output of a window"
+shot half
+keys alt+f p
+opens '^打印$' "the layout's File > Print"
+answer "$opened" Return
+opens '^打印到文件$' "printing the layout"
+xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 30 HALF.PDF
+xdotool key Return
+printed() { [ -s "$D/HALF.PDF" ]; }
+waitfor "$deadline" printed || fail "the layout's print wrote no HALF.PDF"
+sleep 1
+nobox printed "printing the output"
+pdftoppm -r 72 -png -singlefile "$D/HALF.PDF" "$work/page" || fail "the printed PDF cannot be read"
+[ -n "$output" ] && cp "$work/page.png" "$output/layout-output-page.png"
+ink=$(convert "$work/page.png" -colorspace gray -threshold 60% -trim -format '%w %h' info:)
+set -- $ink
+[ $# -eq 2 ] && [ $(($1 * 10)) -lt $(($2 * 8)) ] || fail "the printed page is not the half carton the output holds ($ink)"
+# Made again without the window, the output is the whole carton.
+remember
+keys alt+m o m
+opens '^生成临时输出$' "Production > Output > Make, the window let go"
+xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
+sleep 0.3
+xdotool key alt+w
+sleep 0.3
+shot whole-dialog
+xdotool key Return
+closes '^生成临时输出$' "the output's dialog stays"
+waitfor "$deadline" changes || fail "the output made again without the window is still half the carton"
+nobox whole "making the whole output again"
 
 # Output > Copy to layer: into OUT, the current layer; the layout is drawn
 # again with it.
