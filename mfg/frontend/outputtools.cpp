@@ -31,6 +31,7 @@
 #include "iface/mfglayers.h"
 #include "iface/mfgoutput.h"
 #include "iface/outputsections.h"
+#include "iface/reportrepeat.h"
 #include "korvid/context.h"
 #include "mfg/blanking/blanking.h"
 #include "mfg/frontend/mfgselection.h"
@@ -305,7 +306,8 @@ int AddCornerRegMarks(zdoc_tag* doc, int shape, float size, float gap, float mar
   return markcount(doc) - before;
 }
 
-std::string RunOutputReport(zdoc_tag* doc, zview_tag* view, const std::string& templatepath, int* pages) {
+std::string RunOutputReport(zdoc_tag* doc, zview_tag* view, const std::string& templatepath, int* pages,
+                            const std::string& pagevariable, const std::string& count) {
   if (pages != nullptr) *pages = 0;
   if (!HasTempOutput(doc)) return text(kTextNoOutput);
   templatedoc report;
@@ -321,8 +323,17 @@ std::string RunOutputReport(zdoc_tag* doc, zview_tag* view, const std::string& t
   int usesscale = 0;
   float enlargement = 1.0f;
   char error[256] = {};
-  const int made = irunreport(doc, view, report.doc, report.view, &sources, &settings, nullptr, nullptr, nullptr, 0,
-                              nullptr, 0, 1.0f, 1.0f, &usesscale, 0, nullptr, &enlargement, error);
+  int made = 0;
+  if (pagevariable.empty()) {
+    made = irunreport(doc, view, report.doc, report.view, &sources, &settings, nullptr, nullptr, nullptr, 0, nullptr, 0,
+                      1.0f, 1.0f, &usesscale, 0, nullptr, &enlargement, error);
+  } else {
+    const std::string variable = qb::fromutf8(pagevariable), pagecount = qb::fromutf8(count);
+    made = irunreportrepeat(doc, view, report.doc, report.view, &sources, &settings, nullptr, nullptr, nullptr, 0,
+                            nullptr, 0, 1.0f, 1.0f, &usesscale, 0, nullptr, error, pagecount.c_str(), variable.c_str());
+    // Pages that fail are left out; none at all is no report.
+    if (made != 0 && igetnumoutputpages(doc) == 0) made = 0;
+  }
   clearmsg();
   if (made == 0) {
     error[sizeof error - 1] = '\0';
@@ -623,6 +634,24 @@ class CRegMarksDlg : public qb::desk::Dialog {
   int rule = 1;
 };
 
+class CReportPagesDlg : public qb::desk::Dialog {
+ public:
+  CReportPagesDlg() : Dialog(qb::cmd::kOutReport) {}
+  bool oninitdialog() override {
+    setdlgitemtext(101, variable);
+    setdlgitemtext(102, count);
+    return true;
+  }
+  void onok() override {
+    variable = getdlgitemtext(101);
+    count = getdlgitemtext(102);
+    if (count.find_first_not_of(' ') == std::string::npos) count = "1";
+    enddialog(qb::kAnswerOk);
+  }
+  int DoModal() { return domodal(nullptr); }
+  std::string variable, count = "1";
+};
+
 // The filter record's bytes that the dialog's check boxes stand for: box
 // 201 + n for byte n.
 constexpr uint32_t kFilterBoxFirst = 201;
@@ -836,10 +865,12 @@ void RunOutputCommand(CMfgView* view, int id) {
       if (!bom && !needoutput(view)) return;
       std::string path;
       if (!choosefile(bom ? kTextChooseBom : kTextChooseReport, &path)) return;
+      CReportPagesDlg paging;
+      if (!bom && paging.DoModal() != qb::kAnswerOk) return;
       int pages = 0;
       showoutput(view, false);
-      const std::string failed =
-          bom ? MakeBomPages(doc, zview, path, &pages) : RunOutputReport(doc, zview, path, &pages);
+      const std::string failed = bom ? MakeBomPages(doc, zview, path, &pages)
+                                     : RunOutputReport(doc, zview, path, &pages, paging.variable, paging.count);
       if (HasTempOutput(doc)) showoutput(view, true);
       changed(view);
       if (!failed.empty()) tellbox(failed);

@@ -39,8 +39,11 @@ int CopyOutputToLayer(zdoc_tag* doc, zview_tag* view, const std::string& layer, 
 // corners of the output's extent, margin outside it; how many were added.
 int AddCornerRegMarks(zdoc_tag* doc, int shape, float size, float gap, float margin, int rule);
 // The report template's page in place of the temporary output, the layout
-// its source; empty when made, else why not (in the program's texts).
-std::string RunOutputReport(zdoc_tag* doc, zview_tag* view, const std::string& templatepath, int* pages);
+// its source; with a page variable, one page for each of its values from 1
+// to what the count expression gives, side by side. Empty when made, else
+// why not (in the program's texts).
+std::string RunOutputReport(zdoc_tag* doc, zview_tag* view, const std::string& templatepath, int* pages,
+                            const std::string& pagevariable = std::string(), const std::string& count = "1");
 // One bill-of-material row per one-up of the layout on as many pages of
 // the template as they need; empty when made, else why not.
 std::string MakeBomPages(zdoc_tag* doc, zview_tag* view, const std::string& templatepath, int* pages);

@@ -11,6 +11,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "iface/mfglayers.h"
+#include "iface/mfgoutput.h"
 #include "mfg/blanking/blanking.h"
 #include "mfg/frontend/mfgselection.h"
 #include "mfg/frontend/outputtools.h"
@@ -216,6 +217,16 @@ TEST_F(OutputTools, AReportPageTakesThePlaceOfTheOutputOrSaysWhyNot) {
   // one-up's 300 of cuts are gone with the output.
   EXPECT_NEAR(rulelength(":TEMPOUTPUT", 5), 200.0f, 0.01f);
   EXPECT_NEAR(rulelength(":TEMPOUTPUT", 1), 500.0f, 0.01f);
+  // With a page variable, one page a value side by side: three of them.
+  ASSERT_TRUE(MakeTempOutput(z, view.GetZView(), OutputRequest{}).empty());
+  EXPECT_EQ(RunOutputReport(z, view.GetZView(), page, &pages, "PG", "2+1"), "");
+  EXPECT_EQ(pages, 3);
+  zsize_tag third{};
+  char name[16] = {};
+  ASSERT_EQ(igetoutputpagerect(z, 2, &third, name), 1);
+  EXPECT_STREQ(name, "PAGE3");
+  EXPECT_NEAR(third.xmin, 400, 0.01);
+  EXPECT_NEAR(rulelength(":TEMPOUTPUT", 5), 600.0f, 0.01f);
   // A template without a bill-of-material table has no rows to make.
   EXPECT_EQ(MakeBomPages(z, view.GetZView(), page, &pages), "模板没有物料清单表格或放不下一行.");
 }
