@@ -409,6 +409,19 @@ std::vector<std::string> OutputQueries(zdoc_tag* doc) {
     clearmsg();
   }
   isetcurrdocview(nullptr, nullptr);
+  // The die's pieces when the output was made in splits.
+  constexpr int kMostSplits = 100;
+  std::vector<zsize_tag> splits(kMostSplits);
+  int across = 0, down = 0;
+  const int found = igetdiesplitrects(doc, kMostSplits, splits.data(), &across, &down);
+  clearmsg();
+  if (found > 0) lines.push_back("分块: " + std::to_string(found) + " (" + std::to_string(across) + " x " + std::to_string(down) + ")");
+  for (int k = 0; k < found; ++k) {
+    char name[16] = {};
+    igetdiesplitsec(k + 1, name);
+    lines.push_back(std::string(name) + ": " + sizetext(splits[static_cast<size_t>(k)]));
+  }
+  clearmsg();
   zsize_tag e{};
   if (igetsamplesize(doc, 0, &e) != 0 && filled(e)) {
     lines.push_back("输出尺寸: " + sizetext(e));

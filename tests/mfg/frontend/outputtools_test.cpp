@@ -192,9 +192,16 @@ TEST_F(OutputTools, MarksStandAtTheOutputsCornersAndTheInformationMeasuresIt) {
   EXPECT_EQ(OutputQueries(z)[1], "输出尺寸: 170 x 120");
   // An open cross too small for its gap is refused by the core: none added.
   EXPECT_EQ(AddCornerRegMarks(z, 2, 4, 2, 10, 1), 0);
+  // Pieces of a die made in splits are told one by one.
+  zitemtree* split = section(at(":TEMPOUTPUT"), "SPLIT1");
+  box(split, 0, 0, 60, 40, 1);
+  std::vector<std::string> told = OutputQueries(z);
+  ASSERT_GE(told.size(), 3u);
+  EXPECT_EQ(told[1], "分块: 1 (1 x 1)");
+  EXPECT_EQ(told[2], "SPLIT1: 60 x 40");
   ASSERT_TRUE(command(qb::cmd::kOutRemoveRegMarks));
   EXPECT_EQ(at(":TEMPOUTPUT:REGMARKS"), nullptr);
-  EXPECT_EQ(OutputQueries(z)[1], "输出尺寸: 140 x 90");
+  EXPECT_EQ(OutputQueries(z)[3], "输出尺寸: 140 x 90");
 }
 
 #ifdef QB_KORVID_PROGRAM
