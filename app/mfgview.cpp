@@ -159,6 +159,8 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       // The rubber commands and tools, as the blanking ones.
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kRubAuto, qb::cmd::kRubSubtract),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kRubAuto, qb::cmd::kRubSubtract),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kOutMake, qb::cmd::kOutQueries),
+      qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kOutMake, qb::cmd::kOutQueries),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;

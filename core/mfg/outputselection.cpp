@@ -166,10 +166,12 @@ void setupoutputselection(const zoutputrequestlayers& req, zenviron* env, zselda
   if (req.window != nullptr) {
     zselblock* w = allocselblock();
     w->kind = SELK_WINDOW;
-    w->nextblock = filter->blocks;
+    // Windows are the filter's own list: among the range blocks its box
+    // would be read as item ranges that nothing passes.
+    w->nextblock = filter->windows;
     w->nextrange = nullptr;
     w->u.box = zsize_tag{req.window[0], req.window[1], req.window[2], req.window[3]};
-    filter->blocks = w;
+    filter->windows = w;
   }
   *env = doc->workenv;
   if (env->node == nullptr) initenviron(doc, doc->rootsection, env);

@@ -13,6 +13,7 @@
 #include "mfg/frontend/mfgselection.h"
 #include "mfg/frontend/mfgviewmode.h"
 #include "mfg/frontend/oneuptools.h"
+#include "mfg/frontend/outputtools.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/rubbertools.h"
 #include "mfg/frontend/variabledialogs.h"
@@ -44,6 +45,7 @@ void InstallMfgDialogs() {
   SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
   InstallBlankingTools();
   InstallRubberTools();
+  InstallOutputTools();
   // The layout's own tools: the one-up tools, then the blanking and the
   // rubber tools.
   SetMfgToolMaker([](int id) {
@@ -79,6 +81,7 @@ void RemoveMfgDialogs() {
   SetMfgViewPartsMaker(nullptr);
   RemoveBlankingTools();
   RemoveRubberTools();
+  RemoveOutputTools();
   SetMfgToolMaker(nullptr);
   SetMfgDoubleKnifeRemover(nullptr);
   SetBridgeFormulaChooser(nullptr);

@@ -3,6 +3,8 @@
 // and paint operations, and the type filter of Edit > Selection mask.
 #pragma once
 
+#include "mfg/frontend/outputtools.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,16 @@ class CMfgFrontParts : public CMfgViewParts {
   int16_t labelmode = 0;
   float labelsize = 5.08f;
   float labelslant = 0.0f;
+  // The temporary output as this view shows it: drawn alone, and the
+  // layers it drew before; what the output and mark dialogs asked last.
+  bool outputshown = false;
+  std::vector<int32_t> layersbeforeoutput;
+  OutputRequest lastoutput;
+  int markshape = 0;
+  float marksize = 10.0f;
+  float markgap = 2.0f;
+  float markmargin = 10.0f;
+  int markrule = 1;
 
  private:
   CMfgView* view_;

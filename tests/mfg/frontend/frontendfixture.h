@@ -23,7 +23,11 @@
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
 #include "app/stage.h"
+#include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/lang/varstore.h"
 #include "iface/docvars.h"
 #include "iface/items.h"
@@ -134,6 +138,58 @@ class MfgFrontendTest : public ::testing::Test {
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
     clearmsg();
+  }
+  // A section of the parent, made when it is missing.
+  zitemtree* section(zitemtree* parent, const char* name) {
+    zitemtree* s = findsubsection(parent, name);
+    clearmsg();
+    if (s != nullptr) return s;
+    s = newnamedtreenode(name);
+    s->firstnum = s->lastnum = static_cast<int16_t>(lastitemnum(parent) + 100);
+    ijointree_impl(s, parent);
+    return s;
+  }
+  void box(zitemtree* s, float x0, float y0, float x1, float y1, int16_t rule) {
+    const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int k = 0; k < 4; ++k) {
+      zlineitem* l = newlinexy(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]);
+      l->itemnum = static_cast<uint16_t>(lastitemnum(s) + 10);
+      l->typecode = rule;
+      additemnode(z, l, s, nullptr);
+    }
+  }
+  // A one-up of ":L1" at (dx, dy): the 100 x 50 box design "BOXUP", placed
+  // as the layout places its designs.
+  void oneup(float dx, float dy) {
+    zitemtree* l1 = section(z->rootsection, "L1");
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(lastitemnum(l1) + 10);
+    const ztransform_tag t{dx, dy, 1, 0, 0, 1};
+    makeincludeplacement(n, "BOXUP", &t, z);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      zitemtree* g = newnamedtreenode("GEOM");
+      g->firstnum = g->lastnum = 100;
+      ijointree_impl(g, d->rootsection);
+      const float c[5][2] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}};
+      for (int k = 0; k < 4; ++k) {
+        zlineitem* l = newlinexy(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]);
+        l->itemnum = static_cast<uint16_t>(100 + 10 * k);
+        l->typecode = 1;
+        additemnode(d, l, g, nullptr);
+      }
+    }
+    // Placed, the one-up keeps its design's extent, as a read layout does.
+    n->extent = zsize_tag{dx, dx + 100, dy, dy + 50};
+    ijointree_impl(n, l1);
+    clearmsg();
+  }
+  // One one-up on a sheet 20 wider all round.
+  void layout() {
+    oneup(0, 0);
+    box(section(section(z->rootsection, "SHEET"), "EDGE"), -20, -20, 120, 70, 98);
   }
   int next() {
     const int a = answers.front();
