@@ -13,6 +13,7 @@
 #include "app/mainframe.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "app/splash.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/messagemap.h"
 #include "platform/qt/messages.h"
@@ -413,12 +414,10 @@ void keeponscreen(qb::desk::Window* frame, CFlyOutToolBar* bar) {
   QScreen* screen = w != nullptr ? w->screen() : nullptr;
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
   const qb::winpoint size = bar->BarSize(false);
   const qb::winpoint at = bar->FloatPoint();
-  const int x = std::max(area.left(), std::min(at.x, area.left() + area.width() - size.x));
-  const int y = std::max(area.top(), std::min(at.y, area.top() + area.height() - size.y));
-  bar->SetFloatPoint(qb::winpoint{x, y});
+  qb::winrect r{at.x, at.y, at.x + size.x, at.y + size.y};
+  if (FitRectToMonitor(r, screen)) bar->SetFloatPoint(qb::winpoint{r.left, r.top});
 }
 
 }  // namespace

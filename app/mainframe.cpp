@@ -507,19 +507,9 @@ bool CMainFrame::RestoreWindowPlacement() {
   placementguard = false;
   showwindow(qb::kShowNormal);
   // Into the work area of the nearest screen, shrunk when larger.
-  int x = v[0], y = v[1], width = v[2], height = v[3];
-  QScreen* screen = QGuiApplication::screenAt(QPoint(x + width / 2, y + height / 2));
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
-    const QRect area = screen->availableGeometry();
-    if (width > area.width()) width = area.width();
-    if (height > area.height()) height = area.height();
-    if (x + width > area.x() + area.width()) x = area.x() + area.width() - width;
-    if (y + height > area.y() + area.height()) y = area.y() + area.height() - height;
-    if (x < area.x()) x = area.x();
-    if (y < area.y()) y = area.y();
-  }
-  movewindow(x, y, width, height, true);
+  qb::winrect r{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+  FitRectToMonitor(r);
+  movewindow(r.left, r.top, r.right - r.left, r.bottom - r.top, true);
   const std::vector<std::string> max = info.GetList("WindowMaxState");
   int maximised = 0;
   if (max.size() == 1 && ParseWholeNumber(max[0], maximised) && maximised != 0) showwindow(qb::kShowMaximized);

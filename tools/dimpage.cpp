@@ -395,7 +395,9 @@ void CGuiDimPage::showproperties() {
   // Font and colour: what the dimensions share, nothing when they differ.
   if (fonts_.exists()) {
     const std::string name(b.fontName, strnlen(b.fontName, sizeof b.fontName));
-    if (b.fontUniform == 0 || !SelectFontByName(&fonts_, qb::toutf8(name))) fonts_.setcursel(-1);
+    const std::string shown = qb::toutf8(name);
+    if (b.fontUniform == 0 || FindFontBeginning(&fonts_, shown) < 0) fonts_.setcursel(-1);
+    else SelectFontByName(&fonts_, shown);
   }
   if (colour_.exists()) {
     CKMView* view = OwnerView();

@@ -16,6 +16,7 @@
 #include "app/msgboxes.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/nicks.h"
+#include "ui/dialogs/rangelists.h"
 #include "ui/dialogs/smalldialogs.h"
 #include "defaults/defaults.h"
 #include "iface/mfgtooling.h"
@@ -462,7 +463,20 @@ bool CPlotSelectDlg::ApplyToView() {
       l->FocusEdit();
       return false;
     }
-    ranges[k] = core;
+    // The accepted text chooses the values in use that it names.
+    std::vector<int16_t> values;
+    for (int i = 0; i < l->List().getcount(); ++i) {
+      const intptr_t v = l->GetItemData(i);
+      if (v != -1) values.push_back(static_cast<int16_t>(v));
+    }
+    const std::string indexes = qb::ui::RangeListToIndexes(values, core);
+    std::string named;
+    for (size_t i = 0; i < values.size(); ++i)
+      if (qb::ui::IsWordInList(indexes, std::to_string(i))) {
+        if (!named.empty()) named += ',';
+        named += std::to_string(values[i]);
+      }
+    ranges[k] = named;
   }
   zselkeywords keywords{};
   keywords.level = 0;

@@ -2,6 +2,7 @@
 // unit rules, and the generic page of a plain group.
 #include "buildpaths.h"
 #include "ui/props/defaultssheet.h"
+#include "ui/dialogs/smalldialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,13 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
     bool on = false, second = false, third = false;
     bool markedbytext = false, markedbychange = false, markedbybrowse = false;
   } got;
+  int warnings = 0;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    // The picked file lies outside the search list: its whole path is kept.
+    if (dynamic_cast<CFileNameWarningDlg*>(&d) != nullptr) {
+      ++warnings;
+      return static_cast<int>(qb::kAnswerOk);
+    }
     auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
     auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
     page.SetUnitFactor(25.4f);
@@ -226,6 +233,7 @@ TEST_F(DefaultsSheet, ValuesShowAndReadTheirOwnEditors) {
   qb::desk::setfiledialoghook(nullptr);
   EXPECT_EQ(got.controls, 1 + 3 + 2 * 3 + 1 + 3 + 3) << "an integer has a spin, the list no editor";
   EXPECT_TRUE(got.markedbybrowse);
+  EXPECT_EQ(warnings, 1) << "a file outside the search list is asked about";
   EXPECT_EQ(filter, "*.dxf|*.dxf||");
   EXPECT_EQ(file->GetText(), "/b/c.dxf");
   EXPECT_TRUE(got.on);

@@ -144,13 +144,14 @@ TEST(FontCombo, OrdersByPriorityVerticalFacesLastTableFontsOnlyOnAWesternCodePag
     EXPECT_FALSE(qb::res::image(id).empty()) << id;
   EXPECT_EQ(CFontCombo::MeasureItem(), 14);
 
-  // Choosing by name: the first beginning with it, else nothing.
+  // Choosing by name: the first beginning with it, else the first item.
   CodePage cp(936);
   combo.Fill(true, true);
   EXPECT_TRUE(SelectFontByName(&combo, "ze"));
   EXPECT_EQ(combo.getcursel(), 1);
-  EXPECT_FALSE(SelectFontByName(&combo, "Nothing"));
-  EXPECT_EQ(combo.getcursel(), -1);
+  EXPECT_EQ(FindFontBeginning(&combo, "Nothing"), -1);
+  EXPECT_TRUE(SelectFontByName(&combo, "Nothing"));
+  EXPECT_EQ(combo.getcursel(), 0);
   EXPECT_TRUE(SelectFontByName(&combo, "ZE"));
   EXPECT_EQ(combo.getcursel(), 1);
   EXPECT_FALSE(SelectFontByName(&combo, ""));

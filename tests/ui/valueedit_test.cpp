@@ -316,6 +316,13 @@ TEST(ValueEdit, IntegersEmptiesTogglesAndExpressions) {
   EXPECT_FLOAT_EQ(toggle.StoredValue(), 3.0f);
   EXPECT_EQ(toggle.GetToggleState(), 1);
   EXPECT_FLOAT_EQ(toggle.GetValue(nullptr), -3.0f);
+  // The owner is told the stored value: the magnitude beside the button.
+  toggle.settext("4.5");
+  toggle.SetDirty(1);
+  toggle.Commit();
+  EXPECT_EQ(toggle.GetToggleState(), 1);
+  ASSERT_FALSE(owner.told.empty());
+  EXPECT_EQ(owner.told.back().lparam, 4);
 
   CExprEdit expr;
   ASSERT_TRUE(expr.Create(kEditStyle, {10, 70, 110, 90}, &owner, 102, 1, 0, false));
@@ -358,6 +365,14 @@ TEST(ValueEdit, BadTextsAreShownOnceAndNeverWithCancelPending) {
   EXPECT_EQ(error, 1);
   EXPECT_EQ(boxes.seen.size(), 1u);
   EXPECT_EQ(edit.text(), "5.00");
+  // Committed on the way to Cancel: clean again, with the good text.
+  edit.settext("1+");
+  edit.SetDirty(1);
+  edit.SetCancelPending();
+  EXPECT_TRUE(edit.Commit());
+  EXPECT_EQ(edit.GetDirty(), 0);
+  EXPECT_EQ(edit.text(), "5.00");
+  EXPECT_EQ(boxes.seen.size(), 1u);
   // One Enter on a bad text: one box. The release of an Enter pressed
   // elsewhere (the box's own) is no second entry.
   boxes.seen.clear();

@@ -338,24 +338,28 @@ bool ShowCurrentFont(CFontCombo* combo, const std::string& name) {
   return found >= 0;
 }
 
+int FindFontBeginning(const CFontCombo* combo, const std::string& name) {
+  if (combo == nullptr || name.empty()) return -1;
+  for (int i = 0; i < combo->getcount(); ++i) {
+    const std::string t = combo->getlbtext(i);
+    // Begins with the name, letter case aside, as the list's own search does.
+    if (t.size() >= name.size() && QString::fromStdString(t.substr(0, name.size()))
+                                           .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+      return i;
+  }
+  return -1;
+}
+
 bool SelectFontByName(CFontCombo* combo, const std::string& name) {
   if (combo == nullptr) return false;
   if (name.empty()) {
     combo->setcursel(-1);
     return false;
   }
-  int found = -1;
-  for (int i = 0; i < combo->getcount(); ++i) {
-    const std::string t = combo->getlbtext(i);
-    // Begins with the name, letter case aside, as the list's own search does.
-    if (t.size() >= name.size() && QString::fromStdString(t.substr(0, name.size()))
-                                           .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) {
-      found = i;
-      break;
-    }
-  }
-  combo->setcursel(found);
-  return found >= 0;
+  // A name no font begins with shows the first font.
+  const int found = FindFontBeginning(combo, name);
+  combo->setcursel(found >= 0 ? found : 0);
+  return true;
 }
 
 // ---- text sizes

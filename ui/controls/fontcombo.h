@@ -116,8 +116,11 @@ bool BuildFontSpec(CFontCombo* combo, qb::desk::Button* bold, qb::desk::Button* 
 // family standing in for it) is added as an entry of its own, so the box
 // always shows the current font. False for an empty name (no choice).
 bool ShowCurrentFont(CFontCombo* combo, const std::string& name);
-// Chooses the first item beginning with name, letter case aside; nothing
-// (and false) when none does or the name is empty.
+// The first item beginning with name, letter case aside; -1 when none does
+// or the name is empty.
+int FindFontBeginning(const CFontCombo* combo, const std::string& name);
+// Chooses the first item beginning with name, letter case aside, the first
+// item when none does; an empty name chooses nothing (and gives false).
 bool SelectFontByName(CFontCombo* combo, const std::string& name);
 
 struct zdoc_tag;

@@ -55,7 +55,11 @@ void CTextEdit::NotifyKeypad(const std::string& text) {
 }
 
 void CTextEdit::linkkeypad() {
-  if (keypadlink_ != 0) BindKeypadPromptEdit(this);
+  if (keypadlink_ == 0) return;
+  BindKeypadPromptEdit(this);
+  // The prompt edit shows what this edit last read, not its window text.
+  Window* prompt = GetKeypadPromptEdit();
+  if (prompt != nullptr && prompt->exists()) prompt->settext(GetLastText());
 }
 
 intptr_t CTextEdit::textchar(uintptr_t wparam, intptr_t) {
@@ -145,7 +149,9 @@ float CValueEdit::evaluate(const std::string& given, bool& error, std::string& m
 void CValueEdit::showerror(const std::string& message, bool wholeselection) {
   gerrorbox = this;
   focuschecks_ = 0;
-  Window* owner = GetNotifyParent();
+  // A value's box is owned by the field's dialog; a text expression's box
+  // is the application's, without owner.
+  Window* owner = wholeselection ? GetNotifyParent() : nullptr;
   qb::desk::messagebox(owner, message, str(kEvalCaption), qb::kBoxOk | qb::kBoxIconInformation);
   focuschecks_ = 1;
   setfocus();
@@ -280,11 +286,10 @@ bool CValueEdit::Commit() {
     value_ = GetValue(&error);
     if (HasToggle()) value_ = std::fabs(value_);
   }
+  // A text that did not evaluate keeps the state the evaluation left: dirty
+  // with its box shown, clean with the last good text put back.
+  if (error != 0) return true;
   dirty_ = 0;
-  if (error != 0) {
-    dirty_ = 1;
-    return true;
-  }
   if (reformat_ != 0 && !IsTextMode()) {
     float v = value_;
     if (HasToggle()) {
@@ -304,9 +309,10 @@ bool CValueEdit::Commit() {
     }
   }
   if (Window* p = GetNotifyParent()) {
-    const float sent = signed_(value_);
+    // The stored value (its magnitude where a direction button gives the
+    // sign), truncated toward zero.
     const intptr_t reply =
-        p->sendmessage(WM_VALUEEDIT_CHANGED, dlgctrlid(), static_cast<intptr_t>(static_cast<long>(sent)));
+        p->sendmessage(WM_VALUEEDIT_CHANGED, dlgctrlid(), static_cast<intptr_t>(static_cast<long>(value_)));
     if (reply == 2) return false;
   }
   return true;
@@ -330,9 +336,12 @@ void CValueEdit::CheckCancelTarget(Window* newfocus) {
 
 bool CValueEdit::padsorself(qb::windowid w) {
   if (w == handle()) return true;
-  Window* prompt = GetKeypadPromptEdit();
+  MAppPads* pads = ExistingAppPads();
+  if (pads == nullptr) return false;
+  Window* keypad = pads->GetKeypad();
+  Window* varpad = pads->GetVarpad();
   for (Window* at = Window::fromhandle(w); at != nullptr; at = at->parent())
-    if (prompt != nullptr && at == prompt->toplevel()) return true;
+    if ((keypad != nullptr && at == keypad) || (varpad != nullptr && at == varpad)) return true;
   return false;
 }
 
@@ -574,7 +583,7 @@ void CValueComboBox::ShowPads() {
   }
 }
 
-bool CValueComboBox::CreateDropList(Window* parent) {
+bool CValueComboBox::CreateDropList(Window* parent, const QFont* font) {
   if (list_ == nullptr) {
     list_ = new CTextDropDownListBox;
     list_->SetOwner(this);
@@ -590,6 +599,7 @@ bool CValueComboBox::CreateDropList(Window* parent) {
   const int32_t width = (r.right - r.left) + GetDropButtonWidth();
   list_->movewindow(tl.x, tl.y - 2, width, 10);
   list_->showwindow(qb::kShowHide);
+  if (font != nullptr) w->setFont(*font);
   return true;
 }
 
@@ -635,7 +645,8 @@ void CValueComboBox::PickListItem(int index) {
 }
 
 bool CValueComboBox::Commit() {
-  if (list_ != nullptr && list_->exists()) list_->setcursel(-1);
+  // The list holds one choice at a time, so asking it to take every line
+  // leaves its line as it is; the owner's answer does not stop the commit.
   CValueEdit::Commit();
   return true;
 }

@@ -23,6 +23,9 @@ class CTextEdit : public CDispKeypadEdit {
   void NotifyKeypad(const std::string& text) override;
   virtual void SetKeypadLink(int on) { keypadlink_ = on; }
   virtual int GetKeypadLink() const { return keypadlink_; }
+  // The text read at the last evaluation; what the keypad's prompt edit
+  // shows when this edit takes the focus.
+  virtual std::string GetLastText() const { return text(); }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  protected:
@@ -40,7 +43,7 @@ class CValueEdit : public CTextEdit {
   virtual std::string GetText(int* error);
   virtual void SetValue(float value);
   virtual void SetFormat(char letter, int decimals);
-  virtual std::string GetLastText() const { return lastread_; }
+  std::string GetLastText() const override { return lastread_; }
   virtual std::string FormatForDisplay(float value) const;
   virtual bool Commit();
   virtual std::string EvaluateTextExpression(int* error);
@@ -155,6 +158,7 @@ class CToolKMEdit : public CValueEdit {
 };
 
 class CValueComboBox;
+class QFont;
 
 // The plain drop-down list of a value combo: a line clicked or reached by
 // a key goes into the combo's edit; a click also closes the list and
@@ -192,7 +196,8 @@ class CValueComboBox : public CAngleEdit {
   virtual int GetListCurSel();
   virtual bool SetEditSel(int start, int end);
   virtual void SetKeypadMode(int mode) { keypadmode_ = mode; }
-  virtual bool CreateDropList(qb::desk::Window* parent);
+  // The list under the edit, hidden; with a font, in that font.
+  virtual bool CreateDropList(qb::desk::Window* parent, const QFont* font = nullptr);
   virtual void HideDropList();
   virtual int GetDropButtonWidth();
   virtual void SizeDropList();

@@ -43,9 +43,9 @@ bool TransferString(std::string& text, const char* name, const std::string& key,
   if (save) return qb::regSetString(qb::RegRoot::CurrentUser, key, name, text);
   std::string got;
   if (!qb::regGetString(qb::RegRoot::CurrentUser, key, name, got)) return false;
-  // Stored with or without a closing zero: the text ends at the first one.
-  got = got.substr(0, got.find('\0'));
-  if (!got.empty()) text = got;
+  // Nothing stored leaves the text; stored with or without a closing zero,
+  // the text ends at the first one.
+  if (!got.empty()) text = got.substr(0, got.find('\0'));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/qt/commondialogs.h"
 #include "ui/controls/valueedit.h"
 #include "ui/common/util/evaluation.h"
+#include "ui/dialogs/smalldialogs.h"
 #include "ui/props/specialrulepages.h"
 
 namespace {
@@ -267,7 +268,8 @@ bool CGenericDefaultsPropertyPage::BrowseFile(const std::string& extension, std:
   call.filter = pattern + "|" + pattern + "||";
   const qb::desk::filedialogresult got = qb::desk::filedialog(call);
   if (!got.ok || got.paths.empty()) return false;
-  name = got.paths.front();
+  // A file outside the search list may be kept by its name alone.
+  name = CheckFileInSearchList(this, got.paths.front());
   return true;
 }
 

@@ -1605,36 +1605,59 @@ TEST(ViewMode, AttributeRestrictionsReplaceTheViewsOwn) {
 }
 
 TEST_F(PrintDialog, TheViewModeDialogRefusesABadRangeAndAppliesAGoodOne) {
-  bool refused = true, accepted = false;
+  bool refused = true;
   int notices = 0;
-  std::string filter;
+  // Typed ranges and the restriction they give over the counts 2, 4, 6, 8
+  // in use: the counts they hold, none restricting nothing.
+  struct range {
+    const char* typed;
+    const char* restriction;
+  };
+  const range ranges[] = {{"3..5", "BRINUM 4"}, {"..4, 8", "BRINUM 2 4 8"}, {"5..", "BRINUM 6 8"},
+                          {" 4 ", "BRINUM 4"},  {"20..30", ""}};
+  std::vector<std::string> filters;
+  std::vector<bool> accepted;
+  std::string cleared;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
     if (dynamic_cast<CInvRangeDlg*>(&d) != nullptr) {
       ++notices;
       return qb::kAnswerOk;
     }
     auto& m = static_cast<CPlotSelectDlg&>(d);
+    CPlotSelList* counts = m.DropList(1692);
+    for (int c : {2, 4, 6, 8}) counts->SetItemData(counts->AddString(std::to_string(c)), c);
+    auto filtertext = [&] {
+      char text[kFilterTextSize] = {};
+      itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+      return std::string(text);
+    };
     d.checkdlgbutton(1683, 1);
-    m.DropList(1692)->SetEditText("3..x");
+    counts->SetEditText("3..x");
     refused = !m.ApplyToView();
-    m.DropList(1692)->SetEditText("2, 4");
-    accepted = m.ApplyToView();
-    char text[kFilterTextSize] = {};
-    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
-    filter = text;
+    for (const range& r : ranges) {
+      counts->SetEditText(r.typed);
+      accepted.push_back(m.ApplyToView());
+      filters.push_back(filtertext());
+    }
     d.checkdlgbutton(1683, 0);
     m.ApplyToView();
+    cleared = filtertext();
     return qb::kAnswerOk;
   });
   CPlotSelectDlg dialog(&view_);
   dialog.domodal(nullptr);
   EXPECT_TRUE(refused);
   EXPECT_EQ(notices, 1) << "the refused range is explained once";
-  EXPECT_TRUE(accepted);
-  EXPECT_NE(filter.find("BRINUM"), std::string::npos) << filter;
-  char text[kFilterTextSize] = {};
-  itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
-  EXPECT_EQ(std::string(text).find("BRINUM"), std::string::npos) << "a cleared filter draws every count: " << text << " / " << filter;
+  ASSERT_EQ(filters.size(), std::size(ranges));
+  for (size_t k = 0; k < std::size(ranges); ++k) {
+    EXPECT_TRUE(accepted[k]) << ranges[k].typed;
+    const std::string& f = filters[k];
+    if (*ranges[k].restriction == '\0')
+      EXPECT_EQ(f.find("BRINUM"), std::string::npos) << ranges[k].typed << ": " << f;
+    else
+      EXPECT_EQ(f.substr(f.find("BRINUM")), ranges[k].restriction) << ranges[k].typed << ": " << f;
+  }
+  EXPECT_EQ(cleared.find("BRINUM"), std::string::npos) << "a cleared filter draws every count: " << cleared;
 }
 
 TEST_F(PrintDialog, TheViewModeDropListsHideTheListsBelowAndSetTheirFilter) {
