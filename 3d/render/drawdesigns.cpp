@@ -227,6 +227,12 @@ struct zcartonbuffer {
   // inside and the edges, each with its own vertices.
   bool records = false;
   zvertexbuffer parts[3];
+  // The pose the buffers were built in, and the one the design's extent
+  // was measured in, with that extent (see keptpose).
+  std::vector<uint32_t> pose;
+  std::vector<uint32_t> extentpose;
+  float extent[6] = {0, 0, 0, 0, 0, 0};
+  bool extentany = false;
   bool built() const {
     if (!records) return vbo != 0 && ibo != 0;
     for (const zvertexbuffer& p : parts)
@@ -241,8 +247,48 @@ std::map<const zfolddesign*, zcartonbuffer>& cartonbuffers() {
 
 zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
-// What a design's buffers depend on: the nodes of its faces and where they
-// are placed, and, textured, the print pictures their texture pairs follow.
+// Whether the design stands as *kept says: where it and each of its faces
+// are placed and which node each face shows, word for word; *kept takes
+// the pose as it stands when it differs. Compared whole rather than hashed,
+// and in one pass that writes nothing while it matches, so that an
+// unchanged design of many faces costs one read of them a frame.
+bool keptpose(const zfolddesign* d, std::vector<uint32_t>* kept) {
+  // Each face as one run of words: its placement, then its node.
+  constexpr size_t kRun = sizeof(zmatrix3d::m) / 4 + (sizeof(void*) + 3) / 4;
+  uint32_t run[kRun];
+  size_t at = 0;
+  bool same = true;
+  auto take = [&](size_t n) {
+    if (same && at + n <= kept->size() && std::memcmp(kept->data() + at, run, n * 4) == 0) {
+      at += n;
+      return;
+    }
+    if (same) {
+      kept->resize(at);
+      same = false;
+    }
+    kept->insert(kept->end(), run, run + n);
+    at += n;
+  };
+  std::memcpy(run, d->transform.m, sizeof d->transform.m);
+  take(sizeof d->transform.m / 4);
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    std::memset(run, 0, sizeof run);
+    std::memcpy(run, f->facetransform.m, sizeof f->facetransform.m);
+    const zfacenode* n = f->curnode;
+    std::memcpy(run + sizeof f->facetransform.m / 4, &n, sizeof n);
+    take(kRun);
+  }
+  if (same && at != kept->size()) {
+    kept->resize(at);
+    same = false;
+  }
+  return same;
+}
+
+// What a design's buffers depend on besides its pose (keptpose): its
+// outside's look and, textured, the print pictures their texture pairs
+// follow.
 uint64_t posestamp(const zfolddesign* d, const zrenderrecord* record) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
@@ -255,12 +301,7 @@ uint64_t posestamp(const zfolddesign* d, const zrenderrecord* record) {
     mix(record->atlascoords, sizeof record->atlascoords);
     mix(&record->edgeimage, sizeof record->edgeimage);
   }
-  mix(d->transform.m, sizeof d->transform.m);
   mix(&d->outside, sizeof d->outside);
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-    mix(f->facetransform.m, sizeof f->facetransform.m);
-    mix(&f->curnode, sizeof f->curnode);
-  }
   return h;
 }
 
@@ -324,15 +365,17 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   zrenderrecord* record = textured ? drawingrecord(doc, design) : nullptr;
   // Faces not yet given a node for the current pose get one first, so that
   // the stamp sees the nodes the buffers are built from.
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) facenode(doc, design, f);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (f->curnode == nullptr) facenode(doc, design, f);
   uint64_t stamp = posestamp(design, record);
+  const bool posed = keptpose(design, &b.pose);
   // Buffers made for the other setting are made again.
   const bool records = guseopengl == 0;
   if (b.records != records) deletebuffer(&b, true);
-  if (b.built() && b.stamp == stamp && b.textured == textured) return &b;
+  if (posed && b.built() && b.stamp == stamp && b.textured == textured) return &b;
   // Printed graphics switched off keep the buffer with its texture pairs:
   // it is drawn in plain colours, the pairs left unused.
-  if (!textured && b.built() && b.textured && b.stamp == posestamp(design, masterof(design)->renderrecord))
+  if (posed && !textured && b.built() && b.textured && b.stamp == posestamp(design, masterof(design)->renderrecord))
     return &b;
   deletebuffer(&b, true);
   // The texture pairs follow the print pictures: those missing are made
@@ -340,8 +383,12 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   if (record != nullptr && (record->images[0] == nullptr || record->images[1] == nullptr) && !docoutofmemory(doc)) {
     buildprintimages(doc, design, 1);
     stamp = posestamp(design, record);
+    keptpose(design, &b.pose);
   }
-  if (makeedgepicture(doc, design, record)) stamp = posestamp(design, record);
+  if (makeedgepicture(doc, design, record)) {
+    stamp = posestamp(design, record);
+    keptpose(design, &b.pose);
+  }
   zcartonarrays a;
   buildcartonarrays(doc, design, textured, &a, record);
   b.stamp = stamp;
@@ -357,6 +404,32 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
     return &b;
   }
   for (zvertexbuffer& p : b.parts) freevertexbuffer(&p);
+  // Each distinct corner of a face goes into the buffer once, so that it
+  // is lit and placed once however many of the face's triangles share it;
+  // the triangles keep their corners' values bit for bit.
+  std::vector<uint32_t> place;
+  const int64_t listed = b.nvertices;
+  if (static_cast<int64_t>(a.twin.size()) == listed) {
+    place.resize(static_cast<size_t>(listed));
+    const bool pairs = textured && static_cast<int64_t>(a.texcoords.size()) >= 2 * listed;
+    int64_t kept = 0;
+    for (int64_t i = 0; i < listed; ++i) {
+      const uint32_t t = a.twin[static_cast<size_t>(i)];
+      if (t < i) {
+        place[static_cast<size_t>(i)] = place[t];
+        continue;
+      }
+      place[static_cast<size_t>(i)] = static_cast<uint32_t>(kept);
+      if (kept != i) {
+        std::memmove(&a.positions[3 * kept], &a.positions[3 * i], 12);
+        std::memmove(&a.normals[3 * kept], &a.normals[3 * i], 12);
+        if (pairs) std::memmove(&a.texcoords[2 * kept], &a.texcoords[2 * i], 8);
+      }
+      ++kept;
+    }
+    b.nvertices = kept;
+  }
+  auto placed = [&](uint32_t i) { return i < place.size() ? place[i] : i; };
   b.layout = bufferlayout(b.nvertices, textured);
   b.ibytes = indexbytes(b.nvertices);
   glGenBuffers(1, &b.vbo);
@@ -374,7 +447,8 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   std::vector<uint8_t> indices(static_cast<size_t>(total * b.ibytes));
   size_t at = 0;
   for (int g = 0; g < 3; ++g)
-    for (uint32_t i : a.groups[g]) {
+    for (uint32_t listedi : a.groups[g]) {
+      const uint32_t i = placed(listedi);
       if (b.ibytes == 2) {
         const uint16_t v = static_cast<uint16_t>(i);
         std::memcpy(&indices[at], &v, 2);
@@ -1320,6 +1394,8 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
                        const zrenderrecord* record) {
   *out = zcartonarrays{};
   int32_t nextpoint = 0;
+  // The face's vertex each node point and group gave last.
+  std::vector<int64_t> lastof;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     // The face's first 2D point among the design's faces, as the print
     // images number them.
@@ -1334,6 +1410,8 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
     const zfacemesh* mesh = node->mesh;
     const float* e = mesh->extent;
     const float w = e[1] - e[0], h = e[3] - e[2];
+    const size_t nv = mesh->nvertices;
+    lastof.assign(3 * nv, -1);
     faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
       const zpt3 wn = vec3::rotateonly(n, t);
       const float nn[3] = {wn.x, wn.y, wn.z};
@@ -1345,9 +1423,20 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
         const float wp[3] = {p.x, p.y, p.z};
         float r[3];
         toglframe(wp, r);
-        out->groups[group].push_back(static_cast<uint32_t>(out->vertexcount()));
+        const int64_t at = out->vertexcount();
+        out->groups[group].push_back(static_cast<uint32_t>(at));
         out->positions.insert(out->positions.end(), r, r + 3);
         out->normals.insert(out->normals.end(), q, q + 3);
+        int64_t twin = at;
+        const size_t slot = static_cast<size_t>(group) * nv + static_cast<size_t>(v);
+        if (v >= 0 && static_cast<size_t>(v) < nv && group >= 0 && group < 3) {
+          const int64_t last = lastof[slot];
+          if (last >= 0 && std::memcmp(&out->positions[3 * last], r, sizeof r) == 0 &&
+              std::memcmp(&out->normals[3 * last], q, sizeof q) == 0)
+            twin = last;
+          else
+            lastof[slot] = at;
+        }
         if (textured) {
           // Across the board the picture runs from the outside's right edge
           // (s 0) to the inside (s 1); on the sides it is the flat face.
@@ -1367,7 +1456,13 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
             s = ws, tt = wt;
           out->texcoords.push_back(s);
           out->texcoords.push_back(tt);
+          if (twin != at && (std::memcmp(&out->texcoords[2 * twin], &s, sizeof s) != 0 ||
+                             std::memcmp(&out->texcoords[2 * twin + 1], &tt, sizeof tt) != 0)) {
+            twin = at;
+            lastof[slot] = at;
+          }
         }
+        out->twin.push_back(static_cast<uint32_t>(twin));
       }
     });
   }
@@ -1559,7 +1654,22 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
         extendbox3d(q, box);
         any = true;
       };
-      if (face == nullptr) {
+      if (face == nullptr && drag == nullptr && d->model <= 0) {
+        // The extent of a design drawn whole from its buffers stays while
+        // its pose does: no walk of its points each frame.
+        zcartonbuffer& b = cartonbuffers()[d];
+        if (!keptpose(d, &b.extentpose)) {
+          initbox3d(b.extent);
+          b.extentany = false;
+          designpoints3d(doc, d, [&](const float p[3]) {
+            if (!usable(p[0]) || !usable(p[1]) || !usable(p[2])) return;
+            extendbox3d(at(p), b.extent);
+            b.extentany = true;
+          });
+        }
+        std::copy(b.extent, b.extent + 6, box);
+        any = b.extentany;
+      } else if (face == nullptr) {
         designpoints3d(doc, d, take);
       } else if (zfacenode* n = facenode(doc, d, face)) {
         const zmatrix3d t = faceplacement(d, face);

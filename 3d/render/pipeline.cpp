@@ -347,9 +347,13 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   return result;
 }
 
+namespace {
+uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
+                         int height, int extrasarg, int shadowkind, int retry);
+}  // namespace
+
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
                          int width, int height, int extrasarg, int shadowkind, int retry) {
-  (void)dc;
   zglrenderstate& s = renderstate();
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return nullptr;
   // A frame into a window is drawn off screen and put into the window's
@@ -374,26 +378,44 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     }
     s.windowframe = 1;
     s.framedropped = dropped ? 1 : 0;
-    zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
+    // The frame's pixels go into the window as they were read back: the
+    // image an image frame wraps them in would hand them over unchanged.
+    uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry);
     s.windowframe = 0;
     s.framedropped = 0;
-    if (image != nullptr && wnd != nullptr && wnd->dc != nullptr) {
-      std::vector<uint8_t> row(static_cast<size_t>(image->width) * 3);
-      for (int r = 0; r < image->height; ++r) {
-        for (int c = 0; c < image->width; ++c) {
-          uint8_t p[3] = {255, 255, 255};
-          getimagepixel(image, r, c, p);
-          row[3 * c] = p[2];
-          row[3 * c + 1] = p[1];
-          row[3 * c + 2] = p[0];
+    if (buffer != nullptr && wnd != nullptr && wnd->dc != nullptr) {
+      std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+      for (int r = 0; r < height; ++r) {
+        const uint8_t* p = buffer + static_cast<size_t>(r) * width * 3;
+        for (int c = 0; c < width; ++c) {
+          row[3 * c] = p[3 * c + 2];
+          row[3 * c + 1] = p[3 * c + 1];
+          row[3 * c + 2] = p[3 * c];
         }
-        wnd->dc->blitbgrrow(0, r, row.data(), image->width);
+        wnd->dc->blitbgrrow(0, r, row.data(), width);
       }
     }
-    if (image != nullptr) destroyimageitem(&image);
+    delete[] buffer;
     return nullptr;
   }
   if (mode != kRenderImage) return nullptr;
+  uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry);
+  if (buffer == nullptr) return nullptr;
+  // The framebuffer stays with the context for the next image.
+  zimageitem* image = makerenderbitmap(buffer, width, height);
+  delete[] buffer;
+  return image;
+}
+
+namespace {
+
+// The body of an image frame: its pixels as top-down RGB rows of width x 3
+// bytes (new[]), or null.
+uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
+                         int height, int extrasarg, int shadowkind, int retry) {
+  (void)dc;
+  zglrenderstate& s = renderstate();
+  const int mode = kRenderImage;
   if (!imagesizeok(width, height)) return nullptr;
   z3dstate* st = doc->foldmodel;
   // Change detection: another document, another transparency, or a view
@@ -486,7 +508,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   InitOffScreenRendering(st->outofmemory, width, height, retry, &tw, &th);
   if (tw == 0 || th == 0) {
     if (retry) return nullptr;  // a retry that again finds no target gives up
-    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1);
   }
   uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
   if (buffer == nullptr) {
@@ -528,18 +550,17 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (st->outofmemory && !retry && buffer == nullptr) {
     release3dcontext();
     s.lastdoc = nullptr;
-    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1);
   }
   if (buffer == nullptr) {
     DeleteGLFramebuffer();
     if (retry) return nullptr;
-    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1);
   }
-  // The framebuffer stays with the context for the next image.
-  zimageitem* image = makerenderbitmap(buffer, width, height);
-  delete[] buffer;
-  return image;
+  return buffer;
 }
+
+}  // namespace
 
 zimageitem* offscreen3dimage(zdoc_tag* doc, zview_tag* view, int width, int height, void* dc, int mode) {
   zdoc_tag* saveddoc = getcurdoc();
