@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -214,6 +215,140 @@ void unbindmesh() {
 
 // ---- carton buffers, kept per design while its pose stays the same
 
+// A run of consecutive triangles of one surface: its indices, the axis and
+// the cosine and sine of the half angle of the cone that holds the facing
+// of every triangle in it (by its corners' winding), and the sphere that
+// holds its corners. cullable is false when the facings spread too wide to
+// say anything.
+struct zfacingrun {
+  int64_t first = 0, count = 0;
+  double axis[3] = {0, 0, 0};
+  double cosine = 0, sine = 0;
+  double centre[3] = {0, 0, 0};
+  double radius = 0;
+  bool cullable = false;
+};
+
+// Triangles a run holds: enough that a frame tests few runs, few enough
+// that a run seldom straddles a silhouette.
+constexpr int64_t kRunTriangles = 64;
+
+// The runs of a surface's triangles (indices into positions, three a
+// triangle).
+std::vector<zfacingrun> facingruns(const std::vector<uint32_t>& indices, const std::vector<float>& positions) {
+  std::vector<zfacingrun> runs;
+  const int64_t triangles = static_cast<int64_t>(indices.size() / 3);
+  const size_t points = positions.size() / 3;
+  for (int64_t t0 = 0; t0 < triangles; t0 += kRunTriangles) {
+    zfacingrun r;
+    r.first = 3 * t0;
+    r.count = 3 * std::min(kRunTriangles, triangles - t0);
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    double sum[3] = {0, 0, 0};
+    std::vector<std::array<double, 3>> normals;
+    bool bad = false;
+    for (int64_t k = r.first; k < r.first + r.count && !bad; k += 3) {
+      double v[3][3];
+      for (int j = 0; j < 3; ++j) {
+        const uint32_t i = indices[static_cast<size_t>(k + j)];
+        if (i >= points) {
+          bad = true;
+          break;
+        }
+        for (int c = 0; c < 3; ++c) {
+          v[j][c] = positions[3 * static_cast<size_t>(i) + c];
+          if (!std::isfinite(v[j][c])) bad = true;
+          lo[c] = std::min(lo[c], v[j][c]);
+          hi[c] = std::max(hi[c], v[j][c]);
+        }
+      }
+      if (bad) break;
+      const double e1[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
+      const double e2[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+      const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+      const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      // A triangle without area draws nothing whichever way it faces.
+      if (!(l > 0.0)) continue;
+      normals.push_back({n[0] / l, n[1] / l, n[2] / l});
+      for (int c = 0; c < 3; ++c) sum[c] += n[c] / l;
+    }
+    const double l = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (!bad && !normals.empty() && l > 0.0) {
+      double cosine = 1.0;
+      for (int c = 0; c < 3; ++c) r.axis[c] = sum[c] / l;
+      for (const auto& n : normals)
+        cosine = std::min(cosine, n[0] * r.axis[0] + n[1] * r.axis[1] + n[2] * r.axis[2]);
+      // Facings within some 80 degrees of the axis: a wider run is drawn
+      // whole.
+      if (cosine > 0.17) {
+        r.cosine = std::min(1.0, cosine);
+        r.sine = std::sqrt(std::max(0.0, 1.0 - r.cosine * r.cosine));
+        double radius2 = 0;
+        for (int c = 0; c < 3; ++c) r.centre[c] = (lo[c] + hi[c]) / 2;
+        for (int64_t k = r.first; k < r.first + r.count; ++k) {
+          const float* q = &positions[3 * static_cast<size_t>(indices[static_cast<size_t>(k)])];
+          double d2 = 0;
+          for (int c = 0; c < 3; ++c) d2 += (q[c] - r.centre[c]) * (q[c] - r.centre[c]);
+          radius2 = std::max(radius2, d2);
+        }
+        r.radius = std::sqrt(radius2);
+        r.cullable = true;
+      }
+    }
+    runs.push_back(r);
+  }
+  return runs;
+}
+
+// Where the eye is in the coordinates of points drawn through the
+// model-view matrix m (column major, affine): a point for a perspective,
+// the direction it looks in for a parallel view; false when m cannot be
+// inverted. flip tells whether m turns the winding over.
+bool eyeinbuffer(const float m[16], bool perspective, double eye[3], bool* flip) {
+  const double a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], k = m[10];
+  const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+  if (!std::isfinite(det) || std::fabs(det) < 1e-30) return false;
+  // The inverse of the 3 x 3 part.
+  const double inv[9] = {(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det,
+                         (f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det,
+                         (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
+  // A point for the eye at the origin, the direction -z for a parallel view.
+  const double v[3] = {perspective ? -static_cast<double>(m[12]) : 0.0, perspective ? -static_cast<double>(m[13]) : 0.0,
+                       perspective ? -static_cast<double>(m[14]) : -1.0};
+  for (int r = 0; r < 3; ++r) eye[r] = inv[3 * r] * v[0] + inv[3 * r + 1] * v[1] + inv[3 * r + 2] * v[2];
+  *flip = det < 0;
+  for (int r = 0; r < 3; ++r)
+    if (!std::isfinite(eye[r])) return false;
+  return true;
+}
+
+// Whether every triangle of the run is turned away from the eye by a clear
+// margin, so that culling the back faces would leave all of it out: the
+// sign of a triangle's facing is the side of its plane the eye is on.
+// front is +1 when the front faces wind counter-clockwise as drawn, -1
+// when clockwise.
+bool runturnedaway(const zfacingrun& r, const double eye[3], bool perspective, double front) {
+  if (!r.cullable) return false;
+  double v[3];
+  if (perspective) {
+    for (int c = 0; c < 3; ++c) v[c] = r.centre[c] - eye[c];
+  } else {
+    for (int c = 0; c < 3; ++c) v[c] = eye[c];
+  }
+  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(l > 0.0) || !std::isfinite(l)) return false;
+  if (perspective && l <= 2 * r.radius) return false;
+  // The least, over the cone, of the cosine between the line of sight and
+  // a facing: cos(phi + theta).
+  const double cosphi = front * (v[0] * r.axis[0] + v[1] * r.axis[1] + v[2] * r.axis[2]) / l;
+  const double sinphi = std::sqrt(std::max(0.0, 1.0 - cosphi * cosphi));
+  const double least = cosphi * r.cosine - sinphi * r.sine;
+  // The corners lie within the radius of the centre; the margin keeps the
+  // runs near edge-on, where rounding could turn a sliver round, drawn.
+  const double margin = 0.02;
+  return perspective ? l * (least - margin) > r.radius : least > margin;
+}
+
 struct zcartonbuffer {
   uint64_t stamp = 0;
   bool textured = false;
@@ -227,6 +362,11 @@ struct zcartonbuffer {
   // inside and the edges, each with its own vertices.
   bool records = false;
   zvertexbuffer parts[3];
+  // The outside's and inside's triangles in runs of consecutive ones, each
+  // with the cone of its triangles' facing and the sphere around their
+  // corners, so that a frame can leave out the runs turned wholly away
+  // (see facingruns).
+  std::vector<zfacingrun> runs[2];
   // The pose the buffers were built in, and the one the design's extent
   // was measured in, with that extent (see keptpose).
   std::vector<uint32_t> pose;
@@ -311,6 +451,7 @@ void deletebuffer(zcartonbuffer* b, bool live) {
     if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
   }
   b->vbo = b->ibo = 0;
+  for (std::vector<zfacingrun>& r : b->runs) r.clear();
   for (zvertexbuffer& p : b->parts) {
     if (live) freevertexbuffer(&p);
     else p = zvertexbuffer{};
@@ -457,6 +598,11 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
       }
       at += b.ibytes;
     }
+  for (int g = 0; g < 2; ++g) {
+    std::vector<uint32_t> drawn(a.groups[g].size());
+    for (size_t k = 0; k < drawn.size(); ++k) drawn[k] = placed(a.groups[g][k]);
+    b.runs[g] = facingruns(drawn, a.positions);
+  }
   glGenBuffers(1, &b.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
@@ -631,13 +777,51 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   const ztexture* magenta =
       textured && b->textured && !hiddenshown && d->selected != 0 ? placeholdertexture(doc) : nullptr;
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  // The surfaces are drawn with their back faces culled: the runs of
+  // triangles all turned away are left out before they are sent, the rest
+  // drawn in their order, each stretch of runs in one go.
+  double eye[3] = {0, 0, 0};
+  bool flip = false;
+  const bool perspective = camera->perspective != 0;
+  const bool culling = eyeinbuffer(m, perspective, eye, &flip);
+  const double front = (gfrontface == GL_CCW) != flip ? 1.0 : -1.0;
+  std::vector<GLsizei> counts;
+  std::vector<const void*> starts;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
     // The board's edges of a carton keep their own ambient in every view.
     const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2);
     sidefacing(g);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
-                   reinterpret_cast<const void*>(b->offsets[g]));
+    counts.clear();
+    starts.clear();
+    if (g < 2 && culling && !b->runs[g].empty()) {
+      int64_t from = -1, to = -1;
+      for (const zfacingrun& r : b->runs[g]) {
+        if (runturnedaway(r, eye, perspective, front)) continue;
+        if (from >= 0 && r.first == to) {
+          to += r.count;
+          continue;
+        }
+        if (from >= 0) {
+          counts.push_back(static_cast<GLsizei>(to - from));
+          starts.push_back(reinterpret_cast<const void*>(b->offsets[g] + from * b->ibytes));
+        }
+        from = r.first;
+        to = r.first + r.count;
+      }
+      if (from >= 0) {
+        counts.push_back(static_cast<GLsizei>(to - from));
+        starts.push_back(reinterpret_cast<const void*>(b->offsets[g] + from * b->ibytes));
+      }
+      if (counts.size() == 1) {
+        glDrawElements(GL_TRIANGLES, counts[0], type, starts[0]);
+      } else if (!counts.empty()) {
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), type, starts.data(), static_cast<GLsizei>(counts.size()));
+      }
+    } else {
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
+                     reinterpret_cast<const void*>(b->offsets[g]));
+    }
     if (bound) {
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "3d/render/camera.h"
 #include "3d/render/pipeline.h"
 #include "bench/foldfixture.h"
 #include "core/fold/foldrecords.h"
@@ -84,8 +85,9 @@ struct tubescene {
     view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
     iinitview_impl(view);
     view->fitstate = 1;
-    // The new window's view mode (its defaults' group), the background left
-    // as the view has it.
+    // The new window's camera and view mode (its defaults' group), the
+    // background left as the camera has it.
+    resetcamera3d(&view->camera);
     zview_tag* savedview = getcurview();
     setcurview(view);
     iset3DViewMode_impl(0, 1, 1, 0, 0, 1, 0, 1, static_cast<int>(view->camera.background), 0, 1);
