@@ -1713,16 +1713,32 @@ std::map<const zfolddesign*, bool>& vertexbufferway() {
 
 }  // namespace
 
-bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind) {
+namespace {
+
+bool highlightedface(const zfoldface* f) {
+  return f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0;
+}
+
+// The choice with the design's faces looked at for highlights already
+// (highlighted 0 or 1), or not yet (-1).
+bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind, int highlighted) {
   const z3dstate* s = doc->foldmodel;
   // Buffers hold a whole design in one opaque look.
   if (camera->transparency != 0 || s->edgepass != 0 || d->invisible != 0 || !(designalpha(d) > 0.999f)) return false;
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
-    if (f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0) return false;
+  if (highlighted > 0) return false;
+  if (highlighted < 0)
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (highlightedface(f)) return false;
   for (const auto& b : s->bendselection)
     if (b.design == d) return false;
   if (textureddrawing(s, kind) && s->texturelevel >= 2) return fitsonetexture(doc, d);
   return true;
+}
+
+}  // namespace
+
+bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind) {
+  return choosesvertexbuffers(doc, camera, d, kind, -1);
 }
 
 void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
@@ -1734,14 +1750,18 @@ void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
     if (d->model > 0 || d->facelist == nullptr) continue;
     // A face whose display claims primitives without the point numbers
     // they index cannot be drawn right: the frame is given up.
+    // The same walk notes whether any face is highlighted.
+    int highlighted = 0;
     for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       const zfacenode* n = f->curnode;
-      if (n == nullptr || n->inpool || n->mesh == nullptr) continue;
+      if (n == nullptr || n->inpool) continue;
+      if (n->highlight != 0) highlighted = 1;
+      if (n->mesh == nullptr) continue;
       const zfacemesh* m = n->mesh;
       limitcheck(!(m->nprimitives > 0 && (m->indices == nullptr || m->nindices <= 0)), "ptnumbers");
     }
     if (d->gluegroup != nullptr && drawnasgluebody(doc, d, kind)) continue;
-    bool use = choosesvertexbuffers(doc, camera, d, kind);
+    bool use = choosesvertexbuffers(doc, camera, d, kind, highlighted);
     // Views that draw face by face build no buffers; a design whose faces
     // give no points to buffer is drawn from its face lists.
     if (use && kind != 1 && kind != 4 && !cartonbuffer(doc, d, textured)->built()) use = false;

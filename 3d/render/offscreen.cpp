@@ -238,7 +238,7 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
   if (*tilewidth <= 0 || *tileheight <= 0) *tilewidth = *tileheight = 0;
 }
 
-uint8_t* GetBackBufferBits(int width, int height) {
+uint8_t* GetBackBufferBits(int width, int height, bool bgr) {
   zglrenderstate& s = renderstate();
   if (width <= 0 || height <= 0) return nullptr;
   uint8_t* out = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
@@ -262,10 +262,11 @@ uint8_t* GetBackBufferBits(int width, int height) {
   }
   const uint8_t* from = four.get();
   uint8_t* to = out;
+  const int first = bgr ? 2 : 0, last = bgr ? 0 : 2;
   for (size_t i = 0; i < pixels; ++i, from += 4, to += 3) {
-    to[0] = from[0];
+    to[0] = from[first];
     to[1] = from[1];
-    to[2] = from[2];
+    to[2] = from[last];
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -349,7 +350,7 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
 
 namespace {
 uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
-                         int height, int extrasarg, int shadowkind, int retry);
+                         int height, int extrasarg, int shadowkind, int retry, bool bgr);
 }  // namespace
 
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
@@ -378,28 +379,19 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     }
     s.windowframe = 1;
     s.framedropped = dropped ? 1 : 0;
-    // The frame's pixels go into the window as they were read back: the
-    // image an image frame wraps them in would hand them over unchanged.
-    uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry);
+    // The frame's pixels go into the window as they were read back, blue
+    // first as the window takes them: the image an image frame wraps them
+    // in would hand them over unchanged.
+    uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, true);
     s.windowframe = 0;
     s.framedropped = 0;
-    if (buffer != nullptr && wnd != nullptr && wnd->dc != nullptr) {
-      std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-      for (int r = 0; r < height; ++r) {
-        const uint8_t* p = buffer + static_cast<size_t>(r) * width * 3;
-        for (int c = 0; c < width; ++c) {
-          row[3 * c] = p[3 * c + 2];
-          row[3 * c + 1] = p[3 * c + 1];
-          row[3 * c + 2] = p[3 * c];
-        }
-        wnd->dc->blitbgrrow(0, r, row.data(), width);
-      }
-    }
+    if (buffer != nullptr && wnd != nullptr && wnd->dc != nullptr)
+      for (int r = 0; r < height; ++r) wnd->dc->blitbgrrow(0, r, buffer + static_cast<size_t>(r) * width * 3, width);
     delete[] buffer;
     return nullptr;
   }
   if (mode != kRenderImage) return nullptr;
-  uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry);
+  uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, false);
   if (buffer == nullptr) return nullptr;
   // The framebuffer stays with the context for the next image.
   zimageitem* image = makerenderbitmap(buffer, width, height);
@@ -409,10 +401,10 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
 
 namespace {
 
-// The body of an image frame: its pixels as top-down RGB rows of width x 3
-// bytes (new[]), or null.
+// The body of an image frame: its pixels as top-down rows of width x 3
+// bytes (new[]), red first, or blue first with bgr; null when none.
 uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
-                         int height, int extrasarg, int shadowkind, int retry) {
+                         int height, int extrasarg, int shadowkind, int retry, bool bgr) {
   (void)dc;
   zglrenderstate& s = renderstate();
   const int mode = kRenderImage;
@@ -508,7 +500,7 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   InitOffScreenRendering(st->outofmemory, width, height, retry, &tw, &th);
   if (tw == 0 || th == 0) {
     if (retry) return nullptr;  // a retry that again finds no target gives up
-    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
   }
   uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
   if (buffer == nullptr) {
@@ -537,7 +529,9 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
                    s.windowframe != 0 && s.framedropped != 0, zoomed, playing);
       glFinish();
       DetatchGLFrameBuffer();
-      uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish);
+      uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish, bgr);
+      if (d3d && bgr && tile != nullptr)
+        for (size_t i = 0; i < static_cast<size_t>(thisw) * thish; ++i) std::swap(tile[3 * i], tile[3 * i + 2]);
       FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row, d3d);
       delete[] tile;
       if (buffer == nullptr) break;
@@ -550,12 +544,12 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (st->outofmemory && !retry && buffer == nullptr) {
     release3dcontext();
     s.lastdoc = nullptr;
-    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
   }
   if (buffer == nullptr) {
     DeleteGLFramebuffer();
     if (retry) return nullptr;
-    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
   }
   return buffer;
 }
