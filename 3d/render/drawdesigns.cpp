@@ -389,10 +389,11 @@ zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->master
 
 // Whether the design stands as *kept says: where it and each of its faces
 // are placed and which node each face shows, word for word; *kept takes
-// the pose as it stands when it differs. Compared whole rather than hashed,
+// the pose as it stands when it differs. With makenodes, a face not yet
+// given a node for the current pose gets one first (in the same walk). Compared whole rather than hashed,
 // and in one pass that writes nothing while it matches, so that an
 // unchanged design of many faces costs one read of them a frame.
-bool keptpose(const zfolddesign* d, std::vector<uint32_t>* kept) {
+bool keptpose(zfolddesign* d, std::vector<uint32_t>* kept, zdoc_tag* makenodes = nullptr) {
   // Each face as one run of words: its placement, then its node.
   constexpr size_t kRun = sizeof(zmatrix3d::m) / 4 + (sizeof(void*) + 3) / 4;
   uint32_t run[kRun];
@@ -412,7 +413,8 @@ bool keptpose(const zfolddesign* d, std::vector<uint32_t>* kept) {
   };
   std::memcpy(run, d->transform.m, sizeof d->transform.m);
   take(sizeof d->transform.m / 4);
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    if (makenodes != nullptr && f->curnode == nullptr) facenode(makenodes, d, f);
     std::memset(run, 0, sizeof run);
     std::memcpy(run, f->facetransform.m, sizeof f->facetransform.m);
     const zfacenode* n = f->curnode;
@@ -505,11 +507,9 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   // The record first: building it sets the board edges of the faces' nodes.
   zrenderrecord* record = textured ? drawingrecord(doc, design) : nullptr;
   // Faces not yet given a node for the current pose get one first, so that
-  // the stamp sees the nodes the buffers are built from.
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
-    if (f->curnode == nullptr) facenode(doc, design, f);
+  // the pose seen is that of the nodes the buffers are built from.
   uint64_t stamp = posestamp(design, record);
-  const bool posed = keptpose(design, &b.pose);
+  const bool posed = keptpose(design, &b.pose, doc);
   // Buffers made for the other setting are made again.
   const bool records = guseopengl == 0;
   if (b.records != records) deletebuffer(&b, true);

@@ -238,7 +238,7 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
   if (*tilewidth <= 0 || *tileheight <= 0) *tilewidth = *tileheight = 0;
 }
 
-uint8_t* GetBackBufferBits(int width, int height, bool bgr) {
+uint8_t* GetBackBufferBits(int width, int height, bool bgr, bool topfirst) {
   zglrenderstate& s = renderstate();
   if (width <= 0 || height <= 0) return nullptr;
   uint8_t* out = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
@@ -260,13 +260,16 @@ uint8_t* GetBackBufferBits(int width, int height, bool bgr) {
     delete[] out;
     return nullptr;
   }
-  const uint8_t* from = four.get();
-  uint8_t* to = out;
   const int first = bgr ? 2 : 0, last = bgr ? 0 : 2;
-  for (size_t i = 0; i < pixels; ++i, from += 4, to += 3) {
-    to[0] = from[first];
-    to[1] = from[1];
-    to[2] = from[last];
+  const size_t w = static_cast<size_t>(width);
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* from = four.get() + static_cast<size_t>(r) * w * 4;
+    uint8_t* to = out + static_cast<size_t>(topfirst ? height - 1 - r : r) * w * 3;
+    for (size_t i = 0; i < w; ++i, from += 4, to += 3) {
+      to[0] = from[first];
+      to[1] = from[1];
+      to[2] = from[last];
+    }
   }
   return out;
 }

@@ -529,10 +529,19 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
                    s.windowframe != 0 && s.framedropped != 0, zoomed, playing);
       glFinish();
       DetatchGLFrameBuffer();
-      uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish, bgr);
+      // A frame of one tile is read back top row first and is the frame's
+      // buffer as it stands.
+      const bool whole = !d3d && grid.columns == 1 && grid.rows == 1 && thisw == width && thish == height;
+      uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish, bgr, whole);
       if (d3d && bgr && tile != nullptr)
         for (size_t i = 0; i < static_cast<size_t>(thisw) * thish; ++i) std::swap(tile[3 * i], tile[3 * i + 2]);
-      FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row, d3d);
+      if (whole && tile != nullptr) {
+        delete[] buffer;
+        buffer = tile;
+        tile = nullptr;
+      } else {
+        FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row, d3d);
+      }
       delete[] tile;
       if (buffer == nullptr) break;
     }
