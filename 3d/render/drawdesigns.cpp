@@ -454,6 +454,8 @@ void deletebuffer(zcartonbuffer* b, bool live) {
   }
   b->vbo = b->ibo = 0;
   for (std::vector<zfacingrun>& r : b->runs) r.clear();
+  // The extent is measured again with the buffers it goes with.
+  b->extentpose.clear();
   for (zvertexbuffer& p : b->parts) {
     if (live) freevertexbuffer(&p);
     else p = zvertexbuffer{};
