@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -214,6 +215,140 @@ void unbindmesh() {
 
 // ---- carton buffers, kept per design while its pose stays the same
 
+// A run of consecutive triangles of one surface: its indices, the axis and
+// the cosine and sine of the half angle of the cone that holds the facing
+// of every triangle in it (by its corners' winding), and the sphere that
+// holds its corners. cullable is false when the facings spread too wide to
+// say anything.
+struct zfacingrun {
+  int64_t first = 0, count = 0;
+  double axis[3] = {0, 0, 0};
+  double cosine = 0, sine = 0;
+  double centre[3] = {0, 0, 0};
+  double radius = 0;
+  bool cullable = false;
+};
+
+// Triangles a run holds: enough that a frame tests few runs, few enough
+// that a run seldom straddles a silhouette.
+constexpr int64_t kRunTriangles = 64;
+
+// The runs of a surface's triangles (indices into positions, three a
+// triangle).
+std::vector<zfacingrun> facingruns(const std::vector<uint32_t>& indices, const std::vector<float>& positions) {
+  std::vector<zfacingrun> runs;
+  const int64_t triangles = static_cast<int64_t>(indices.size() / 3);
+  const size_t points = positions.size() / 3;
+  for (int64_t t0 = 0; t0 < triangles; t0 += kRunTriangles) {
+    zfacingrun r;
+    r.first = 3 * t0;
+    r.count = 3 * std::min(kRunTriangles, triangles - t0);
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    double sum[3] = {0, 0, 0};
+    std::vector<std::array<double, 3>> normals;
+    bool bad = false;
+    for (int64_t k = r.first; k < r.first + r.count && !bad; k += 3) {
+      double v[3][3];
+      for (int j = 0; j < 3; ++j) {
+        const uint32_t i = indices[static_cast<size_t>(k + j)];
+        if (i >= points) {
+          bad = true;
+          break;
+        }
+        for (int c = 0; c < 3; ++c) {
+          v[j][c] = positions[3 * static_cast<size_t>(i) + c];
+          if (!std::isfinite(v[j][c])) bad = true;
+          lo[c] = std::min(lo[c], v[j][c]);
+          hi[c] = std::max(hi[c], v[j][c]);
+        }
+      }
+      if (bad) break;
+      const double e1[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
+      const double e2[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+      const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+      const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      // A triangle without area draws nothing whichever way it faces.
+      if (!(l > 0.0)) continue;
+      normals.push_back({n[0] / l, n[1] / l, n[2] / l});
+      for (int c = 0; c < 3; ++c) sum[c] += n[c] / l;
+    }
+    const double l = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (!bad && !normals.empty() && l > 0.0) {
+      double cosine = 1.0;
+      for (int c = 0; c < 3; ++c) r.axis[c] = sum[c] / l;
+      for (const auto& n : normals)
+        cosine = std::min(cosine, n[0] * r.axis[0] + n[1] * r.axis[1] + n[2] * r.axis[2]);
+      // Facings within some 80 degrees of the axis: a wider run is drawn
+      // whole.
+      if (cosine > 0.17) {
+        r.cosine = std::min(1.0, cosine);
+        r.sine = std::sqrt(std::max(0.0, 1.0 - r.cosine * r.cosine));
+        double radius2 = 0;
+        for (int c = 0; c < 3; ++c) r.centre[c] = (lo[c] + hi[c]) / 2;
+        for (int64_t k = r.first; k < r.first + r.count; ++k) {
+          const float* q = &positions[3 * static_cast<size_t>(indices[static_cast<size_t>(k)])];
+          double d2 = 0;
+          for (int c = 0; c < 3; ++c) d2 += (q[c] - r.centre[c]) * (q[c] - r.centre[c]);
+          radius2 = std::max(radius2, d2);
+        }
+        r.radius = std::sqrt(radius2);
+        r.cullable = true;
+      }
+    }
+    runs.push_back(r);
+  }
+  return runs;
+}
+
+// Where the eye is in the coordinates of points drawn through the
+// model-view matrix m (column major, affine): a point for a perspective,
+// the direction it looks in for a parallel view; false when m cannot be
+// inverted. flip tells whether m turns the winding over.
+bool eyeinbuffer(const float m[16], bool perspective, double eye[3], bool* flip) {
+  const double a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], k = m[10];
+  const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+  if (!std::isfinite(det) || std::fabs(det) < 1e-30) return false;
+  // The inverse of the 3 x 3 part.
+  const double inv[9] = {(e * k - f * h) / det, (c * h - b * k) / det, (b * f - c * e) / det,
+                         (f * g - d * k) / det, (a * k - c * g) / det, (c * d - a * f) / det,
+                         (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
+  // A point for the eye at the origin, the direction -z for a parallel view.
+  const double v[3] = {perspective ? -static_cast<double>(m[12]) : 0.0, perspective ? -static_cast<double>(m[13]) : 0.0,
+                       perspective ? -static_cast<double>(m[14]) : -1.0};
+  for (int r = 0; r < 3; ++r) eye[r] = inv[3 * r] * v[0] + inv[3 * r + 1] * v[1] + inv[3 * r + 2] * v[2];
+  *flip = det < 0;
+  for (int r = 0; r < 3; ++r)
+    if (!std::isfinite(eye[r])) return false;
+  return true;
+}
+
+// Whether every triangle of the run is turned away from the eye by a clear
+// margin, so that culling the back faces would leave all of it out: the
+// sign of a triangle's facing is the side of its plane the eye is on.
+// front is +1 when the front faces wind counter-clockwise as drawn, -1
+// when clockwise.
+bool runturnedaway(const zfacingrun& r, const double eye[3], bool perspective, double front) {
+  if (!r.cullable) return false;
+  double v[3];
+  if (perspective) {
+    for (int c = 0; c < 3; ++c) v[c] = r.centre[c] - eye[c];
+  } else {
+    for (int c = 0; c < 3; ++c) v[c] = eye[c];
+  }
+  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(l > 0.0) || !std::isfinite(l)) return false;
+  if (perspective && l <= 2 * r.radius) return false;
+  // The least, over the cone, of the cosine between the line of sight and
+  // a facing: cos(phi + theta).
+  const double cosphi = front * (v[0] * r.axis[0] + v[1] * r.axis[1] + v[2] * r.axis[2]) / l;
+  const double sinphi = std::sqrt(std::max(0.0, 1.0 - cosphi * cosphi));
+  const double least = cosphi * r.cosine - sinphi * r.sine;
+  // The corners lie within the radius of the centre; the margin keeps the
+  // runs near edge-on, where rounding could turn a sliver round, drawn.
+  const double margin = 0.02;
+  return perspective ? l * (least - margin) > r.radius : least > margin;
+}
+
 struct zcartonbuffer {
   uint64_t stamp = 0;
   bool textured = false;
@@ -227,6 +362,17 @@ struct zcartonbuffer {
   // inside and the edges, each with its own vertices.
   bool records = false;
   zvertexbuffer parts[3];
+  // The outside's and inside's triangles in runs of consecutive ones, each
+  // with the cone of its triangles' facing and the sphere around their
+  // corners, so that a frame can leave out the runs turned wholly away
+  // (see facingruns).
+  std::vector<zfacingrun> runs[2];
+  // The pose the buffers were built in, and the one the design's extent
+  // was measured in, with that extent (see keptpose).
+  std::vector<uint32_t> pose;
+  std::vector<uint32_t> extentpose;
+  float extent[6] = {0, 0, 0, 0, 0, 0};
+  bool extentany = false;
   bool built() const {
     if (!records) return vbo != 0 && ibo != 0;
     for (const zvertexbuffer& p : parts)
@@ -241,8 +387,50 @@ std::map<const zfolddesign*, zcartonbuffer>& cartonbuffers() {
 
 zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
-// What a design's buffers depend on: the nodes of its faces and where they
-// are placed, and, textured, the print pictures their texture pairs follow.
+// Whether the design stands as *kept says: where it and each of its faces
+// are placed and which node each face shows, word for word; *kept takes
+// the pose as it stands when it differs. With makenodes, a face not yet
+// given a node for the current pose gets one first (in the same walk). Compared whole rather than hashed,
+// and in one pass that writes nothing while it matches, so that an
+// unchanged design of many faces costs one read of them a frame.
+bool keptpose(zfolddesign* d, std::vector<uint32_t>* kept, zdoc_tag* makenodes = nullptr) {
+  // Each face as one run of words: its placement, then its node.
+  constexpr size_t kRun = sizeof(zmatrix3d::m) / 4 + (sizeof(void*) + 3) / 4;
+  uint32_t run[kRun];
+  size_t at = 0;
+  bool same = true;
+  auto take = [&](size_t n) {
+    if (same && at + n <= kept->size() && std::memcmp(kept->data() + at, run, n * 4) == 0) {
+      at += n;
+      return;
+    }
+    if (same) {
+      kept->resize(at);
+      same = false;
+    }
+    kept->insert(kept->end(), run, run + n);
+    at += n;
+  };
+  std::memcpy(run, d->transform.m, sizeof d->transform.m);
+  take(sizeof d->transform.m / 4);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+    if (makenodes != nullptr && f->curnode == nullptr) facenode(makenodes, d, f);
+    std::memset(run, 0, sizeof run);
+    std::memcpy(run, f->facetransform.m, sizeof f->facetransform.m);
+    const zfacenode* n = f->curnode;
+    std::memcpy(run + sizeof f->facetransform.m / 4, &n, sizeof n);
+    take(kRun);
+  }
+  if (same && at != kept->size()) {
+    kept->resize(at);
+    same = false;
+  }
+  return same;
+}
+
+// What a design's buffers depend on besides its pose (keptpose): its
+// outside's look and, textured, the print pictures their texture pairs
+// follow.
 uint64_t posestamp(const zfolddesign* d, const zrenderrecord* record) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
@@ -255,12 +443,7 @@ uint64_t posestamp(const zfolddesign* d, const zrenderrecord* record) {
     mix(record->atlascoords, sizeof record->atlascoords);
     mix(&record->edgeimage, sizeof record->edgeimage);
   }
-  mix(d->transform.m, sizeof d->transform.m);
   mix(&d->outside, sizeof d->outside);
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
-    mix(f->facetransform.m, sizeof f->facetransform.m);
-    mix(&f->curnode, sizeof f->curnode);
-  }
   return h;
 }
 
@@ -270,6 +453,9 @@ void deletebuffer(zcartonbuffer* b, bool live) {
     if (b->ibo != 0) glDeleteBuffers(1, &b->ibo);
   }
   b->vbo = b->ibo = 0;
+  for (std::vector<zfacingrun>& r : b->runs) r.clear();
+  // The extent is measured again with the buffers it goes with.
+  b->extentpose.clear();
   for (zvertexbuffer& p : b->parts) {
     if (live) freevertexbuffer(&p);
     else p = zvertexbuffer{};
@@ -323,16 +509,16 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   // The record first: building it sets the board edges of the faces' nodes.
   zrenderrecord* record = textured ? drawingrecord(doc, design) : nullptr;
   // Faces not yet given a node for the current pose get one first, so that
-  // the stamp sees the nodes the buffers are built from.
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) facenode(doc, design, f);
+  // the pose seen is that of the nodes the buffers are built from.
   uint64_t stamp = posestamp(design, record);
+  const bool posed = keptpose(design, &b.pose, doc);
   // Buffers made for the other setting are made again.
   const bool records = guseopengl == 0;
   if (b.records != records) deletebuffer(&b, true);
-  if (b.built() && b.stamp == stamp && b.textured == textured) return &b;
+  if (posed && b.built() && b.stamp == stamp && b.textured == textured) return &b;
   // Printed graphics switched off keep the buffer with its texture pairs:
   // it is drawn in plain colours, the pairs left unused.
-  if (!textured && b.built() && b.textured && b.stamp == posestamp(design, masterof(design)->renderrecord))
+  if (posed && !textured && b.built() && b.textured && b.stamp == posestamp(design, masterof(design)->renderrecord))
     return &b;
   deletebuffer(&b, true);
   // The texture pairs follow the print pictures: those missing are made
@@ -340,8 +526,12 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   if (record != nullptr && (record->images[0] == nullptr || record->images[1] == nullptr) && !docoutofmemory(doc)) {
     buildprintimages(doc, design, 1);
     stamp = posestamp(design, record);
+    keptpose(design, &b.pose);
   }
-  if (makeedgepicture(doc, design, record)) stamp = posestamp(design, record);
+  if (makeedgepicture(doc, design, record)) {
+    stamp = posestamp(design, record);
+    keptpose(design, &b.pose);
+  }
   zcartonarrays a;
   buildcartonarrays(doc, design, textured, &a, record);
   b.stamp = stamp;
@@ -357,6 +547,32 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
     return &b;
   }
   for (zvertexbuffer& p : b.parts) freevertexbuffer(&p);
+  // Each distinct corner of a face goes into the buffer once, so that it
+  // is lit and placed once however many of the face's triangles share it;
+  // the triangles keep their corners' values bit for bit.
+  std::vector<uint32_t> place;
+  const int64_t listed = b.nvertices;
+  if (static_cast<int64_t>(a.twin.size()) == listed) {
+    place.resize(static_cast<size_t>(listed));
+    const bool pairs = textured && static_cast<int64_t>(a.texcoords.size()) >= 2 * listed;
+    int64_t kept = 0;
+    for (int64_t i = 0; i < listed; ++i) {
+      const uint32_t t = a.twin[static_cast<size_t>(i)];
+      if (t < i) {
+        place[static_cast<size_t>(i)] = place[t];
+        continue;
+      }
+      place[static_cast<size_t>(i)] = static_cast<uint32_t>(kept);
+      if (kept != i) {
+        std::memmove(&a.positions[3 * kept], &a.positions[3 * i], 12);
+        std::memmove(&a.normals[3 * kept], &a.normals[3 * i], 12);
+        if (pairs) std::memmove(&a.texcoords[2 * kept], &a.texcoords[2 * i], 8);
+      }
+      ++kept;
+    }
+    b.nvertices = kept;
+  }
+  auto placed = [&](uint32_t i) { return i < place.size() ? place[i] : i; };
   b.layout = bufferlayout(b.nvertices, textured);
   b.ibytes = indexbytes(b.nvertices);
   glGenBuffers(1, &b.vbo);
@@ -374,7 +590,8 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
   std::vector<uint8_t> indices(static_cast<size_t>(total * b.ibytes));
   size_t at = 0;
   for (int g = 0; g < 3; ++g)
-    for (uint32_t i : a.groups[g]) {
+    for (uint32_t listedi : a.groups[g]) {
+      const uint32_t i = placed(listedi);
       if (b.ibytes == 2) {
         const uint16_t v = static_cast<uint16_t>(i);
         std::memcpy(&indices[at], &v, 2);
@@ -383,6 +600,11 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
       }
       at += b.ibytes;
     }
+  for (int g = 0; g < 2; ++g) {
+    std::vector<uint32_t> drawn(a.groups[g].size());
+    for (size_t k = 0; k < drawn.size(); ++k) drawn[k] = placed(a.groups[g][k]);
+    b.runs[g] = facingruns(drawn, a.positions);
+  }
   glGenBuffers(1, &b.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
@@ -557,13 +779,51 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   const ztexture* magenta =
       textured && b->textured && !hiddenshown && d->selected != 0 ? placeholdertexture(doc) : nullptr;
   const GLenum type = b->ibytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  // The surfaces are drawn with their back faces culled: the runs of
+  // triangles all turned away are left out before they are sent, the rest
+  // drawn in their order, each stretch of runs in one go.
+  double eye[3] = {0, 0, 0};
+  bool flip = false;
+  const bool perspective = camera->perspective != 0;
+  const bool culling = eyeinbuffer(m, perspective, eye, &flip);
+  const double front = (gfrontface == GL_CCW) != flip ? 1.0 : -1.0;
+  std::vector<GLsizei> counts;
+  std::vector<const void*> starts;
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
     // The board's edges of a carton keep their own ambient in every view.
     const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2);
     sidefacing(g);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
-                   reinterpret_cast<const void*>(b->offsets[g]));
+    counts.clear();
+    starts.clear();
+    if (g < 2 && culling && !b->runs[g].empty()) {
+      int64_t from = -1, to = -1;
+      for (const zfacingrun& r : b->runs[g]) {
+        if (runturnedaway(r, eye, perspective, front)) continue;
+        if (from >= 0 && r.first == to) {
+          to += r.count;
+          continue;
+        }
+        if (from >= 0) {
+          counts.push_back(static_cast<GLsizei>(to - from));
+          starts.push_back(reinterpret_cast<const void*>(b->offsets[g] + from * b->ibytes));
+        }
+        from = r.first;
+        to = r.first + r.count;
+      }
+      if (from >= 0) {
+        counts.push_back(static_cast<GLsizei>(to - from));
+        starts.push_back(reinterpret_cast<const void*>(b->offsets[g] + from * b->ibytes));
+      }
+      if (counts.size() == 1) {
+        glDrawElements(GL_TRIANGLES, counts[0], type, starts[0]);
+      } else if (!counts.empty()) {
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), type, starts.data(), static_cast<GLsizei>(counts.size()));
+      }
+    } else {
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b->counts[g]), type,
+                     reinterpret_cast<const void*>(b->offsets[g]));
+    }
     if (bound) {
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
@@ -1320,6 +1580,8 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
                        const zrenderrecord* record) {
   *out = zcartonarrays{};
   int32_t nextpoint = 0;
+  // The face's vertex each node point and group gave last.
+  std::vector<int64_t> lastof;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     // The face's first 2D point among the design's faces, as the print
     // images number them.
@@ -1334,6 +1596,8 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
     const zfacemesh* mesh = node->mesh;
     const float* e = mesh->extent;
     const float w = e[1] - e[0], h = e[3] - e[2];
+    const size_t nv = mesh->nvertices;
+    lastof.assign(3 * nv, -1);
     faceparts(node, [&](int part, int group, zpt3 n, int a, int b, int c) {
       const zpt3 wn = vec3::rotateonly(n, t);
       const float nn[3] = {wn.x, wn.y, wn.z};
@@ -1345,9 +1609,20 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
         const float wp[3] = {p.x, p.y, p.z};
         float r[3];
         toglframe(wp, r);
-        out->groups[group].push_back(static_cast<uint32_t>(out->vertexcount()));
+        const int64_t at = out->vertexcount();
+        out->groups[group].push_back(static_cast<uint32_t>(at));
         out->positions.insert(out->positions.end(), r, r + 3);
         out->normals.insert(out->normals.end(), q, q + 3);
+        int64_t twin = at;
+        const size_t slot = static_cast<size_t>(group) * nv + static_cast<size_t>(v);
+        if (v >= 0 && static_cast<size_t>(v) < nv && group >= 0 && group < 3) {
+          const int64_t last = lastof[slot];
+          if (last >= 0 && std::memcmp(&out->positions[3 * last], r, sizeof r) == 0 &&
+              std::memcmp(&out->normals[3 * last], q, sizeof q) == 0)
+            twin = last;
+          else
+            lastof[slot] = at;
+        }
         if (textured) {
           // Across the board the picture runs from the outside's right edge
           // (s 0) to the inside (s 1); on the sides it is the flat face.
@@ -1367,7 +1642,13 @@ void buildcartonarrays(zdoc_tag* doc, zfolddesign* design, bool textured, zcarto
             s = ws, tt = wt;
           out->texcoords.push_back(s);
           out->texcoords.push_back(tt);
+          if (twin != at && (std::memcmp(&out->texcoords[2 * twin], &s, sizeof s) != 0 ||
+                             std::memcmp(&out->texcoords[2 * twin + 1], &tt, sizeof tt) != 0)) {
+            twin = at;
+            lastof[slot] = at;
+          }
         }
+        out->twin.push_back(static_cast<uint32_t>(twin));
       }
     });
   }
@@ -1434,16 +1715,32 @@ std::map<const zfolddesign*, bool>& vertexbufferway() {
 
 }  // namespace
 
-bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind) {
+namespace {
+
+bool highlightedface(const zfoldface* f) {
+  return f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0;
+}
+
+// The choice with the design's faces looked at for highlights already
+// (highlighted 0 or 1), or not yet (-1).
+bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind, int highlighted) {
   const z3dstate* s = doc->foldmodel;
   // Buffers hold a whole design in one opaque look.
   if (camera->transparency != 0 || s->edgepass != 0 || d->invisible != 0 || !(designalpha(d) > 0.999f)) return false;
-  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
-    if (f->curnode != nullptr && !f->curnode->inpool && f->curnode->highlight != 0) return false;
+  if (highlighted > 0) return false;
+  if (highlighted < 0)
+    for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (highlightedface(f)) return false;
   for (const auto& b : s->bendselection)
     if (b.design == d) return false;
   if (textureddrawing(s, kind) && s->texturelevel >= 2) return fitsonetexture(doc, d);
   return true;
+}
+
+}  // namespace
+
+bool choosesvertexbuffers(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, int kind) {
+  return choosesvertexbuffers(doc, camera, d, kind, -1);
 }
 
 void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
@@ -1455,14 +1752,18 @@ void choosevertexbuffers(zdoc_tag* doc, const z3dcamera* camera, int kind) {
     if (d->model > 0 || d->facelist == nullptr) continue;
     // A face whose display claims primitives without the point numbers
     // they index cannot be drawn right: the frame is given up.
+    // The same walk notes whether any face is highlighted.
+    int highlighted = 0;
     for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       const zfacenode* n = f->curnode;
-      if (n == nullptr || n->inpool || n->mesh == nullptr) continue;
+      if (n == nullptr || n->inpool) continue;
+      if (n->highlight != 0) highlighted = 1;
+      if (n->mesh == nullptr) continue;
       const zfacemesh* m = n->mesh;
       limitcheck(!(m->nprimitives > 0 && (m->indices == nullptr || m->nindices <= 0)), "ptnumbers");
     }
     if (d->gluegroup != nullptr && drawnasgluebody(doc, d, kind)) continue;
-    bool use = choosesvertexbuffers(doc, camera, d, kind);
+    bool use = choosesvertexbuffers(doc, camera, d, kind, highlighted);
     // Views that draw face by face build no buffers; a design whose faces
     // give no points to buffer is drawn from its face lists.
     if (use && kind != 1 && kind != 4 && !cartonbuffer(doc, d, textured)->built()) use = false;
@@ -1559,7 +1860,22 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
         extendbox3d(q, box);
         any = true;
       };
-      if (face == nullptr) {
+      if (face == nullptr && drag == nullptr && d->model <= 0) {
+        // The extent of a design drawn whole from its buffers stays while
+        // its pose does: no walk of its points each frame.
+        zcartonbuffer& b = cartonbuffers()[d];
+        if (!keptpose(d, &b.extentpose)) {
+          initbox3d(b.extent);
+          b.extentany = false;
+          designpoints3d(doc, d, [&](const float p[3]) {
+            if (!usable(p[0]) || !usable(p[1]) || !usable(p[2])) return;
+            extendbox3d(at(p), b.extent);
+            b.extentany = true;
+          });
+        }
+        std::copy(b.extent, b.extent + 6, box);
+        any = b.extentany;
+      } else if (face == nullptr) {
         designpoints3d(doc, d, take);
       } else if (zfacenode* n = facenode(doc, d, face)) {
         const zmatrix3d t = faceplacement(d, face);

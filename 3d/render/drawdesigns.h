@@ -56,6 +56,11 @@ inline void reversetriangle(const uint32_t in[3], uint32_t out[3]) {
 struct zcartonarrays {
   std::vector<float> positions, normals, texcoords;
   std::vector<uint32_t> groups[3];
+  // For each vertex the first one of its face and group with the same
+  // position, normal and texture pair, bit for bit (itself when none): the
+  // triangles list each corner afresh, and a buffer need hold such a
+  // vertex only once.
+  std::vector<uint32_t> twin;
   int64_t vertexcount() const { return static_cast<int64_t>(positions.size() / 3); }
 };
 // Builds the arrays from the faces' display nodes; vertices that are not

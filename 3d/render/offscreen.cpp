@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <memory>
 #include <new>
 
 #include "3d/render/glcontext.h"
@@ -237,18 +238,38 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
   if (*tilewidth <= 0 || *tileheight <= 0) *tilewidth = *tileheight = 0;
 }
 
-uint8_t* GetBackBufferBits(int width, int height) {
+uint8_t* GetBackBufferBits(int width, int height, bool bgr, bool topfirst) {
   zglrenderstate& s = renderstate();
   if (width <= 0 || height <= 0) return nullptr;
   uint8_t* out = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
   if (out == nullptr) return nullptr;
+  // Read as four bytes a pixel, the framebuffer's own layout, which Mesa
+  // copies as it stands: asked for three it converts pixel by pixel, far
+  // slower than dropping the fourth here.
+  const size_t pixels = static_cast<size_t>(width) * height;
+  std::unique_ptr<uint8_t[]> four(new (std::nothrow) uint8_t[pixels * 4]);
+  if (four == nullptr) {
+    delete[] out;
+    return nullptr;
+  }
   if (s.framebuffer != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer->fboname);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, out);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, four.get());
   if (s.framebuffer != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, s.windowframebuffer);
   if (glGetError() != GL_NO_ERROR) {
     delete[] out;
     return nullptr;
+  }
+  const int first = bgr ? 2 : 0, last = bgr ? 0 : 2;
+  const size_t w = static_cast<size_t>(width);
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* from = four.get() + static_cast<size_t>(r) * w * 4;
+    uint8_t* to = out + static_cast<size_t>(topfirst ? height - 1 - r : r) * w * 3;
+    for (size_t i = 0; i < w; ++i, from += 4, to += 3) {
+      to[0] = from[first];
+      to[1] = from[1];
+      to[2] = from[last];
+    }
   }
   return out;
 }

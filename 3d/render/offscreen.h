@@ -28,9 +28,10 @@ bool BindGLFramebuffer(int width, int height);
 void DetatchGLFrameBuffer();
 bool TestBitmapRender();
 void RenderTestQuad(int width, int height, int red, int green, int blue);
-// The pixels of the last tile as packed RGB rows, bottom row first as
-// OpenGL keeps them; the caller frees it with delete[]. None on failure.
-uint8_t* GetBackBufferBits(int width, int height);
+// The pixels of the last tile as packed RGB rows (blue, green, red with
+// bgr), bottom row first as OpenGL keeps them (top row first with
+// topfirst); the caller frees it with delete[]. None on failure.
+uint8_t* GetBackBufferBits(int width, int height, bool bgr = false, bool topfirst = false);
 // Test hook: the colour the test render reads back is changed by this much
 // in its blue channel (0 leaves it true).
 extern int gtestrenderskew;

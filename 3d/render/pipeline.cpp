@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -347,9 +348,13 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   return result;
 }
 
+namespace {
+uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
+                         int height, int extrasarg, int shadowkind, int retry, bool bgr);
+}  // namespace
+
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
                          int width, int height, int extrasarg, int shadowkind, int retry) {
-  (void)dc;
   zglrenderstate& s = renderstate();
   if (doc == nullptr || doc->foldmodel == nullptr || camera == nullptr) return nullptr;
   // A frame into a window is drawn off screen and put into the window's
@@ -374,26 +379,35 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     }
     s.windowframe = 1;
     s.framedropped = dropped ? 1 : 0;
-    zimageitem* image = draw3dscene1(doc, view, camera, wnd, kRenderImage, dc, width, height, extrasarg, shadowkind, retry);
+    // The frame's pixels go into the window as they were read back, blue
+    // first as the window takes them: the image an image frame wraps them
+    // in would hand them over unchanged.
+    uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, true);
     s.windowframe = 0;
     s.framedropped = 0;
-    if (image != nullptr && wnd != nullptr && wnd->dc != nullptr) {
-      std::vector<uint8_t> row(static_cast<size_t>(image->width) * 3);
-      for (int r = 0; r < image->height; ++r) {
-        for (int c = 0; c < image->width; ++c) {
-          uint8_t p[3] = {255, 255, 255};
-          getimagepixel(image, r, c, p);
-          row[3 * c] = p[2];
-          row[3 * c + 1] = p[1];
-          row[3 * c + 2] = p[0];
-        }
-        wnd->dc->blitbgrrow(0, r, row.data(), image->width);
-      }
-    }
-    if (image != nullptr) destroyimageitem(&image);
+    if (buffer != nullptr && wnd != nullptr && wnd->dc != nullptr)
+      for (int r = 0; r < height; ++r) wnd->dc->blitbgrrow(0, r, buffer + static_cast<size_t>(r) * width * 3, width);
+    delete[] buffer;
     return nullptr;
   }
   if (mode != kRenderImage) return nullptr;
+  uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, false);
+  if (buffer == nullptr) return nullptr;
+  // The framebuffer stays with the context for the next image.
+  zimageitem* image = makerenderbitmap(buffer, width, height);
+  delete[] buffer;
+  return image;
+}
+
+namespace {
+
+// The body of an image frame: its pixels as top-down rows of width x 3
+// bytes (new[]), red first, or blue first with bgr; null when none.
+uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
+                         int height, int extrasarg, int shadowkind, int retry, bool bgr) {
+  (void)dc;
+  zglrenderstate& s = renderstate();
+  const int mode = kRenderImage;
   if (!imagesizeok(width, height)) return nullptr;
   z3dstate* st = doc->foldmodel;
   // Change detection: another document, another transparency, or a view
@@ -486,7 +500,7 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   InitOffScreenRendering(st->outofmemory, width, height, retry, &tw, &th);
   if (tw == 0 || th == 0) {
     if (retry) return nullptr;  // a retry that again finds no target gives up
-    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
   }
   uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
   if (buffer == nullptr) {
@@ -515,8 +529,19 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
                    s.windowframe != 0 && s.framedropped != 0, zoomed, playing);
       glFinish();
       DetatchGLFrameBuffer();
-      uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish);
-      FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row, d3d);
+      // A frame of one tile is read back top row first and is the frame's
+      // buffer as it stands.
+      const bool whole = !d3d && grid.columns == 1 && grid.rows == 1 && thisw == width && thish == height;
+      uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish, bgr, whole);
+      if (d3d && bgr && tile != nullptr)
+        for (size_t i = 0; i < static_cast<size_t>(thisw) * thish; ++i) std::swap(tile[3 * i], tile[3 * i + 2]);
+      if (whole && tile != nullptr) {
+        delete[] buffer;
+        buffer = tile;
+        tile = nullptr;
+      } else {
+        FinishTiledPass(&buffer, tile, width, height, tw, th, thisw, thish, col, row, d3d);
+      }
       delete[] tile;
       if (buffer == nullptr) break;
     }
@@ -528,18 +553,17 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (st->outofmemory && !retry && buffer == nullptr) {
     release3dcontext();
     s.lastdoc = nullptr;
-    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
   }
   if (buffer == nullptr) {
     DeleteGLFramebuffer();
     if (retry) return nullptr;
-    return draw3dscene1(doc, view, camera, wnd, mode, dc, width, height, extrasarg, shadowkind, 1);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
   }
-  // The framebuffer stays with the context for the next image.
-  zimageitem* image = makerenderbitmap(buffer, width, height);
-  delete[] buffer;
-  return image;
+  return buffer;
 }
+
+}  // namespace
 
 zimageitem* offscreen3dimage(zdoc_tag* doc, zview_tag* view, int width, int height, void* dc, int mode) {
   zdoc_tag* saveddoc = getcurdoc();

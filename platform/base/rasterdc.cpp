@@ -897,8 +897,34 @@ bool RasterDC::patblt(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop) 
 }
 
 void RasterDC::blitbgrrow(int32_t x, int32_t y, const uint8_t* bgr, int count) {
-  for (int i = 0; i < count; ++i)
-    putpixel(x + i, y, rgbcolor(bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]));
+  if (rop_ != dcrop::copy) {
+    for (int i = 0; i < count; ++i)
+      putpixel(x + i, y, rgbcolor(bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]));
+    return;
+  }
+  // A copied row (a 3D window's whole frame comes row by row) is written
+  // as one clipped span rather than pixel by pixel.
+  if (count <= 0 || y < clip_.top || y >= clip_.bottom) return;
+  const int64_t from = std::max<int64_t>(x, clip_.left), to = std::min<int64_t>(int64_t{x} + count, clip_.right);
+  if (from >= to) return;
+  touch(static_cast<int32_t>(from), y);
+  touch(static_cast<int32_t>(to - 1), y);
+  rastersurface& s = surf();
+  const uint8_t* p = bgr + 3 * (from - x);
+  if (s.format() == pixelformat::xrgb32) {
+    uint8_t* out = s.bits() + static_cast<size_t>(y) * s.stride() + static_cast<size_t>(from) * 4;
+    for (int64_t i = from; i < to; ++i, p += 3, out += 4) {
+      const uint32_t w = 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[0]};
+      std::memcpy(out, &w, 4);
+    }
+    return;
+  }
+  uint8_t* out = s.bits() + static_cast<size_t>(y) * s.stride() + static_cast<size_t>(from) * 3;
+  for (int64_t i = from; i < to; ++i, p += 3, out += 3) {
+    out[0] = p[2];
+    out[1] = p[1];
+    out[2] = p[0];
+  }
 }
 
 void RasterDC::blitindexrow(int32_t x, int32_t y, const uint8_t* indexes, int count,

@@ -428,3 +428,32 @@ TEST(RasterDC, CopiedPolylinesDrawWhatTheirSegmentsDraw) {
   EXPECT_EQ(changedpixels(whole, parts), 0);
   EXPECT_GT(changedpixels(whole, RasterDC(40, 40)), 100);
 }
+
+TEST(RasterDC, RowBlitsDrawWhatTheirPixelsDrawInsideTheClip) {
+  // A row that starts left of the clip and runs past it, in both surface
+  // formats, copied and combined: the same pixels and the same touched
+  // box as the row set pixel by pixel.
+  std::vector<uint8_t> bgr;
+  for (int i = 0; i < 12; ++i) bgr.insert(bgr.end(), {uint8_t(10 * i), uint8_t(200 - i), uint8_t(7 * i + 1)});
+  const dcrect clip{2, 1, 7, 3};
+  for (pixelformat format : {pixelformat::rgb24, pixelformat::xrgb32})
+    for (dcrop rop : {dcrop::copy, dcrop::exclusiveor})
+      for (int y : {0, 1, 2}) {
+        RasterDC row(9, 4, rgbcolor(90, 60, 30), format), pixels(9, 4, rgbcolor(90, 60, 30), format);
+        for (RasterDC* dc : {&row, &pixels}) {
+          dc->setcliprect(&clip);
+          dc->setrop(rop);
+          dc->resettouched();
+        }
+        row.blitbgrrow(-3, y, bgr.data(), 12);
+        for (int i = 0; i < 12; ++i) pixels.setpixel(-3 + i, y, rgbcolor(bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]));
+        EXPECT_EQ(changedpixels(row, pixels), 0) << static_cast<int>(format) << " " << static_cast<int>(rop) << " " << y;
+        dcrect a{}, b{};
+        ASSERT_EQ(row.touched(&a), pixels.touched(&b));
+        EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom);
+        if (y > 0) {
+          EXPECT_NE(row.getpixel(2, y), rgbcolor(90, 60, 30));
+          EXPECT_EQ(row.getpixel(7, y), rgbcolor(90, 60, 30));
+        }
+      }
+}
