@@ -97,6 +97,7 @@ CCadApp::CCadApp() : handler_(std::make_unique<CMfcMessageHandler>()) {
 }
 
 CCadApp::~CCadApp() {
+  SetAppRuleTypes(nullptr);
   // The pads' windows go before the core pair they may still evaluate in.
   pads_.reset();
   if (coreview_ != nullptr) {
@@ -160,13 +161,14 @@ void CCadApp::ApplyRuleLabels() {
 
 void CCadApp::LoadRuleTypeNames() {
   // Filled once: lists that already hold names stay as they are.
-  if (!linetypenames_.empty() && !linetypenumbers_.empty()) return;
+  if (!ruletypes_.names.empty() && !ruletypes_.numbers.empty()) return;
   for (uint32_t id = 32000; id < 32300; ++id) {
     const std::string_view name = qb::res::string(id);
     if (name.empty()) continue;
-    linetypenames_.emplace_back(name);
-    linetypenumbers_.push_back(static_cast<int>(id - 32000));
+    ruletypes_.names.emplace_back(name);
+    ruletypes_.numbers.push_back(static_cast<int>(id - 32000));
   }
+  SetAppRuleTypes(&ruletypes_);
 }
 
 void CCadApp::LoadUserDefaults() {
@@ -175,8 +177,8 @@ void CCadApp::LoadUserDefaults() {
   ApplyRuleLabels();
   units_ = unitsandformats{};
   LoadRuleTypeNames();
-  for (size_t k = 0; k < linetypenames_.size(); ++k)
-    isetlinetypename(linetypenumbers_[k], core(linetypenames_[k]).c_str());
+  for (size_t k = 0; k < ruletypes_.names.size(); ++k)
+    isetlinetypename(ruletypes_.numbers[k], core(ruletypes_.names[k]).c_str());
 }
 
 const unitformat& CCadApp::GetUnitFormat(int index) const {

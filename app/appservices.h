@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/msgboxes.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "core/model/propdefaults.h"
 
 struct zdoc_tag;
@@ -268,8 +269,8 @@ class CCadApp : public MAppCls, public MAppData {
   void SetUpperCaseFileNames(int on) { uppercase_ = on; }
   // The display names of the fixed rule types and their codes, in step.
   void LoadRuleTypeNames();
-  const std::vector<std::string>& LineTypeNames() const { return linetypenames_; }
-  const std::vector<int>& LineTypeNumbers() const { return linetypenumbers_; }
+  const std::vector<std::string>& LineTypeNames() const { return ruletypes_.names; }
+  const std::vector<int>& LineTypeNumbers() const { return ruletypes_.numbers; }
   // The string of id; empty for 0 and ids without one.
   static std::string LoadResString(uint32_t id);
   // Made on first use, gone with the application.
@@ -300,8 +301,8 @@ class CCadApp : public MAppCls, public MAppData {
   int uppercase_ = 1;
   int assigntolayer_ = 1;
   uint8_t guid_[16] = {};
-  std::vector<std::string> linetypenames_;
-  std::vector<int> linetypenumbers_;
+  // The rule types' names and codes; new plotting styles list them too.
+  qbruletypes ruletypes_;
   std::unique_ptr<CMessageHandler> handler_;
   zdoc_tag* coredoc_ = nullptr;
   zview_tag* coreview_ = nullptr;

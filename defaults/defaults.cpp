@@ -640,8 +640,9 @@ bool fitsint32(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
 void CCADDefault::CreateEditor(DefaultEditorPos& pos, CDefaultEditorSite* site, int& count) {
   site_ = site;
   site->MakeControl(CDefaultEditorSite::control::label, count++, editorlabel(this), pos.x + 8, pos.y + 10, kLabelWidth, 16);
-  editor_ = site->MakeControl(CDefaultEditorSite::control::textedit, count++, std::string(), pos.x + kEditorX,
-                              pos.y + 8, kEditorWidth, kControlHeight);
+  // A password stays hidden on the page as it does at rest.
+  const auto kind = IsProtected() ? CDefaultEditorSite::control::passwordedit : CDefaultEditorSite::control::textedit;
+  editor_ = site->MakeControl(kind, count++, std::string(), pos.x + kEditorX, pos.y + 8, kEditorWidth, kControlHeight);
   pos.y += kRowHeight;
 }
 

@@ -112,7 +112,8 @@ class CDefault {
 // is shown in them and read back. Handles stay valid while the page lives.
 class CDefaultEditorSite {
  public:
-  enum class control : uint8_t { label, textedit, valueedit, checkbox, radiobutton, browsebutton, spin };
+  // A passwordedit is a text edit that never shows its text in the clear.
+  enum class control : uint8_t { label, textedit, valueedit, checkbox, radiobutton, browsebutton, spin, passwordedit };
   virtual ~CDefaultEditorSite() = default;
   // The control gets the page's identifier for the counter value `index`;
   // null when it could not be made.

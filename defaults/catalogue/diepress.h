@@ -22,15 +22,17 @@ QB_DIE_GROUP(CDieBoardManDefaults, CDefaultSet, "Die board", 22573)
 QB_DIE_GROUP(CDiePressSheetDefaults, CDefaultSet, "Die press sheet defaults", 26614)
 QB_DIE_GROUP(CDieSizeDefaults, CDefaultData, "Die size", 26617)
 QB_DIE_GROUP(CDefaultTackBridgeFormula, CDefaultData, "Tack Bridge Formula", 24104)
-QB_DIE_GROUP(CPressDefaults, CDefaultSet, "Die press", 26608)
 // Groups of a die press set whose items are declared with the stripping
 // boards, press sheet and reference point groups.
 QB_DIE_GROUP(CLowerStripDiePressDefaults, CDefaultSet, "Lower stripping board", 26605)
-QB_DIE_GROUP(CRotaryStretchFactor, CDefaultData, "Rotary Stretch Factor", 24130)
-QB_DIE_GROUP(CReferencePt, CDefaultData, "Reference point", 26585)
 QB_DIE_GROUP(CSheetSize, CDefaultData, "Sheet size", 26596)
-QB_DIE_GROUP(CSheetEdge, CDefaultData, "Sheet edge", 26613)
 #undef QB_DIE_GROUP
+// The press, its reference point, stretch factors and sheet edges are
+// plain groups: they show their own pictures, not their row's.
+QB_GROUP(CPressDefaults, CDefaultSet, "Die press", 26608)
+QB_GROUP(CRotaryStretchFactor, CDefaultData, "Rotary Stretch Factor", 24130)
+QB_GROUP(CReferencePt, CDefaultData, "Reference point", 26585)
+QB_GROUP(CSheetEdge, CDefaultData, "Sheet edge", 26613)
 
 // The data of one die press parameter set, always stored as "Parameters".
 class CDiePressDefaults : public CDefaultSet {

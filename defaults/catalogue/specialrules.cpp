@@ -41,6 +41,13 @@ CSpecialRuleTableItem::CSpecialRuleTableItem(CTableDefaults* table, std::string 
   At<CCADDefault>(2)->SetInt(type);
 }
 
+int32_t SpecialRuleKindCode(int32_t kind) {
+  const bool known = (kind >= 1 && kind <= 9) || kind == 15 || kind == 16 || (kind >= 92 && kind <= 94) || kind == 96 ||
+                     (kind >= 207 && kind <= 210) || kind == 218 || kind == 223 || kind == 224 ||
+                     (kind >= 251 && kind <= 256) || (kind >= -14 && kind <= -1);
+  return known ? kind : 0;
+}
+
 namespace {
 SpecialRuleSheetMaker gsheetmaker = nullptr;
 }  // namespace

@@ -35,6 +35,10 @@ class CSpecialRuleTableItem : public CTableData {
   MSpecialRuleSheet* sheet_ = nullptr;
 };
 
+// The type a special-rule row is made with for a rule of base kind `kind`:
+// the kind itself for the kinds the table knows, else 0.
+int32_t SpecialRuleKindCode(int32_t kind);
+
 class CSpecialRuleTable : public CTableDefaults {
   QB_GROUP_NAMES(CSpecialRuleTable, "Special rule types", 22581)
   // The label text, or the table's fixed name while it has none.

@@ -213,6 +213,19 @@ TEST(TreeImages, ClassPairsAndGroupsStoredWithAParameterSet) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->TreeImage(1), 49);
   EXPECT_EQ(data->TreeImage(0), 50);
+  // The press, its reference point and its sheet edges are not members of
+  // the row: they keep the tree's own pictures, while the press's sheet
+  // group and its sheet size are members again.
+  CPressDefaults* press = held->At<CPressDefaults>(4);
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(press->TreeImage(1), -1);
+  ASSERT_NE(press->At<CReferencePt>(1), nullptr);
+  EXPECT_EQ(press->At<CReferencePt>(1)->TreeImage(1), -1);
+  CDiePressSheetDefaults* presssheet = press->At<CDiePressSheetDefaults>(3);
+  ASSERT_NE(presssheet, nullptr);
+  EXPECT_EQ(presssheet->TreeImage(1), 47);
+  EXPECT_EQ(presssheet->At<CDefaultContainer>(0)->TreeImage(1), 49);
+  EXPECT_EQ(presssheet->At<CDefaultContainer>(1)->TreeImage(1), -1);
 }
 
 // Blanking and manufacturing sets: the row, the sets and the groups of

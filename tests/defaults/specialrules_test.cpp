@@ -35,6 +35,14 @@ TEST(SpecialRules, RowsTakeTheirTypeAsCurrentValueOnly) {
   EXPECT_EQ(type->GetInt(), 0);
 }
 
+// A rule is made with its base kind only when the table knows that kind.
+TEST(SpecialRules, TheKindCodeKeepsOnlyKnownKinds) {
+  for (const int32_t kind : {1, 9, 15, 16, 92, 94, 96, 207, 210, 218, 223, 224, 251, 256, -1, -14})
+    EXPECT_EQ(SpecialRuleKindCode(kind), kind) << kind;
+  for (const int32_t kind : {0, 10, 14, 17, 91, 95, 97, 206, 211, 217, 219, 222, 225, 250, 257, -15, 45})
+    EXPECT_EQ(SpecialRuleKindCode(kind), 0) << kind;
+}
+
 TEST(OutputDestinations, ShortNamesAtTheRefresh) {
   COutputDestinationTable table(nullptr, "");
   CTableData* plotter = table.AddRow("Plotter A");

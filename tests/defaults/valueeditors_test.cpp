@@ -7,16 +7,19 @@
 #include <map>
 #include <string>
 
+#include "defaults/catalogue/outputs.h"
 #include "defaults/defaults.h"
 
 namespace {
 
 struct textsite : CDefaultEditorSite {
   std::map<void*, std::string> texts;
+  std::map<void*, control> kinds;
   int made = 0;
-  void* MakeControl(control, int, const std::string& text, int, int, int, int) override {
+  void* MakeControl(control kind, int, const std::string& text, int, int, int, int) override {
     void* h = reinterpret_cast<void*>(static_cast<uintptr_t>(++made));
     texts[h] = text;
+    kinds[h] = kind;
     return h;
   }
   bool HasWindow(void* handle) const override { return texts.count(handle) != 0; }
@@ -59,3 +62,30 @@ TEST(ValueEditors, AnIntegerKeepsItsValueForANumberBeyondItsRange) {
 }
 
 }  // namespace
+
+// The PDF passwords are edited in hidden edits, the group's other texts in
+// plain ones; what is typed still reaches the value.
+TEST(ValueEditors, APasswordIsEditedHidden) {
+  CPDFOptions pdf(nullptr, "");
+  textsite site;
+  DefaultEditorPos pos;
+  int n = 0;
+  for (const char* name : {"OpenPassword", "Password"}) {
+    CCADDefault* v = pdf.Find(name);
+    ASSERT_NE(v, nullptr) << name;
+    const int before = site.made;
+    v->CreateEditor(pos, &site, n);
+    void* edit = reinterpret_cast<void*>(static_cast<uintptr_t>(before + 2));
+    EXPECT_EQ(site.kinds[edit], CDefaultEditorSite::control::passwordedit) << name;
+    site.texts[edit] = "s3cret";
+    EXPECT_TRUE(v->TransferValue(true, 1.0f)) << name;
+    EXPECT_EQ(v->GetText(), "s3cret") << name;
+    v->ReleaseEditor();
+  }
+  CTextDefault plain(nullptr, "Subject", "", kGenericLabel, "");
+  const int before = site.made;
+  plain.CreateEditor(pos, &site, n);
+  EXPECT_EQ(site.kinds[reinterpret_cast<void*>(static_cast<uintptr_t>(before + 2))],
+            CDefaultEditorSite::control::textedit);
+  plain.ReleaseEditor();
+}

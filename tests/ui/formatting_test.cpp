@@ -70,6 +70,7 @@ TEST(Formatting, CombosAndTheVersion) {
 
 }  // namespace
 
+#include "defaults/catalogue/plotstyles.h"
 #include "ui/common/util/ruletypes.h"
 
 namespace {
@@ -97,6 +98,27 @@ TEST(RuleTypes, NamesKeywordsAndTheDefiningCommand) {
   EXPECT_EQ(GetTextAnchorKeyword(4), " CENTER ");
   EXPECT_EQ(GetTextAnchorKeyword(0x10003), " LEFT ");
   EXPECT_EQ(GetTextAnchorKeyword(9), " BOTTOM RIGHT ");
+}
+
+// A new plotting style lists the application's rule types while the
+// application lives, and the string table's once it is gone.
+TEST(RuleTypes, ANewPlottingStyleListsTheRuleTypesOfTheApplication) {
+  const auto linetypes = [] {
+    CPlottingStyleTable table(nullptr, "");
+    CTableData* row = table.AddRow("Style");
+    std::vector<int32_t> ids;
+    for (CDefault* child : row->Children())
+      if (auto* lt = dynamic_cast<CPlottingStyleLineType*>(child)) ids.push_back(lt->GetInt("LineTypeID"));
+    return ids;
+  };
+  std::vector<int32_t> withapp;
+  {
+    CKMApp app;
+    app.LoadRuleTypeNames();
+    withapp = linetypes();
+    EXPECT_EQ(withapp, app.LineTypeNumbers());
+  }
+  EXPECT_EQ(linetypes(), withapp);
 }
 
 }  // namespace

@@ -181,9 +181,11 @@ void* CGenericDefaultsPropertyPage::MakeControl(CDefaultEditorSite::control kind
       window = std::make_unique<qb::desk::Static>();
       break;
     case ctl::textedit:
+    case ctl::passwordedit:
       window = std::make_unique<qb::desk::Edit>();
       cls = "EDIT";
       style |= 0x80;  // horizontal scrolling
+      if (kind == ctl::passwordedit) style |= qb::kEditPassword;
       break;
     case ctl::valueedit: {
       auto edit = std::make_unique<COptionValueEdit>();

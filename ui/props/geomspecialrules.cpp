@@ -59,7 +59,7 @@ CSpecialRuleTableItem* CGeomPage::SpecialRuleItem(int kind, const std::string& n
     item_->SetLabelText(name);
     return item_.get();
   }
-  item_.reset(SpecialRuleTable()->BuildRow(name, kind));
+  item_.reset(SpecialRuleTable()->BuildRow(name, SpecialRuleKindCode(kind)));
   item_->SetLabelText(name);
   return item_.get();
 }
