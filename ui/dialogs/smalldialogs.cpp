@@ -38,7 +38,7 @@ constexpr uint32_t kTurnRight = 5535, kTurnLeft = 5534;
 
 }  // namespace
 
-void InitParametricVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number) {
+void FillVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number) {
   if (rec == nullptr) return;
   *rec = zstdvarinfo{};
   // The dialog's texts are the desktop's; the record is read by the core.
@@ -88,13 +88,13 @@ void CSimpleAddVariableDlg::onok() {
     title = "Untitled Menu";
     if (n > 0 && igetvqmenutype(doc, n) == 1) menu = n;
   } else {
-    menu = FindParametricMenu(doc, title);
+    menu = FindVQMenuByName(doc, title);
   }
   clearmsg();
   if (menu == 0 && iinsertvqmenu(doc, n + 1, qb::fromutf8(title).c_str(), 0) != 0) menu = n + 1;
   clearmsg();
   zstdvarinfo rec;
-  InitParametricVarRecord(&rec, name_, description, 0);
+  FillVarRecord(&rec, name_, description, 0);
   int error = 0;
   // The edit reads what is typed, not only what it last committed.
   value_.SetDirty(1);
