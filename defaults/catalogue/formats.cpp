@@ -24,6 +24,18 @@ int32_t EncodeUnitFormat(int32_t fractions, bool trailingzeros, int32_t old) {
   return MakeFormatCode(fractions, trailingzeros ? 1 : 0);
 }
 
+float GetCompareTolerance() {
+  qbunitsrecord r;
+  const qbformatapp& app = FormatAppTransfers();
+  if (!app.readunits || !app.readunits(&r)) return 0.001f;
+  // Millimetres only at a factor of exactly 1, as the application decides.
+  int places = r.factor == 1.0f ? r.mmplaces : r.inplaces;
+  float step = 1.0f;
+  for (; places >= 8; places -= 8) step /= 100000000.0f;
+  for (; places > 0; --places) step /= 10.0f;
+  return step;
+}
+
 CUnitsFormatDefaults::CUnitsFormatDefaults(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
   addfloat(this, "Units", 1.0f);
