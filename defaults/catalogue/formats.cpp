@@ -13,45 +13,27 @@ qbformatapp& FormatAppTransfers() {
 }
 
 void DecodeUnitFormat(int32_t format, int32_t* fractions, bool* trailingzeros) {
-  *fractions = 0;
-  *trailingzeros = false;
-  switch (format & 0xff) {
-    case '.':
-      *trailingzeros = true;
-      break;
-    case 'F':
-    case 'Q':
-      *fractions = 1;
-      break;
-    case 'f':
-    case 'q':
-      *fractions = 1;
-      *trailingzeros = true;
-      break;
-    case '`':
-      *fractions = 3;
-      break;
-    case '\'':
-      *fractions = 3;
-      *trailingzeros = true;
-      break;
-    default:
-      break;
-  }
+  *fractions = GetFormatChoice(format);
+  *trailingzeros = HasTrailingZeros(format) != 0;
 }
 
 int32_t EncodeUnitFormat(int32_t fractions, bool trailingzeros, int32_t old) {
-  switch (fractions) {
-    case 0:
-      return trailingzeros ? '.' : 'D';
-    case 1:
-    case 2:
-      return trailingzeros ? 'f' : 'F';
-    case 3:
-      return trailingzeros ? '\'' : '`';
-    default:
-      return static_cast<int32_t>((static_cast<uint32_t>(old) & 0xffffff00u) | 'D');
-  }
+  // A choice no control offers keeps whatever the record held above the
+  // format letter.
+  if (fractions < 0 || fractions > 3) return static_cast<int32_t>((static_cast<uint32_t>(old) & 0xffffff00u) | 'D');
+  return MakeFormatCode(fractions, trailingzeros ? 1 : 0);
+}
+
+float GetCompareTolerance() {
+  qbunitsrecord r;
+  const qbformatapp& app = FormatAppTransfers();
+  if (!app.readunits || !app.readunits(&r)) return 0.001f;
+  // Millimetres only at a factor of exactly 1, as the application decides.
+  int places = r.factor == 1.0f ? r.mmplaces : r.inplaces;
+  float step = 1.0f;
+  for (; places >= 8; places -= 8) step /= 100000000.0f;
+  for (; places > 0; --places) step /= 10.0f;
+  return step;
 }
 
 CUnitsFormatDefaults::CUnitsFormatDefaults(CDefaultContainer* parent, std::string keyname)

@@ -37,6 +37,11 @@ qbformatapp& FormatAppTransfers();
 void DecodeUnitFormat(int32_t format, int32_t* fractions, bool* trailingzeros);
 int32_t EncodeUnitFormat(int32_t fractions, bool trailingzeros, int32_t old);
 
+// How close two reals must be to count as the same: one step of the last
+// decimal place the application shows in its current units, 0.001 while
+// no application is running.
+float GetCompareTolerance();
+
 class CUnitsFormatDefaults : public CDefaultData {
   QB_GROUP_NAMES(CUnitsFormatDefaults, "Units and formatting", 22582)
   void ReadAppSettings() override;

@@ -8,13 +8,12 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "defaults/catalogue/chopknives.h"
+#include "defaults/catalogue/formats.h"
 
 using namespace qbdef;
 
 namespace {
 
-// The tolerance of the command language's comparisons.
-constexpr float kCompareTolerance = 0.0001f;
 // One label serves many values of the external side.
 constexpr uint32_t kExternal = 27739;
 
@@ -72,6 +71,7 @@ int CAutoPushPinIntPlaceOptions::WriteToDocument(zdoc_tag* doc, int force) {
     }
   }
   const float unit = doc->unitscale > 0 ? doc->unitscale : 25.4f;
+  const float tolerance = GetCompareTolerance();
   for (const std::string& entry : At<CCADDefault>(3)->List()) {
     float size = 0;
     const bool isnumber = !entry.empty() && evalrealinview(doc, nullptr, entry.c_str(), &size) == 1;
@@ -80,7 +80,7 @@ int CAutoPushPinIntPlaceOptions::WriteToDocument(zdoc_tag* doc, int force) {
       if (isnumber) {
         float pinsize = 0;
         match = getrealvarbyname(doc, pinvar(pin, "SIZE").c_str(), &pinsize) != 0 &&
-                std::fabs(pinsize * unit - size) <= kCompareTolerance;
+                std::fabs(pinsize * unit - size) <= tolerance;
       } else {
         char text[kVarTextSize + 1] = {};
         match = gettextvarbyname(doc, pinvar(pin, "WS$").c_str(), text, kVarTextSize) != 0 && entry == text;

@@ -12,6 +12,7 @@
 #include "core/ws/tempdocs.h"
 #include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/formats.h"
 #include "defaults/catalogue/stripping.h"
 
 namespace {
@@ -93,6 +94,33 @@ TEST(Stripping, InternalPinsMarkTheCoresPinsByNameOrSize) {
   ASSERT_EQ(setrealvarbyname(d.doc, "MSTRP.AUTO.PINS.PIN1.USE", 1), 1);
   ASSERT_EQ(pins->WriteToDocument(d.doc, 0), 0);
   EXPECT_EQ(d.real("MSTRP.AUTO.PINS.PIN1.USE"), 1);
+}
+
+TEST(Stripping, PinSizesMatchWithinTheApplicationsLastDecimalPlace) {
+  document d(25.4f);
+  for (const char* record : {"MSTRP.", "MSTRP.AUTO.", "MSTRP.AUTO.PINS.", "MSTRP.AUTO.PINS.PIN1."})
+    ASSERT_NE(definevarbyname(d.doc, record), 0);
+  ASSERT_EQ(setrealvarbyname(d.doc, "MSTRP.AUTO.PINS.NUM", 1), 1);
+  ASSERT_EQ(setrealvarbyname(d.doc, "MSTRP.AUTO.PINS.PIN1.SIZE", 0.5f), 1);
+  CAutoStripDefaults set(nullptr, "");
+  CAutoPushPinIntPlaceOptions* pins = internalpins(set);
+  qbunitsrecord units;
+  units.factor = 1.0f;
+  FormatAppTransfers().readunits = [&units](qbunitsrecord* r) { return *r = units, true; };
+  // 12.7 mm is the pin's half inch: whole millimetres take 13 for it, two
+  // places do not take 12.72.
+  struct Case {
+    int places;
+    const char* entry;
+    float use;
+  } cases[] = {{0, "13", 1}, {2, "12.72", 0}, {2, "12.7", 1}, {1, "12.65", 1}};
+  for (const Case& c : cases) {
+    units.mmplaces = c.places;
+    pins->At<CCADDefault>(3)->SetList({c.entry});
+    ASSERT_EQ(pins->WriteToDocument(d.doc, 1), 0);
+    EXPECT_EQ(d.real("MSTRP.AUTO.PINS.PIN1.USE"), c.use) << c.entry << " at " << c.places << " places";
+  }
+  FormatAppTransfers() = qbformatapp{};
 }
 
 TEST(Stripping, ExternalRulesNameTheirBridgeFormulaOnEveryWrite) {

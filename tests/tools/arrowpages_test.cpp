@@ -40,7 +40,7 @@ TEST(ArrowParts, ChecksCommandsAndParts) {
 class ArrowPages : public ToolsTest {};
 
 TEST_F(ArrowPages, DefaultsTakeTheirRangesAndSetTheDocumentsSize) {
-  CArrowDefaults defaults(view_);
+  CArrowDefaultsRecord defaults(view_);
   defaults.Load();
   EXPECT_FALSE(defaults.ApplySize("1"));
   EXPECT_EQ(defaults.Refusal().message, 21711u);
@@ -56,7 +56,7 @@ TEST_F(ArrowPages, DefaultsTakeTheirRangesAndSetTheDocumentsSize) {
   EXPECT_FALSE(defaults.ApplyThickness("145"));
   EXPECT_EQ(defaults.Refusal().message, 22248u);
   // The document's record holds what was accepted.
-  CArrowDefaults again(view_);
+  CArrowDefaultsRecord again(view_);
   again.Load();
   EXPECT_FLOAT_EQ(again.Record().size, 203.2f);
   EXPECT_NEAR(again.Record().thick, 50.8f, 1e-3f);

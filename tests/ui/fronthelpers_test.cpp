@@ -44,8 +44,8 @@ TEST(FrontHelpers, EmptyDesignsAndParametricLookups) {
   EXPECT_EQ(var, 1);
   EXPECT_FALSE(FindParametricVariable(&doc, "NONE", &menu, &var));
   EXPECT_EQ(menu, 0);
-  EXPECT_EQ(FindParametricMenu(&doc, "Sizes"), 1);
-  EXPECT_EQ(FindParametricMenu(&doc, "SIZES"), 0);
+  EXPECT_EQ(FindVQMenuByName(&doc, "Sizes"), 1);
+  EXPECT_EQ(FindVQMenuByName(&doc, "SIZES"), 0);
   idestroydoc(&doc);
 }
 

@@ -19,6 +19,7 @@
 #include "iface/documents.h"
 #include "iface/items.h"
 #include "iface/stdmenus.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/qt/hooks.h"
 
@@ -121,6 +122,34 @@ TEST(AddVariable, NumbersAndTextsLandInOneUntitledMenu) {
   ASSERT_EQ(inumbervqmenus(doc), standard + 2);
   ASSERT_NE(igetvqmenuname(doc, standard + 2, &menu), 0);
   EXPECT_STREQ(menu.title, "Sizes");
+}
+
+TEST(AddVariable, ChineseTextsReachTheCoreInItsCodePage) {
+  CKMApp app;
+  DesignView v;
+  zdoc_tag* doc = v.view.GetZDoc();
+  iinitvqmenus(doc);
+  const int standard = inumbervqmenus(doc);
+  // Twice into the same named menu: the second finds the first's.
+  for (const char* name : {"LEN", "LAB$"}) {
+    CSimpleAddVariableDlg d(&v.view, name, "尺寸", nullptr);
+    Running r(d, [&] {
+      if (name[3] == '$') d.setdlgitemtext(1020, "盒");
+      d.setdlgitemtext(1712, "长度");
+      d.onok();
+    });
+    EXPECT_EQ(r.result, qb::kAnswerOk) << name;
+  }
+  ASSERT_EQ(inumbervqmenus(doc), standard + 1);
+  zstdmenuinfo menu{};
+  ASSERT_NE(igetvqmenuname(doc, standard + 1, &menu), 0);
+  EXPECT_EQ(std::string(menu.title), qb::fromutf8("尺寸"));
+  zstdvarinfo rec{};
+  ASSERT_NE(igetvqvardata(doc, 0, standard + 1, 1, &rec), 0);
+  EXPECT_EQ(std::string(rec.desc), qb::fromutf8("长度"));
+  ASSERT_NE(igetvqvardata(doc, 0, standard + 1, 2, &rec), 0);
+  EXPECT_EQ(rec.type, 4);
+  EXPECT_EQ(std::string(rec.text), qb::fromutf8("盒"));
 }
 
 TEST(AddVariable, OnlyAnEnterPressedInsideConfirms) {

@@ -12,11 +12,13 @@
 #include "iface/designvars.h"
 #include "iface/stdmenus.h"
 #include "iface/viewpaint.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/files/folderhelpers.h"
 #include "ui/common/util/filepaths.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -36,11 +38,12 @@ constexpr uint32_t kTurnRight = 5535, kTurnLeft = 5534;
 
 }  // namespace
 
-void InitParametricVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number) {
+void FillVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number) {
   if (rec == nullptr) return;
   *rec = zstdvarinfo{};
-  putfield(rec->name, name);
-  putfield(rec->desc, text);
+  // The dialog's texts are the desktop's; the record is read by the core.
+  putfield(rec->name, qb::fromutf8(name));
+  putfield(rec->desc, qb::fromutf8(text));
   putfield(rec->form, "0");
   rec->round = 1;
   rec->type = static_cast<uint8_t>(number);
@@ -85,23 +88,20 @@ void CSimpleAddVariableDlg::onok() {
     title = "Untitled Menu";
     if (n > 0 && igetvqmenutype(doc, n) == 1) menu = n;
   } else {
-    for (int m = 1; m <= n && menu == 0; ++m) {
-      zstdmenuinfo info{};
-      if (igetvqmenuname(doc, m, &info) != 0 && title == info.title) menu = m;
-    }
+    menu = FindVQMenuByName(doc, title);
   }
   clearmsg();
-  if (menu == 0 && iinsertvqmenu(doc, n + 1, title.c_str(), 0) != 0) menu = n + 1;
+  if (menu == 0 && iinsertvqmenu(doc, n + 1, qb::fromutf8(title).c_str(), 0) != 0) menu = n + 1;
   clearmsg();
   zstdvarinfo rec;
-  InitParametricVarRecord(&rec, name_, description, 0);
+  FillVarRecord(&rec, name_, description, 0);
   int error = 0;
   // The edit reads what is typed, not only what it last committed.
   value_.SetDirty(1);
   if (text_) {
     const std::string t = value_.GetText(&error);
     if (error == 0) {
-      putfield(rec.text, t);
+      putfield(rec.text, qb::fromutf8(t));
       rec.type = 4;
     }
   } else {

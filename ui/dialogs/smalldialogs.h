@@ -23,9 +23,9 @@ class CInvRangeDlg : public qb::desk::Dialog {
 };
 
 // A new variable record of the parametric layout: the name, the
-// description, "0" as formula, every other text empty, no rounding and
-// the value type given.
-void InitParametricVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number);
+// description (desktop texts, put in the core's code page), "0" as
+// formula, every other text empty, no rounding and the value type given.
+void FillVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number);
 
 // "添加变量": one variable for a name the design does not know, put into
 // the named parametric menu (or the last free-form one, or a new one).

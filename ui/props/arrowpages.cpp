@@ -137,11 +137,11 @@ bool SelectArrowTypeIfSet(CPictureComboBox* combo, int type) {
 
 // ---------------------------------------------------------------- defaults
 
-void CArrowDefaults::Load() {
+void CArrowDefaultsRecord::Load() {
   if (CCadApp* app = GetCadApp()) app->TransferArrowDefaults(&record_, 1, view_);
 }
 
-void CArrowDefaults::Store() {
+void CArrowDefaultsRecord::Store() {
   CCadApp* app = GetCadApp();
   if (app == nullptr) return;
   // The view's document and the application's own copy.
@@ -149,7 +149,7 @@ void CArrowDefaults::Store() {
   app->TransferArrowDefaults(&record_, 0, nullptr);
 }
 
-bool CArrowDefaults::evaluate(const std::string& text, float* value) {
+bool CArrowDefaultsRecord::evaluate(const std::string& text, float* value) {
   int failed = 0;
   *value = view_ != nullptr ? view_->EvaluateReal(text, &failed) : EvalRealExpr(nullptr, nullptr, text, &failed);
   clearmsg();
@@ -157,7 +157,7 @@ bool CArrowDefaults::evaluate(const std::string& text, float* value) {
   return failed == 0;
 }
 
-bool CArrowDefaults::ApplySize(const std::string& text) {
+bool CArrowDefaultsRecord::ApplySize(const std::string& text) {
   float v = 0.0f;
   if (!evaluate(text, &v)) return false;
   refusal_ = CheckDefaultHeadSize(v);
@@ -171,7 +171,7 @@ bool CArrowDefaults::ApplySize(const std::string& text) {
   return true;
 }
 
-bool CArrowDefaults::ApplyThickness(const std::string& text) {
+bool CArrowDefaultsRecord::ApplyThickness(const std::string& text) {
   float v = 0.0f;
   if (!evaluate(text, &v)) return false;
   refusal_ = CheckStrokeWidth(v);
@@ -183,7 +183,7 @@ bool CArrowDefaults::ApplyThickness(const std::string& text) {
   return true;
 }
 
-bool CArrowDefaults::ApplyHead(int head) {
+bool CArrowDefaultsRecord::ApplyHead(int head) {
   if (head < 0 || head > 11) return false;
   if (head != record_.head) modified_ = true;
   record_.head = head;

@@ -53,9 +53,9 @@ bool ReadArrowType(qb::desk::ComboBox* combo, int* type, int* changed);
 
 // The arrow defaults of a view's document (or the application's copy):
 // each accepted value goes to the record at once.
-class CArrowDefaults {
+class CArrowDefaultsRecord {
  public:
-  explicit CArrowDefaults(CKMView* view) : view_(view) {}
+  explicit CArrowDefaultsRecord(CKMView* view) : view_(view) {}
   void Load();
   void Store();
   // False (record unchanged) on a refused or unreadable value; the

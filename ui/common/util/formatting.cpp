@@ -69,17 +69,6 @@ std::string FormatSizePair(const float* record) {
   return FormatLengthForUnits(record[1], -1) + " x " + FormatLengthForUnits(record[2], -1);
 }
 
-float GetUnitStep() {
-  CCadApp* app = GetCadApp();
-  if (app == nullptr) return 0.001f;
-  int places = app->GetUnitFormat(-1).places;
-  float step = 1.0f;
-  // In groups of eight, as the places may be many.
-  for (; places >= 8; places -= 8) step /= 100000000.0f;
-  for (; places > 0; --places) step /= 10.0f;
-  return step;
-}
-
 void FillTextSizeCombo(qb::desk::ComboBox& combo) {
   combo.resetcontent();
   int v = 8;

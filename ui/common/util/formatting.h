@@ -26,8 +26,6 @@ std::string FormatDecimal(float value);
 std::string FormatLengthAsExpr(float value, float unitfactor);
 // "width x height" of a size record (its second and third float words).
 std::string FormatSizePair(const float* record);
-// The smallest step the current units show; 0.001 without an application.
-float GetUnitStep();
 // Text sizes 8 to 100 in the steps a user picks from.
 void FillTextSizeCombo(qb::desk::ComboBox& combo);
 // Steps 20 to 200 by 5, the current one chosen (or typed in when none fits).

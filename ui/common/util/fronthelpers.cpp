@@ -169,7 +169,7 @@ bool FindParametricVariable(zdoc_tag* doc, const std::string& name, int* menu, i
   return false;
 }
 
-int FindParametricMenu(zdoc_tag* doc, const std::string& name) {
+int FindVQMenuByName(zdoc_tag* doc, const std::string& name) {
   std::vector<zstdmenuinfo> list(kMaxMenus);
   const int n = igetvqmenudata(doc, nullptr, kMaxMenus, list.data());
   const std::string wanted = qb::fromutf8(name);

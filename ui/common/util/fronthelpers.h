@@ -62,7 +62,7 @@ bool HasNoDrawnItems(zdoc_tag* doc, zview_tag* view);
 // first); menu and variable from 1, both 0 when none.
 bool FindParametricVariable(zdoc_tag* doc, const std::string& name, int* menu, int* variable);
 // The number (from 1) of the first menu whose name is exactly the name; 0.
-int FindParametricMenu(zdoc_tag* doc, const std::string& name);
+int FindVQMenuByName(zdoc_tag* doc, const std::string& name);
 // A size scaled by the document's marker size factor (unchanged without a
 // document or with a factor below 0.005).
 float ScaleByMarkerSizeFactor(zdoc_tag* doc, float size);
