@@ -14,6 +14,7 @@
 #include "mfg/frontend/mfgviewmode.h"
 #include "mfg/frontend/oneuptools.h"
 #include "mfg/frontend/rotarydiedlg.h"
+#include "mfg/frontend/strippingtools.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "platform/base/resources.h"
 #include "ui/props/specialrulepages.h"
@@ -42,10 +43,13 @@ void InstallMfgDialogs() {
   SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
   SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
   InstallBlankingTools();
-  // The layout's own tools: the one-up tools, then the blanking tool's.
+  InstallStrippingTools();
+  // The layout's own tools: the one-up tools, the blanking tool's, then
+  // the stripping tools.
   SetMfgToolMaker([](int id) {
     std::unique_ptr<CTool> tool = CreateOneUpTool(id);
-    return tool != nullptr ? std::move(tool) : CreateBlankingTool(id);
+    if (tool == nullptr) tool = CreateBlankingTool(id);
+    return tool != nullptr ? std::move(tool) : CreateStrippingTool(id);
   });
   SetMfgDoubleKnifeRemover([](CMfgView* view) { return RemoveDoubleKnives(view); });
   SetMfgViewCommand(26195, [](CMfgView* view) {
@@ -74,6 +78,7 @@ void RemoveMfgDialogs() {
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);
   SetMfgViewPartsMaker(nullptr);
   RemoveBlankingTools();
+  RemoveStrippingTools();
   SetMfgToolMaker(nullptr);
   SetMfgDoubleKnifeRemover(nullptr);
   SetBridgeFormulaChooser(nullptr);
