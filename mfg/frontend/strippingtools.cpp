@@ -14,8 +14,11 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/plothints.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/undo.h"
+#include "core/model/undorecords.h"
 #include "iface/items.h"
 #include "korvid/screendraw.h"
 #include "mfg/stripping/dragstrip.h"
@@ -96,6 +99,44 @@ void drawnumbers(Sequence* seq, CGWnd* window, qb::DeviceContext* dc) {
   setoutputtarget(keepwindow, keepdc);
   clearmsg();
 }
+
+// A layout holds no strip layer until its first strip rule: the layer is
+// made then, inside the rule's undo step (which the caller opened), so that
+// the rules have a place and the undo takes the layer away with them.
+void ensurestriplayer(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  zitemtree* strip = findsubsection(doc->rootsection, "STRIP");
+  clearmsg();
+  if (strip != nullptr) return;
+  const int number = lastitemnum(doc->rootsection) + 100;
+  strip = newnamedtreenode("STRIP");
+  addsectionnode(strip, "STRIP", number > kMaxItemNumber ? kMaxItemNumber : number, doc->rootsection);
+  undorecordnode(doc, strip);
+  clearmsg();
+}
+
+// One undo step around a store of strip rules: opened here unless one is
+// open already, closed here unless the store closed it.
+class stripstep {
+ public:
+  explicit stripstep(zdoc_tag* doc) : doc_(doc), own_(doc != nullptr && doc->undo.stepopen == 0) {
+    if (own_) {
+      beginundostep(doc_);
+      openundostep(doc_);
+    }
+    ensurestriplayer(doc_);
+  }
+  ~stripstep() {
+    if (own_ && doc_->undo.stepopen != 0) endundostep(doc_);
+    clearmsg();
+  }
+  stripstep(const stripstep&) = delete;
+  stripstep& operator=(const stripstep&) = delete;
+
+ private:
+  zdoc_tag* doc_;
+  bool own_;
+};
 
 float picktolerance(CGWnd* window) {
   const float t = window != nullptr ? window->DeviceToWorldLength(kPickPixels) : 0.1f;
@@ -494,8 +535,10 @@ void CStripEvenChopTool::store() {
   zitem* rules = waiting_;
   waiting_ = nullptr;
   const int count = chop_->count;
-  chop_->InsertChopLines(rules, view->GetZView());
-  clearmsg();
+  {
+    stripstep step(view->GetZDoc());
+    chop_->InsertChopLines(rules, view->GetZView());
+  }
   redrawchanged(view);
   // The next row starts from a new first line.
   chop_ = std::make_unique<CIEvenChop>();
@@ -665,11 +708,11 @@ bool CStripMountingBarTool::Click(zcoord_tag at) {
   const std::string point = MountingBarPointText(doc, at);
   // The bar's rules and line are one step, closed here: the builder only
   // makes sure one is open.
-  const bool own = doc->undo.undoon != 0 && doc->undo.stepopen == 0;
-  if (own) beginundostep(doc);
-  const int done = makeLowerMountingBar(doc, view->GetZView(), point.c_str());
-  if (own) endundostep(doc);
-  clearmsg();
+  int done = 0;
+  {
+    stripstep step(doc);
+    done = makeLowerMountingBar(doc, view->GetZView(), point.c_str());
+  }
   status_ = done != 0 ? text(kTextBarDone) : text(kTextNoBar);
   if (done != 0) redrawchanged(view);
   ShowStatusPrompt();
