@@ -542,6 +542,29 @@ TEST_F(SequenceOneupsTest, AutoSequenceByCornerAndPattern) {
   clearmsg();
 }
 
+TEST_F(SequenceOneupsTest, AutoSequenceGivesAOneupWithoutLinesTheLastNumber) {
+  // The one-up numbered 100 places a design with nothing in it yet, as a
+  // block read with a drawing may: it has no lines to be ordered by.
+  zdoc_tag* blank = addembeddoc(&doc, "BLANK.QRD");
+  blank->loaded = 1;
+  blank->rootsection = newnamedtreenode("");
+  const ztransform_tag at{1.0f, 11.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* empty = newtreenode();
+  empty->kind = TREE_INCLUDE;
+  makeincludeplacement(empty, "BLANK.QRD", &at, &doc);
+  empty->firstnum = empty->lastnum = 100;
+  ijointree_impl(empty, l1);
+  place(200, 20, 0);
+  place(300, 0, 0);
+  CISequenceOneups tool;
+  ASSERT_EQ(tool.Init(&doc, &view, nullptr), 1);
+  ASSERT_EQ(tool.AutoSequence(1, 1), 1);
+  EXPECT_EQ(layout(), "100@0,0 200@20,0 300@1,11");
+  tool.CloseUndo();
+  undosteps(&doc, false);
+  clearmsg();
+}
+
 }  // namespace
 
 namespace {
