@@ -19,8 +19,11 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/model/view.h"
 #include "iface/items.h"
+#include "core/model/work.h"
 #include "korvid/screendraw.h"
+#include "korvid/viewdraw.h"
 #include "mfg/stripping/dragstrip.h"
 #include "mfg/stripping/sequence.h"
 #include "mfg/stripping/stripping.h"
@@ -86,16 +89,38 @@ void redrawchanged(CMfgView* view) {
 }
 
 // The numbers drawn by the core's screen driver onto the painted window.
-int drawn(CISequenceOneups* seq) { return seq->drawItemNumbers(nullptr); }
+// The window's world into the screen driver's plot units (0.29 to a pixel
+// on the screen, y up from the window's bottom): the numbers are drawn
+// where the window shows the items, at its zoom.
+ztransform_tag plotmapping(CGWnd* window, const zview_tag* view) {
+  const CCoord o = window->WorldToDevice(CCoord(0.0f, 0.0f));
+  const CCoord ex = window->WorldToDevice(CCoord(1.0f, 0.0f));
+  const CCoord ey = window->WorldToDevice(CCoord(0.0f, 1.0f));
+  const int kind = gwork != nullptr ? gwork->devicekind : 0;
+  const float k = kind == 0 || kind == 1 ? 0.29f : 1.0f;
+  const float h = static_cast<float>(viewpixelheight(view));
+  ztransform_tag t{};
+  t.tx = k * o.x;
+  t.m11 = k * (ex.x - o.x);
+  t.m12 = k * (ey.x - o.x);
+  t.ty = k * (h - o.y);
+  t.m21 = -k * (ex.y - o.y);
+  t.m22 = -k * (ey.y - o.y);
+  return t;
+}
+
+int drawn(CISequenceOneups* seq, ztransform_tag* t) { return seq->drawItemNumbers(t); }
 // The links between members are shown too.
-int drawn(CISequence* seq) { return seq->drawItemNumbers(nullptr, 1); }
+int drawn(CISequence* seq, ztransform_tag* t) { return seq->drawItemNumbers(t, 1); }
 
 template <class Sequence>
 void drawnumbers(Sequence* seq, CGWnd* window, qb::DeviceContext* dc) {
+  if (seq->view == nullptr) return;
   zwnddata_tag* keepwindow = getoutputwindow();
   qb::DeviceContext* keepdc = getoutputdc();
   setoutputtarget(window->GetWndData(), dc);
-  drawn(seq);
+  ztransform_tag t = plotmapping(window, seq->view);
+  drawn(seq, &t);
   setoutputtarget(keepwindow, keepdc);
   clearmsg();
 }

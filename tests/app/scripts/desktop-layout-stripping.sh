@@ -61,10 +61,12 @@ for n in 1 2; do
   closes '^添加单模$' "the one-up's file dialog stays after its file was chosen"
   more() { [ "$(lines)" -ge $((before + 300)) ] || [ -n "$(box)" ]; }
   waitfor "$deadline" more
+  echo "one-up $n: $before -> $(lines)" >>"$work/lines.log"
   sleep 1
   nobox oneup$n-box "adding one-up $n shows a message box"
 done
 shot oneups
+cp "$work/lines.log" /tmp/stripj/lines.log
 
 eval "$(xdotool getwindowgeometry --shell "$main")"
 cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
