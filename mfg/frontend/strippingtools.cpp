@@ -140,19 +140,25 @@ void ensurestriplayer(zdoc_tag* doc) {
   clearmsg();
 }
 
-// One undo step around a store of strip rules: opened here unless one is
-// open already, closed here unless the store closed it.
+// One undo step around a store of strip rules: the store opens it itself
+// (and it is closed here) unless the strip layer must be made first, when
+// it is opened here for both. A store that changes nothing then leaves no
+// step behind.
 class stripstep {
  public:
-  explicit stripstep(zdoc_tag* doc) : doc_(doc), own_(doc != nullptr && doc->undo.stepopen == 0) {
-    if (own_) {
+  explicit stripstep(zdoc_tag* doc) : doc_(doc), wasopen_(doc != nullptr && doc->undo.stepopen != 0) {
+    if (doc_ == nullptr || doc_->rootsection == nullptr) return;
+    zitemtree* strip = findsubsection(doc_->rootsection, "STRIP");
+    clearmsg();
+    if (strip != nullptr) return;
+    if (!wasopen_) {
       beginundostep(doc_);
       openundostep(doc_);
     }
     ensurestriplayer(doc_);
   }
   ~stripstep() {
-    if (own_ && doc_->undo.stepopen != 0) endundostep(doc_);
+    if (doc_ != nullptr && !wasopen_ && doc_->undo.stepopen != 0) endundostep(doc_);
     clearmsg();
   }
   stripstep(const stripstep&) = delete;
@@ -160,8 +166,17 @@ class stripstep {
 
  private:
   zdoc_tag* doc_;
-  bool own_;
+  bool wasopen_;
 };
+
+// Whether a bar at the height would lie inside the sheet: the bar itself
+// refuses one that does not, but only after the strip layer was made for it.
+bool barinsheet(zdoc_tag* doc, float y) {
+  zitemtree* sheet = doc != nullptr && doc->rootsection != nullptr ? findsubsection(doc->rootsection, "SHEET") : nullptr;
+  clearmsg();
+  if (sheet == nullptr || isextentempty(&sheet->extent)) return false;
+  return y > sheet->extent.ymin + 0.005f && y < sheet->extent.ymax - 0.005f;
+}
 
 float picktolerance(CGWnd* window) {
   const float t = window != nullptr ? window->DeviceToWorldLength(kPickPixels) : 0.1f;
@@ -178,9 +193,18 @@ CStripOneupSequenceTool::~CStripOneupSequenceTool() { EndSequence(); }
 
 CMfgView* CStripOneupSequenceTool::mfgview() const { return dynamic_cast<CMfgView*>(GetKMView()); }
 
+// A new tool is made current before it has its view: it looks at the
+// layout once it has.
+bool CStripOneupSequenceTool::Start(CCadView* view) {
+  const bool started = CTool::Start(view);
+  Activate();
+  return started;
+}
+
 void CStripOneupSequenceTool::Activate() {
   status_.clear();
   CMfgView* view = mfgview();
+  if (view == nullptr) return;
   if (view != nullptr && view->GetZDoc() != nullptr && iCanUseSeqOneupsTool(view->GetZDoc()) == 0)
     status_ = text(kTextTwoOneups);
   clearmsg();
@@ -336,8 +360,15 @@ bool CStripSequenceTool::ready() {
   return true;
 }
 
+bool CStripSequenceTool::Start(CCadView* view) {
+  const bool started = CTool::Start(view);
+  Activate();
+  return started;
+}
+
 void CStripSequenceTool::Activate() {
   status_.clear();
+  if (mfgview() == nullptr) return;
   if (!ready()) status_ = text(kTextNoSequence);
   ShowStatusPrompt();
   if (CMfgView* view = mfgview()) view->Invalidate(true);
@@ -714,6 +745,12 @@ std::string MountingBarPointText(zdoc_tag* doc, zcoord_tag at) {
   return t;
 }
 
+bool CStripMountingBarTool::Start(CCadView* view) {
+  const bool started = CTool::Start(view);
+  ShowStatusPrompt();
+  return started;
+}
+
 CMfgView* CStripMountingBarTool::mfgview() const { return dynamic_cast<CMfgView*>(GetKMView()); }
 
 void CStripMountingBarTool::Restart() {
@@ -730,6 +767,11 @@ bool CStripMountingBarTool::Click(zcoord_tag at) {
   CMfgView* view = mfgview();
   zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
   if (doc == nullptr) return false;
+  if (!barinsheet(doc, at.y)) {
+    status_ = text(kTextNoBar);
+    ShowStatusPrompt();
+    return false;
+  }
   const std::string point = MountingBarPointText(doc, at);
   // The bar's rules and line are one step, closed here: the builder only
   // makes sure one is open.

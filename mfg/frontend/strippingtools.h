@@ -31,6 +31,7 @@ class CStripOneupSequenceTool : public CTool {
  public:
   CStripOneupSequenceTool(int id, bool automatic);
   ~CStripOneupSequenceTool() override;
+  bool Start(CCadView* view) override;
   void Activate() override;
   void Restart() override;
   void Stop() override;
@@ -65,6 +66,7 @@ class CStripSequenceTool : public CTool {
  public:
   explicit CStripSequenceTool(int id);
   ~CStripSequenceTool() override;
+  bool Start(CCadView* view) override;
   void Activate() override;
   void Restart() override;
   void Stop() override;
@@ -160,6 +162,7 @@ class CStripDragTool : public CDragTool {
 class CStripMountingBarTool : public CTool {
  public:
   explicit CStripMountingBarTool(int id) : CTool(id, 0) {}
+  bool Start(CCadView* view) override;
   void Activate() override { ShowStatusPrompt(); }
   void Restart() override;
   void ShowStatusPrompt() override;
