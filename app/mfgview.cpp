@@ -154,9 +154,9 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kBlkRebuildFrame, qb::cmd::kBlkAdjustPusherEdge),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kBlkRebuildFrame,
                                                                      qb::cmd::kBlkAdjustPusherEdge),
-      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kStripOneupOrder, qb::cmd::kStripMountingBar),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kStripOneupOrder, qb::cmd::kStripSelectRepeats),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kStripOneupOrder,
-                                                                     qb::cmd::kStripMountingBar),
+                                                                     qb::cmd::kStripSelectRepeats),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;

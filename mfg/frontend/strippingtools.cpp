@@ -8,6 +8,8 @@
 #include "app/gwnd.h"
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
+#include "app/msgboxes.h"
+#include "app/viewselection.h"
 #include "app/plothint.h"
 #include "app/toolmgr.h"
 #include "core/lang/message.h"
@@ -53,6 +55,10 @@ enum : uint32_t {
   kTextChopStored = 28792,
   kTextRuleMoved = 28793,
   kTextNoChop = 28794,
+  kTextNotStripping = 28795,
+  kTextNoRepeat = 28796,
+  kTextSelectFirst = 28797,
+  kTextNoCopies = 28798,
 };
 
 // Pixels around the pointer within which a click takes what lies there.
@@ -176,6 +182,10 @@ bool barinsheet(zdoc_tag* doc, float y) {
   clearmsg();
   if (sheet == nullptr || isextentempty(&sheet->extent)) return false;
   return y > sheet->extent.ymin + 0.005f && y < sheet->extent.ymax - 0.005f;
+}
+
+void tellbox(const std::string& message) {
+  ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
 }
 
 float picktolerance(CGWnd* window) {
@@ -808,8 +818,46 @@ std::unique_ptr<CTool> CreateStrippingTool(int id) {
   }
 }
 
+int RepeatStrippingElements(CMfgView* view, bool select) {
+  if (view == nullptr || view->GetZDoc() == nullptr) return 0;
+  CViewSelection* selection = view->GetViewSelection();
+  zselection* record = selection != nullptr ? selection->Record() : nullptr;
+  if (record == nullptr || record->refs == nullptr) {
+    view->SetFrameText(text(kTextSelectFirst), 0);
+    return 0;
+  }
+  CKMDoc* layout = view->GetDocument();
+  const int count = layout != nullptr ? layout->GetToolMemory().repeatcount : 0;
+  // Each element's own selection stays as it was: the repeats take copies.
+  const int done = select ? SelectRepeatElements(view->GetZDoc(), view->GetZView(), record->refs, count)
+                          : RepeatElements(view->GetZDoc(), view->GetZView(), record->refs, count);
+  clearmsg();
+  if (done < 0) {
+    tellbox(text(kTextNotStripping));
+    return done;
+  }
+  if (done == 0) {
+    view->SetFrameText(text(select ? kTextNoCopies : kTextNoRepeat), 0);
+    return 0;
+  }
+  if (select) {
+    // The copies joined the selection's record: its marks, highlight and
+    // content flags follow.
+    selection->AddFromText(std::string(), nullptr);
+    clearmsg();
+  } else {
+    redrawchanged(view);
+  }
+  view->SetFrameText(prompt(select ? qb::cmd::kStripSelectRepeats : qb::cmd::kStripRepeatElements), 0);
+  return done;
+}
+
 void RunStrippingCommand(CMfgView* view, int id) {
   if (view == nullptr || view->GetZDoc() == nullptr) return;
+  if (id == qb::cmd::kStripRepeatElements || id == qb::cmd::kStripSelectRepeats) {
+    RepeatStrippingElements(view, id == qb::cmd::kStripSelectRepeats);
+    return;
+  }
   if (id != qb::cmd::kStripAutoOrder) {
     view->SelectTool(id);
     return;
@@ -826,10 +874,10 @@ void RunStrippingCommand(CMfgView* view, int id) {
 }
 
 void InstallStrippingTools() {
-  for (uint32_t id = qb::cmd::kStripOneupOrder; id <= qb::cmd::kStripMountingBar; ++id)
+  for (uint32_t id = qb::cmd::kStripOneupOrder; id <= qb::cmd::kStripSelectRepeats; ++id)
     SetMfgViewCommand(id, [id](CMfgView* view) { RunStrippingCommand(view, static_cast<int>(id)); });
 }
 
 void RemoveStrippingTools() {
-  for (uint32_t id = qb::cmd::kStripOneupOrder; id <= qb::cmd::kStripMountingBar; ++id) SetMfgViewCommand(id, nullptr);
+  for (uint32_t id = qb::cmd::kStripOneupOrder; id <= qb::cmd::kStripSelectRepeats; ++id) SetMfgViewCommand(id, nullptr);
 }

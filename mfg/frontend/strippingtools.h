@@ -181,6 +181,10 @@ std::string MountingBarPointText(zdoc_tag* doc, zcoord_tag at);
 // The tool of a stripping command (or of the layout's manual order); null
 // for other ids.
 std::unique_ptr<CTool> CreateStrippingTool(int id);
+// The stripping elements of the view's selection repeated onto the
+// congruent one-ups (one undo step), or their copies there selected: the
+// export's answer (-1 when the selection holds anything else).
+int RepeatStrippingElements(CMfgView* view, bool select);
 // A stripping command of the view: the tools become current, the automatic
 // order runs on the manual order tool (made current for it).
 void RunStrippingCommand(CMfgView* view, int id);

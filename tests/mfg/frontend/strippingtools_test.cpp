@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/toolmgr.h"
+#include "app/viewselection.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -305,6 +306,46 @@ TEST_F(StrippingTools, AUserLayersMembersAreOrderedByPicksAndAutomatically) {
   t->EndSequence();
   EXPECT_EQ(steps(), before + 1);
   EXPECT_TRUE(boxes.empty());
+}
+
+// A strip rule drawn from the first one-up's side, selected, is repeated onto
+// the two congruent one-ups in one step; its copies are then selected.
+TEST_F(StrippingTools, AStripRuleIsRepeatedOntoTheCongruentOneupsAndItsCopiesSelected) {
+  layout();
+  zitemtree* strip = section(z->rootsection, "STRIP");
+  zlineitem* rule = newlinexy(100, 25, 110, 25);
+  rule->itemnum = 100;
+  rule->typecode = 93;
+  additemnode(z, rule, strip, nullptr);
+  clearmsg();
+  auto lines = [&] {
+    int n = 0;
+    foreachsectionentry(strip, [&](zitemtree* e) { n += e->kind == TREE_LEAF ? 1 : 0; });
+    return n;
+  };
+  CViewSelection* selection = view.GetViewSelection();
+  // Nothing selected: nothing repeated, and the status bar says why.
+  EXPECT_EQ(RepeatStrippingElements(&view, false), 0);
+  ASSERT_NE(selection->SelectAtPoint(105, 25, 1.0f, 0, 0, nullptr, 0, false), 0);
+  ASSERT_FALSE(selection->IsEmpty());
+  const int before = steps();
+  EXPECT_EQ(RepeatStrippingElements(&view, false), 1);
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_GT(striprules() + lines(), 1);
+  EXPECT_TRUE(boxes.empty());
+  // The copies found again and added to the selection.
+  int selected = 0;
+  for (const zselitemref* r = selection->Record()->refs; r != nullptr; r = r->next) ++selected;
+  EXPECT_EQ(RepeatStrippingElements(&view, true), 1);
+  int grown = 0;
+  for (const zselitemref* r = selection->Record()->refs; r != nullptr; r = r->next) ++grown;
+  EXPECT_GT(grown, selected);
+  // A one-up's own line is no stripping element: refused in words.
+  selection->Clear(false);
+  ASSERT_NE(selection->SelectAtPoint(50, 0, 1.0f, 0, 0, nullptr, 0, false), 0);
+  EXPECT_EQ(RepeatStrippingElements(&view, false), -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(qb::res::string(28795)));
 }
 
 TEST_F(StrippingTools, TheMemberOrderOfALayerThatCannotBeOrderedSaysSo) {
