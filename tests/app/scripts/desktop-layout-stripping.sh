@@ -2,12 +2,12 @@
 # The stripping tools of a layout driven through its menus, on a virtual
 # display: a drawing comes in as a layout and the design is added twice as
 # one-ups; Production > (P) > Automatic one-up order orders them from the
-# corner clicked and shows their numbers; the mounting bar is placed at the
-# height clicked; the strip rule it made is dragged down a little, copied;
-# even chop rules are set from that rule toward a free point; File > Save
-# writes the layout, and the console finds the one-ups, the strip rules and
-# the mounting bar in the saved file. Pictures of the steps go to the output
-# folder.
+# corner clicked and shows their numbers, the order by hand takes a click;
+# the mounting bar is placed at the height clicked; the strip rule it made
+# is dragged down a little and copied; even chop rules are set from that
+# rule toward a free point; File > Save writes the layout, and the console
+# finds the one-ups and the strip rules of the bar, of its copy and of the
+# chop in the saved file. Pictures of the steps go to the output folder.
 # Usage: desktop-layout-stripping.sh PROGRAM CONSOLE DATA-FOLDER SOURCE-FOLDER [OUTPUT-FOLDER]
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
@@ -61,12 +61,10 @@ for n in 1 2; do
   closes '^添加单模$' "the one-up's file dialog stays after its file was chosen"
   more() { [ "$(lines)" -ge $((before + 300)) ] || [ -n "$(box)" ]; }
   waitfor "$deadline" more
-  echo "one-up $n: $before -> $(lines)" >>"$work/lines.log"
   sleep 1
   nobox oneup$n-box "adding one-up $n shows a message box"
 done
 shot oneups
-cp "$work/lines.log" /tmp/stripj/lines.log
 
 eval "$(xdotool getwindowgeometry --shell "$main")"
 cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
@@ -83,6 +81,17 @@ nobox autoorder-box "the automatic one-up order shows a box"
 # The one-ups' numbers come on the picture.
 [ "$(signature)" != "$before" ] || fail "the automatic one-up order shows no numbers"
 shot autoorder
+keys Escape
+
+# Production > (P) > (O) One-up order by hand: a click on the first one-up
+# starts the sequence there, Esc ends it.
+keys alt+m p o
+sleep 0.5
+nobox handorder-refused "the one-up order by hand is refused with a box"
+clickat "$cx" "$cy"
+sleep 0.5
+nobox handorder-box "a click of the one-up order by hand shows a box"
+shot handorder
 keys Escape
 
 # Production > (P) > (M) Mounting bar at the window's middle height.
@@ -143,6 +152,7 @@ sleep 1
 nobox chop-box "storing the even chop rules shows a box"
 shot chopped
 keys Escape
+
 
 keys alt+f s
 opens '^另存为$' "File > Save of the imported layout"
