@@ -198,6 +198,19 @@ TEST_F(StrippingTools, OneupsOrderedByClicksAreOneUndoStep) {
   EXPECT_EQ(steps(), before + 3);
 }
 
+TEST_F(StrippingTools, AnUndoWhileOneupsAreOrderedEndsTheToolAndTakesTheOrderBack) {
+  layout();
+  ASSERT_TRUE(command(qb::cmd::kStripOneupOrder));
+  auto* t = tool<CStripOneupSequenceTool>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->Click({290, 25}, 0));
+  EXPECT_EQ(order(), "100@240 200@0 300@120");
+  view.Undo(false, true);
+  EXPECT_NE(view.GetCurrentToolId(), static_cast<int>(qb::cmd::kStripOneupOrder));
+  EXPECT_EQ(order(), "100@0 200@120 300@240");
+  EXPECT_EQ(z->undo.stepopen, 0);
+}
+
 TEST_F(StrippingTools, OneOneupCannotBeOrdered) {
   oneup(1, 0, 0);
   ASSERT_TRUE(command(qb::cmd::kStripOneupOrder));
