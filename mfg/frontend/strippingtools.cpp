@@ -410,6 +410,15 @@ bool CStripSequenceTool::Click(zcoord_tag at, uint32_t flags) {
   }
   const float tolerance = picktolerance(view);
   int done = 0;
+  if ((flags & qb::kModControl) != 0) {
+    // A choice of members, for the group and reverse keys; nothing moves.
+    done = seq_->SelectItem(0, 1, &at, tolerance);
+    clearmsg();
+    status_ = done != 0 ? std::string() : text(kTextNoMember);
+    if (done != 0) view->Invalidate(true);
+    ShowStatusPrompt();
+    return done != 0;
+  }
   if ((flags & qb::kModShift) != 0) done = seq_->StartSequenceRange(&at, tolerance);
   else if (seq_->current == 0) done = seq_->StartSequenceAll(&at, tolerance);
   else done = seq_->SequenceNext(&at, tolerance);
@@ -418,6 +427,53 @@ bool CStripSequenceTool::Click(zcoord_tag at, uint32_t flags) {
   if (done != 0) changed();
   ShowStatusPrompt();
   return done != 0;
+}
+
+bool CStripSequenceTool::Key(uint32_t key) {
+  if (!ready()) return false;
+  int done = 0;
+  switch (key) {
+    case 'R':
+      done = seq_->CanReverse() != 0 ? seq_->Reverse() : 0;
+      break;
+    case 'G':
+      done = seq_->CanMakeGroup() != 0 ? seq_->MakeGroup() : 0;
+      break;
+    case 'U':
+      done = seq_->CanUnGroup() != 0 ? seq_->UnGroup() : 0;
+      break;
+    case qb::kKeyBack:
+      if (seq_->CanExitGroup() != 0) {
+        seq_->ExitGroup();
+        done = 1;
+      }
+      break;
+    default:
+      return false;
+  }
+  clearmsg();
+  status_.clear();
+  if (done != 0) changed();
+  ShowStatusPrompt();
+  return done != 0;
+}
+
+bool CStripSequenceTool::EnterAt(zcoord_tag at) {
+  CMfgView* view = mfgview();
+  if (view == nullptr || !ready()) return false;
+  const int done = seq_->EnterGroup(&at, picktolerance(view));
+  clearmsg();
+  status_ = done != 0 ? std::string() : text(kTextNoMember);
+  if (done != 0) view->Invalidate(true);
+  ShowStatusPrompt();
+  return done != 0;
+}
+
+void CStripSequenceTool::OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) {
+  (void)flags;
+  if (view == nullptr) return;
+  const CCoord at = view->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  EnterAt(at.ToCore());
 }
 
 bool CStripSequenceTool::AutoOrder() {
@@ -442,7 +498,10 @@ void CStripSequenceTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int 
 
 void CStripSequenceTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
   (void)view, (void)repeat, (void)flags;
-  if (key != qb::kKeyEscape) return;
+  if (key != qb::kKeyEscape) {
+    Key(key);
+    return;
+  }
   // The order so far is kept as one undo step; a click starts anew.
   EndSequence();
   status_.clear();

@@ -60,8 +60,11 @@ class CStripOneupSequenceTool : public CTool {
 // The members of the current layer put in order (the manual order tool of
 // the layout): a click starts a sequence at the member under the pointer,
 // each further click gives the next number, Shift continues from the
-// member's own number; the automatic order replaces it all. The numbers
-// and the links between members stay on the picture.
+// member's own number; the automatic order replaces it all. Ctrl-clicks
+// choose members, G groups them, U dissolves the chosen groups, R reverses
+// the chosen run (or the whole group), a double click enters the group
+// under the pointer and Backspace leaves it. The numbers and the links
+// between members stay on the picture.
 class CStripSequenceTool : public CTool {
  public:
   explicit CStripSequenceTool(int id);
@@ -72,13 +75,19 @@ class CStripSequenceTool : public CTool {
   void Stop() override;
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
   void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
 
   bool Click(zcoord_tag at, uint32_t flags);
   // The automatic order of the current group; false without one.
   bool AutoOrder();
+  // A key of the tool: true when it changed the order or the group.
+  bool Key(uint32_t key);
+  bool EnterAt(zcoord_tag at);
   void EndSequence();
+  // The tool's sequence (none before the layer could be ordered).
+  CISequence* Sequence() const { return seq_.get(); }
 
  private:
   CMfgView* mfgview() const;

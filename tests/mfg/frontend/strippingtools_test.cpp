@@ -316,6 +316,26 @@ TEST_F(StrippingTools, AUserLayersMembersAreOrderedByPicksAndAutomatically) {
   ASSERT_TRUE(command(qb::cmd::kStripAutoOrder));
   EXPECT_EQ(tool<CStripSequenceTool>(), t);
   EXPECT_EQ(members(), "1@20 2@10 3@0");
+  // R without a choice reverses the whole group.
+  EXPECT_TRUE(t->Key('R'));
+  EXPECT_EQ(members(), "1@0 2@10 3@20");
+  // Two members chosen with Ctrl become one group G1 in place of the first.
+  EXPECT_TRUE(t->Click({5, 100}, qb::kModControl));
+  EXPECT_TRUE(t->Click({15, 100}, qb::kModControl));
+  EXPECT_TRUE(t->Key('G'));
+  EXPECT_EQ(members(), "2@20");
+  zitemtree* g1 = FindPath(":USER1:U1:G1");
+  ASSERT_NE(g1, nullptr);
+  EXPECT_EQ(g1->header->classcode, 1000);
+  EXPECT_EQ(g1->firstnum, 1);
+  // Into the group and out again; then the group chosen and dissolved.
+  EXPECT_TRUE(t->EnterAt({5, 100}));
+  EXPECT_EQ(t->Sequence()->group, g1);
+  EXPECT_TRUE(t->Key(qb::kKeyBack));
+  EXPECT_FALSE(t->Key(qb::kKeyBack));
+  EXPECT_TRUE(t->Click({5, 100}, qb::kModControl));
+  EXPECT_TRUE(t->Key('U'));
+  EXPECT_EQ(members(), "1@0 2@10 3@20");
   t->EndSequence();
   EXPECT_EQ(steps(), before + 1);
   EXPECT_TRUE(boxes.empty());
