@@ -345,6 +345,12 @@ CMfgView* CStripSequenceTool::mfgview() const { return dynamic_cast<CMfgView*>(G
 void CStripSequenceTool::EndSequence() {
   if (seq_ == nullptr) return;
   seq_->EndUndo();
+  // The view goes back to the layer it worked in: left in the sequence's
+  // own section, the next start would wrap that section in another.
+  zview_tag* v = seq_->view;
+  if (v != nullptr && viewenv_.node != nullptr && v->workenv.node == seq_->sequenceenv.node)
+    icopyenviron_impl(&viewenv_, &v->workenv);
+  viewenv_ = zenviron{};
   seq_.reset();
   clearmsg();
 }
@@ -360,6 +366,7 @@ bool CStripSequenceTool::ready() {
   CMfgDoc* layout = view != nullptr ? view->GetMfgDocument() : nullptr;
   if (layout == nullptr || view->GetZDoc() == nullptr) return false;
   seq_ = std::make_unique<CISequence>();
+  icopyenviron_impl(&view->GetZView()->workenv, &viewenv_);
   const int done = seq_->Init(view->GetZDoc(), view->GetZView(), view->GetWndData(), layout->GetCurrentMfgLayer());
   clearmsg();
   if (done == 0) {

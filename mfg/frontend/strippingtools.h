@@ -11,6 +11,7 @@
 
 #include "app/viewtools.h"
 #include "core/geom/geomtypes.h"
+#include "core/model/environ.h"
 
 class CTool;
 class CMfgView;
@@ -94,6 +95,8 @@ class CStripSequenceTool : public CTool {
   bool ready();
   void changed();
   std::unique_ptr<CISequence> seq_;
+  // The view's working section before the sequence took it.
+  zenviron viewenv_{};
   std::string status_;
 };
 

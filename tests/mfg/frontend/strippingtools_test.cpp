@@ -290,6 +290,9 @@ TEST_F(StrippingTools, AUserLayersMembersAreOrderedByPicksAndAutomatically) {
   }
   initenviron(z, user, &view.GetZView()->workenv);
   const int before = steps();
+  // The layout's own manual order command (Tools menu) is this tool too.
+  ASSERT_TRUE(command(kToolManualOrder));
+  EXPECT_NE(tool<CStripSequenceTool>(), nullptr);
   ASSERT_TRUE(command(qb::cmd::kStripMemberOrder));
   auto* t = tool<CStripSequenceTool>();
   ASSERT_NE(t, nullptr);
@@ -337,7 +340,15 @@ TEST_F(StrippingTools, AUserLayersMembersAreOrderedByPicksAndAutomatically) {
   EXPECT_TRUE(t->Key('U'));
   EXPECT_EQ(members(), "1@0 2@10 3@20");
   t->EndSequence();
-  EXPECT_EQ(steps(), before + 1);
+  // One step for each start of the tool: the first start, from the Tools
+  // menu, set the members into the sequence's section already.
+  EXPECT_EQ(steps(), before + 2);
+  // The view works in the layer again, and a new start orders the same
+  // members (their section is not wrapped in another).
+  EXPECT_EQ(view.GetZView()->workenv.node, user);
+  ASSERT_TRUE(command(kToolManualOrder));
+  EXPECT_EQ(members(), "1@0 2@10 3@20");
+  EXPECT_EQ(FindPath(":USER1:U1:U1"), nullptr);
   EXPECT_TRUE(boxes.empty());
 }
 
