@@ -3,6 +3,7 @@
 // automatic sequencing and the one-up order with its knife sections.
 #include <array>
 #include <random>
+#include <tuple>
 
 #include "core/geom/itemends.h"
 #include "core/model/extent.h"
@@ -689,6 +690,33 @@ TEST_F(SequenceOneupsTest, GapsInTheNumbersCloseWhenOrdered) {
   ASSERT_EQ(tool.StartSequenceAll(&p, 0.5f), 1);
   EXPECT_EQ(layout(), "100@24,0 200@0,0 300@12,0");
   tool.CloseUndo();
+}
+
+}  // namespace
+
+namespace {
+
+class OneupLabelTest : public StripTest {};
+
+// A layout placed as a one-up is labelled from its outline, a design at
+// its box's centre: an L whose box centre lies outside it is labelled at
+// the mean of the middles of the inside pieces of the two centre lines.
+TEST_F(OneupLabelTest, ALayoutIsLabelledFromItsOutlineADesignAtItsCentre) {
+  zdoc_tag* l = addembeddoc(&doc, "ELL.MFG");
+  l->loaded = 1;
+  l->rootsection = newnamedtreenode("");
+  initenviron(l, l->rootsection, &l->workenv);
+  const float c[7][2] = {{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}, {0, 0}};
+  for (int k = 0; k < 6; ++k)
+    additemnode(l, line(100 * (k + 1), c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 1), l->rootsection, nullptr);
+  for (const auto& [mode, x, y] : {std::tuple{3, 30.0f, 30.0f}, std::tuple{1, 50.0f, 50.0f}}) {
+    l->docmode = mode;
+    zcoord_tag at{};
+    oneuplabelpoint(l, &at);
+    EXPECT_NEAR(at.x, x, 0.01f) << mode;
+    EXPECT_NEAR(at.y, y, 0.01f) << mode;
+  }
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
