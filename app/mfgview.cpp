@@ -161,6 +161,9 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kRubAuto, qb::cmd::kRubSubtract),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kOutMake, qb::cmd::kOutQueries),
       qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kOutMake, qb::cmd::kOutQueries),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kStripOneupOrder, qb::cmd::kStripSelectRepeats),
+      qb::desk::onupdateuirange<&CMfgView::OnUpdateBlankingCommand>(qb::cmd::kStripOneupOrder,
+                                                                     qb::cmd::kStripSelectRepeats),
   };
   static const qb::desk::MessageMap map{CDesView::classmap(), entries};
   return &map;

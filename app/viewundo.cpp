@@ -16,6 +16,7 @@
 #include "iface/selectionqueries.h"
 #include "iface/undo.h"
 #include "iface/viewsettings.h"
+#include "res/commandids.h"
 
 namespace {
 
@@ -53,8 +54,12 @@ int CKMView::Undo(bool repeat, bool restarttool, bool reselect) {
   CViewSelection* selection = GetViewSelection();
   const std::vector<std::string> before = selectiontexts(selection);
   // Manual ordering has no meaning across an undo: back to the default
-  // tool, which follows the current stage.
-  if (toolmgr_->GetCurrentToolId() == kToolManualOrder) toolmgr_->SelectTool(toolmgr_->GetDefaultTool());
+  // tool, which follows the current stage. The order tools of a layout keep
+  // their step open while the user picks: ended, they close it first.
+  const int current = toolmgr_->GetCurrentToolId();
+  if (current == kToolManualOrder || current == static_cast<int>(qb::cmd::kStripOneupOrder) ||
+      current == static_cast<int>(qb::cmd::kStripMemberOrder))
+    toolmgr_->SelectTool(toolmgr_->GetDefaultTool());
   if (restarttool)
     if (CTool* tool = toolmgr_->GetCurrentTool()) tool->EraseRubberBand();
   if (repeat && doc != nullptr) doc->UpdateAllViewsWithHint(this, true);

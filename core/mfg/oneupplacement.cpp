@@ -101,6 +101,10 @@ void clearlayoutfixed(zdoc_tag* doc) {
   if (r != nullptr) r->fixed = 0;
 }
 
+namespace {
+bool holdsmembers(const zitemtree* node) { return node != nullptr && node->left != nullptr; }
+}  // namespace
+
 void sidegraintransform(zdoc_tag* design, bool suppress, int grain, int side, bool* turn, bool* mirror,
                         ztransform_tag* t) {
   *mirror = side * sideof(design) < 0;
@@ -135,7 +139,11 @@ int placeoneups(zdoc_tag* layout, zdoc_tag* design, bool untransformed, float ga
   // again.
   (layout->docchaintop != nullptr ? layout->docchaintop : layout)->value4 = 1;
   const bool empty = treenodeempty(l1.node);
-  int number = empty ? 100 : lastitemnum(l1.node) + 100;
+  // The numbers follow the members the layer holds, whatever their extent:
+  // a one-up whose design has no extent (a block brought in with a
+  // drawing) still holds its number.
+  const int held = holdsmembers(l1.node) ? lastitemnum(l1.node) : 0;
+  int number = held + 100;
   zsize_tag e{};
   oneupextent(design, design->rootsection, &e);
   clearmsg();
@@ -155,7 +163,7 @@ int placeoneups(zdoc_tag* layout, zdoc_tag* design, bool untransformed, float ga
       bldy = v[3];
     }
   }
-  if (nx * ny + (empty ? 0 : lastitemnum(l1.node) / 100) > kMaxOneUps) {
+  if (nx * ny + held / 100 > kMaxOneUps) {
     setmsg("UILSPA");
     return 0;
   }
@@ -242,7 +250,7 @@ int numberpastedoneups(zdoc_tag* layout, zitemtree* pasted, const ztransform_tag
   };
   walk(pasted);
   if (includes.empty()) return 0;
-  const int present = treenodeempty(l1.node) ? 0 : lastitemnum(l1.node) / 100;
+  const int present = holdsmembers(l1.node) ? lastitemnum(l1.node) / 100 : 0;
   if (present + static_cast<int>(includes.size()) > kMaxOneUps) {
     setmsg("UILSPA");
     return 0;

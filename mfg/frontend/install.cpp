@@ -16,6 +16,7 @@
 #include "mfg/frontend/outputtools.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/rubbertools.h"
+#include "mfg/frontend/strippingtools.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "platform/base/resources.h"
 #include "ui/props/specialrulepages.h"
@@ -46,12 +47,14 @@ void InstallMfgDialogs() {
   InstallBlankingTools();
   InstallRubberTools();
   InstallOutputTools();
-  // The layout's own tools: the one-up tools, then the blanking and the
-  // rubber tools.
+  InstallStrippingTools();
+  // The layout's own tools: the one-up tools, then the blanking, the
+  // rubber and the stripping tools.
   SetMfgToolMaker([](int id) {
     std::unique_ptr<CTool> tool = CreateOneUpTool(id);
     if (tool == nullptr) tool = CreateBlankingTool(id);
-    return tool != nullptr ? std::move(tool) : CreateRubberTool(id);
+    if (tool == nullptr) tool = CreateRubberTool(id);
+    return tool != nullptr ? std::move(tool) : CreateStrippingTool(id);
   });
   SetMfgDoubleKnifeRemover([](CMfgView* view) { return RemoveDoubleKnives(view); });
   SetMfgViewCommand(26195, [](CMfgView* view) {
@@ -82,6 +85,7 @@ void RemoveMfgDialogs() {
   RemoveBlankingTools();
   RemoveRubberTools();
   RemoveOutputTools();
+  RemoveStrippingTools();
   SetMfgToolMaker(nullptr);
   SetMfgDoubleKnifeRemover(nullptr);
   SetBridgeFormulaChooser(nullptr);

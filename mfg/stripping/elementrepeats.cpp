@@ -352,13 +352,20 @@ zitem* takeitemsat(const zitem* list, int k, int n) {
 
 // The plain line items of the section equal to the list's first within
 // 0.02, added to the selection.
+void sectionsunder(zitemtree* s, std::vector<zitemtree*>* out);
+
 int selectmatchingitems(zitemtree* section, const zitem* items, zselitemref** selection) {
   if (section == nullptr || items == nullptr) return 0;
   int count = 0;
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->header != nullptr || n->item == nullptr || n->item->type != ITEM_LINE) return;
-    if (sameitemtol(n->item, items, kMatchTol)) count += addtoselection(section, n->firstnum, selection) ? 1 : 0;
-  });
+  // The search reaches every level of the section: repeated strip rules
+  // are stored below it (in ":STRIP:GEOM"), not beside the rule they copy.
+  std::vector<zitemtree*> sections;
+  sectionsunder(section, &sections);
+  for (zitemtree* s : sections)
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header != nullptr || n->item == nullptr || n->item->type != ITEM_LINE) return;
+      if (sameitemtol(n->item, items, kMatchTol)) count += addtoselection(s, n->firstnum, selection) ? 1 : 0;
+    });
   return count;
 }
 

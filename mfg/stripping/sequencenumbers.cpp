@@ -20,6 +20,9 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/mfg/designoutline.h"
+#include "core/mfg/loopcombine.h"
+#include "core/lang/message.h"
 #include "korvid/context.h"
 #include "korvid/outdevices.h"
 #include "mfg/stripping/sequence.h"
@@ -236,13 +239,61 @@ int CISequence::drawItemNumbers(ztransform_tag* transform, int16_t show) {
 
 // ---------------------------------------------------------------- one-ups
 
+namespace {
+
+// Of the pieces of the line from a to b inside the outline, the midpoint
+// nearest to the centre; false when no piece lies inside.
+bool insidemidpoint(const zitem* outline, zcoord_tag a, zcoord_tag b, zcoord_tag centre, zcoord_tag* out) {
+  zitem* line = newlinexy(a.x, a.y, b.x, b.y);
+  zitem* pieces = line;
+  clipitems(outline, nullptr, true, false, 0, &pieces);
+  clearmsg();
+  bool found = false;
+  float best = 0;
+  for (const zitem* p = pieces; p != nullptr; p = p->next) {
+    if (p->type != ITEM_LINE) continue;
+    zcoord_tag m{};
+    igetmidpt_impl(p, &m);
+    const float d = std::hypot(m.x - centre.x, m.y - centre.y);
+    if (!found || d < best) {
+      best = d;
+      *out = m;
+      found = true;
+    }
+  }
+  idelitemlist_impl(&pieces);
+  return found;
+}
+
+}  // namespace
+
 void oneuplabelpoint(zdoc_tag* design, zcoord_tag* point) {
   *point = zcoord_tag{};
   if (design == nullptr || design->rootsection == nullptr) return;
   const zsize_tag& e = design->rootsection->extent;
-  if (isextentempty(&e)) return;
-  point->x = 0.5f * (e.xmin + e.xmax);
-  point->y = 0.5f * (e.ymin + e.ymax);
+  if (!isextentempty(&e)) {
+    point->x = 0.5f * (e.xmin + e.xmax);
+    point->y = 0.5f * (e.ymin + e.ymax);
+  }
+  // A layout placed as a one-up is labelled inside its outline: the middle
+  // of the inside pieces of the two lines through its box's centre.
+  if (design->docmode != 3) return;
+  zitem* outline = nullptr;
+  designoutline(design, 0, false, nullptr, 0.0f, &outline);
+  clearmsg();
+  if (outline == nullptr) return;
+  zsize_tag box{};
+  itemlistextent(outline, &box);
+  if (!isextentempty(&box)) {
+    const zcoord_tag c{0.5f * (box.xmin + box.xmax), 0.5f * (box.ymin + box.ymax)};
+    zcoord_tag across{}, up{};
+    if (insidemidpoint(outline, {box.xmin, c.y}, {box.xmax, c.y}, c, &across) &&
+        insidemidpoint(outline, {c.x, box.ymin}, {c.x, box.ymax}, c, &up)) {
+      point->x = 0.5f * (across.x + up.x);
+      point->y = 0.5f * (across.y + up.y);
+    }
+  }
+  idelitemlist_impl(&outline);
 }
 
 void CISequenceOneups::layoutnumbers(const ztransform_tag* transform, zseqdrawing* out) {

@@ -358,6 +358,11 @@ int CISequenceOneups::AutoSequence(int corner, int pattern) {
       }
   }
   idelitemlist_impl(&list);
+  // A one-up with no lines to measure (a design without extent) has no
+  // place in the bands: it follows the others in its old order, or it would
+  // keep a number one of them is given.
+  for (zitemtree* n : all)
+    if (isoneup(n) && std::find(ordered.begin(), ordered.end(), n) == ordered.end()) ordered.push_back(n);
   for (size_t i = 0; i < ordered.size(); ++i) setmembernumber(ordered[i], 100 * (static_cast<int>(i) + 1));
   putback(l1env.node, all);
   PlaceKnifeSections();

@@ -357,6 +357,25 @@ TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
   freedoc(&design);
 }
 
+TEST_F(LayoutOneUps, AOneUpWithoutExtentKeepsItsNumberFromTheNextOne) {
+  // A block brought in with a drawing places a design whose tree has no
+  // extent yet: the layer's box is empty, its member is still there.
+  placeoneups(&doc, design("BLOCK.QRD", 100, 50), false, 10, false, 10);
+  zitemtree* block = oneup("N1");
+  ASSERT_NE(block, nullptr);
+  block->extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+  l1()->extent = block->extent;
+  ASSERT_TRUE(treenodeempty(l1()));
+  EXPECT_EQ(placeoneups(&doc, design("BOX.QRD", 100, 60), false, 10, false, 10), 1);
+  zitemtree* box = oneup("N2");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->firstnum, 200);
+  // No two members share a number.
+  int hundreds = 0;
+  foreachsectionentry(l1(), [&](zitemtree* n) { hundreds += n->firstnum == 100 ? 1 : 0; });
+  EXPECT_EQ(hundreds, 1);
+}
+
 TEST_F(LayoutOneUps, ShrinkingTheSheetPutsTheOneUpsOnItsMargins) {
   zdoc_tag* box = design("BOX.QRD", 500, 400);
   placeoneups(&doc, box, false, 10, false, 10);

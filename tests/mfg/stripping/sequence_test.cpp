@@ -3,6 +3,7 @@
 // automatic sequencing and the one-up order with its knife sections.
 #include <array>
 #include <random>
+#include <tuple>
 
 #include "core/geom/itemends.h"
 #include "core/model/extent.h"
@@ -542,6 +543,29 @@ TEST_F(SequenceOneupsTest, AutoSequenceByCornerAndPattern) {
   clearmsg();
 }
 
+TEST_F(SequenceOneupsTest, AutoSequenceGivesAOneupWithoutLinesTheLastNumber) {
+  // The one-up numbered 100 places a design with nothing in it yet, as a
+  // block read with a drawing may: it has no lines to be ordered by.
+  zdoc_tag* blank = addembeddoc(&doc, "BLANK.QRD");
+  blank->loaded = 1;
+  blank->rootsection = newnamedtreenode("");
+  const ztransform_tag at{1.0f, 11.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* empty = newtreenode();
+  empty->kind = TREE_INCLUDE;
+  makeincludeplacement(empty, "BLANK.QRD", &at, &doc);
+  empty->firstnum = empty->lastnum = 100;
+  ijointree_impl(empty, l1);
+  place(200, 20, 0);
+  place(300, 0, 0);
+  CISequenceOneups tool;
+  ASSERT_EQ(tool.Init(&doc, &view, nullptr), 1);
+  ASSERT_EQ(tool.AutoSequence(1, 1), 1);
+  EXPECT_EQ(layout(), "100@0,0 200@20,0 300@1,11");
+  tool.CloseUndo();
+  undosteps(&doc, false);
+  clearmsg();
+}
+
 }  // namespace
 
 namespace {
@@ -666,6 +690,33 @@ TEST_F(SequenceOneupsTest, GapsInTheNumbersCloseWhenOrdered) {
   ASSERT_EQ(tool.StartSequenceAll(&p, 0.5f), 1);
   EXPECT_EQ(layout(), "100@24,0 200@0,0 300@12,0");
   tool.CloseUndo();
+}
+
+}  // namespace
+
+namespace {
+
+class OneupLabelTest : public StripTest {};
+
+// A layout placed as a one-up is labelled from its outline, a design at
+// its box's centre: an L whose box centre lies outside it is labelled at
+// the mean of the middles of the inside pieces of the two centre lines.
+TEST_F(OneupLabelTest, ALayoutIsLabelledFromItsOutlineADesignAtItsCentre) {
+  zdoc_tag* l = addembeddoc(&doc, "ELL.MFG");
+  l->loaded = 1;
+  l->rootsection = newnamedtreenode("");
+  initenviron(l, l->rootsection, &l->workenv);
+  const float c[7][2] = {{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}, {0, 0}};
+  for (int k = 0; k < 6; ++k)
+    additemnode(l, line(100 * (k + 1), c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 1), l->rootsection, nullptr);
+  for (const auto& [mode, x, y] : {std::tuple{3, 30.0f, 30.0f}, std::tuple{1, 50.0f, 50.0f}}) {
+    l->docmode = mode;
+    zcoord_tag at{};
+    oneuplabelpoint(l, &at);
+    EXPECT_NEAR(at.x, x, 0.01f) << mode;
+    EXPECT_NEAR(at.y, y, 0.01f) << mode;
+  }
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
