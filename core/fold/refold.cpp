@@ -213,6 +213,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
     computedesignpose(doc, d);
     if (stopped(doc)) return;
     releasedesignfaces(doc, d);
+    releasefacenodes(d, doc);
     refreshdesign3d(doc, d);
   }
   if (!updatecopies) return;

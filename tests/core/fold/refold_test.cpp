@@ -96,7 +96,7 @@ TEST_F(Refold, CopiesAreSkippedWithTheMastersOnlyFlag) {
   EXPECT_EQ(designarray(state()->designlist, false).size(), 2u);
 }
 
-TEST_F(Refold, ADesignGivenAsVerticesLetsItsVertexBuffersGo) {
+TEST_F(Refold, VertexBuffersGoBeforeADesignGivenAsVerticesIsPreparedAndDisplayDataAfterThePose) {
   zfolddesign* d = box();
   zvertexrecord vertices{};
   d->vertexdata = &vertices;
@@ -110,12 +110,13 @@ TEST_F(Refold, ADesignGivenAsVerticesLetsItsVertexBuffersGo) {
   refolddesign(doc_, d, false);
   EXPECT_EQ(released, 1);
   EXPECT_EQ(hold.data, nullptr);
-  // A design of faces keeps the buffers of the solid it also names.
+  // A design of faces keeps its buffers through the preparation; the
+  // renderer's data of every refolded design go once it is posed.
   d->vertexdata = nullptr;
   hold.data = &released;
   refolddesign(doc_, d, false);
-  EXPECT_EQ(released, 1);
-  hold.reset();
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(hold.data, nullptr);
 }
 
 TEST_F(Refold, AnAllScoreFaceOfAFlutedBoardLiesOnItsOwnOnlyAwayFromOtherFaces) {
