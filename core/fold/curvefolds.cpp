@@ -190,7 +190,12 @@ zitem* trimchainbetween(const zitem* chain, const float a[2], const float b[2]) 
 
 void curvefoldpoints(zfolddesign* design, int mode) {
   if (design == nullptr) return;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+  // The second pass gives the mate folds their points too.
+  std::vector<zfold*> folds;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) folds.push_back(f);
+  if (mode == 2)
+    for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink) folds.push_back(f);
+  for (zfold* f : folds) {
     if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || f->items == nullptr) continue;
     zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
     zcurvesection* sections = mode == 2 && f->kind == 1 && r->other != nullptr ? r->other : r->sections;
@@ -577,14 +582,15 @@ void rebuildcurvefolds(zdoc_tag* doc, zfolddesign* design) {
   solverfolddomains(design, 2);
   curvefoldpoints(design, 2);
   // What each section was given is what it keeps asking for.
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    if (f->curverecord == nullptr) continue;
-    zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
-    for (zcurvesection* list : {r->sections, r->other})
-      if (list != nullptr)
-        for (int s = 0; s < r->count; ++s)
-          if (list[s].allocated > 0) list[s].wanted = list[s].allocated;
-  }
+  for (zfold* folds : {design->foldlist, design->matefolds})
+    for (zfold* f = folds; f != nullptr; f = f->masterlink) {
+      if (f->curverecord == nullptr) continue;
+      zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
+      for (zcurvesection* list : {r->sections, r->other})
+        if (list != nullptr)
+          for (int s = 0; s < r->count; ++s)
+            if (list[s].allocated > 0) list[s].wanted = list[s].allocated;
+    }
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     if (f->kind != 2 && f->kind != 4) continue;
     const int rule = f->items != nullptr ? ashdr(f->items)->typecode : 0;

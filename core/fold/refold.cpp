@@ -11,6 +11,7 @@
 #include "core/fold/curvefolds.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldrefs.h"
@@ -184,7 +185,9 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
   for (zfolddesign* d : designs) {
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
       if (f->kind == 3 || f->kind == 4) f->sideflag = 0;
-    if (d->vertexdata == nullptr) {
+    if (d->vertexdata != nullptr) {
+      freevertexbuffers(designsolid(doc, d));
+    } else {
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
       leaveposebuffers(doc, d, true);
       classifyfluted(d);
@@ -210,6 +213,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
     computedesignpose(doc, d);
     if (stopped(doc)) return;
     releasedesignfaces(doc, d);
+    releasefacenodes(d, doc);
     refreshdesign3d(doc, d);
   }
   if (!updatecopies) return;

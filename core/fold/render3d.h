@@ -252,6 +252,14 @@ void releasefaceimagetextures(const zfoldface* face);
 // stay, with 0 they go too.
 struct zfacenode;
 void releasefacedisplaylist(zfacenode* node, int flag);
+// The GPU buffers built for a design's solid (a design given as vertices)
+// let go; they are built again when it is next drawn.
+struct z3dmodel;
+void freevertexbuffers(z3dmodel* model);
+// The renderer's display data of a design (its solid's buffers, or its
+// face lists and carton buffers) let go.
+struct zfolddesign;
+void releasefacenodes(const zfolddesign* design, zdoc_tag* doc);
 // The renderer's hold on a 3D document that is going: its context when it
 // was the last document drawn, the drag picture taken over its window, and
 // the display data of its designs with their meshes.

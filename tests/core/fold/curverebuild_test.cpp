@@ -75,6 +75,33 @@ TEST_F(CurveRebuild, ASegmentTakesTheRunOfItsCurvedFoldsPoints) {
   EXPECT_EQ(pointrangeitems(d, s, 8), nullptr);
 }
 
+TEST_F(CurveRebuild, TheSecondPointPassGivesMateFoldsTheirOtherSide) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  zfold* m = fold(d, d->facelist, d->facelist->next, 0, 10, 10, 10, 3.14159265f);
+  // Moved to the mate-fold list: the first pass walks the fold list only.
+  d->foldlist = nullptr;
+  d->matefolds = m;
+  linkfolds(d);
+  m->kind = 1;
+  m->items = polyline({{0, 10}, {4, 10}, {10, 10}}, 2);
+  zcurvefoldrec* r = newcurvefoldrec(1, true);
+  const float ends[4] = {0, 10, 10, 10};
+  for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = r->other[0].ends[k] = ends[k];
+  r->other[0].wanted = 3;  // raised to 4
+  m->curverecord = r;
+  curvefoldpoints(d, 1);
+  EXPECT_EQ(r->sections[0].points, nullptr);
+  EXPECT_EQ(r->other[0].points, nullptr);
+  EXPECT_EQ(lengths(m->items).size(), 2u);
+  curvefoldpoints(d, 2);
+  EXPECT_EQ(r->sections[0].points, nullptr);
+  ASSERT_NE(r->other[0].points, nullptr);
+  EXPECT_EQ(r->other[0].allocated, 4);
+  // The fold line stays; the other side's line goes beside it.
+  EXPECT_EQ(lengths(m->items).size(), 2u);
+  EXPECT_EQ(lengths(m->items2), (std::vector<float>{2.0f, 2.0f, 3.0f, 3.0f}));
+}
+
 TEST_F(CurveRebuild, FoldEndsAreCutWhereTheyMeetOtherFoldsAndAtSharpJoints) {
   const struct {
     const char* what;

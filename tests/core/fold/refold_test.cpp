@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fold/baseface.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
@@ -93,6 +94,29 @@ TEST_F(Refold, CopiesAreSkippedWithTheMastersOnlyFlag) {
   EXPECT_EQ(gprepared, 1);
   EXPECT_EQ(designarray(state()->designlist, true).size(), 1u);
   EXPECT_EQ(designarray(state()->designlist, false).size(), 2u);
+}
+
+TEST_F(Refold, VertexBuffersGoBeforeADesignGivenAsVerticesIsPreparedAndDisplayDataAfterThePose) {
+  zfolddesign* d = box();
+  zvertexrecord vertices{};
+  d->vertexdata = &vertices;
+  state()->scene.models.emplace_back();
+  d->model = static_cast<int32_t>(state()->scene.models.size());
+  static int released = 0;
+  released = 0;
+  zrenderhold& hold = state()->scene.models.back().render;
+  hold.data = &released;
+  hold.release = [](void* p) { ++*static_cast<int*>(p); };
+  refolddesign(doc_, d, false);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(hold.data, nullptr);
+  // A design of faces keeps its buffers through the preparation; the
+  // renderer's data of every refolded design go once it is posed.
+  d->vertexdata = nullptr;
+  hold.data = &released;
+  refolddesign(doc_, d, false);
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(hold.data, nullptr);
 }
 
 TEST_F(Refold, AnAllScoreFaceOfAFlutedBoardLiesOnItsOwnOnlyAwayFromOtherFaces) {
