@@ -23,8 +23,9 @@ CPrintingPressDefaults::CPrintingPressDefaults(CDefaultContainer* parent, std::s
 int CPrintingPressDefaults::WriteToDocument(zdoc_tag* doc, int force) {
   if (doc == nullptr) return 0;
   int result = 0;
-  if (GetParent() != nullptr && (force != 0 || !varexists(doc, "pprs.name2$")))
-    result = SetDocumentText(doc, "pprs.name2$", GetParent()->GetKeyName());
+  // The press set's name goes in whether or not the values overwrite, so
+  // the document always names the printing press last written into it.
+  if (GetParent() != nullptr) result = SetDocumentText(doc, "pprs.name2$", GetParent()->GetKeyName());
   const int r = CDefaultSet::WriteToDocument(doc, force);
   return r != 0 ? r : result;
 }

@@ -60,10 +60,12 @@ TEST(PrintingPressSets, TheSetNamesItselfAndItsSheetEdgesFollowThePress) {
   EXPECT_FLOAT_EQ(d.real("ref.xoff"), 0);
   EXPECT_FLOAT_EQ(d.real("ref.yoff"), 0.75f);
 
-  // A name the document holds already stays unless overwriting.
+  // The set's name is written even when the values do not overwrite.
   row->SetKeyName("Offset 2");
+  edges->SetNumber("LeftEdge", 50.8);
   ASSERT_EQ(params->WriteToDocument(d.doc, 0), 0);
-  EXPECT_EQ(d.text("pprs.name2$"), "Offset 1");
+  EXPECT_EQ(d.text("pprs.name2$"), "Offset 2");
+  EXPECT_FLOAT_EQ(d.real("pprs.left"), 1);
 }
 
 }  // namespace

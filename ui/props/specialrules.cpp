@@ -598,16 +598,8 @@ class CExtraRule : public CPlainRule {
   kind kind_;
 };
 
-bool knowncode(int t) {
-  if (t >= 1 && t <= 9) return true;
-  if (t >= -14 && t <= -1) return true;
-  if (t >= 207 && t <= 210) return true;
-  if (t >= 251 && t <= 256) return true;
-  switch (t) {
-    case 15: case 16: case 92: case 93: case 94: case 96: case 218: case 223: case 224: return true;
-    default: return false;
-  }
-}
+// The kinds a row is made with are the ones a rule is made for.
+bool knowncode(int t) { return t != 0 && SpecialRuleKindCode(t) == t; }
 
 }  // namespace
 
