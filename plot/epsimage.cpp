@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/curves.h"
+#include "core/geom/points.h"
 #include "core/graphics/images.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -62,10 +63,6 @@ void line(const char* fmt, ...) {
   std::vsnprintf(buf, sizeof buf, fmt, args);
   va_end(args);
   writeoutputtext(buf);
-}
-
-bool samepoint(const zcoord_tag& a, const zcoord_tag& b) {
-  return std::fabs(a.x - b.x) <= 0.005f && std::fabs(a.y - b.y) <= 0.005f;
 }
 
 zcoord_tag itemstartpoint(const zitem* i) {
