@@ -11,6 +11,7 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/crossings.h"
 #include "core/mfg/handlers.h"
+#include "core/mfg/itemchains.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/loops.h"
@@ -232,7 +233,7 @@ void loopaddsub(bool add) {
     releasedocref(&env);
     return;
   }
-  intersecttrees(selected, selected, 0.005f);
+  splittreeatcrossings(&selected);
   if (msgok()) {
     if (add) mergeitemtrees(gap, selected, target);
     else subtractitemtree(gap, selected, target);
