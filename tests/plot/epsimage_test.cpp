@@ -335,6 +335,37 @@ TEST_F(EpsImageTest, ARoundHoleIsClippedAsCurvesAndStaysAHole) {
   drop(im);
 }
 
+// The clip path: items joined within 0.005 need no new "moveto", a gap
+// starts another loop, and an arc is written as Bezier curves.
+TEST_F(EpsImageTest, ClipPathsMoveOnlyAtGapsAndWriteArcsAsCurves) {
+  zitem* list = nullptr;
+  auto add = [&](zgeomline g) {
+    zitem* l = nullptr;
+    allocitem(&l, ITEM_LINE);
+    asline(l)->geom = g;
+    appenditem(&list, l);
+  };
+  add(zgeomline{1, -1, 0, 0, 1, 0, 0, 0, 0});
+  add(zgeomline{1, -1, 1.004f, 0, 1, 1, 0, 0, 0});
+  add(zgeomline{1, -1, 1, 1, 0, 0, 0, 0, 0});
+  // A half circle of radius 1 about (6, 5) from (7, 5), then back.
+  add(zgeomline{3.1415927f, 1, 7, 5, 5, 5, 6, 5, 3.1415927f});
+  add(zgeomline{2, -1, 5, 5, 7, 5, 0, 0, 0});
+  epsclippath(&list);
+  EXPECT_EQ(list, nullptr);
+  std::vector<std::string> want{"  0.000   0.000 moveto", "  2.835   0.000 lineto", "  2.835   2.835 lineto",
+                                "  0.000   0.000 lineto", " 19.843  14.173 moveto"};
+  const std::vector<std::string> got = lines();
+  ASSERT_GE(got.size(), want.size() + 5);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
+  // Two quarter turns, ending on the circle's top and its far side.
+  EXPECT_NE(got[5].find(" 17.008  17.008 curveto"), std::string::npos) << got[5];
+  EXPECT_NE(got[6].find(" 14.173  14.173 curveto"), std::string::npos) << got[6];
+  EXPECT_EQ(got[7], " 19.843  14.173 lineto");
+  EXPECT_EQ(got[8], "closepath");
+  EXPECT_EQ(got[9], "clip");
+}
+
 TEST_F(EpsImageTest, WildImagesWriteNothingAndNeverHang) {
   const float big = 1e30f, nan = std::numeric_limits<float>::quiet_NaN();
   std::mt19937 rng(155);
