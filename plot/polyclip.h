@@ -1,5 +1,6 @@
-// Polygons cut to a convex outline, for the parts of image outlines that a
-// clip outline or a plot extent leaves.
+// Polygons and closed outlines of lines, arcs and cubics cut to a convex
+// outline, for the parts of image outlines that a clip outline or a plot
+// extent leaves.
 #pragma once
 
 #include <vector>
