@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/geom/curves.h"
+#include "core/geom/points.h"
 #include "core/graphics/images.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -63,58 +65,93 @@ void line(const char* fmt, ...) {
   writeoutputtext(buf);
 }
 
+zcoord_tag itemstartpoint(const zitem* i) {
+  if (i->type == ITEM_BEZIER) return asbezier(i)->p[0];
+  return {asline(i)->geom.startx, asline(i)->geom.starty};
+}
+
+zcoord_tag itemendpoint(const zitem* i) {
+  if (i->type == ITEM_BEZIER) return asbezier(i)->p[3];
+  return {asline(i)->geom.endx, asline(i)->geom.endy};
+}
+
+}  // namespace
+
+void epsclippath(zitem** list) {
+  arcstobeziers(list);
+  const zitem* previous = nullptr;
+  for (zitem* i = *list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    const zcoord_tag s = itemstartpoint(i);
+    if (previous == nullptr || !samepoint(s, itemendpoint(previous))) line("%7.3f %7.3f moveto", s.x * kPoints, s.y * kPoints);
+    if (i->type == ITEM_LINE) {
+      line("%7.3f %7.3f lineto", asline(i)->geom.endx * kPoints, asline(i)->geom.endy * kPoints);
+    } else {
+      const zcoord_tag* p = asbezier(i)->p;
+      line("%7.3f %7.3f %7.3f %7.3f %7.3f %7.3f curveto", p[1].x * kPoints, p[1].y * kPoints, p[2].x * kPoints,
+           p[2].y * kPoints, p[3].x * kPoints, p[3].y * kPoints);
+    }
+    previous = i;
+  }
+  idelitemlist_impl(list);
+  line("closepath");
+  line("clip");
+}
+
+namespace {
+
 // 0 skip, 1 clipped (inside "gsave"), 2 whole; the ranges shrink to the
 // clipped part.
-int clippiece(const zimageitem* im, const zsize_tag& extent, const zclipgroup* clip, int32_t* r0, int32_t* c0,
-              int32_t* r1, int32_t* c1, zaffine* t) {
+int epsclippiece(const zimageitem* im, const zsize_tag& extent, const zclipgroup* clip, int32_t* r0, int32_t* c0,
+                 int32_t* r1, int32_t* c1, zaffine* t) {
   if (clip != nullptr && clip->active && clip->path == nullptr) return 0;
   const double w = (*c1 - *c0) * 25.4 / im->xres, h = (*r1 - *r0) * 25.4 / im->yres;
   std::vector<zpt> quad{t->map({0, -h}), t->map({w, -h}), t->map({w, 0}), t->map({0, 0})};
   counterclockwise(&quad);
-  std::vector<std::vector<zpt>> loops;
+  const double qsum = sizesum(quad);
+  std::vector<zcurveloop> loops;
+  auto keep = [&](zcurveloop part) {
+    if (!part.empty() && std::fabs(curvelooparea(part)) > 1e-12 * qsum * qsum) loops.push_back(std::move(part));
+  };
   if (clip != nullptr && clip->active) {
     // Each loop of the outline on its own: a hole stays a hole.
-    std::vector<std::vector<zpt>> rings;
-    if (!outlinerings(clip->path, &rings)) return 0;
-    for (const std::vector<zpt>& ring : rings)
-      if (std::vector<zpt> part = clippolygon(ring, quad); part.size() >= 3) loops.push_back(std::move(part));
+    std::vector<zcurveloop> rings;
+    if (!outlinecurveloops(clip->path, &rings)) return 0;
+    for (zcurveloop& ring : rings) keep(clipcurveloop(std::move(ring), quad));
   } else {
     std::vector<zpt> box{{extent.xmin, extent.ymin}, {extent.xmax, extent.ymin}, {extent.xmax, extent.ymax},
                          {extent.xmin, extent.ymax}};
-    if (std::vector<zpt> part = clippolygon(quad, box); part.size() >= 3) loops.push_back(std::move(part));
+    keep(clipcurveloop(polygonloop(quad), box));
   }
   if (loops.empty()) return 0;
   double area = 0;
-  for (const std::vector<zpt>& l : loops) area += polygonarea(l);
-  const double qsum = sizesum(quad);
+  for (const zcurveloop& l : loops) area += curvelooparea(l);
   // A piece that lies within a hole keeps nothing.
   if (area <= 1e-6 * qsum * qsum) return 0;
   if (loops.size() == 1) {
-    const double lsum = sizesum(loops[0]);
+    double x0, y0, x1, y1;
+    curveloopextent(loops[0], &x0, &y0, &x1, &y1);
+    const double lsum = (x1 - x0) + (y1 - y0);
     if (lsum < 0.005) return 0;
     const bool cut = std::fabs(lsum - qsum) > 0.005 ||
-                     std::fabs(std::fabs(polygonarea(loops[0])) - std::fabs(polygonarea(quad))) > 0.005 * lsum;
+                     std::fabs(std::fabs(curvelooparea(loops[0])) - std::fabs(polygonarea(quad))) > 0.005 * lsum;
     if (!cut) return 2;
   }
   line("gsave");
-  for (const std::vector<zpt>& l : loops) {
-    line("%7.3f %7.3f moveto", l[0].x * kPoints, l[0].y * kPoints);
-    for (size_t i = 1; i < l.size(); ++i) line("%7.3f %7.3f lineto", l[i].x * kPoints, l[i].y * kPoints);
-  }
-  line("closepath");
-  line("clip");
+  zitem* path = nullptr;
+  for (const zcurveloop& l : loops) iappitemlist_impl(curveloopitems(l), &path);
+  arcstobeziers(&path);
+  zitem* second = icopyitemlist_impl(path, nullptr);
+  epsclippath(&path);
   // The ranges shrink to the clipped part, seen in the piece's own frame.
+  zcurveloop local = itemcurves(second);
+  idelitemlist_impl(&second);
   zaffine inv{};
-  if (!t->invert(&inv)) return 1;
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  for (const std::vector<zpt>& l : loops)
-    for (const zpt& p : l) {
-      const zpt q = inv.map(p);
-      x0 = std::min(x0, q.x);
-      x1 = std::max(x1, q.x);
-      y0 = std::min(y0, q.y);
-      y1 = std::max(y1, q.y);
-    }
+  if (!t->invert(&inv) || local.empty()) return 1;
+  for (zclipcurve& c : local)
+    for (zpt& p : c.p) p = inv.map(p);
+  double x0, y0, x1, y1;
+  curveloopextent(local, &x0, &y0, &x1, &y1);
   const double gx = 25.4 / im->xres, gy = -25.4 / im->yres;
   const int32_t rows = *r1 - *r0, cols = *c1 - *c0;
   const int32_t dr = static_cast<int32_t>(std::clamp(std::floor(y1 / gy), 0.0, static_cast<double>(rows)));
@@ -130,7 +167,7 @@ int clippiece(const zimageitem* im, const zsize_tag& extent, const zclipgroup* c
   return 1;
 }
 
-void imagehead(const zimageitem* im, int32_t step, const zaffine& t, int32_t rows, int32_t cols, int mode) {
+void epsimagehead(const zimageitem* im, int32_t step, const zaffine& t, int32_t rows, int32_t cols, int mode) {
   const int32_t w = (cols + step - 1) / step, h = (rows + step - 1) / step;
   const int k = im->pixelkind < 4 ? 1 : 3;
   const double sx = static_cast<double>(w) * step * 25.4 / im->xres;
@@ -147,7 +184,7 @@ void imagehead(const zimageitem* im, int32_t step, const zaffine& t, int32_t row
   line("colorimage");
 }
 
-void imagehex(const zimageitem* im, int32_t step, int32_t r0, int32_t c0, int32_t r1, int32_t c1) {
+void epsimagehex(const zimageitem* im, int32_t step, int32_t r0, int32_t c0, int32_t r1, int32_t c1) {
   static const char kHex[] = "0123456789abcdef";
   makegreypalette(im);
   const int k = im->pixelkind < 4 ? 1 : 3;
@@ -257,14 +294,14 @@ void epsimage(const zsize_tag& extent, const zclipgroup* clip, zimageitem* im) {
       t.tx = p0.x - (t.a * hx - t.b * hy);
       t.ty = p0.y - (t.c * hx - t.d * hy);
       if (!std::isfinite(t.tx + t.ty + t.a + t.b + t.c + t.d)) continue;
-      const int mode = clippiece(im, extent, clip, &r0, &c0, &r1, &c1, &t);
+      const int mode = epsclippiece(im, extent, clip, &r0, &c0, &r1, &c1, &t);
       if (mode == 0) continue;
       if (r1 <= r0 || c1 <= c0) {
         if (mode == 1) line("grestore");
         continue;
       }
-      imagehead(im, step, t, r1 - r0, c1 - c0, mode);
-      imagehex(im, step, r0, c0, r1, c1);
+      epsimagehead(im, step, t, r1 - r0, c1 - c0, mode);
+      epsimagehex(im, step, r0, c0, r1, c1);
     }
   }
 }

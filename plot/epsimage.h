@@ -27,3 +27,9 @@ struct zimagesampling {
   int32_t columnbands, rowbands;
 };
 bool imagesampling(const zimageitem* image, bool clipped, zimagesampling* out);
+
+struct zitem;
+// Writes the closed path of the list's lines and Beziers (arcs turned into
+// Beziers first), a "moveto" wherever an item does not start where the one
+// before it ended, then "closepath" and "clip"; the list is freed.
+void epsclippath(zitem** list);

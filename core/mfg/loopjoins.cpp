@@ -46,6 +46,37 @@ zcoord_tag midof(const zitem* i) {
 void setcounterplatecutoffset(float cutoffset) { gcutoffset = cutoffset; }
 float counterplatecutoffset() { return gcutoffset; }
 
+void halvelargearcs(zitem* chain, float angle, float length) {
+  for (zitem* i = chain; i != nullptr;) {
+    if (i->type != ITEM_LINE) {
+      i = i->next;
+      continue;
+    }
+    zgeomline& g = asline(i)->geom;
+    // Halves that cannot shrink any more (no finite sweep or length) are
+    // let be, so that the cutting ends.
+    if (g.radius <= 0 || asline(i)->typecode == 102 || !(std::fabs(g.sweep) > angle) || !(g.length > length) ||
+        !std::isfinite(g.sweep) || !std::isfinite(g.length)) {
+      i = i->next;
+      continue;
+    }
+    zitem* half = icopyitem_impl(i);
+    if (half == nullptr) return;
+    zgeomline& h = asline(half)->geom;
+    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2.0;
+    const float mx = static_cast<float>(g.centrex + g.radius * std::cos(a0));
+    const float my = static_cast<float>(g.centrey + g.radius * std::sin(a0));
+    g.endx = h.startx = mx;
+    g.endy = h.starty = my;
+    g.sweep /= 2;
+    h.sweep = g.sweep;
+    g.length /= 2;
+    h.length = g.length;
+    half->next = i->next;
+    i->next = half;
+  }
+}
+
 void bridgegaps(int rulecode, zitem* list) {
   for (zitem* a = list; a != nullptr && a->next != nullptr; a = a->next) {
     if (a->type != ITEM_LINE) continue;

@@ -11,6 +11,8 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/crossings.h"
 #include "core/mfg/handlers.h"
+#include "core/mfg/itemchains.h"
+#include "core/mfg/loopform.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr float kLimit = 1000000.0f;
+constexpr float kPi = 3.14159265f;
 constexpr float kDefaultGap = 0.254f;
 
 float unitscale() {
@@ -45,8 +48,6 @@ bool plainvalue(float* out) {
   *out = cmdvalue(s.firstvalue);
   return true;
 }
-
-bool geometry(const zitem* it) { return it->type == ITEM_LINE || it->type == ITEM_BEZIER; }
 
 void refreshnextitem(zitemtree* section) {
   zview_tag* view = getcurview();
@@ -68,8 +69,28 @@ float getgapvalue() {
   return gap;
 }
 
+namespace {
+
+// The records of a list in the order they came, for the class lists.
+struct zloopbin {
+  zholesec* first = nullptr;
+  zholesec** tail = &first;
+  int16_t count = 0;
+  void add(zholesec* r) {
+    r->next = nullptr;
+    *tail = r;
+    tail = &r->next;
+    ++count;
+  }
+};
+
+}  // namespace
+
 void offsetlocalloops(float d, float gap, int extend, zitemtree* tree) {
   if (tree == nullptr || tree->kind == TREE_LEAF) return;
+  zsize_tag box = tree->extent;
+  const float grow = std::fabs(d) + 10.0f;
+  box = {box.xmin - grow, box.xmax + grow, box.ymin - grow, box.ymax + grow};
   zitem* gapitems = nullptr;
   float gross = 0, net = 0;
   int32_t open = 0;
@@ -78,63 +99,90 @@ void offsetlocalloops(float d, float gap, int extend, zitemtree* tree) {
   zitemtree* source = tree;
   formloops(7, gap, &source, &gapitems, &gross, &net, &open, &loops, &count, &stroke);
   idelitemlist_impl(&gapitems);
-  if (!msgok() || loops == nullptr) {
+  if (!msgok()) {
     CleanUpHoleSecStruct_impl(&loops);
-    if (msgok()) refreshnextitem(tree);
     return;
   }
-  zitem* made = nullptr;
-  for (zholesec* r = loops; r != nullptr; r = r->next) {
+  // Arcs are cut to under half a turn, and no longer than a fifth of the
+  // contour offsets' length, before they are offset.
+  const float halving = 0.2f * counterplatecutoffset();
+  zloopbin outer, holes, others;
+  for (zholesec* r = loops; r != nullptr;) {
+    zholesec* next = r->next;
+    r->next = nullptr;
     zitem* chain = nullptr;
     if (r->tree != nullptr) {
       gettreeitems(r->tree, &chain);
-      chain = icopyitemlist_impl(chain, nullptr);
+      releasetree(&r->tree);
     } else {
-      chain = icopyitemlist_impl(r->items, nullptr);
+      chain = r->items;
     }
-    expandbeziers(getcurdoc(), &chain);
+    r->items = nullptr;
+    if (msgok()) {
+      expandbeziers(getcurdoc(), &chain);
+      halvelargearcs(chain, kPi, halving);
+    }
     if (!msgok()) {
       idelitemlist_impl(&chain);
-      break;
+      freeloop(&r);
+      r = next;
+      continue;
     }
-    // A loop turning clockwise is offset the other way, so every loop moves
-    // alike for its own turn; the fallback keeps that distance.
-    const float dd = calcchainarea(chain) > 0 ? d : -d;
+    zitem* copy = icopyitemlist_impl(chain, nullptr);
     zitem* offset = nullptr;
-    offsetloops(0, 0, dd, chain, &offset);
-    if (offset == nullptr) {
-      offsetanychain(dd, extend, &chain);
-      clearmsg();
-      offset = chain;
-      chain = nullptr;
-    }
+    offsetloops(0, 0, r->cls == 1 ? d : -d, chain, &offset);
     idelitemlist_impl(&chain);
-    if (offset != nullptr) iappitemlist_impl(offset, &made);
+    if (offset == nullptr) {
+      if (offsetanychain(r->cls == 1 ? d : -d, extend, &copy) == 0 && copy != nullptr) {
+        offset = copy;
+        copy = nullptr;
+      }
+      clearmsg();
+    }
+    idelitemlist_impl(&copy);
+    if (offset == nullptr) {
+      freeloop(&r);
+      r = next;
+      continue;
+    }
+    int number = 100;
+    for (zitem* it = offset; it != nullptr; it = it->next) ashdr(it)->itemnum = static_cast<uint16_t>(number++);
+    r->items = offset;
+    buildlooptree(&r->items, &r->tree);
+    if (r->cls == 1) outer.add(r);
+    else if (r->cls == 2) holes.add(r);
+    else others.add(r);
+    r = next;
   }
-  CleanUpHoleSecStruct_impl(&loops);
   if (!msgok()) {
-    idelitemlist_impl(&made);
+    CleanUpHoleSecStruct_impl(&outer.first);
+    CleanUpHoleSecStruct_impl(&holes.first);
+    CleanUpHoleSecStruct_impl(&others.first);
     return;
   }
-  // The section's lines and arcs give way to the offset loops; its other
-  // items stay.
-  zitem* ht[2] = {nullptr, nullptr};
-  if (tree->left != nullptr) flattentree(tree->left, ht);
-  if (tree->right != nullptr) flattentree(tree->right, ht);
-  if (ht[1] != nullptr) ht[1]->next = nullptr;
-  releasetree(&tree->left);
-  releasetree(&tree->right);
-  tree->extent = {1e11f, -1e11f, 1e11f, -1e11f};
-  zitem* keep = nullptr;
-  for (zitem* it = ht[0]; it != nullptr;) {
-    zitem* next = it->next;
-    it->next = nullptr;
-    if (geometry(it)) ideleteitem_impl(&it);
-    else appenditem(&keep, it);
-    it = next;
+  const bool hadouter = outer.count > 0;
+  putloopclasses(tree, stroke, 7, 0, 0, &outer.first, outer.count);
+  CleanUpHoleSecStruct_impl(&outer.first);
+  if (holes.count == 0) {
+    CleanUpHoleSecStruct_impl(&others.first);
+    if (hadouter && msgok()) reformsectionloops(tree);
+    refreshnextitem(tree);
+    return;
   }
-  iappitemlist_impl(made, &keep);
-  insertitems(getcurdoc(), keep, tree, 30000);
+  // The offset holes are taken out of the offset outer loops, so that a hole
+  // grown over an outer loop's edge cuts it rather than crossing it.
+  zitemtree* holesection = newnamedtreenode("F");
+  putloopclasses(holesection, stroke, 7, 0, 0, &holes.first, holes.count);
+  CleanUpHoleSecStruct_impl(&holes.first);
+  reformsectionloops(holesection);
+  reformsectionloops(tree);
+  zitem* rect = makerectitems(box.xmin, box.ymin, box.xmax, box.ymax, 14);
+  zitemtree* recttree = nullptr;
+  treeadditems(getcurdoc(), rect, 0, &recttree);
+  addsectionnode(recttree, "TEMPRECT", lastitemnum(tree) + 1, tree);
+  formloopclasses(gap, tree);
+  formloopclasses(gap, holesection);
+  combinesectionloops(true, holesection, others.first, others.count, tree);
   refreshnextitem(tree);
 }
 
@@ -185,7 +233,7 @@ void loopaddsub(bool add) {
     releasedocref(&env);
     return;
   }
-  intersecttrees(selected, selected, 0.005f);
+  splittreeatcrossings(&selected);
   if (msgok()) {
     if (add) mergeitemtrees(gap, selected, target);
     else subtractitemtree(gap, selected, target);

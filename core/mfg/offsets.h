@@ -62,6 +62,10 @@ void offsetloops(int countermode, int sharpcorners, float distance, const zitem*
 // bulgeline reads it.
 void setcounterplatecutoffset(float cutoffset);
 float counterplatecutoffset();
+// Every arc (radius above 0, rule type other than 102) whose sweep exceeds
+// the angle in absolute value and whose length exceeds the length is cut in
+// two, and the halves again, until none is left.
+void halvelargearcs(zitem* chain, float angle, float length);
 // A straight item (a copy of the earlier item, of the rule type) inserted
 // wherever an item's end and the next item's start differ by 0.005 or more.
 void bridgegaps(int rulecode, zitem* list);

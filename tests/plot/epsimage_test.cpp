@@ -251,6 +251,121 @@ TEST_F(EpsImageTest, AHoleInTheClipOutlineStaysAHole) {
   idelitemlist_impl(&g.path);
 }
 
+// A round hole in the clip outline is written as curves: the arc kept
+// inside the piece is turned into Bezier segments by its own quarter turns,
+// and the hole turns against the outer loop.
+TEST_F(EpsImageTest, ARoundHoleIsClippedAsCurvesAndStaysAHole) {
+  zimageitem* im = picture(40, 40, 8, 150);
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const zcoord_tag& c : im->corners) {
+    x0 = std::min(x0, c.x);
+    y0 = std::min(y0, c.y);
+    x1 = std::max(x1, c.x);
+    y1 = std::max(y1, c.y);
+  }
+  auto add = [](zitem** list, zgeomline g) {
+    zitem* l = nullptr;
+    allocitem(&l, ITEM_LINE);
+    asline(l)->geom = g;
+    appenditem(list, l);
+  };
+  auto square = [&](zitem** list, float a, float b, float c, float d) {
+    const float p[5][2] = {{a, b}, {c, b}, {c, d}, {a, d}, {a, b}};
+    for (int i = 0; i < 4; ++i) add(list, zgeomline{0, -1, p[i][0], p[i][1], p[i + 1][0], p[i + 1][1], 0, 0, 0});
+  };
+  // A full circle of radius 2 about the point, drawn counter-clockwise.
+  auto circle = [&](zitem** list, float cx, float cy) {
+    add(list, zgeomline{12.566371f, 2, cx + 2, cy, cx + 2, cy, cx, cy, 6.2831853f});
+  };
+  struct Case {
+    float cx, cy;
+    int curves;
+    const char* what;
+  } cases[] = {
+      {(x0 + x1) / 2, (y0 + y1) / 2, 4, "a whole circle inside the piece is four quarter curves"},
+      {x0, y0, 1, "a quarter of the circle inside the piece is one curve"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gvecout.bytes.clear();
+    zclipgroup g{};
+    g.active = 1;
+    square(&g.path, x0 - 100, y0 - 100, x1 + 100, y1 + 100);
+    circle(&g.path, k.cx, k.cy);
+    epsimage(page, &g, im);
+    idelitemlist_impl(&g.path);
+    EXPECT_EQ(count("colorimage"), 1);
+    std::vector<double> areas;
+    std::vector<std::pair<double, double>> loop;
+    auto close = [&] {
+      double a = 0;
+      for (size_t i = 0; i < loop.size(); ++i) {
+        const auto& p = loop[i];
+        const auto& q = loop[(i + 1) % loop.size()];
+        a += p.first * q.second - q.first * p.second;
+      }
+      if (!loop.empty()) areas.push_back(a / 2);
+      loop.clear();
+    };
+    int curves = 0;
+    bool inpath = false;
+    for (const std::string& l : lines()) {
+      double v[6];
+      if (l == "gsave") inpath = true;
+      if (!inpath) continue;
+      if (l == "clip") {
+        close();
+        break;
+      }
+      if (l.find("moveto") != std::string::npos) close();
+      if (l.find("curveto") != std::string::npos) {
+        ASSERT_EQ(std::sscanf(l.c_str(), "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 6);
+        ++curves;
+        // Every curve ends on the circle.
+        EXPECT_NEAR(std::hypot(v[4] / 2.8346457 - k.cx, v[5] / 2.8346457 - k.cy), 2.0, 0.01) << l;
+        loop.emplace_back(v[4], v[5]);
+      } else if (std::sscanf(l.c_str(), "%lf %lf", &v[0], &v[1]) == 2) {
+        loop.emplace_back(v[0], v[1]);
+      }
+    }
+    EXPECT_EQ(curves, k.curves) << gvecout.bytes.substr(0, 600);
+    ASSERT_EQ(areas.size(), 2u) << gvecout.bytes.substr(0, 600);
+    EXPECT_LT(areas[0] * areas[1], 0) << "the hole turns against the outer loop";
+  }
+  drop(im);
+}
+
+// The clip path: items joined within 0.005 need no new "moveto", a gap
+// starts another loop, and an arc is written as Bezier curves.
+TEST_F(EpsImageTest, ClipPathsMoveOnlyAtGapsAndWriteArcsAsCurves) {
+  zitem* list = nullptr;
+  auto add = [&](zgeomline g) {
+    zitem* l = nullptr;
+    allocitem(&l, ITEM_LINE);
+    asline(l)->geom = g;
+    appenditem(&list, l);
+  };
+  add(zgeomline{1, -1, 0, 0, 1, 0, 0, 0, 0});
+  add(zgeomline{1, -1, 1.004f, 0, 1, 1, 0, 0, 0});
+  add(zgeomline{1, -1, 1, 1, 0, 0, 0, 0, 0});
+  // A half circle of radius 1 about (6, 5) from (7, 5), then back.
+  add(zgeomline{3.1415927f, 1, 7, 5, 5, 5, 6, 5, 3.1415927f});
+  add(zgeomline{2, -1, 5, 5, 7, 5, 0, 0, 0});
+  epsclippath(&list);
+  EXPECT_EQ(list, nullptr);
+  std::vector<std::string> want{"  0.000   0.000 moveto", "  2.835   0.000 lineto", "  2.835   2.835 lineto",
+                                "  0.000   0.000 lineto", " 19.843  14.173 moveto"};
+  const std::vector<std::string> got = lines();
+  ASSERT_GE(got.size(), want.size() + 5);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
+  // Two quarter turns, ending on the circle's top and its far side.
+  EXPECT_NE(got[5].find(" 17.008  17.008 curveto"), std::string::npos) << got[5];
+  EXPECT_NE(got[6].find(" 14.173  14.173 curveto"), std::string::npos) << got[6];
+  EXPECT_EQ(got[7], " 19.843  14.173 lineto");
+  EXPECT_EQ(got[8], "closepath");
+  EXPECT_EQ(got[9], "clip");
+}
+
 TEST_F(EpsImageTest, WildImagesWriteNothingAndNeverHang) {
   const float big = 1e30f, nan = std::numeric_limits<float>::quiet_NaN();
   std::mt19937 rng(155);

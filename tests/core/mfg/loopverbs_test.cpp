@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -55,6 +56,62 @@ TEST_F(LoopVerbs, AVanishedHoleIsDropped) {
   draw({{3, 3}, {3, 7}, {7, 7}, {7, 3}});  // a 4 x 4 hole, clockwise
   ASSERT_EQ(exec("LOOPKERF -3"), "      ");
   EXPECT_NEAR(area(), 16.0f, 0.01f);
+}
+
+// The offset loops are stored in the section's loop classes, outer loops and
+// holes apart; holes go through the hole path and no temporary rectangle
+// stays behind.
+TEST_F(LoopVerbs, KerfStoresTheOffsetLoopsInTheirClasses) {
+  struct Case {
+    bool hole;
+    int outer, holes;
+    float holearea;
+  } cases[] = {{false, 1, 0, 0}, {true, 1, 1, 24.785f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hole ? "a square with a hole" : "a square");
+    ASSERT_EQ(exec("DL ALL"), "      ");
+    draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    if (c.hole) draw({{3, 3}, {3, 7}, {7, 7}, {7, 3}});
+    ASSERT_EQ(exec("LOOPKERF 0.5"), "      ");
+    int outer = 0, holes = 0, others = 0, loose = 0;
+    float outerarea = 0, holearea = 0;
+    auto looparea = [](zitemtree* n) {
+      zitem* chain = nullptr;
+      gettreeitems(n, &chain);
+      return std::fabs(calcchainarea(chain));
+    };
+    // Every line lies in a loop section right below the working section.
+    std::function<void(zitemtree*, const zitemtree*)> walk = [&](zitemtree* n, const zitemtree* section) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && section == view.workenv.node) ++loose;
+        return;
+      }
+      if (n != view.workenv.node && n->header != nullptr) {
+        const std::string name(n->header->name, 10);
+        if (name[0] == 'F' && section == view.workenv.node) {
+          ++outer;
+          outerarea += looparea(n);
+        } else if (name[0] == 'H' && section == view.workenv.node) {
+          ++holes;
+          holearea += looparea(n);
+        } else {
+          ++others;
+        }
+        section = n;
+      }
+      walk(n->left, section);
+      walk(n->right, section);
+    };
+    walk(view.workenv.node, view.workenv.node);
+    EXPECT_EQ(outer, c.outer);
+    EXPECT_EQ(holes, c.holes);
+    EXPECT_EQ(others, 0) << "no other section, and no TEMPRECT, is left";
+    EXPECT_EQ(loose, 0);
+    // Each loop moves 0.5 away from the area it closes, round at its corners.
+    EXPECT_NEAR(outerarea, 120.785f, 0.01f);
+    EXPECT_NEAR(holearea, c.holearea, 0.01f);
+  }
 }
 
 TEST_F(LoopVerbs, SizesBeyondTheLimitChangeNothing) {
