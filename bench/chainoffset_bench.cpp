@@ -20,6 +20,7 @@
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/work.h"
 
 #ifdef QB_HAVE_POLYCLIPPING
 #include <clipper.hpp>
@@ -229,6 +230,8 @@ void itemchainsbench(benchmark::State& state) {
   for (size_t k = 0; k + 1 < items.size(); ++k) items[k]->next = items[k + 1];
   items.back()->next = nullptr;
   source = items.front();
+  // The chain search polls the work record for a user break.
+  if (gwork == nullptr) initcore();
   for (auto _ : state) {
     state.PauseTiming();
     zitem* copy = icopyitemlist_impl(source, nullptr);
