@@ -102,6 +102,7 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::onupdateui<&CMfgView::OnUpdateRedoSteps>(57644),
       qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(26196, 26196),
       qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(26199, 26199),
+      qb::desk::oncmdrange<&CMfgView::OnMfgSettingsCommand>(qb::cmd::kLayoutSheetSize, qb::cmd::kLayoutSheetSize),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26176, 26176),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26179, 26179),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26195, 26195),

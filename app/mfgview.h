@@ -195,7 +195,8 @@ class CMfgView : public CDesView {
   // rule-path tool gives way to the null tool. The current layer index,
   // or on the rule-path layer whether the null tool was selected.
   int OnCurrentLayerChanged();
-  // 26199 and 26196: the dialog, then the current tool started again.
+  // 26199, 26196 and the sheet size (28860): the dialog, then the current
+  // tool started again.
   void OnMfgSettingsCommand(uint32_t id);
   // The dialogs that restart what they need themselves: Edit > Create
   // layer 26176, Edit > Selection mask 26195, View > Item labels 26179,

@@ -19,6 +19,7 @@
 #include "mfg/frontend/strippingtools.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "platform/base/resources.h"
+#include "res/commandids.h"
 #include "ui/props/specialrulepages.h"
 
 void InstallMfgDialogs() {
@@ -35,6 +36,7 @@ void InstallMfgDialogs() {
   });
   SetMfgViewCommand(26199, [](CMfgView* view) { EditStripRuleParams(view); });
   SetMfgViewCommand(26196, [](CMfgView* view) { EditReferencePoint(view); });
+  SetMfgViewCommand(qb::cmd::kLayoutSheetSize, [](CMfgView* view) { EditSheetSize(view); });
   SetBoardInfoCommand(ShowBoardInfo);
   SetViewDialogCommand(23366, [](CKMView* view) { ChangeBridgeFormula(view, 0); });
   SetViewDialogCommand(27054, [](CKMView* view) { ChangeBridgeFormula(view, 2); });
@@ -78,6 +80,7 @@ void RemoveMfgDialogs() {
   SetMfgMachineChooser(nullptr);
   SetMfgViewCommand(26199, nullptr);
   SetMfgViewCommand(26196, nullptr);
+  SetMfgViewCommand(qb::cmd::kLayoutSheetSize, nullptr);
   SetBoardInfoCommand(nullptr);
   for (uint32_t id : {23366u, 27054u, 27076u}) SetViewDialogCommand(id, nullptr);
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);

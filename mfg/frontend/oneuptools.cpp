@@ -9,12 +9,16 @@
 #include "app/mfgview.h"
 #include "app/geommgr.h"
 #include "app/viewselection.h"
+#include "core/mfg/boardbits.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemextent.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "iface/frame.h"
+#include "iface/items.h"
+#include "iface/viewpaint.h"
 #include "core/lang/message.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -28,24 +32,47 @@ CMfgView* layoutview(CCadView* view) { return dynamic_cast<CMfgView*>(view); }
 
 }  // namespace
 
+namespace {
+
+// Where one-up k's path across its include leads: the design it places and
+// the placement onto the sheet. Inside the core's bracket.
+bool lookuponeup(zdoc_tag* doc, int k, zenviron* at) {
+  const std::string path = ":L1:N" + std::to_string(k);
+  zenviron from{};
+  initenviron(doc, doc->rootsection, &from);
+  char code[6];
+  lookupsection(static_cast<int>(path.size()), path.c_str(), &from, at, code);
+  return code[0] == ' ' && at->node != nullptr;
+}
+
+}  // namespace
+
 bool OneUpBox(zdoc_tag* doc, zview_tag* view, int k, zsize_tag* box) {
   *box = zsize_tag{0, 0, 0, 0};
   if (doc == nullptr || doc->rootsection == nullptr) return false;
-  const std::string path = ":L1:N" + std::to_string(k);
   // The path crosses the one-up's include into the design it places: the
   // design's own box, carried onto the sheet by the placement.
   const bool found = frbracket(doc, view, [&] {
-    zenviron from{}, at{};
-    initenviron(doc, doc->rootsection, &from);
-    char code[6];
-    lookupsection(static_cast<int>(path.size()), path.c_str(), &from, &at, code);
-    if (code[0] != ' ' || at.node == nullptr) return false;
+    zenviron at{};
+    if (!lookuponeup(doc, k, &at)) return false;
     if (at.hastransform != 0) itransextent_impl(&at.transform, &at.node->extent, box);
     else *box = at.node->extent;
     return true;
   });
   clearmsg();
   return found && box->xmax > box->xmin && box->ymax > box->ymin;
+}
+
+zitem* OneUpItems(zdoc_tag* doc, zview_tag* view, int k) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitem* items = frbracket(doc, view, [&]() -> zitem* {
+    zenviron at{};
+    if (!lookuponeup(doc, k, &at)) return nullptr;
+    zitem* list = boardbits::copyofsection(at.node);
+    return at.hastransform != 0 ? itransitemlist_impl(&at.transform, list) : list;
+  });
+  clearmsg();
+  return items;
 }
 
 int OneUpAt(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance) {
@@ -169,6 +196,30 @@ void CSelectOneUpsTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat,
     ShowChoice(view);
   }
   ShowStatusPrompt();
+}
+
+void CSelectOneUpsTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
+  if (chosen_.empty() || window == nullptr || dc == nullptr || window->GetZDoc() == nullptr) return;
+  // The view's selection holds each one-up as its include, which paints
+  // nothing of the design it places: its items are drawn in the highlight.
+  qb::dcrect clip{};
+  if (dc->getclipbox(&clip) == qb::kRegionNull) return;
+  const float area[4] = {static_cast<float>(clip.left), static_cast<float>(clip.right), static_cast<float>(clip.top),
+                         static_cast<float>(clip.bottom)};
+  zwnddata_tag* data = window->GetWndData();
+  const CCoord origin = window->WorldToDevice(CCoord(0.0f, 0.0f));
+  data->originx = origin.x;
+  data->originy = origin.y;
+  qb::DeviceContext* saved = data->dc;
+  data->dc = dc;
+  for (int k : chosen_) {
+    zitem* items = OneUpItems(window->GetZDoc(), window->GetZView(), k);
+    if (items == nullptr) continue;
+    ipaintarea(window->GetZDoc(), window->GetZView(), data, kLayoutSelectionKind, area, items, nullptr, 1, 0);
+    idelitemlist(&items);
+  }
+  clearmsg();
+  data->dc = saved;
 }
 
 std::unique_ptr<CTool> CreateOneUpTool(int id) {

@@ -25,6 +25,8 @@ class CSelectOneUpsTool : public CTool {
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  // The chosen one-ups drawn highlighted over the layout.
+  void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
   // Whether a press took a one-up and waits for its release.
   bool Dragging() const { return dragging_; }
   // The one-ups (numbers of ":L1") a drag moves.
@@ -49,12 +51,17 @@ constexpr int kMostOneUpsOnSheet = 300;
 struct zdoc_tag;
 struct zview_tag;
 struct zsize_tag;
+struct zitem;
 // One-up k's outline box on the sheet; false when the layout has no
 // one-up k.
 bool OneUpBox(zdoc_tag* doc, zview_tag* view, int k, zsize_tag* box);
 // The one-up ("N<k>" of ":L1") whose outline box holds the point within the
 // tolerance, the smallest of them; 0 when none does.
 int OneUpAt(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance);
+// Copies of one-up k's items where they lie on the sheet (the designs it
+// places in turn left out); null when the layout has no one-up k. The
+// caller frees the list.
+zitem* OneUpItems(zdoc_tag* doc, zview_tag* view, int k);
 
 // The tools above for their ids, null for any other.
 std::unique_ptr<CTool> CreateOneUpTool(int id);

@@ -10,6 +10,7 @@
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mfgdoc.h"
+#include "app/mfgview.h"
 #include "app/msgboxes.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
@@ -19,6 +20,7 @@
 #include "iface/frame.h"
 #include "iface/items.h"
 #include "iface/mfgtooling.h"
+#include "mfg/blanking/blanking.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -179,6 +181,91 @@ bool CChangeRefPointDlg::DoDataExchange(bool saving) {
 void EditReferencePoint(CKMView* view) {
   if (view == nullptr) return;
   CChangeRefPointDlg dialog(view);
+  dialog.DoModal();
+}
+
+// ---- the sheet
+
+namespace {
+
+constexpr uint32_t kSheetFields[6] = {28861, 28862, 28863, 28864, 28865, 28866};
+constexpr const char* kSheetVariables[6] = {"LAY.SHT1.SIZEX", "LAY.SHT1.SIZEY", "LAY.SHT1.LEFT",
+                                            "LAY.SHT1.RIGHT", "LAY.SHT1.TOP",   "LAY.SHT1.BOTTOM"};
+constexpr float kSmallestSheet = 0.005f;
+
+}  // namespace
+
+CSheetSizeDlg::CSheetSizeDlg(CMfgView* view) : CMfgVariableDialog(28860, view), layout_(view) {
+  for (int i = 0; i < 6; ++i) {
+    fields[i].SetOwner(view);
+    fields[i].SetVariableName(kSheetVariables[i]);
+  }
+}
+
+bool CSheetSizeDlg::DoDataExchange(bool saving) {
+  if (!saving) {
+    for (int i = 0; i < 6; ++i) MfgExchangeEdit(*this, false, kSheetFields[i], fields[i]);
+    return true;
+  }
+  // Every field is read before anything changes: a refusal leaves the
+  // layout as it was.
+  float v[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    if (!fields[i].exists()) fields[i].subclassdlgitem(kSheetFields[i], this);
+    if (!fields[i].ParseText(&v[i])) {
+      ShowAppMessageBox(std::string(qb::res::string(21466)), qb::kBoxOk | qb::kBoxIconInformation, handle());
+      fields[i].setfocus();
+      return false;
+    }
+  }
+  const int small = v[0] < kSmallestSheet ? 0 : v[1] < kSmallestSheet ? 1 : -1;
+  if (small >= 0) {
+    ShowAppMessageBox(std::string(qb::res::string(23037)), qb::kBoxOk | qb::kBoxIconInformation, handle());
+    fields[small].setfocus();
+    return false;
+  }
+  for (int i = 2; i < 6; ++i)
+    if (v[i] < 0.0f) {
+      ShowAppMessageBox("边距不能小于0.", qb::kBoxOk | qb::kBoxIconInformation, handle());
+      fields[i].setfocus();
+      return false;
+    }
+  if (v[2] + v[3] >= v[0] || v[4] + v[5] >= v[1]) {
+    ShowAppMessageBox("边距占满了纸张, 没有可用的地方.", qb::kBoxOk | qb::kBoxIconInformation, handle());
+    fields[v[2] + v[3] >= v[0] ? 2 : 4].setfocus();
+    return false;
+  }
+  zdoc_tag* doc = layout_->GetZDoc();
+  CMfgDoc* owner = layout_->GetMfgDocument();
+  if (doc == nullptr || owner == nullptr) return true;
+  // The variables as they were and the sheet drawn from them go into one
+  // undo step with the new ones: the sheet is rebuilt outside any command.
+  CGeometryMgr* g = layout_->GetGeometryMgr();
+  CKMPlotHint hint(layout_);
+  g->BeginUndo(&hint);
+  if (icheckvarexists(doc, "LAY.") == 0) idefinevariable(doc, "LAY.");
+  if (icheckvarexists(doc, "LAY.SHT1.") == 0) idefinevariable(doc, "LAY.SHT1.");
+  clearmsg();
+  layout_->RunCommand("oldvar LAY.SHT1.", nullptr);
+  if (zitemtree* sheet = FindSectionByPath(doc, ":SHEET"))
+    RecordOldSecForUndo(doc, layout_->GetZView(), hint.GetHintRecord(), sheet);
+  const float unit = owner->GetUnitFactor() > 0.0f ? owner->GetUnitFactor() : 1.0f;
+  const std::string code = layout_->SetSheetSize(v[0] * unit, v[1] * unit, v[2] * unit, v[3] * unit, v[4] * unit,
+                                                 v[5] * unit);
+  if (zitemtree* sheet = FindSectionByPath(doc, ":SHEET"))
+    RecordNewSecForUndo(doc, layout_->GetZView(), hint.GetHintRecord(), sheet);
+  g->EndUndo(&hint);
+  clearmsg();
+  owner->setmodified(true);
+  // The sheet the layout holds could not be read: it is left as it is.
+  if (!code.empty())
+    ShowAppMessageBox("不能改变这个拼版的纸张 (" + code + ").", qb::kBoxOk | qb::kBoxIconWarning, handle());
+  return true;
+}
+
+void EditSheetSize(CMfgView* view) {
+  if (view == nullptr || view->GetMfgDocument() == nullptr) return;
+  CSheetSizeDlg dialog(view);
   dialog.DoModal();
 }
 

@@ -75,6 +75,27 @@ class CChangeRefPointDlg : public CMfgVariableDialog {
 
 void EditReferencePoint(CKMView* view);
 
+class CMfgView;
+
+// The sheet of a layout: its width and height and the margins of its usable
+// area, in the layout's units, shown as the layout holds them. The six
+// values and the sheet drawn from them change as one undo step.
+class CSheetSizeDlg : public CMfgVariableDialog {
+ public:
+  explicit CSheetSizeDlg(CMfgView* view);
+  bool DoDataExchange(bool saving) override;
+  int DoModal() { return domodal(nullptr); }
+
+  // Width, height, left, right, top, bottom.
+  CMfgMenuEdit fields[6];
+
+ private:
+  CMfgView* layout_;
+};
+
+// The layout's sheet changed through the dialog; the view is fitted to it.
+void EditSheetSize(CMfgView* view);
+
 class CDKDialog : public CMfgVariableDialog {
  public:
   explicit CDKDialog(CKMView* view);

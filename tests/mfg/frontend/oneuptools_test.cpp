@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "app/viewselection.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/model/extent.h"
+#include "iface/items.h"
 #include "res/commandids.h"
 #include "tests/mfg/frontend/frontendfixture.h"
 
@@ -65,6 +67,31 @@ TEST_F(OneUpTools, AOneUpIsFoundByItsPlacedOutline) {
   zsize_tag none{};
   EXPECT_FALSE(OneUpBox(z, view.GetZView(), 3, &none));
   EXPECT_EQ(OneUpMoveText({2, 1}, 5.0f, -2.5f), "LMOVE (:L1,2,1) BY 5.0000,-2.5000");
+}
+
+TEST_F(OneUpTools, TheItemsDrawnForAChosenOneUpLieOnItsOutline) {
+  // What the tool draws highlighted: the placed design's lines, where the
+  // one-up lies, not where the design has them.
+  for (int k : {1, 2}) {
+    zitem* items = OneUpItems(z, view.GetZView(), k);
+    ASSERT_NE(items, nullptr) << k;
+    zsize_tag all{};
+    int count = 0;
+    for (const zitem* i = items; i != nullptr; i = i->next, ++count) {
+      zsize_tag e{};
+      iitemextent(i, &e);
+      all = count == 0 ? e : zsize_tag{std::min(all.xmin, e.xmin), std::max(all.xmax, e.xmax),
+                                       std::min(all.ymin, e.ymin), std::max(all.ymax, e.ymax)};
+    }
+    idelitemlist(&items);
+    EXPECT_EQ(count, 4) << k;
+    const zsize_tag b = box(k);
+    EXPECT_NEAR(all.xmin, b.xmin, 0.01f) << k;
+    EXPECT_NEAR(all.xmax, b.xmax, 0.01f) << k;
+    EXPECT_NEAR(all.ymin, b.ymin, 0.01f) << k;
+    EXPECT_NEAR(all.ymax, b.ymax, 0.01f) << k;
+  }
+  EXPECT_EQ(OneUpItems(z, view.GetZView(), 3), nullptr);
 }
 
 TEST_F(OneUpTools, ADragOfAOneUpMovesItAloneAndUndoPutsItBack) {

@@ -1,12 +1,14 @@
 // Bound fields and the dialogs built on them: stripping-rule parameters, the
-// machine reference point and the double-knife removal.
+// machine reference point, the sheet and the double-knife removal.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "frontendfixture.h"
 #include "mfg/frontend/variabledialogs.h"
+#include "core/mfg/sheetestimating.h"
 #include "iface/frame.h"
+#include "iface/overlays.h"
 #include "platform/base/resources.h"
 
 namespace {
@@ -136,6 +138,109 @@ TEST_F(MfgDialogs, ReferencePoint) {
   EXPECT_FLOAT_EQ(real("REF.XOFF"), 0.5f);
   EXPECT_TRUE(view.ran("oldvar ref."));
   EXPECT_TRUE(view.ran("oldvar REF.XOFF"));
+}
+
+// The sheet dialog's fields, width first.
+constexpr uint32_t kSheetWidth = 28861;
+
+struct SheetValues {
+  float w, h, l, r, t, b;
+};
+
+class MfgSheetSize : public MfgFrontendTest {
+ protected:
+  void SetUp() override {
+    MfgFrontendTest::SetUp();
+    sheet({600, 400, 5, 5, 5, 5});
+    ASSERT_NEAR(drawn().xmax - drawn().xmin, 600.0f, 0.01f);
+  }
+  void sheet(const SheetValues& v) {
+    put("LAY.SHT1.SIZEX", v.w), put("LAY.SHT1.SIZEY", v.h), put("LAY.SHT1.LEFT", v.l);
+    put("LAY.SHT1.RIGHT", v.r), put("LAY.SHT1.TOP", v.t), put("LAY.SHT1.BOTTOM", v.b);
+    imakesheet(z, view.GetZView());
+    clearmsg();
+  }
+  void expectsheet(const SheetValues& v) {
+    EXPECT_FLOAT_EQ(real("LAY.SHT1.SIZEX"), v.w);
+    EXPECT_FLOAT_EQ(real("LAY.SHT1.SIZEY"), v.h);
+    EXPECT_FLOAT_EQ(real("LAY.SHT1.LEFT"), v.l);
+    EXPECT_FLOAT_EQ(real("LAY.SHT1.RIGHT"), v.r);
+    EXPECT_FLOAT_EQ(real("LAY.SHT1.TOP"), v.t);
+    EXPECT_FLOAT_EQ(real("LAY.SHT1.BOTTOM"), v.b);
+  }
+  // The six texts typed and OK pressed; whether the dialog ended.
+  bool enter(const std::vector<std::string>& texts) {
+    bool ended = false;
+    onmodal = [&](qb::desk::Dialog& d) {
+      for (size_t i = 0; i < texts.size(); ++i) type(d, kSheetWidth + static_cast<uint32_t>(i), texts[i]);
+      d.onok();
+      ended = d.ended();
+      return ended ? d.result() : qb::kAnswerCancel;
+    };
+    EditSheetSize(&view);
+    return ended;
+  }
+  zsize_tag drawn() {
+    zsize_tag box{};
+    igetsheetsize(z, &box);
+    clearmsg();
+    return box;
+  }
+};
+
+TEST_F(MfgSheetSize, TheSheetShownIsChangedAndDrawnInOneUndoStep) {
+  // The fields show the sheet the layout holds.
+  std::string shown;
+  onmodal = [&](qb::desk::Dialog& d) {
+    shown = d.getdlgitem(kSheetWidth)->text();
+    return qb::kAnswerCancel;
+  };
+  EditSheetSize(&view);
+  EXPECT_EQ(std::stof(shown), 600.0f);
+  ASSERT_TRUE(enter({"1000", "700", "20", "20", "30", "2*15"}));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  expectsheet({1000, 700, 20, 20, 30, 30});
+  EXPECT_TRUE(view.ran("oldvar LAY.SHT1."));
+  EXPECT_NEAR(drawn().xmax - drawn().xmin, 1000.0f, 0.01f);
+  EXPECT_NEAR(drawn().ymax - drawn().ymin, 700.0f, 0.01f);
+  // The variables and the sheet drawn from them go back together.
+  int failed = 0;
+  view.RunPlain("UNDO", &failed);
+  EXPECT_EQ(failed, 0);
+  expectsheet({600, 400, 5, 5, 5, 5});
+  EXPECT_NEAR(drawn().xmax - drawn().xmin, 600.0f, 0.01f);
+  EXPECT_NEAR(drawn().ymax - drawn().ymin, 400.0f, 0.01f);
+}
+
+TEST_F(MfgSheetSize, ARefusedSheetLeavesTheLayoutAsItWas) {
+  const std::string unreadable(qb::res::string(21466)), small(qb::res::string(23037));
+  const struct {
+    std::vector<std::string> texts;
+    std::string message;
+  } cases[] = {
+      {{"1000", "1/(", "0", "0", "0", "0"}, unreadable},
+      {{"0", "700", "0", "0", "0", "0"}, small},
+      {{"1000", "0.001", "0", "0", "0", "0"}, small},
+      {{"1000", "700", "-1", "0", "0", "0"}, "边距不能小于0."},
+      {{"1000", "700", "500", "500", "0", "0"}, "边距占满了纸张, 没有可用的地方."},
+      {{"1000", "700", "0", "0", "350", "400"}, "边距占满了纸张, 没有可用的地方."},
+  };
+  for (const auto& c : cases) {
+    boxes.clear();
+    view.lines.clear();
+    EXPECT_FALSE(enter(c.texts)) << c.texts[0] << " " << c.texts[1];
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), c.message);
+    expectsheet({600, 400, 5, 5, 5, 5});
+    EXPECT_FALSE(view.ran("oldvar LAY.SHT1."));
+  }
+}
+
+TEST_F(MfgSheetSize, AnInchLayoutTakesInches) {
+  z->unitscale = 25.4f;
+  ASSERT_TRUE(enter({"40", "30", "1", "1", "1", "1"}));
+  expectsheet({40, 30, 1, 1, 1, 1});
+  EXPECT_NEAR(drawn().xmax - drawn().xmin, 1016.0f, 0.05f);
 }
 
 class MfgDoubleKnives : public MfgFrontendTest {
