@@ -131,7 +131,16 @@ void CSelectToolNew::Restart() {
   if (editor_ != nullptr) editor_->End();
   editor_ = nullptr;
   moved_ = false;
-  CSelectPromptBase::Restart();
+  ResetGesture();
+  // The prompt tool's own restart; the select base's would empty the
+  // selection, which this tool keeps.
+  CDragPromptTool::Restart();
+  if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
+  controls_.Enable(true);
+  focusviewframe(GetCadView());
+  SetAppSnapFlags(restoresnap_);
+  SetState(0);
+  pressed_ = false;
   RefreshHandles();
 }
 
@@ -173,22 +182,45 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
   };
   // A handle takes the press with Shift too (Shift then shapes the edit);
   // away from the handles Shift starts a window selection that adds.
+  pressnear_ = IsNearSelection(v, x, y);
   if (handleedit()) return;
-  if (!shift && !IsNearSelection(v, x, y)) {
-    // A press on an item outside the selection selects it first.
-    CGWnd* w = window_;
-    float pixels = v->GetValue(22039);
-    if (pixels <= 0.0f) pixels = 5.0f;
-    const CCoord p = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-    uint8_t kinds[kKindFlags];
-    SelectionFilter(kinds);
-    v->GetViewSelection()->SelectAtPoint(p.x, p.y, w->DeviceToWorldLength(pixels), 0, 0, kinds, 0, true);
-    clearmsg();
+  if (!shift && !pressnear_) {
+    SelectPickedItem(v, flags, x, y);
     // The item just selected may be grabbed by one of its own handles.
     if (handleedit()) return;
   }
   if (!shift && IsNearSelection(v, x, y)) return BeginEdit(&mover_, v, flags, x, y, 0);
   CSelectPromptBase::OnLButtonDown(view, flags, x, y);
+}
+
+void CSelectToolNew::SelectPickedItem(CCadView* v, uint32_t flags, int x, int y) {
+  CGWnd* w = window_;
+  if (v->GetZDoc() == nullptr || w == nullptr) return;
+  const CCoord p = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  // The pick snaps as the idle tool does; the word of the gesture is put
+  // back by its end as ever.
+  const int saved = GetAppSnapFlags();
+  SetAppSnapFlags(0x2CFFE);
+  zpickresult pick{};
+  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{p.x, p.y}, pickmode_, 1, 0, 0, 1);
+  clearmsg();
+  SetAppSnapFlags(saved);
+  bool outside = false;
+  if (pick.item != nullptr && pick.item->type >= ITEM_LINE) {
+    const int number = static_cast<const zitemhdr*>(pick.item)->itemnum;
+    outside = !iiteminselection(&pick.env, number, v->GetViewSelection()->Record()->refs);
+    clearmsg();
+  }
+  clearpickresult(&pick);
+  if (!outside) return;
+  // Selected at the press point itself, replacing the selection (Ctrl
+  // copies in this tool: it adds nothing).
+  pressed_ = true;
+  pressx_ = x;
+  pressy_ = y;
+  press_ = p;
+  presswindow_ = w;
+  SelectAt(x, y, w, flags & ~static_cast<uint32_t>(qb::kModControl));
 }
 
 void CSelectToolNew::BeforeHoverSnap() {
