@@ -1622,6 +1622,11 @@ void CSelectToolBase<Base>::OnTimer(uintptr_t id) {
 template <class Base>
 void CSelectToolBase<Base>::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonDown", x, y);
+  BeginWindowSelection(view, flags, x, y);
+}
+
+template <class Base>
+void CSelectToolBase<Base>::BeginWindowSelection(CCadView* view, uint32_t flags, int x, int y) {
   if (state_ != 0) SetState(0);
   notice_ = false;
   Base::OnMouseMove(view, flags, x, y);

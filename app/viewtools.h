@@ -757,6 +757,9 @@ class CSelectToolBase : public Base {
   CSelectToolControls& Controls() { return controls_; }
 
   bool SelectAt(int x, int y, CGWnd* window, uint32_t flags);
+  // The press that starts a window selection (without the usage record the
+  // plain tools' press adds).
+  void BeginWindowSelection(CCadView* view, uint32_t flags, int x, int y);
   void SetState(int state);
   int State() const { return state_; }
   // In a 3D view a press in another window moves with the window.

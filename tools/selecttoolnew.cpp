@@ -190,7 +190,7 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
     if (handleedit()) return;
   }
   if (!shift && IsNearSelection(v, x, y)) return BeginEdit(&mover_, v, flags, x, y, 0);
-  CSelectPromptBase::OnLButtonDown(view, flags, x, y);
+  BeginWindowSelection(view, flags, x, y);
 }
 
 void CSelectToolNew::SelectPickedItem(CCadView* v, uint32_t flags, int x, int y) {
@@ -335,7 +335,9 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       return;
     }
   }
-  if (editor_ == nullptr) return CSelectPromptBase::OnLButtonUp(view, flags, x, y);
+  // Ctrl is the copy key here: only Shift adds to the selection.
+  if (editor_ == nullptr)
+    return CSelectPromptBase::OnLButtonUp(view, flags & ~static_cast<uint32_t>(qb::kModControl), x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
   // A click without moving keeps the move going with the button up.
@@ -385,8 +387,10 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     }
   } refresh{this, editor_ != nullptr};
   if (key == qb::kKeyEscape) {
-    // Esc cancels a move; a window selection or idle: nothing.
+    // Esc cancels a move; a window selection or idle: nothing but the
+    // log's compaction after nudges, as for any other key.
     if (editor_ != nullptr) CancelMove();
+    else OptimiseLog();
     return;
   }
   if (key == qb::kKeyControl) {
@@ -641,8 +645,7 @@ void CSelectToolNew::Suspend(bool on) {
 }
 
 void CSelectToolNew::ClearToolFlags() {
-  CSelectPromptBase::ClearToolFlags();
-  if (CCadView* v = GetCadView()) v->SetToolFlag(v->GetToolFlag() | (ctrl_ ? 1 : 0));
+  if (CCadView* v = GetCadView()) v->SetToolFlag(ctrl_ ? 1 : 0);
 }
 
 void CSelectToolNew::OnFrameResized() {
@@ -840,9 +843,11 @@ void CSelectToolNew::DrawAnnotations(qb::DeviceContext* dc) {
 }
 
 bool CSelectToolNew::IsAlignmentEnabled() const {
-  // An editor narrows what the drag tool allows (Shift, the over/under
-  // length, the application's switches), never widens it.
-  return editor_ != nullptr && editor_->IsAlignmentEnabled() && CSelectPromptBase::IsAlignmentEnabled();
+  // Idle there are none; a window selection has the drag tool's. An editor
+  // narrows what the drag tool allows (Shift, the over/under length, the
+  // application's switches), never widens it.
+  if (editor_ == nullptr) return state_ != 0 && CSelectPromptBase::IsAlignmentEnabled();
+  return editor_->IsAlignmentEnabled() && CSelectPromptBase::IsAlignmentEnabled();
 }
 
 void CSelectToolNew::ResetAlignMode() { SetAlignMode(editor_ != nullptr ? editor_->GuideDirections() : 0); }

@@ -299,11 +299,15 @@ TEST_F(SelectToolNew, APressAwayFromTheSelectionTakesTheItemThereAlone) {
     EXPECT_TRUE(tool()->IsMoving());
     key(qb::kKeyEscape);
   }
-  // Away from any item the selection stays until the release.
-  press(dev(30, 30));
+  // Away from any item the selection stays until the release; a window
+  // drawn with Ctrl replaces it too.
+  const uint32_t ctrl = qb::kModControl;
+  press(dev(-2, 30), ctrl);
   EXPECT_EQ(selected(), std::vector<float>{60.0f});
   EXPECT_FALSE(tool()->IsMoving());
-  release(dev(30, 30));
+  drag(dev(102, -3), ctrl);
+  release(dev(102, -3), ctrl);
+  EXPECT_EQ(selected(), std::vector<float>{0.0f});
 }
 
 TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
