@@ -154,6 +154,13 @@ void carrypress3d(CCadView* view, CGWnd* from, CGWnd* to, int* x, int* y, CCoord
 
 }  // namespace
 
+void focusviewframe(CCadView* view) {
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr) return;
+  if (qb::desk::FrameWindow* frame = k->parentframe()) frame->setfocus();
+  else k->setfocus();
+}
+
 // ---------------------------------------------------------------- kinds and bands
 
 void BuildKindFilter(uint8_t* kinds, int linefilter) {
@@ -1497,8 +1504,8 @@ void CSelectToolBase<Base>::Restart() {
   controls_.Enable(true);
   CCadView* view = GetCadView();
   if (view != nullptr) {
-    if (CKMView* k = view->GetView()) k->setfocus();
-    if (!KeepsSelectionOnRestart()) view->GetViewSelection()->Clear(true);
+    focusviewframe(view);
+    view->GetViewSelection()->Clear(true);
   }
   SetState(0);
   pressed_ = false;
@@ -1615,6 +1622,11 @@ void CSelectToolBase<Base>::OnTimer(uintptr_t id) {
 template <class Base>
 void CSelectToolBase<Base>::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
   usage("OnLButtonDown", x, y);
+  BeginWindowSelection(view, flags, x, y);
+}
+
+template <class Base>
+void CSelectToolBase<Base>::BeginWindowSelection(CCadView* view, uint32_t flags, int x, int y) {
   if (state_ != 0) SetState(0);
   notice_ = false;
   Base::OnMouseMove(view, flags, x, y);

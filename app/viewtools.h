@@ -697,6 +697,10 @@ class CSelectToolControls {
 // for anything else. Lengths in the view's units.
 std::string SelectionSummaryText(CCadView* view);
 
+// A tool's restart gives the keys back: the focus goes to the view's frame,
+// which passes it to the view; a view without a frame takes it itself.
+void focusviewframe(CCadView* view);
+
 // Selects by a click or a dragged window (Shift or Ctrl add), moves the
 // selection by one pixel per arrow key, keeps the selection's summary in
 // the status area. Shared by the plain select tools (on the drag tool) and
@@ -745,9 +749,6 @@ class CSelectToolBase : public Base {
   void UpdateSelectionSummary();
   // The text of the summary label for the current selection.
   virtual std::string SummaryText() { return SelectionSummaryText(GetCadView()); }
-  // A restart of the plain select tool starts from an empty selection; the
-  // selection tool with editors keeps what the user chose.
-  virtual bool KeepsSelectionOnRestart() const { return false; }
   // With the option word's bit 2 the view is redrawn once and the word
   // cleared; the view's highlight list (14) is emptied with a redraw.
   void ClearPendingHighlight();
@@ -756,6 +757,9 @@ class CSelectToolBase : public Base {
   CSelectToolControls& Controls() { return controls_; }
 
   bool SelectAt(int x, int y, CGWnd* window, uint32_t flags);
+  // The press that starts a window selection (without the usage record the
+  // plain tools' press adds).
+  void BeginWindowSelection(CCadView* view, uint32_t flags, int x, int y);
   void SetState(int state);
   int State() const { return state_; }
   // In a 3D view a press in another window moves with the window.

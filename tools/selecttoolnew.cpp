@@ -131,7 +131,16 @@ void CSelectToolNew::Restart() {
   if (editor_ != nullptr) editor_->End();
   editor_ = nullptr;
   moved_ = false;
-  CSelectPromptBase::Restart();
+  ResetGesture();
+  // The prompt tool's own restart; the select base's would empty the
+  // selection, which this tool keeps.
+  CDragPromptTool::Restart();
+  if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
+  controls_.Enable(true);
+  focusviewframe(GetCadView());
+  SetAppSnapFlags(restoresnap_);
+  SetState(0);
+  pressed_ = false;
   RefreshHandles();
 }
 
@@ -173,22 +182,45 @@ void CSelectToolNew::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y)
   };
   // A handle takes the press with Shift too (Shift then shapes the edit);
   // away from the handles Shift starts a window selection that adds.
+  pressnear_ = IsNearSelection(v, x, y);
   if (handleedit()) return;
-  if (!shift && !IsNearSelection(v, x, y)) {
-    // A press on an item outside the selection selects it first.
-    CGWnd* w = window_;
-    float pixels = v->GetValue(22039);
-    if (pixels <= 0.0f) pixels = 5.0f;
-    const CCoord p = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-    uint8_t kinds[kKindFlags];
-    SelectionFilter(kinds);
-    v->GetViewSelection()->SelectAtPoint(p.x, p.y, w->DeviceToWorldLength(pixels), 0, 0, kinds, 0, true);
-    clearmsg();
+  if (!shift && !pressnear_) {
+    SelectPickedItem(v, flags, x, y);
     // The item just selected may be grabbed by one of its own handles.
     if (handleedit()) return;
   }
   if (!shift && IsNearSelection(v, x, y)) return BeginEdit(&mover_, v, flags, x, y, 0);
-  CSelectPromptBase::OnLButtonDown(view, flags, x, y);
+  BeginWindowSelection(view, flags, x, y);
+}
+
+void CSelectToolNew::SelectPickedItem(CCadView* v, uint32_t flags, int x, int y) {
+  CGWnd* w = window_;
+  if (v->GetZDoc() == nullptr || w == nullptr) return;
+  const CCoord p = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  // The pick snaps as the idle tool does; the word of the gesture is put
+  // back by its end as ever.
+  const int saved = GetAppSnapFlags();
+  SetAppSnapFlags(0x2CFFE);
+  zpickresult pick{};
+  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{p.x, p.y}, pickmode_, 1, 0, 0, 1);
+  clearmsg();
+  SetAppSnapFlags(saved);
+  bool outside = false;
+  if (pick.item != nullptr && pick.item->type >= ITEM_LINE) {
+    const int number = static_cast<const zitemhdr*>(pick.item)->itemnum;
+    outside = !iiteminselection(&pick.env, number, v->GetViewSelection()->Record()->refs);
+    clearmsg();
+  }
+  clearpickresult(&pick);
+  if (!outside) return;
+  // Selected at the press point itself, replacing the selection (Ctrl
+  // copies in this tool: it adds nothing).
+  pressed_ = true;
+  pressx_ = x;
+  pressy_ = y;
+  press_ = p;
+  presswindow_ = w;
+  SelectAt(x, y, w, flags & ~static_cast<uint32_t>(qb::kModControl));
 }
 
 void CSelectToolNew::BeforeHoverSnap() {
@@ -303,7 +335,9 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
       return;
     }
   }
-  if (editor_ == nullptr) return CSelectPromptBase::OnLButtonUp(view, flags, x, y);
+  // Ctrl is the copy key here: only Shift adds to the selection.
+  if (editor_ == nullptr)
+    return CSelectPromptBase::OnLButtonUp(view, flags & ~static_cast<uint32_t>(qb::kModControl), x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
   // A click without moving keeps the move going with the button up.
@@ -353,8 +387,10 @@ void CSelectToolNew::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     }
   } refresh{this, editor_ != nullptr};
   if (key == qb::kKeyEscape) {
-    // Esc cancels a move; a window selection or idle: nothing.
+    // Esc cancels a move; a window selection or idle: nothing but the
+    // log's compaction after nudges, as for any other key.
     if (editor_ != nullptr) CancelMove();
+    else OptimiseLog();
     return;
   }
   if (key == qb::kKeyControl) {
@@ -609,8 +645,7 @@ void CSelectToolNew::Suspend(bool on) {
 }
 
 void CSelectToolNew::ClearToolFlags() {
-  CSelectPromptBase::ClearToolFlags();
-  if (CCadView* v = GetCadView()) v->SetToolFlag(v->GetToolFlag() | (ctrl_ ? 1 : 0));
+  if (CCadView* v = GetCadView()) v->SetToolFlag(ctrl_ ? 1 : 0);
 }
 
 void CSelectToolNew::OnFrameResized() {
@@ -808,9 +843,11 @@ void CSelectToolNew::DrawAnnotations(qb::DeviceContext* dc) {
 }
 
 bool CSelectToolNew::IsAlignmentEnabled() const {
-  // An editor narrows what the drag tool allows (Shift, the over/under
-  // length, the application's switches), never widens it.
-  return editor_ != nullptr && editor_->IsAlignmentEnabled() && CSelectPromptBase::IsAlignmentEnabled();
+  // Idle there are none; a window selection has the drag tool's. An editor
+  // narrows what the drag tool allows (Shift, the over/under length, the
+  // application's switches), never widens it.
+  if (editor_ == nullptr) return state_ != 0 && CSelectPromptBase::IsAlignmentEnabled();
+  return editor_->IsAlignmentEnabled() && CSelectPromptBase::IsAlignmentEnabled();
 }
 
 void CSelectToolNew::ResetAlignMode() { SetAlignMode(editor_ != nullptr ? editor_->GuideDirections() : 0); }

@@ -60,8 +60,8 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   // window's point (window pixels), kept inside the view.
   void MovePromptToDevice(CPrompt* prompt, CCoord device);
   bool Start(CCadView* view) override;
+  // Back to idle with the selection kept; the keys go to the view.
   void Restart() override;
-  bool KeepsSelectionOnRestart() const override { return true; }
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
@@ -150,6 +150,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   // tool's own state of the gesture goes.
   void EndEdit();
   void CancelMove();
+  // A press away from the selection: the item picked there (with the idle
+  // snapping) is selected when it is not selected yet.
+  void SelectPickedItem(CCadView* view, uint32_t flags, int x, int y);
   // A key typed on the view during an edit goes into the edit's prompt:
   // characters of a value, Backspace, and Enter to take it. true when the
   // prompt took the key.
@@ -191,6 +194,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   CCoord movepress_;
   std::string fromtext_;
   bool fromnamed_ = false;
+  // The press was near the selection before it could change it: its point
+  // is picked with the move's snapping, else with the idle snapping.
+  bool pressnear_ = true;
   CDragInfo draginfo_;
   // The world point the preview items were last made for.
   CCoord lastdrawn_{10000000.0f, 10000000.0f};

@@ -281,9 +281,11 @@ void CSelMover::Begin(CCadView* v, int handle) {
   Reset();
   const CCoord world = t->window_->DeviceToWorld(CCoord(static_cast<float>(t->pressdx_), static_cast<float>(t->pressdy_)));
   std::string status;
-  // The press on the selection picks with the move's snapping.
-  SetAppSnapFlags(0x700);
+  // A press on the selection picks with the move's snapping; one that
+  // selected the item under it first, with the idle snapping.
+  SetAppSnapFlags(t->pressnear_ ? 0x700 : 0x2CFFE);
   const bool picked = t->PickAt(t->window_, world, &status);
+  SetAppSnapFlags(0x700);
   const bool snapped = picked && (t->snapkind_ == 5 || t->snapkind_ == 6);
   t->movepress_ = snapped ? t->snappoint_ : world;
   const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;

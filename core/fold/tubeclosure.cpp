@@ -11,6 +11,8 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/linkrecords.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -87,6 +89,18 @@ void slotaxis(const zfourfoldslot& s, zpt3* axis, zpt3* ref) {
   *axis = unit(sub(b, a), 1e-6f);
   const float mid[2] = {(f->start[0] + f->end[0]) / 2, (f->start[1] + f->end[1]) / 2};
   *ref = s.pair != nullptr ? scale(add(a, b), 0.5f) : facepoint(d, f->firstface, mid, &n);
+}
+
+void refreshfaceoutline(zfoldface* face) {
+  if (face == nullptr || face->outlinesection == nullptr) return;
+  // The face owns its chain (the section keeps its own items), so the
+  // chain becomes a copy of what the section holds, in its order.
+  zitem* flat[2] = {nullptr, nullptr};
+  flattentree(face->outlinesection, flat);
+  if (flat[1] != nullptr) flat[1]->next = nullptr;
+  zitem* copy = flat[0] != nullptr ? icopyitemlist_impl(flat[0], nullptr) : nullptr;
+  idelitemlist_impl(&face->outlineitems);
+  face->outlineitems = copy;
 }
 
 }  // namespace
@@ -175,6 +189,10 @@ int closetubejoint(zdoc_tag* doc, zfourfoldslot* frame, zfolddesign* const* desi
   if (stats != nullptr) *stats = {};
   const zhinge hg = tubeclosurefaces(frame, designs, count);
   if (hg.slot < 0 || hg.partner == nullptr || hg.link->face == nullptr || hg.partner->face == nullptr) return 0;
+  // The link faces' chains may lag behind their sections (an edit of the
+  // flat design rewrites the sections): they are taken from the sections anew.
+  refreshfaceoutline(hg.link->face);
+  if (hg.partner->face != hg.link->face) refreshfaceoutline(hg.partner->face);
   for (int i = 0; i < 4; ++i)
     if (frame[i].fold == nullptr || frame[i].design == nullptr || frame[i].fold->firstface == nullptr) return 0;
   // Angles that are not numbers are refused before any fold takes them.

@@ -109,8 +109,14 @@ FrameWindow::FrameWindow() = default;
 FrameWindow::~FrameWindow() = default;
 
 const MessageMap* FrameWindow::classmap() {
-  static const MessageMap map{Window::classmap(), {}};
+  static const MessageEntry entries[] = {onfocus<&FrameWindow::onsetfocus>(kMsgSetFocus)};
+  static const MessageMap map{Window::classmap(), entries};
   return &map;
+}
+
+void FrameWindow::onsetfocus(windowid) {
+  View* view = activeview();
+  if (view != nullptr && view->exists() && view->isvisible()) view->setfocus();
 }
 
 View* FrameWindow::activeview() const { return dynamic_cast<View*>(Window::fromhandle(activeview_)); }

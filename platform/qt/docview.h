@@ -80,6 +80,9 @@ class FrameWindow : public Window {
   const MessageMap* messagemap() const override { return classmap(); }
 
   View* activeview() const;
+  // A frame given the keyboard focus passes it on to its active view, so
+  // that the keys reach the view; without one it keeps the focus.
+  void onsetfocus(windowid other);
   // Deactivates the old active view and activates the new one (each told
   // with onactivateview).
   void setactiveview(View* view);

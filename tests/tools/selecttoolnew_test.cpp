@@ -15,9 +15,13 @@
 #include "app/cadview.h"
 #include "app/closeups.h"
 #include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/geom/primitives.h"
 #include "core/model/item.h"
+#include "iface/items.h"
+#include "iface/selectionqueries.h"
 #include "core/model/selfilter.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
@@ -249,13 +253,61 @@ TEST_F(SelectToolNew, AMovedArcOffersItsCentreToSnap) {
 
 // A restart (Escape while idle, or the tool chosen again) leaves the
 // selection as the user made it.
+// The restart gives the keys back to the view (through its frame) and puts
+// back the idle snapping.
 TEST_F(SelectToolNew, ARestartKeepsTheSelection) {
   press(dev(30, 0));
   release(dev(30, 0));
   ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  const int snaps = GetAppSnapFlags();
+  SetAppSnapFlags(0x700);
+  CMainFrame* mainframe = view_->GetMainFrame();
+  ASSERT_NE(mainframe, nullptr);
+  mainframe->setfocus();
+  ASSERT_NE(qb::desk::getfocus(), view_->GetHwnd());
   tool()->Restart();
   EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
   EXPECT_FALSE(tool()->IsMoving());
+  EXPECT_EQ(GetAppSnapFlags(), 0x2CFFE);
+  EXPECT_EQ(qb::desk::getfocus(), view_->GetHwnd());
+  SetAppSnapFlags(snaps);
+}
+
+// A press on an item away from the selection selects that item alone, with
+// Ctrl (the copy key here) too, and starts moving it.
+TEST_F(SelectToolNew, APressAwayFromTheSelectionTakesTheItemThereAlone) {
+  draw("FROM 0,60 TO 100,60");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  auto selected = [&]() {
+    zitem* items = nullptr;
+    igetselitems(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record(), &items);
+    clearmsg();
+    std::vector<float> ys;
+    for (const zitem* i = items; i != nullptr; i = i->next) ys.push_back(itemstartpoint(i).y);
+    if (items != nullptr) idelitemlist(&items);
+    return ys;
+  };
+  for (const uint32_t mods : {0u, static_cast<uint32_t>(qb::kModControl)}) {
+    SCOPED_TRACE(mods);
+    view_->GetViewSelection()->Clear(true);
+    press(dev(30, 0));
+    key(qb::kKeyEscape);
+    ASSERT_EQ(selected(), std::vector<float>{0.0f});
+    ASSERT_FALSE(tool()->IsMoving());
+    press(dev(30, 60), mods);
+    EXPECT_EQ(selected(), std::vector<float>{60.0f});
+    EXPECT_TRUE(tool()->IsMoving());
+    key(qb::kKeyEscape);
+  }
+  // Away from any item the selection stays until the release; a window
+  // drawn with Ctrl replaces it too.
+  const uint32_t ctrl = qb::kModControl;
+  press(dev(-2, 30), ctrl);
+  EXPECT_EQ(selected(), std::vector<float>{60.0f});
+  EXPECT_FALSE(tool()->IsMoving());
+  drag(dev(102, -3), ctrl);
+  release(dev(102, -3), ctrl);
+  EXPECT_EQ(selected(), std::vector<float>{0.0f});
 }
 
 TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {

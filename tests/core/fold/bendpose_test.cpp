@@ -16,6 +16,9 @@
 #include "core/fold/mates.h"
 #include "core/fold/foldrecords.h"
 #include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/rangefault.h"
 #include "foldfixture.h"
@@ -510,6 +513,46 @@ TEST_F(TubeClosure, ClosedTubeStaysAndAnOpenOneCloses) {
   getfacepoint3d(d, flap, pa, &a, &n);
   getfacepoint3d(d, d->facelist, pb, &b, &n);
   EXPECT_LT(dist3d(a, b), 0.5f);
+}
+
+// Before the tube is closed, a link face's outline chain is taken again
+// from its section (as a chain of its own); a face without a section keeps
+// the chain it has.
+TEST_F(TubeClosure, TheLinkFacesTakeTheirChainsFromTheirSections) {
+  zfourfoldslot frame[5];
+  zfold* folds[4];
+  zfolddesign* d = tube(frame, folds);
+  zlinkentry* link = frame[3].link;
+  ASSERT_NE(link, nullptr);
+  zfoldface* flap = link->face;
+  zfoldface* panel = link->partner->face;
+  zitemtree* section = nullptr;
+  treeadditems(doc_, icopyitemlist_impl(flap->outlineitems, nullptr), 0, &section);
+  ASSERT_NE(section, nullptr);
+  flap->outlinesection = section;
+  // A stale chain: one line that the section does not hold.
+  idelitemlist_impl(&flap->outlineitems);
+  flap->outlineitems = newlinexy(0, 0, 1, 1);
+  const zitem* panelchain = panel->outlineitems;
+  zfolddesign* designs[1] = {d};
+  float slots[4] = {kPi / 2, kPi / 2, kPi / 2, kPi / 2};
+  ztubeclosure st;
+  EXPECT_EQ(closetubejoint(doc_, frame, designs, 1, slots, &st), 1);
+  zitem* held = nullptr;
+  gettreeitems(section, &held);
+  int n = 0;
+  const zitem* c = flap->outlineitems;
+  for (const zitem* h = held; h != nullptr; h = h->next, c = c != nullptr ? c->next : nullptr, ++n) {
+    ASSERT_NE(c, nullptr) << n;
+    EXPECT_NE(c, h) << "the chain is the face's own copy";
+    EXPECT_EQ(itemstartpoint(c).x, itemstartpoint(h).x) << n;
+    EXPECT_EQ(itemstartpoint(c).y, itemstartpoint(h).y) << n;
+  }
+  EXPECT_GT(n, 1);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(panel->outlineitems, panelchain);
+  flap->outlinesection = nullptr;
+  ideletetree_impl(&section);
 }
 
 TEST_F(TubeClosure, TubeThatCannotCloseFails) {

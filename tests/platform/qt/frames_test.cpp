@@ -98,6 +98,28 @@ TEST_F(DeskTest, TheActiveDocumentFollowsTheFrameTitleAndBringsItsBar) {
   frame.destroywindow();
 }
 
+// A child frame given the focus passes it on to its view (the keys are the
+// view's); a frame without an active view keeps it.
+TEST_F(DeskTest, AFrameGivenTheFocusPassesItToItsView) {
+  MdiFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, kStyleOverlappedWindow | kStyleVisible, kFrameAddToTitle, nullptr,
+                              winrect{0, 0, 600, 400}));
+  Document doc;
+  View view;
+  MdiChild child;
+  ASSERT_TRUE(child.createchild(&frame, &view, &doc, "A", winrect{0, 0, 200, 100}));
+  frame.setfocus();
+  EXPECT_EQ(getfocus(), frame.handle());
+  child.setfocus();
+  EXPECT_EQ(getfocus(), view.handle());
+  child.setactiveview(nullptr);
+  frame.setfocus();
+  child.setfocus();
+  EXPECT_EQ(getfocus(), child.handle());
+  child.destroywindow();
+  frame.destroywindow();
+}
+
 // Ctrl+F6 and Ctrl+Tab go round the children in the order they were made,
 // with Shift backwards; without Ctrl the keys stay the view's.
 TEST_F(DeskTest, CtrlF6AndCtrlTabGoRoundTheChildFrames) {
