@@ -27,6 +27,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
 #include "core/model/l1refs.h"
+#include "core/model/outstages.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
@@ -43,6 +44,7 @@
 #include "korvid/prompts.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewmarkers.h"
+#include "plot/plotoptions.h"
 
 namespace {
 
@@ -301,6 +303,26 @@ void setupplotarea(zplotsetup* setup) {
 
 // ---------------------------------------------------------------- PLOt
 
+void plotplacement(zplotsetup* setup, bool menu) {
+  const zview_tag* view = getcurview();
+  const int kind = gwork->devicekind;
+  getcmdtransform(&setup->transform);
+  if (!msgok()) return;
+  if (haskey(KEY_POSITION)) {
+    if (kind == kTargetScreen) {
+      if (!menu && view != nullptr) {
+        setup->transform.tx += view->disptrans1.tx;
+        setup->transform.ty += view->disptrans1.ty;
+      }
+    } else if (setup->target.device != nullptr) {
+      // The paper's lower left corner on the device.
+      setup->transform.tx += setup->target.device->extent.xmin;
+      setup->transform.ty += setup->target.device->extent.ymin;
+    }
+  }
+  if (setup->keeptransform && view != nullptr) setup->transform = view->disptrans1;
+}
+
 namespace {
 
 bool sameplotfile(const char* file) {
@@ -359,7 +381,10 @@ void plotcommand(bool menu) {
   zview_tag* view = getcurview();
   // The plot keeps to the referenced items for this command only.
   struct zplotitemsguard {
-    ~zplotitemsguard() { setplotitems(nullptr); }
+    ~zplotitemsguard() {
+      setplotitems(nullptr);
+      setplotprocess(false);
+    }
   } itemsguard;
   if (haskey(KEY_ITEMREF)) {
     zselitemref* items = getkeyitemrefs(KEY_ITEMREF, 0, view != nullptr ? &view->workenv : nullptr);
@@ -425,14 +450,31 @@ void plotcommand(bool menu) {
   if (msgok()) icopyseldata_impl(&commandfilter, &filter);
   setup->env = &env;
   setup->filter = &filter;
+  // A fresh style block: HORizontal keeps the plot's texts horizontal; the
+  // view's pen map carries over only when the work record asks for it.
+  setup->options = new zplotoptions{};
+  setup->options->upright = haskey(KEY_HORIZONTAL) ? 1 : 0;
+  if (w->keepplotstyle != 0 && view != nullptr) setup->options->style = view->plot.options.style;
   if (msgok()) readplottarget(&t);
   const int kind = w->devicekind;
+  // A device or file is open before the plot is placed, so that POSition
+  // can count from the device's paper origin.
+  bool opened = false;
+  if (msgok() && kind != kTargetScreen) {
+    openplotdevice(&t);
+    opened = true;
+  }
+  if (msgok()) plotplacement(setup.get(), menu);
+  if (msgok() && kind != kTargetScreen) {
+    const zkeyslot& speed = keyslot(KEY_SPEED);
+    w->plotspeed = haskey(KEY_SPEED) && speed.valuecount > 0 ? cmdvalue(speed.firstvalue) : 0.0f;
+  }
   if (msgok()) {
-    getcmdtransform(&setup->transform);
-    if (kind == kTargetScreen && haskey(KEY_POSITION) && !menu) {
-      setup->transform.tx += view != nullptr ? view->disptrans1.tx : 0.0f;
-      setup->transform.ty += view != nullptr ? view->disptrans1.ty : 0.0f;
-    }
+    // The process list is checked here; each paint builds its own chain.
+    zstageholder process{};
+    buildstages(doc, &process, false);
+    freestages(doc, &process.first);
+    if (msgok()) setplotprocess(true);
   }
   if (msgok()) applystylekeys(&setup->options);
   bool keepenv = false;
@@ -460,7 +502,7 @@ void plotcommand(bool menu) {
   bool painted = false;
   bool tiled = false;
   std::unique_ptr<zbitmapplot> bitmap;
-  if (msgok()) openplotdevice(&t);
+  if (msgok() && !opened) openplotdevice(&t);
   if (msgok() && !reuse) setupplotarea(setup.get());
   if (msgok() && bitmapkind(kind)) {
     bitmap = std::make_unique<zbitmapplot>();
@@ -477,7 +519,11 @@ void plotcommand(bool menu) {
   // its pens tell the rule types apart. A plot to a file or device leaves the
   // view's own style as it was.
   zplotstyle* keptstyle = view != nullptr ? view->plot.options.style : nullptr;
-  if (msgok() && view != nullptr && setup->options != nullptr) view->plot.options.style = setup->options->style;
+  const uint8_t keptupright = view != nullptr ? view->plot.options.upright : 0;
+  if (msgok() && view != nullptr && setup->options != nullptr) {
+    view->plot.options.style = setup->options->style;
+    view->plot.options.upright = setup->options->upright;
+  }
   if (msgok()) {
     if (kind == kTargetScreen && view != nullptr) {
       view->disptrans1 = setup->transform;
@@ -555,7 +601,10 @@ void plotcommand(bool menu) {
     freeoutdevice(&t.device);
   }
 
-  if (view != nullptr && kind != kTargetScreen) view->plot.options.style = keptstyle;
+  if (view != nullptr && kind != kTargetScreen) {
+    view->plot.options.style = keptstyle;
+    view->plot.options.upright = keptupright;
+  }
   for (int l = 0; l < kExecLevels; ++l) w->execlevels[l].pickdevice = inputkinds[l];
   w->stopflag = 0;
   // A stop ends a plot on the screen as it stands; a file stopped halfway
