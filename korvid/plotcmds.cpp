@@ -515,15 +515,13 @@ void plotcommand(bool menu) {
     w->devicekind = keepkind;
   }
   if (msgok() && t.openedtype == 2) plotgrain(doc, t.device, &setup->transform);
-  // The plot is drawn with the style it names, or the view's default style:
-  // its pens tell the rule types apart. A plot to a file or device leaves the
-  // view's own style as it was.
-  zplotstyle* keptstyle = view != nullptr ? view->plot.options.style : nullptr;
-  const uint8_t keptupright = view != nullptr ? view->plot.options.upright : 0;
-  if (msgok() && view != nullptr && setup->options != nullptr) {
-    view->plot.options.style = setup->options->style;
-    view->plot.options.upright = setup->options->upright;
-  }
+  // The plot is drawn with its own style block: the pens it names (or the
+  // view's default style) and its display switches. A screen plot that is
+  // installed leaves the block with the view; any other plot leaves the
+  // view's own block as it was.
+  const zplotoptions keptoptions = view != nullptr ? view->plot.options : zplotoptions{};
+  bool installed = false;
+  if (msgok() && view != nullptr && setup->options != nullptr) view->plot.options = *setup->options;
   if (msgok()) {
     if (kind == kTargetScreen && view != nullptr) {
       view->disptrans1 = setup->transform;
@@ -559,6 +557,7 @@ void plotcommand(bool menu) {
     } else if (msgok() || msgis("ZZSTOP")) {
       zcodekeeper keep;
       setviewplot(t.device, &setup->transform, &filter, nullptr, &env);
+      installed = true;
       t.device = nullptr;
       gplotsection = sectionpath(&env);
       std::memcpy(gplotfile, file, sizeof gplotfile);
@@ -601,10 +600,7 @@ void plotcommand(bool menu) {
     freeoutdevice(&t.device);
   }
 
-  if (view != nullptr && kind != kTargetScreen) {
-    view->plot.options.style = keptstyle;
-    view->plot.options.upright = keptupright;
-  }
+  if (view != nullptr && !installed) view->plot.options = keptoptions;
   for (int l = 0; l < kExecLevels; ++l) w->execlevels[l].pickdevice = inputkinds[l];
   w->stopflag = 0;
   // A stop ends a plot on the screen as it stands; a file stopped halfway

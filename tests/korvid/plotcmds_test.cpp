@@ -642,6 +642,18 @@ TEST_F(PlotCommandTest, SpeedProcessAndHorizontalOfAPlot) {
   EXPECT_EQ(run("PLOT"), "      ");
   EXPECT_EQ(view.plot.options.upright, 0);
   gwork->plotspeed = 0.0f;
+
+  // The display words are the plot's own: each plot starts from a fresh
+  // block, which stays with the view once the plot is on the screen.
+  EXPECT_EQ(run("PLOT DN ENDPT"), "      ");
+  EXPECT_EQ(view.plot.options.arrows, 1);
+  EXPECT_EQ(view.plot.options.endpoints, 1);
+  EXPECT_EQ(run("PLOT DN"), "      ");
+  EXPECT_EQ(view.plot.options.arrows, 1) << "a fresh block, not a toggle of the last plot's";
+  EXPECT_EQ(view.plot.options.endpoints, 0);
+  EXPECT_EQ(run(("PLOT PNG 20 10 ENDPT" + file).c_str()), "      ");
+  EXPECT_EQ(view.plot.options.endpoints, 0) << "a file plot leaves the view's block";
+  ::unlink(out.c_str());
 }
 
 }  // namespace
