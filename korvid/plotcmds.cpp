@@ -138,7 +138,7 @@ void setareavariables(const zsize_tag& area) {
 
 // The plot drawn again through the chosen transform: end the old plot,
 // open a screen plot, paint, install.
-void replotwith(const ztransform_tag& transform) {
+void replotwith(const ztransform_tag& transform, bool stylekeys) {
   zview_tag* view = getcurview();
   if (view == nullptr) return;
   zitem* detached = view->itemlist;
@@ -150,7 +150,14 @@ void replotwith(const ztransform_tag& transform) {
   icopyseldata_impl(&view->viewfilter, &filter);
   zplotoptions* options = nullptr;
   resetviewplot();
-  applystylekeys(&options);
+  // The replot verbs' display words change the view's block from here on;
+  // a window refresh draws with the block as it stands.
+  const zplotoptions keptoptions = view->plot.options;
+  if (stylekeys) {
+    applystylekeys(&options);
+    if (msgok() && options != nullptr) view->plot.options = *options;
+  }
+  bool installed = false;
   zoutdevice* device = nullptr;
   if (msgok()) newscreenplot(&device);
   if (msgok()) {
@@ -160,8 +167,10 @@ void replotwith(const ztransform_tag& transform) {
   if (msgok() || msgis("ZZSTOP")) {
     setviewplot(device, &transform, &filter, nullptr, &env);
     device = nullptr;
+    installed = true;
     redrawtemplists(1);
   }
+  if (!installed) view->plot.options = keptoptions;
   freeoutdevice(&device);
   freeplotoptions(&options);
   idelseldata_impl(&filter);
@@ -651,7 +660,7 @@ void cmdreplot() {
     outnumber(iscalefact_impl(&transform), 0, 3);
     newline();
   }
-  replotwith(transform);
+  replotwith(transform, true);
 }
 
 // ---------------------------------------------------------------- ZOOm
@@ -728,7 +737,7 @@ void cmdzoom() {
     outnumber(iscalefact_impl(&transform), 0, 3);
     newline();
   }
-  replotwith(transform);
+  replotwith(transform, true);
   if (!viewplotted() && view != nullptr) idelitemlist_impl(&view->itemlist);
 }
 
@@ -798,12 +807,12 @@ void refreshplotwindow(int mode) {
     zseldata* pick = view->pickfilter;
     if (pickinprogress()) view->pickfilter = nullptr;
     if (mode == 3) {
-      replotwith(view->disptrans1);
+      replotwith(view->disptrans1, false);
     } else if (mode > 2) {
       int16_t left = 0, top = 0, right = 0, bottom = 0;
       getdamagerect(&left, &top, &right, &bottom);
       if (mode < 10) {
-        replotwith(view->disptrans1);
+        replotwith(view->disptrans1, false);
       } else {
         zsize_tag area = changed ? zsize_tag{0.0f, width, 0.0f, height}
                                  : repaintarea(left, top, right, bottom, s->wnd.height);

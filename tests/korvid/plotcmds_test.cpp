@@ -653,6 +653,14 @@ TEST_F(PlotCommandTest, SpeedProcessAndHorizontalOfAPlot) {
   EXPECT_EQ(view.plot.options.endpoints, 0);
   EXPECT_EQ(run(("PLOT PNG 20 10 ENDPT" + file).c_str()), "      ");
   EXPECT_EQ(view.plot.options.endpoints, 0) << "a file plot leaves the view's block";
+  // REPlot changes the view's block with its own words.
+  doc.displayed = 1;
+  EXPECT_EQ(run("REPLOT ENDPT"), "      ");
+  EXPECT_EQ(view.plot.options.endpoints, 1);
+  EXPECT_EQ(view.plot.options.arrows, 1);
+  EXPECT_EQ(run("REPLOT DN"), "      ");
+  EXPECT_EQ(view.plot.options.arrows, 0);
+  EXPECT_EQ(view.plot.options.endpoints, 1);
   ::unlink(out.c_str());
 }
 
