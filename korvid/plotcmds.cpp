@@ -483,7 +483,6 @@ void plotcommand(bool menu) {
     zstageholder process{};
     buildstages(doc, &process, false);
     freestages(doc, &process.first);
-    if (msgok()) setplotprocess(true);
   }
   if (msgok()) applystylekeys(&setup->options);
   bool keepenv = false;
@@ -541,6 +540,9 @@ void plotcommand(bool menu) {
       outnumber(setup->scale, 1, 3);
       newline();
     }
+    // Only the plot's own paints take the process list, not the
+    // temporary lists drawn over it.
+    setplotprocess(true);
     if (kind == kTargetScreen && haskey(KEY_TILE)) {
       int count = 0;
       float values[8];
@@ -554,6 +556,7 @@ void plotcommand(bool menu) {
       flushpolyline();
     }
     painted = msgok();
+    setplotprocess(false);
   }
 
   // The plot is finished by its target.
@@ -589,8 +592,10 @@ void plotcommand(bool menu) {
     } else if (bitmap->filetype == 7) {
       const std::vector<uint8_t> white = bitmaprows(*bitmap);
       clearoutputrgb(0x00000000);
+      setplotprocess(true);
       paintsection(&env, &filter, &setup->transform);
       flushpolyline();
+      setplotprocess(false);
       const std::vector<uint8_t> black = bitmaprows(*bitmap);
       const int32_t width = bitmap->width, height = bitmap->height;
       dropbitmap(bitmap.get());
