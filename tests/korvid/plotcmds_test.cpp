@@ -31,6 +31,7 @@
 #include "plot/paint.h"
 #include "plot/plotoptions.h"
 #include "core/model/outstages.h"
+#include "core/style/plotstyles.h"
 #include "platform/base/streaminput.h"
 #include "platform/base/windowhost.h"
 
@@ -653,14 +654,27 @@ TEST_F(PlotCommandTest, SpeedProcessAndHorizontalOfAPlot) {
   EXPECT_EQ(view.plot.options.endpoints, 0);
   EXPECT_EQ(run(("PLOT PNG 20 10 ENDPT" + file).c_str()), "      ");
   EXPECT_EQ(view.plot.options.endpoints, 0) << "a file plot leaves the view's block";
+  // The view's pen map carries over only when the work record keeps it.
+  zplotstyle* pens = nullptr;
+  inewplotstyle_impl("Kept pens", &pens);
+  view.stylename[0] = '\0';
+  view.plot.options.style = pens;
+  gwork->keepplotstyle = 1;
+  EXPECT_EQ(run("PLOT"), "      ");
+  EXPECT_EQ(view.plot.options.style, pens);
+  gwork->keepplotstyle = 0;
+  EXPECT_EQ(run("PLOT"), "      ");
+  EXPECT_EQ(view.plot.options.style, nullptr);
+  ideletepenmap_impl(&pens);
+
   // REPlot changes the view's block with its own words.
   doc.displayed = 1;
   EXPECT_EQ(run("REPLOT ENDPT"), "      ");
   EXPECT_EQ(view.plot.options.endpoints, 1);
-  EXPECT_EQ(view.plot.options.arrows, 1);
-  EXPECT_EQ(run("REPLOT DN"), "      ");
   EXPECT_EQ(view.plot.options.arrows, 0);
-  EXPECT_EQ(view.plot.options.endpoints, 1);
+  EXPECT_EQ(run("REPLOT DN"), "      ");
+  EXPECT_EQ(view.plot.options.arrows, 1);
+  EXPECT_EQ(view.plot.options.endpoints, 1) << "the view's block, not a fresh one";
   ::unlink(out.c_str());
 }
 
