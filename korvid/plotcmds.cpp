@@ -27,6 +27,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
 #include "core/model/l1refs.h"
+#include "core/model/outstages.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
@@ -43,6 +44,7 @@
 #include "korvid/prompts.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewmarkers.h"
+#include "plot/plotoptions.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ void setareavariables(const zsize_tag& area) {
 
 // The plot drawn again through the chosen transform: end the old plot,
 // open a screen plot, paint, install.
-void replotwith(const ztransform_tag& transform) {
+void replotwith(const ztransform_tag& transform, bool stylekeys) {
   zview_tag* view = getcurview();
   if (view == nullptr) return;
   zitem* detached = view->itemlist;
@@ -148,7 +150,14 @@ void replotwith(const ztransform_tag& transform) {
   icopyseldata_impl(&view->viewfilter, &filter);
   zplotoptions* options = nullptr;
   resetviewplot();
-  applystylekeys(&options);
+  // The replot verbs' display words change the view's block from here on;
+  // a window refresh draws with the block as it stands.
+  const zplotoptions keptoptions = view->plot.options;
+  if (stylekeys) {
+    applystylekeys(&options);
+    if (msgok() && options != nullptr) view->plot.options = *options;
+  }
+  bool installed = false;
   zoutdevice* device = nullptr;
   if (msgok()) newscreenplot(&device);
   if (msgok()) {
@@ -158,8 +167,10 @@ void replotwith(const ztransform_tag& transform) {
   if (msgok() || msgis("ZZSTOP")) {
     setviewplot(device, &transform, &filter, nullptr, &env);
     device = nullptr;
+    installed = true;
     redrawtemplists(1);
   }
+  if (!installed) view->plot.options = keptoptions;
   freeoutdevice(&device);
   freeplotoptions(&options);
   idelseldata_impl(&filter);
@@ -301,6 +312,26 @@ void setupplotarea(zplotsetup* setup) {
 
 // ---------------------------------------------------------------- PLOt
 
+void plotplacement(zplotsetup* setup, bool menu) {
+  const zview_tag* view = getcurview();
+  const int kind = gwork->devicekind;
+  getcmdtransform(&setup->transform);
+  if (!msgok()) return;
+  if (haskey(KEY_POSITION)) {
+    if (kind == kTargetScreen) {
+      if (!menu && view != nullptr) {
+        setup->transform.tx += view->disptrans1.tx;
+        setup->transform.ty += view->disptrans1.ty;
+      }
+    } else if (setup->target.device != nullptr) {
+      // The paper's lower left corner on the device.
+      setup->transform.tx += setup->target.device->extent.xmin;
+      setup->transform.ty += setup->target.device->extent.ymin;
+    }
+  }
+  if (setup->keeptransform && view != nullptr) setup->transform = view->disptrans1;
+}
+
 namespace {
 
 bool sameplotfile(const char* file) {
@@ -359,7 +390,10 @@ void plotcommand(bool menu) {
   zview_tag* view = getcurview();
   // The plot keeps to the referenced items for this command only.
   struct zplotitemsguard {
-    ~zplotitemsguard() { setplotitems(nullptr); }
+    ~zplotitemsguard() {
+      setplotitems(nullptr);
+      setplotprocess(false);
+    }
   } itemsguard;
   if (haskey(KEY_ITEMREF)) {
     zselitemref* items = getkeyitemrefs(KEY_ITEMREF, 0, view != nullptr ? &view->workenv : nullptr);
@@ -425,14 +459,30 @@ void plotcommand(bool menu) {
   if (msgok()) icopyseldata_impl(&commandfilter, &filter);
   setup->env = &env;
   setup->filter = &filter;
+  // A fresh style block: HORizontal keeps the plot's texts horizontal; the
+  // view's pen map carries over only when the work record asks for it.
+  setup->options = new zplotoptions{};
+  setup->options->upright = haskey(KEY_HORIZONTAL) ? 1 : 0;
+  if (w->keepplotstyle != 0 && view != nullptr) setup->options->style = view->plot.options.style;
   if (msgok()) readplottarget(&t);
   const int kind = w->devicekind;
+  // A device or file is open before the plot is placed, so that POSition
+  // can count from the device's paper origin.
+  bool opened = false;
+  if (msgok() && kind != kTargetScreen) {
+    openplotdevice(&t);
+    opened = true;
+  }
+  if (msgok()) plotplacement(setup.get(), menu);
+  if (msgok() && kind != kTargetScreen) {
+    const zkeyslot& speed = keyslot(KEY_SPEED);
+    w->plotspeed = haskey(KEY_SPEED) && speed.valuecount > 0 ? cmdvalue(speed.firstvalue) : 0.0f;
+  }
   if (msgok()) {
-    getcmdtransform(&setup->transform);
-    if (kind == kTargetScreen && haskey(KEY_POSITION) && !menu) {
-      setup->transform.tx += view != nullptr ? view->disptrans1.tx : 0.0f;
-      setup->transform.ty += view != nullptr ? view->disptrans1.ty : 0.0f;
-    }
+    // The process list is checked here; each paint builds its own chain.
+    zstageholder process{};
+    buildstages(doc, &process, false);
+    freestages(doc, &process.first);
   }
   if (msgok()) applystylekeys(&setup->options);
   bool keepenv = false;
@@ -460,7 +510,7 @@ void plotcommand(bool menu) {
   bool painted = false;
   bool tiled = false;
   std::unique_ptr<zbitmapplot> bitmap;
-  if (msgok()) openplotdevice(&t);
+  if (msgok() && !opened) openplotdevice(&t);
   if (msgok() && !reuse) setupplotarea(setup.get());
   if (msgok() && bitmapkind(kind)) {
     bitmap = std::make_unique<zbitmapplot>();
@@ -473,11 +523,13 @@ void plotcommand(bool menu) {
     w->devicekind = keepkind;
   }
   if (msgok() && t.openedtype == 2) plotgrain(doc, t.device, &setup->transform);
-  // The plot is drawn with the style it names, or the view's default style:
-  // its pens tell the rule types apart. A plot to a file or device leaves the
-  // view's own style as it was.
-  zplotstyle* keptstyle = view != nullptr ? view->plot.options.style : nullptr;
-  if (msgok() && view != nullptr && setup->options != nullptr) view->plot.options.style = setup->options->style;
+  // The plot is drawn with its own style block: the pens it names (or the
+  // view's default style) and its display switches. A screen plot that is
+  // installed leaves the block with the view; any other plot leaves the
+  // view's own block as it was.
+  const zplotoptions keptoptions = view != nullptr ? view->plot.options : zplotoptions{};
+  bool installed = false;
+  if (msgok() && view != nullptr && setup->options != nullptr) view->plot.options = *setup->options;
   if (msgok()) {
     if (kind == kTargetScreen && view != nullptr) {
       view->disptrans1 = setup->transform;
@@ -488,6 +540,9 @@ void plotcommand(bool menu) {
       outnumber(setup->scale, 1, 3);
       newline();
     }
+    // Only the plot's own paints take the process list, not the
+    // temporary lists drawn over it.
+    setplotprocess(true);
     if (kind == kTargetScreen && haskey(KEY_TILE)) {
       int count = 0;
       float values[8];
@@ -501,6 +556,7 @@ void plotcommand(bool menu) {
       flushpolyline();
     }
     painted = msgok();
+    setplotprocess(false);
   }
 
   // The plot is finished by its target.
@@ -513,6 +569,7 @@ void plotcommand(bool menu) {
     } else if (msgok() || msgis("ZZSTOP")) {
       zcodekeeper keep;
       setviewplot(t.device, &setup->transform, &filter, nullptr, &env);
+      installed = true;
       t.device = nullptr;
       gplotsection = sectionpath(&env);
       std::memcpy(gplotfile, file, sizeof gplotfile);
@@ -535,8 +592,10 @@ void plotcommand(bool menu) {
     } else if (bitmap->filetype == 7) {
       const std::vector<uint8_t> white = bitmaprows(*bitmap);
       clearoutputrgb(0x00000000);
+      setplotprocess(true);
       paintsection(&env, &filter, &setup->transform);
       flushpolyline();
+      setplotprocess(false);
       const std::vector<uint8_t> black = bitmaprows(*bitmap);
       const int32_t width = bitmap->width, height = bitmap->height;
       dropbitmap(bitmap.get());
@@ -555,7 +614,7 @@ void plotcommand(bool menu) {
     freeoutdevice(&t.device);
   }
 
-  if (view != nullptr && kind != kTargetScreen) view->plot.options.style = keptstyle;
+  if (view != nullptr && !installed) view->plot.options = keptoptions;
   for (int l = 0; l < kExecLevels; ++l) w->execlevels[l].pickdevice = inputkinds[l];
   w->stopflag = 0;
   // A stop ends a plot on the screen as it stands; a file stopped halfway
@@ -606,7 +665,7 @@ void cmdreplot() {
     outnumber(iscalefact_impl(&transform), 0, 3);
     newline();
   }
-  replotwith(transform);
+  replotwith(transform, true);
 }
 
 // ---------------------------------------------------------------- ZOOm
@@ -683,7 +742,7 @@ void cmdzoom() {
     outnumber(iscalefact_impl(&transform), 0, 3);
     newline();
   }
-  replotwith(transform);
+  replotwith(transform, true);
   if (!viewplotted() && view != nullptr) idelitemlist_impl(&view->itemlist);
 }
 
@@ -753,12 +812,12 @@ void refreshplotwindow(int mode) {
     zseldata* pick = view->pickfilter;
     if (pickinprogress()) view->pickfilter = nullptr;
     if (mode == 3) {
-      replotwith(view->disptrans1);
+      replotwith(view->disptrans1, false);
     } else if (mode > 2) {
       int16_t left = 0, top = 0, right = 0, bottom = 0;
       getdamagerect(&left, &top, &right, &bottom);
       if (mode < 10) {
-        replotwith(view->disptrans1);
+        replotwith(view->disptrans1, false);
       } else {
         zsize_tag area = changed ? zsize_tag{0.0f, width, 0.0f, height}
                                  : repaintarea(left, top, right, bottom, s->wnd.height);

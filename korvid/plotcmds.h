@@ -34,6 +34,10 @@ struct zplotsetup {
 // The paper of the target, PAPer applied, the plot fitted when it is not
 // placed by POSition, FROm, BY or ABOut, and its scale checked.
 void setupplotarea(zplotsetup* setup);
+// The command's move, rotate and scale; POSition counts from the view's
+// offset on the screen (not for MPLOt) and from the paper origin of an open
+// device; a kept plot keeps the view's transform.
+void plotplacement(zplotsetup* setup, bool menu);
 // Whether the view's plot would be drawn the same way: the same filter
 // blocks, item kinds and filter words, plot environment and pens.
 bool sameplotsettings(const zview_tag* view, const zseldata* filter, const zenviron* env,

@@ -25,6 +25,9 @@ void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* tran
 // Every paint of the command walks a copy.
 struct zselitemref;
 void setplotitems(zselitemref* items);
+// The plot command's paints pass the items through its process list
+// (PROcess or PIPe) while this is set.
+void setplotprocess(bool on);
 // Draws the sample tiles over the plot: count rectangles of the tile's
 // width and height (values 0 and 1), laid in rows of ceil(sqrt(count))
 // tiles from the plot's origin (where the transform puts 0, 0), the first

@@ -16,6 +16,7 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/outstages.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
@@ -234,7 +235,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   icopyseldata_impl(filter, &copy);
   if (!windowsearch && copy.windows != nullptr) iremselblks_impl(&copy.windows);
   zsearch* s = nullptr;
-  startsearch(env, &copy, items, startmode, transform, nullptr, 0, &s);
+  startsearch(env, &copy, items, startmode, transform, plotprocesschain(doc), 0, &s);
   idelseldata_impl(&copy);
   if (s == nullptr) {
     clearmsg();
@@ -660,7 +661,17 @@ void redrawitem(int itemnumber, int second) {
 
 namespace {
 zselitemref* gplotitems = nullptr;
+bool gplotprocess = false;
 }  // namespace
+
+void setplotprocess(bool on) { gplotprocess = on; }
+
+zoutstage* plotprocesschain(zdoc_tag* doc) {
+  if (!gplotprocess) return nullptr;
+  zstageholder holder{};
+  buildstages(doc, &holder, false);
+  return holder.first;
+}
 
 void setplotitems(zselitemref* items) {
   idelselitemlst_impl(&gplotitems);

@@ -57,3 +57,9 @@ void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* tran
 // section); taken over, an earlier list released. Each paint walks a copy.
 void setplotitems(zselitemref* items);
 zselitemref* plotitemscopy();
+// While set, every paint of the plot command sends the section's items
+// through the command's process list (PROcess or PIPe), built afresh for
+// each walk since a walk consumes its chain.
+struct zoutstage;
+void setplotprocess(bool on);
+zoutstage* plotprocesschain(zdoc_tag* doc);

@@ -165,6 +165,11 @@ struct zwork_tag {
   // widened), and the JPEG quality of the plot being written.
   float penwidthfactor;
   int16_t bitmapquality;
+  // The pen speed a plot asks of a plotter (SPEed; 0: the device's own).
+  float plotspeed;
+  // A new plot starts from the view's current pen map instead of the
+  // default one.
+  uint8_t keepplotstyle;
 
   // --- 4. file codes and the block cache (command language engine)
   zblockstore store;     // file codes, I/O slots, page cache and code pages

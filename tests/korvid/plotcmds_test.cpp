@@ -23,10 +23,15 @@
 #include "core/model/selfilter.h"
 #include "korvid/cmdoptions.h"
 #include "korvid/handlers.h"
+#include "korvid/outdevices.h"
 #include "korvid/plotcmds.h"
 #include "korvid/plotsetup.h"
 #include "korvid/prompts.h"
 #include "korvid/runcommand.h"
+#include "plot/paint.h"
+#include "plot/plotoptions.h"
+#include "core/model/outstages.h"
+#include "core/style/plotstyles.h"
 #include "platform/base/streaminput.h"
 #include "platform/base/windowhost.h"
 
@@ -544,6 +549,133 @@ TEST_F(PlotCommandTest, AKeptPlotNeedsTheSameFilterEnvironmentAndPens) {
 
   for (zseldata* f : {&filter, &kinds, &blocks, &level}) idelseldata_impl(f);
   releasedocref(&env);
+}
+
+}  // namespace
+
+namespace {
+
+// POSition counts from the view's offset on the screen (not in a menu's
+// plot) and from the paper origin of an open device.
+TEST_F(PlotCommandTest, APositionCountsFromTheScreenOffsetOrTheDevicePaper) {
+  view.disptrans1 = ztransform_tag{100, 200, 1, 0, 0, 1};
+  zoutdevice device{};
+  device.extent = zsize_tag{20, 520, 30, 430};
+  struct Case {
+    const char* text;
+    int kind;
+    bool menu;
+    bool opened;
+    float tx, ty;
+  } cases[] = {
+      {"PLOT POS 5,6", kTargetScreen, false, false, 105, 206},
+      {"PLOT POS 5,6", kTargetScreen, true, false, 5, 6},
+      {"PLOT 'HPGL' POS 5,6", kTargetDevice, false, true, 25, 36},
+      {"PLOT 'HPGL' POS 5,6", kTargetDevice, false, false, 5, 6},
+      {"PLOT 'HPGL'", kTargetDevice, false, true, 0, 0},  // placed by the fit, not here
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(parse(c.text), "      ") << c.text;
+    gwork->devicekind = static_cast<int16_t>(c.kind);
+    zplotsetup setup;
+    setup.target.device = c.opened ? &device : nullptr;
+    plotplacement(&setup, c.menu);
+    EXPECT_EQ(code(), "      ") << c.text;
+    EXPECT_FLOAT_EQ(setup.transform.tx, c.tx) << c.text << (c.menu ? " (menu)" : "");
+    EXPECT_FLOAT_EQ(setup.transform.ty, c.ty) << c.text << (c.menu ? " (menu)" : "");
+  }
+  // A kept plot keeps the view's transform whatever the command asks.
+  ASSERT_EQ(parse("PLOT POS 5,6"), "      ");
+  gwork->devicekind = kTargetScreen;
+  zplotsetup kept;
+  kept.keeptransform = true;
+  plotplacement(&kept, false);
+  EXPECT_FLOAT_EQ(kept.transform.tx, 100.0f);
+  EXPECT_FLOAT_EQ(kept.transform.ty, 200.0f);
+}
+
+// SPEed, the process list and HORizontal of a plot to a file.
+TEST_F(PlotCommandTest, SpeedProcessAndHorizontalOfAPlot) {
+  addline(doc.rootsection, 100, 0, 0, 10, 5);
+  const std::string out = ::testing::TempDir() + "plotkeys_" + std::to_string(::getpid()) + ".png";
+  const std::string file = " OUTPUT '" + out + "'";
+  struct Case {
+    std::string text;
+    const char* code;
+    float speed;
+    bool written;
+  } cases[] = {
+      {"PLOT PNG 200 100" + file, "      ", 0.0f, true},
+      {"PLOT PNG 200 100 SPEED 7" + file, "      ", 7.0f, true},
+      {"PLOT PNG 200 100 HOR" + file, "      ", 0.0f, true},
+      {"PLOT PNG 200 100 PROCESS BRI" + file, "      ", 0.0f, true},
+      {"PLOT PNG 200 100 PIPE BRI PROCESS M" + file, "UIKDUP", 0.0f, false},
+      {"PLOT PNG 200 100 PROCESS ZQ" + file, "UIDINV", 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    ::unlink(out.c_str());
+    gwork->plotspeed = -1.0f;
+    EXPECT_EQ(run(c.text.c_str()), c.code) << c.text;
+    EXPECT_FLOAT_EQ(gwork->plotspeed, c.speed) << c.text;
+    EXPECT_EQ(::access(out.c_str(), F_OK) == 0, c.written) << c.text;
+    // A plot to a file leaves the view's own style block as it was.
+    EXPECT_EQ(view.plot.options.upright, 0) << c.text;
+  }
+  ::unlink(out.c_str());
+  gwork->plotspeed = 0.0f;
+
+  // Every paint of the plot walks its own chain of the process list.
+  ASSERT_EQ(parse("PLOT PROCESS BRI"), "      ");
+  EXPECT_EQ(plotprocesschain(&doc), nullptr) << "only while a plot paints";
+  setplotprocess(true);
+  zoutstage* chain = plotprocesschain(&doc);
+  setplotprocess(false);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->kind, STAGE_BRIDGES);
+  freestages(&doc, &chain);
+
+  // On the screen SPEed means nothing and HORizontal stays with the plot.
+  doc.loaded = 1;
+  gwork->plotspeed = -1.0f;
+  EXPECT_EQ(run("PLOT HOR SPEED 7"), "      ");
+  EXPECT_FLOAT_EQ(gwork->plotspeed, -1.0f);
+  EXPECT_EQ(view.plot.options.upright, 1);
+  EXPECT_EQ(run("PLOT"), "      ");
+  EXPECT_EQ(view.plot.options.upright, 0);
+  gwork->plotspeed = 0.0f;
+
+  // The display words are the plot's own: each plot starts from a fresh
+  // block, which stays with the view once the plot is on the screen.
+  EXPECT_EQ(run("PLOT DN ENDPT"), "      ");
+  EXPECT_EQ(view.plot.options.arrows, 1);
+  EXPECT_EQ(view.plot.options.endpoints, 1);
+  EXPECT_EQ(run("PLOT DN"), "      ");
+  EXPECT_EQ(view.plot.options.arrows, 1) << "a fresh block, not a toggle of the last plot's";
+  EXPECT_EQ(view.plot.options.endpoints, 0);
+  EXPECT_EQ(run(("PLOT PNG 20 10 ENDPT" + file).c_str()), "      ");
+  EXPECT_EQ(view.plot.options.endpoints, 0) << "a file plot leaves the view's block";
+  // The view's pen map carries over only when the work record keeps it.
+  zplotstyle* pens = nullptr;
+  inewplotstyle_impl("Kept pens", &pens);
+  view.stylename[0] = '\0';
+  view.plot.options.style = pens;
+  gwork->keepplotstyle = 1;
+  EXPECT_EQ(run("PLOT"), "      ");
+  EXPECT_EQ(view.plot.options.style, pens);
+  gwork->keepplotstyle = 0;
+  EXPECT_EQ(run("PLOT"), "      ");
+  EXPECT_EQ(view.plot.options.style, nullptr);
+  ideletepenmap_impl(&pens);
+
+  // REPlot changes the view's block with its own words.
+  doc.displayed = 1;
+  EXPECT_EQ(run("REPLOT ENDPT"), "      ");
+  EXPECT_EQ(view.plot.options.endpoints, 1);
+  EXPECT_EQ(view.plot.options.arrows, 0);
+  EXPECT_EQ(run("REPLOT DN"), "      ");
+  EXPECT_EQ(view.plot.options.arrows, 1);
+  EXPECT_EQ(view.plot.options.endpoints, 1) << "the view's block, not a fresh one";
+  ::unlink(out.c_str());
 }
 
 }  // namespace
