@@ -300,6 +300,7 @@ TEST(ValueEdit, IntegersEmptiesTogglesAndExpressions) {
   whole.Commit();
   EXPECT_FLOAT_EQ(whole.StoredValue(), 0.0f);
   EXPECT_EQ(whole.text(), "");
+  EXPECT_EQ(whole.LastGoodText(), "");
 
   CValueEdit toggle;
   ASSERT_TRUE(toggle.Create(kEditStyle, {10, 40, 110, 60}, &owner, 101, 1, 3, true));

@@ -301,12 +301,12 @@ bool CValueEdit::Commit() {
       v = std::floor(v + 0.5f);
     }
     value_ = v;
+    // An empty text that counts as zero stays empty, and so is the text a
+    // later failed entry on the way to Cancel goes back to.
     const bool keepempty = emptyiszero_ != 0 && lastread_.empty();
-    if (!keepempty) {
-      const std::string shown = FormatForDisplay(v);
-      settext(shown);
-      lastgood_ = shown;
-    }
+    const std::string shown = keepempty ? std::string() : FormatForDisplay(v);
+    if (!keepempty) settext(shown);
+    lastgood_ = shown;
   }
   if (Window* p = GetNotifyParent()) {
     // The stored value (its magnitude where a direction button gives the
