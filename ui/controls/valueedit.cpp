@@ -178,7 +178,8 @@ float CValueEdit::GetValue(int* error) {
     showerror(message, true);
     return 0.0f;
   }
-  value_ = v;
+  // Beside a direction button the button holds the sign, the edit the size.
+  value_ = HasToggle() ? std::fabs(v) : v;
   dirty_ = 0;
   return signed_(value_);
 }
