@@ -35,6 +35,15 @@ void drawimage(qb::DeviceContext& dc, const QImage& image) {
   }
 }
 
+// Takes the splash down; what it covered of the main window is painted
+// again at once rather than when start-up gives the event loop time.
+void takedown(CSplashPngWnd* splash) {
+  // The object goes with its window: nothing of it may be used after this.
+  splash->destroywindow();
+  if (qb::desk::Application* app = qb::desk::currentapp())
+    if (qb::desk::Window* main = app->mainwindow(); main != nullptr && main->exists()) main->updatewindow();
+}
+
 }  // namespace
 
 bool CPngWnd::CreatePngWindow(uint32_t id, qb::desk::Window* parent) {
@@ -93,10 +102,7 @@ CSplashPngWnd::~CSplashPngWnd() {
 
 intptr_t CSplashPngWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgTimer) {
-    // The object goes with its window: nothing of it may be used after this.
-    destroywindow();
-    if (qb::desk::Application* app = qb::desk::currentapp())
-      if (qb::desk::Window* main = app->mainwindow(); main != nullptr && main->exists()) main->updatewindow();
+    takedown(this);
     return 0;
   }
   return CPngWnd::windowproc(message, wparam, lparam);
@@ -155,7 +161,7 @@ void ShowSplashScreen() {
 void HideSplashScreen(uint32_t delayms) {
   if (gsplash == nullptr) return;
   if (delayms == 0) {
-    gsplash->destroywindow();
+    takedown(gsplash);
     return;
   }
   gsplash->settimer(1, delayms);

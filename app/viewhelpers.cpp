@@ -7,10 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-
 #include "app/cadview.h"
 #include "ui/common/files/sidegraindlg.h"
 #include "ui/common/util/mfglayers.h"
@@ -19,6 +15,7 @@
 #include "app/mainframe.h"
 #include "platform/qt/messages.h"
 #include "app/closeups.h"
+#include "app/splash.h"
 #include "core/lang/message.h"
 #include "iface/designvars.h"
 #include "platform/base/resources.h"
@@ -204,9 +201,8 @@ std::vector<qb::menuitem> PenMapMenuItems(const zplotstyle* first, const zplotst
 void CKMView::BuildViewModeMenu(std::vector<qb::menuitem>& parent) {
   // The bottom of the work area of the view's screen bounds a column.
   int limit = 480;
-  QWidget* w = widget();
-  if (QScreen* screen = w != nullptr ? w->screen() : QGuiApplication::primaryScreen())
-    limit = screen->availableGeometry().bottom() + 1;
+  MonitorInfo info;
+  if (GetWindowMonitorInfo(this, &info)) limit = info.work.bottom;
   int32_t width = 0, height = 0;
   qb::desk::QtDC measure(1, 1);
   if (!measure.textextentutf8("W", &width, &height) || height <= 0) height = 16;

@@ -300,6 +300,7 @@ TEST(ValueEdit, IntegersEmptiesTogglesAndExpressions) {
   whole.Commit();
   EXPECT_FLOAT_EQ(whole.StoredValue(), 0.0f);
   EXPECT_EQ(whole.text(), "");
+  EXPECT_EQ(whole.LastGoodText(), "");
 
   CValueEdit toggle;
   ASSERT_TRUE(toggle.Create(kEditStyle, {10, 40, 110, 60}, &owner, 101, 1, 3, true));
@@ -323,6 +324,12 @@ TEST(ValueEdit, IntegersEmptiesTogglesAndExpressions) {
   EXPECT_EQ(toggle.GetToggleState(), 1);
   ASSERT_FALSE(owner.told.empty());
   EXPECT_EQ(owner.told.back().lparam, 4);
+  // A typed sign does not outweigh the button's; the edit keeps the size.
+  toggle.SetToggleState(0);
+  toggle.settext("-6");
+  toggle.SetDirty(1);
+  EXPECT_FLOAT_EQ(toggle.GetValue(nullptr), 6.0f);
+  EXPECT_FLOAT_EQ(toggle.StoredValue(), 6.0f);
 
   CExprEdit expr;
   ASSERT_TRUE(expr.Create(kEditStyle, {10, 70, 110, 90}, &owner, 102, 1, 0, false));

@@ -178,7 +178,8 @@ float CValueEdit::GetValue(int* error) {
     showerror(message, true);
     return 0.0f;
   }
-  value_ = v;
+  // Beside a direction button the button holds the sign, the edit the size.
+  value_ = HasToggle() ? std::fabs(v) : v;
   dirty_ = 0;
   return signed_(value_);
 }
@@ -301,12 +302,12 @@ bool CValueEdit::Commit() {
       v = std::floor(v + 0.5f);
     }
     value_ = v;
+    // An empty text that counts as zero stays empty, and so is the text a
+    // later failed entry on the way to Cancel goes back to.
     const bool keepempty = emptyiszero_ != 0 && lastread_.empty();
-    if (!keepempty) {
-      const std::string shown = FormatForDisplay(v);
-      settext(shown);
-      lastgood_ = shown;
-    }
+    const std::string shown = keepempty ? std::string() : FormatForDisplay(v);
+    if (!keepempty) settext(shown);
+    lastgood_ = shown;
   }
   if (Window* p = GetNotifyParent()) {
     // The stored value (its magnitude where a direction button gives the

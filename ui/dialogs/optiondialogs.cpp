@@ -22,8 +22,6 @@ constexpr uint32_t kInch = 1081, kMillimetre = 1082, kPlaces0 = 1076, kZeros = 2
 // fraction, and the one in front of the base list.
 constexpr uint32_t kFormatRadios[4] = {2642, 2643, 2645, 2644};
 
-bool isinch(float factor) { return std::fabs(factor - 25.4f) < 0.005f; }
-
 int clampplaces(int places) { return places < 0 ? 0 : places > 2 ? 2 : places; }
 
 qb::desk::ComboBox* combo(qb::desk::Dialog* d, uint32_t id) {
@@ -76,7 +74,7 @@ void COptUnitFormDlg::readcontrols() {
 
 bool COptUnitFormDlg::oninitdialog() {
   group_.ReadAppSettings();
-  unit = isinch(group_.GetFloat("Units")) ? 0 : 1;
+  unit = IsInchFactor(group_.GetFloat("Units")) ? 0 : 1;
   loadunit(unit);
   base = group_.GetInt("UseTwentieths") != 0 ? 1 : 0;
   if (qb::desk::ComboBox* c = combo(this, kBaseList)) {

@@ -38,15 +38,16 @@ constexpr uint32_t kTurnRight = 5535, kTurnLeft = 5534;
 
 }  // namespace
 
-void FillVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number) {
+void FillVarRecord(zstdvarinfo* rec, const std::string& name, float value, const std::string& description) {
   if (rec == nullptr) return;
   *rec = zstdvarinfo{};
   // The dialog's texts are the desktop's; the record is read by the core.
   putfield(rec->name, qb::fromutf8(name));
-  putfield(rec->desc, qb::fromutf8(text));
+  putfield(rec->desc, qb::fromutf8(description));
   putfield(rec->form, "0");
   rec->round = 1;
-  rec->type = static_cast<uint8_t>(number);
+  rec->type = 0;
+  rec->value = value;
 }
 
 // ---------------------------------------------------------------- add variable
@@ -94,7 +95,7 @@ void CSimpleAddVariableDlg::onok() {
   if (menu == 0 && iinsertvqmenu(doc, n + 1, qb::fromutf8(title).c_str(), 0) != 0) menu = n + 1;
   clearmsg();
   zstdvarinfo rec;
-  FillVarRecord(&rec, name_, description, 0);
+  FillVarRecord(&rec, name_, 0.0f, description);
   int error = 0;
   // The edit reads what is typed, not only what it last committed.
   value_.SetDirty(1);

@@ -22,10 +22,10 @@ class CInvRangeDlg : public qb::desk::Dialog {
   CInvRangeDlg() : qb::desk::Dialog(277) {}
 };
 
-// A new variable record of the parametric layout: the name, the
-// description (desktop texts, put in the core's code page), "0" as
-// formula, every other text empty, no rounding and the value type given.
-void FillVarRecord(zstdvarinfo* rec, const std::string& name, const std::string& text, int number);
+// A new variable record of the parametric layout: the name, the real
+// value and the description (desktop texts, put in the core's code page),
+// "0" as formula, every other text empty, no rounding, a length.
+void FillVarRecord(zstdvarinfo* rec, const std::string& name, float value, const std::string& description);
 
 // "添加变量": one variable for a name the design does not know, put into
 // the named parametric menu (or the last free-form one, or a new one).
