@@ -32,16 +32,7 @@ for k in a b c d; do
     fail "the console cannot make the carton"
 done
 
-startxserver
-desktopenv "$data"
-chmod 700 "$work"
-(cd "$D" && exec "$program" nosplash) >"$work/run.log" 2>&1 &
-pid=$!
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-frameup() { [ -n "$(named '^Ruxo Quorbyx$')" ] || ended; }
-waitfor "$deadline" frameup
-ended && fail "the program ended at start-up"
-main=$(named '^Ruxo Quorbyx$')
+startprogram
 
 opens() {
   local title=$1 what=$2
@@ -50,13 +41,6 @@ opens() {
   waitfor "$deadline" shown
   ended && fail "the program ended after $what"
   [ -n "$opened" ] || fail "$what shows no window titled $title"
-}
-# No box of the program's may stand: each step is done without one.
-nobox() {
-  sleep 1
-  local w
-  w=$(box)
-  [ -z "$w" ] || { shot "$1-box"; fail "$2 shows a message box"; }
 }
 # The pixels of the die's lines on the screen.
 lines() {

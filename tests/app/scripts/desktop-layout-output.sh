@@ -28,24 +28,8 @@ mkdir -p "$D" "$work/registry"
 (cd "$D" && "$korvid" --save carton.qrd "$source/examples/carton.cmd") >/dev/null ||
   fail "the console cannot make the carton"
 
-startxserver
-desktopenv "$data"
-chmod 700 "$work"
-(cd "$D" && exec "$program" nosplash) >"$work/run.log" 2>&1 &
-pid=$!
-ended() { ! kill -0 "$pid" 2>/dev/null; }
-frameup() { [ -n "$(named '^Ruxo Quorbyx$')" ] || ended; }
-waitfor "$deadline" frameup
-ended && fail "the program ended at start-up"
-main=$(named '^Ruxo Quorbyx$')
+startprogram
 
-# No box of the program's may stand: each step is done without one.
-nobox() {
-  sleep 1
-  local w
-  w=$(box)
-  [ -z "$w" ] || { shot "$1-box"; fail "$2 shows a message box"; }
-}
 # The pixels of the die's lines on the screen.
 lines() {
   picture || fail "no picture of the screen"

@@ -30,7 +30,6 @@ mkdir -p "$D" "$work/registry"
 cp "$source/tests/app/data/ONEUP.DXF" "$D/SHEET.DXF"
 layouttuning
 openlayout
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 opens() {
   local title=$1 what=$2
   opened=
@@ -38,12 +37,6 @@ opens() {
   waitfor "$deadline" shown
   ended && fail "the program ended after $what"
   [ -n "$opened" ] || fail "$what shows no window titled $title"
-}
-nobox() {
-  sleep 1
-  local w
-  w=$(box)
-  [ -z "$w" ] || { shot "$1-box"; fail "$2 shows a message box"; }
 }
 count() {
   picture || fail "no picture of the screen"

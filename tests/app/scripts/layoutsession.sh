@@ -108,3 +108,30 @@ openlayout() {
   pid=$!
   awaitlayout
 }
+
+# Whether the program has ended; its main frame up, or the program gone.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+frameup() { [ -n "$(named '^Ruxo Quorbyx$')" ] || ended; }
+
+# The program started in the scratch folder with no file: sets pid, and
+# main to its main frame once that is up.
+startprogram() {
+  startxserver
+  desktopenv "$data"
+  chmod 700 "$work"
+  (cd "$D" && exec "$program" nosplash) >"$work/run.log" 2>&1 &
+  pid=$!
+  waitfor "$deadline" frameup
+  ended && fail "the program ended at start-up"
+  main=$(named '^Ruxo Quorbyx$')
+}
+
+# No box of the program's may stand after a step: one that does is kept as
+# the picture "<step>-box" and fails the journey with "<what> shows a
+# message box". The journey defines shot.
+nobox() {
+  sleep 1
+  local w
+  w=$(box)
+  [ -z "$w" ] || { shot "$1-box"; fail "$2 shows a message box"; }
+}
