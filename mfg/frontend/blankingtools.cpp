@@ -26,12 +26,19 @@
 #include "mfg/blanking/blanking.h"
 #include "mfg/blanking/blkplacing.h"
 #include "mfg/blanking/blkvars.h"
+#include "mfg/frontend/commandtexts.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "res/commandids.h"
 
 namespace {
+
+using qb::mfgfront::text;
+using qb::mfgfront::formatted;
+using qb::mfgfront::commandname;
+using qb::mfgfront::commandprompt;
+using qb::mfgfront::tellbox;
 
 // Texts of the blanking front end.
 enum : uint32_t {
@@ -51,32 +58,6 @@ enum : uint32_t {
   kTextSecondLoopForm = 28753,
   kTextNoGridBar = 28754,
 };
-
-std::string text(uint32_t id) { return std::string(qb::res::string(id)); }
-
-std::string formatted(uint32_t id, const std::string& what) {
-  std::string pattern = text(id);
-  const size_t at = pattern.find("%s");
-  if (at != std::string::npos) pattern.replace(at, 2, what);
-  return pattern;
-}
-
-// The command's own name from its status prompt: the part after the line
-// feed (the tip).
-std::string commandname(int id) {
-  const std::string prompt = text(static_cast<uint32_t>(id));
-  const size_t cut = prompt.find('\n');
-  return cut == std::string::npos ? prompt : prompt.substr(cut + 1);
-}
-
-std::string commandprompt(int id) {
-  const std::string prompt = text(static_cast<uint32_t>(id));
-  return prompt.substr(0, prompt.find('\n'));
-}
-
-void tellbox(const std::string& message) {
-  ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
-}
 
 // The edits of one command in one undo step of the document, the view
 // told what changed.

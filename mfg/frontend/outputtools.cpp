@@ -34,6 +34,7 @@
 #include "iface/reportrepeat.h"
 #include "korvid/context.h"
 #include "mfg/blanking/blanking.h"
+#include "mfg/frontend/commandtexts.h"
 #include "mfg/frontend/mfgselection.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -43,6 +44,10 @@
 #include "res/commandids.h"
 
 namespace {
+
+using qb::mfgfront::text;
+using qb::mfgfront::formatted;
+using qb::mfgfront::tellbox;
 
 // Texts of the output front end.
 enum : uint32_t {
@@ -73,19 +78,6 @@ constexpr int kTempOutputNumber = 29200;
 constexpr int kTempOutputClass = 99;
 // The item number the copy gives the output's own section in the layer.
 constexpr int kCopiedSectionNumber = 15000;
-
-std::string text(uint32_t id) { return std::string(qb::res::string(id)); }
-
-std::string formatted(uint32_t id, const std::string& what) {
-  std::string pattern = text(id);
-  const size_t at = pattern.find("%s");
-  if (at != std::string::npos) pattern.replace(at, 2, what);
-  return pattern;
-}
-
-void tellbox(const std::string& message, uint32_t icon = qb::kBoxIconWarning) {
-  ShowAppMessageBox(message, qb::kBoxOk | icon, qb::kNoWindow);
-}
 
 // Numbers typed in a dialog, read the same whatever the locale.
 bool parsefloat(const std::string& s, float* out) {

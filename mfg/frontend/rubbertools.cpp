@@ -32,6 +32,7 @@
 #include "iface/items.h"
 #include "iface/mfgoutput.h"
 #include "iface/mfgtooling.h"
+#include "mfg/frontend/commandtexts.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
@@ -42,6 +43,12 @@
 
 namespace {
 
+using qb::mfgfront::text;
+using qb::mfgfront::formatted;
+using qb::mfgfront::commandname;
+using qb::mfgfront::commandprompt;
+using qb::mfgfront::tellbox;
+
 // Texts shared with the blanking front end: "%s cannot be completed" and
 // "%s done".
 enum : uint32_t { kTextFailed = 28749, kTextDone = 28750 };
@@ -49,30 +56,6 @@ enum : uint32_t { kTextFailed = 28749, kTextDone = 28750 };
 // The laser codes of the rubber check: rules without width, rules of the
 // types rubber never follows, edges no selection serves.
 constexpr int kCheckCodes[] = {24, 25, 26};
-
-std::string text(uint32_t id) { return std::string(qb::res::string(id)); }
-
-std::string formatted(uint32_t id, const std::string& what) {
-  std::string pattern = text(id);
-  const size_t at = pattern.find("%s");
-  if (at != std::string::npos) pattern.replace(at, 2, what);
-  return pattern;
-}
-
-std::string commandname(int id) {
-  const std::string prompt = text(static_cast<uint32_t>(id));
-  const size_t cut = prompt.find('\n');
-  return cut == std::string::npos ? prompt : prompt.substr(cut + 1);
-}
-
-std::string commandprompt(int id) {
-  const std::string prompt = text(static_cast<uint32_t>(id));
-  return prompt.substr(0, prompt.find('\n'));
-}
-
-void tellbox(const std::string& message) {
-  ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
-}
 
 // Rubber may reach anywhere on the board: the view is drawn anew whole.
 void redraw(CMfgView* view) {

@@ -26,6 +26,7 @@
 #include "core/model/work.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
+#include "mfg/frontend/commandtexts.h"
 #include "mfg/stripping/dragstrip.h"
 #include "mfg/stripping/sequence.h"
 #include "mfg/stripping/stripping.h"
@@ -37,6 +38,9 @@
 #include "ui/param/modalkeypad.h"
 
 namespace {
+
+using qb::mfgfront::text;
+using qb::mfgfront::tellbox;
 
 // Texts of the stripping front end.
 enum : uint32_t {
@@ -63,8 +67,6 @@ enum : uint32_t {
 
 // Pixels around the pointer within which a click takes what lies there.
 constexpr double kPickPixels = 6;
-
-std::string text(uint32_t id) { return std::string(qb::res::string(id)); }
 
 std::string prompt(int id) {
   const std::string t = text(static_cast<uint32_t>(id));
@@ -182,10 +184,6 @@ bool barinsheet(zdoc_tag* doc, float y) {
   clearmsg();
   if (sheet == nullptr || isextentempty(&sheet->extent)) return false;
   return y > sheet->extent.ymin + 0.005f && y < sheet->extent.ymax - 0.005f;
-}
-
-void tellbox(const std::string& message) {
-  ShowAppMessageBox(message, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
 }
 
 float picktolerance(CGWnd* window) {
