@@ -231,19 +231,9 @@ struct writer {
       if (item->type == ITEM_LINE) {
         zgeomline& g = static_cast<zlineitem*>(item)->geom;
         if (g.radius > 0 && std::fabs(g.sweep) > kPi * 0.98) {
-          zitem* second = icopyitem_impl(item);
-          zgeomline& h = static_cast<zlineitem*>(second)->geom;
-          const double a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
-          const float mx = static_cast<float>(g.centrex + g.radius * std::cos(a));
-          const float my = static_cast<float>(g.centrey + g.radius * std::sin(a));
-          g.endx = h.startx = mx;
-          g.endy = h.starty = my;
-          g.sweep /= 2;
-          h.sweep = g.sweep;
-          g.length /= 2;
-          h.length = g.length;
+          zitem* second = halvearcitem(item);
           out.push_back(item);
-          out.push_back(second);
+          if (second != nullptr) out.push_back(second);
           continue;
         }
       }

@@ -597,6 +597,26 @@ void rebuildfromworking(zfolddesign* d) {
   d->foldlist = list;
 }
 
+// The working list made afresh in the fold list's order, each fold given to
+// the step on the way, and that order kept as the design's: the folds are
+// met through the order the list had when the working list was last made
+// (most often the list's order still). Answers the number of folds.
+template <typename Step>
+int32_t remakeworkinglist(zfolddesign* design, Step step) {
+  int32_t n = 0;
+  std::vector<zfold*>& order = design->workingorder;
+  static std::vector<zfold*> previous;
+  previous.swap(order);
+  order.clear();
+  eachlinked(previous, design->foldlist, &zfold::masterlink, [&](zfold* f) {
+    step(f);
+    f->working = f->masterlink;
+    order.push_back(f);
+    ++n;
+  });
+  return n;
+}
+
 }  // namespace
 
 namespace {
@@ -684,20 +704,7 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     // The fold lines and the working list in one walk of the folds (the
     // outlines' cutting reads neither); the count is checked where the
     // working list was made before.
-    // The folds are met through the order the list had when the working
-    // list was last made (most often the list's order still), which is
-    // made afresh on the way.
-    int32_t n = 0;
-    std::vector<zfold*>& order = design->workingorder;
-    static std::vector<zfold*> previous;
-    previous.swap(order);
-    order.clear();
-    eachlinked(previous, design->foldlist, &zfold::masterlink, [&](zfold* f) {
-      rebuildfoldline(f);
-      f->working = f->masterlink;
-      order.push_back(f);
-      ++n;
-    });
+    const int32_t n = remakeworkinglist(design, rebuildfoldline);
     segmentfaceoutlines(design, mode, curvedfaces);
     limitcheck(n <= INT16_MAX, "nfolds");
     design->workingfolds = design->foldlist;
@@ -718,17 +725,7 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
     }
     // The mixed folds marked and the working list made in one walk of the
     // folds; the count is checked where the working list was made before.
-    int32_t n = 0;
-    std::vector<zfold*>& order = design->workingorder;
-    static std::vector<zfold*> previous;
-    previous.swap(order);
-    order.clear();
-    eachlinked(previous, design->foldlist, &zfold::masterlink, [&](zfold* f) {
-      markmixedfold(f);
-      f->working = f->masterlink;
-      order.push_back(f);
-      ++n;
-    });
+    const int32_t n = remakeworkinglist(design, markmixedfold);
     limitcheck(n <= INT16_MAX, "nfolds");
     design->workingfolds = design->foldlist;
     design->nfolds = static_cast<int16_t>(n);

@@ -2,6 +2,7 @@
 // (or a gap's far end) to the next gap's near end, each gap the bridge's
 // width about its centre held to the rule.
 #include <algorithm>
+#include <cmath>
 
 #include "core/geom/itempieces.h"
 #include "core/geom/points.h"
@@ -66,4 +67,21 @@ void cutatbridges(const zitem* item, int rulecode, zitem** out) {
     if (to - from >= kSame) appenditemtail(linepiece(line, rulecode, from, to), out, &tail);
     from = std::max(from, next);
   }
+}
+
+zitem* halvearcitem(zitem* arc) {
+  zitem* half = icopyitem_impl(arc);
+  if (half == nullptr) return nullptr;
+  zgeomline& g = static_cast<zlineitem*>(arc)->geom;
+  zgeomline& h = static_cast<zlineitem*>(half)->geom;
+  const double a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2.0;
+  const float mx = static_cast<float>(g.centrex + g.radius * std::cos(a));
+  const float my = static_cast<float>(g.centrey + g.radius * std::sin(a));
+  g.endx = h.startx = mx;
+  g.endy = h.starty = my;
+  g.sweep /= 2;
+  h.sweep = g.sweep;
+  g.length /= 2;
+  h.length = g.length;
+  return half;
 }

@@ -13,5 +13,9 @@ zitem* linepiece(const zlineitem* line, int rulecode, float a, float b);
 // The pieces of a bridged line item between its bridges, as new line items
 // of the rule code; the line stays the caller's.
 void cutatbridges(const zitem* line, int rulecode, zitem** out);
+// Cuts an arc item at the middle of its sweep: the item keeps the first
+// half and the new copy returned holds the second (not linked; none when
+// the copy cannot be made, the item then left whole).
+zitem* halvearcitem(zitem* arc);
 // Consumes the item and gives the parts of it that lie in the box.
 void iclipitem_impl(zitem* item, const zsize_tag* box, zitem** out);

@@ -9,6 +9,7 @@
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itempieces.h"
 #include "core/lang/message.h"
 #include "core/mfg/centrepaths.h"
 #include "core/mfg/chainutils.h"
@@ -119,17 +120,8 @@ void halvearcs(zitem* list, float limit) {
       i = i->next;
       continue;
     }
-    zitem* half = icopyitem_impl(i);
-    zgeomline& h = asline(half)->geom;
-    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
-    const float mx = static_cast<float>(g.centrex + g.radius * std::cos(a0));
-    const float my = static_cast<float>(g.centrey + g.radius * std::sin(a0));
-    g.endx = h.startx = mx;
-    g.endy = h.starty = my;
-    g.sweep /= 2;
-    h.sweep = g.sweep;
-    g.length /= 2;
-    h.length = g.length;
+    zitem* half = halvearcitem(i);
+    if (half == nullptr) return;
     half->next = i->next;
     i->next = half;
   }

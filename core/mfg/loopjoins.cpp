@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/itempieces.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/intersect.h"
@@ -60,18 +61,8 @@ void halvelargearcs(zitem* chain, float angle, float length) {
       i = i->next;
       continue;
     }
-    zitem* half = icopyitem_impl(i);
+    zitem* half = halvearcitem(i);
     if (half == nullptr) return;
-    zgeomline& h = asline(half)->geom;
-    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2.0;
-    const float mx = static_cast<float>(g.centrex + g.radius * std::cos(a0));
-    const float my = static_cast<float>(g.centrey + g.radius * std::sin(a0));
-    g.endx = h.startx = mx;
-    g.endy = h.starty = my;
-    g.sweep /= 2;
-    h.sweep = g.sweep;
-    g.length /= 2;
-    h.length = g.length;
     half->next = i->next;
     i->next = half;
   }
