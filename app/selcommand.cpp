@@ -191,8 +191,8 @@ int EstimateSelTextSize(CCadView* view, const CViewSelection* selection) {
   if (refs == nullptr) return 0;
   int sum = 0;
   for (const zselitemref* r = refs; r != nullptr; r = r->next) {
-    char name[552] = {};
-    getenvironpath(&r->env, name, sizeof name);
+    char name[kEnvSecNameSize] = {};
+    igetenvsecname(view->GetZDoc(), view->GetZView(), r, name);
     int n = 0;
     for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next) ++n;
     if (sum > 0) sum += 1;

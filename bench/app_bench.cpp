@@ -271,6 +271,8 @@ BENCHMARK(BM_DesignSave_Console)->Unit(benchmark::kMillisecond);
 #include <QApplication>
 
 #include "app/cadview.h"
+#include "app/desdoc.h"
+#include "app/desview.h"
 #include "app/kmapp.h"
 #include "platform/qt/messages.h"
 
@@ -297,9 +299,13 @@ viewbench& benchview() {
   static CKMApp* settings = new CKMApp();
   (void)app, (void)settings;
   const std::string& path = bigdesign();
-  b.doc = newdoc();
+  // A design view, as the program opens a design in: its tool manager makes
+  // the tools a wheel notch or a pan step goes through.
+  auto doc = std::make_unique<CDesDoc>();
+  doc->SetHandler(std::make_unique<printhandler>());
+  b.doc = std::move(doc);
   b.doc->OnOpenDocument(path);
-  b.view = std::make_unique<CKMView>();
+  b.view = std::make_unique<CDesView>();
   b.view->setdocument(b.doc.get());
   qb::desk::createparams p;
   p.style = qb::kStylePopup | qb::kStyleVisible;

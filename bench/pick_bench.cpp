@@ -169,6 +169,10 @@ void BM_TreeDepths(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   zdoc_tag doc{};
   initdoc(&doc);
+  // The trees' nodes come from the current document's pools: this one's,
+  // not those of a design another benchmark left current.
+  setcurdoc(&doc);
+  setcurview(nullptr);
   int groups = 0;
   int grid = 0;
   for (auto _ : state) {
@@ -180,6 +184,7 @@ void BM_TreeDepths(benchmark::State& state) {
     ideletetree_impl(&b);
   }
   freedoc(&doc);
+  setcurdoc(nullptr);
   state.counters["depth_groups"] = groups;
   state.counters["depth_grid"] = grid;
 }

@@ -340,6 +340,16 @@ int igetseltext3(zdoc_tag* doc, zview_tag* view, zselection* selection, char* bu
   return seltext(doc, view, selection, buffer, 0, length);
 }
 
+void igetenvsecname(zdoc_tag* doc, zview_tag* view, const zselitemref* node, char* buffer) {
+  if (buffer == nullptr) return;
+  buffer[0] = '\0';
+  if (node == nullptr) return;
+  frbracket(doc, view, [&] {
+    getenvironpath(&node->env, buffer, kEnvSecNameSize);
+    return 0;
+  });
+}
+
 int igetseqitemref(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, char* buffer) {
   return frbracket(doc, view, [&] {
     if (buffer == nullptr) return 0;

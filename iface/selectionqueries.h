@@ -66,6 +66,10 @@ int igetseltext(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buf
 int igetseltext1(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buffer);
 int igetseltext2(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buffer);
 int igetseltext3(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buffer, int length);
+// The section name of a reference node's environment (":S", ":O3",
+// ":DIE" ...).
+constexpr int kEnvSecNameSize = 552;
+void igetenvsecname(zdoc_tag* doc, zview_tag* view, const zselitemref* node, char* buffer);
 // buffer: 4,096 bytes.
 int igetseqitemref(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, char* buffer);
 void igetlayertext(zdoc_tag* doc, zview_tag* view, char* buffer);

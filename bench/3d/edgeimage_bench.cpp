@@ -38,6 +38,9 @@ struct carton {
     setcurdoc(doc);
     view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
     zfolddesign* d = foldbench::foldedtube(doc, {15, 100, 60, 100, 60}, 40, 0.5f);
+    // Cut lines, as a design's outline is: lines without a rule draw no edge.
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      for (zitem* i = f->outlineitems; i != nullptr; i = i->next) asline(i)->typecode = 1;
     setmaterialfromcolour(&d->outside, 0x00A05020u, 0.0f);
     setmaterialfromcolour(&d->inside, 0x00D8E8F0u, 0.0f);
     resetcamera3d(&view->camera);
@@ -74,7 +77,9 @@ void BM_EdgeImage(benchmark::State& state) {
   carton c;
   zitemtree* first = calcedgetree(c.doc, c.view, nullptr, nullptr);
   if (first == nullptr) {
-    state.SkipWithError("no EGL");
+    zimageitem* probe = offscreen3dimage(c.doc, c.view, 64, 32, nullptr, kRenderImage);
+    state.SkipWithError(probe == nullptr ? "no EGL" : "the carton gave no edges");
+    destroyimageitem(&probe);
     return;
   }
   ideletetree_impl(&first);

@@ -19,6 +19,11 @@ struct zblock {
   std::size_t bytes;
 };
 
+// Set when the thread's kept blocks are gone. A thread's own objects go
+// before the program's static ones, and a static object's destructor may
+// still free a design: from then on blocks go straight to the allocator.
+thread_local bool keptgone = false;
+
 // Core code runs on one thread; each thread keeps its own blocks all the same.
 struct zkept {
   zblock blocks[kSlots];
@@ -26,12 +31,14 @@ struct zkept {
   std::size_t total = 0;
   ~zkept() {
     for (int k = 0; k < count; ++k) ::operator delete(blocks[k].at);
+    keptgone = true;
   }
 };
 
-zkept& kept() {
+// Null once the thread's blocks are gone.
+zkept* kept() {
   static thread_local zkept k;
-  return k;
+  return keptgone ? nullptr : &k;
 }
 
 void dropat(zkept& k, int at) {
@@ -42,8 +49,9 @@ void dropat(zkept& k, int at) {
 }  // namespace
 
 void* take(std::size_t bytes) {
-  if (bytes >= kSmallest) {
-    zkept& k = kept();
+  zkept* held = bytes >= kSmallest ? kept() : nullptr;
+  if (held != nullptr) {
+    zkept& k = *held;
     // The smallest block that holds the request, so that a large one stays
     // for a large request.
     int best = -1;
@@ -62,11 +70,12 @@ void* take(std::size_t bytes) {
 
 void give(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
-  if (bytes < kSmallest || bytes > kMostKept) {
+  zkept* held = bytes < kSmallest || bytes > kMostKept ? nullptr : kept();
+  if (held == nullptr) {
     ::operator delete(block);
     return;
   }
-  zkept& k = kept();
+  zkept& k = *held;
   // Room made by releasing the smallest kept blocks.
   while (k.count > 0 && (k.count == kSlots || k.total + bytes > kMostKept)) {
     int smallest = 0;
@@ -83,6 +92,9 @@ void give(void* block, std::size_t bytes) noexcept {
   k.total += bytes;
 }
 
-std::size_t keptbytes() { return kept().total; }
+std::size_t keptbytes() {
+  const zkept* k = kept();
+  return k != nullptr ? k->total : 0;
+}
 
 }  // namespace scratchblocks

@@ -262,20 +262,30 @@ struct zlanewalk {
 // The walk's scratch is kept between calls; a walk that starts while
 // another is under way (a released include whose design goes with it) has
 // its own.
+// The thread's own objects go before the program's static ones, and a
+// static object's destructor may still free a design: once the shared
+// scratch is gone every walk has its own.
+thread_local bool sharedwalkgone = false;
+
+struct zsharedlanewalk {
+  zlanewalk walk;
+  ~zsharedlanewalk() { sharedwalkgone = true; }
+};
+
 zlanewalk* sharedlanewalk() {
-  thread_local zlanewalk shared;
-  return &shared;
+  thread_local zsharedlanewalk shared;
+  return sharedwalkgone ? nullptr : &shared.walk;
 }
 
 zlanewalk* takelanewalk() {
   zlanewalk* w = sharedlanewalk();
-  if (w->busy) w = new zlanewalk();
+  if (w == nullptr || w->busy) w = new zlanewalk();
   w->busy = true;
   return w;
 }
 
 void givelanewalk(zlanewalk* w) {
-  if (w == sharedlanewalk()) w->busy = false;
+  if (w != nullptr && w == sharedlanewalk()) w->busy = false;
   else delete w;
 }
 

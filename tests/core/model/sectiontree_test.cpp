@@ -717,3 +717,40 @@ TEST_F(SectionTreeTest, LeavesAddedAfterAFirstSubSectionStayInTheirSection) {
   ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
   EXPECT_EQ(c.leaves, 7);
 }
+
+namespace {
+
+// A design held by a static object is freed after the thread's own objects
+// are gone, as a program's documents are at exit.
+struct HeldDesign {
+  zdoc_tag doc{};
+  zitemtree* root = nullptr;
+  HeldDesign() {
+    initdoc(&doc);
+    setcurdoc(&doc);
+    setcurview(nullptr);
+    root = newnamedtreenode("L1");
+    for (int k = 1; k <= 400; ++k) {
+      zitemtree* n = nullptr;
+      additemnode(&doc, makeline(k, static_cast<float>(k), 0.0f, static_cast<float>(k) + 0.5f, 1.0f), root, &n);
+    }
+  }
+  ~HeldDesign() {
+    setcurdoc(&doc);
+    ideletetree_impl(&root);
+    freedoc(&doc);
+  }
+};
+
+TEST(SectionTreeAtExit, ADesignFreedByAStaticObjectAtExitEndsCleanly) {
+  EXPECT_EXIT(
+      {
+        static HeldDesign held;
+        // A design freed first: the thread's scratch of the walk is made.
+        { HeldDesign first; }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
