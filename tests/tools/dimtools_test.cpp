@@ -138,6 +138,23 @@ TEST_F(DistanceTool, TwoPointsAtATypedDirection) {
   EXPECT_EQ(boxes_.size(), questions_ + 1) << boxes_.back() << "\n" << made;
 }
 
+// Only the position looks for the automatic alignments, of both kinds.
+TEST_F(DistanceTool, OnlyThePositionAsksForTheGuides) {
+  moveat(50.0f, 60.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 0);
+  clickat(0.0f, 0.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  moveat(50.0f, 62.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 0);
+  ASSERT_TRUE(tool()->EnterAngle("30"));
+  moveat(50.0f, 64.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 0);
+  clickat(100.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  moveat(60.0f, 20.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 1536);
+}
+
 TEST_F(DistanceTool, AFreeClickGivesTheAnglePromptsDirection) {
   clickat(0.0f, 0.0f);
   ASSERT_EQ(tool()->Stage(), 1);
