@@ -102,6 +102,8 @@ qb::dcfont PromptFontFrom(const qb::dcfont& message) {
   return f;
 }
 
+qb::dcfont PromptFont() { return PromptFontFrom(messagefont()); }
+
 // ---------------------------------------------------------------- CPromptEdit
 
 bool CPromptEdit::CreateSimple(const qb::winrect& rect, qb::desk::Window* parent, CPrompt* prompt) {

@@ -39,6 +39,8 @@ struct PromptLayout {
 // The prompt font: the system's message font with the magnitude of its
 // height two larger (a zero height stays the face's default).
 qb::dcfont PromptFontFrom(const qb::dcfont& message);
+// The font of the prompts and of their dimension-style annotation.
+qb::dcfont PromptFont();
 
 class CPromptEdit : public CDispKeypadEdit {
  public:

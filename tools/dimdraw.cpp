@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/prompts.h"
 #include "app/viewtools.h"
 #include "platform/base/dc.h"
 #include "platform/qt/qtdc.h"
@@ -28,7 +29,8 @@ void pen(qb::DeviceContext* dc, int style, qb::colorref colour) { SelectRubberBa
 // The extent of a text of the front end (UTF-8) in the annotation's font.
 bool textsize(const std::string& text, int32_t* w, int32_t* h) {
   if (text.empty()) return false;
-  const qb::desk::QtDC measure(1, 1, 0);
+  qb::desk::QtDC measure(1, 1, 0);
+  measure.selectfont(PromptFont());
   return measure.textextentutf8(text, w, h) && *w > 0 && *h > 0;
 }
 
@@ -206,6 +208,7 @@ void DrawXorText(qb::DeviceContext* dc, CCoord at, const std::string& text, qb::
   // Drawn on black and combined by exclusive-or: drawn twice, the window
   // is as it was.
   qb::desk::QtDC image(w, h, 0);
+  image.selectfont(PromptFont());
   image.setbkmode(qb::dcbkmode::transparent);
   image.settextcolor(colour);
   image.textoututf8(0, 0, text);

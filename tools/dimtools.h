@@ -136,6 +136,9 @@ class CDimDistTool : public CDragPromptTool, public CDimTool {
   // first point while the angle prompt is current.
   bool IsSnapOn() override { return false; }
   bool AlignToGuides() override;
+  // The position may line up with both kinds of guide; the picks before
+  // it ask for none.
+  void ResetAlignMode() override { SetAlignMode(stage_ == 3 ? 1536 : 0); }
   // Points snap while the position is picked.
   uint32_t GetMarkerFlags() const override { return CDragPromptTool::GetMarkerFlags() | (stage_ == 3 ? 1u : 0u); }
   // The control bar, then the angle prompt at its right.

@@ -414,6 +414,12 @@ bool CLineTool::AlignOffset(int prompt, bool checkangle) {
   return true;
 }
 
+bool CLineTool::AlignToGuides() {
+  if (valueat_ != kAngle || window_ == nullptr || !HasStartPoint() || !AngleEditShown())
+    return CDragPromptTool::AlignToGuides();
+  return SnapToGuides(window_->WorldToDevice(pickcursor_), start_, false);
+}
+
 bool CLineTool::EndPick(CCoord at) {
   // An offset taken from the guide the cursor lies on.
   const bool aligned = (valueat_ == kX || valueat_ == kY) && AlignOffset(valueat_, true);
@@ -1092,6 +1098,10 @@ void CTxLineAO::Restart() {
   PlacePrompts();
   // The next line's values go into the boxes the keys were in.
   if (keys) angle_.Focus();
+}
+
+bool CTxLineAO::AngleEditShown() {
+  return angle_.exists() && angle_.isvisible() && angle_.isenabled();
 }
 
 bool CTxLineAO::BoxHasFocus() { return angle_.HasFocus() || length_.HasFocus(); }

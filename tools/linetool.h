@@ -77,8 +77,14 @@ class CLineTool : public CDragPromptTool {
   }
   void OnPointMoved() override { CDragTool::OnPointMoved(); }
   bool PickAt(CGWnd* window, CCoord world, std::string* status) override {
+    pickcursor_ = world;
     return CDragTool::PickAt(window, world, status);
   }
+  // While the angle is being given, a guide is met along the direction
+  // from the start point rather than at the cursor.
+  bool AlignToGuides() override;
+  // The angle's own edit is shown and takes input.
+  virtual bool AngleEditShown() { return PromptAt(kAngle)->IsEditable(); }
   void SetWindow(CGWnd* window) override { CDragTool::SetWindow(window); }
   bool EndPickStep() override { return CDragTool::EndPickStep(); }
   bool EndPick() override { return CDragTool::EndPick(); }
@@ -205,6 +211,7 @@ class CLineTool : public CDragPromptTool {
   std::string candidatedescription_, candidatetext_;
   bool rounded_ = false, intersect_ = false;
   ToolPick hoverpick_;
+  CCoord pickcursor_;
   bool moverequest_ = false;
   std::string typing_;
   ToolPick pick_;
@@ -306,6 +313,7 @@ class CTxLineAO : public CTxDragPromptTool<CLineAO> {
   void EscapeFromBox();
   // One of the floating boxes has the keyboard focus.
   bool BoxHasFocus();
+  bool AngleEditShown() override;
   void PlacePrompts() override;
   // The angle and the length float in their own boxes: only the offsets
   // go on the prompt bar.

@@ -18,6 +18,7 @@
 #include "core/model/item.h"
 #include "iface/designpreviews.h"
 #include "iface/designvars.h"
+#include "iface/draftaids.h"
 #include "iface/evaluation.h"
 #include "iface/drags.h"
 #include "iface/geometry.h"
@@ -472,7 +473,10 @@ void CRectFLTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   if (Window() == nullptr) SetWindow(v);
   const CCoord world = Window()->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
   ToolPick pick;
-  if (!PickItem(v, Window(), world, pickmode_, &pick) || pick.type != ITEM_LINE || pick.itemtext.empty()) return;
+  const bool picked = PickItem(v, Window(), world, pickmode_, &pick);
+  // The guides the move left go with the click, whatever it found.
+  if (zitem* gone = iDeleteAutoHorizVert(v->GetZView()); gone != nullptr) idelitemlist(&gone);
+  if (!picked || pick.type != ITEM_LINE || pick.itemtext.empty()) return;
   // The picked line's type must suit the current layer, unless the user
   // goes on anyway or chooses another layer.
   if (pick.copy != nullptr &&
@@ -510,7 +514,8 @@ bool CRectFLTool::EndPick() {
 
 void CRectFLTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (step_ != 1 || Window() == nullptr) return;
-  drag_ = WorldPoint();
+  // The distance across the line goes by the drag increment.
+  drag_ = SnapLengthFixedAngle(linestart_, WorldPoint(), lineangle_, nullptr);
   promptpoint_ = drag_;
   const CCoord foot = RightAngleCorner(drag_, linestart_, lineangle_);
   if (!offset_.HasExpression() || current_ == &offset_) offset_.SetFromPoints(Window(), foot, drag_);

@@ -26,7 +26,6 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
   switch (id) {
     case 25520: return std::make_unique<CSelectToolNew>();
     case 25528: return std::make_unique<CTxLineAO>();
-    case 25550: return std::make_unique<CConLineAO>();
     case 25512: return std::make_unique<CSplitTool>();
     case 25514: return std::make_unique<CTrimExtendTool>();
     case 25513: return std::make_unique<CTrimExtendCornerTool>();

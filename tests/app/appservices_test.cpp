@@ -349,6 +349,16 @@ TEST(ApplicationServices, OptionGroupsReachTheChopKnifeRecordAndTheBridgingDefau
   EXPECT_FALSE(dims.GetBool("ForceHorText"));
   EXPECT_FLOAT_EQ(dims.GetFloat("SizeSD"), 7.5f);
   EXPECT_FLOAT_EQ(dims.GetFloat("SizeForLength"), 30.0f);
+  // A style without a stroke width reads back with the factory's.
+  style.width = 0.0f;
+  app.TransferDimensionDefaults(&style, 0, nullptr);
+  zdimprops stroked{};
+  app.TransferDimensionDefaults(&stroked, 1, nullptr);
+  EXPECT_FLOAT_EQ(stroked.width, 0.508f);
+  style.width = 0.3f;
+  app.TransferDimensionDefaults(&style, 0, nullptr);
+  app.TransferDimensionDefaults(&stroked, 1, nullptr);
+  EXPECT_FLOAT_EQ(stroked.width, 0.3f);
   // Start-up hands the stored group to the application.
   CDimensionDefaults stored(nullptr, "");
   stored.SetNumber("HeadSizeSD", 9);

@@ -1078,6 +1078,9 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   EXPECT_EQ(null->GetId(), 25569);
   EXPECT_EQ(tools.CreateTool(25503), nullptr);
   EXPECT_EQ(tools.CreateTool(25930), nullptr);
+  // The move of the current point is only the base of the move, copy,
+  // rotate and arrow tools: its own id makes nothing.
+  EXPECT_EQ(tools.CreateTool(25550), nullptr);
   clearmsg();
   // The drawing tools of the table are made by their own classes.
   std::unique_ptr<CTool> line = tools.CreateTool(25528);

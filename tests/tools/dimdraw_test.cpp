@@ -2,9 +2,12 @@
 // places, angular layouts and what the primitives leave on a raster.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/prompts.h"
 #include "platform/base/rasterdc.h"
+#include "platform/qt/qtdc.h"
 #include "tools/dimdraw.h"
 
 using namespace txdim;
@@ -128,6 +131,30 @@ TEST(DimDraw, TextAndDimensionsDrawnTwiceLeaveTheWindowAsItWas) {
   EXPECT_GT(painted(dc), 0);
   DrawDimensionWithText(&dc, CCoord(10, 60), CCoord(230, 60), "20.00", kColour);
   EXPECT_EQ(painted(dc), 0);
+}
+
+
+// The value's text is drawn in the prompts' font (the message font two
+// pixels taller), not in the device context's default one.
+TEST(DimDraw, TheTextIsDrawnInThePromptsFont) {
+  const std::string text = "88.88";
+  int32_t w = 0, h = 0, w0 = 0, h0 = 0;
+  qb::desk::QtDC prompt(1, 1, 0);
+  prompt.selectfont(PromptFont());
+  ASSERT_TRUE(prompt.textextentutf8(text, &w, &h));
+  const qb::desk::QtDC plain(1, 1, 0);
+  ASSERT_TRUE(plain.textextentutf8(text, &w0, &h0));
+  ASSERT_GT(w, w0) << "the prompts' font is the larger";
+  qb::RasterDC dc(400, 100, 0);
+  DrawXorText(&dc, CCoord(0, 0), text, kColour);
+  int right = -1, bottom = -1;
+  for (int y = 0; y < dc.height(); ++y)
+    for (int x = 0; x < dc.width(); ++x)
+      if (dc.getpixel(x, y) != 0) right = std::max(right, x), bottom = std::max(bottom, y);
+  ASSERT_GE(right, 0);
+  EXPECT_LT(right, w);
+  EXPECT_LT(bottom, h);
+  EXPECT_GE(right, w0) << "wider than the default font gives";
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "core/model/item.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/dimtools.h"
+#include "ui/common/autodimwindow.h"
+#include "iface/docvars.h"
+#include "iface/propdefaults.h"
+#include "core/lang/message.h"
 
 namespace {
 
@@ -132,6 +136,23 @@ TEST_F(DistanceTool, TwoPointsAtATypedDirection) {
   EXPECT_EQ(dimensions(), 1);
   EXPECT_TRUE(tool()->TakeNotice());
   EXPECT_EQ(boxes_.size(), questions_ + 1) << boxes_.back() << "\n" << made;
+}
+
+// Only the position looks for the automatic alignments, of both kinds.
+TEST_F(DistanceTool, OnlyThePositionAsksForTheGuides) {
+  moveat(50.0f, 60.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 0);
+  clickat(0.0f, 0.0f);
+  ASSERT_EQ(tool()->Stage(), 1);
+  moveat(50.0f, 62.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 0);
+  ASSERT_TRUE(tool()->EnterAngle("30"));
+  moveat(50.0f, 64.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 0);
+  clickat(100.0f, 40.0f);
+  ASSERT_EQ(tool()->Stage(), 3);
+  moveat(60.0f, 20.0f);
+  EXPECT_EQ(tool()->GetAlignMode(), 1536);
 }
 
 TEST_F(DistanceTool, AFreeClickGivesTheAnglePromptsDirection) {
@@ -267,6 +288,65 @@ TEST(DimensionFeet, FeetOnLinesAndEndsBeyond) {
   EXPECT_FLOAT_EQ(nearer.x, 100.0f);
   ASSERT_TRUE(NearerEndBeyond(CCoord(-5, 0), a, b, &nearer));
   EXPECT_FLOAT_EQ(nearer.x, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The first dimension of a design whose dimensions scale with it fixes the
+// dimension sizes to the design size, in its own undo step; once the design
+// holds a dimension nothing more is preset. The auto-dimension window
+// presets before the core dimensions the window: the design then has its
+// dimension text size.
+class ScaledPresets : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+    view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+    zdimprops d{};
+    igetdimpropdefaults(view_->GetZDoc(), view_->GetZView(), &d);
+    d.sclrbd = 1;
+    d.msize = 15.0f;
+    d.mextl = 10.0f;
+    d.mextg = 2.0f;
+    d.mwidth = 1.0f;
+    // The record is set even where the design lacks its font.
+    isetdimpropdefaults(view_->GetZDoc(), view_->GetZView(), &d);
+    clearmsg();
+    zdimprops back{};
+    igetdimpropdefaults(view_->GetZDoc(), view_->GetZView(), &back);
+    ASSERT_EQ(back.sclrbd, 1);
+    ASSERT_EQ(back.msize, 15.0f);
+    ran_.clear();
+  }
+  std::vector<std::string> presets() const { return runs("loggeom 'DSIZE ROUNDUP("); }
+};
+
+TEST_F(ScaledPresets, TheFirstDimensionFixesTheSizesOnce) {
+  ApplyScaledDimensionPresets(view_);
+  ASSERT_EQ(presets().size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(presets()[0],
+            "loggeom 'DSIZE ROUNDUP(0.015000*#MSIZE, 0.01*#I) EXTLEN 0.010000*#MSIZE EXTGAP 0.002000*#MSIZE "
+            "SWIDTH 0.001000*#MSIZE'");
+  ASSERT_EQ(ran_.size(), 3u);
+  EXPECT_EQ(ran_[0], "beginundo");
+  EXPECT_EQ(ran_[2], "endundo");
+  // The same text again is the undo step just made: not run twice.
+  ApplyScaledDimensionPresets(view_);
+  EXPECT_EQ(presets().size(), 1u);
+}
+
+TEST_F(ScaledPresets, TheAutoDimensionWindowPresetsBeforeItsDimensions) {
+  ASSERT_TRUE(view_->SelectTool(CAutoDimWindow::kToolId));
+  const CCoord a = view_->WorldToDevice(CCoord(-20, -20)), b = view_->WorldToDevice(CCoord(120, 70));
+  view_->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(static_cast<int>(a.x), static_cast<int>(a.y)));
+  view_->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, at(static_cast<int>(b.x), static_cast<int>(b.y)));
+  view_->sendmessage(qb::kMsgLButtonUp, 0, at(static_cast<int>(b.x), static_cast<int>(b.y)));
+  EXPECT_EQ(presets().size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  float dsize = 0.0f;
+  EXPECT_NE(igetirealvar(view_->GetZDoc(), "DSIZE", &dsize), 0);
 }
 
 }  // namespace

@@ -470,6 +470,47 @@ TEST_F(LineTool, ShiftOffersTheDirectionsAtTheStartAndFreeDirectionsRound) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// While the angle is given, a pick is aligned with the guides along its
+// direction from the start point: level or upright from the start it keeps
+// the cursor though the guides cross elsewhere; with another value current
+// the pick takes the guides' crossing.
+TEST_F(LineTool, TheAngleAlignsTheDirectionFromTheStartWithTheGuides) {
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const struct {
+    int prompt;
+    float x, y;
+    bool aligned;
+  } cases[] = {
+      {CLineTool::kAngle, 80.0f, 25.0f, false},  // level from the start
+      {CLineTool::kAngle, 20.0f, 45.0f, false},  // upright from it
+      {CLineTool::kAngle, 58.1f, 37.0f, true},   // between two angle steps
+      {CLineTool::kLength, 80.0f, 25.0f, true},
+  };
+  const int switches = app_->IsAutoHorizVert();
+  app_->SetAutoHorizVert(1);
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(RunFrameCommand(25528));
+  const CCoord s = view_->WorldToDevice(CCoord(20.0f, 25.0f));
+  click(static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)));
+  ASSERT_TRUE(tool()->HasStartPoint());
+  for (const auto& c : cases) {
+    const std::string row = std::to_string(c.prompt) + " at " + std::to_string(c.x) + "," + std::to_string(c.y);
+    tool()->SetCurrentPrompt(c.prompt);
+    ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30.0f, 40.0f}, "END((:,1))"));
+    const zsize_tag window{0, 100, 0, 50};
+    zsize_tag box{};
+    ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+    std::string status;
+    tool()->PickAt(view_, CCoord(c.x, c.y), &status);
+    EXPECT_EQ(tool()->PointText().find("XORD") != std::string::npos, c.aligned) << row << " " << tool()->PointText();
+    if (c.aligned) { EXPECT_EQ(tool()->GetSnapPoint().x, 30.0f) << row; }
+    zitem* lines = iDeleteAutoHorizVert(zv);
+    if (lines != nullptr) idelitemlist(&lines);
+  }
+  app_->SetAutoHorizVert(switches);
+}
+
 // The move of the current point: every text a move, finished after one.
 TEST_F(LineTool, TheMoveToolMovesOnceAndEnds) {
   draw("FROM 0,0 TO 10,0");

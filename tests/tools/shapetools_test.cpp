@@ -194,6 +194,28 @@ TEST_F(ShapeTools, TheRectangleBandRoundsTheDraggedOffsetOnly) {
   EXPECT_NEAR(rect->Corner().y, view_->DeviceToWorld(CCoord(static_cast<float>(px), static_cast<float>(py))).y, 0.001f);
 }
 
+// The rectangle from a line: the dragged distance across the line takes
+// the snap length, and the far side of the band lies at it.
+TEST_F(ShapeTools, TheRectangleFromALineRoundsTheDistanceAcrossTheLine) {
+  lines({"FROM 0,0 TO 100,0"});
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(rect->Step(), 1);
+  const float step = rect->GetSnapLength();
+  ASSERT_GT(step, 0.0f) << "the snap options give a snap length";
+  const CCoord c = view_->WorldToDevice(CCoord(50.0f, 0.0f));
+  const float steps = std::ceil(view_->DeviceToWorldLength(60.0f) / step);
+  const int py = static_cast<int>(std::lround(c.y - view_->WorldToDeviceLength(steps * step))) - 2;
+  move(static_cast<int>(std::lround(c.x)), py);
+  EXPECT_NEAR(rect->Offset().Value(), steps * step, 0.001f);
+  CCoord a, b;
+  ASSERT_TRUE(rect->BandCorners(&a, &b));
+  EXPECT_NEAR(a.y, steps * step, 0.001f);
+  EXPECT_NEAR(b.y, steps * step, 0.001f);
+}
+
 TEST_F(ShapeTools, EllipseByTypedWidthAndHeight) {
   lines({"FROM 0,0 TO 100,100"});
   ASSERT_TRUE(RunFrameCommand(25535));

@@ -17,6 +17,8 @@ constexpr uint32_t kCursor = 194;
 int CAutoDim::Run(CKMView* view, const CCoord& first, const CCoord& second, float* out) {
   if (view == nullptr || view->GetZDoc() == nullptr) return 0;
   (void)out;
+  // The first dimensions of a design that scales them fix their sizes.
+  ApplyScaledDimensionPresets(view);
   qb::desk::setcursor(qb::desk::Cursor::standard(qb::desk::Cursor::shape::wait));
   const zcoord_tag a = first.ToCore(), b = second.ToCore();
   zdoc_tag* doc = view->GetZDoc();
