@@ -213,6 +213,9 @@ TEST_F(DimPageTest, TypedValuesAndTextReachTheSelectionAsTheyAreCommitted) {
   EXPECT_TRUE(page->ApplyColourRow(0));
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" cmyk 0 0 0 0 \"-\""), std::string::npos) << runs("loggeom 'cha ")[0];
+  EXPECT_EQ(page->ColourButton().IndicatorColour(),
+            static_cast<qb::colorref>(page->ColourButton().GetDropDownList()->GetItemData(0)))
+      << "the button shows the colour the default row stands for";
   // While the view overrides the number format the page says so.
   EXPECT_FALSE(page->getdlgitem(5438)->isvisible());
   zdimformat format{};
@@ -353,6 +356,7 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   int cc = 0, cm = 0, cy = 0, ck = 0;
   page->ColourButton().GetDropDownList()->GetCurrentColor(&cc, &cm, &cy, &ck);
   EXPECT_EQ(std::vector<int>({cc, cm, cy, ck}), std::vector<int>({t.c, t.m, t.y, t.k}));
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), CMYKToRGB(t.c, t.m, t.y, t.k)) << "the button shows the pick";
   // Shown again: the dimension's own font and colour (the colour put it
   // into a colour group of its own, in its place).
   page = open("(:COLOR2,1)");
@@ -389,6 +393,8 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   page->LoadProperties(&coloured);
   EXPECT_EQ(page->ColourButton().IndicatorColour(), qb::rgbcolor(192, 192, 192));
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), -1);
+  page->ColourButton().GetDropDownList()->GetCurrentColor(&cc, &cm, &cy, &ck);
+  EXPECT_EQ(std::vector<int>({cc, cm, cy, ck}), std::vector<int>({-1, -1, -1, -1})) << "no colour to open on";
   FindSelectionSheet()->CancelChanges();
 }
 

@@ -338,6 +338,10 @@ TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
   edit.SetTextWithNl("a{nl}{nl}b");
   EXPECT_EQ(edit.text(), "a\n\nb");
   EXPECT_EQ(edit.GetTextWithNl(), "a{nl}{nl}b");
+  EXPECT_EQ(edit.GetEditText(), "a\n\nb") << "the line ends between the lines are kept";
+  // A closing line break leaves an empty last line, given back as it came.
+  edit.SetTextWithNl("a{nl}");
+  EXPECT_EQ(edit.GetTextWithNl(), "a{nl}");
   edit.SetTextWithNl("");
 
   // A fresh edit offers no undo; an empty selection no cut, copy or delete.
