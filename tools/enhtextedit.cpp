@@ -213,7 +213,9 @@ intptr_t CEnhTextEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
     case qb::kMsgKeyDown: {
       const bool ctrl = (qb::desk::getkeystate(qb::kKeyControl) & qb::kKeyStateDown) != 0;
       const bool alt = (qb::desk::getkeystate(qb::kKeyMenu) & qb::kKeyStateDown) != 0;
-      if (wparam == qb::kKeyDelete && !ctrl && !alt) {
+      // Delete is the edit's own, whatever is held with it: the step can be
+      // undone like any other.
+      if (wparam == qb::kKeyDelete) {
         DeleteWithUndo();
         return 0;
       }

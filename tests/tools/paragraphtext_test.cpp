@@ -388,6 +388,14 @@ TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
   EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
   EXPECT_TRUE(enabled(57643));
   EXPECT_EQ(edit.text(), "ab\ncd");
+  // Held with Shift or Ctrl, Delete is still the edit's own undoable step.
+  edit.SetSelection(0, 0);
+  QTest::keyClick(w, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(edit.text(), "b\ncd");
+  EXPECT_EQ(edit.UndoText(), "ab\ncd");
+  QTest::keyClick(w, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "\ncd");
+  edit.settext("ab\ncd");
   choose = 57642;
   EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
   int a = -1, b = -1;
