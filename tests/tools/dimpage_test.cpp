@@ -67,6 +67,11 @@ TEST(DimPageParts, SizesWidthsOrientationsAndTexts) {
   EXPECT_EQ(refusal.caption, 22247u);
   EXPECT_EQ(DimExtensionPart(true, 1.5f, false, 0.0f), " extgap 1.50000");
   EXPECT_EQ(DimExtensionPart(false, 1.5f, true, 0.25f), " extlen 0.25000*#MSIZE");
+  // A design without a reference size gives no factor: the lengths go as
+  // fixed values rather than as a multiple of nothing.
+  EXPECT_EQ(DimExtensionPart(false, 1.5f, true, 0.0f), " extlen 1.50000");
+  EXPECT_TRUE(DimStrokeWidthPart(72.0f, true, 1.0f, true, 0.0f, &part, &refusal));
+  EXPECT_EQ(part, " swidth 1.00000");
   // Texts of 5 mm (half 2.5): a length short of it only counts while the
   // other reaches past it.
   struct fit {
