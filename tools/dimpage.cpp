@@ -415,7 +415,10 @@ void CGuiDimPage::showproperties() {
       // changed since the list was made.
       if (list->GetCount() > 0) list->SetItemColour(0, static_cast<intptr_t>(textcolour), textcolour);
       list->SetCurSel(owncolourless ? 0 : shared ? list->FindColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]) : -1);
+      // The CMYK dialog opens on the colour the dimensions share, on none
+      // when they differ or have none of their own.
       if (shared) list->SetCurrentColor(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3]);
+      else list->SetCurrentColor(-1, -1, -1, -1);
     }
     colour_.Redraw();
   }
@@ -773,6 +776,10 @@ bool CGuiDimPage::ApplyColourRow(int row) {
       break;
     default: return false;
   }
+  // The button shows the pick at once: the default row in the colour it
+  // stands for.
+  colour_.SetIndicatorColour(c < 0 ? static_cast<qb::colorref>(list->GetItemData(0)) : CMYKToRGB(c, m, y, k));
+  colour_.Redraw();
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
   return RunPageCommand(prefix + ColourPart(c < 0, c, m, y, k), true, false, true);

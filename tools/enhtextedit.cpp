@@ -35,11 +35,9 @@ bool CEnhTextEdit::Attach(uint32_t id, qb::desk::Window* parent) {
 }
 
 std::string CEnhTextEdit::GetEditText() const {
-  std::string text = this->text();
-  // The last line's own end is no line break.
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  return text;
+  // Every line end stands between two lines: a text that ends in a line
+  // break has an empty last line, which has no end of its own.
+  return text();
 }
 
 std::string CEnhTextEdit::GetTextWithNl() const { return TextWithNl(text()); }
@@ -215,7 +213,9 @@ intptr_t CEnhTextEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
     case qb::kMsgKeyDown: {
       const bool ctrl = (qb::desk::getkeystate(qb::kKeyControl) & qb::kKeyStateDown) != 0;
       const bool alt = (qb::desk::getkeystate(qb::kKeyMenu) & qb::kKeyStateDown) != 0;
-      if (wparam == qb::kKeyDelete && !ctrl && !alt) {
+      // Delete is the edit's own, whatever is held with it: the step can be
+      // undone like any other.
+      if (wparam == qb::kKeyDelete) {
         DeleteWithUndo();
         return 0;
       }

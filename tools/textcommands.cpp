@@ -28,8 +28,8 @@ std::string TextWithNl(const std::string& edittext) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     out += line;
     if (lf == std::string::npos) break;
-    // A line end at the very end closes the last line.
-    if (lf + 1 == edittext.size()) break;
+    // A line end at the very end opens an empty last line: the text goes
+    // back as it came.
     out += "{nl}";
     start = lf + 1;
   }

@@ -67,6 +67,11 @@ TEST(DimPageParts, SizesWidthsOrientationsAndTexts) {
   EXPECT_EQ(refusal.caption, 22247u);
   EXPECT_EQ(DimExtensionPart(true, 1.5f, false, 0.0f), " extgap 1.50000");
   EXPECT_EQ(DimExtensionPart(false, 1.5f, true, 0.25f), " extlen 0.25000*#MSIZE");
+  // A design without a reference size gives no factor: the lengths go as
+  // fixed values rather than as a multiple of nothing.
+  EXPECT_EQ(DimExtensionPart(false, 1.5f, true, 0.0f), " extlen 1.50000");
+  EXPECT_TRUE(DimStrokeWidthPart(72.0f, true, 1.0f, true, 0.0f, &part, &refusal));
+  EXPECT_EQ(part, " swidth 1.00000");
   // Texts of 5 mm (half 2.5): a length short of it only counts while the
   // other reaches past it.
   struct fit {
@@ -213,6 +218,9 @@ TEST_F(DimPageTest, TypedValuesAndTextReachTheSelectionAsTheyAreCommitted) {
   EXPECT_TRUE(page->ApplyColourRow(0));
   ASSERT_EQ(runs("loggeom 'cha ").size(), 1u);
   EXPECT_NE(runs("loggeom 'cha ")[0].find(" cmyk 0 0 0 0 \"-\""), std::string::npos) << runs("loggeom 'cha ")[0];
+  EXPECT_EQ(page->ColourButton().IndicatorColour(),
+            static_cast<qb::colorref>(page->ColourButton().GetDropDownList()->GetItemData(0)))
+      << "the button shows the colour the default row stands for";
   // While the view overrides the number format the page says so.
   EXPECT_FALSE(page->getdlgitem(5438)->isvisible());
   zdimformat format{};
@@ -353,6 +361,7 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   int cc = 0, cm = 0, cy = 0, ck = 0;
   page->ColourButton().GetDropDownList()->GetCurrentColor(&cc, &cm, &cy, &ck);
   EXPECT_EQ(std::vector<int>({cc, cm, cy, ck}), std::vector<int>({t.c, t.m, t.y, t.k}));
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), CMYKToRGB(t.c, t.m, t.y, t.k)) << "the button shows the pick";
   // Shown again: the dimension's own font and colour (the colour put it
   // into a colour group of its own, in its place).
   page = open("(:COLOR2,1)");
@@ -389,6 +398,8 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   page->LoadProperties(&coloured);
   EXPECT_EQ(page->ColourButton().IndicatorColour(), qb::rgbcolor(192, 192, 192));
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), -1);
+  page->ColourButton().GetDropDownList()->GetCurrentColor(&cc, &cm, &cy, &ck);
+  EXPECT_EQ(std::vector<int>({cc, cm, cy, ck}), std::vector<int>({-1, -1, -1, -1})) << "no colour to open on";
   FindSelectionSheet()->CancelChanges();
 }
 

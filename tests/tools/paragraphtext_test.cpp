@@ -338,6 +338,10 @@ TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
   edit.SetTextWithNl("a{nl}{nl}b");
   EXPECT_EQ(edit.text(), "a\n\nb");
   EXPECT_EQ(edit.GetTextWithNl(), "a{nl}{nl}b");
+  EXPECT_EQ(edit.GetEditText(), "a\n\nb") << "the line ends between the lines are kept";
+  // A closing line break leaves an empty last line, given back as it came.
+  edit.SetTextWithNl("a{nl}");
+  EXPECT_EQ(edit.GetTextWithNl(), "a{nl}");
   edit.SetTextWithNl("");
 
   // A fresh edit offers no undo; an empty selection no cut, copy or delete.
@@ -384,6 +388,14 @@ TEST_F(ParagraphTool, TheTextEditUndoesItsLastStepAndHasItsOwnMenu) {
   EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
   EXPECT_TRUE(enabled(57643));
   EXPECT_EQ(edit.text(), "ab\ncd");
+  // Held with Shift or Ctrl, Delete is still the edit's own undoable step.
+  edit.SetSelection(0, 0);
+  QTest::keyClick(w, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(edit.text(), "b\ncd");
+  EXPECT_EQ(edit.UndoText(), "ab\ncd");
+  QTest::keyClick(w, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "\ncd");
+  edit.settext("ab\ncd");
   choose = 57642;
   EXPECT_TRUE(edit.ShowContextMenu({0, 0}, d));
   int a = -1, b = -1;

@@ -8,7 +8,9 @@ namespace {
 
 TEST(TextCommands, LineBreaksBothWaysAndTheLengthLimit) {
   EXPECT_EQ(TextWithNl("one\r\ntwo\r\nthree"), "one{nl}two{nl}three");
-  EXPECT_EQ(TextWithNl("one\ntwo\n"), "one{nl}two");
+  // A closing line break is an empty last line, kept both ways.
+  EXPECT_EQ(TextWithNl("one\ntwo\n"), "one{nl}two{nl}");
+  EXPECT_EQ(TextWithNl(TextFromNl("x{nl}")), "x{nl}");
   EXPECT_EQ(TextWithNl(""), "");
   EXPECT_EQ(TextFromNl("a{nl}{nl}b"), "a\r\n\r\nb");
   EXPECT_EQ(TextFromNl("plain"), "plain");
