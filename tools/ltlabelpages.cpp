@@ -92,7 +92,7 @@ bool CLineTypeLabelPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   settext(res(18369));
   embed(control_, this);
-  manager_.Set(OwnerView(), sheet_);
+  manager_.Set(OwnerView(), sheet_, this);
   control_.SetManager(&manager_);
   control_.BindValueEdits(OwnerView());
   ShowProperties(nullptr);
@@ -103,7 +103,7 @@ void CLineTypeLabelPage::ShowProperties(const zselltlabelprops* record) {
   if (record != nullptr) record_ = *record;
   if (!exists()) return;
   if (CKMView* view = OwnerView()) {
-    manager_.Set(view, sheet_);
+    manager_.Set(view, sheet_, this);
     control_.BindValueEdits(view);
     control_.lengthFactor = view->GetUnitScale();
     control_.sizeFactor = unitsperinch(view);

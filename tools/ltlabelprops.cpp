@@ -23,11 +23,12 @@
 #include "tools/dfpagebits.h"
 #include "tools/dimdefaults.h"
 #include "tools/textcommands.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/texthelpers.h"
 #include "ui/props/guipropsheet.h"
-#include "ui/props/propdefaultspage.h"
+#include "tools/defaultspages.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ float CLinetypeLabelPropMgr::Evaluate(const std::string& text, int* error) {
 void CLinetypeLabelPropPageMgr::Changed() {
   if (page_ == nullptr) return;
   page_->MarkModified(true);
-  page_->StoreSettings();
+  page_->ApplyNow();
 }
 
 void CLinetypeLabelDlgMgr::StoreDefaults(const zltlabelprops& record) {
@@ -141,7 +142,10 @@ bool CLTLabelItemPropMgr::Apply(const std::string& part, bool keepselection, boo
     hint.GetHintRecord()->selchanged = 0;
     view_->SetSelectionFlag(0);
   }
-  if (refresh) view_->RebuildPalette(0);
+  if (refresh) {
+    view_->RebuildPalette(0);
+    if (sheet_ != nullptr) sheet_->RealizeViewPalette(page_);
+  }
   if (view_->GetZDoc() != nullptr && view_->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   if (keepselection) selection->SetKind(keptkind);
@@ -188,28 +192,32 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
     FillTextSizeCombo(*sizes);
     dfpagebits::selectortype(sizes, fixed(size_, 2), false);
   }
-  if (qb::desk::ComboBox* presets = combo(this, kRotation))
-    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
+  if (rotationbox_.exists() || rotationbox_.subclassdlgitem(kRotation, this)) {
+    rotationbox_.SetReformat(false);
+    if (rotationbox_.GetButtonWnd() == nullptr) {
+      rotationbox_.AttachKeypadButton(this, 1, false);
+      rotationbox_.AttachDropButton(this);
+      rotationbox_.CreateDropList(this);
+    }
+    rotationbox_.ResetList();
+    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) rotationbox_.AddListString(t);
+    rotationbox_.SizeDropList();
+    rotationbox_.SetCadView(view_);
+  }
   setdlgitemtext(kKern, fixed(kern_, 2));
   setdlgitemtext(kScale, fixed(scale_, 2));
   setdlgitemtext(kRotation, fixed(rotation_, 2));
   setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
   setdlgitemtext(kText, TextFromNl(text_));
-  // The palette with a first row for the default text colour.
+  // The palette with a first row for the default text colour; without it
+  // the control does not open.
   if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
-    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
-    colour_.CreateDropDownDlg();
+    if (!CreateColourDropDown(this, &colour_, static_cast<qb::colorref>(defaultcolour_), false)) return false;
     FocusOnHover(&colour_, this);
   }
   CDropDownListBox* list = colour_.GetDropDownList();
   if (list == nullptr) return false;
-  FillColorPalette(list, static_cast<intptr_t>(defaultcolour_), nullptr, true, 0);
-  const qb::winsize layout = list->GetLayoutSize();
-  if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
-    const qb::winrect r = popup->windowrect();
-    popup->movewindow(r.left, r.top, layout.width, layout.height);
-  }
-  list->movewindow(0, 0, layout.width, layout.height);
+  FillColourList(list, static_cast<qb::colorref>(defaultcolour_), nullptr, true, 0);
   showcolour();
   if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kKernSpin))) {
     spin->setrange(-100, 100);
@@ -234,11 +242,16 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
   return true;
 }
 
+void CLinetypeLabelPropCtrl::BindValueEdits(CCadView* view) {
+  view_ = view;
+  if (rotationbox_.exists()) rotationbox_.SetCadView(view);
+}
+
 void CLinetypeLabelPropCtrl::SetDefaultTextColour(uint32_t colour) {
   defaultcolour_ = colour;
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
   if (list == nullptr) return;
-  FillColorPalette(list, static_cast<intptr_t>(colour), nullptr, true, 0);
+  FillColourList(list, static_cast<qb::colorref>(colour), nullptr, true, 0);
   showcolour();
 }
 
@@ -294,6 +307,7 @@ void CLinetypeLabelPropCtrl::refocus(uint32_t id) {
 bool CLinetypeLabelPropCtrl::checked(uint32_t id, const std::string& text, float low, float high, uint32_t message,
                                      float* value) {
   if (!evaluate(text, value)) {
+    ShowMessageBoxByIds(21466, 21466, qb::kBoxOk | qb::kBoxIconWarning, handle());
     refocus(id);
     return false;
   }
@@ -372,33 +386,12 @@ bool CLinetypeLabelPropCtrl::ApplyText(const std::string& edittext) {
 
 void CLinetypeLabelPropCtrl::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
-  int index = -1;
-  const ColourRow kind = ClassifyColourRow(row, true, &index);
+  int usedefault = 0;
+  if (!PickColour(list, &colour_, this, row, &usedefault, true)) return;
+  // The palette's colour or the dialog's is the list's colour now.
   int c[4] = {-1, -1, -1, -1};
-  switch (kind) {
-    case ColourRow::kDefault: break;
-    case ColourRow::kTable:
-      std::memcpy(c, ColourTableEntry(index), sizeof c);
-      break;
-    case ColourRow::kCustom:
-      // The CMYK dialog; a cancelled one chooses nothing.
-      if (list == nullptr || !ChooseDropDownColour(list, row, this)) return;
-      list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
-      break;
-    default: return;
-  }
-  const int usedefault = kind == ColourRow::kDefault ? 1 : 0;
-  // The CMYK dialog opens next time on the colour chosen here.
-  if (list != nullptr && kind != ColourRow::kCustom) list->SetCurrentColor(c[0], c[1], c[2], c[3]);
+  if (usedefault == 0) list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
   usedefaultcolour_ = usedefault;
-  if (colour_.exists()) {
-    colour_.SetIndicatorColour(usedefault != 0 ? defaultcolour_ : CMYKToRGB(c[0], c[1], c[2], c[3]));
-    if (list != nullptr) {
-      if (kind != ColourRow::kCustom) list->SetCurSel(row);
-      list->SetCurrentColor(c[0], c[1], c[2], c[3]);
-    }
-    colour_.Redraw();
-  }
   // A pick of the colour it already has tells nobody.
   if (std::memcmp(c, cmyk_, sizeof c) == 0) return;
   std::memcpy(cmyk_, c, sizeof c);
@@ -463,6 +456,8 @@ bool CLinetypeLabelPropCtrl::OnSpin(uint32_t id, int delta) {
 }
 
 intptr_t CLinetypeLabelPropCtrl::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == WM_VALUEEDIT_CHANGED && static_cast<uint32_t>(wparam) == kRotation)
+    return ApplyRotation(getdlgitemtext(kRotation)) ? 0 : 2;
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == kColour) {
     if (static_cast<int>(lparam) >= 0) ApplyColourRow(static_cast<int>(lparam));
     return 0;
@@ -653,10 +648,6 @@ bool CLinetypeLabelPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case kScale:
       if (code == qb::kNotifyEditKillFocus) return ApplyScale(getdlgitemtext(kScale)), true;
-      break;
-    case kRotation:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyRotation(box->getlbtext(selected)), true;
-      if (code == qb::kNotifyComboKillFocus) return ApplyRotation(getdlgitemtext(kRotation)), true;
       break;
     case kArrowType:
     case kArrowSize:

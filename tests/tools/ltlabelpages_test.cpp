@@ -8,6 +8,7 @@
 #include "tools/ltlabelpages.h"
 #include "tools/ltlabeltool.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/propdfsheet.h"
 
 namespace {
@@ -92,6 +93,28 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
     EXPECT_EQ(manager.changes, 1);
     c.ApplyColourRow(5);
     EXPECT_EQ(manager.changes, 2);
+    // The rotation box is an angle box with its keypad and presets; what it
+    // commits is checked as the other fields are.
+    auto* rotation = dynamic_cast<CValueComboBox*>(c.getdlgitem(7232));
+    EXPECT_NE(rotation, nullptr);
+    if (rotation != nullptr) {
+      EXPECT_NE(rotation->GetButtonWnd(), nullptr);
+      std::string preset;
+      EXPECT_TRUE(rotation->GetListText(2, preset));
+      EXPECT_EQ(preset, "180.0");
+      manager.changes = 0;
+      c.setdlgitemtext(7232, "45");
+      EXPECT_EQ(c.sendmessage(WM_VALUEEDIT_CHANGED, 7232, 0), 0);
+      EXPECT_FLOAT_EQ(c.Rotation(), 45.0f);
+      c.setdlgitemtext(7232, "400");
+      EXPECT_EQ(c.sendmessage(WM_VALUEEDIT_CHANGED, 7232, 0), 2);
+      EXPECT_EQ(manager.changes, 1);
+      EXPECT_FLOAT_EQ(c.Rotation(), 45.0f);
+    }
+    // A spacing that does not evaluate is told so, and nothing is taken.
+    boxes_.clear();
+    EXPECT_FALSE(c.ApplyKern("2*("));
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"公式不能求值"}));
     // The tool bar's label-kind helpers, on a combo of the control.
     auto* combo = dynamic_cast<qb::desk::ComboBox*>(c.getdlgitem(7228));
     EXPECT_NE(combo, nullptr);

@@ -20,6 +20,7 @@ class CTextPage;
 class CRuleManufacturingPage;
 class CSpecialRuleAttributesPage;
 class CSpecialRuleTableItem;
+struct zitemproperties;
 
 // A page of the sheet: a child dialog from its template.
 class CGuiPropPage : public qb::desk::Dialog {
@@ -103,6 +104,24 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* PrintAreaPage() const { return printarea_.get(); }
   CGuiPropPage* DynamicArtPage() const { return dynart_.get(); }
   CGuiPropPage* ChannelPage() const { return channel_.get(); }
+  // The page adders, one per kind of item, in the order a refill calls
+  // them: each makes its page on first use, appends it when absent and
+  // fills it from its part of the selection's record.
+  void ShowHatchPage(const zitemproperties& record);
+  void ShowGeometryPage(const zitemproperties& record);
+  void ShowDimensionPage(const zitemproperties& record);
+  void ShowFilePage(const zitemproperties& record);
+  void ShowArrowPage(const zitemproperties& record);
+  void ShowImagePage();
+  void ShowDetailPage(const zitemproperties& record);
+  void ShowTextPage(const zitemproperties& record);
+  void ShowLineTypeLabelPage();
+  void ShowPrintAreaPage(const zitemproperties& record);
+  void ShowDynamicArtPage(const zitemproperties& record);
+  void ShowChannelPage(const zitemproperties& record);
+  void ShowConlinePage();
+  // With a view: the window painted again in the main frame's palette.
+  void RealizeViewPalette(qb::desk::Window* window);
   // A special rule's pages: the manufacturing page is made and filled but
   // never shown as a tab; the parameter page is added.
   CRuleManufacturingPage* ShowRuleManufacturingPage(CSpecialRuleTableItem* item);
@@ -161,6 +180,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> dims_;
   std::unique_ptr<CGuiPropPage> arrows_;
   std::unique_ptr<CGuiPropPage> labels_;
+  std::string labelcaption_;
   std::unique_ptr<CGuiPropPage> conlines_;
   std::unique_ptr<CGuiPropPage> hatch_;
   std::unique_ptr<CGuiPropPage> image_;
@@ -192,6 +212,11 @@ CSheet3DBranch* GetSheet3DBranch();
 // A sheet's tab button as a tab: the page on top has its tab pressed in,
 // the others raised; every tab stays live.
 void ShowSheetTab(qb::desk::Button* tab, bool active);
+
+// The live design view of the sheet that holds the page, else null.
+CKMView* GetPageOwnerView(const qb::desk::Window* page);
+// The owner view's selection is highlighted again.
+void RestoreSelectionHighlight(const qb::desk::Window* page);
 
 // A shown window put into or out of the band that stays above the others,
 // where and as large as it is; a hidden one is left alone.
