@@ -123,6 +123,15 @@ void CLineTypeLabelPage::OnSetActive() {
   }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
+  // The control is larger than the sheet's usual page: the page, and the
+  // sheet's frame with it, grow to hold it whole.
+  if (sheet_ != nullptr && exists() && control_.exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    const qb::winrect c = control_.windowrect();
+    const int width = std::max(w->width(), c.width() + 20), height = std::max(w->height(), c.height() + 20);
+    if (width != w->width() || height != w->height()) movewindow(w->x(), w->y(), width, height);
+    sheet_->FitFrameToPage(w->x() + width, w->y() + height);
+  }
 }
 
 // ---------------------------------------------------------------- tool dialog

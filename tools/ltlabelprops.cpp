@@ -619,7 +619,8 @@ void CLinetypeLabelPropCtrl::ShowProperties(const zselltlabelprops* p) {
   setdlgitemtext(kArrowWidth, r.same[10] != 0 ? fixed(r.arrowwidth * 72.0f / sf / lf, 2) : std::string());
   checkdlgbutton(kBorder, r.same[13] != 0 && r.border != 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kFill, r.same[14] != 0 && r.fill != 0 ? qb::kChecked : qb::kUnchecked);
-  if (r.same[6] != 0) SetText(std::string(r.text, strnlen(r.text, sizeof r.text)));
+  // The labels' text is the core's, in its code page.
+  if (r.same[6] != 0) SetText(field(r.text, sizeof r.text));
 }
 
 bool CLinetypeLabelPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {

@@ -341,7 +341,10 @@ TEST_F(LabelHosts, TheSelectionPageChangesTheSelectedLabels) {
   CLinetypeLabelPropCtrl& c = page->Control();
   EXPECT_EQ(c.getdlgitemtext(7220), "12.00");
   EXPECT_EQ(c.getdlgitemtext(7232), "0.00");
-  EXPECT_FALSE(c.getdlgitemtext(1420).empty()) << "the label's own text";
+  EXPECT_EQ(c.getdlgitemtext(1420), "切割") << "the label's own text, the name of its rule";
+  // The page holds the whole control, its text field included.
+  EXPECT_GE(page->clientrect().bottom, c.windowrect().height() + 10);
+  EXPECT_GE(sheet->clientrect().bottom, page->windowrect().height() + 34);
 
   // A colour change keeps the selection as it was once its step is done.
   ran_.clear();
