@@ -121,7 +121,7 @@ CGuiPropSheet::CGuiPropSheet() {
   if (QWidget* w = widget()) w->setAutoFillBackground(true);
   message_ = std::make_unique<CEmptyPage>(this);
   ShowMessagePage(24456);
-  makebutton(ok_, this, kOkId, res(21834));
+  if (makebutton(ok_, this, kOkId, res(21834))) ok_.sheet = this;
   makebutton(cancel_, this, kCancelId, res(22611));
   PlaceButtons();
 }

@@ -59,6 +59,13 @@ class CEmptyPage : public CGuiPropPage {
   uint32_t text_ = 0;
 };
 
+// The sheet's OK button; it knows its sheet and otherwise behaves as a
+// plain button.
+class CGuiPropSheetOKButton : public qb::desk::Button {
+ public:
+  CGuiPropSheet* sheet = nullptr;
+};
+
 class CGuiPropSheet : public qb::desk::Window {
  public:
   static constexpr uint32_t kOkId = 2512;
@@ -189,7 +196,8 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> channel_;
   std::unique_ptr<CGuiPropPage> detail_;
   std::unique_ptr<CGuiPropPage> file_;
-  qb::desk::Button ok_, cancel_;
+  CGuiPropSheetOKButton ok_;
+  qb::desk::Button cancel_;
   std::unique_ptr<CRuleManufacturingPage> rulemfg_;
   std::unique_ptr<CSpecialRuleAttributesPage> ruleattrs_;
 };
