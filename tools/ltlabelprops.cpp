@@ -37,7 +37,8 @@ std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 constexpr uint32_t kKernSpin = 7226, kScaleSpin = 7227;
 constexpr uint32_t kFont = 7219, kSize = 7220, kColour = 7221, kBold = 7222, kItalic = 7223, kKern = 7224,
                    kScale = 7225, kRotation = 7232, kArrowType = 7228, kArrowWidth = 7229, kArrowSize = 7230,
-                   kTextLabel = 7231, kText = 1420, kUpdate = 1200, kBorder = 2456, kFill = 2457;
+                   kTextLabel = 7231, kText = 1420, kUpdate = 1200, kBorder = 2456, kFill = 2457,
+                   kExtensionLength = 2436;
 constexpr int kLabelClass = 906;
 
 using dfpagebits::combo;
@@ -208,6 +209,8 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
   setdlgitemtext(kScale, fixed(scale_, 2));
   setdlgitemtext(kRotation, fixed(rotation_, 2));
   setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
+  // Hidden, its value travels between the records and the control.
+  setdlgitemtext(kExtensionLength, fixed(extensionlength_, 2));
   setdlgitemtext(kText, TextFromNl(text_));
   // The palette with a first row for the default text colour; without it
   // the control does not open.
@@ -536,6 +539,7 @@ void CLinetypeLabelPropCtrl::FromDefaults(const zltlabelprops& r) {
   if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(arrowtype_);
   if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(arrowsize_);
   setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
+  setdlgitemtext(kExtensionLength, fixed(extensionlength_, 2));
   checkdlgbutton(kBorder, border_ != 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kFill, fill_ != 0 ? qb::kChecked : qb::kUnchecked);
 }
@@ -551,6 +555,9 @@ void CLinetypeLabelPropCtrl::ToDefaults(zltlabelprops* r) {
     if (evaluate(getdlgitemtext(kScale), &v)) scale_ = v;
     if (evaluate(getdlgitemtext(kKern), &v)) kern_ = v;
     if (evaluate(getdlgitemtext(kArrowWidth), &v)) arrowwidth_ = v;
+    if (evaluate(getdlgitemtext(kExtensionLength), &v)) extensionlength_ = v;
+    border_ = isdlgbuttonchecked(kBorder) == qb::kChecked ? 1 : 0;
+    fill_ = isdlgbuttonchecked(kFill) == qb::kChecked ? 1 : 0;
     if (qb::desk::ComboBox* types = combo(this, kArrowType); types != nullptr && types->getcursel() >= 0)
       arrowtype_ = types->getcursel();
     if (qb::desk::ComboBox* sizes = combo(this, kArrowSize); sizes != nullptr && sizes->getcursel() >= 0)
@@ -617,6 +624,9 @@ void CLinetypeLabelPropCtrl::ShowProperties(const zselltlabelprops* p) {
   if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(r.same[8] != 0 ? r.arrowtype : -1);
   if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(r.same[9] != 0 ? r.arrowsize - 1 : -1);
   setdlgitemtext(kArrowWidth, r.same[10] != 0 ? fixed(r.arrowwidth * 72.0f / sf / lf, 2) : std::string());
+  if (r.same[11] != 0) withextension_ = r.withextension;
+  if (r.same[12] != 0) extensionlength_ = r.extensionlength / lf;
+  setdlgitemtext(kExtensionLength, r.same[12] != 0 ? fixed(extensionlength_, 2) : std::string());
   checkdlgbutton(kBorder, r.same[13] != 0 && r.border != 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kFill, r.same[14] != 0 && r.fill != 0 ? qb::kChecked : qb::kUnchecked);
   // The labels' text is the core's, in its code page.

@@ -226,6 +226,10 @@ TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
   zltlabelprops record{};
   app_->TransferLineTypeLabelDefaults(&record, 1, view_);
   record.kern = 0.25f;
+  // The values without controls of their own go through as they came.
+  record.extlen = 3.5f;
+  record.border = 1;
+  record.usefil = 1;
   const zltlabelprops before = record;
   for (int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
     CLinetypeLabelPropDlg dlg(view_, &record);
@@ -248,6 +252,9 @@ TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
     } else {
       EXPECT_FLOAT_EQ(record.kern, 0.5f);
       EXPECT_EQ(dlg.labeltext, "z");
+      EXPECT_NEAR(record.extlen, 3.5f, 1e-4f);
+      EXPECT_EQ(record.border, 1);
+      EXPECT_EQ(record.usefil, 1);
     }
   }
   CLinetypeLabelDlgMgr stores;
