@@ -1,5 +1,7 @@
 #include "tools/ltlabelprops.h"
 
+#include <QFont>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 
@@ -198,7 +200,9 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
     if (rotationbox_.GetButtonWnd() == nullptr) {
       rotationbox_.AttachKeypadButton(this, 1, false);
       rotationbox_.AttachDropButton(this);
-      rotationbox_.CreateDropList(this);
+      // The presets in the control's own font.
+      const QFont font = widget() != nullptr ? widget()->font() : QFont();
+      rotationbox_.CreateDropList(this, &font);
     }
     rotationbox_.ResetList();
     for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) rotationbox_.AddListString(t);

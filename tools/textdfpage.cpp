@@ -1,5 +1,7 @@
 #include "tools/textdfpage.h"
 
+#include <QFont>
+#include <QWidget>
 #include <QFontDatabase>
 #include <QStringList>
 #include <algorithm>
@@ -144,7 +146,9 @@ bool CTextDfPage::oninitdialog() {
   if (rotationedit_.exists() && rotationedit_.GetButtonWnd() == nullptr) {
     rotationedit_.AttachKeypadButton(this, 1, false);
     rotationedit_.AttachDropButton(this);
-    rotationedit_.CreateDropList(this);
+    // The presets in the page's own font.
+    const QFont font = widget() != nullptr ? widget()->font() : QFont();
+    rotationedit_.CreateDropList(this, &font);
     rotationedit_.ResetList();
     for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) rotationedit_.AddListString(t);
     rotationedit_.SizeDropList();
