@@ -92,7 +92,7 @@ bool CLineTypeLabelPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   settext(res(18369));
   embed(control_, this);
-  manager_.Set(OwnerView(), sheet_);
+  manager_.Set(OwnerView(), sheet_, this);
   control_.SetManager(&manager_);
   control_.BindValueEdits(OwnerView());
   ShowProperties(nullptr);
@@ -103,7 +103,7 @@ void CLineTypeLabelPage::ShowProperties(const zselltlabelprops* record) {
   if (record != nullptr) record_ = *record;
   if (!exists()) return;
   if (CKMView* view = OwnerView()) {
-    manager_.Set(view, sheet_);
+    manager_.Set(view, sheet_, this);
     control_.BindValueEdits(view);
     control_.lengthFactor = view->GetUnitScale();
     control_.sizeFactor = unitsperinch(view);
@@ -123,6 +123,15 @@ void CLineTypeLabelPage::OnSetActive() {
   }
   if (sheet_ != nullptr) sheet_->activePageKind = Kind();
   CGuiPropPage::OnSetActive();
+  // The control is larger than the sheet's usual page: the page, and the
+  // sheet's frame with it, grow to hold it whole.
+  if (sheet_ != nullptr && exists() && control_.exists() && widget() != nullptr) {
+    const QWidget* w = widget();
+    const qb::winrect c = control_.windowrect();
+    const int width = std::max(w->width(), c.width() + 20), height = std::max(w->height(), c.height() + 20);
+    if (width != w->width() || height != w->height()) movewindow(w->x(), w->y(), width, height);
+    sheet_->FitFrameToPage(w->x() + width, w->y() + height);
+  }
 }
 
 // ---------------------------------------------------------------- tool dialog

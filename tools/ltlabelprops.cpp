@@ -1,5 +1,7 @@
 #include "tools/ltlabelprops.h"
 
+#include <QFont>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 
@@ -23,11 +25,12 @@
 #include "tools/dfpagebits.h"
 #include "tools/dimdefaults.h"
 #include "tools/textcommands.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/texthelpers.h"
 #include "ui/props/guipropsheet.h"
-#include "ui/props/propdefaultspage.h"
+#include "tools/defaultspages.h"
 
 namespace {
 
@@ -36,7 +39,8 @@ std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 constexpr uint32_t kKernSpin = 7226, kScaleSpin = 7227;
 constexpr uint32_t kFont = 7219, kSize = 7220, kColour = 7221, kBold = 7222, kItalic = 7223, kKern = 7224,
                    kScale = 7225, kRotation = 7232, kArrowType = 7228, kArrowWidth = 7229, kArrowSize = 7230,
-                   kTextLabel = 7231, kText = 1420, kUpdate = 1200, kBorder = 2456, kFill = 2457;
+                   kTextLabel = 7231, kText = 1420, kUpdate = 1200, kBorder = 2456, kFill = 2457,
+                   kExtensionLength = 2436;
 constexpr int kLabelClass = 906;
 
 using dfpagebits::combo;
@@ -87,7 +91,7 @@ float CLinetypeLabelPropMgr::Evaluate(const std::string& text, int* error) {
 void CLinetypeLabelPropPageMgr::Changed() {
   if (page_ == nullptr) return;
   page_->MarkModified(true);
-  page_->StoreSettings();
+  page_->ApplyNow();
 }
 
 void CLinetypeLabelDlgMgr::StoreDefaults(const zltlabelprops& record) {
@@ -141,7 +145,10 @@ bool CLTLabelItemPropMgr::Apply(const std::string& part, bool keepselection, boo
     hint.GetHintRecord()->selchanged = 0;
     view_->SetSelectionFlag(0);
   }
-  if (refresh) view_->RebuildPalette(0);
+  if (refresh) {
+    view_->RebuildPalette(0);
+    if (sheet_ != nullptr) sheet_->RealizeViewPalette(page_);
+  }
   if (view_->GetZDoc() != nullptr && view_->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   if (keepselection) selection->SetKind(keptkind);
@@ -188,28 +195,36 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
     FillTextSizeCombo(*sizes);
     dfpagebits::selectortype(sizes, fixed(size_, 2), false);
   }
-  if (qb::desk::ComboBox* presets = combo(this, kRotation))
-    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) presets->addstring(t);
+  if (rotationbox_.exists() || rotationbox_.subclassdlgitem(kRotation, this)) {
+    rotationbox_.SetReformat(false);
+    if (rotationbox_.GetButtonWnd() == nullptr) {
+      rotationbox_.AttachKeypadButton(this, 1, false);
+      rotationbox_.AttachDropButton(this);
+      // The presets in the control's own font.
+      const QFont font = widget() != nullptr ? widget()->font() : QFont();
+      rotationbox_.CreateDropList(this, &font);
+    }
+    rotationbox_.ResetList();
+    for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) rotationbox_.AddListString(t);
+    rotationbox_.SizeDropList();
+    rotationbox_.SetCadView(view_);
+  }
   setdlgitemtext(kKern, fixed(kern_, 2));
   setdlgitemtext(kScale, fixed(scale_, 2));
   setdlgitemtext(kRotation, fixed(rotation_, 2));
   setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
+  // Hidden, its value travels between the records and the control.
+  setdlgitemtext(kExtensionLength, fixed(extensionlength_, 2));
   setdlgitemtext(kText, TextFromNl(text_));
-  // The palette with a first row for the default text colour.
+  // The palette with a first row for the default text colour; without it
+  // the control does not open.
   if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
-    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
-    colour_.CreateDropDownDlg();
+    if (!CreateColourDropDown(this, &colour_, static_cast<qb::colorref>(defaultcolour_), false)) return false;
     FocusOnHover(&colour_, this);
   }
   CDropDownListBox* list = colour_.GetDropDownList();
   if (list == nullptr) return false;
-  FillColorPalette(list, static_cast<intptr_t>(defaultcolour_), nullptr, true, 0);
-  const qb::winsize layout = list->GetLayoutSize();
-  if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
-    const qb::winrect r = popup->windowrect();
-    popup->movewindow(r.left, r.top, layout.width, layout.height);
-  }
-  list->movewindow(0, 0, layout.width, layout.height);
+  FillColourList(list, static_cast<qb::colorref>(defaultcolour_), nullptr, true, 0);
   showcolour();
   if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kKernSpin))) {
     spin->setrange(-100, 100);
@@ -234,11 +249,16 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
   return true;
 }
 
+void CLinetypeLabelPropCtrl::BindValueEdits(CCadView* view) {
+  view_ = view;
+  if (rotationbox_.exists()) rotationbox_.SetCadView(view);
+}
+
 void CLinetypeLabelPropCtrl::SetDefaultTextColour(uint32_t colour) {
   defaultcolour_ = colour;
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
   if (list == nullptr) return;
-  FillColorPalette(list, static_cast<intptr_t>(colour), nullptr, true, 0);
+  FillColourList(list, static_cast<qb::colorref>(colour), nullptr, true, 0);
   showcolour();
 }
 
@@ -294,6 +314,7 @@ void CLinetypeLabelPropCtrl::refocus(uint32_t id) {
 bool CLinetypeLabelPropCtrl::checked(uint32_t id, const std::string& text, float low, float high, uint32_t message,
                                      float* value) {
   if (!evaluate(text, value)) {
+    ShowMessageBoxByIds(21466, 21466, qb::kBoxOk | qb::kBoxIconWarning, handle());
     refocus(id);
     return false;
   }
@@ -372,33 +393,12 @@ bool CLinetypeLabelPropCtrl::ApplyText(const std::string& edittext) {
 
 void CLinetypeLabelPropCtrl::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
-  int index = -1;
-  const ColourRow kind = ClassifyColourRow(row, true, &index);
+  int usedefault = 0;
+  if (!PickColour(list, &colour_, this, row, &usedefault, true)) return;
+  // The palette's colour or the dialog's is the list's colour now.
   int c[4] = {-1, -1, -1, -1};
-  switch (kind) {
-    case ColourRow::kDefault: break;
-    case ColourRow::kTable:
-      std::memcpy(c, ColourTableEntry(index), sizeof c);
-      break;
-    case ColourRow::kCustom:
-      // The CMYK dialog; a cancelled one chooses nothing.
-      if (list == nullptr || !ChooseDropDownColour(list, row, this)) return;
-      list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
-      break;
-    default: return;
-  }
-  const int usedefault = kind == ColourRow::kDefault ? 1 : 0;
-  // The CMYK dialog opens next time on the colour chosen here.
-  if (list != nullptr && kind != ColourRow::kCustom) list->SetCurrentColor(c[0], c[1], c[2], c[3]);
+  if (usedefault == 0) list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
   usedefaultcolour_ = usedefault;
-  if (colour_.exists()) {
-    colour_.SetIndicatorColour(usedefault != 0 ? defaultcolour_ : CMYKToRGB(c[0], c[1], c[2], c[3]));
-    if (list != nullptr) {
-      if (kind != ColourRow::kCustom) list->SetCurSel(row);
-      list->SetCurrentColor(c[0], c[1], c[2], c[3]);
-    }
-    colour_.Redraw();
-  }
   // A pick of the colour it already has tells nobody.
   if (std::memcmp(c, cmyk_, sizeof c) == 0) return;
   std::memcpy(cmyk_, c, sizeof c);
@@ -463,6 +463,8 @@ bool CLinetypeLabelPropCtrl::OnSpin(uint32_t id, int delta) {
 }
 
 intptr_t CLinetypeLabelPropCtrl::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == WM_VALUEEDIT_CHANGED && static_cast<uint32_t>(wparam) == kRotation)
+    return ApplyRotation(getdlgitemtext(kRotation)) ? 0 : 2;
   if (message == kMsgDropDownClosed && static_cast<uint32_t>(wparam) == kColour) {
     if (static_cast<int>(lparam) >= 0) ApplyColourRow(static_cast<int>(lparam));
     return 0;
@@ -541,6 +543,7 @@ void CLinetypeLabelPropCtrl::FromDefaults(const zltlabelprops& r) {
   if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(arrowtype_);
   if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(arrowsize_);
   setdlgitemtext(kArrowWidth, fixed(arrowwidth_, 2));
+  setdlgitemtext(kExtensionLength, fixed(extensionlength_, 2));
   checkdlgbutton(kBorder, border_ != 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kFill, fill_ != 0 ? qb::kChecked : qb::kUnchecked);
 }
@@ -556,6 +559,9 @@ void CLinetypeLabelPropCtrl::ToDefaults(zltlabelprops* r) {
     if (evaluate(getdlgitemtext(kScale), &v)) scale_ = v;
     if (evaluate(getdlgitemtext(kKern), &v)) kern_ = v;
     if (evaluate(getdlgitemtext(kArrowWidth), &v)) arrowwidth_ = v;
+    if (evaluate(getdlgitemtext(kExtensionLength), &v)) extensionlength_ = v;
+    border_ = isdlgbuttonchecked(kBorder) == qb::kChecked ? 1 : 0;
+    fill_ = isdlgbuttonchecked(kFill) == qb::kChecked ? 1 : 0;
     if (qb::desk::ComboBox* types = combo(this, kArrowType); types != nullptr && types->getcursel() >= 0)
       arrowtype_ = types->getcursel();
     if (qb::desk::ComboBox* sizes = combo(this, kArrowSize); sizes != nullptr && sizes->getcursel() >= 0)
@@ -622,9 +628,13 @@ void CLinetypeLabelPropCtrl::ShowProperties(const zselltlabelprops* p) {
   if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(r.same[8] != 0 ? r.arrowtype : -1);
   if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(r.same[9] != 0 ? r.arrowsize - 1 : -1);
   setdlgitemtext(kArrowWidth, r.same[10] != 0 ? fixed(r.arrowwidth * 72.0f / sf / lf, 2) : std::string());
+  if (r.same[11] != 0) withextension_ = r.withextension;
+  if (r.same[12] != 0) extensionlength_ = r.extensionlength / lf;
+  setdlgitemtext(kExtensionLength, r.same[12] != 0 ? fixed(extensionlength_, 2) : std::string());
   checkdlgbutton(kBorder, r.same[13] != 0 && r.border != 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kFill, r.same[14] != 0 && r.fill != 0 ? qb::kChecked : qb::kUnchecked);
-  if (r.same[6] != 0) SetText(std::string(r.text, strnlen(r.text, sizeof r.text)));
+  // The labels' text is the core's, in its code page.
+  if (r.same[6] != 0) SetText(field(r.text, sizeof r.text));
 }
 
 bool CLinetypeLabelPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
@@ -653,10 +663,6 @@ bool CLinetypeLabelPropCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case kScale:
       if (code == qb::kNotifyEditKillFocus) return ApplyScale(getdlgitemtext(kScale)), true;
-      break;
-    case kRotation:
-      if (code == qb::kNotifyComboSelChange && selected >= 0) return ApplyRotation(box->getlbtext(selected)), true;
-      if (code == qb::kNotifyComboKillFocus) return ApplyRotation(getdlgitemtext(kRotation)), true;
       break;
     case kArrowType:
     case kArrowSize:

@@ -15,11 +15,12 @@
 #include "ui/common/controls/dropdowns.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 
 class CCadView;
 class CKMView;
 class CGuiPropSheet;
-class CPropertyDefaultsPage;
+class CLineTypeLabelDefPage;
 
 
 class CLinetypeLabelPropMgr {
@@ -51,11 +52,11 @@ class CLinetypeLabelPropMgr {
 // Every change stored at once by the defaults page.
 class CLinetypeLabelPropPageMgr : public CLinetypeLabelPropMgr {
  public:
-  void SetPage(CPropertyDefaultsPage* page) { page_ = page; }
+  void SetPage(CLineTypeLabelDefPage* page) { page_ = page; }
   void Changed() override;
 
  private:
-  CPropertyDefaultsPage* page_ = nullptr;
+  CLineTypeLabelDefPage* page_ = nullptr;
 };
 
 // The tool's dialog: a record is stored only when asked.
@@ -72,7 +73,9 @@ class CLinetypeLabelDlgMgr : public CLinetypeLabelPropMgr {
 // The selection page: each change one command on the selected labels.
 class CLTLabelItemPropMgr : public CLinetypeLabelPropMgr {
  public:
-  void Set(CKMView* view, CGuiPropSheet* sheet) { view_ = view, sheet_ = sheet; }
+  void Set(CKMView* view, CGuiPropSheet* sheet, qb::desk::Window* page = nullptr) {
+    view_ = view, sheet_ = sheet, page_ = page;
+  }
   float Evaluate(const std::string& text, int* error) override;
   void StoreDefaults(const zltlabelprops& record) override;
   void KernChanged(float v) override;
@@ -93,6 +96,7 @@ class CLTLabelItemPropMgr : public CLinetypeLabelPropMgr {
  private:
   CKMView* view_ = nullptr;
   CGuiPropSheet* sheet_ = nullptr;
+  qb::desk::Window* page_ = nullptr;
 };
 
 // The attribute parts of the label changes; unitsperinch the document's
@@ -117,7 +121,8 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   void FromDefaults(const zltlabelprops& record);
   void ToDefaults(zltlabelprops* record);
   void ShowProperties(const zselltlabelprops* record);
-  void BindValueEdits(CCadView* view) { view_ = view; }
+  // The rotation box (and the control's own checks) evaluate in the view.
+  void BindValueEdits(CCadView* view);
   void SetText(const std::string& text);
   std::string GetText();
   void ShowTextEdit(bool show);
@@ -180,4 +185,7 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   CNoKillFocusButton boldbutton_, italicbutton_;
   CArrowComboBox heads_;
   CArrowSizeComboBox headsizes_;
+  // An angle with the keypad and a list of presets; a typed value is
+  // committed on Enter or when the box is left.
+  CValueComboBox rotationbox_;
 };

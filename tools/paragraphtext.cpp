@@ -224,11 +224,6 @@ bool CParagraphTextTool::CheckTextLayer() {
   return k->EnsureLayerKind(kinds, 1, 22133);
 }
 
-bool CParagraphTextTool::IsSnapOn() {
-  if (step_ == 0) return (GetAppSnapFlags() & 1) != 0 || CDragTool::IsSnapOn();
-  return CDragTool::IsSnapOn();
-}
-
 bool CParagraphTextTool::EndPick() {
   if (step_ == 1) return true;
   return CDragTool::EndPick();
@@ -428,6 +423,7 @@ void CParagraphTextTool::Preview(const std::string& text) {
 void CParagraphTextTool::RemovePreview(bool update) {
   CCadView* view = GetCadView();
   if (view == nullptr || view->GetItemList(13, 0) == nullptr) return;
+  CWaitCursorScope wait;
   view->FreeItemList(13);
   // The next preview is built afresh, even of the same text.
   cache_ = cache{};

@@ -74,7 +74,13 @@ class CParagraphTextTool : public CFreePointPick<CDragTool>, public MPadValueOwn
   void ShowStatusPrompt() override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return step_ == 0; }
-  bool IsSnapOn() override;
+  // Points snap only while the position is picked; lines are marked in
+  // both steps, the angle's line found by both guides.
+  bool IsSnapOn() override { return step_ == 0; }
+  uint32_t GetMarkerFlags() const override {
+    return CFreePointPick<CDragTool>::GetMarkerFlags() | (step_ == 0 ? 1u : 0u);
+  }
+  void ResetAlignMode() override { SetAlignMode(step_ == 1 ? 1536 : 0); }
   bool EndPickStep() override;
   bool EndPick() override;
 
@@ -86,8 +92,8 @@ class CParagraphTextTool : public CFreePointPick<CDragTool>, public MPadValueOwn
   // 0 the position step, 1 the angle step; other values change nothing and
   // answer the value less one.
   virtual int SetStep(int step);
-  int GetLayerCheck() const { return layercheckon_; }
-  void SetLayerCheck(int on) { layercheckon_ = on; }
+  virtual int GetLayerCheck() const { return layercheckon_; }
+  virtual void SetLayerCheck(int on) { layercheckon_ = on; }
   virtual bool CheckTextLayer();
 
   // For the dialog.

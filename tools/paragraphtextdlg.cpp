@@ -16,6 +16,7 @@
 #include "tools/dfpagebits.h"
 #include "tools/textpage.h"
 #include "tools/textcommands.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/formatting.h"
 #include "ui/param/guieditexp.h"
 #include "ui/param/keypad.h"
@@ -31,9 +32,6 @@ using dfpagebits::combo;
 qb::desk::Button* button(const qb::desk::Dialog* d, uint32_t id) {
   return dynamic_cast<qb::desk::Button*>(d->getdlgitem(id));
 }
-
-// Percentages to a screen colour, as the colour list shows them.
-qb::colorref cmykcolour(int c, int m, int y, int k) { return CMYKToRGB(c, m, y, k); }
 
 // The drop-down buttons are 32 x 22 pixels wherever the template put them.
 void resize(qb::desk::Window* w, int width, int height) {
@@ -80,14 +78,12 @@ bool CParagraphTextDlg::oninitdialog() {
   if (fonts_.exists() || fonts_.subclassdlgitem(kFont, this)) InitFontCombo(this, &fonts_, true, true);
   if (qb::desk::ComboBox* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
   const qb::colorref textcolour = tool_ != nullptr ? tool_->GetDefaultTextColour() : 0xFF0000;
+  // The palette under its button; a dialog without it does not open.
   if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
-    colour_.SetUp(true, nullptr, 0, 0, 12019, textcolour, true);
-    if (colour_.CreateDropDownDlg() == 0) return false;
-    resize(&colour_, 32, 22);
+    if (!CreateColourDropDown(this, &colour_, textcolour, false)) return false;
     FocusOnHover(&colour_, &edit_);
-  }
-  if (CDropDownListBox* list = colour_.GetDropDownList()) {
-    FillColorPalette(list, static_cast<intptr_t>(textcolour), nullptr, true, 0);
+  } else if (CDropDownListBox* list = colour_.GetDropDownList()) {
+    FillColourList(list, textcolour, nullptr, true, 0);
     fit(&colour_, list);
   }
   AttachStyleButton(boldbutton_, kBold, this, false);
@@ -124,7 +120,7 @@ bool CParagraphTextDlg::oninitdialog() {
     if (MAppPads* pads = GetAppPads())
       if (CKeypad* keypad = pads->GetKeypad()) {
         keypad->SetValueTarget(tool_->GetCadView(), &rotation_, tool_);
-        keypad->KeypadEdit().SetMirror(&rotation_);
+        keypad->KeypadEdit().SetTextWindow(&rotation_);
       }
 
   const ztextprops defaults = tool_ != nullptr ? tool_->ReadDefaults() : ztextprops{};
@@ -142,27 +138,17 @@ bool CParagraphTextDlg::oninitdialog() {
   italic_ = truetype && (e.style == "TTF I" || e.style == "TTF BI") ? 1 : 0;
   showstyle(truetype);
   if (e.usedefaultcolour) {
-    if (CDropDownListBox* list = colour_.GetDropDownList()) list->SetCurSel(0);
     colour_.SetIndicatorColour(textcolour);
-    attributes_.cyan = attributes_.magenta = attributes_.yellow = attributes_.black = -1;
-    attributes_.usedefaultcolour = 1;
-    if (tool_ != nullptr) tool_->SetPreviewColour(textcolour);
+    if (CDropDownListBox* list = colour_.GetDropDownList()) list->SetCurSel(0);
+    ApplyColour(-1, -1, -1, -1, textcolour, 1);
   } else {
-    attributes_.cyan = e.cmyk[0], attributes_.magenta = e.cmyk[1], attributes_.yellow = e.cmyk[2],
-    attributes_.black = e.cmyk[3];
-    attributes_.usedefaultcolour = 0;
+    colour_.SetIndicatorColour(CmykToColour(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]));
+    ApplyColour(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3], 0xFF0000, 0);
     for (int i = 0; i < 4; ++i) custom_[i] = e.cmyk[i];
-    int row = -1;
-    for (int i = 0; i < kColourTableSize && row < 0; ++i) {
-      const int* c = ColourTableEntry(i);
-      if (c[0] == e.cmyk[0] && c[1] == e.cmyk[1] && c[2] == e.cmyk[2] && c[3] == e.cmyk[3]) row = i + 1;
-    }
-    colour_.SetIndicatorColour(cmykcolour(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]));
     if (CDropDownListBox* list = colour_.GetDropDownList()) {
-      list->SetCurSel(row);
+      list->SetCurSel(list->FindColor(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]));
       list->SetCurrentColor(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]);
     }
-    if (tool_ != nullptr) tool_->SetPreviewColour(cmykcolour(e.cmyk[0], e.cmyk[1], e.cmyk[2], e.cmyk[3]));
   }
   copytotool();
   SetPosition(e.position);
@@ -302,43 +288,30 @@ void CParagraphTextDlg::ApplyStyle() {
   copytotool();
 }
 
+void CParagraphTextDlg::ApplyColour(int c, int m, int y, int k, qb::colorref swatch, int usedefault) {
+  attributes_.usedefaultcolour = usedefault & 0xFF;
+  attributes_.cyan = c, attributes_.magenta = m, attributes_.yellow = y, attributes_.black = k;
+  copytotool();
+  if (tool_ != nullptr) tool_->SetPreviewColour(usedefault != 0 ? swatch : CmykToColour(c, m, y, k));
+}
+
 void CParagraphTextDlg::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
-  int index = -1;
-  const ColourRow kind = ClassifyColourRow(row, true, &index);
-  if (kind == ColourRow::kNone) return;
-  qb::colorref swatch = 0xFF0000;
+  int usedefault = 0;
+  if (!PickColour(list, &colour_, this, row, &usedefault, true)) return;
   int c[4] = {-1, -1, -1, -1};
-  bool usedefault = false;
-  if (kind == ColourRow::kDefault) {
-    usedefault = true;
-    swatch = list != nullptr ? static_cast<qb::colorref>(list->GetItemData(0))
-                             : (tool_ != nullptr ? tool_->GetDefaultTextColour() : 0xFF0000);
-  } else if (kind == ColourRow::kTable) {
-    const int* t = ColourTableEntry(index);
-    for (int k = 0; k < 4; ++k) c[k] = t[k];
+  qb::colorref swatch = 0xFF0000;
+  if (usedefault != 0) {
+    swatch = static_cast<qb::colorref>(list->GetItemData(0));
   } else {
-    // The CMYK dialog; a cancelled one chooses nothing.
-    if (list != nullptr) {
-      if (!ChooseDropDownColour(list, row, this)) return;
-      list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
-    } else {
-      for (int k = 0; k < 4; ++k) c[k] = custom_[k];
-    }
-    for (int k = 0; k < 4; ++k) custom_[k] = c[k];
+    // A palette colour or the dialog's: the list keeps it as its colour.
+    list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
+    if (row == 1 + kColourTableSize)
+      for (int i = 0; i < 4; ++i) custom_[i] = c[i];
+    list->SetCurSel(row == 1 + kColourTableSize ? -1 : row);
   }
-  if (list != nullptr) list->SetCurSel(row);
-  // The CMYK dialog opens next time on the colour chosen here.
-  if (list != nullptr && kind != ColourRow::kCustom) list->SetCurrentColor(c[0], c[1], c[2], c[3]);
-  attributes_.usedefaultcolour = usedefault ? 1 : 0;
-  attributes_.cyan = c[0], attributes_.magenta = c[1], attributes_.yellow = c[2], attributes_.black = c[3];
-  copytotool();
-  const qb::colorref shown = usedefault ? swatch : cmykcolour(c[0], c[1], c[2], c[3]);
-  if (tool_ != nullptr) tool_->SetPreviewColour(shown);
-  if (colour_.exists()) {
-    colour_.SetIndicatorColour(shown);
-    colour_.Redraw();
-  }
+  if (usedefault != 0) list->SetCurSel(0);
+  ApplyColour(c[0], c[1], c[2], c[3], swatch, usedefault);
   ApplyAndPreview();
 }
 

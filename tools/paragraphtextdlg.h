@@ -26,7 +26,10 @@ class CParagraphTextDlg : public qb::desk::Dialog {
   void ApplyAndPreview();
   void OnTextChanged();
   void ApplyStyle();
+  // A row of the colour list picked; then the colour as ApplyColour takes it
+  // (the swatch is the preview's colour for the default colour).
   void ApplyColourRow(int row);
+  void ApplyColour(int c, int m, int y, int k, qb::colorref swatch, int usedefault);
   // Validates the size (the typed text when text is empty) and takes it.
   bool ApplySize(const std::string& text);
   bool ApplyRotation(const std::string& text);

@@ -39,14 +39,6 @@ constexpr uint32_t kUnits[6] = {4796, 4797, 4798, 4799, 4800, 4801};
 constexpr uint32_t kFormats[5] = {4791, 4792, 4793, 4818, 4794};
 constexpr uint32_t kFileRadio = 3496, kPrintRadio = 3497, kNumberLabel = 3498, kNumber = 3499;
 
-std::string longtext(const zlongstring* s) {
-  if (s == nullptr) return std::string();
-  std::vector<char> buffer(32768);
-  int16_t length = 0;
-  igettextstr(s, buffer.data(), &length);
-  return qb::toutf8(std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0));
-}
-
 void enable(qb::desk::Dialog* d, uint32_t id, bool on) {
   if (qb::desk::Window* w = d->getdlgitem(id)) w->enablewindow(on);
 }
@@ -61,28 +53,6 @@ void selectall(qb::desk::Dialog* d, uint32_t id) {
 }
 
 }  // namespace
-
-bool ReadSelectedCalcText(CKMView* view, CalcTextRecord* record) {
-  *record = CalcTextRecord{};
-  if (view == nullptr || view->GetViewSelection()->IsEmpty()) return false;
-  zitem* items = nullptr;
-  igetselitems(view->GetZDoc(), view->GetZView(), view->GetViewSelection()->Record(), &items);
-  clearmsg();
-  bool calculated = false;
-  for (zitem* it = items; it != nullptr; it = it->next) {
-    if (it->type != ITEM_TEXT) continue;
-    const ztextitem* t = astext(it);
-    record->desc = longtext(t->desc);
-    record->text = longtext(t->text);
-    record->expression = longtext(t->calctext);
-    record->link = t->filenum;
-    record->descvalid = record->textvalid = record->expvalid = record->linkvalid = true;
-    calculated = !record->expression.empty() || t->filenum != 0;
-    break;
-  }
-  if (items != nullptr) idelitemlist(&items);
-  return calculated;
-}
 
 bool SplitCalcLink(int link, int* kind, int* number) {
   if (link > 200 || link < 0) return false;
@@ -100,7 +70,34 @@ std::string CalcFieldPart(const std::string& keyword, const std::string& text) {
   return " " + keyword + " " + (text.empty() ? std::string("\"\"") : QuoteText(text, '"'));
 }
 
+std::string GetEditTextWithNl(const qb::desk::Edit* edit) {
+  if (edit == nullptr) return std::string();
+  const std::string all = edit->text();
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    const size_t lf = all.find('\n', start);
+    std::string line = all.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A line is read into a buffer of 4,095 bytes; longer ones in part.
+    if (line.size() > 4095) line.resize(4095);
+    out += line;
+    if (lf == std::string::npos) break;
+    out += "{nl}";
+    start = lf + 1;
+  }
+  return out;
+}
+
+void SetEditTextWithNl(qb::desk::Edit* edit, const std::string& text) {
+  if (edit != nullptr) edit->settext(TextFromNl(text));
+}
+
 // ---------------------------------------------------------------- smart text
+
+CTextCalcDlg::CTextCalcDlg(CTextPage* page) : CCtrlGroupDlg(648, page), page_(page) {}
+
+CTextCalcExpDlg::CTextCalcExpDlg(CTextPage* page) : CCtrlGroupDlg(649, page), page_(page) {}
 
 bool CTextCalcDlg::oninitdialog() {
   if (!descedit_.exists()) descedit_.subclassdlgitem(kDesc, this);
@@ -193,7 +190,7 @@ void CTextCalcDlg::Load(const CalcTextRecord& r) {
     ~guard() { flag = false; }
   } loading(loading_);
   setdlgitemtext(kDesc, r.descvalid ? r.desc : std::string());
-  setdlgitemtext(kSample, r.textvalid ? TextFromNl(r.text) : std::string());
+  SetEditTextWithNl(dynamic_cast<qb::desk::Edit*>(getdlgitem(kSample)), r.textvalid ? r.text : std::string());
   if (r.expvalid) {
     unwrap(r.expression);
     showfields();
@@ -251,7 +248,7 @@ void CTextCalcDlg::ValueTypeChanged(bool apply) {
 
 void CTextCalcDlg::SetSampleText(const std::string& text) {
   loading_ = true;
-  setdlgitemtext(kSample, TextFromNl(text));
+  SetEditTextWithNl(dynamic_cast<qb::desk::Edit*>(getdlgitem(kSample)), text);
   loading_ = false;
 }
 
@@ -267,11 +264,13 @@ bool CTextCalcDlg::ApplyCalcField(uint32_t id) {
   readcontrols();
   const std::string prefix = page_->GetChangePrefix();
   if (prefix.empty()) return false;
+  auto* edit = dynamic_cast<qb::desk::Edit*>(getdlgitem(id));
   const std::string typed = getdlgitemtext(id);
-  if (!typed.empty() && !CheckEditTextLength(this, dynamic_cast<qb::desk::Edit*>(getdlgitem(id)), false)) return false;
+  if (!typed.empty() && !CheckEditTextLength(this, edit, false)) return false;
   const char* keyword = id == kDesc ? "desc" : id == kSample ? "text" : "calcexp";
   // The flag stays: each later focus loss sends the field again.
-  return page_->RunTextCommand(prefix + CalcFieldPart(keyword, TextWithNl(typed)), false, false, false);
+  return page_->RunTextCommand(prefix + CalcFieldPart(keyword, typed.empty() ? std::string() : GetEditTextWithNl(edit)),
+                               false, false, false);
 }
 
 void CTextCalcDlg::ApplyExpression() {
@@ -343,7 +342,7 @@ void CTextCalcDlg::OpenCatalogue() {
   CCalcExpressionDlg dlg(view, BuildExpression(), this);
   if (dlg.domodal(this) != qb::kAnswerOk) return;
   setdlgitemtext(kDesc, dlg.Title());
-  setdlgitemtext(kSample, TextFromNl(dlg.SampleText()));
+  SetEditTextWithNl(dynamic_cast<qb::desk::Edit*>(getdlgitem(kSample)), dlg.SampleText());
   unwrap(dlg.Expression());
   showfields();
   ValueTypeChanged(true);
@@ -363,7 +362,10 @@ void CTextCalcDlg::OpenExpressionTree() {
   if (dlg.domodal(this) != qb::kAnswerOk || !exists() || getdlgitem(kExpression) == nullptr) return;
   unwrap(dlg.ExpressionText());
   showfields();
-  ValueTypeChanged(false);
+  // The value type's change sends the expression; the controls read again,
+  // it goes once more as edited.
+  ValueTypeChanged(true);
+  readcontrols();
   expdirty_ = true;
   ApplyExpression();
 }

@@ -10,6 +10,7 @@
 #include "platform/qt/dialog.h"
 #include "ui/common/controls/accentedit.h"
 #include "ui/common/controls/buttons.h"
+#include "ui/common/controls/controlstrip.h"
 
 class CTextPage;
 class CKMView;
@@ -21,18 +22,20 @@ struct CalcTextRecord {
   int link = 0;                        // 0 none, 1-100 a file, 101-200 a print item
 };
 
-// The record of the first text of the view's selection; calculated when
-// it has an expression or a link.
-bool ReadSelectedCalcText(CKMView* view, CalcTextRecord* record);
 // A link as kind (0 file, 1 print item) and number; false above 200.
 bool SplitCalcLink(int link, int* kind, int* number);
 // The part a field sends: the keyword and the quoted text (an empty one
 // as two double quotes).
 std::string CalcFieldPart(const std::string& keyword, const std::string& text);
+// A plain multi-line edit's text as design text: its lines (each read up
+// to 4,095 bytes) joined by "{nl}", the last one too when it is empty.
+std::string GetEditTextWithNl(const qb::desk::Edit* edit);
+// Design text into a plain edit, each "{nl}" a line break.
+void SetEditTextWithNl(qb::desk::Edit* edit, const std::string& text);
 
-class CTextCalcDlg : public qb::desk::Dialog {
+class CTextCalcDlg : public CCtrlGroupDlg {
  public:
-  explicit CTextCalcDlg(CTextPage* page) : qb::desk::Dialog(648), page_(page) {}
+  explicit CTextCalcDlg(CTextPage* page);
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
@@ -79,9 +82,9 @@ class CTextCalcDlg : public qb::desk::Dialog {
   std::string unitlabels_[5];
 };
 
-class CTextCalcExpDlg : public qb::desk::Dialog {
+class CTextCalcExpDlg : public CCtrlGroupDlg {
  public:
-  explicit CTextCalcExpDlg(CTextPage* page) : qb::desk::Dialog(649), page_(page) {}
+  explicit CTextCalcExpDlg(CTextPage* page);
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   void onok() override {}
   void oncancel() override {}

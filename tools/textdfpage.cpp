@@ -1,5 +1,7 @@
 #include "tools/textdfpage.h"
 
+#include <QFont>
+#include <QWidget>
 #include <QFontDatabase>
 #include <QStringList>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "tools/dfpagebits.h"
 #include "tools/dimdefaults.h"
 #include "tools/textcommands.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -113,19 +116,8 @@ bool CTextDfPage::oninitdialog() {
   if (auto* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
   // The palette with a first row for the document's own text colour.
   if (!colour_.exists() && colour_.subclassdlgitem(kColour, this)) {
-    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
-    dropsize(this, &colour_);
-    colour_.CreateDropDownDlg();
+    CreateColourDropDown(this, &colour_, static_cast<qb::colorref>(textcolour()), false);
     FocusOnHover(&colour_, this);
-  }
-  if (CDropDownListBox* list = colour_.GetDropDownList()) {
-    FillColorPalette(list, textcolour(), nullptr, true, 0);
-    const qb::winsize size = list->GetLayoutSize();
-    if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
-      const qb::winrect r = popup->windowrect();
-      popup->movewindow(r.left, r.top, size.width, size.height);
-    }
-    list->movewindow(0, 0, size.width, size.height);
   }
   // The nine justifications as pictures of the strip, one per row.
   if (!justify_.exists() && justify_.subclassdlgitem(kJustify, this)) {
@@ -154,7 +146,9 @@ bool CTextDfPage::oninitdialog() {
   if (rotationedit_.exists() && rotationedit_.GetButtonWnd() == nullptr) {
     rotationedit_.AttachKeypadButton(this, 1, false);
     rotationedit_.AttachDropButton(this);
-    rotationedit_.CreateDropList(this);
+    // The presets in the page's own font.
+    const QFont font = widget() != nullptr ? widget()->font() : QFont();
+    rotationedit_.CreateDropList(this, &font);
     rotationedit_.ResetList();
     for (const char* t : {"90.0", "-90.0", "180.0", "0.0"}) rotationedit_.AddListString(t);
     rotationedit_.SizeDropList();
@@ -186,7 +180,9 @@ void CTextDfPage::StoreSettings() {
   if (CCadApp* app = GetCadApp()) app->TransferTextDefaults(&record_, 0, GetSheetView());
 }
 
-void CTextDfPage::FillControls() {
+void CTextDfPage::FillControls() { UpdateControls(); }
+
+void CTextDfPage::UpdateControls() {
   if (!exists()) return;
   valid = true;
   LoadSettings();
@@ -209,7 +205,7 @@ void CTextDfPage::FillControls() {
   selectortype(&fonts_, field(record_.fontname, sizeof record_.fontname), true);
   // The default row carries the text colour of the sheet's view as it is now.
   if (CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr)
-    FillColorPalette(list, textcolour(), nullptr, true, 0);
+    FillColourList(list, static_cast<qb::colorref>(textcolour()), nullptr, true, 0);
   showcolour();
   const std::string style = field(record_.fontfile, sizeof record_.fontfile);
   const bool truetype = style == "TTF R" || style == "TTF B" || style == "TTF I" || style == "TTF BI";
@@ -278,6 +274,7 @@ bool CTextDfPage::CheckValue(const std::string& text, int kind, float* value, bo
     if (qb::desk::Window* w = getdlgitem(control)) {
       w->setfocus();
       if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, static_cast<int>(e->text().size()));
+      else if (auto* c = dynamic_cast<qb::desk::ComboBox*>(w)) c->seteditsel(0, -1);
     }
     if (edit != nullptr) {
       edit->SetFocusChecks(1);
@@ -429,33 +426,12 @@ void CTextDfPage::ChooseFont(int item) {
 
 bool CTextDfPage::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
-  int index = -1;
-  int c[4] = {-1, -1, -1, -1};
   int usedefault = 0;
-  switch (ClassifyColourRow(row, true, &index)) {
-    case ColourRow::kDefault:
-      usedefault = 1;
-      if (list != nullptr) list->SetCurrentColor(-1, -1, -1, -1);
-      break;
-    case ColourRow::kTable: {
-      if (list != nullptr) {
-        const auto& t = list->Table()[static_cast<size_t>(index)];
-        c[0] = t.c, c[1] = t.m, c[2] = t.y, c[3] = t.k;
-        // The CMYK dialog opens next time on the colour chosen here.
-        list->SetCurrentColor(t.c, t.m, t.y, t.k);
-      } else {
-        const int* t = ColourTableEntry(index);
-        for (int i = 0; i < 4; ++i) c[i] = t[i];
-      }
-      break;
-    }
-    case ColourRow::kCustom:
-      // The CMYK dialog; a cancelled one chooses nothing.
-      if (list == nullptr || !ChooseDropDownColour(list, row, this)) return false;
-      list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
-      break;
-    default: return false;
-  }
+  if (!PickColour(list, &colour_, this, row, &usedefault, true)) return false;
+  // The default colour is no ink of its own; the others come from the
+  // palette or the CMYK dialog, which the list keeps as its colour.
+  int c[4] = {-1, -1, -1, -1};
+  if (usedefault == 0) list->GetCurrentColor(&c[0], &c[1], &c[2], &c[3]);
   bool changed = (record_.dfclr != 0) != (usedefault != 0);
   for (int i = 0; i < 4; ++i) changed = changed || record_.clr[i] != c[i];
   if (changed) MarkModified(true);
@@ -546,7 +522,10 @@ bool CTextDfPage::oncommand(uintptr_t wparam, intptr_t lparam) {
         eraseband();
         return ApplySize(box->getlbtext(selected), true), true;
       }
-      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) return sizeedited_ = true, true;
+      if (code == qb::kNotifyComboEditUpdate || code == qb::kNotifyComboEditChange) {
+        eraseband();
+        return sizeedited_ = true, true;
+      }
       if (code == qb::kNotifyComboKillFocus) {
         eraseband();
         return ApplySizeIfDirty(), true;

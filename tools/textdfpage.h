@@ -36,7 +36,9 @@ class CTextDfPage : public CPropertyDefaultsPage {
   int ValidateAndApply() override;
   void LoadSettings() override;
   void StoreSettings() override;
+  // The sheet's fill: the record shown in the controls.
   void FillControls() override;
+  void UpdateControls();
 
   // Kinds: 1 size (hundredths of an inch), 2 rotation, 3 spacing, 4 width
   // scale.

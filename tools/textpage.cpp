@@ -66,8 +66,8 @@ void CTextPage::CreateCalcPanels() {
   // Made again with each page window.
   calcpanel_ = std::make_unique<CTextCalcDlg>(this);
   linkpanel_ = std::make_unique<CTextCalcExpDlg>(this);
-  calcpanel_->createmodeless(this);
-  linkpanel_->createmodeless(this);
+  calcpanel_->CreateGroup();
+  linkpanel_->CreateGroup();
   // Both in the room of the text field, the link panel at the right.
   auto place = [this](qb::desk::Window* panel, int x, int y) {
     const qb::winrect at = mapdialogrect({x, y, x, y});

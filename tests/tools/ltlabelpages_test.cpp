@@ -8,6 +8,7 @@
 #include "tools/ltlabelpages.h"
 #include "tools/ltlabeltool.h"
 #include "ui/controls/fontcombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/propdfsheet.h"
 
 namespace {
@@ -92,6 +93,28 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
     EXPECT_EQ(manager.changes, 1);
     c.ApplyColourRow(5);
     EXPECT_EQ(manager.changes, 2);
+    // The rotation box is an angle box with its keypad and presets; what it
+    // commits is checked as the other fields are.
+    auto* rotation = dynamic_cast<CValueComboBox*>(c.getdlgitem(7232));
+    EXPECT_NE(rotation, nullptr);
+    if (rotation != nullptr) {
+      EXPECT_NE(rotation->GetButtonWnd(), nullptr);
+      std::string preset;
+      EXPECT_TRUE(rotation->GetListText(2, preset));
+      EXPECT_EQ(preset, "180.0");
+      manager.changes = 0;
+      c.setdlgitemtext(7232, "45");
+      EXPECT_EQ(c.sendmessage(WM_VALUEEDIT_CHANGED, 7232, 0), 0);
+      EXPECT_FLOAT_EQ(c.Rotation(), 45.0f);
+      c.setdlgitemtext(7232, "400");
+      EXPECT_EQ(c.sendmessage(WM_VALUEEDIT_CHANGED, 7232, 0), 2);
+      EXPECT_EQ(manager.changes, 1);
+      EXPECT_FLOAT_EQ(c.Rotation(), 45.0f);
+    }
+    // A spacing that does not evaluate is told so, and nothing is taken.
+    boxes_.clear();
+    EXPECT_FALSE(c.ApplyKern("2*("));
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"公式不能求值"}));
     // The tool bar's label-kind helpers, on a combo of the control.
     auto* combo = dynamic_cast<qb::desk::ComboBox*>(c.getdlgitem(7228));
     EXPECT_NE(combo, nullptr);
@@ -203,6 +226,10 @@ TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
   zltlabelprops record{};
   app_->TransferLineTypeLabelDefaults(&record, 1, view_);
   record.kern = 0.25f;
+  // The values without controls of their own go through as they came.
+  record.extlen = 3.5f;
+  record.border = 1;
+  record.usefil = 1;
   const zltlabelprops before = record;
   for (int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
     CLinetypeLabelPropDlg dlg(view_, &record);
@@ -225,6 +252,9 @@ TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
     } else {
       EXPECT_FLOAT_EQ(record.kern, 0.5f);
       EXPECT_EQ(dlg.labeltext, "z");
+      EXPECT_NEAR(record.extlen, 3.5f, 1e-4f);
+      EXPECT_EQ(record.border, 1);
+      EXPECT_EQ(record.usefil, 1);
     }
   }
   CLinetypeLabelDlgMgr stores;
@@ -318,7 +348,10 @@ TEST_F(LabelHosts, TheSelectionPageChangesTheSelectedLabels) {
   CLinetypeLabelPropCtrl& c = page->Control();
   EXPECT_EQ(c.getdlgitemtext(7220), "12.00");
   EXPECT_EQ(c.getdlgitemtext(7232), "0.00");
-  EXPECT_FALSE(c.getdlgitemtext(1420).empty()) << "the label's own text";
+  EXPECT_EQ(c.getdlgitemtext(1420), "切割") << "the label's own text, the name of its rule";
+  // The page holds the whole control, its text field included.
+  EXPECT_GE(page->clientrect().bottom, c.windowrect().height() + 10);
+  EXPECT_GE(sheet->clientrect().bottom, page->windowrect().height() + 34);
 
   // A colour change keeps the selection as it was once its step is done.
   ran_.clear();

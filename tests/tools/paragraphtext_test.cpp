@@ -475,7 +475,15 @@ TEST_F(ParagraphTool, StepsAndTheKeypadsRotation) {
   EXPECT_EQ(tool->Step(), 0);
   EXPECT_EQ(tool->SetStep(1), 0);
   EXPECT_EQ(pane(0), "选择线来设定角度");
+  // The angle's line is found by both guides; no point snapping there.
+  EXPECT_FALSE(tool->IsSnapOn());
+  tool->ResetAlignMode();
+  EXPECT_EQ(tool->GetAlignMode(), 1536);
   EXPECT_EQ(tool->SetStep(0), -1);
+  EXPECT_TRUE(tool->IsSnapOn());
+  EXPECT_NE(tool->GetMarkerFlags() & 1u, 0u);
+  tool->ResetAlignMode();
+  EXPECT_EQ(tool->GetAlignMode(), 0);
   tool->StartMeasuring(2);
   EXPECT_EQ(tool->Step(), 1);
   tool->SetStep(0);
@@ -515,7 +523,7 @@ TEST_F(ParagraphTool, TheRotationBoxIsAKeypadAngleBoxWithPresets) {
   MAppPads* pads = GetAppPads();
   ASSERT_NE(pads, nullptr);
   EXPECT_EQ(pads->GetKeypad()->GetTargetEdit(), &box);
-  EXPECT_EQ(pads->GetKeypad()->KeypadEdit().GetMirror(), &box);
+  EXPECT_EQ(pads->GetKeypad()->KeypadEdit().GetTextWindow(), &box);
 
   type(d, "R");
   box.PickListItem(2);

@@ -116,6 +116,13 @@ TEST_F(SelectionSheet, PagesFollowTheSelection) {
   ASSERT_EQ(sheet->Pages().size(), 1u);
   EXPECT_EQ(sheet->ActivePage(), sheet->GeometryPage());
   EXPECT_EQ(sheet->activePageKind, 1);
+  // A page of the sheet finds the sheet's view; the view's selection is
+  // highlighted again through it.
+  EXPECT_EQ(GetPageOwnerView(sheet->GeometryPage()), view_);
+  EXPECT_EQ(GetPageOwnerView(nullptr), nullptr);
+  view_->SetSelectionFlag(0);
+  RestoreSelectionHighlight(sheet->GeometryPage());
+  EXPECT_EQ(view_->GetSelectionFlag(), 1);
   // Cancel hides the sheet.
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
   EXPECT_FALSE(sheet->isvisible());

@@ -120,6 +120,17 @@ TEST_F(CalcPanels, ACalculatedTextShowsThePanelsAndSendsItsFields) {
   calc->MarkDirty(3503);
   EXPECT_TRUE(calc->ApplyCalcField(3503));
   EXPECT_EQ(sent(" desc \"\"'").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  // The sample field's lines go joined by "{nl}", an empty last one too.
+  auto* sample = dynamic_cast<qb::desk::Edit*>(calc->getdlgitem(3505));
+  ASSERT_NE(sample, nullptr);
+  SetEditTextWithNl(sample, "a{nl}b{nl}");
+  EXPECT_EQ(GetEditTextWithNl(sample), "a{nl}b{nl}");
+  calc->MarkDirty(3505);
+  EXPECT_TRUE(calc->ApplyCalcField(3505));
+  EXPECT_EQ(sent(" text \"a{nl}b{nl}\"'").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  SetEditTextWithNl(sample, "");
+  EXPECT_EQ(GetEditTextWithNl(sample), "");
+  calc->ClearDirty();
   // A field not edited is not sent.
   EXPECT_FALSE(calc->ApplyCalcField(3505));
   // The page's text goes into the sample field, which does not send it

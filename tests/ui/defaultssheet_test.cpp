@@ -65,6 +65,7 @@ TEST_F(DefaultsSheet, UntouchedReadOnlyAndRefusedValues) {
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
     caption = sheet.text();
+    EXPECT_EQ(sheet.group, &group) << "the sheet knows the group it shows";
     EXPECT_EQ(sheet.PageCount(), 1u);
     auto& page = static_cast<CGenericDefaultsPropertyPage&>(*sheet.Page(0));
     controls = page.ControlCount();

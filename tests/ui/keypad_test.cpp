@@ -296,9 +296,9 @@ TEST_F(Pads, ValueEditsBindTheKeypadEditAndComboBoxesBecomeTheTarget) {
   EXPECT_EQ(combo.text(), "90");
   EXPECT_EQ(GetKeypadPromptEdit(), &keypad->KeypadEdit());
   BindKeypadPromptEdit(&combo);
-  EXPECT_EQ(keypad->KeypadEdit().GetMirror(), &combo);
+  EXPECT_EQ(keypad->KeypadEdit().GetTextWindow(), &combo);
   UnbindKeypadPromptEdit(&combo);
-  EXPECT_EQ(keypad->KeypadEdit().GetMirror(), nullptr);
+  EXPECT_EQ(keypad->KeypadEdit().GetTextWindow(), nullptr);
   pads->HidePads();
   EXPECT_EQ(keypad->GetTargetEdit(), nullptr);
 

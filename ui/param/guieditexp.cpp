@@ -6,6 +6,7 @@
 
 #include "app/msgboxes.h"
 #include "platform/base/resources.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/controls/keypadedit.h"
 #include "ui/param/keypad.h"
 #include "ui/param/modalkeypad.h"
@@ -31,7 +32,7 @@ void CGuiEditExp::SetPrompt(MPadPrompt* prompt) {
   if (prompt == nullptr) settext("");
 }
 
-void CGuiEditExp::SetMirror(qb::desk::Edit* edit) {
+void CGuiEditExp::SetTextWindow(qb::desk::Edit* edit) {
   mirror_ = edit;
   prompt_ = nullptr;
   modified_ = false;
@@ -63,6 +64,17 @@ int CharacterAtX(const QLineEdit* e, int x) {
 }
 
 }  // namespace
+
+void CGuiEditExp::SetStandardFont() {
+  if (QWidget* w = widget()) {
+    w->setFont(CreateFontLike(this));
+    w->update();
+  }
+}
+
+void CGuiEditExp::EditStepCall(int x) {
+  if (auto* e = qobject_cast<QLineEdit*>(widget())) EditStepCallAt(CharacterAtX(e, x));
+}
 
 void CGuiEditExp::EditStepCallAt(int at) {
   int start = 0, end = 0;
@@ -109,10 +121,7 @@ intptr_t CGuiEditExp::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
     }
     case qb::kMsgRButtonUp: {
       const intptr_t r = qb::desk::Edit::windowproc(message, wparam, lparam);
-      if (auto* e = qobject_cast<QLineEdit*>(widget()); e != nullptr) {
-        const int x = static_cast<int16_t>(qb::loword(static_cast<uintptr_t>(lparam)));
-        EditStepCallAt(CharacterAtX(e, x));
-      }
+      EditStepCall(static_cast<int16_t>(qb::loword(static_cast<uintptr_t>(lparam))));
       return r;
     }
     default:

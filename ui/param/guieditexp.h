@@ -21,21 +21,25 @@ class CGuiEditExp : public qb::desk::Edit {
   // Binds a prompt (the mirror goes); none empties the edit.
   void SetPrompt(MPadPrompt* prompt);
   // Binds a value edit to mirror (the prompt goes); none empties the edit.
-  void SetMirror(qb::desk::Edit* edit);
+  void SetTextWindow(qb::desk::Edit* edit);
   // Both bindings dropped, the text kept.
   void Unbind() {
     prompt_ = nullptr;
     mirror_ = nullptr;
   }
   MPadPrompt* GetPrompt() const { return prompt_; }
-  qb::desk::Edit* GetMirror() const { return mirror_; }
+  qb::desk::Edit* GetTextWindow() const { return mirror_; }
   bool IsModified() const { return modified_; }
   // Set while the edit itself is the entry the keys type into.
   bool HasPadFocus() const { return focus_; }
   void SetPadFocus(bool on) { focus_ = on; }
   // The text copied to the prompt's edit and the mirrored edit.
   void CopyToTargets();
-  // The step call at character index at edited in its dialog.
+  // Its own font, made like the one it has.
+  void SetStandardFont();
+  // The step call under the client x position edited in its dialog; by
+  // character index, the same.
+  void EditStepCall(int x);
   void EditStepCallAt(int at);
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 

@@ -232,8 +232,7 @@ CKeypad::CKeypad(qb::desk::Window* parent) : qb::desk::Dialog(kKeypadTemplate) {
   }
   const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kStyleBorder | qb::kStyleTabStop |
                          qb::kEditAutoHScroll;
-  edit_.Create(style, {seven.left, 5, ok.right, seven.top - 5}, this, kKeypadEditId);
-  if (QWidget* w = edit_.widget()) w->setFont(CreateFontLike(&edit_));
+  if (edit_.Create(style, {seven.left, 5, ok.right, seven.top - 5}, this, kKeypadEditId)) edit_.SetStandardFont();
 }
 
 CKeypad::~CKeypad() {

@@ -545,7 +545,7 @@ void BindKeypadPromptEdit(CDispKeypadEdit* edit) {
   MAppPads* pads = ExistingAppPads();
   CGuiEditExp* keypadedit = pads != nullptr ? pads->GetKeypadEdit() : nullptr;
   if (keypadedit == nullptr || edit == nullptr) return;
-  keypadedit->SetMirror(edit);
+  keypadedit->SetTextWindow(edit);
   keypadedit->settext(edit->text());
 }
 
@@ -554,5 +554,5 @@ void UnbindKeypadPromptEdit(CDispKeypadEdit* edit) {
   MAppPads* pads = ExistingAppPads();
   if (pads == nullptr) return;
   CGuiEditExp& keypadedit = pads->GetKeypad()->KeypadEdit();
-  if (keypadedit.GetMirror() == edit) keypadedit.SetMirror(nullptr);
+  if (keypadedit.GetTextWindow() == edit) keypadedit.SetTextWindow(nullptr);
 }

@@ -504,19 +504,25 @@ int addgenericpage(void* sheet, CDefaultData* group, int flag) {
 
 }  // namespace
 
-int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {
-  if (group == nullptr) return 2;
-  CCADDefaultsPropSheet sheet(DefaultsSheetCaption(group));
+CCADDefaultsPropSheet::CCADDefaultsPropSheet(CDefaultContainer* group, bool editable)
+    : qb::desk::Dialog(30401), group(group), caption_(DefaultsSheetCaption(group)) {
+  if (group == nullptr) return;
   if (auto* plain = dynamic_cast<CDefaultData*>(group)) {
     // The group adds its own page, so the groups that show lengths as
     // plain numbers set their values up first.
     SetDefaultsPageAdder(addgenericpage);
-    plain->AddPage(&sheet, editable ? 1 : 0);
+    plain->AddPage(this, editable ? 1 : 0);
   } else {
     bool any = false;
     for (size_t k = 0; k < group->Count(); ++k) any = any || group->At<CCADDefault>(k) != nullptr;
-    if (any) sheet.AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
+    if (any) AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
   }
+}
+
+int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {
+  if (group == nullptr) return 2;
+  CCADDefaultsPropSheet sheet(group, editable);
+  // A group without pages is not shown.
   if (sheet.PageCount() == 0) return 2;
   return sheet.domodal() == qb::kAnswerOk ? 1 : 2;
 }

@@ -106,6 +106,9 @@ class CCADDefaultsPropSheet : public qb::desk::Dialog {
  public:
   static constexpr uint32_t kFirstTabId = 3590;
   explicit CCADDefaultsPropSheet(std::string caption);
+  // The sheet of an option group: its caption, then the pages the group
+  // brings (a plain group its generic page).
+  CCADDefaultsPropSheet(CDefaultContainer* group, bool editable);
   ~CCADDefaultsPropSheet() override;
 
   // The title is the tab's text; empty takes the page's caption. Every
@@ -125,6 +128,10 @@ class CCADDefaultsPropSheet : public qb::desk::Dialog {
   bool oninitdialog() override;
   void onok() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+
+  // The option group whose pages the sheet shows (not owned); none for a
+  // sheet made from a caption alone.
+  CDefaultContainer* group = nullptr;
 
  private:
   struct entry {

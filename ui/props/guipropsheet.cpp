@@ -121,7 +121,7 @@ CGuiPropSheet::CGuiPropSheet() {
   if (QWidget* w = widget()) w->setAutoFillBackground(true);
   message_ = std::make_unique<CEmptyPage>(this);
   ShowMessagePage(24456);
-  makebutton(ok_, this, kOkId, res(21834));
+  if (makebutton(ok_, this, kOkId, res(21834))) ok_.sheet = this;
   makebutton(cancel_, this, kCancelId, res(22611));
   PlaceButtons();
 }
@@ -373,12 +373,7 @@ void CGuiPropSheet::Refill(CKMView* view) {
       igetallproperties(view->GetZDoc(), view->GetZView(), &first, &record);
       clearmsg();
       if (record.kindcount[SELF_CONSTRUCT] > 0) {
-        if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
-        AddPage(conlines_.get());
-        bool same = false;
-        int type = 0;
-        ReadSelectedConlineType(view, &same, &type);
-        static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
+        ShowConlinePage();
       } else {
         RemovePage(conlines_.get());
       }
@@ -407,98 +402,19 @@ void CGuiPropSheet::Refill(CKMView* view) {
       RemoveItemPages();
     } else {
       // Pages are appended: the order here is the order of new tabs.
-      if (record.hatchcount > 0) {
-        if (hatch_ == nullptr) hatch_ = std::make_unique<CHatchPage>(this);
-        AddPage(hatch_.get());
-        static_cast<CHatchPage*>(hatch_.get())->SetProperties(&record.hatch);
-      }
-      if (lines) {
-        if (geometry_ == nullptr) geometry_ = std::make_unique<CGeomPage>(this);
-        AddPage(geometry_.get());
-        geometry_->SetProperties(&record);
-        // Lines of one special rule: its pages too.
-        if (record.ruletype >= 41 && record.ruletype <= 79) {
-          geometry_->ShowSpecialRulePages(record.ruletype, std::string());
-        } else {
-          RemoveRuleManufacturingPage();
-          RemoveSpecialRuleAttributesPage();
-        }
-      }
-      if (record.kindcount[SELF_DIMENSION] > 0) {
-        if (dims_ == nullptr) dims_ = std::make_unique<CGuiDimPage>(this);
-        AddPage(dims_.get());
-        static_cast<CGuiDimPage*>(dims_.get())->LoadProperties(&record.dimension);
-      }
-      if (record.filewincount > 0) {
-        const float unitscale = view->GetUnitScale();
-        // Inch documents measure the bill-of-material rows in inches.
-        const bool metric = std::fabs(unitscale - 25.4f) >= 0.005f;
-        if (file_ == nullptr) file_ = std::make_unique<CFilePage>(this, metric);
-        CFilePage* page = static_cast<CFilePage*>(file_.get());
-        page->SetMetric(metric);
-        AddPage(page);
-        page->SetData(FileWindowPropertiesFrom(record.filewin, unitscale), view->GetZDoc());
-      }
-      if (record.kindcount[SELF_ARROW] > 0) {
-        if (arrows_ == nullptr) arrows_ = std::make_unique<CArrowPage>(this);
-        AddPage(arrows_.get());
-        static_cast<CArrowPage*>(arrows_.get())->SetProperties(&record.arrow);
-      }
-      if (record.kindcount[SELF_IMAGE] > 0) {
-        if (image_ == nullptr) image_ = std::make_unique<CImagePage>(this);
-        AddPage(image_.get());
-        zitem* image = nullptr;
-        char reference[1024] = {};
-        zimageinfo info{};
-        if (ifindimageinselection(view->GetZDoc(), view->GetZView(), selection->Record()->refs, "", &image,
-                                  reference) > 0)
-          igetimageproperties(view->GetZDoc(), view->GetZView(), image, &info);
-        clearmsg();
-        static_cast<CImagePage*>(image_.get())->Refresh(&info);
-      }
-      if (record.detailcount > 0) {
-        if (detail_ == nullptr) detail_ = std::make_unique<CDetailPage>(this);
-        AddPage(detail_.get());
-        static_cast<CDetailPage*>(detail_.get())->SetProperties(&record.detail);
-      }
-      if (record.kindcount[SELF_TEXT] > 0) {
-        if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
-        AddPage(text_.get());
-        TextPage()->LoadProperties(&record.text);
-      }
-      if (labellength > 0) {
-        if (labels_ == nullptr) labels_ = std::make_unique<CLineTypeLabelPage>(this);
-        // The caption is read again each time, in the language now in use.
-        labels_->title = res(18369);
-        AddPage(labels_.get());
-        auto shared = std::make_unique<zselltlabelprops>();
-        igetltlabelselprops(view->GetZDoc(), view->GetZView(), selection->Record()->refs, shared.get());
-        clearmsg();
-        static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(shared.get());
-      }
-      if (record.printareacount > 0) {
-        if (printarea_ == nullptr) printarea_ = std::make_unique<CPrintAreaPropPage>(this);
-        AddPage(printarea_.get());
-        static_cast<CPrintAreaPropPage*>(printarea_.get())->SetProperties(&record.printarea);
-      }
-      if (record.dynartcount > 0) {
-        if (dynart_ == nullptr) dynart_ = std::make_unique<CDynamicArtPropPage>(this);
-        AddPage(dynart_.get());
-        static_cast<CDynamicArtPropPage*>(dynart_.get())->SetProperties(&record.dynart);
-      }
-      if (record.channelcount > 0) {
-        if (channel_ == nullptr) channel_ = std::make_unique<CChannelPropPage>(this);
-        AddPage(channel_.get());
-        static_cast<CChannelPropPage*>(channel_.get())->SetProperties(&record.channel);
-      }
-      if (record.kindcount[SELF_CONSTRUCT] > 0) {
-        if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
-        AddPage(conlines_.get());
-        bool same = false;
-        int type = 0;
-        ReadSelectedConlineType(view, &same, &type);
-        static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
-      }
+      if (record.hatchcount > 0) ShowHatchPage(record);
+      if (lines) ShowGeometryPage(record);
+      if (record.kindcount[SELF_DIMENSION] > 0) ShowDimensionPage(record);
+      if (record.filewincount > 0) ShowFilePage(record);
+      if (record.kindcount[SELF_ARROW] > 0) ShowArrowPage(record);
+      if (record.kindcount[SELF_IMAGE] > 0) ShowImagePage();
+      if (record.detailcount > 0) ShowDetailPage(record);
+      if (record.kindcount[SELF_TEXT] > 0) ShowTextPage(record);
+      if (labellength > 0) ShowLineTypeLabelPage();
+      if (record.printareacount > 0) ShowPrintAreaPage(record);
+      if (record.dynartcount > 0) ShowDynamicArtPage(record);
+      if (record.channelcount > 0) ShowChannelPage(record);
+      if (record.kindcount[SELF_CONSTRUCT] > 0) ShowConlinePage();
       if (record.hatchcount == 0) RemovePage(hatch_.get());
       if (!lines) RemoveGeometryPages();
       if (record.kindcount[SELF_DIMENSION] == 0) RemovePage(dims_.get());
@@ -522,6 +438,142 @@ void CGuiPropSheet::Refill(CKMView* view) {
   }
   ActivatePreferredPage();
   changeCount = 0;
+}
+
+// ---------------------------------------------------------------- the page adders
+// Each makes its page on first use, appends it when the sheet does not hold
+// it and hands it its part of the selection's record.
+
+void CGuiPropSheet::ShowHatchPage(const zitemproperties& record) {
+  if (hatch_ == nullptr) hatch_ = std::make_unique<CHatchPage>(this);
+  AddPage(hatch_.get());
+  static_cast<CHatchPage*>(hatch_.get())->SetProperties(&record.hatch);
+}
+
+void CGuiPropSheet::ShowGeometryPage(const zitemproperties& record) {
+  if (geometry_ == nullptr) geometry_ = std::make_unique<CGeomPage>(this);
+  AddPage(geometry_.get());
+  geometry_->SetProperties(&record);
+  // Lines of one special rule: its pages too.
+  if (record.ruletype >= 41 && record.ruletype <= 79) {
+    geometry_->ShowSpecialRulePages(record.ruletype, std::string());
+  } else {
+    RemoveRuleManufacturingPage();
+    RemoveSpecialRuleAttributesPage();
+  }
+}
+
+void CGuiPropSheet::ShowDimensionPage(const zitemproperties& record) {
+  if (dims_ == nullptr) dims_ = std::make_unique<CGuiDimPage>(this);
+  AddPage(dims_.get());
+  static_cast<CGuiDimPage*>(dims_.get())->LoadProperties(&record.dimension);
+}
+
+void CGuiPropSheet::ShowFilePage(const zitemproperties& record) {
+  if (view_ == nullptr) return;
+  const float unitscale = view_->GetUnitScale();
+  // Inch documents measure the bill-of-material rows in inches.
+  const bool metric = std::fabs(unitscale - 25.4f) >= 0.005f;
+  if (file_ == nullptr) file_ = std::make_unique<CFilePage>(this, metric);
+  CFilePage* page = static_cast<CFilePage*>(file_.get());
+  page->SetMetric(metric);
+  AddPage(page);
+  page->SetData(FileWindowPropertiesFrom(record.filewin, unitscale), view_->GetZDoc());
+}
+
+void CGuiPropSheet::ShowArrowPage(const zitemproperties& record) {
+  if (arrows_ == nullptr) arrows_ = std::make_unique<CArrowPage>(this);
+  AddPage(arrows_.get());
+  static_cast<CArrowPage*>(arrows_.get())->SetProperties(&record.arrow);
+}
+
+void CGuiPropSheet::ShowImagePage() {
+  if (view_ == nullptr) return;
+  if (image_ == nullptr) image_ = std::make_unique<CImagePage>(this);
+  AddPage(image_.get());
+  zitem* image = nullptr;
+  char reference[1024] = {};
+  zimageinfo info{};
+  if (ifindimageinselection(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record()->refs, "",
+                            &image, reference) > 0)
+    igetimageproperties(view_->GetZDoc(), view_->GetZView(), image, &info);
+  clearmsg();
+  static_cast<CImagePage*>(image_.get())->Refresh(&info);
+}
+
+void CGuiPropSheet::ShowDetailPage(const zitemproperties& record) {
+  if (detail_ == nullptr) detail_ = std::make_unique<CDetailPage>(this);
+  AddPage(detail_.get());
+  static_cast<CDetailPage*>(detail_.get())->SetProperties(&record.detail);
+}
+
+void CGuiPropSheet::ShowTextPage(const zitemproperties& record) {
+  if (text_ == nullptr) text_ = std::make_unique<CTextPage>(this);
+  AddPage(text_.get());
+  TextPage()->LoadProperties(&record.text);
+}
+
+void CGuiPropSheet::ShowLineTypeLabelPage() {
+  if (view_ == nullptr) return;
+  // The caption is read again each time, in the language now in use.
+  labelcaption_ = res(18369);
+  if (labels_ == nullptr) {
+    labels_ = std::make_unique<CLineTypeLabelPage>(this);
+    labels_->title = labelcaption_;
+  }
+  AddPage(labels_.get());
+  auto shared = std::make_unique<zselltlabelprops>();
+  igetltlabelselprops(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record()->refs, shared.get());
+  clearmsg();
+  static_cast<CLineTypeLabelPage*>(labels_.get())->ShowProperties(shared.get());
+}
+
+void CGuiPropSheet::ShowPrintAreaPage(const zitemproperties& record) {
+  if (printarea_ == nullptr) printarea_ = std::make_unique<CPrintAreaPropPage>(this);
+  AddPage(printarea_.get());
+  static_cast<CPrintAreaPropPage*>(printarea_.get())->SetProperties(&record.printarea);
+}
+
+void CGuiPropSheet::ShowDynamicArtPage(const zitemproperties& record) {
+  if (dynart_ == nullptr) dynart_ = std::make_unique<CDynamicArtPropPage>(this);
+  AddPage(dynart_.get());
+  static_cast<CDynamicArtPropPage*>(dynart_.get())->SetProperties(&record.dynart);
+}
+
+void CGuiPropSheet::ShowChannelPage(const zitemproperties& record) {
+  if (channel_ == nullptr) channel_ = std::make_unique<CChannelPropPage>(this);
+  AddPage(channel_.get());
+  static_cast<CChannelPropPage*>(channel_.get())->SetProperties(&record.channel);
+}
+
+void CGuiPropSheet::ShowConlinePage() {
+  if (view_ == nullptr) return;
+  if (conlines_ == nullptr) conlines_ = std::make_unique<CConlinePage>(this);
+  AddPage(conlines_.get());
+  bool same = false;
+  int type = 0;
+  ReadSelectedConlineType(view_, &same, &type);
+  static_cast<CConlinePage*>(conlines_.get())->SetProperties(&same, &type);
+}
+
+// ---------------------------------------------------------------- helpers for the pages
+
+CKMView* GetPageOwnerView(const qb::desk::Window* page) {
+  auto* sheet = page != nullptr ? dynamic_cast<CGuiPropSheet*>(page->parent()) : nullptr;
+  CKMView* view = sheet != nullptr ? sheet->View() : nullptr;
+  return view != nullptr && view->exists() ? view : nullptr;
+}
+
+void RestoreSelectionHighlight(const qb::desk::Window* page) {
+  if (CKMView* view = GetPageOwnerView(page)) view->SetSelectionFlag(1);
+}
+
+void CGuiPropSheet::RealizeViewPalette(qb::desk::Window* window) {
+  if (view_ == nullptr || window == nullptr || !window->exists()) return;
+  // The desktop draws in true colour: what the frame's palette changed is
+  // shown by painting the window again with it.
+  CMainFrame* frame = view_->exists() ? view_->GetMainFrame() : nullptr;
+  if (frame != nullptr && frame->GetScreenPalette() != nullptr) window->invalidate(true);
 }
 
 void CGuiPropSheet::ActivatePreferredPage() {
@@ -566,6 +618,8 @@ void CGuiPropSheet::CloseSheet() {
       if (CStageBar* bar = frame->GetStageBar()) bar->FillTypes(view);
     }
   }
+  if (active_ != nullptr && (active_ == dims_.get() || active_ == text_.get() || active_ == conlines_.get()))
+    RestoreSelectionHighlight(active_);
   if (active_ != nullptr && active_ != geometry_.get()) active_->OnSheetHidden();
   view->SetSelectionFlag(1);
   CViewSelection* selection = view->GetViewSelection();

@@ -20,6 +20,7 @@ class CTextPage;
 class CRuleManufacturingPage;
 class CSpecialRuleAttributesPage;
 class CSpecialRuleTableItem;
+struct zitemproperties;
 
 // A page of the sheet: a child dialog from its template.
 class CGuiPropPage : public qb::desk::Dialog {
@@ -56,6 +57,13 @@ class CEmptyPage : public CGuiPropPage {
 
  private:
   uint32_t text_ = 0;
+};
+
+// The sheet's OK button; it knows its sheet and otherwise behaves as a
+// plain button.
+class CGuiPropSheetOKButton : public qb::desk::Button {
+ public:
+  CGuiPropSheet* sheet = nullptr;
 };
 
 class CGuiPropSheet : public qb::desk::Window {
@@ -103,6 +111,24 @@ class CGuiPropSheet : public qb::desk::Window {
   CGuiPropPage* PrintAreaPage() const { return printarea_.get(); }
   CGuiPropPage* DynamicArtPage() const { return dynart_.get(); }
   CGuiPropPage* ChannelPage() const { return channel_.get(); }
+  // The page adders, one per kind of item, in the order a refill calls
+  // them: each makes its page on first use, appends it when absent and
+  // fills it from its part of the selection's record.
+  void ShowHatchPage(const zitemproperties& record);
+  void ShowGeometryPage(const zitemproperties& record);
+  void ShowDimensionPage(const zitemproperties& record);
+  void ShowFilePage(const zitemproperties& record);
+  void ShowArrowPage(const zitemproperties& record);
+  void ShowImagePage();
+  void ShowDetailPage(const zitemproperties& record);
+  void ShowTextPage(const zitemproperties& record);
+  void ShowLineTypeLabelPage();
+  void ShowPrintAreaPage(const zitemproperties& record);
+  void ShowDynamicArtPage(const zitemproperties& record);
+  void ShowChannelPage(const zitemproperties& record);
+  void ShowConlinePage();
+  // With a view: the window painted again in the main frame's palette.
+  void RealizeViewPalette(qb::desk::Window* window);
   // A special rule's pages: the manufacturing page is made and filled but
   // never shown as a tab; the parameter page is added.
   CRuleManufacturingPage* ShowRuleManufacturingPage(CSpecialRuleTableItem* item);
@@ -161,6 +187,7 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> dims_;
   std::unique_ptr<CGuiPropPage> arrows_;
   std::unique_ptr<CGuiPropPage> labels_;
+  std::string labelcaption_;
   std::unique_ptr<CGuiPropPage> conlines_;
   std::unique_ptr<CGuiPropPage> hatch_;
   std::unique_ptr<CGuiPropPage> image_;
@@ -169,7 +196,8 @@ class CGuiPropSheet : public qb::desk::Window {
   std::unique_ptr<CGuiPropPage> channel_;
   std::unique_ptr<CGuiPropPage> detail_;
   std::unique_ptr<CGuiPropPage> file_;
-  qb::desk::Button ok_, cancel_;
+  CGuiPropSheetOKButton ok_;
+  qb::desk::Button cancel_;
   std::unique_ptr<CRuleManufacturingPage> rulemfg_;
   std::unique_ptr<CSpecialRuleAttributesPage> ruleattrs_;
 };
@@ -192,6 +220,11 @@ CSheet3DBranch* GetSheet3DBranch();
 // A sheet's tab button as a tab: the page on top has its tab pressed in,
 // the others raised; every tab stays live.
 void ShowSheetTab(qb::desk::Button* tab, bool active);
+
+// The live design view of the sheet that holds the page, else null.
+CKMView* GetPageOwnerView(const qb::desk::Window* page);
+// The owner view's selection is highlighted again.
+void RestoreSelectionHighlight(const qb::desk::Window* page);
 
 // A shown window put into or out of the band that stays above the others,
 // where and as large as it is; a hidden one is left alone.
