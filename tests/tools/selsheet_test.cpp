@@ -498,6 +498,12 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   EXPECT_EQ(runs("beginundo").size(), 1u);
   EXPECT_EQ(runs("endundo").size(), 1u);
   EXPECT_EQ(sheet->changeCount, 1);
+  // The pointage combo shows the 0 sent: leaving the page sends no other.
+  ASSERT_NE(pointagebefore, 0.0f);
+  ran_.clear();
+  EXPECT_TRUE(page->ValidateAndApply());
+  EXPECT_TRUE(runs("loggeom 'cha (:,1) lev 0 lines bezier to poi ").empty()) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(sheet->changeCount, 1);
 
   // Without the refresh (the special-rule paths) the undo step closes too:
   // what follows is a step of its own.

@@ -9,6 +9,7 @@
 #include "ui/props/hatchvalues.h"
 #include "ui/props/specialrulepages.h"
 #include "ui/controls/subtypecombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/specialrules.h"
 
 namespace {
@@ -60,6 +61,16 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   ASSERT_NE(pointages, nullptr);
   EXPECT_EQ(pointages->getcount(), 11);
   EXPECT_NE(dynamic_cast<CSubtypeComboBox*>(page.getdlgitem(5052)), nullptr);
+  // Lengths and the sweep are value edits; a committed value or a typed
+  // label marks the page.
+  for (uint32_t id : {4971u, 4972u, 5050u, 5491u, 5492u, 5049u, 5066u, 5068u})
+    EXPECT_NE(dynamic_cast<CValueEdit*>(page.getdlgitem(id)), nullptr) << id;
+  page.MarkPainted();
+  EXPECT_EQ(page.sendmessage(WM_VALUEEDIT_CHANGED, 4971, 0), 0);
+  EXPECT_TRUE(page.modified);
+  page.modified = false;
+  page.oncommand(4973 | (static_cast<uintptr_t>(qb::kNotifyEditUpdate) << 16), 0);
+  EXPECT_TRUE(page.modified);
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(4974));
   ASSERT_NE(kinds, nullptr);
   EXPECT_EQ(kinds->getcount(), 42);
