@@ -396,6 +396,23 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_TRUE(panels().empty());
 
+  // Leaving the empty first line of panels whose texts differ sends
+  // nothing; a typed text is sent once.
+  shown.same[7] = 0;
+  page.SetProperties(&shown);
+  ran_.clear();
+  const uintptr_t leftline = 2436 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16);
+  page.sendmessage(qb::kMsgCommand, leftline, 0);
+  EXPECT_TRUE(panels().empty());
+  page.getdlgitem(2436)->setfocus();
+  QTest::keyClicks(page.getdlgitem(2436)->widget(), "new");
+  page.sendmessage(qb::kMsgCommand, leftline, 0);
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" TEXT \"new\""), std::string::npos) << panels()[0];
+  page.sendmessage(qb::kMsgCommand, leftline, 0);
+  EXPECT_EQ(panels().size(), 1u);
+  page.setdlgitemtext(2436, "");
+
   // The text lines hold 80 characters, typed or set.
   page.getdlgitem(2436)->setfocus();
   QTest::keyClicks(page.getdlgitem(2436)->widget(), QString(90, QChar('b')));

@@ -552,7 +552,7 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
     setdlgitemtext(2445, std::string());
   }
   headsizes_.edited = 0;
-  for (uint32_t id : {1621u, 2247u}) takemodified(getdlgitem(id), true);
+  for (uint32_t id : {1621u, 2247u, 2436u, 2437u}) takemodified(getdlgitem(id), true);
   EnableControls();
 }
 
@@ -888,7 +888,12 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case 2436:
     case 2437:
-      if (code == qb::kNotifyEditKillFocus) return ApplyLineText(id == 2436 ? 1 : 2, getdlgitemtext(id)), true;
+      // Only a text the user changed is sent: the empty field of panels
+      // whose texts differ, merely passed through, would wipe them all.
+      if (code == qb::kNotifyEditKillFocus) {
+        if (takemodified(getdlgitem(id))) ApplyLineText(id == 2436 ? 1 : 2, getdlgitemtext(id));
+        return true;
+      }
       break;
     case 2456:
       if (code == qb::kNotifyButtonClicked) return ApplyLine2(checked(this, 2456)), true;
