@@ -166,6 +166,19 @@ TEST_F(PrintPages, TheOrientationBarSendsEachChoice) {
   page->SetProperties(&mixed);
   for (uint32_t id : {508u, 512u, 514u, 516u}) EXPECT_FALSE(bar.IsChecked(id)) << id;
 
+  // The label's colours open below their button, the text's, low on the
+  // page, above theirs.
+  for (bool label : {true, false}) {
+    CDropDownButton& button = page->ColourButton(label);
+    button.ShowDropDown(true);
+    ASSERT_NE(button.GetDropDownDlg(), nullptr);
+    const qb::winrect b = button.windowrect(), list = button.GetDropDownDlg()->windowrect();
+    if (label) EXPECT_EQ(list.top, b.bottom - 2);
+    else EXPECT_EQ(list.bottom, b.top + 2);
+    EXPECT_EQ(list.right, b.right);
+    button.ShowDropDown(false);
+  }
+
   // Labels that differ show an empty field: leaving it untouched keeps
   // them; what is typed is sent, and no more than 120 characters.
   mixed.same[8] = 0;

@@ -57,9 +57,11 @@ qb::colorref textcolourof(CKMView* view) {
 // The colour button of a control with its palette: a default row first,
 // the 40 colours, then the CMYK dialog's row. With hover the pointer over
 // the closed button gives it the focus until it leaves.
-void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour, bool hover) {
+void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour, bool hover,
+                 bool opensup = false) {
   if (!button.exists() && button.subclassdlgitem(id, page)) {
     button.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
+    button.SetOpensUp(opensup);
     button.CreateDropDownDlg();
     if (hover) FocusOnHover(&button, page, true);
   }
@@ -234,9 +236,10 @@ bool CDynamicArtPropPage::oninitdialog() {
   filltruetype(textfonts_, this, 1805);
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
-  // Only the label colour follows the pointer.
+  // Only the label colour follows the pointer; the text colour, low on
+  // the page, opens its list upwards.
   setupcolour(labelcolour_, this, 6076, textcolourof(OwnerView()), true);
-  setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()), false);
+  setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()), false, true);
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(120);
   for (uint32_t k = 0; k < 4; ++k) AttachStyleButton(styles_[k], 6078 + k, this, k % 2 != 0);
