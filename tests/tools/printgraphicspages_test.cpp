@@ -7,6 +7,7 @@
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/common/util/formatting.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/printgraphicspages.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -408,6 +409,19 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   page.sendmessage(qb::kMsgCommand, left, 0);
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_TRUE(panels().empty());
+
+  // Enter in the rotation commits it at once, evaluated in the design.
+  ran_.clear();
+  boxes_.clear();
+  page.showwindow(qb::kShowNormal);
+  page.getdlgitem(1621)->setfocus();
+  page.setdlgitemtext(1621, "");
+  QTest::keyClicks(page.getdlgitem(1621)->widget(), "10*3");
+  QTest::keyClick(page.getdlgitem(1621)->widget(), Qt::Key_Return);
+  ASSERT_EQ(panels().size(), 1u) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_NE(panels()[0].find(" ORIENT  30.000"), std::string::npos) << panels()[0];
+  EXPECT_NE(dynamic_cast<CValueEdit*>(page.getdlgitem(2247)), nullptr);
+  EXPECT_NE(dynamic_cast<CValueEdit*>(page.getdlgitem(2438)), nullptr);
 
   // Leaving the empty first line of panels whose texts differ sends
   // nothing; a typed text is sent once.

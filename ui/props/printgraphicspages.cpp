@@ -510,6 +510,13 @@ bool CPrintAreaPropPage::oninitdialog() {
   if (heads_.exists() || heads_.subclassdlgitem(2246, this)) FillArrowTypes(&heads_);
   if (!headsizes_.exists() && headsizes_.subclassdlgitem(1230, this)) headsizes_.Attach(this, 1230);
   setupcolour(colour_, this, 1613, textcolourof(OwnerView()), true);
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&rotation_, 1621u}, {&strokewidth_, 2247u},
+                          {&offset_, 2438u}, {&offset2_, 2445u}}) {
+    if (!edit->exists() && !edit->subclassdlgitem(id, this)) continue;
+    edit->SetReformat(false);
+    edit->NoCommitOnFocusLoss();
+    edit->SetCadView(OwnerView());
+  }
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(80);
   for (uint32_t k = 0; k < 4; ++k) AttachStyleButton(styles_[k], k < 2 ? 1614 + k : 1616 + k, this, k % 2 != 0);
@@ -523,6 +530,8 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
   CKMView* view = OwnerView();
   if (!exists() || view == nullptr) return;
   const float unit = unitfactor(view);
+  for (CValueEdit* edit : {static_cast<CValueEdit*>(&rotation_), static_cast<CValueEdit*>(&strokewidth_), &offset_, &offset2_})
+    if (edit->exists()) edit->SetCadView(view);
   // Panels that differ show the main-panel box neither ticked nor clear.
   checkdlgbutton(2459, cache_.same[18] == 0 ? qb::kIndeterminate : cache_.mainpanel != 0 ? qb::kChecked : qb::kUnchecked);
   if (qb::desk::ComboBox* sides = combo(this, 2460); sides != nullptr && cache_.same[19] != 0)
