@@ -1,5 +1,7 @@
 // The arrow pages: the defaults' checks and records, the selection page's
 // parts, and the page changing selected arrows.
+#include <QComboBox>
+#include <QLineEdit>
 #include <string>
 
 #include "app/cadview.h"
@@ -224,6 +226,10 @@ TEST_F(ArrowHelpers, ShowAndReadTheSizeWidthAndType) {
   EXPECT_EQ(sizes.edited, 0);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "公式不能求值");
+  // The refused text stands selected, to be typed over.
+  auto* edit = qobject_cast<QComboBox*>(sizes.widget())->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("1"));
   // Not edited: refused without a word.
   EXPECT_FALSE(ReadHeadSize(view_, &sizes, &mm, &changed));
   EXPECT_EQ(boxes_.size(), 1u);

@@ -7,6 +7,7 @@
 #include "app/viewselection.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/common/util/formatting.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/printgraphicspages.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -165,6 +166,19 @@ TEST_F(PrintPages, TheOrientationBarSendsEachChoice) {
   mixed.same[7] = 0;
   page->SetProperties(&mixed);
   for (uint32_t id : {508u, 512u, 514u, 516u}) EXPECT_FALSE(bar.IsChecked(id)) << id;
+
+  // The label's colours open below their button, the text's, low on the
+  // page, above theirs.
+  for (bool label : {true, false}) {
+    CDropDownButton& button = page->ColourButton(label);
+    button.ShowDropDown(true);
+    ASSERT_NE(button.GetDropDownDlg(), nullptr);
+    const qb::winrect b = button.windowrect(), list = button.GetDropDownDlg()->windowrect();
+    if (label) EXPECT_EQ(list.top, b.bottom - 2);
+    else EXPECT_EQ(list.bottom, b.top + 2);
+    EXPECT_EQ(list.right, b.right);
+    button.ShowDropDown(false);
+  }
 
   // Labels that differ show an empty field: leaving it untouched keeps
   // them; what is typed is sent, and no more than 120 characters.
@@ -395,6 +409,36 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   page.sendmessage(qb::kMsgCommand, left, 0);
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_TRUE(panels().empty());
+
+  // Enter in the rotation commits it at once, evaluated in the design.
+  ran_.clear();
+  boxes_.clear();
+  page.showwindow(qb::kShowNormal);
+  page.getdlgitem(1621)->setfocus();
+  page.setdlgitemtext(1621, "");
+  QTest::keyClicks(page.getdlgitem(1621)->widget(), "10*3");
+  QTest::keyClick(page.getdlgitem(1621)->widget(), Qt::Key_Return);
+  ASSERT_EQ(panels().size(), 1u) << (boxes_.empty() ? "" : boxes_[0]);
+  EXPECT_NE(panels()[0].find(" ORIENT  30.000"), std::string::npos) << panels()[0];
+  EXPECT_NE(dynamic_cast<CValueEdit*>(page.getdlgitem(2247)), nullptr);
+  EXPECT_NE(dynamic_cast<CValueEdit*>(page.getdlgitem(2438)), nullptr);
+
+  // Leaving the empty first line of panels whose texts differ sends
+  // nothing; a typed text is sent once.
+  shown.same[7] = 0;
+  page.SetProperties(&shown);
+  ran_.clear();
+  const uintptr_t leftline = 2436 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16);
+  page.sendmessage(qb::kMsgCommand, leftline, 0);
+  EXPECT_TRUE(panels().empty());
+  page.getdlgitem(2436)->setfocus();
+  QTest::keyClicks(page.getdlgitem(2436)->widget(), "new");
+  page.sendmessage(qb::kMsgCommand, leftline, 0);
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" TEXT \"new\""), std::string::npos) << panels()[0];
+  page.sendmessage(qb::kMsgCommand, leftline, 0);
+  EXPECT_EQ(panels().size(), 1u);
+  page.setdlgitemtext(2436, "");
 
   // The text lines hold 80 characters, typed or set.
   page.getdlgitem(2436)->setfocus();

@@ -35,6 +35,8 @@
 #include "tests/tools/toolsfixture.h"
 #include "ui/dialogs/setlinetypedlg.h"
 #include "ui/props/geompage.h"
+#include "ui/props/currentlayer.h"
+#include "ui/props/layerwarningdlg.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
@@ -505,6 +507,12 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   EXPECT_EQ(runs("beginundo").size(), 1u);
   EXPECT_EQ(runs("endundo").size(), 1u);
   EXPECT_EQ(sheet->changeCount, 1);
+  // The pointage combo shows the 0 sent: leaving the page sends no other.
+  ASSERT_NE(pointagebefore, 0.0f);
+  ran_.clear();
+  EXPECT_TRUE(page->ValidateAndApply());
+  EXPECT_TRUE(runs("loggeom 'cha (:,1) lev 0 lines bezier to poi ").empty()) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(sheet->changeCount, 1);
 
   // Without the refresh (the special-rule paths) the undo step closes too:
   // what follows is a step of its own.
@@ -972,6 +980,44 @@ TEST_F(TextPageTest, SpinArrowsBesideTheirFieldsStepTheValues) {
 }  // namespace
 
 namespace {
+
+// A type the line's layer does not take, refused in the layer warning,
+// leaves the line and the list at the type the line has.
+TEST_F(SelectionSheet, ARefusedLayerWarningShowsTheLinesTypeAgain) {
+  zdoc_tag* doc = view_->GetZDoc();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Prod", 1, 0);
+  ASSERT_GT(layer, 0);
+  const std::string moved = "(:O" + std::to_string(layer) + ",1)";
+  int failed = -1;
+  view_->Execute("FROM 100,100 TO 150,100 TYPE 2 ITEMREF " + moved, false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  select(moved.c_str());
+  failed = -1;
+  const int oldtype = static_cast<int>(view_->EvaluateReal("TYPE(" + moved + ")", &failed));
+  ASSERT_EQ(failed, 0);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGeomPage* page = FindSelectionSheet()->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  CLineTypeSetListBox& list = page->TypeList();
+  const int shown = list.getcursel();
+  ASSERT_GE(shown, 0);
+  // Varnish on a production layer.
+  ASSERT_FALSE(SelectionLayersAcceptLineType(view_, 85));
+  int warnings = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (dynamic_cast<CLinetypeWarningDlg*>(&d) != nullptr) ++warnings;
+    return static_cast<int>(qb::kAnswerCancel);
+  });
+  // The row the user clicked is another one.
+  list.setcursel(shown == 0 ? 1 : 0);
+  ran_.clear();
+  page->OnTypeChosen(85);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(runs("loggeom").empty());
+  EXPECT_EQ(view_->EvaluateReal("TYPE(" + moved + ")", &failed), static_cast<float>(oldtype));
+  EXPECT_EQ(list.getcursel(), shown);
+}
 
 // A label of the line's old type on a locked layer stays as it was; the
 // page says so once the type has changed.

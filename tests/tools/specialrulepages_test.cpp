@@ -7,8 +7,10 @@
 #include "platform/base/resources.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/props/hatchvalues.h"
+#include "ui/props/defaultssheet.h"
 #include "ui/props/specialrulepages.h"
 #include "ui/controls/subtypecombo.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/specialrules.h"
 
 namespace {
@@ -60,6 +62,16 @@ TEST_F(SpecialRuleMfg, LoadsAndStoresTheRowsValues) {
   ASSERT_NE(pointages, nullptr);
   EXPECT_EQ(pointages->getcount(), 11);
   EXPECT_NE(dynamic_cast<CSubtypeComboBox*>(page.getdlgitem(5052)), nullptr);
+  // Lengths and the sweep are value edits; a committed value or a typed
+  // label marks the page.
+  for (uint32_t id : {4971u, 4972u, 5050u, 5491u, 5492u, 5049u, 5066u, 5068u})
+    EXPECT_NE(dynamic_cast<CValueEdit*>(page.getdlgitem(id)), nullptr) << id;
+  page.MarkPainted();
+  EXPECT_EQ(page.sendmessage(WM_VALUEEDIT_CHANGED, 4971, 0), 0);
+  EXPECT_TRUE(page.modified);
+  page.modified = false;
+  page.oncommand(4973 | (static_cast<uintptr_t>(qb::kNotifyEditUpdate) << 16), 0);
+  EXPECT_TRUE(page.modified);
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(4974));
   ASSERT_NE(kinds, nullptr);
   EXPECT_EQ(kinds->getcount(), 42);
@@ -231,6 +243,36 @@ TEST_F(SpecialRuleMfg, TheSweepAngleLiesFromZeroToNinety) {
   EXPECT_TRUE(boxes_.empty());
   EXPECT_FLOAT_EQ(item->At<CDefaultContainer>(0)->GetFloat("RadiusSweep"), 90.0f);
   if (pages.Sheet().exists()) pages.Sheet().destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The row keeps its sheet: each run shows the row's values as they are
+// then, and OK writes what the pages show.
+TEST_F(SpecialRuleMfg, EachRunOfTheRowsSheetShowsItsValuesAnew) {
+  SetSpecialRuleSheetMaker(MakeSpecialRuleSheet);
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", -2));
+  item->At<CDefaultContainer>(0)->SetText("RuleLabel", "first");
+  std::vector<std::string> shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto* sheet = dynamic_cast<CCADDefaultsPropSheet*>(&d);
+    EXPECT_NE(sheet, nullptr);
+    if (sheet == nullptr) return qb::kAnswerCancel;
+    EXPECT_EQ(sheet->PageCount(), 2u);
+    shown.push_back(sheet->Page(0)->getdlgitemtext(4973));
+    sheet->Page(0)->setdlgitemtext(4973, shown.back() + "+");
+    sheet->onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_EQ(item->RunPropertySheet(nullptr), 1);
+  EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("RuleLabel"), "first+");
+  item->At<CDefaultContainer>(0)->SetText("RuleLabel", "second");
+  EXPECT_EQ(item->RunPropertySheet(nullptr), 1);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(item->At<CDefaultContainer>(0)->GetText("RuleLabel"), "second+");
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ bool ReadHeadSize(CKMView* view, CArrowSizePtComboBox* combo, float* sizemm, int
     qb::desk::messagebox(combo, res(21466), res(21466), qb::kBoxOk);
     // The combo's edit takes its whole text selected with the focus.
     combo->setfocus();
+    if (auto* q = qobject_cast<QComboBox*>(combo->widget()); q != nullptr && q->lineEdit() != nullptr)
+      q->lineEdit()->selectAll();
   }
   return false;
 }

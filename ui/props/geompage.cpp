@@ -238,7 +238,11 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   // decides first.
   if (!SelectionLayersAcceptLineType(view, newtype)) {
     CLinetypeWarningDlg warning(view, newtype);
-    if (warning.RunModal() != qb::kAnswerOk) return false;
+    if (warning.RunModal() != qb::kAnswerOk) {
+      // The list goes back to what the lines still are.
+      SelectTypeInList(record_.ruletype >= 0 ? CurrentType() : -1, std::string());
+      return false;
+    }
   }
   const int oldtype = CurrentType();
   const std::string oldname = oldtype > 0 ? GetRuleTypeName(view->GetZDoc(), view->GetZView(), oldtype) : "";
@@ -316,8 +320,12 @@ void CGeomPage::OnTypeChosen(int code) {
   // Types whose lines carry no pointage get pointage 0.
   if (ihaspointage(code) == 2) {
     clearmsg();
-    ApplyRuleType(code, true, std::string(), pointagepart(0));
-    pointagetext_ = "0";
+    // The combo shows what was sent, so that leaving the page does not
+    // send its old pointage over it.
+    if (ApplyRuleType(code, true, std::string(), pointagepart(0))) {
+      pointagetext_ = "0";
+      SetPointageEdit(pointagetext_);
+    }
   } else {
     clearmsg();
     ApplyRuleType(code, true, std::string(), std::string());

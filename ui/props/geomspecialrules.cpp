@@ -300,12 +300,9 @@ int CGeomPage::ApplySpecialRuleByName(const std::string& name, bool create, int 
     const std::string shown = rule.pointage == 255 ? std::string("1.5") : std::to_string(rule.pointage);
     ApplyRuleType(applied, false, definition, " pointage " + shown + " subtype " + std::to_string(rule.subtype));
     SetPointageEdit(shown);
-    if (auto* subtypes = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5043))) {
-      const std::string text = std::to_string(rule.subtype);
-      int at = subtypes->findstringexact(-1, text);
-      if (at < 0) at = subtypes->addstring(text);
-      subtypes->setcursel(at);
-    }
+    // By its number: a design subtype shows with its name, one the design
+    // does not name gets an entry of its own.
+    if (subtype_.exists()) subtype_.SelectNumber(rule.subtype);
     currentsubtype_ = rule.subtype;
     pointagetext_ = shown;
     return result;

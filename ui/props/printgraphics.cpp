@@ -64,7 +64,8 @@ bool RunPageCommand(CGuiPropPage* page, const std::string& command, bool keepsel
     view->SetSelectionFlag(0);
   }
   if (colourchange) view->RebuildPalette(0);
-  g->AfterCommand(&hint);
+  // The hook is a design's.
+  if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   if (keepselection) selection->count = count;
   return true;

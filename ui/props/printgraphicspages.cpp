@@ -57,9 +57,11 @@ qb::colorref textcolourof(CKMView* view) {
 // The colour button of a control with its palette: a default row first,
 // the 40 colours, then the CMYK dialog's row. With hover the pointer over
 // the closed button gives it the focus until it leaves.
-void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour, bool hover) {
+void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour, bool hover,
+                 bool opensup = false) {
   if (!button.exists() && button.subclassdlgitem(id, page)) {
     button.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
+    button.SetOpensUp(opensup);
     button.CreateDropDownDlg();
     if (hover) FocusOnHover(&button, page, true);
   }
@@ -234,9 +236,10 @@ bool CDynamicArtPropPage::oninitdialog() {
   filltruetype(textfonts_, this, 1805);
   for (uint32_t id : {1802u, 1803u})
     if (qb::desk::ComboBox* sizes = combo(this, id)) FillTextSizeCombo(*sizes);
-  // Only the label colour follows the pointer.
+  // Only the label colour follows the pointer; the text colour, low on
+  // the page, opens its list upwards.
   setupcolour(labelcolour_, this, 6076, textcolourof(OwnerView()), true);
-  setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()), false);
+  setupcolour(textcolour_, this, 6077, textcolourof(OwnerView()), false, true);
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(120);
   for (uint32_t k = 0; k < 4; ++k) AttachStyleButton(styles_[k], 6078 + k, this, k % 2 != 0);
@@ -507,6 +510,13 @@ bool CPrintAreaPropPage::oninitdialog() {
   if (heads_.exists() || heads_.subclassdlgitem(2246, this)) FillArrowTypes(&heads_);
   if (!headsizes_.exists() && headsizes_.subclassdlgitem(1230, this)) headsizes_.Attach(this, 1230);
   setupcolour(colour_, this, 1613, textcolourof(OwnerView()), true);
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&rotation_, 1621u}, {&strokewidth_, 2247u},
+                          {&offset_, 2438u}, {&offset2_, 2445u}}) {
+    if (!edit->exists() && !edit->subclassdlgitem(id, this)) continue;
+    edit->SetReformat(false);
+    edit->NoCommitOnFocusLoss();
+    edit->SetCadView(OwnerView());
+  }
   for (uint32_t id : {2436u, 2437u})
     if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(id))) e->limittext(80);
   for (uint32_t k = 0; k < 4; ++k) AttachStyleButton(styles_[k], k < 2 ? 1614 + k : 1616 + k, this, k % 2 != 0);
@@ -520,6 +530,8 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
   CKMView* view = OwnerView();
   if (!exists() || view == nullptr) return;
   const float unit = unitfactor(view);
+  for (CValueEdit* edit : {static_cast<CValueEdit*>(&rotation_), static_cast<CValueEdit*>(&strokewidth_), &offset_, &offset2_})
+    if (edit->exists()) edit->SetCadView(view);
   // Panels that differ show the main-panel box neither ticked nor clear.
   checkdlgbutton(2459, cache_.same[18] == 0 ? qb::kIndeterminate : cache_.mainpanel != 0 ? qb::kChecked : qb::kUnchecked);
   if (qb::desk::ComboBox* sides = combo(this, 2460); sides != nullptr && cache_.same[19] != 0)
@@ -552,7 +564,7 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
     setdlgitemtext(2445, std::string());
   }
   headsizes_.edited = 0;
-  for (uint32_t id : {1621u, 2247u}) takemodified(getdlgitem(id), true);
+  for (uint32_t id : {1621u, 2247u, 2436u, 2437u}) takemodified(getdlgitem(id), true);
   EnableControls();
 }
 
@@ -888,7 +900,12 @@ bool CPrintAreaPropPage::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case 2436:
     case 2437:
-      if (code == qb::kNotifyEditKillFocus) return ApplyLineText(id == 2436 ? 1 : 2, getdlgitemtext(id)), true;
+      // Only a text the user changed is sent: the empty field of panels
+      // whose texts differ, merely passed through, would wipe them all.
+      if (code == qb::kNotifyEditKillFocus) {
+        if (takemodified(getdlgitem(id))) ApplyLineText(id == 2436 ? 1 : 2, getdlgitemtext(id));
+        return true;
+      }
       break;
     case 2456:
       if (code == qb::kNotifyButtonClicked) return ApplyLine2(checked(this, 2456)), true;

@@ -93,6 +93,11 @@ class CPrintAreaPropPage : public CGuiPropPage {
   CArrowSizePtComboBox headsizes_;
   CArrowComboBox heads_;
   CFontCombo line1fonts_, line2fonts_;
+  // Typed as expressions of the view's document with the keypad; Enter
+  // commits (message 1125), leaving the field is the page's own check.
+  CAngleEdit rotation_;
+  CTextSizeEdit strokewidth_;
+  CValueEdit offset_, offset2_;
   // Line 1 bold, italic (1614, 1615), line 2 bold, italic (1618, 1619) as
   // pictures.
   CToggleButton styles_[4];

@@ -126,6 +126,12 @@ bool CSpecialRuleManufacturingPage::oninitdialog() {
   CCADDefaultsPropertyPage::oninitdialog();
   if ((expression_.exists() || expression_.subclassdlgitem(5055, this)) && expression_.LoadExpressionBitmaps())
     expression_.sizetocontent();
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&height_, 4971}, {&cost_, 4972}, {&slot_, 5050},
+                          {&nominal_, 5491}, {&actual_, 5492}, {&diameter_, 5049}, {&sweep_, 5066},
+                          {&extend_, 5068}}) {
+    // The page shows and reads its own figures; the edit keeps what is typed.
+    if (edit->exists() || edit->subclassdlgitem(id, this)) edit->SetReformat(false);
+  }
   FillPointageCombo(dynamic_cast<qb::desk::ComboBox*>(getdlgitem(5051)));
   if (subtype_.exists() || subtype_.subclassdlgitem(5052, this)) subtype_.Fill();
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(4974));
@@ -259,9 +265,23 @@ void CSpecialRuleManufacturingPage::onok() {
   qb::desk::Dialog::onok();
 }
 
+intptr_t CSpecialRuleManufacturingPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == WM_VALUEEDIT_CHANGED) {
+    SetModified(true);
+    return 0;
+  }
+  return CCADDefaultsPropertyPage::windowproc(message, wparam, lparam);
+}
+
 bool CSpecialRuleManufacturingPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t id = static_cast<uint32_t>(wparam & 0xFFFF);
   const uint32_t code = static_cast<uint32_t>(wparam >> 16);
+  if ((code == qb::kNotifyEditUpdate && (id == 4973 || id == 5054 || id == 5062 || id == 5063)) ||
+      (code == qb::kNotifyComboEditUpdate && id == 5051) ||
+      (code == qb::kNotifyButtonClicked && (id == 5064 || id == 5065))) {
+    SetModified(true);
+    return true;
+  }
   if (code == qb::kNotifyButtonClicked && (id == 5053 || id == 4975 || id == 4976)) {
     SetModified(true);
     representation_ = id == 5053 ? 0 : id == 4975 ? 1 : 2;

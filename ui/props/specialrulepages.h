@@ -13,6 +13,7 @@
 #include "ui/props/defaultssheet.h"
 #include "ui/common/controls/buttons.h"
 #include "ui/controls/subtypecombo.h"
+#include "ui/controls/valueedit.h"
 
 class CSpecialRuleTableItem;
 class CDefaultContainer;
@@ -56,6 +57,7 @@ class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
   bool oninitdialog() override;
   void onok() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   // The sweep angle lies from 0 to 90 degrees, else the page is kept.
   bool OnKillActive() override;
   // The values shown written into the item; false (nothing written) for a
@@ -74,6 +76,10 @@ class CSpecialRuleManufacturingPage : public CCADDefaultsPropertyPage {
   CSpecialRuleTableItem* item_;
   CSubtypeComboBox subtype_;
   CEditExpTreeBut expression_;
+  // Lengths and the sweep angle are typed as values or expressions, with
+  // the keypad; the cost is a plain number.
+  CValueEdit height_, slot_, nominal_, actual_, diameter_, extend_;
+  CAngleEdit cost_, sweep_;
   int representation_ = 0;
   int flatrotary_ = 0, bendcorner_ = 0;
 };

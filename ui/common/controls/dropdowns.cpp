@@ -440,12 +440,18 @@ void CDropDownButton::ShowDropDown(bool show) {
   }
   const qb::winrect me = windowrect(), box = dialog_->clientrect();
   const int32_t w = box.right, h = box.bottom;
-  dialog_->movewindow(me.right - w, me.bottom - 2, w, h);
+  // Below the button, its top 2 pixels over the button's bottom, or above
+  // it, its bottom 2 pixels below the button's top.
+  dialog_->movewindow(me.right - w, opensup_ != 0 ? me.top + 2 - h : me.bottom - 2, w, h);
   dialog_->showwindow(qb::kShow);
   // The desktop may add a frame once shown: its edges are what line up.
   const qb::winrect now = dialog_->windowrect();
-  if (now.right != me.right || now.top != me.bottom - 2)
+  if (opensup_ != 0) {
+    if (now.right != me.right || now.bottom != me.top + 2)
+      dialog_->movewindow(me.right - w - (now.right - me.right), me.top + 2 - h - (now.bottom - (me.top + 2)), w, h);
+  } else if (now.right != me.right || now.top != me.bottom - 2) {
     dialog_->movewindow(me.right - w - (now.right - me.right), me.bottom - 2 - (now.top - (me.bottom - 2)), w, h);
+  }
   dialog_->List().setfocus();
 }
 

@@ -144,6 +144,10 @@ class CDropDownButton : public qb::desk::Button {
   void ClearDropped() { dropped_ = 0; }
   void SetIndicatorColour(qb::colorref colour);
   qb::colorref IndicatorColour() const { return indicator_; }
+  // The list opens above the button instead of below it (a button low on
+  // its page).
+  void SetOpensUp(bool on) { opensup_ = on ? 1 : 0; }
+  bool OpensUp() const { return opensup_ != 0; }
   // Draws the face into the button's picture.
   void Redraw();
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
@@ -157,5 +161,6 @@ class CDropDownButton : public qb::desk::Button {
   int arrow_ = 0;
   uint32_t bitmapid_ = 0;
   int state_ = 0;
+  int opensup_ = 0;
   std::unique_ptr<CDropDownDlg> dialog_;
 };
