@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/model/propdefaults.h"
+#include "platform/base/codepage.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/loophatch.h"
 #include "iface/overlays.h"
@@ -71,6 +72,23 @@ TEST_F(LoopHatch, FormsUnitsAndPattern) {
   r.swid = 0.5f;
   EXPECT_NE(BuildLoopHatchCommand(1.0f, nullptr, nullptr, nullptr, nullptr, &r, 1, "R", "", "").find(" STROKE 6 SWIDTH 0.5000*#M CMYK 0 0 0 0"),
             std::string::npos);
+}
+
+// The record's texts are the core's code page 936 bytes; the command is
+// UTF-8 like every text the front end runs.
+TEST_F(LoopHatch, DescriptionAndPatternFileKeepTheirCharacters) {
+  zhatchprops r = record();
+  r.popt = 1;
+  const std::string file = qb::fromutf8("图案/砖.pat"), name = qb::fromutf8("砖墙");
+  std::memcpy(r.pfile, file.data(), file.size());
+  std::memcpy(r.name, name.data(), name.size());
+  const std::string text = BuildLoopHatchCommand(1.0f, nullptr, nullptr, nullptr, nullptr, &r, 1, "R", "", "");
+  EXPECT_NE(text.find(" INCLUDE '图案/砖.pat'  DESC '砖墙' "), std::string::npos) << text;
+  // A description that fills its field ends with the field.
+  std::memset(r.name, 'a', sizeof r.name);
+  r.nohat = 1;  // the byte after the field is not zero
+  const std::string full = BuildLoopHatchCommand(1.0f, nullptr, nullptr, nullptr, nullptr, &r, 1, "R", "", "");
+  EXPECT_NE(full.find(" DESC '" + std::string(sizeof r.name, 'a') + "' "), std::string::npos) << full;
 }
 
 TEST_F(LoopHatch, LineTypeCodesAndNames) {
