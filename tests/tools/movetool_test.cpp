@@ -506,6 +506,10 @@ TEST_F(RotateTool, FixedPointHandleAndTypedAngle) {
   EXPECT_EQ(runs("PICKUP").size(), 0u);
   // Then the rotated items can be moved; Esc leaves them where they are.
   EXPECT_EQ(rotor()->State(), 0);
+  EXPECT_EQ(GetAppSnapFlags(), 0x600);
+  clickworld(60.0f, 25.0f);
+  ASSERT_EQ(rotor()->State(), 1);
+  EXPECT_EQ(GetAppSnapFlags(), 0x701);
   ran_.clear();
   key(qb::kKeyEscape);
   EXPECT_TRUE(ran_.empty());
