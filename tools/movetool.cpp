@@ -182,9 +182,16 @@ void CMoveTool::SetState(int state) {
   state_ = state;
   // The prompts take values only while the selection is put down.
   EnablePrompts(state == 1);
-  ShowPrompts(state == 1);
+  ShowPrompts(!IsSuspended());
   SetAppSnapFlags(state == 1 || state == 2 ? 0x700 : 0x600);
   ShowStatusPrompt();
+}
+
+void CMoveTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  const bool shown = show && (state_ == 0 || state_ == 1) && (view == nullptr || !view->IsInputBlocked());
+  for (int k = kAngle; k < kPrompts; ++k)
+    if (CPrompt* p = PromptAt(k)) p->Show(shown ? qb::kShowNormal : qb::kShowHide);
 }
 
 void CMoveTool::Suspend(bool on) {

@@ -277,7 +277,8 @@ TEST_F(MoveTool, OffsetsTypedIntoThePromptBarMoveTheSelection) {
   CPrompt* y = tool()->PromptAt(CLineTool::kY);
   ASSERT_TRUE(x->Edit().exists());
   EXPECT_TRUE(frame->GetDialogBar()->widget()->isAncestorOf(x->Edit().widget()));
-  EXPECT_FALSE(x->Edit().isvisible()) << "nothing to put down yet";
+  EXPECT_TRUE(x->Edit().isvisible());
+  EXPECT_FALSE(x->Edit().isenabled()) << "nothing to put down yet";
   clickworld(30.0f, 20.0f);
   ASSERT_EQ(tool()->State(), 1);
   EXPECT_TRUE(x->Edit().isvisible());
