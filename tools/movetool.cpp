@@ -343,8 +343,11 @@ bool CMoveTool::BuildCommand() {
     const int hit = iisitemintersect(view->GetZDoc(), view->GetZView(), &s, &q, pick_.copy, &r, tolerance, &out);
     clearmsg();
     if (hit != 1) {
-      view->SetFrameText(pointtext_, 1);
-      values_[valueat_] = PromptState();
+      // What the pick found stays in the status bar; the prompt in use is
+      // bound to the view again, ready for another click.
+      view->SetFrameText(pickstatus_, 1);
+      if (CPrompt* p = PromptAt(valueat_)) p->Reset(view);
+      ShowPromptValues();
       return false;
     }
     DropAutoAlignments(view->GetZView());
