@@ -24,6 +24,7 @@
 #include "platform/base/winmsg.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/texthelpers.h"
+#include "ui/props/hatchpage.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/layerwarningdlg.h"
 
@@ -45,6 +46,10 @@ std::string field(const char* text, size_t size) { return qb::toutf8(std::string
 
 int ResolveLineTypeForView(CKMView* view, const std::string& name) {
   if (view == nullptr) return 0;
+  // By the names the hatch pages show, so that the command takes the type
+  // the user chose there; else the design's own lookup.
+  int code = 0;
+  if (RuleTypeCodeByName(view, name, &code)) return code;
   return codeofname(view->GetZDoc(), name);
 }
 

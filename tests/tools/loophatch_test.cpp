@@ -9,6 +9,8 @@
 #include "ui/props/currentlayer.h"
 #include "ui/props/layerwarningdlg.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/ruletypes.h"
+#include "iface/plotstyles.h"
 
 namespace {
 
@@ -101,6 +103,11 @@ TEST_F(LoopHatch, LineTypeCodesAndNames) {
                 .find(" TYPE 0 POI"),
             std::string::npos);
   EXPECT_EQ(ResolveLineTypeForView(nullptr, "x"), 0);
+  // By the name the hatch pages show for a type, plain or special.
+  EXPECT_EQ(idefnewltype(view_->GetZDoc(), "Zip", "", -1, "0.5 1 -5 4", "1 2 3 4 5", "23.8 0.05 0 0", "ZL", ""), 41);
+  clearmsg();
+  for (int code : {2, 41})
+    EXPECT_EQ(ResolveLineTypeForView(view_, GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), code)), code) << code;
   EXPECT_EQ(ResolveLineTypeForDocument(nullptr, nullptr, nullptr, "x"), 0);
   // With the view: its layer, and the line type checked against it.
   std::strcpy(r.ltype, "1");
