@@ -365,7 +365,8 @@ void CMirrorLineTool::Restart() {
   }
   SetMode(0);
   pointcount_ = 0;
-  pickmode_ = 1;
+  // Lines and construction lines, either an axis.
+  pickmode_ = 0;
   CDragTool::Restart();
   SetAppSnapFlags(0xA600);
 }

@@ -198,6 +198,22 @@ TEST_F(ScaleMirror, AClickOnALineMirrorsAboutIt) {
   EXPECT_EQ(failed, 0);
 }
 
+// A construction line is a mirror axis as much as a line is.
+TEST_F(ScaleMirror, AClickOnAConstructionLineMirrorsAboutIt) {
+  draw("con from (-20,0) at 90 type 34");
+  ASSERT_TRUE(view_->SelectTool(25733));
+  auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  ran_.clear();
+  clickworld(-20.0f, 25.0f);
+  EXPECT_TRUE(tool->IsFinished()) << "mode " << tool->Mode();
+  EXPECT_EQ(runs("loggeom 'trans (:,1..2) group aboutline ").size(), 1u) << all();
+  EXPECT_TRUE(commanderrors_.empty()) << commanderrors_.front();
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("xord(END(1))", &failed), -140.0f, 0.01f);
+  EXPECT_EQ(failed, 0);
+}
+
 // Mirrored copies of lines of a special rule take the mirrored rule; the
 // originals keep theirs.
 TEST_F(ScaleMirror, CopiesMirroredAboutALineTakeTheMirroredRule) {
