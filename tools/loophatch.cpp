@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/base/winmsg.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/texthelpers.h"
+#include "ui/props/hatchpage.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/layerwarningdlg.h"
 
@@ -36,10 +38,18 @@ int codeofname(zdoc_tag* doc, const std::string& name) {
   return found == 1 ? code : 0;
 }
 
+// A text field of the core's record: code page 936 bytes, zero-terminated
+// within the field (or filling it), as the UTF-8 the command text is.
+std::string field(const char* text, size_t size) { return qb::toutf8(std::string(text, strnlen(text, size))); }
+
 }  // namespace
 
 int ResolveLineTypeForView(CKMView* view, const std::string& name) {
   if (view == nullptr) return 0;
+  // By the names the hatch pages show, so that the command takes the type
+  // the user chose there; else the design's own lookup.
+  int code = 0;
+  if (RuleTypeCodeByName(view, name, &code)) return code;
   return codeofname(view->GetZDoc(), name);
 }
 
@@ -99,14 +109,15 @@ std::string BuildLoopHatchCommand(float unit, CKMView* view, CMainFrame* frame, 
     std::snprintf(buffer, sizeof buffer, " FCMYK %d %d %d %d ", r->fcmyk[0], r->fcmyk[1], r->fcmyk[2], r->fcmyk[3]);
     text += buffer;
   }
-  if (r->popt == 1) text += " INCLUDE '" + std::string(r->pfile) + "' ";
-  if (r->name[0] != '\0') text += " DESC '" + std::string(r->name) + "' ";
+  if (r->popt == 1) text += " INCLUDE '" + field(r->pfile, sizeof r->pfile) + "' ";
+  const std::string description = field(r->name, sizeof r->name);
+  if (!description.empty()) text += " DESC '" + description + "' ";
   if (r->htype != 0) {
     std::snprintf(buffer, sizeof buffer, " STROKE %d SWIDTH %6.4f%s CMYK %d %d %d %d", r->join + 3 * r->ecap + 1,
                   r->swid / u, suffix.c_str(), r->cmyk[0], r->cmyk[1], r->cmyk[2], r->cmyk[3]);
     text += buffer;
   } else {
-    const std::string name(r->ltype);
+    const std::string name = field(r->ltype, sizeof r->ltype);
     int code = 0;
     bool warn = view != nullptr;
     if (!ParseIntAtLeast(name, -1, code)) {

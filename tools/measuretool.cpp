@@ -395,7 +395,9 @@ bool CMeasureControls::Create(qb::desk::Window* parent, CMeasureTool* tool) {
     QWidget* b = qb::desk::makecontrol("BUTTON", style, text, widget());
     if (b == nullptr || !buttons_[i].attach(b, this, kButtonIds[i])) return false;
     const int w = textwidth(this, text);
-    buttons_[i].movewindow(x, 5, w + 20, 20);
+    // The radio buttons are as high as their text, the push buttons 20.
+    const int h = i < 2 && widget() != nullptr ? QFontMetrics(widget()->font()).height() : 20;
+    buttons_[i].movewindow(x, 5, w + 20, h);
     x += w + 25;
   }
   SetMode(0);

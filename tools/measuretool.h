@@ -108,6 +108,8 @@ class CMeasureControls : public qb::desk::Window {
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
   int Mode() const { return mode_; }
   void SetMode(int mode);
+  // The radio buttons "测量" and "属性", then the two push buttons.
+  qb::desk::Button& ButtonAt(int index) { return buttons_[index]; }
 
  private:
   CMeasureTool* tool_ = nullptr;

@@ -182,9 +182,16 @@ void CMoveTool::SetState(int state) {
   state_ = state;
   // The prompts take values only while the selection is put down.
   EnablePrompts(state == 1);
-  ShowPrompts(state == 1);
+  ShowPrompts(!IsSuspended());
   SetAppSnapFlags(state == 1 || state == 2 ? 0x700 : 0x600);
   ShowStatusPrompt();
+}
+
+void CMoveTool::ShowPrompts(bool show) {
+  CCadView* view = GetCadView();
+  const bool shown = show && (state_ == 0 || state_ == 1) && (view == nullptr || !view->IsInputBlocked());
+  for (int k = kAngle; k < kPrompts; ++k)
+    if (CPrompt* p = PromptAt(k)) p->Show(shown ? qb::kShowNormal : qb::kShowHide);
 }
 
 void CMoveTool::Suspend(bool on) {
@@ -336,8 +343,11 @@ bool CMoveTool::BuildCommand() {
     const int hit = iisitemintersect(view->GetZDoc(), view->GetZView(), &s, &q, pick_.copy, &r, tolerance, &out);
     clearmsg();
     if (hit != 1) {
-      view->SetFrameText(pointtext_, 1);
-      values_[valueat_] = PromptState();
+      // What the pick found stays in the status bar; the prompt in use is
+      // bound to the view again, ready for another click.
+      view->SetFrameText(pickstatus_, 1);
+      if (CPrompt* p = PromptAt(valueat_)) p->Reset(view);
+      ShowPromptValues();
       return false;
     }
     DropAutoAlignments(view->GetZView());

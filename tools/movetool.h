@@ -59,6 +59,9 @@ class CMoveTool : public CConLineAO {
   // The move tool's cross, with the copy mark while Ctrl is held.
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void ShowStatusPrompt() override;
+  // The line's prompts show from the start, taking input only once the
+  // selection is picked up.
+  void ShowPrompts(bool show) override;
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return state_ == 1; }
 

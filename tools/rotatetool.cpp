@@ -92,6 +92,8 @@ void CGenRotateTool::Restart() {
 
 void CGenRotateTool::SetState(int state) {
   CMoveTool::SetState(state);
+  // The put-down of the turned items snaps with the word of its own state.
+  if (state == 1) SetAppSnapFlags(0x701);
   rotprompt_.Enable(state == 2);
   CCadView* view = GetCadView();
   const bool shown = !IsSuspended() && state >= 2 && state <= 4 && (view == nullptr || !view->IsInputBlocked());

@@ -365,7 +365,8 @@ void CMirrorLineTool::Restart() {
   }
   SetMode(0);
   pointcount_ = 0;
-  pickmode_ = 1;
+  // Lines and construction lines, either an axis.
+  pickmode_ = 0;
   CDragTool::Restart();
   SetAppSnapFlags(0xA600);
 }
@@ -387,9 +388,15 @@ void CMirrorLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) 
     v->SetFrameText(status, 1);
     return;
   }
-  linetext_ = pointtext_;
+  linetext_ = PickedLineText();
   RunMirror();
   SetMode(2);
+}
+
+std::string CMirrorLineTool::PickedLineText() const {
+  // The mirror line is the picked item itself: the pick's text names the
+  // end nearer the click, which the core takes for a point, not a line.
+  return !itemtext_.empty() ? itemtext_ : pointtext_;
 }
 
 bool CMirrorLineTool::RunMirror() {
@@ -491,7 +498,7 @@ void CCopyMirrorLineTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int
     const bool picked = PickAt(window_, world, &status);
     v->SetFrameText(status, 1);
     if (picked && (snapkind_ == 0 || snapkind_ == 2) && !pointtext_.empty()) {
-      linetext_ = pointtext_;
+      linetext_ = PickedLineText();
       RunMirror();
       SetMode(2);
       return;
@@ -553,13 +560,17 @@ bool CCopyMirrorLineTool::RunMirror() {
   if (horizontaltexts(view)) text += " HORIZ";
   CSelCommandBuilder builder;
   int result = 0;
+  // The copies are named by the run's own text (the builder's selection of
+  // copies fails on the references they get).
+  std::string copies;
+  std::string* named = copy_ ? &copies : nullptr;
   if (twopoint) {
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, !copy_, true, false, false, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, named, !copy_, true, false, false, nullptr, true);
   } else {
     std::string seltext;
     selection->GetText(&seltext);
     ReselectDistinctGroups(seltext, view);
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, !copy_, true, true, true, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, named, !copy_, true, true, true, nullptr, true);
   }
   if (result == -1) {
     if (twopoint) {
@@ -573,6 +584,12 @@ bool CCopyMirrorLineTool::RunMirror() {
     pointcount_ = 0;
     linetext_.clear();
     return false;
+  }
+  // The mirrored copies are the selection, and they are what takes the
+  // mirrored line types; the originals keep theirs.
+  if (copy_ && !copies.empty()) {
+    selection->Clear(false);
+    selection->SetFromText(copies, nullptr);
   }
   MirrorSelectedLineTypes(view);
   if (twopoint) {

@@ -92,6 +92,8 @@ class CMirrorLineTool : public CDragTool {
  protected:
   void SetMode(int mode) { mode_ = mode; }
   virtual bool RunMirror();
+  // The text by which the mirror command names the picked line.
+  std::string PickedLineText() const;
   std::string linetext_;
   int mode_ = 0;
   int pointcount_ = 0;

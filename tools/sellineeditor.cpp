@@ -311,6 +311,11 @@ void CSelLineEdittor::Finish(CCadView* v) {
     g->LogCommand(&hint, MovePointCommandText(name, from, pointsnap, point, delta, v->GetUnitScale()));
     g->EndUndo(&hint);
     hint.ClearHints();
+    // The copy, whose end moved, is what the user goes on with.
+    if (!copied.empty()) {
+      v->GetViewSelection()->Clear(false);
+      v->GetViewSelection()->SetFromText(copied, nullptr);
+    }
   } else {
     g->Execute(MovePointCommandText(name, from, pointsnap, point, delta, v->GetUnitScale()), true, false, nullptr,
                true);

@@ -2,12 +2,15 @@
 #include <cstring>
 
 #include "core/model/propdefaults.h"
+#include "platform/base/codepage.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/loophatch.h"
 #include "iface/overlays.h"
 #include "ui/props/currentlayer.h"
 #include "ui/props/layerwarningdlg.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/ruletypes.h"
+#include "iface/plotstyles.h"
 
 namespace {
 
@@ -73,6 +76,23 @@ TEST_F(LoopHatch, FormsUnitsAndPattern) {
             std::string::npos);
 }
 
+// The record's texts are the core's code page 936 bytes; the command is
+// UTF-8 like every text the front end runs.
+TEST_F(LoopHatch, DescriptionAndPatternFileKeepTheirCharacters) {
+  zhatchprops r = record();
+  r.popt = 1;
+  const std::string file = qb::fromutf8("图案/砖.pat"), name = qb::fromutf8("砖墙");
+  std::memcpy(r.pfile, file.data(), file.size());
+  std::memcpy(r.name, name.data(), name.size());
+  const std::string text = BuildLoopHatchCommand(1.0f, nullptr, nullptr, nullptr, nullptr, &r, 1, "R", "", "");
+  EXPECT_NE(text.find(" INCLUDE '图案/砖.pat'  DESC '砖墙' "), std::string::npos) << text;
+  // A description that fills its field ends with the field.
+  std::memset(r.name, 'a', sizeof r.name);
+  r.nohat = 1;  // the byte after the field is not zero
+  const std::string full = BuildLoopHatchCommand(1.0f, nullptr, nullptr, nullptr, nullptr, &r, 1, "R", "", "");
+  EXPECT_NE(full.find(" DESC '" + std::string(sizeof r.name, 'a') + "' "), std::string::npos) << full;
+}
+
 TEST_F(LoopHatch, LineTypeCodesAndNames) {
   zhatchprops r = record();
   std::strcpy(r.ltype, "-1");
@@ -83,6 +103,11 @@ TEST_F(LoopHatch, LineTypeCodesAndNames) {
                 .find(" TYPE 0 POI"),
             std::string::npos);
   EXPECT_EQ(ResolveLineTypeForView(nullptr, "x"), 0);
+  // By the name the hatch pages show for a type, plain or special.
+  EXPECT_EQ(idefnewltype(view_->GetZDoc(), "Zip", "", -1, "0.5 1 -5 4", "1 2 3 4 5", "23.8 0.05 0 0", "ZL", ""), 41);
+  clearmsg();
+  for (int code : {2, 41})
+    EXPECT_EQ(ResolveLineTypeForView(view_, GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), code)), code) << code;
   EXPECT_EQ(ResolveLineTypeForDocument(nullptr, nullptr, nullptr, "x"), 0);
   // With the view: its layer, and the line type checked against it.
   std::strcpy(r.ltype, "1");

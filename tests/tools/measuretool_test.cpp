@@ -1,6 +1,9 @@
 // The measure tool: values of lines, arcs, vectors and bridges, and the
 // tool hovering, pinning and switching modes in a design view.
+#include <QFontMetrics>
 #include <QImage>
+#include <QString>
+#include <QWidget>
 #include <cmath>
 #include <memory>
 
@@ -184,6 +187,30 @@ TEST_F(MeasureTool, HoverPinAndModes) {
   CloseAllPinned(k);
   EXPECT_TRUE(PinnedWindows(k, false).empty());
   EXPECT_TRUE(runs("loggeom").empty());
+}
+
+// The strip: four controls side by side from (5, 5), each its text's width
+// and 20 more, 25 apart past the text; the radios as high as their text.
+TEST_F(MeasureTool, TheControlsStandInARow) {
+  ASSERT_TRUE(RunFrameCommand(25603));
+  auto* tool = dynamic_cast<CMeasureTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  CMeasureControls& strip = tool->Controls();
+  ASSERT_TRUE(strip.exists());
+  const int texth = QFontMetrics(strip.widget()->font()).height();
+  int x = 5;
+  for (int i = 0; i < 4; ++i) {
+    qb::desk::Button& b = strip.ButtonAt(i);
+    ASSERT_TRUE(b.exists()) << i;
+    const int w = QFontMetrics(strip.widget()->font()).horizontalAdvance(QString::fromUtf8(b.text().c_str()));
+    const qb::winrect r = b.windowrect();
+    const qb::winpoint at = strip.screentoclient(qb::winpoint{r.left, r.top});
+    EXPECT_EQ(at.x, x) << i;
+    EXPECT_EQ(at.y, 5) << i;
+    EXPECT_EQ(r.right - r.left, w + 20) << i;
+    EXPECT_EQ(r.bottom - r.top, i < 2 ? texth : 20) << i;
+    x += w + 25;
+  }
 }
 
 TEST_F(MeasureTool, TheHoverBoxCoversThePictureAndGivesItBack) {

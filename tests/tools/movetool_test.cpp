@@ -265,6 +265,44 @@ TEST_F(MoveTool, TheAngleBoxReadsTheBandsDirection) {
   view_->GetToolMgr()->PopTool();
 }
 
+// A typed angle and a click on a line with no point there: the move ends
+// where the angle's line from the pick-up point meets it; a line it never
+// meets moves nothing and the status tells what the click found.
+TEST_F(MoveTool, AnAngleAndAClickOnALineMoveOntoThatLine) {
+  CMainFrame* frame = CMainFrame::Get();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* angle;
+    bool moves;
+  } cases[] = {{"90", true}, {"0", false}};
+  for (const auto& c : cases) {
+    select("(:,1)");
+    ASSERT_TRUE(view_->SelectTool(25526));
+    clickworld(30.0f, 20.0f);
+    ASSERT_EQ(tool()->State(), 1);
+    tool()->SetCurrentPrompt(CLineTool::kAngle);
+    ran_.clear();
+    tool()->EnterValue(c.angle);
+    ASSERT_TRUE(runs("loggeom 'trans ").empty()) << "the angle alone moves nothing";
+    tool()->SetCurrentPrompt(CLineTool::kLength);
+    clickworld(30.0f, 50.0f);  // the top side, where the upright meets it
+    const auto moved = runs("loggeom 'trans (:,1)  group from ");
+    if (c.moves) {
+      ASSERT_EQ(moved.size(), 1u) << all();
+      EXPECT_NE(moved[0].find(" at 90 toline "), std::string::npos) << moved[0];
+      EXPECT_TRUE(tool() == nullptr || tool()->IsFinished());
+    } else {
+      EXPECT_TRUE(moved.empty()) << all();
+      EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();
+      ASSERT_NE(tool(), nullptr);
+      EXPECT_FALSE(tool()->IsFinished());
+      EXPECT_EQ(tool()->State(), 1);
+      EXPECT_EQ(frame->panetext(1), std::string(qb::res::string(21462)) + " " + std::string(qb::res::string(22001)));
+    }
+    view_->GetToolMgr()->PopTool();
+  }
+}
+
 // While the selection is put down the offsets are prompts on the frame's
 // prompt bar; typed there they move it.
 TEST_F(MoveTool, OffsetsTypedIntoThePromptBarMoveTheSelection) {
@@ -277,7 +315,8 @@ TEST_F(MoveTool, OffsetsTypedIntoThePromptBarMoveTheSelection) {
   CPrompt* y = tool()->PromptAt(CLineTool::kY);
   ASSERT_TRUE(x->Edit().exists());
   EXPECT_TRUE(frame->GetDialogBar()->widget()->isAncestorOf(x->Edit().widget()));
-  EXPECT_FALSE(x->Edit().isvisible()) << "nothing to put down yet";
+  EXPECT_TRUE(x->Edit().isvisible());
+  EXPECT_FALSE(x->Edit().isenabled()) << "nothing to put down yet";
   clickworld(30.0f, 20.0f);
   ASSERT_EQ(tool()->State(), 1);
   EXPECT_TRUE(x->Edit().isvisible());
@@ -506,6 +545,10 @@ TEST_F(RotateTool, FixedPointHandleAndTypedAngle) {
   EXPECT_EQ(runs("PICKUP").size(), 0u);
   // Then the rotated items can be moved; Esc leaves them where they are.
   EXPECT_EQ(rotor()->State(), 0);
+  EXPECT_EQ(GetAppSnapFlags(), 0x600);
+  clickworld(60.0f, 25.0f);
+  ASSERT_EQ(rotor()->State(), 1);
+  EXPECT_EQ(GetAppSnapFlags(), 0x701);
   ran_.clear();
   key(qb::kKeyEscape);
   EXPECT_TRUE(ran_.empty());

@@ -172,6 +172,67 @@ TEST_F(ScaleMirror, CtrlMirrorsCopies) {
   clickworld(200.0f, 300.0f, qb::kModControl);
   EXPECT_EQ(runs("loggeom 'dup (:,1..2) group aboutline ").size(), 1u) << all();
   EXPECT_EQ(runs("loggeom 'del ").size(), 1u) << all();
+  // The copies are selected, not the originals.
+  std::string selected;
+  view_->GetViewSelection()->GetText(&selected);
+  EXPECT_FALSE(selected.empty());
+  EXPECT_EQ(selected.find("1..2"), std::string::npos) << selected;
+}
+
+// A click on a line mirrors about that line, named as an item: the core
+// takes a named end for a point and refuses it as a mirror line.
+TEST_F(ScaleMirror, AClickOnALineMirrorsAboutIt) {
+  ASSERT_TRUE(view_->SelectTool(25733));
+  auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  ran_.clear();
+  clickworld(0.0f, 25.0f);  // on the left side
+  EXPECT_TRUE(tool->IsFinished());
+  const auto mirrored = runs("loggeom 'trans (:,1..2) group aboutline ");
+  ASSERT_EQ(mirrored.size(), 1u) << all();
+  EXPECT_EQ(mirrored[0].find("START("), std::string::npos) << mirrored[0];
+  EXPECT_TRUE(commanderrors_.empty()) << commanderrors_.front();
+  // The bottom line now lies mirrored left of the side.
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("xord(END(1))", &failed), -100.0f, 0.01f);
+  EXPECT_EQ(failed, 0);
+}
+
+// A construction line is a mirror axis as much as a line is.
+TEST_F(ScaleMirror, AClickOnAConstructionLineMirrorsAboutIt) {
+  draw("con from (-20,0) at 90 type 34");
+  ASSERT_TRUE(view_->SelectTool(25733));
+  auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  ran_.clear();
+  clickworld(-20.0f, 25.0f);
+  EXPECT_TRUE(tool->IsFinished()) << "mode " << tool->Mode();
+  EXPECT_EQ(runs("loggeom 'trans (:,1..2) group aboutline ").size(), 1u) << all();
+  EXPECT_TRUE(commanderrors_.empty()) << commanderrors_.front();
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("xord(END(1))", &failed), -140.0f, 0.01f);
+  EXPECT_EQ(failed, 0);
+}
+
+// Mirrored copies of lines of a special rule take the mirrored rule; the
+// originals keep theirs.
+TEST_F(ScaleMirror, CopiesMirroredAboutALineTakeTheMirroredRule) {
+  const int code = idefnewltype(view_->GetZDoc(), "Zip", "", -1, "0.5 1 -5 4", "1 2 3 4 5", "23.8 0.05 0 0", "ZL", "");
+  clearmsg();
+  ASSERT_EQ(code, 41);
+  draw("cha (:,1..2) lev 0 lines bezier to type 41");
+  ASSERT_TRUE(view_->SelectTool(25733));
+  auto* tool = dynamic_cast<CCopyMirrorLineTool*>(view_->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(tool, nullptr);
+  tool->SetCopy(true);
+  ran_.clear();
+  clickworld(0.0f, 25.0f, qb::kModControl);  // on the left side
+  ASSERT_TRUE(tool->IsFinished()) << all();
+  ASSERT_EQ(runs("loggeom 'dup (:,1..2) group aboutline ").size(), 1u) << all();
+  const auto retyped = runs("loggeom 'cha ");
+  ASSERT_EQ(retyped.size(), 1u) << all();
+  EXPECT_EQ(retyped[0].find("(:,1..2)"), std::string::npos) << retyped[0];
+  EXPECT_NE(retyped[0].find(" lev 0 lines bezier to type 42"), std::string::npos) << retyped[0];
 }
 
 // A special rule on only some of its lines: the mirrored rule is defined

@@ -733,6 +733,16 @@ TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
   EXPECT_EQ(moved[0].find("MOVEPOINT 1 "), std::string::npos) << moved[0];
   EXPECT_EQ(runs("beginundo").size(), 1u) << all();
   EXPECT_EQ(ran_.back(), "endundo") << all();
+  // The copy is the selection now, not the line it was copied from.
+  std::string selected;
+  view_->GetViewSelection()->GetText(&selected);
+  EXPECT_FALSE(selected.empty());
+  EXPECT_NE(selected, "(:,1)");
+  EXPECT_NE(moved[0].find("MOVEPOINT " + selected + " "), std::string::npos) << selected << " / " << moved[0];
+  // One undo takes the copy away and selects the line again.
+  ASSERT_EQ(view_->Undo(false, false, true), 0);
+  view_->GetViewSelection()->GetText(&selected);
+  EXPECT_EQ(selected, "(:,1)");
 }
 
 // Every cursor of the selection tool (and the move tool's copy cross) is a
