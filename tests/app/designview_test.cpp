@@ -1082,6 +1082,19 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   // rotate and arrow tools: its own id makes nothing.
   EXPECT_EQ(tools.CreateTool(25550), nullptr);
   clearmsg();
+  // Every command the design view makes a tool for answers with its own id;
+  // the plain zoom and the rotations by a fixed angle make none.
+  for (int id : {25502, 25504, 25511, 25512, 25513, 25514, 25517, 25520, 25521, 25525, 25526, 25527,
+                 25528, 25534, 25535, 25536, 25537, 25541, 25544, 25545, 25546, 25547, 25559, 25560,
+                 25561, 25569, 25584, 25594, 25595, 25597, 25601, 25602, 25603, 25612, 25618, 25627,
+                 25670, 25696, 25725, 25733, 25787, 25811, 25862, 25865, 25866, 25870}) {
+    std::unique_ptr<CTool> tool = tools.CreateTool(id);
+    ASSERT_NE(tool, nullptr) << id;
+    EXPECT_EQ(tool->GetId(), id);
+    clearmsg();
+  }
+  for (int id : {25523, 25727, 25728, 25729, 25730}) EXPECT_EQ(tools.CreateTool(id), nullptr) << id;
+  clearmsg();
   // The drawing tools of the table are made by their own classes.
   std::unique_ptr<CTool> line = tools.CreateTool(25528);
   ASSERT_NE(line, nullptr);
