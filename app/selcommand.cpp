@@ -155,15 +155,19 @@ size_t scanrun(const char* s, size_t n, int* commas, size_t* firstcomma) {
 
 bool copymode(CCadView* view) { return (view->GetToolFlag() & 1) != 0; }
 
-void endsteps(CCadView* view, CKMPlotHint* hint, bool removeextends) {
-  if (removeextends) view->RemoveExtendItems(hint);
-  // The tool's notice takes away the extensions of its picks as well.
-  view->ToolCommandDone(hint);
-}
-
 CGeometryMgr* geometry(CCadView* view) {
   CKMView* v = view->GetView();
   return v != nullptr ? v->GetGeometryMgr() : nullptr;
+}
+
+// After the last command of an action, before its undo bracket closes.
+void endsteps(CCadView* view, CKMPlotHint* hint, bool removeextends) {
+  if (removeextends) view->RemoveExtendItems(hint);
+  // A command that brought a new colour in asks for the palette once.
+  if (hint->palettechanged) view->RebuildPalette(0);
+  // The tool's notice takes away the extensions of its picks as well.
+  view->ToolCommandDone(hint);
+  if (CGeometryMgr* g = geometry(view)) g->AfterCommand(hint);
 }
 
 // Runs a logged command; false when it failed.
@@ -685,7 +689,7 @@ bool CSelCommandBuilder::RunOnSelection(CCadView* view, CViewSelection* selectio
   bool ok = true;
   std::string chunk;
   while (ok && cmd->NextChunk(chunk)) ok = g->LogCommandChecked(&hint, "cha " + commandtext(chunk.c_str()) + " " + text);
-  view->ToolCommandDone(&hint);
+  endsteps(view, &hint, false);
   g->EndUndo(&hint);
   endwait();
   return ok;
@@ -708,16 +712,20 @@ int CSelCommandBuilder::RunOnCurrentSelection(CCadView* view, const std::string&
   }
   if (beginundo) g->BeginUndo(&hint);
   bool ok = true;
+  bool recorded = false;
   std::string chunk;
+  zdoc_tag* doc = view->GetZDoc();
   while (ok && cmd->NextChunk(chunk)) {
     if (!precommand.empty()) runlogged(view, &hint, precommand);
     ok = g->LogCommandChecked(&hint, "cha " + commandtext(chunk.c_str()) + " " + text);
-    if (ok) isetUndoSelection1(view->GetZDoc(), chunk.c_str());
+    if (!ok) break;
+    // The step's opening kept the whole selection already; what it selects
+    // again after an undo is what was changed, each line once.
+    if (!recorded && doc != nullptr && doc->undo.stepopen != 0) idelundoseltext(doc);
+    recorded = true;
+    isetUndoSelection1(doc, chunk.c_str());
   }
-  if (finish) {
-    endsteps(view, &hint, false);
-    g->AfterCommand(&hint);
-  }
+  if (finish) endsteps(view, &hint, false);
   if (endundo) g->EndUndo(&hint);
   cmd->ApplyTo(current);
   endwait();
@@ -785,7 +793,7 @@ int CSelCommandBuilder::Group(CKMView* view) {
     list += ref + " ";
   }
   if (!list.empty() && NextItemRef(view, layer, ref, 0)) runlogged(view, &hint, "group " + list + " sname G ITEMREF " + ref);
-  view->ToolCommandDone(&hint);
+  endsteps(view, &hint, false);
   g->EndUndo(&hint);
   return 0;
 }
@@ -824,7 +832,7 @@ int CSelCommandBuilder::MoveToLayer(CCadView* view, int layer, std::string* outr
     list += ref + " ";
   }
   if (!list.empty() && NextItemRef(view, layer, ref, 0)) runlogged(view, &hint, "movelayer " + list + "ITEMREF " + ref);
-  view->ToolCommandDone(&hint);
+  endsteps(view, &hint, false);
   g->EndUndo(&hint);
   return 0;
 }

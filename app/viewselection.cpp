@@ -7,6 +7,7 @@
 
 #include "app/cadview.h"
 #include "app/plothint.h"
+#include "app/selcommand.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/selectionlists.h"
@@ -380,20 +381,7 @@ bool IsSelectionTooLong(CCadView* view) {
 int RunOnSelection(CKMView* view, const std::string& command, const std::string& filter, bool refresh,
                    bool endundo, bool beginundo) {
   if (view == nullptr) return 0;
-  std::string text;
-  if (view->GetViewSelection()->GetText(&text) == 4) return -1;
-  CGeometryMgr* g = view->GetGeometryMgr();
-  CKMPlotHint hint(view);
-  if (beginundo) g->BeginUndo(&hint);
-  bool ok = filter.empty() || !g->LogCommand(&hint, filter);
-  const std::vector<std::string> groups = SelectionGroups(text);
-  for (size_t i = 0; ok && i < groups.size(); ++i) ok = !g->LogCommand(&hint, "cha " + groups[i] + " " + command);
-  zdoc_tag* doc = view->GetZDoc();
-  if (doc != nullptr && doc->undo.stepopen != 0) {
-    idelundoseltext(doc);
-    for (const std::string& kept : SplitSelectionText(text)) isetUndoSelection1(doc, kept.c_str());
-  }
-  if (refresh) view->UpdateAllViews(&hint);
-  if (endundo) g->EndUndo(&hint);
-  return ok ? 1 : 0;
+  // Chunk by chunk: a selection longer than one command line changes whole.
+  CSelCommandBuilder builder;
+  return builder.RunOnCurrentSelection(view, command, 1, filter, refresh, endundo, beginundo);
 }

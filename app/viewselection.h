@@ -127,11 +127,11 @@ class CViewSelection {
   uint8_t hasdimensions_ = 0, hastext_ = 0, hasspecialrules_ = 0, issinglegroup_ = 0;
 };
 
-// Runs a command on every group of the view's selection ("cha " group
-// command) through its geometry manager, inside an undo step (opened
-// here with beginundo, closed with endundo) that keeps the selection.
-// 1 when every group ran, 0 when one failed (the rest not run), -1 when
-// the selection is too long to be written.
+// Runs a command on the lines of the view's selection ("cha " chunk
+// command, one per command-sized chunk of its text) through its geometry
+// manager, inside an undo step (opened here with beginundo, closed with
+// endundo), and selects the changed lines again. 1 when every chunk ran,
+// 0 when one failed (the rest not run) or the text could not be built.
 int RunOnSelection(CKMView* view, const std::string& command, const std::string& filter, bool refresh,
                    bool endundo, bool beginundo);
 

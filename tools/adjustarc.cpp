@@ -157,6 +157,12 @@ bool CAdjustArc::ExecuteCommand() {
   return true;
 }
 
+void CAdjustArc::showradius(CGWnd* window, float radius) {
+  // A point snapped to later names the arc's pass-through point itself.
+  radius_.SetArcMode(3, std::string(), std::string());
+  radius_.SetValue(window, radius);
+}
+
 void CAdjustArc::DrawRubberBand(qb::DeviceContext* dc) {
   CGWnd* w = Window();
   if (state_ != 1 || w == nullptr || radius_.HasExpression()) return;
@@ -165,7 +171,7 @@ void CAdjustArc::DrawRubberBand(qb::DeviceContext* dc) {
     bool snapped = false;
     const CCoord p = SnapLength(centre_, WorldPoint(), &snapped);
     const float r = std::hypot(p.x - centre_.x, p.y - centre_.y);
-    if (show) radius_.SetValue(w, r);
+    if (show) showradius(w, r);
     DrawCircle(dc, w->WorldToDevice(centre_), w->WorldToDeviceLength(r));
     DrawLabelAbove(dc, DevicePoint(), radius_.DisplayText());
     return;
@@ -195,7 +201,7 @@ void CAdjustArc::DrawRubberBand(qb::DeviceContext* dc) {
   const float dl = std::hypot(dir.x, dir.y);
   const CCoord centre = dl > 0.0f ? CCoord(m.x + dir.x / dl * along, m.y + dir.y / dl * along) : m;
   const float worldradius = r < 0.0f ? -w->DeviceToWorldLength(-r) : w->DeviceToWorldLength(r);
-  if (show) radius_.SetValue(w, worldradius);
+  if (show) showradius(w, worldradius);
   const CCoord cw = w->DeviceToWorld(centre);
   long_ = (itemend_.x - itemstart_.x) * (cw.y - itemstart_.y) - (itemend_.y - itemstart_.y) * (cw.x - itemstart_.x) >=
           0.0f;

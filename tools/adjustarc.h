@@ -50,6 +50,7 @@ class CAdjustArc : public CFreePointPick<CDragPromptTool> {
   const std::string& LastCommand() const { return lastcommand_; }
 
  private:
+  void showradius(CGWnd* window, float radius);
   int state_ = 0;
   CArcRadPrompt radius_;
   CCoord itemstart_, itemend_, centre_;

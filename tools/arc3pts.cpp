@@ -41,7 +41,8 @@ qb::desk::Window* mainwindowof(CCadView* view) {
 // ---------------------------------------------------------------- geometry
 
 float HalfCircleRadius(float radius, float halfchord) {
-  if (halfchord - std::fabs(radius) > kTol) return radius > 0.0f ? -halfchord : halfchord;
+  // The turning direction stays: only the size is brought up.
+  if (halfchord - std::fabs(radius) > kTol) return radius < 0.0f ? -halfchord : halfchord;
   return radius;
 }
 

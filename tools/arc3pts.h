@@ -20,8 +20,8 @@ struct ArcThroughPoints {
   float radius = 0.0f;
 };
 ArcThroughPoints ComputeArcThrough(CCoord start, CCoord end, CCoord apex, float tolerance);
-// The radius brought up to half the chord, with the sign opposite to the
-// given one, when it falls short by more than 0.005.
+// The radius brought up to half the chord, keeping its sign (the one
+// opposite to the core's), when it falls short by more than 0.005.
 float HalfCircleRadius(float radius, float halfchord);
 // The chord's end at the length from the start toward the point; to the
 // right of the start when the point is the start.

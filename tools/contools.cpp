@@ -237,7 +237,7 @@ bool CConLine::EndPickStep() {
       } else {
         lineangle_ = VectorAngle(linepoint_, lineend_);
       }
-      snapkind_ = 7;
+      ResetSnap();
       SetMode(2);
     } else if (kind == 1 || kind == 3) {
       circletext_ = pointtext_;
@@ -271,7 +271,7 @@ bool CConLine::EndPickStep() {
       pointtext1_ = pointtext_;
     } else {
       // Another item: the action starts again.
-      snapkind_ = 7;
+      ResetSnap();
       mode_ = 0;
     }
   }
@@ -548,7 +548,7 @@ bool CConDiv::EndPickStep() {
     std::string item = pointtext_;
     zgeomline g{};
     pickeditem(view, Window(), WorldPoint(), pickmode_, &item, &g);
-    snapkind_ = 7;
+    ResetSnap();
     if (kind == 1) {
       from_ = item;
       to_.clear();
@@ -562,7 +562,7 @@ bool CConDiv::EndPickStep() {
   }
   if (mode_ == 2) {
     to_ = pointtext_.empty() || GetSnapKind() == 7 ? FreePointText(GetSnapPoint(), unitof(view)) : pointtext_;
-    snapkind_ = 7;
+    ResetSnap();
     Divide();
   }
   return true;

@@ -13,6 +13,7 @@
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/propdefaults.h"
 #include "iface/selectionqueries.h"
@@ -109,6 +110,8 @@ bool CDetailPage::RunPageCommand(const std::string& text) {
     iadd_extend_sel(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), selection->Record());
   clearmsg();
   view->UpdateAllViews(&hint);
+  // Documents of mode 4 take the manager's end-of-command step too.
+  if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   return ok;
 }

@@ -462,7 +462,7 @@ bool CStretchByLassoTool::EndPickStep() {
       EraseLasso();
       promptpoint_ = pickup_ = point;
       basepointtext_ = pickuptext_ = text;
-      snapkind_ = 7;
+      ResetSnap();
       SetState(5);
       return true;
     case 5: {

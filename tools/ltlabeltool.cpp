@@ -20,6 +20,7 @@
 #include "core/style/ruledefs.h"
 #include "defaults/catalogue/designsets.h"
 #include "iface/annotations.h"
+#include "iface/chains.h"
 #include "iface/draftaids.h"
 #include "iface/expressions.h"
 #include "iface/items.h"
@@ -406,12 +407,16 @@ std::string CLinetypeLabelTool::GetLabelPointText(CCoord point, const std::strin
   ToolPick pick;
   const bool item = PickItem(view, Window(), point, pickmode_, &pick);
   const float u = view->GetUnitScale() > 0.0f ? view->GetUnitScale() : 1.0f;
-  if (item && (pick.type == ITEM_LINE || pick.type == ITEM_IMAGE)) {
-    // Where along the item the point lies, so the label follows it.
-    const zgeomline& g = pick.line;
-    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
-    const float l2 = dx * dx + dy * dy;
-    float t = l2 > 0.0f ? ((point.x - g.startx) * dx + (point.y - g.starty) * dy) / l2 : 0.0f;
+  if (item && pick.copy != nullptr && (pick.type == ITEM_LINE || pick.type == ITEM_BEZIER)) {
+    // Where along the item the point lies, so the label follows it: the
+    // share of its length up to the nearest point, along an arc's or a
+    // curve's own path.
+    const zcoord_tag at{point.x, point.y};
+    zcoord_tag nearest{};
+    float position = 0.0f, distance = 0.0f, length = 0.0f;
+    iprojpoint2(&at, pick.copy, &nearest, &position, &distance, &length);
+    clearmsg();
+    float t = length > 0.0f ? position / length : 0.0f;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     char out[600];
     std::snprintf(out, sizeof out, "DIV(%s, %.4f)", pick.itemtext.c_str(), t);
@@ -432,7 +437,7 @@ bool CLinetypeLabelTool::EndPickStep() {
     rulepoint_ = point;
     haverulepoint_ = true;
     ruletext_ = GetLabelPointText(rulepoint_, pointtext_);
-    snapkind_ = 7;
+    ResetSnap();
     SetState(1);
     return true;
   }
@@ -453,7 +458,7 @@ bool CLinetypeLabelTool::ExecuteLabel() {
     view->SetFrameText(res(18446), 1);
     return false;
   }
-  snapkind_ = 7;
+  ResetSnap();
   if (ruletext_.empty() || positiontext_.empty()) return false;
   lastcommand_ = LtLabelText(labeltext_, positiontext_, ruletext_, def_, view->GetUnitScale());
   if (CGeometryMgr* g = GeometryOf(view)) g->ExecuteItemCommand(lastcommand_, 0);

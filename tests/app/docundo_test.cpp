@@ -506,6 +506,61 @@ TEST_F(DocUndo, ACommandOnTheSelectionRunsOnEveryGroupAsOneStep) {
   view.setdocument(nullptr);
 }
 
+// Every other line of a long run: a text no single command line holds
+// changes in a few full command lines, as one undo step.
+TEST_F(DocUndo, ACommandOnASelectionLongerThanOneLineChangesEveryLine) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  // Numbered a hundredth apart, the items outnumber a section's whole
+  // numbers and write longer.
+  view.GetZView()->itemstep = 1;
+  constexpr int kLines = 900;
+  for (int i = 0; i < kLines; ++i) {
+    const std::string line = "FROM " + std::to_string(i) + ",0 TO " + std::to_string(i) + ",10";
+    run(view, line.c_str());
+  }
+  // The items are 1, 1.01, 1.02 and on: every other one is taken.
+  std::string chosen;
+  for (int n = 100; n < 100 + kLines; n += 2) {
+    char number[16];
+    std::snprintf(number, sizeof number, n % 100 == 0 ? "%d" : "%d.%02d", n / 100, n % 100);
+    chosen += std::string("(:,") + number + ") ";
+  }
+  clearundoredo(doc.GetZDoc());
+  view.GetViewSelection()->SelectByText(chosen, false);
+  std::string whole;
+  view.GetViewSelection()->GetText(&whole);
+  ASSERT_GT(whole.size(), 1600u);
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  EXPECT_EQ(RunOnSelection(&view, "TO TYPE 99", "", true, true, true), 1);
+  CGeometryMgr::CommandObserver() = nullptr;
+  int changes = 0;
+  for (const std::string& r : ran) changes += r.rfind("loggeom 'cha (", 0) == 0 ? 1 : 0;
+  // A few command lines, each as long as one may be, not one per group.
+  EXPECT_GE(changes, 2);
+  EXPECT_LE(changes, 4);
+  EXPECT_EQ(ran.front(), "beginundo");
+  EXPECT_EQ(ran.back(), "endundo");
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 1);
+  // The step selects again after its undo what each command changed, once.
+  EXPECT_EQ(GetTextItemStrings(igetUndoSelection(doc.GetZDoc())).size(), static_cast<size_t>(changes));
+  zselection typed{};
+  igetdoctypesel(doc.GetZDoc(), 99, &typed);
+  int count = 0;
+  for (const zselitemref* r = typed.refs; r != nullptr; r = r->next)
+    for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next) count += g->from == g->to ? 1 : 1000;
+  iselect_clear(doc.GetZDoc(), view.GetZView(), &typed, nullptr);
+  EXPECT_EQ(count, kLines / 2);
+  // The changed lines stay selected.
+  EXPECT_FALSE(view.GetViewSelection()->IsEmpty());
+  view.setdocument(nullptr);
+}
+
 TEST_F(DocUndo, ABlockPastedIntoA3DDocumentGoesToThe3DPaste) {
   CKMDoc doc;
   doc.settitle("Design1");

@@ -31,7 +31,7 @@ TEST(ArcThreePoints, ChordApexAndHalfCircle) {
 
   struct row {
     float radius, half, want;
-  } rows[] = {{3.0f, 5.0f, -5.0f}, {-3.0f, 5.0f, 5.0f}, {6.0f, 5.0f, 6.0f}, {-4.996f, 5.0f, -4.996f}};
+  } rows[] = {{3.0f, 5.0f, 5.0f}, {-3.0f, 5.0f, -5.0f}, {6.0f, 5.0f, 6.0f}, {-4.996f, 5.0f, -4.996f}};
   for (const row& r : rows) EXPECT_FLOAT_EQ(HalfCircleRadius(r.radius, r.half), r.want) << r.radius;
 
   EXPECT_EQ(ArcThroughText(CCoord(50, 20), CCoord(90, 0), 1.0f), "arc through 50.000000 20.000000 to 90.000000 0.000000");

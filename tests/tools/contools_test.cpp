@@ -100,6 +100,8 @@ TEST_F(ConTools, ConstructionLinesFromAPointALineAndACircle) {
   // A line, dragged above it, then a typed offset: the side is "-".
   clickat(50.0f, 0.0f);
   ASSERT_EQ(con->Mode(), 2);
+  // The line's pick leaves no snap mark behind in the view.
+  EXPECT_EQ(view_->GetSnapKind(), 7);
   moveat(50.0f, 10.0f);
   con->TypeValue("5");
   ASSERT_EQ(runs("loggeom 'con ").size(), 1u) << (ran_.empty() ? "" : ran_.back());

@@ -89,6 +89,8 @@ TEST_F(LassoTool, RectangleLassoStretchesByTypedAngleAndLength) {
   // The reference point at the corner; the destination typed.
   clickat(100.0f, 0.0f);
   ASSERT_EQ(tool->State(), 5);
+  // The corner taken, its snap mark goes from the view.
+  EXPECT_EQ(view_->GetSnapKind(), 7);
   tool->TypeValue(&tool->Angle(), "0");
   tool->TypeValue(&tool->Length(), "10");
   ASSERT_EQ(tool->LastCommands().size(), 1u) << (ran_.empty() ? "" : ran_.back());

@@ -1,5 +1,7 @@
 // The line-type label tool: proposals, sizes and the LTLABEL text, and a
 // label attached to a rule in a design view.
+#include <cmath>
+
 #include "core/model/item.h"
 #include "core/model/propdefaults.h"
 #include "tests/tools/toolsfixture.h"
@@ -74,6 +76,29 @@ TEST_F(LabelTool, RuleThenPositionWithTheProposedText) {
   EXPECT_FLOAT_EQ(tool->GetLabelDef().size, 800.0f * 25.4f / 100.0f);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back(), "尺寸是应该在1和800点之间");
+}
+
+// On an arc the label's rule point is the share of the arc's own length,
+// not of its chord.
+TEST_F(LabelTool, APointOnAnArcIsNamedByItsShareOfTheArc) {
+  lines({"move to 100 0", "arc through 50 50 to 0 0"});
+  ASSERT_TRUE(RunFrameCommand(25862));
+  auto* tool = dynamic_cast<CLinetypeLabelTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  // A quarter of the way round the half circle.
+  const float x = 50.0f + 50.0f * std::cos(0.7853982f), y = 50.0f * std::sin(0.7853982f);
+  moveat(x, y);
+  ASSERT_FALSE(tool->LabelText().empty());
+  clickat(x, y);
+  ASSERT_EQ(tool->State(), 1);
+  clickat(60.0f, 80.0f);
+  const std::string& c = tool->LastCommand();
+  const size_t at = c.find(" TO DIV(");
+  ASSERT_NE(at, std::string::npos) << c;
+  const size_t comma = c.find(", ", at);
+  ASSERT_NE(comma, std::string::npos) << c;
+  const float share = std::stof(c.substr(comma + 2));
+  EXPECT_NEAR(std::fmin(share, 1.0f - share), 0.25f, 0.02f) << c;
 }
 
 TEST_F(LabelTool, PreviewsTheLabelFromTheRulePointAndFollowsTheGuidesOnlyForTheRule) {
