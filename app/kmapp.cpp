@@ -632,6 +632,8 @@ void CKMApp::TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* v
 void CKMApp::TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) {
   transferprops(props_.dimension, record, toCaller, view, igetdimpropdefaults,
                 [](zdoc_tag* d, zview_tag* v, const zdimprops* r) { isetdimpropdefaults(d, v, r); });
+  // A record without a stroke width reads as the standard 0.02 inch.
+  if (record != nullptr && toCaller != 0 && record->width < 0.00005f) record->width = 0.508f;
 }
 
 void CKMApp::TransferTextDefaults(ztextprops* record, int toCaller, CKMView* view) {
