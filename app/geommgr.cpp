@@ -386,6 +386,10 @@ void runsetting(CGeometryMgr* g, zdoc_tag* doc, zview_tag* view, const std::stri
   g->RunCommandIn(doc, view, "BEGINUNDO");
   g->RunCommandIn(doc, view, "LOGGEOM '" + setting + "'");
   g->RunCommandIn(doc, view, "ENDUNDO");
+  // A new side or grain is a change of the design that must be saved.
+  if (CCadView* owner = g->Owner())
+    if (CKMView* v = owner->GetView())
+      if (CKMDoc* d = v->GetDocument()) d->setmodified(true);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "app/cadview.h"
 #include "app/kmapp.h"
@@ -97,6 +98,8 @@ bool CDimDfPage::oninitdialog() {
     units->resetcontent();
     for (const std::string& t : DimensionUnitTexts()) units->addstring(t);
   }
+  for (auto [edit, id] : {std::pair{&mmdecedit_, kMmDecimals}, std::pair{&inchdecedit_, kInchDecimals}})
+    if (!edit->exists()) edit->subclassdlgitem(id, this);
   for (uint32_t id : {kMmSpin, kInchSpin})
     if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setrange(0, 6);
   for (uint32_t id : {kInchSetting, kInchSettingLabel})
@@ -221,8 +224,11 @@ void CDimDfPage::FillControls() {
       c->settext(FormatValue(record_.rot, 'D', 2));
     }
   }
-  setdlgitemtext(kMmDecimals, std::to_string(record_.mmdec));
-  setdlgitemtext(kInchDecimals, std::to_string(record_.ndec));
+  for (auto [edit, id, value] : {std::tuple{&mmdecedit_, kMmDecimals, record_.mmdec},
+                                 std::tuple{&inchdecedit_, kInchDecimals, record_.ndec}}) {
+    if (edit->exists()) edit->SetValue(value);
+    else setdlgitemtext(id, std::to_string(value));
+  }
   const int format = record_.format == 'D' ? 0 : record_.format == 'Q' ? 1 : record_.format == 'F' ? 2 : 3;
   for (int i = 0; i < 4; ++i) checkdlgbutton(kFormats[i], i == format ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kTrailing, record_.trailz != 0 ? qb::kChecked : qb::kUnchecked);

@@ -8,6 +8,7 @@
 #include "core/model/propdefaults.h"
 #include "tools/dimdefaults.h"
 #include "ui/common/controls/buttons.h"
+#include "ui/common/controls/intedit.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
@@ -74,6 +75,9 @@ class CDimDfPage : public CPropertyDefaultsPage {
   // The stroke width and the extension length and gap: typed values are
   // committed on Enter or when the field is left.
   CValueEdit widthedit_, lengthedit_, gapedit_;
+  // The millimetre and inch decimals: whole numbers, never shown here but
+  // filled from the record and applied back with it.
+  CIntEdit mmdecedit_, inchdecedit_;
   zdimprops record_{};
   int bold_ = 0, italic_ = 0;
   bool sizeedited_ = false, orientationedited_ = false;

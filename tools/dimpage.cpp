@@ -53,20 +53,6 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-// "{nl}" of a stored text as the edit's line breaks.
-std::string withlinebreaks(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 4, "{nl}") == 0) {
-      out += '\n';
-      i += 3;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string withnl(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -180,7 +166,7 @@ namespace {
 
 constexpr uint32_t kDiameterMode = 5563, kUnits = 3411, kMmDecimals = 3415, kMmSpin = 3414, kTrailing = 3412,
                    kInchGroup = 1232, kInchDecimals = 3417, kInchSpin = 3416, kInchLabel = 3428, kMmLabel = 3427,
-                   kRoundOn = 5420, kRounding = 5421;
+                   kRoundOn = 5420, kRounding = 5421, kUpdateDefaults = 6090;
 constexpr uint32_t kFormatRadios[4] = {1234, 1235, 2248, 1236};
 
 }  // namespace
@@ -193,7 +179,20 @@ void CGuiDimPage::clearpending() {
 bool CGuiDimPage::oninitdialog() {
   clearpending();
   qb::desk::Dialog::oninitdialog();
-  textedit_.Attach(1251, this);
+  if (!textedit_.exists() && textedit_.Attach(1251, this)) {
+    // The text takes the room right of its label, across the number
+    // formats the page never shows, down to just above the hidden button.
+    qb::desk::Window* label = getdlgitem(1252);
+    qb::desk::Window* group = getdlgitem(kInchGroup);
+    qb::desk::Window* update = getdlgitem(kUpdateDefaults);
+    if (label != nullptr && group != nullptr && update != nullptr) {
+      const qb::winrect l = label->windowrect(), g = group->windowrect(), u = update->windowrect();
+      const qb::winpoint topleft = screentoclient({l.right + 6, l.top});
+      const qb::winpoint bottomright = screentoclient({g.right, u.top - 3});
+      if (bottomright.x > topleft.x && bottomright.y > topleft.y)
+        textedit_.movewindow(topleft.x, topleft.y, bottomright.x - topleft.x, bottomright.y - topleft.y);
+    }
+  }
   // Typed sizes and orientations go when their combo is left.
   if (!sizecombo_.exists()) sizecombo_.subclassdlgitem(1250, this);
   if (!orientcombo_.exists()) orientcombo_.subclassdlgitem(1254, this);
@@ -241,6 +240,10 @@ bool CGuiDimPage::oninitdialog() {
     if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setrange(0, 6);
   if (!colour_.exists() && colour_.subclassdlgitem(7251, this)) {
     colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
+    // The colour buttons are 32 by 22 pixels where the template puts them.
+    const qb::winrect r = colour_.windowrect();
+    const qb::winpoint at = screentoclient({r.left, r.top});
+    colour_.movewindow(at.x, at.y, 32, 22);
     colour_.CreateDropDownDlg();
     // The pointer over the colour button gives it the focus, leaving it
     // gives it back to the page.
@@ -363,16 +366,18 @@ void CGuiDimPage::showproperties() {
     setdlgitemtext(1254, std::string());
     if (b.orientUniform != 0) {
       int item = -1;
-      if (std::fabs(b.orientation) < 0.005f) item = 0;
-      else if (std::fabs(b.orientation - 90.0f) < 0.005f) item = 1;
-      else if (std::fabs(b.orientation - 999.0f) < 0.005f) item = 2;
+      if (std::fabs(b.orientation) <= 0.005f) item = 0;
+      else if (std::fabs(b.orientation - 90.0f) <= 0.005f) item = 1;
+      else if (std::fabs(b.orientation - 999.0f) <= 0.005f) item = 2;
       if (item >= 0) c->setcursel(item);
       else setdlgitemtext(1254, fmt("%.2f", b.orientation));
     }
   }
   // The stored text is the core's bytes.
   const size_t length = static_cast<size_t>(std::clamp<int32_t>(b.textLength, 0, sizeof b.text - 1));
-  setdlgitemtext(1251, b.textUniform != 0 ? qb::toutf8(withlinebreaks(std::string(b.text, length))) : std::string());
+  const std::string text = b.textUniform != 0 ? qb::toutf8(std::string(b.text, length)) : std::string();
+  if (textedit_.exists()) textedit_.SetTextWithNl(text);
+  else setdlgitemtext(1251, text);
   setdlgitemtext(2287, b.widthUniform != 0 && inch > 0.0f
                            ? fmt("%.2f", static_cast<double>(b.strokeWidth) * 72.0 / inch)
                            : std::string());
@@ -384,13 +389,17 @@ void CGuiDimPage::showproperties() {
   // Extension lines: none selected leaves the edits off, differing ones
   // empty.
   struct extension {
+    CValueEdit* edit;
     uint32_t id;
     int32_t state;
     float value;
   };
-  for (const extension& e : {extension{5564, b.extLengthState, b.extLength}, extension{2436, b.extGapState, b.extGap}}) {
+  for (const extension& e : {extension{&lengthedit_, 5564, b.extLengthState, b.extLength},
+                             extension{&gapedit_, 2436, b.extGapState, b.extGap}}) {
     setdlgitemtext(e.id, e.state == 1 ? fmt("%.3f", static_cast<double>(e.value / unit)) : std::string());
-    enable(e.id, e.state != 0);
+    // The edit goes off together with its keypad button.
+    if (e.edit->exists()) e.edit->EnableWindow(e.state != 0);
+    else enable(e.id, e.state != 0);
   }
   // Font and colour: what the dimensions share, nothing when they differ.
   if (fonts_.exists()) {

@@ -366,6 +366,15 @@ TEST(ApplicationServices, OptionGroupsReachTheChopKnifeRecordAndTheBridgingDefau
   app.ApplyStartupDefaults();
   app.TransferDimensionDefaults(&style, 1, nullptr);
   EXPECT_EQ(style.headsize, 9);
+  // A record without a stroke width reads with the standard one.
+  const float keptwidth = style.width;
+  style.width = 0.0f;
+  app.TransferDimensionDefaults(&style, 0, nullptr);
+  style.width = 1.0f;
+  app.TransferDimensionDefaults(&style, 1, nullptr);
+  EXPECT_FLOAT_EQ(style.width, 0.508f);
+  style.width = keptwidth;
+  app.TransferDimensionDefaults(&style, 0, nullptr);
   // ... and the look of 3D dimensions, whose text size is not the group's.
   dim3ddefaults before3d;
   before3d.textsize = 6.5f;

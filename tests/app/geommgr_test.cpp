@@ -249,12 +249,20 @@ TEST_F(GeometryManager, GrainAndSideRunOnlyWhenTheyChangeOrTurn) {
   ASSERT_EQ(ran_.size(), 3u);
   EXPECT_EQ(ran_[1], "LOGGEOM 'GRAIN 2 ROTATE -90'");
 
+  // A change of side or grain is a change to save; a side left as it was
+  // is none.
+  ASSERT_NE(view_->GetDocument(), nullptr);
+  EXPECT_TRUE(view_->GetDocument()->modified());
   ran_.clear();
+  view_->GetDocument()->setmodified(false);
   EXPECT_TRUE(g->SetSide(1, false));
   ASSERT_EQ(ran_.size(), 3u);
   EXPECT_EQ(ran_[1], "LOGGEOM 'SIDE 1'");
+  EXPECT_TRUE(view_->GetDocument()->modified());
+  view_->GetDocument()->setmodified(false);
   ran_.clear();
   EXPECT_FALSE(g->SetSide(1, false));
+  EXPECT_FALSE(view_->GetDocument()->modified());
   EXPECT_TRUE(ran_.empty());
   EXPECT_TRUE(g->SetSide(1, true));
   EXPECT_EQ(ran_[1], "LOGGEOM 'SIDE 1 NEGATE'");

@@ -266,6 +266,21 @@ TEST_F(DimPageTest, ShowsTheCurrentValuesOfTheSelectedDimensions) {
   EXPECT_TRUE(page->getdlgitem(5564)->isenabled());
   auto* forms = page->getdlgitem(5562);
   EXPECT_FALSE(forms->isenabled()) << "no radius dimension";
+  // The text edit fills the room of the hidden number formats, down to
+  // just above the hidden button; the colour button has its fixed size.
+  {
+    const qb::winrect text = page->getdlgitem(1251)->windowrect();
+    const qb::winrect label = page->getdlgitem(1252)->windowrect();
+    const qb::winrect group = page->getdlgitem(1232)->windowrect();
+    const qb::winrect update = page->getdlgitem(6090)->windowrect();
+    EXPECT_EQ(text.left, label.right + 6);
+    EXPECT_EQ(text.top, label.top);
+    EXPECT_EQ(text.right, group.right);
+    EXPECT_EQ(text.bottom, update.top - 3);
+    const qb::winrect colour = page->getdlgitem(7251)->windowrect();
+    EXPECT_EQ(colour.right - colour.left, 32);
+    EXPECT_EQ(colour.bottom - colour.top, 22);
+  }
   QImage pic(page->widget()->size(), QImage::Format_ARGB32);
   pic.fill(Qt::white);
   {

@@ -425,6 +425,16 @@ TEST_F(DimDfPageTest, HiddenDecimalsOutOfRangeKeepTheSheetOpen) {
   CPropDfSheet* sheet = open();
   CDimDfPage* dims = sheet->DimensionPage();
   ASSERT_EQ(sheet->ActivePage(), dims);
+  // The decimals are whole-number edits, hidden, holding the record's
+  // values.
+  for (auto [id, value] : {std::pair{3420u, static_cast<int>(record.mmdec)}, std::pair{3422u, 7}}) {
+    auto* edit = dynamic_cast<CIntEdit*>(dims->getdlgitem(id));
+    ASSERT_NE(edit, nullptr) << id;
+    EXPECT_FALSE(edit->isvisible());
+    int error = 1;
+    EXPECT_EQ(edit->GetValue(&error), value);
+    EXPECT_EQ(error, 0);
+  }
   boxes_.clear();
   sheet->sendmessage(qb::kMsgClose);
   EXPECT_TRUE(sheet->isvisible());
