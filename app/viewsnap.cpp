@@ -431,6 +431,9 @@ bool CDragTool::HoverSnap() {
   clearpickresult(&pick);
   if (!point && !aligned) return false;
   hover_ = at;
+  // The marked point is the snap point: the guides run to it and the
+  // cursor is taken there.
+  snappoint_ = at;
   markshown_ = true;
   return true;
 }

@@ -621,7 +621,7 @@ void CDragTool::ShowStatusPrompt() {
   view->SetFrameText(app != nullptr ? app->GetAppText() : std::string(), 0);
 }
 
-void CDragTool::Activate() {
+void CDragTool::OnActivate() {
   if (!askstart_ || IsSuspended()) return;
   waitstart_ = true;
   ShowStatusPrompt();

@@ -149,7 +149,7 @@ class CDragTool : public CTool {
   void ShowStatusPrompt() override;
   // Made current (not resumed from below a finished tool): a tool that
   // asks for a start point waits for it.
-  void Activate() override;
+  void OnActivate() override;
   // The core's temporary extensions of the points this tool snapped to
   // are taken away; straight lines make the hint repaint everything,
   // other items add their areas.
@@ -743,9 +743,9 @@ class CSelectToolBase : public Base {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return true; }
   bool Initialize() override;
-  void AfterUndo() override { UpdateSelectionSummary(); }
-  void AfterRedo() override { UpdateSelectionSummary(); }
-  void OnFrameResized() override { UpdateSelectionSummary(); }
+  void OnUndo() override { UpdateSelectionSummary(); }
+  void OnRedo() override { UpdateSelectionSummary(); }
+  void OnFrameSize() override { UpdateSelectionSummary(); }
   void UpdateSelectionSummary();
   // The text of the summary label for the current selection.
   virtual std::string SummaryText() { return SelectionSummaryText(GetCadView()); }

@@ -25,6 +25,7 @@
 #include "core/model/view.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
+#include "iface/overlays.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
@@ -637,6 +638,28 @@ TEST_F(Prompts, TheKeypadsMeasureButtonsRunTheGeometrySources) {
   tool.Stop();
 }
 
+// Selected while the current layer is locked, the tool's prompts leave
+// the screen: nothing typed there could reach the drawing.
+TEST_F(Prompts, ALockedLayerTakesThePromptsOfASelectedToolOffTheScreen) {
+  prompttool tool;
+  start(tool);
+  tool.ShowPrompts(true);
+  ASSERT_TRUE(tool.len.IsVisible());
+  view_->GetToolMgr()->SetCurrentTool(&tool);
+  uint8_t locked[120] = {};
+  locked[0] = 1;
+  ASSERT_GE(isetlockedlayers(view_->GetZDoc(), locked), 0);
+  ASSERT_TRUE(view_->IsInputBlocked());
+  view_->SelectTool(tool.GetId());
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &tool);
+  for (CPrompt* p : tool.Prompts()) EXPECT_FALSE(p->IsVisible());
+  locked[0] = 0;
+  isetlockedlayers(view_->GetZDoc(), locked);
+  view_->GetToolMgr()->SetCurrentTool(nullptr);
+  tool.Stop();
+  clearmsg();
+}
+
 TEST_F(Prompts, TheKeypadCommandOpensOnTheCurrentPromptAndANewToolHidesThePads) {
   prompttool tool;
   start(tool);
@@ -647,11 +670,11 @@ TEST_F(Prompts, TheKeypadCommandOpensOnTheCurrentPromptAndANewToolHidesThePads) 
   CKeypad* keypad = pads->GetKeypad();
   // Not for a prompt that is not on the screen.
   tool.ShowPrompts(false);
-  base->OnShowKeypad();
+  base->OpenKeypad();
   EXPECT_FALSE(keypad->isvisible());
   EXPECT_EQ(tool.ang.State(), 0);
   tool.ShowPrompts(true);
-  base->OnShowKeypad();
+  base->OpenKeypad();
   EXPECT_EQ(keypad->GetPrompt(), &tool.ang);
   EXPECT_EQ(tool.ang.State(), 1);
   EXPECT_TRUE(keypad->isvisible());

@@ -202,6 +202,7 @@ struct snaptool : CDragTool {
   bool HasRubberBand() override { return true; }
   using CDragTool::pointtext_;
   using CDragTool::snapkind_;
+  using CDragTool::snappoint_;
   using CDragTool::world_;
 };
 
@@ -260,6 +261,9 @@ TEST_F(SelectTool, AHoverAwayFromItemsTakesTheGuidesCrossing) {
   EXPECT_NEAR(tool.world_.x, 30.0f, 1e-3f);
   EXPECT_NEAR(tool.world_.y, 40.0f, 1e-3f);
   EXPECT_TRUE(tool.IsSnapMarkShown());
+  // The guides are drawn to the marked crossing, not to the last release.
+  EXPECT_NEAR(tool.snappoint_.x, 30.0f, 1e-3f);
+  EXPECT_NEAR(tool.snappoint_.y, 40.0f, 1e-3f);
   EXPECT_EQ(tool.pointtext_, "kept");
   app_->SetAutoHorizVert(0);
   zitem* lines = iDeleteAutoHorizVert(zv);
