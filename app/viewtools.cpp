@@ -714,7 +714,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (w != window_) SetWindow(w);
   shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = (flags & qb::kModControl) != 0;
-  device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
+  device_ = rawdevice_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   if (window_ != nullptr) {
     world_ = window_->DeviceToWorld(device_);
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;

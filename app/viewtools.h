@@ -472,6 +472,8 @@ class CDragTool : public CTool {
   int32_t bandbox_[4] = {0, 0, 0, 0};
   void ApplyBandMask(qb::DeviceContext* dc) const;
   CCoord device_, world_, user_;
+  // The cursor of the last move as it came, before any snap moved it.
+  CCoord rawdevice_;
   uint32_t mouseflags_ = 0;
   bool shift_ = false, ctrl_ = false;
   std::string pointtext_;

@@ -271,6 +271,36 @@ TEST_F(SelectTool, AHoverAwayFromItemsTakesTheGuidesCrossing) {
   tool.Stop();
 }
 
+// A free cursor that followed a guide while moving is still where its
+// marks were made: the release's coordinate takes the guide's text.
+TEST_F(SelectTool, AFreePointThatFollowedAGuideIsTakenAlongItAtTheRelease) {
+  struct freetool : snaptool {
+    uint32_t GetMarkerFlags() const override { return 1; }
+    using CDragTool::pointfound_;
+  };
+  freetool tool;
+  tool.Start(view_);
+  SetAppSnapFlags(0x700);
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,2))"));
+  const zsize_tag window{0, 100, 0, 50};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  app_->SetAutoHorizVert(0);
+  const CCoord at = view_->WorldToDevice(CCoord(80.0f, 20.0f));
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  ASSERT_NEAR(tool.world_.x, 30.0f, 1e-3f) << "the cursor follows the guide";
+  // A coordinate pick at the cursor.
+  tool.snapkind_ = 7;
+  tool.pointfound_ = false;
+  EXPECT_TRUE(tool.EndPick());
+  EXPECT_EQ(tool.GetSnapKind(), 6);
+  EXPECT_EQ(tool.pointtext_.rfind("CooRD((XORD(CONX(END((:,2)))),", 0), 0u) << tool.pointtext_;
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  idelitemlist(&lines);
+  tool.Stop();
+}
+
 TEST_F(SelectTool, AHoveredLineShowsItsEndAndMidMarks) {
   snaptool tool;
   tool.Start(view_);
