@@ -587,6 +587,8 @@ int CArcRadPrompt::OnPick(CGWnd* window, CCoord world) {
     }
     if (SetValueFromText(window, direction_, expression_)) {
       SetSnapExpression(expression_, &st);
+      if (CKMView* k = view_ != nullptr ? view_->GetView() : nullptr)
+        k->TraceTypedValue(GetLabelId(), GetCaptionId(), value_ / GetUnitFactor());
       return endpick(st);
     }
     std::string error;
@@ -598,7 +600,8 @@ int CArcRadPrompt::OnPick(CGWnd* window, CCoord world) {
       edit_.RefreshLook();
       return 0;
     }
-    return endpick(st);
+    // Taken by the core alone, as above: nothing the view can show.
+    return 0;
   }
   if (state_ >= 2 && state_ <= 4) return CPrompt::OnPick(window, world);
   return endpick(std::string());

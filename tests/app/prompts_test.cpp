@@ -718,6 +718,13 @@ TEST_F(Prompts, ATextThatDoesNotEvaluateIsReportedOnceAndStaysForCorrection) {
   EXPECT_EQ(arc.OnPick(view_, CCoord()), 0);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(arc.Expression(), "-5");
+  // A radius it takes goes into the view's trace of typed values, as the
+  // other prompts' do.
+  view_->SetShowToolIds(true);
+  arc.Edit().settext("7");
+  EXPECT_EQ(arc.OnPick(view_, CCoord()), 1);
+  EXPECT_NE(view_->TypedValueTrace().find("7.000"), std::string::npos) << view_->TypedValueTrace();
+  view_->SetShowToolIds(false);
   tool.Stop();
 }
 
