@@ -203,6 +203,10 @@ void CToolMgr::DestroyAll() {
   current_ = nullptr;
 }
 
+void CToolMgr::ToolChanged() {
+  if (auto* view = dynamic_cast<CKMView*>(view_)) view->RefreshToolText();
+}
+
 std::unique_ptr<CTool> CToolMgr::CreateTool(int id) {
   if (id == kToolNull) return std::make_unique<CNullTool>();
   return nullptr;

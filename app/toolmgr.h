@@ -214,7 +214,7 @@ class CToolMgr {
     return true;
   }
   // The view's display of the current tool after a change.
-  virtual void ToolChanged() {}
+  virtual void ToolChanged();
 
  private:
   std::unique_ptr<CTool> CreateToolOrNull(int id);

@@ -382,8 +382,11 @@ TEST_F(SelectTool, SelectingNamesTheToolAndTheBarFollowsTheToolResumed) {
   view_->SetToolMgr(std::make_unique<manager>(view_));
   ASSERT_TRUE(view_->SelectTool(25601));
   ASSERT_TRUE(view_->SelectTool(300));
+  EXPECT_EQ(view_->ToolIdText().rfind("工具ID 300 : ", 0), 0u) << view_->ToolIdText();
   view_->sendmessage(qb::kMsgMouseMove, 0, at(610, 450));
   EXPECT_EQ(view_->GetCurrentToolId(), 25601);
+  // The tool text names the tool resumed.
+  EXPECT_EQ(view_->ToolIdText().rfind("工具ID 25601 : ", 0), 0u) << view_->ToolIdText();
   CMainFrame* frame = view_->GetMainFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->ToolInBar(), 25601);
