@@ -607,7 +607,7 @@ bool CDragTool::AlignFreePoint(CCoord* point, std::string* text) {
 bool CDragTool::EndPick() {
   // The marks were made for another cursor point. The cursor as it came is
   // compared: a snap or guide that moved it since is what the marks show.
-  const CCoord cursor = window_ != nullptr ? window_->DeviceToWorld(rawdevice_) : world_;
+  const CCoord cursor = GetMouseWorldPoint();
   if (!markpointset_ || std::hypot(cursor.x - markpoint_.x, cursor.y - markpoint_.y) >= 0.005f) return false;
   if (snapkind_ != 7 || !IsSnapOn()) return true;
   CCoord p = pointfound_ ? snappoint_ : world_;

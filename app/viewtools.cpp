@@ -676,6 +676,10 @@ void CDragTool::ResetSnap() {
   EraseRubberBand();
 }
 
+CCoord CDragTool::GetMouseWorldPoint() const {
+  return window_ != nullptr ? window_->DeviceToWorld(rawdevice_) : world_;
+}
+
 void CDragTool::RepeatLastMove() {
   OnMouseMove(nullptr, mouseflags_, static_cast<int>(device_.x), static_cast<int>(device_.y));
 }

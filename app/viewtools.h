@@ -451,6 +451,9 @@ class CDragTool : public CTool {
   CCoord GetSnapPoint() const { return snapkind_ == 5 || snapkind_ == 6 ? snappoint_ : world_; }
   CGWnd* Window() const { return window_; }
   CCoord WorldPoint() const { return world_; }
+  // The cursor of the last move in world units as it came, before a snap
+  // or guide moved it (the world point without a window).
+  CCoord GetMouseWorldPoint() const;
   CCoord DevicePoint() const { return device_; }
   bool IsDrawn() const { return drawn_; }
   const std::string& PointText() const { return pointtext_; }

@@ -78,6 +78,13 @@ struct prompttool : CDragPromptTool {
     world_ = snappoint_;
   }
   void at(CCoord w) { world_ = w; }
+  // A hover snap took the cursor to the item point; the mouse is where it is.
+  void snappedat(CCoord point, CCoord mouse) {
+    snapkind_ = 5;
+    snappoint_ = world_ = point;
+    rawdevice_ = Window()->WorldToDevice(mouse);
+  }
+  void promptat(CCoord p) { promptpoint_ = p; }
   CLenPrompt len;
   CAngPrompt ang;
   CHorPrompt hor;
@@ -453,6 +460,17 @@ TEST_F(Prompts, SnapsToItemPointsBuildExpressionsOfTheKind) {
   tool.len.BuildPickExpression("B", "I", &status);
   EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))+(3))");
   app_->GetOverUnderSettings()->words.setwhole(3, 2);
+  tool.len.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))-(3))");
+  // Mode 3: under when the snap point lies at least as far out as the
+  // mouse, over when the mouse is beyond it, wherever the snap took the
+  // cursor.
+  app_->GetOverUnderSettings()->words.setwhole(3, 3);
+  tool.promptat(CCoord(0, 0));
+  tool.snappedat(CCoord(10, 0), CCoord(12, 0));
+  tool.len.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))+(3))");
+  tool.snappedat(CCoord(10, 0), CCoord(8, 0));
   tool.len.BuildPickExpression("B", "I", &status);
   EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))-(3))");
   // Not for a tool the over/under length does not apply to.
