@@ -104,6 +104,9 @@ class CTool {
   virtual void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
     (void)view, (void)key, (void)repeat, (void)flags;
   }
+  // A key the view hands on as a command (its Esc): the tool's key-down
+  // handling takes it.
+  virtual void OnKey(uint32_t key, uint32_t repeat, uint32_t flags) { OnKeyDown(GetCadView(), key, repeat, flags); }
   // False: the view sets its own cursor.
   virtual bool OnSetCursor(CCadView* view, int hittest, uint32_t message) {
     (void)view, (void)hittest, (void)message;

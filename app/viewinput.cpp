@@ -281,7 +281,7 @@ void CKMView::OnEscapeCommand() {
   if (GetCurrentToolId() != GetToolManagerWord() && edit != nullptr && edit->exists() && edit->isenabled() &&
       edit->isvisible() && qb::desk::getfocus() == edit->handle())
     return;
-  tool->OnKeyDown(this, qb::kKeyEscape, 1, 0);
+  tool->OnKey(qb::kKeyEscape, 1, 0);
 }
 
 void CKMView::RebuildAccelerators() {
