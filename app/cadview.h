@@ -372,6 +372,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // With the flag on, every selection writes "工具ID <id> : <name>".
   void SetShowToolIds(bool on) { showtoolids_ = on; }
   const std::string& ToolIdText() const { return toolidtext_; }
+  // The text written anew for the tool now current (a tool resumed below
+  // a finished one as well).
+  void RefreshToolText();
   // A value typed into a prompt: with the flag on, the line
   // "  提示ID <label> <caption> : <value>" joins the view's trace.
   void TraceTypedValue(int labelid, int captionid, float value);

@@ -1115,7 +1115,7 @@ void CKMApp::GetDieBoardFactoryValues(dieboardrecord* record) {
 void CKMApp::OnShowKeypad() {
   if (CKMView* view = GetActiveKMView()) {
     if (CToolMgr* tools = view->GetToolMgr())
-      if (CTool* tool = tools->GetCurrentTool()) tool->OnShowKeypad();
+      if (CTool* tool = tools->GetCurrentTool()) tool->OpenKeypad();
     return;
   }
   if (MAppPads* pads = GetPads()) pads->ShowPadsAtCursor();

@@ -364,7 +364,7 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
       if (wparam == qb::kSizeMinimized) arranged_ = false;
       if (CKMView* view = GetActiveChildView())
         if (CTool* tool = view->GetToolMgr() != nullptr ? view->GetToolMgr()->GetCurrentTool() : nullptr)
-          tool->OnFrameResized();
+          tool->OnFrameSize();
       return r;
     }
     case qb::kMsgSysCommand: {

@@ -354,7 +354,7 @@ std::string CLenPrompt::AddOverUnderLength(const std::string& expression) {
   LoadOverUnderText();
   bool far = false;
   if (tool_ != nullptr) {
-    const CCoord p = tool_->GetPromptPoint(), s = tool_->GetSnapPoint(), m = tool_->WorldPoint();
+    const CCoord p = tool_->GetPromptPoint(), s = tool_->GetSnapPoint(), m = tool_->GetMouseWorldPoint();
     far = std::hypot(s.x - p.x, s.y - p.y) >= std::hypot(m.x - p.x, m.y - p.y);
   }
   return joinoverunder(view_, expression, overundertext_, far);
@@ -438,7 +438,7 @@ std::string CAxisPrompt::AddOverUnderLength(const std::string& expression) {
   if (direction_ == (vertical_ ? 167 : 169)) text = "-(" + text + ")";
   bool far = false;
   if (tool_ != nullptr) {
-    const CCoord p = tool_->GetPromptPoint(), s = tool_->GetSnapPoint(), m = tool_->WorldPoint();
+    const CCoord p = tool_->GetPromptPoint(), s = tool_->GetSnapPoint(), m = tool_->GetMouseWorldPoint();
     far = vertical_ ? std::fabs(s.y - p.y) >= std::fabs(m.y - p.y) : std::fabs(s.x - p.x) >= std::fabs(m.x - p.x);
   }
   return joinoverunder(view_, expression, text, far);
@@ -482,7 +482,7 @@ std::string CRadPrompt::AddOverUnderLength(const std::string& expression) {
   LoadOverUnderText();
   bool far = false;
   if (tool_ != nullptr) {
-    const CCoord p = tool_->GetPromptPoint(), s = tool_->GetSnapPoint(), m = tool_->WorldPoint();
+    const CCoord p = tool_->GetPromptPoint(), s = tool_->GetSnapPoint(), m = tool_->GetMouseWorldPoint();
     far = std::hypot(s.x - p.x, s.y - p.y) >= std::hypot(m.x - p.x, m.y - p.y);
   }
   return joinoverunder(view_, expression, overundertext_, far);
@@ -587,6 +587,8 @@ int CArcRadPrompt::OnPick(CGWnd* window, CCoord world) {
     }
     if (SetValueFromText(window, direction_, expression_)) {
       SetSnapExpression(expression_, &st);
+      if (CKMView* k = view_ != nullptr ? view_->GetView() : nullptr)
+        k->TraceTypedValue(GetLabelId(), GetCaptionId(), value_ / GetUnitFactor());
       return endpick(st);
     }
     std::string error;
@@ -598,7 +600,8 @@ int CArcRadPrompt::OnPick(CGWnd* window, CCoord world) {
       edit_.RefreshLook();
       return 0;
     }
-    return endpick(st);
+    // Taken by the core alone, as above: nothing the view can show.
+    return 0;
   }
   if (state_ >= 2 && state_ <= 4) return CPrompt::OnPick(window, world);
   return endpick(std::string());

@@ -588,10 +588,9 @@ class CDragPromptTool : public CDragTool {
   void MoveToMousePoint(int x, int y) override;
   bool IsSnapOn() override;
   bool EndPick() override;
-  void OpenKeypad();
   // The application's keypad command opens the keypad on the current
   // prompt, when that is on the screen to show what the keypad gives it.
-  void OnShowKeypad() override;
+  void OpenKeypad() override;
   // A horizontal (vertical) offset prompt takes the guide's ordinate when
   // the core has that alignment; false when the prompt already holds an
   // expression, for a point snap (kinds 5, 6) or a refused guide.

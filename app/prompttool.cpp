@@ -379,11 +379,7 @@ bool CDragPromptTool::IsSnapOn() {
   return current_->IsAxisPrompt();
 }
 
-void CDragPromptTool::OnShowKeypad() {
+void CDragPromptTool::OpenKeypad() {
   CPrompt* p = GetCurrentPrompt();
   if (p != nullptr && p->IsVisible()) p->OpenKeypad();
-}
-
-void CDragPromptTool::OpenKeypad() {
-  if (CPrompt* p = GetCurrentPrompt()) p->OpenKeypad();
 }

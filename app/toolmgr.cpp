@@ -32,11 +32,13 @@ void CTool::ClearToolFlags() {
 
 void CTool::Restart() {
   ResetViewWord();
+  // The folded view's perspective word is the tool flags' own: it is read
+  // before they are cleared.
+  CheckFoldedViewRestart();
   ClearToolFlags();
   if (cadview_ == nullptr) return;
   // The temporary item lists of the last tool's previews.
   for (int kind : {12, 0, 5, 8}) cadview_->FreeItemList(kind);
-  CheckFoldedViewRestart();
 }
 
 void CTool::ResetViewWord() {
@@ -67,7 +69,7 @@ void CToolMgr::SetCurrentTool(CTool* tool) {
   if (current_ != nullptr) previoustool_ = current_->GetId();
   current_ = tool;
   if (tool == nullptr) return;
-  tool->Activate();
+  tool->OnActivate();
   // A click recording notes every tool that becomes current.
   if (auto* view = dynamic_cast<CKMView*>(view_)) RecordViewTool(view);
 }
@@ -199,6 +201,10 @@ int CToolMgr::PopTool() {
 void CToolMgr::DestroyAll() {
   for (int level = 0; level < kLevels; ++level) DeleteLevel(level);
   current_ = nullptr;
+}
+
+void CToolMgr::ToolChanged() {
+  if (auto* view = dynamic_cast<CKMView*>(view_)) view->RefreshToolText();
 }
 
 std::unique_ptr<CTool> CToolMgr::CreateTool(int id) {

@@ -72,7 +72,7 @@ class CTool {
   virtual void ClearExtendItems(CKMPlotHint* hint) { (void)hint; }
 
   // Made current by the manager.
-  virtual void Activate() {}
+  virtual void OnActivate() {}
   // Selected again while current: starts over. The base forgets the tool
   // flags and the view's temporary item lists.
   virtual void Restart();
@@ -81,13 +81,13 @@ class CTool {
   // A command ran through the view's geometry manager.
   virtual void CommandDone(CKMPlotHint* hint) { (void)hint; }
   // After undo or redo put the selection back.
-  virtual void AfterUndo() {}
-  virtual void AfterRedo() {}
+  virtual void OnUndo() {}
+  virtual void OnRedo() {}
   // The view's display mode changed under the tool (what it shows may be
   // gone or back).
   virtual void AfterViewMode() {}
-  virtual void OnShowKeypad() {}
-  virtual void OnFrameResized() {}
+  virtual void OpenKeypad() {}
+  virtual void OnFrameSize() {}
   // Input of the view's drawing area; the base tool takes none.
   virtual void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
   // A right click the tool takes itself (true: no menu opens).
@@ -104,6 +104,9 @@ class CTool {
   virtual void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
     (void)view, (void)key, (void)repeat, (void)flags;
   }
+  // A key the view hands on as a command (its Esc): the tool's key-down
+  // handling takes it.
+  virtual void OnKey(uint32_t key, uint32_t repeat, uint32_t flags) { OnKeyDown(GetCadView(), key, repeat, flags); }
   // False: the view sets its own cursor.
   virtual bool OnSetCursor(CCadView* view, int hittest, uint32_t message) {
     (void)view, (void)hittest, (void)message;
@@ -114,7 +117,9 @@ class CTool {
   // tool keeps on the picture is drawn there again.
   virtual void OnPaint(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
   virtual void SetViewMoving(bool moving) { (void)moving; }
-  virtual void OnInputBlocked(bool blocked) { (void)blocked; }
+  // The view's input is blocked (a locked layer) when the tool is selected:
+  // its prompts go off the screen (show false).
+  virtual void OnInputBlocked(bool show) { ShowPrompts(show); }
   virtual void OnViewClosing(CCadView* view) { (void)view; }
   virtual void OnSetFocus(qb::windowid old) { (void)old; }
   // The edit window of the tool's value prompt with the prompt's kind (0
@@ -212,7 +217,7 @@ class CToolMgr {
     return true;
   }
   // The view's display of the current tool after a change.
-  virtual void ToolChanged() {}
+  virtual void ToolChanged();
 
  private:
   std::unique_ptr<CTool> CreateToolOrNull(int id);

@@ -240,16 +240,7 @@ bool CKMView::SelectTool(int id, bool layercheck) {
   GetToolMgr()->SetView(this);
   CTool* tool = GetToolMgr()->SelectTool(id, layercheck);
   if (tool == nullptr) return false;
-  if (showtoolids_) {
-    const int current = GetToolMgr()->GetCurrentToolId();
-    std::string name(qb::res::string(static_cast<uint32_t>(current)));
-    const size_t cut = name.find('\n');
-    name = cut == std::string::npos ? std::string() : name.substr(cut + 1);
-    const std::string pattern(qb::res::string(24476));
-    char text[512];
-    std::snprintf(text, sizeof text, pattern.c_str(), current, name.c_str());
-    toolidtext_ = text;
-  }
+  RefreshToolText();
   if (IsInputBlocked()) {
     tool->OnInputBlocked(false);
   } else {
@@ -257,6 +248,18 @@ bool CKMView::SelectTool(int id, bool layercheck) {
     tool->Suspend(false);
   }
   return true;
+}
+
+void CKMView::RefreshToolText() {
+  if (!showtoolids_) return;
+  const int current = GetToolMgr()->GetCurrentToolId();
+  std::string name(qb::res::string(static_cast<uint32_t>(current)));
+  const size_t cut = name.find('\n');
+  name = cut == std::string::npos ? std::string() : name.substr(cut + 1);
+  const std::string pattern(qb::res::string(24476));
+  char text[512];
+  std::snprintf(text, sizeof text, pattern.c_str(), current, name.c_str());
+  toolidtext_ = text;
 }
 
 void CKMView::TraceTypedValue(int labelid, int captionid, float value) {
@@ -278,7 +281,7 @@ void CKMView::OnEscapeCommand() {
   if (GetCurrentToolId() != GetToolManagerWord() && edit != nullptr && edit->exists() && edit->isenabled() &&
       edit->isvisible() && qb::desk::getfocus() == edit->handle())
     return;
-  tool->OnKeyDown(this, qb::kKeyEscape, 1, 0);
+  tool->OnKey(qb::kKeyEscape, 1, 0);
 }
 
 void CKMView::RebuildAccelerators() {

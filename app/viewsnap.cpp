@@ -431,6 +431,9 @@ bool CDragTool::HoverSnap() {
   clearpickresult(&pick);
   if (!point && !aligned) return false;
   hover_ = at;
+  // The marked point is the snap point: the guides run to it and the
+  // cursor is taken there.
+  snappoint_ = at;
   markshown_ = true;
   return true;
 }
@@ -602,8 +605,10 @@ bool CDragTool::AlignFreePoint(CCoord* point, std::string* text) {
 }
 
 bool CDragTool::EndPick() {
-  // The marks were made for another cursor point.
-  if (!markpointset_ || std::hypot(world_.x - markpoint_.x, world_.y - markpoint_.y) >= 0.005f) return false;
+  // The marks were made for another cursor point. The cursor as it came is
+  // compared: a snap or guide that moved it since is what the marks show.
+  const CCoord cursor = GetMouseWorldPoint();
+  if (!markpointset_ || std::hypot(cursor.x - markpoint_.x, cursor.y - markpoint_.y) >= 0.005f) return false;
   if (snapkind_ != 7 || !IsSnapOn()) return true;
   CCoord p = pointfound_ ? snappoint_ : world_;
   std::string text;

@@ -621,7 +621,7 @@ void CDragTool::ShowStatusPrompt() {
   view->SetFrameText(app != nullptr ? app->GetAppText() : std::string(), 0);
 }
 
-void CDragTool::Activate() {
+void CDragTool::OnActivate() {
   if (!askstart_ || IsSuspended()) return;
   waitstart_ = true;
   ShowStatusPrompt();
@@ -676,6 +676,10 @@ void CDragTool::ResetSnap() {
   EraseRubberBand();
 }
 
+CCoord CDragTool::GetMouseWorldPoint() const {
+  return window_ != nullptr ? window_->DeviceToWorld(rawdevice_) : world_;
+}
+
 void CDragTool::RepeatLastMove() {
   OnMouseMove(nullptr, mouseflags_, static_cast<int>(device_.x), static_cast<int>(device_.y));
 }
@@ -714,7 +718,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   if (w != window_) SetWindow(w);
   shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = (flags & qb::kModControl) != 0;
-  device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
+  device_ = rawdevice_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   if (window_ != nullptr) {
     world_ = window_->DeviceToWorld(device_);
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;

@@ -149,7 +149,7 @@ class CDragTool : public CTool {
   void ShowStatusPrompt() override;
   // Made current (not resumed from below a finished tool): a tool that
   // asks for a start point waits for it.
-  void Activate() override;
+  void OnActivate() override;
   // The core's temporary extensions of the points this tool snapped to
   // are taken away; straight lines make the hint repaint everything,
   // other items add their areas.
@@ -451,6 +451,9 @@ class CDragTool : public CTool {
   CCoord GetSnapPoint() const { return snapkind_ == 5 || snapkind_ == 6 ? snappoint_ : world_; }
   CGWnd* Window() const { return window_; }
   CCoord WorldPoint() const { return world_; }
+  // The cursor of the last move in world units as it came, before a snap
+  // or guide moved it (the world point without a window).
+  CCoord GetMouseWorldPoint() const;
   CCoord DevicePoint() const { return device_; }
   bool IsDrawn() const { return drawn_; }
   const std::string& PointText() const { return pointtext_; }
@@ -472,6 +475,8 @@ class CDragTool : public CTool {
   int32_t bandbox_[4] = {0, 0, 0, 0};
   void ApplyBandMask(qb::DeviceContext* dc) const;
   CCoord device_, world_, user_;
+  // The cursor of the last move as it came, before any snap moved it.
+  CCoord rawdevice_;
   uint32_t mouseflags_ = 0;
   bool shift_ = false, ctrl_ = false;
   std::string pointtext_;
@@ -743,9 +748,9 @@ class CSelectToolBase : public Base {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   bool HasRubberBand() override { return true; }
   bool Initialize() override;
-  void AfterUndo() override { UpdateSelectionSummary(); }
-  void AfterRedo() override { UpdateSelectionSummary(); }
-  void OnFrameResized() override { UpdateSelectionSummary(); }
+  void OnUndo() override { UpdateSelectionSummary(); }
+  void OnRedo() override { UpdateSelectionSummary(); }
+  void OnFrameSize() override { UpdateSelectionSummary(); }
   void UpdateSelectionSummary();
   // The text of the summary label for the current selection.
   virtual std::string SummaryText() { return SelectionSummaryText(GetCadView()); }

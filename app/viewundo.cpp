@@ -80,7 +80,7 @@ int CKMView::Undo(bool repeat, bool restarttool, bool reselect) {
   if (restarttool) toolmgr_->SelectTool(toolmgr_->GetCurrentToolId());
   if (reselect) {
     SelectFromTexts(selection, kept);
-    if (CTool* tool = toolmgr_->GetCurrentTool()) tool->AfterUndo();
+    if (CTool* tool = toolmgr_->GetCurrentTool()) tool->OnUndo();
   }
   if (repeat && doc != nullptr) doc->UpdateAllViewsWithHint(this, false);
   RefreshStageBarLayer(this);
@@ -116,7 +116,7 @@ int CKMView::Redo(bool grouped, bool restarttool) {
   }
   if (restarttool) toolmgr_->SelectTool(toolmgr_->GetCurrentToolId());
   SelectFromTexts(selection, kept);
-  if (CTool* tool = toolmgr_->GetCurrentTool()) tool->AfterRedo();
+  if (CTool* tool = toolmgr_->GetCurrentTool()) tool->OnRedo();
   if (grouped && doc != nullptr) doc->UpdateAllViewsWithHint(this, false);
   RefreshStageBarLayer(this);
   return failed;

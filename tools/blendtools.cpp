@@ -193,7 +193,7 @@ void CTrimBlendTool::ValueAccepted(float value) {
   if (CKMDoc* doc = docof(GetCadView())) doc->GetToolMemory().trimblendlength = value * unitof(GetCadView());
 }
 
-void CTrimBlendTool::OnShowKeypad() {
+void CTrimBlendTool::OpenKeypad() {
   if (edit_.exists()) edit_.OnKeypadButton();
 }
 
@@ -439,7 +439,7 @@ void CTrimChamferTool::ValueAccepted(float value) {
   }
 }
 
-void CTrimChamferTool::OnShowKeypad() {
+void CTrimChamferTool::OpenKeypad() {
   const auto focus = qb::desk::getfocus();
   for (int i = 0; i < 3; ++i) {
     CToolKMEdit& e = bar_.Edit(i);

@@ -46,10 +46,10 @@ class CTrimBlendTool : public CPickingTool, public CEditKMTool {
   void Restart() override;
   void ShowPrompts(bool show) override;
   void ShowStatusPrompt() override;
-  void OnEditValue(float value) override { ValueAccepted(value); }
+  void OnValueEntered(float value) override { ValueAccepted(value); }
   void ValueAccepted(float value);
   // The keypad serves the radius.
-  void OnShowKeypad() override;
+  void OpenKeypad() override;
   CToolKMEdit& RadiusEdit() { return edit_; }
   // The radius step: the edit evaluated and, when it holds a usable
   // value, the command; false when the radius was refused.
@@ -121,10 +121,10 @@ class CTrimChamferTool : public CPickingTool, public CEditKMTool {
   void Restart() override;
   void EraseRubberBand() override;
   void ShowPrompts(bool show) override;
-  void OnEditValue(float value) override { ValueAccepted(value); }
+  void OnValueEntered(float value) override { ValueAccepted(value); }
   void ValueAccepted(float value);
   // The keypad serves the bar's value that has the keys.
-  void OnShowKeypad() override;
+  void OpenKeypad() override;
   CTrimChamferCtrls& Bar() { return bar_; }
   // The chamfer command of the two picks ("" when nothing runs).
   std::string CommandText();

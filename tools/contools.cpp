@@ -504,7 +504,7 @@ bool CConDiv::CheckCount(double count) {
   return false;
 }
 
-void CConDiv::OnEditValue(float value) {
+void CConDiv::OnValueEntered(float value) {
   if (count_.exists()) count_.setsel(0, -1);
   if (!CheckCount(value)) return;
   RememberCount(value);

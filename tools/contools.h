@@ -108,7 +108,7 @@ class CConDiv : public CFreePointPick<CDragTool>, public CEditKMTool {
   void ShowPrompts(bool show) override;
   bool HasRubberBand() override { return true; }
   bool EndPickStep() override;
-  void OnEditValue(float value) override;
+  void OnValueEntered(float value) override;
 
   int Mode() const { return mode_; }
   CToolKMEdit& CountEdit() { return count_; }

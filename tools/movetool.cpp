@@ -147,7 +147,7 @@ bool CMoveTool::Start(CCadView* view) {
   return ok;
 }
 
-void CMoveTool::Activate() { ShowStatusPrompt(); }
+void CMoveTool::OnActivate() { ShowStatusPrompt(); }
 
 void CMoveTool::PublishCopyMode() {
   if (CCadView* view = GetCadView()) view->SetToolFlag(IsCopyTool() || ctrl_ ? 1 : 0);

@@ -50,7 +50,7 @@ class CMoveTool : public CConLineAO {
   bool IsFinished() override { return finished_; }
   bool Start(CCadView* view) override;
   void Restart() override;
-  void Activate() override;
+  void OnActivate() override;
   void ClearToolFlags() override;
   void Suspend(bool on) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;

@@ -648,18 +648,18 @@ void CSelectToolNew::ClearToolFlags() {
   if (CCadView* v = GetCadView()) v->SetToolFlag(ctrl_ ? 1 : 0);
 }
 
-void CSelectToolNew::OnFrameResized() {
-  CSelectPromptBase::OnFrameResized();
+void CSelectToolNew::OnFrameSize() {
+  CSelectPromptBase::OnFrameSize();
   RefreshHandles();
 }
 
-void CSelectToolNew::AfterUndo() {
-  CSelectPromptBase::AfterUndo();
+void CSelectToolNew::OnUndo() {
+  CSelectPromptBase::OnUndo();
   RefreshHandles();
 }
 
-void CSelectToolNew::AfterRedo() {
-  CSelectPromptBase::AfterRedo();
+void CSelectToolNew::OnRedo() {
+  CSelectPromptBase::OnRedo();
   RefreshHandles();
 }
 

@@ -100,9 +100,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   // The copy mode follows Ctrl rather than being cleared.
   void ClearToolFlags() override;
   // The frame changed size: the handles and the summary are laid out anew.
-  void OnFrameResized() override;
-  void AfterUndo() override;
-  void AfterRedo() override;
+  void OnFrameSize() override;
+  void OnUndo() override;
+  void OnRedo() override;
   // The handles drawn idle over the selection (XOR): shown, hidden, or
   // brought up to date with the selection and the zoom.
   void ShowHandles();

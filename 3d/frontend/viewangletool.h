@@ -35,7 +35,7 @@ class CSliderTool : public CDragTool {
   // Tab (Shift+Tab backwards), Left and Right move the focus.
   virtual void OnToolKey(uint32_t key);
   void Suspend(bool on) override;
-  void OnFrameResized() override { LayoutSliders(); }
+  void OnFrameSize() override { LayoutSliders(); }
   const std::vector<CSlider*>& Sliders() const { return sliders_; }
 
  protected:

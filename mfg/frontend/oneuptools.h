@@ -18,7 +18,7 @@ constexpr int kToolMoveOneUpTool = 25674;
 class CSelectOneUpsTool : public CTool {
  public:
   CSelectOneUpsTool() : CTool(kToolSelectOneUpsTool, 0) {}
-  void Activate() override { ShowStatusPrompt(); }
+  void OnActivate() override { ShowStatusPrompt(); }
   void Restart() override;
   void ShowStatusPrompt() override;
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;

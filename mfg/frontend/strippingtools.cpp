@@ -205,11 +205,11 @@ CMfgView* CStripOneupSequenceTool::mfgview() const { return dynamic_cast<CMfgVie
 // layout once it has.
 bool CStripOneupSequenceTool::Start(CCadView* view) {
   const bool started = CTool::Start(view);
-  Activate();
+  OnActivate();
   return started;
 }
 
-void CStripOneupSequenceTool::Activate() {
+void CStripOneupSequenceTool::OnActivate() {
   status_.clear();
   CMfgView* view = mfgview();
   if (view == nullptr) return;
@@ -224,7 +224,7 @@ void CStripOneupSequenceTool::Activate() {
 void CStripOneupSequenceTool::Restart() {
   CTool::Restart();
   EndSequence();
-  Activate();
+  OnActivate();
 }
 
 void CStripOneupSequenceTool::Stop() {
@@ -377,11 +377,11 @@ bool CStripSequenceTool::ready() {
 
 bool CStripSequenceTool::Start(CCadView* view) {
   const bool started = CTool::Start(view);
-  Activate();
+  OnActivate();
   return started;
 }
 
-void CStripSequenceTool::Activate() {
+void CStripSequenceTool::OnActivate() {
   status_.clear();
   if (mfgview() == nullptr) return;
   if (!ready()) status_ = text(kTextNoSequence);
@@ -392,7 +392,7 @@ void CStripSequenceTool::Activate() {
 void CStripSequenceTool::Restart() {
   CTool::Restart();
   EndSequence();
-  Activate();
+  OnActivate();
 }
 
 void CStripSequenceTool::Stop() {

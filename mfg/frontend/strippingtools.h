@@ -33,7 +33,7 @@ class CStripOneupSequenceTool : public CTool {
   CStripOneupSequenceTool(int id, bool automatic);
   ~CStripOneupSequenceTool() override;
   bool Start(CCadView* view) override;
-  void Activate() override;
+  void OnActivate() override;
   void Restart() override;
   void Stop() override;
   void ShowStatusPrompt() override;
@@ -71,7 +71,7 @@ class CStripSequenceTool : public CTool {
   explicit CStripSequenceTool(int id);
   ~CStripSequenceTool() override;
   bool Start(CCadView* view) override;
-  void Activate() override;
+  void OnActivate() override;
   void Restart() override;
   void Stop() override;
   void ShowStatusPrompt() override;
@@ -175,7 +175,7 @@ class CStripMountingBarTool : public CTool {
  public:
   explicit CStripMountingBarTool(int id) : CTool(id, 0) {}
   bool Start(CCadView* view) override;
-  void Activate() override { ShowStatusPrompt(); }
+  void OnActivate() override { ShowStatusPrompt(); }
   void Restart() override;
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;

@@ -67,11 +67,11 @@ void run(CKMDoc& doc, const char* line) {
 // A tool that notes what the manager and the view ask of it.
 struct probetool : CTool {
   explicit probetool(int id, std::vector<std::string>* log) : CTool(id), log(log) {}
-  void Activate() override { log->push_back("activate " + std::to_string(GetId())); }
+  void OnActivate() override { log->push_back("activate " + std::to_string(GetId())); }
   void Restart() override { log->push_back("restart " + std::to_string(GetId())); }
   void EraseRubberBand() override { log->push_back("erase " + std::to_string(GetId())); }
-  void AfterUndo() override { log->push_back("afterundo " + std::to_string(GetId())); }
-  void AfterRedo() override { log->push_back("afterredo " + std::to_string(GetId())); }
+  void OnUndo() override { log->push_back("afterundo " + std::to_string(GetId())); }
+  void OnRedo() override { log->push_back("afterredo " + std::to_string(GetId())); }
   std::vector<std::string>* log;
 };
 

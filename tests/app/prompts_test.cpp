@@ -25,6 +25,7 @@
 #include "core/model/view.h"
 #include "iface/draftaids.h"
 #include "iface/items.h"
+#include "iface/overlays.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
@@ -77,6 +78,13 @@ struct prompttool : CDragPromptTool {
     world_ = snappoint_;
   }
   void at(CCoord w) { world_ = w; }
+  // A hover snap took the cursor to the item point; the mouse is where it is.
+  void snappedat(CCoord point, CCoord mouse) {
+    snapkind_ = 5;
+    snappoint_ = world_ = point;
+    rawdevice_ = Window()->WorldToDevice(mouse);
+  }
+  void promptat(CCoord p) { promptpoint_ = p; }
   CLenPrompt len;
   CAngPrompt ang;
   CHorPrompt hor;
@@ -454,6 +462,17 @@ TEST_F(Prompts, SnapsToItemPointsBuildExpressionsOfTheKind) {
   app_->GetOverUnderSettings()->words.setwhole(3, 2);
   tool.len.BuildPickExpression("B", "I", &status);
   EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))-(3))");
+  // Mode 3: under when the snap point lies at least as far out as the
+  // mouse, over when the mouse is beyond it, wherever the snap took the
+  // cursor.
+  app_->GetOverUnderSettings()->words.setwhole(3, 3);
+  tool.promptat(CCoord(0, 0));
+  tool.snappedat(CCoord(10, 0), CCoord(12, 0));
+  tool.len.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))+(3))");
+  tool.snappedat(CCoord(10, 0), CCoord(8, 0));
+  tool.len.BuildPickExpression("B", "I", &status);
+  EXPECT_EQ(tool.len.Expression(), "(dist(B,(I))-(3))");
   // Not for a tool the over/under length does not apply to.
   prompttool other(25601);
   qb::winpoint nowhere{0, 0};
@@ -637,6 +656,28 @@ TEST_F(Prompts, TheKeypadsMeasureButtonsRunTheGeometrySources) {
   tool.Stop();
 }
 
+// Selected while the current layer is locked, the tool's prompts leave
+// the screen: nothing typed there could reach the drawing.
+TEST_F(Prompts, ALockedLayerTakesThePromptsOfASelectedToolOffTheScreen) {
+  prompttool tool;
+  start(tool);
+  tool.ShowPrompts(true);
+  ASSERT_TRUE(tool.len.IsVisible());
+  view_->GetToolMgr()->SetCurrentTool(&tool);
+  uint8_t locked[120] = {};
+  locked[0] = 1;
+  ASSERT_GE(isetlockedlayers(view_->GetZDoc(), locked), 0);
+  ASSERT_TRUE(view_->IsInputBlocked());
+  view_->SelectTool(tool.GetId());
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &tool);
+  for (CPrompt* p : tool.Prompts()) EXPECT_FALSE(p->IsVisible());
+  locked[0] = 0;
+  isetlockedlayers(view_->GetZDoc(), locked);
+  view_->GetToolMgr()->SetCurrentTool(nullptr);
+  tool.Stop();
+  clearmsg();
+}
+
 TEST_F(Prompts, TheKeypadCommandOpensOnTheCurrentPromptAndANewToolHidesThePads) {
   prompttool tool;
   start(tool);
@@ -647,11 +688,11 @@ TEST_F(Prompts, TheKeypadCommandOpensOnTheCurrentPromptAndANewToolHidesThePads) 
   CKeypad* keypad = pads->GetKeypad();
   // Not for a prompt that is not on the screen.
   tool.ShowPrompts(false);
-  base->OnShowKeypad();
+  base->OpenKeypad();
   EXPECT_FALSE(keypad->isvisible());
   EXPECT_EQ(tool.ang.State(), 0);
   tool.ShowPrompts(true);
-  base->OnShowKeypad();
+  base->OpenKeypad();
   EXPECT_EQ(keypad->GetPrompt(), &tool.ang);
   EXPECT_EQ(tool.ang.State(), 1);
   EXPECT_TRUE(keypad->isvisible());
@@ -695,6 +736,13 @@ TEST_F(Prompts, ATextThatDoesNotEvaluateIsReportedOnceAndStaysForCorrection) {
   EXPECT_EQ(arc.OnPick(view_, CCoord()), 0);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(arc.Expression(), "-5");
+  // A radius it takes goes into the view's trace of typed values, as the
+  // other prompts' do.
+  view_->SetShowToolIds(true);
+  arc.Edit().settext("7");
+  EXPECT_EQ(arc.OnPick(view_, CCoord()), 1);
+  EXPECT_NE(view_->TypedValueTrace().find("7.000"), std::string::npos) << view_->TypedValueTrace();
+  view_->SetShowToolIds(false);
   tool.Stop();
 }
 

@@ -202,6 +202,7 @@ struct snaptool : CDragTool {
   bool HasRubberBand() override { return true; }
   using CDragTool::pointtext_;
   using CDragTool::snapkind_;
+  using CDragTool::snappoint_;
   using CDragTool::world_;
 };
 
@@ -260,8 +261,41 @@ TEST_F(SelectTool, AHoverAwayFromItemsTakesTheGuidesCrossing) {
   EXPECT_NEAR(tool.world_.x, 30.0f, 1e-3f);
   EXPECT_NEAR(tool.world_.y, 40.0f, 1e-3f);
   EXPECT_TRUE(tool.IsSnapMarkShown());
+  // The guides are drawn to the marked crossing, not to the last release.
+  EXPECT_NEAR(tool.snappoint_.x, 30.0f, 1e-3f);
+  EXPECT_NEAR(tool.snappoint_.y, 40.0f, 1e-3f);
   EXPECT_EQ(tool.pointtext_, "kept");
   app_->SetAutoHorizVert(0);
+  zitem* lines = iDeleteAutoHorizVert(zv);
+  idelitemlist(&lines);
+  tool.Stop();
+}
+
+// A free cursor that followed a guide while moving is still where its
+// marks were made: the release's coordinate takes the guide's text.
+TEST_F(SelectTool, AFreePointThatFollowedAGuideIsTakenAlongItAtTheRelease) {
+  struct freetool : snaptool {
+    uint32_t GetMarkerFlags() const override { return 1; }
+    using CDragTool::pointfound_;
+  };
+  freetool tool;
+  tool.Start(view_);
+  SetAppSnapFlags(0x700);
+  zview_tag* zv = view_->GetZView();
+  ASSERT_TRUE(iAddDraftAssistGeom(zv, nullptr, {30, 40}, "END((:,2))"));
+  const zsize_tag window{0, 100, 0, 50};
+  zsize_tag box{};
+  ASSERT_GT(iGetAutoHorizVert(zv, &window, &box), 0);
+  app_->SetAutoHorizVert(0);
+  const CCoord at = view_->WorldToDevice(CCoord(80.0f, 20.0f));
+  tool.OnMouseMove(view_, 0, static_cast<int>(at.x), static_cast<int>(at.y));
+  ASSERT_NEAR(tool.world_.x, 30.0f, 1e-3f) << "the cursor follows the guide";
+  // A coordinate pick at the cursor.
+  tool.snapkind_ = 7;
+  tool.pointfound_ = false;
+  EXPECT_TRUE(tool.EndPick());
+  EXPECT_EQ(tool.GetSnapKind(), 6);
+  EXPECT_EQ(tool.pointtext_.rfind("CooRD((XORD(CONX(END((:,2)))),", 0), 0u) << tool.pointtext_;
   zitem* lines = iDeleteAutoHorizVert(zv);
   idelitemlist(&lines);
   tool.Stop();
@@ -348,8 +382,11 @@ TEST_F(SelectTool, SelectingNamesTheToolAndTheBarFollowsTheToolResumed) {
   view_->SetToolMgr(std::make_unique<manager>(view_));
   ASSERT_TRUE(view_->SelectTool(25601));
   ASSERT_TRUE(view_->SelectTool(300));
+  EXPECT_EQ(view_->ToolIdText().rfind("工具ID 300 : ", 0), 0u) << view_->ToolIdText();
   view_->sendmessage(qb::kMsgMouseMove, 0, at(610, 450));
   EXPECT_EQ(view_->GetCurrentToolId(), 25601);
+  // The tool text names the tool resumed.
+  EXPECT_EQ(view_->ToolIdText().rfind("工具ID 25601 : ", 0), 0u) << view_->ToolIdText();
   CMainFrame* frame = view_->GetMainFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->ToolInBar(), 25601);

@@ -91,7 +91,7 @@ TEST_F(BlendTools, TheKeypadServesTheRadiusAndTheChamferValueWithTheKeys) {
   auto* blend = dynamic_cast<CTrimBlendTool*>(current());
   ASSERT_NE(blend, nullptr);
   ASSERT_TRUE(blend->RadiusEdit().exists());
-  blend->OnShowKeypad();
+  blend->OpenKeypad();
   EXPECT_EQ(opened, 1);
   ASSERT_TRUE(RunFrameCommand(25787));
   auto* chamfer = dynamic_cast<CTrimChamferTool*>(current());
@@ -100,11 +100,11 @@ TEST_F(BlendTools, TheKeypadServesTheRadiusAndTheChamferValueWithTheKeys) {
   ASSERT_TRUE(first.exists());
   // Only a value edit of the bar with the keys opens it.
   first.setfocus();
-  chamfer->OnShowKeypad();
+  chamfer->OpenKeypad();
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(qb::desk::getfocus(), first.handle());
   view_->GetView()->setfocus();
-  chamfer->OnShowKeypad();
+  chamfer->OpenKeypad();
   EXPECT_EQ(opened, 2);
   qb::desk::setmodalhook(nullptr);
 }

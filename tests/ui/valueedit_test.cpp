@@ -392,7 +392,7 @@ TEST(ValueEdit, BadTextsAreShownOnceAndNeverWithCancelPending) {
 }
 
 struct Tool : CEditKMTool {
-  void OnEditValue(float value) override { values.push_back(value); }
+  void OnValueEntered(float value) override { values.push_back(value); }
   std::vector<float> values;
 };
 

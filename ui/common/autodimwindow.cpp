@@ -29,7 +29,7 @@ int CAutoDim::Run(CKMView* view, const CCoord& first, const CCoord& second, floa
   return count;
 }
 
-void CAutoDimWindow::Activate() { CZoomRect::Activate(); }
+void CAutoDimWindow::OnActivate() { CZoomRect::OnActivate(); }
 
 bool CAutoDimWindow::OnSetCursor(CCadView* view, int hittest, uint32_t message) {
   (void)message;

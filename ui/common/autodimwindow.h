@@ -29,7 +29,7 @@ class CAutoDimWindow : public CZoomRect, public CAutoDim {
   static constexpr int kToolId = 25811;
   CAutoDimWindow() : CZoomRect(kToolId, 0) {}
   bool IsFinished() override { return false; }
-  void Activate() override;
+  void OnActivate() override;
   bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
   void ShowStatusPrompt() override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;

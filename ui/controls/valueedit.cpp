@@ -493,7 +493,7 @@ bool CToolKMEdit::Commit() {
     dirty_ = 0;
     if (toolnotify_ != 0) {
       settext(FormatForDisplay(v));
-      if (tool_ != nullptr) tool_->OnEditValue(v);
+      if (tool_ != nullptr) tool_->OnValueEntered(v);
     }
   }
   return true;

@@ -1,7 +1,7 @@
 // Value edits: a number or an expression of the core's language typed in
 // a field, evaluated on Enter or when the field is left, shown again in
 // the document's units and reported to the owner (WM_VALUEEDIT_CHANGED,
-// or OnEditValue for a tool's own field). A text that does not evaluate is
+// or OnValueEntered for a tool's own field). A text that does not evaluate is
 // shown in a box and stays selected, nothing committed; while the focus
 // moves to the dialog's Cancel button nothing is evaluated or reported.
 #pragma once
@@ -140,7 +140,7 @@ class CExprEdit : public CValueEdit {
 class CEditKMTool {
  public:
   virtual ~CEditKMTool() = default;
-  virtual void OnEditValue(float value) = 0;
+  virtual void OnValueEntered(float value) = 0;
 };
 
 // A tool bar field: leaving it keeps the value silently, Enter applies it

@@ -370,6 +370,35 @@ TEST_F(Changed3DFile, ExitSavesOnYes) {
 
 // A 3D window's first set-up hands the program's snapping to the 3D picks
 // at the view's pick size.
+// The perspective of one view (tool flags 4) is shown in all views again
+// when a tool that is not a viewing tool starts over; the flags are read
+// before the restart clears them.
+TEST_F(Running3DApp, ARestartOverTheOneViewPerspectiveShowsItInAll) {
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  struct plaintool : CTool {
+    explicit plaintool(int id) : CTool(id, 0) {}
+  };
+  const struct {
+    int id;
+    bool shown;
+  } cases[] = {{25520, true}, {25574, false}, {25866, false}};
+  for (const auto& c : cases) {
+    plaintool tool(c.id);
+    tool.Start(view);
+    view->SetToolFlag(4);
+    const int before = getviewmode3d(doc->GetZDoc(), view->GetZView()).transparent;
+    tool.Restart();
+    const int after = getviewmode3d(doc->GetZDoc(), view->GetZView()).transparent;
+    EXPECT_EQ(after != before, c.shown) << c.id;
+    EXPECT_EQ(view->GetToolFlag(), 0) << c.id;
+    if (after != before) view->ToggleDisplayOption(27773);
+  }
+  clearmsg();
+}
+
 TEST_F(Running3DApp, ANew3DWindowSnapsAsTheProgramDoes) {
   CStartupSnapOptions snap(nullptr, "");
   snap.ReadAppSettings();
