@@ -27,6 +27,7 @@
 #include "core/model/propdefaults.h"
 #include "iface/propdefaults.h"
 #include "tools/toolpick.h"
+#include "core/geom/handlepoints.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
 #include "platform/qt/messages.h"
@@ -106,6 +107,7 @@ void CSelectToolNew::BeginEdit(CSelEditor* editor, CCadView* v, uint32_t flags, 
   copy_ = (flags & qb::kModControl) != 0;
   pressdx_ = x;
   pressdy_ = y;
+  rawcursor_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   pressworld_ = window_ != nullptr ? window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)))
                                    : CCoord();
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
@@ -238,17 +240,27 @@ void CSelectToolNew::BeforeHoverSnap() {
   // application's marker word: this tool's own keeps hover marks away).
   const uint32_t marker = CSelectPromptBase::GetMarkerFlags();
   std::vector<CCoord> points;
-  for (const zitem* it = items; it != nullptr; it = it->next) CollectSnapPoints(&points, it, marker);
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    const size_t before = points.size();
+    CollectSnapPoints(&points, it, marker);
+    // An item with a box (a text, a dimension, a picture) is marked at the
+    // centre of its box.
+    zcoord_tag corners[4];
+    if (points.size() == before && (marker & 1) == 0 && itemboxcorners(it, corners)) {
+      const zcoord_tag c = boxhandlepoint(corners, 4);
+      points.push_back(CCoord(c.x, c.y));
+    }
+  }
   for (const CCoord& point : points) {
     const CCoord d = window_->WorldToDevice(point);
     if (std::hypot(d.x - press.x, d.y - press.y) >= tolerance) movesnaps_.push_back(point);
   }
   if (items != nullptr) idelitemlist(&items);
-  const CCoord p = movepress_;
+  // Nearest to the cursor first: the first point that snaps wins.
+  const CCoord p = window_->DeviceToWorld(rawcursor_);
   std::stable_sort(movesnaps_.begin(), movesnaps_.end(), [p](CCoord a, CCoord b) {
     return std::hypot(a.x - p.x, a.y - p.y) < std::hypot(b.x - p.x, b.y - p.y);
   });
-  if (movesnaps_.size() > static_cast<size_t>(kMoveSnapPoints)) movesnaps_.resize(kMoveSnapPoints);
 }
 
 int CSelectToolNew::GetHoverPointCount() const {
@@ -267,6 +279,8 @@ void CSelectToolNew::SnapMovedPoints() {
   CCadView* v = GetCadView();
   if (!IsPlainMove() || markshown_ || shift_ || v == nullptr || window_ == nullptr) return;
   if ((GetAppSnapFlags() & 0x600) == 0 || v->GetZDoc() == nullptr) return;
+  // The candidates are taken afresh at every move, nearest the cursor first.
+  BeforeHoverSnap();
   const CCoord raw = window_->DeviceToWorld(rawcursor_);
   for (int i = 1; i < GetHoverPointCount(); ++i) {
     const CCoord c = GetCursorWorldPoint(i);

@@ -18,6 +18,7 @@
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/geom/handlepoints.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "iface/items.h"
@@ -247,6 +248,58 @@ TEST_F(SelectToolNew, AMovedArcOffersItsCentreToSnap) {
     centre = centre || std::hypot(c.x - 50.0f, c.y) < 1.0f;
   }
   EXPECT_TRUE(centre) << tool()->GetHoverPointCount();
+  key(qb::kKeyEscape);
+  GetKMApp()->SetDrawingFlags(flags);
+}
+
+// Every marked point of a moved selection may snap however many there are:
+// the ends and middles of its lines and the centre of a text's box, taken
+// anew at each move with the one nearest the cursor first.
+TEST_F(SelectToolNew, EveryMarkedPointOfAMovedSelectionMaySnap) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string x = std::to_string(i * 3);
+    draw(("FROM " + x + ",20 TO " + x + ",40").c_str());
+  }
+  draw("TEXT \"abc\" POSITION COORD(50,70)");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const uint32_t flags = GetKMApp()->GetDrawingFlags();
+  GetKMApp()->SetDrawingFlags(0x4 | 0x8);
+  ASSERT_TRUE(view_->GetViewSelection()->SelectInRect(-50, -50, 200, 200, false));
+  zitem* items = nullptr;
+  igetselitems(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record(), &items);
+  clearmsg();
+  zcoord_tag corners[4];
+  CCoord textcentre;
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (i->type == ITEM_TEXT && itemboxcorners(i, corners)) {
+      const zcoord_tag c = boxhandlepoint(corners, 4);
+      textcentre = CCoord(c.x, c.y);
+    }
+  if (items != nullptr) idelitemlist(&items);
+  auto pixel = [&](float x, float y) {
+    const CCoord d = dev(x, y);
+    return view_->DeviceToWorld(CCoord(static_cast<float>(static_cast<int>(d.x)), static_cast<float>(static_cast<int>(d.y))));
+  };
+  press(dev(30, 0));
+  ASSERT_TRUE(tool()->IsMoving());
+  drag(dev(37, -11));
+  const CCoord from = pixel(30, 0), cursor = pixel(37, -11);
+  const CCoord shift(cursor.x - from.x, cursor.y - from.y);
+  // 30 lines of three points each, the text's centre; the bottom line's
+  // ends and middle too.
+  EXPECT_GE(tool()->GetHoverPointCount(), 1 + 30 * 3 + 1 + 3) << tool()->GetHoverPointCount();
+  bool text = false;
+  float last = -1.0f;
+  for (int i = 1; i < tool()->GetHoverPointCount(); ++i) {
+    const CCoord c = tool()->GetCursorWorldPoint(i);
+    const CCoord at(c.x - shift.x, c.y - shift.y);
+    text = text || std::hypot(at.x - textcentre.x, at.y - textcentre.y) < 0.01f;
+    const float d = std::hypot(at.x - cursor.x, at.y - cursor.y);
+    EXPECT_GE(d + 1e-3f, last) << i;
+    last = d;
+  }
+  EXPECT_GT(textcentre.y, 60.0f);
+  EXPECT_TRUE(text);
   key(qb::kKeyEscape);
   GetKMApp()->SetDrawingFlags(flags);
 }
