@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/cadview.h"
+#include "app/companions.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/gwnd.h"
@@ -354,6 +355,8 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     return CSelectPromptBase::OnLButtonUp(view, flags & ~static_cast<uint32_t>(qb::kModControl), x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
+  // The release of an edit is filed as the drag tool files every release.
+  Usage::Recorder::Instance().AddActionToCurrentItem("OnLButtonUp", x, y);
   // A click without moving keeps the move going with the button up.
   if (!moved_) return;
   // Released over a close-up, the point is the close-up's.
@@ -554,11 +557,11 @@ void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b) {
   handlelines(dc, connector, 2, false, 2);
 }
 
-void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle) {
+void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle, bool dotted) {
   if (dc == nullptr) return;
   CCoord corners[4];
   TurnedBoxCorners(a, b, angle, corners);
-  handlelines(dc, corners, 4, true, 2);
+  handlelines(dc, corners, 4, true, dotted ? 2 : 0);
 }
 
 void DrawLineHandles(qb::DeviceContext* dc, CCoord s, CCoord e) {

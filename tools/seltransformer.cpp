@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -194,7 +196,8 @@ float step50(float percent) {
 
 }  // namespace
 
-CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float t, bool shift, bool marked) {
+CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float t, bool shift, bool marked,
+                      bool xaligned, bool yaligned) {
   CornerDrag out;
   out.delta = CCoord(cursor.x - press.x, cursor.y - press.y);
   const float w = box.width(), h = box.height();
@@ -210,11 +213,11 @@ CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, 
   if (!marked) {
     factors(out.delta, &px, &py);
     const float gx = anchor.x + w * (kx * step50(px)) / 100.0f, gy = anchor.y + h * (ky * step50(py)) / 100.0f;
-    if (std::hypot(gx - cursor.x, gy - cursor.y) < t) {
+    if (std::hypot(gx - cursor.x, gy - cursor.y) < t && !xaligned && !yaligned) {
       out.delta = CCoord(gx - press.x, gy - press.y);
-    } else if (std::fabs(gx - cursor.x) < t) {
+    } else if (std::fabs(gx - cursor.x) < t && !xaligned) {
       out.delta.x = gx - press.x;
-    } else if (std::fabs(gy - cursor.y) < t) {
+    } else if (std::fabs(gy - cursor.y) < t && !yaligned) {
       out.delta.y = gy - press.y;
     }
   }
@@ -232,8 +235,8 @@ CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, 
   factors(out.delta, &px, &py);
   out.sx = px / 100.0f;
   out.sy = py / 100.0f;
-  out.xlocked = std::fabs(px - step50(px)) < 0.005f;
-  out.ylocked = std::fabs(py - step50(py)) < 0.005f;
+  out.xlocked = std::fabs(px - step50(px)) < 0.005f || xaligned;
+  out.ylocked = std::fabs(py - step50(py)) < 0.005f || yaligned;
   return out;
 }
 
@@ -409,7 +412,19 @@ void CSelTransformer::Track(CCoord cursor) {
     else delta_.y = s.y - t->movepress_.y;
     return;
   }
-  corner_ = LockCorner(box_, handle_, t->movepress_, cursor, WorldTolerance(), t->shift_, t->markshown_);
+  // The core's alignment searches tell whether the cursor lines up with
+  // other geometry: such an axis keeps the aligned place.
+  bool xaligned = false, yaligned = false;
+  if (CCadView* v = t->GetCadView(); v != nullptr && v->GetZView() != nullptr) {
+    float value = 0.0f;
+    std::vector<char> text(kDraftAidText + 8, '\0');
+    auto aid = std::make_unique<zdraftaid>();
+    xaligned = igetHorizAlign(v->GetZView(), &value, aid.get(), text.data());
+    yaligned = igetVertAlign(v->GetZView(), &value, aid.get(), text.data());
+    clearmsg();
+  }
+  corner_ = LockCorner(box_, handle_, t->movepress_, cursor, WorldTolerance(), t->shift_, t->markshown_, xaligned,
+                       yaligned);
   delta_ = corner_.delta;
 }
 
@@ -459,7 +474,10 @@ void CSelTransformer::DragPreview(qb::DeviceContext* dc) {
     else
       p->SetFromPoints(w, t->movepress_, CCoord(t->movepress_.x + delta_.x, t->movepress_.y + delta_.y));
   }
-  // The box the drag makes, dotted: moved sides, or turned with the items.
+  // The box the drag started from, solid, and the box the drag makes,
+  // dotted: moved sides, or turned with the items.
+  DrawTurnedBox(dc, w->WorldToDevice(CCoord(box_.left, box_.top)), w->WorldToDevice(CCoord(box_.right, box_.bottom)),
+                0.0f, false);
   const SelBox n = handle_ == 1024 ? box_ : MovedBox(box_, handle_, delta_);
   DrawTurnedBox(dc, w->WorldToDevice(CCoord(n.left, n.top)), w->WorldToDevice(CCoord(n.right, n.bottom)),
                 handle_ == 1024 ? angle_ : 0.0f);

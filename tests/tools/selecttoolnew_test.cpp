@@ -838,6 +838,18 @@ TEST(CornerLock, StepsOfFiftyPercentLockWithinTheTolerance) {
     EXPECT_EQ(d.xlocked, c.xlocked) << c.cursor.x << "," << c.cursor.y;
     EXPECT_EQ(d.ylocked, c.ylocked) << c.cursor.x << "," << c.cursor.y;
   }
+  // An axis aligned with other geometry keeps its aligned place and counts
+  // as locked; the other axis still locks onto its step.
+  const struct {
+    bool xaligned, yaligned;
+    float dx, dy;
+  } aligned[] = {{true, false, 50.8f, -25.0f}, {false, true, 50.0f, -24.4f}, {true, true, 50.8f, -24.4f}};
+  for (const auto& a : aligned) {
+    const CornerDrag d = LockCorner(b, 10, press, CCoord(150.8f, -24.4f), 2.0f, false, false, a.xaligned, a.yaligned);
+    EXPECT_NEAR(d.delta.x, a.dx, 1e-3f) << a.xaligned << a.yaligned;
+    EXPECT_NEAR(d.delta.y, a.dy, 1e-3f) << a.xaligned << a.yaligned;
+    EXPECT_TRUE(d.xlocked && d.ylocked) << a.xaligned << a.yaligned;
+  }
   // The top-left corner grows up and left: the factors stay positive.
   const CornerDrag tl = LockCorner(b, 5, CCoord(0, 50), CCoord(-99.3f, 100.6f), 2.0f, false, false);
   EXPECT_FLOAT_EQ(tl.sx, 2.0f);
