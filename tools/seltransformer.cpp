@@ -522,7 +522,7 @@ void CSelTransformer::Finish(CCadView* v) {
   if (!text.empty() && !sel.empty()) {
     v->SetToolFlag(copy ? 1 : 0);
     CSelCommandBuilder builder;
-    if (builder.RunTransform(v, text, nullptr, 1, -1, 0, nullptr, !copy, true, true, true, nullptr, true) == -1)
+    if (builder.RunTransform(v, text, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true) == -1)
       ReportSelectionTooLong(v, false);
     v->SetToolFlag(0);
   }

@@ -582,6 +582,11 @@ TEST_F(SelectToolNew, CtrlOnTheRotationHandleCopies) {
   release(up, qb::kModControl);
   EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle(`(:,1..4)`, 5) rot ").size(), 1u) << all();
   EXPECT_EQ(view_->GetToolFlag(), 0);
+  // The copies are the selection afterwards.
+  std::string text;
+  view_->GetViewSelection()->GetText(&text);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find("1..4"), std::string::npos) << text;
 }
 
 TEST_F(SelectToolNew, ArrowKeysNudgeTheSelection) {
