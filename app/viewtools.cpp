@@ -1967,8 +1967,8 @@ std::string fillin(std::string pattern, const std::vector<std::string>& values) 
   return pattern;
 }
 
-std::string lengthshown(float value) {
-  const std::string t = FormatLengthForUnits(value, -1);
+std::string lengthshown(float value, int selector) {
+  const std::string t = FormatLengthForUnits(value, selector);
   size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
   return t.empty() ? FormatDecimal(value) : t.substr(i);
@@ -1976,7 +1976,7 @@ std::string lengthshown(float value) {
 
 }  // namespace
 
-std::string SelectionSummaryText(CCadView* view) {
+std::string SelectionSummaryText(CCadView* view, int selector) {
   if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
   CViewSelection* selection = view->GetViewSelection();
   if (selection == nullptr || selection->IsEmpty()) return std::string();
@@ -1988,7 +1988,7 @@ std::string SelectionSummaryText(CCadView* view) {
     const zgeomline& g = static_cast<const zlineitem*>(items)->geom;
     const float u = view->GetUnitScale();
     if (g.radius != -1.0f) {
-      text = fillin(res(134), {lengthshown(g.length / u), lengthshown(g.radius / u)});
+      text = fillin(res(134), {lengthshown(g.length / u, selector), lengthshown(g.radius / u, selector)});
     } else {
       int places = 2;
       if (CKMApp* app = GetKMApp()) {
@@ -1997,8 +1997,9 @@ std::string SelectionSummaryText(CCadView* view) {
         places = std::fabs(units.factor - 1.0f) < 0.005f ? units.metric.places : units.inch.places;
       }
       const float degrees = VectorAngle(CCoord(g.startx, g.starty), CCoord(g.endx, g.endy)) / 0.01745329f;
-      text = fillin(res(133), {lengthshown(g.length / u), FormatValue(degrees, 'D', places),
-                               lengthshown((g.endx - g.startx) / u), lengthshown((g.endy - g.starty) / u)});
+      text = fillin(res(133), {lengthshown(g.length / u, selector), FormatValue(degrees, 'D', places),
+                               lengthshown((g.endx - g.startx) / u, selector),
+                               lengthshown((g.endy - g.starty) / u, selector)});
     }
   }
   idelitemlist(&items);

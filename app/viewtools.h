@@ -694,8 +694,9 @@ class CSelectToolControls {
 };
 
 // The summary of one selected item: "长度： ..." of a line or arc, empty
-// for anything else. Lengths in the view's units.
-std::string SelectionSummaryText(CCadView* view);
+// for anything else. Lengths in the view's units, written by the unit
+// record of the selector (-1 the program's current one).
+std::string SelectionSummaryText(CCadView* view, int selector = -1);
 
 // A tool's restart gives the keys back: the focus goes to the view's frame,
 // which passes it to the view; a view without a frame takes it itself.

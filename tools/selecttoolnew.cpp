@@ -794,10 +794,12 @@ std::string CSelectToolNew::SummaryText() {
   clearmsg();
   const bool several = items != nullptr && items->next != nullptr;
   if (items != nullptr) idelitemlist(&items);
-  if (!several) return CSelectPromptBase::SummaryText();
-  const SelBox b = Box();
+  // Lengths in the design's own unit record, whatever the program's
+  // current one.
   const float u = v->GetUnitScale();
   const int record = std::fabs(u - 25.4f) < 0.005f ? 1 : 0;
+  if (!several) return SelectionSummaryText(v, record);
+  const SelBox b = Box();
   std::string text(qb::res::string(135));
   for (float value : {b.left, b.bottom, b.width(), b.height()}) {
     const size_t at = text.find("%s");

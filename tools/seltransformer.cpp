@@ -590,7 +590,8 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
         t->Painter().DrawDimension(dc, a, b, LayoutDimension(a, b, box.x, box.y), true);
       } else {
         const float offset = std::fabs(across ? delta_.x : delta_.y) / unit;
-        std::string text = FormatLengthForUnits(offset, -1);
+        // In the design's own unit, whatever the program's current one.
+        std::string text = FormatLengthForUnits(offset, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0);
         if (text.empty()) text = FormatValue(offset, 'D', 2);
         txdim::DrawDimensionWithText(dc, window->WorldToDevice(h), window->WorldToDevice(to), text, kCentreMarkColour);
       }

@@ -1317,6 +1317,22 @@ TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
   select("(:,1)");
   tool()->UpdateSelectionSummary();
   EXPECT_NE(tool()->Controls().SummaryText().find("角度"), std::string::npos) << tool()->Controls().SummaryText();
+  // A millimetre design is summed up by the metric record while the
+  // program works in inches.
+  unitsandformats saved, inches;
+  GetCadApp()->TransferUnitsFormat(&saved, 1);
+  inches = saved;
+  inches.factor = 25.4f;
+  inches.metric = unitformat{1, 0, 'D'};
+  inches.inch = unitformat{4, 0, 'D'};
+  GetCadApp()->TransferUnitsFormat(&inches, 0);
+  for (const char* sel : {"(:,1)", "(:,1..4)"}) {
+    select(sel);
+    tool()->UpdateSelectionSummary();
+    const std::string text = tool()->Controls().SummaryText();
+    EXPECT_NE(text.find("长度： 100.0，"), std::string::npos) << text;
+  }
+  GetCadApp()->TransferUnitsFormat(&saved, 0);
 }
 
 // A box handle dragged on into a close-up over the view takes the point
