@@ -900,6 +900,10 @@ void CZoomRect::Restart() {
   ShowStatusPrompt();
 }
 
+void CZoomRect::ClearToolFlags() {
+  if (!in3d(GetCadView())) CDragTool::ClearToolFlags();
+}
+
 // Another tool running above never keeps a half-made rectangle.
 void CZoomRect::Suspend(bool on) {
   CTool::Suspend(on);
@@ -1183,6 +1187,10 @@ void CPanZoomTool::Restart() {
   if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
   ShowStatusPrompt();
   SetToolCursor();
+}
+
+void CPanZoomTool::ClearToolFlags() {
+  if (!in3d(GetCadView())) CDragTool::ClearToolFlags();
 }
 
 void CPanZoomTool::Stop() {

@@ -529,6 +529,9 @@ class CZoomRect : public CDragTool {
   bool IsFinished() override { return state_ == 2; }
   void Stop() override;
   void Restart() override;
+  // A 3D view's option word belongs to the 3D tools: only a 2D view's is
+  // cleared.
+  void ClearToolFlags() override;
   void Suspend(bool on) override;
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
@@ -601,6 +604,8 @@ class CPanZoomTool : public CDragTool {
   bool Start(CCadView* view) override;
   void Stop() override;
   void Restart() override;
+  // As the zoom rectangle's: a 2D view's option word only.
+  void ClearToolFlags() override;
   void Suspend(bool on) override;
   void EraseRubberBand() override {}
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
