@@ -891,6 +891,12 @@ void CSelectToolNew::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
 
 // ---------------------------------------------------------------- the editors' prompts
 
+double ArcLabelDirection(CCoord c, CCoord end, double bisector, double sweep, float radius) {
+  // Too short an arc has no room for a label beside its middle.
+  if (static_cast<double>(radius) * std::fabs(sweep) > 20.0) return bisector;
+  return std::atan2(static_cast<double>(end.y - c.y), static_cast<double>(end.x - c.x));
+}
+
 CCoord ArcLabelCorner(CCoord c, double bisector, float radius, float w, float h) {
   const CCoord b(static_cast<float>(std::cos(bisector)), static_cast<float>(std::sin(bisector)));
   const float beyond = radius + 10.0f + (std::fabs(b.x) * w + std::fabs(b.y) * h) / 2.0f;

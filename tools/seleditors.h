@@ -119,6 +119,10 @@ float TypedTurn(float promptvalue);
 // the radius about c whose middle lies in the direction (radians, window
 // axes): on the bisector, 10 pixels beyond the arc and half the box.
 CCoord ArcLabelCorner(CCoord c, double bisector, float radius, float w, float h);
+// The direction a label of an arc about c goes in: the bisector, unless
+// the arc (of the sweep, radians, the short way) is 20 pixels long or
+// less, when the label goes beyond its end at the window point end.
+double ArcLabelDirection(CCoord c, CCoord end, double bisector, double sweep, float radius);
 // The top-left of a dimension's label box of the size for a dimension
 // from a to b (window pixels): centred when it fits between the arrows,
 // else 10 pixels beyond b.

@@ -628,7 +628,8 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
     t->Painter().DrawAngleDimension(dc, c, from, to, radius);
     arccentre_ = c;
     arcradius_ = radius;
-    arcbisector_ = ShortArcBisector(screen);
+    arcbisector_ = ArcLabelDirection(c, to, ShortArcBisector(screen),
+                                     screen < 3.141592653589793 ? screen : 6.283185307179586 - screen, radius);
     arcset_ = true;
     // In prompt mode the prompt shows the angle.
     if (t->IsPromptMode()) return;

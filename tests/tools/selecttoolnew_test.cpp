@@ -1209,6 +1209,11 @@ TEST(SelTransformPreview, TurnTexts) {
   EXPECT_NEAR(ShortArcBisector(1.5707964), 0.7853982, 1e-6);
   EXPECT_NEAR(std::fmod(ShortArcBisector(4.712389) + 6.283185307, 6.283185307), 5.497787, 1e-5);
   EXPECT_NEAR(std::fmod(ShortArcBisector(-1.5707964) + 6.283185307, 6.283185307), 5.497787, 1e-5);
+  // An arc of 20 pixels or less has its label beyond its end instead.
+  const CCoord c(100, 100), end(100, 180);
+  EXPECT_NEAR(ArcLabelDirection(c, end, 1.3, 0.26, 80.0f), 1.3, 1e-9);
+  EXPECT_NEAR(ArcLabelDirection(c, end, 1.3, 0.25, 80.0f), 1.5707963, 1e-6);
+  EXPECT_NEAR(ArcLabelDirection(c, end, 1.3, 0.1, 80.0f), 1.5707963, 1e-6);
 }
 
 TEST(SelTransformPreview, TheTurnedBoxTurnsCounterClockwiseOnScreen) {
