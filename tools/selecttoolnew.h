@@ -56,6 +56,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   // The click-move-click way of editing: the button is up after the
   // cursor left the press point, and it is well away from it.
   bool IsPromptMode() const;
+  // The button is up after the cursor left the press point: the edit waits
+  // for its second click.
+  bool IsHandleReleased() const { return moved_ && (mouseflags_ & qb::kButtonLeft) == 0; }
   // Moves a floating prompt so that its box's top-left lands at the drag
   // window's point (window pixels), kept inside the view.
   void MovePromptToDevice(CPrompt* prompt, CCoord device);

@@ -317,7 +317,8 @@ void CSelTransformer::PlacePrompts() {
   CGWnd* w = t->window_;
   CPrompt* p = Prompt();
   if (p == nullptr || w == nullptr) return;
-  const bool show = t->IsPromptMode();
+  // The prompt shows as soon as the edit waits for its second click.
+  const bool show = t->IsHandleReleased();
   if (handle_ == 1024) {
     const CCoord box = PromptBoxSize(p);
     // Without an arc yet (a value typed before the turn shows), beside the cursor.
@@ -632,7 +633,7 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
                                      screen < 3.141592653589793 ? screen : 6.283185307179586 - screen, radius);
     arcset_ = true;
     // In prompt mode the prompt shows the angle.
-    if (t->IsPromptMode()) return;
+    if (t->IsHandleReleased()) return;
     const std::string text = TurnText(angle_, true, true);
     int32_t w = 0, hgt = 0;
     qb::desk::QtDC measure(1, 1);

@@ -1454,6 +1454,24 @@ TEST_F(SelectPrompts, TheTransformerTakesATypedOffsetOrAngle) {
   for (const Case& c : cases) run(c);
 }
 
+// A box handle's prompt floats as soon as the edit waits for its second
+// click, even with the cursor still close to the handle.
+TEST_F(SelectPrompts, ABoxHandlesPromptShowsOnceTheEditWaits) {
+  select("(:,1..4)");
+  const CCoord h = dev(100, 25);
+  press(h);
+  release(h);
+  ASSERT_TRUE(tool()->IsMoving());
+  const float pixels = std::fmax(1.0f, view_->GetValue(22039));
+  hover(CCoord(h.x + 1.5f * pixels, h.y + 1.0f));
+  hover(CCoord(h.x + 1.5f * pixels + 1.0f, h.y));
+  EXPECT_TRUE(tool()->IsHandleReleased());
+  EXPECT_FALSE(tool()->IsPromptMode());
+  EXPECT_TRUE(tool()->HorPrompt().IsVisible());
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(tool()->HorPrompt().IsVisible());
+}
+
 TEST_F(SelectPrompts, TheLineEditorTakesATypedLengthOrAngle) {
   const Case cases[] = {
       {"end, moved 50", "(:,5)", CCoord(250, -100), false, CCoord(300, -100), 0, "50",
