@@ -904,6 +904,10 @@ void CZoomRect::Restart() {
   ShowStatusPrompt();
 }
 
+void CZoomRect::ClearToolFlags() {
+  if (!in3d(GetCadView())) CDragTool::ClearToolFlags();
+}
+
 // Another tool running above never keeps a half-made rectangle.
 void CZoomRect::Suspend(bool on) {
   CTool::Suspend(on);
@@ -1187,6 +1191,10 @@ void CPanZoomTool::Restart() {
   if (controls_.Exists() && !controls_.IsVisible()) ShowPrompts(true);
   ShowStatusPrompt();
   SetToolCursor();
+}
+
+void CPanZoomTool::ClearToolFlags() {
+  if (!in3d(GetCadView())) CDragTool::ClearToolFlags();
 }
 
 void CPanZoomTool::Stop() {
@@ -1971,8 +1979,8 @@ std::string fillin(std::string pattern, const std::vector<std::string>& values) 
   return pattern;
 }
 
-std::string lengthshown(float value) {
-  const std::string t = FormatLengthForUnits(value, -1);
+std::string lengthshown(float value, int selector) {
+  const std::string t = FormatLengthForUnits(value, selector);
   size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
   return t.empty() ? FormatDecimal(value) : t.substr(i);
@@ -1980,7 +1988,7 @@ std::string lengthshown(float value) {
 
 }  // namespace
 
-std::string SelectionSummaryText(CCadView* view) {
+std::string SelectionSummaryText(CCadView* view, int selector) {
   if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
   CViewSelection* selection = view->GetViewSelection();
   if (selection == nullptr || selection->IsEmpty()) return std::string();
@@ -1992,7 +2000,7 @@ std::string SelectionSummaryText(CCadView* view) {
     const zgeomline& g = static_cast<const zlineitem*>(items)->geom;
     const float u = view->GetUnitScale();
     if (g.radius != -1.0f) {
-      text = fillin(res(134), {lengthshown(g.length / u), lengthshown(g.radius / u)});
+      text = fillin(res(134), {lengthshown(g.length / u, selector), lengthshown(g.radius / u, selector)});
     } else {
       int places = 2;
       if (CKMApp* app = GetKMApp()) {
@@ -2001,8 +2009,9 @@ std::string SelectionSummaryText(CCadView* view) {
         places = std::fabs(units.factor - 1.0f) < 0.005f ? units.metric.places : units.inch.places;
       }
       const float degrees = VectorAngle(CCoord(g.startx, g.starty), CCoord(g.endx, g.endy)) / 0.01745329f;
-      text = fillin(res(133), {lengthshown(g.length / u), FormatValue(degrees, 'D', places),
-                               lengthshown((g.endx - g.startx) / u), lengthshown((g.endy - g.starty) / u)});
+      text = fillin(res(133), {lengthshown(g.length / u, selector), FormatValue(degrees, 'D', places),
+                               lengthshown((g.endx - g.startx) / u, selector),
+                               lengthshown((g.endy - g.starty) / u, selector)});
     }
   }
   idelitemlist(&items);

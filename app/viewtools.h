@@ -534,6 +534,9 @@ class CZoomRect : public CDragTool {
   bool IsFinished() override { return state_ == 2; }
   void Stop() override;
   void Restart() override;
+  // A 3D view's option word belongs to the 3D tools: only a 2D view's is
+  // cleared.
+  void ClearToolFlags() override;
   void Suspend(bool on) override;
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
@@ -606,6 +609,8 @@ class CPanZoomTool : public CDragTool {
   bool Start(CCadView* view) override;
   void Stop() override;
   void Restart() override;
+  // As the zoom rectangle's: a 2D view's option word only.
+  void ClearToolFlags() override;
   void Suspend(bool on) override;
   void EraseRubberBand() override {}
   void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
@@ -699,8 +704,9 @@ class CSelectToolControls {
 };
 
 // The summary of one selected item: "长度： ..." of a line or arc, empty
-// for anything else. Lengths in the view's units.
-std::string SelectionSummaryText(CCadView* view);
+// for anything else. Lengths in the view's units, written by the unit
+// record of the selector (-1 the program's current one).
+std::string SelectionSummaryText(CCadView* view, int selector = -1);
 
 // A tool's restart gives the keys back: the focus goes to the view's frame,
 // which passes it to the view; a view without a frame takes it itself.

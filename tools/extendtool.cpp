@@ -95,7 +95,8 @@ bool CExtendTool::AddExtension(CCoord world) {
   iadd_extend_item(view->GetZDoc(), view->GetZView(), hint.GetHintRecord(), pick.item, &env);
   clearmsg();
   clearpickresult(&pick);
-  snapkind_ = 7;
+  // The view's snap point of the pick goes with the band.
+  ResetSnap();
   view->UpdateAllViews(&hint);
   hint.ClearHints();
   ++added_;

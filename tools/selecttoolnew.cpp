@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/cadview.h"
+#include "app/companions.h"
 #include "app/geommgr.h"
 #include "app/kmapp.h"
 #include "app/gwnd.h"
@@ -27,6 +28,7 @@
 #include "core/model/propdefaults.h"
 #include "iface/propdefaults.h"
 #include "tools/toolpick.h"
+#include "core/geom/handlepoints.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
 #include "platform/qt/messages.h"
@@ -106,6 +108,7 @@ void CSelectToolNew::BeginEdit(CSelEditor* editor, CCadView* v, uint32_t flags, 
   copy_ = (flags & qb::kModControl) != 0;
   pressdx_ = x;
   pressdy_ = y;
+  rawcursor_ = CCoord(static_cast<float>(x), static_cast<float>(y));
   pressworld_ = window_ != nullptr ? window_->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)))
                                    : CCoord();
   lastdrawn_ = CCoord(10000000.0f, 10000000.0f);
@@ -238,17 +241,27 @@ void CSelectToolNew::BeforeHoverSnap() {
   // application's marker word: this tool's own keeps hover marks away).
   const uint32_t marker = CSelectPromptBase::GetMarkerFlags();
   std::vector<CCoord> points;
-  for (const zitem* it = items; it != nullptr; it = it->next) CollectSnapPoints(&points, it, marker);
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    const size_t before = points.size();
+    CollectSnapPoints(&points, it, marker);
+    // An item with a box (a text, a dimension, a picture) is marked at the
+    // centre of its box.
+    zcoord_tag corners[4];
+    if (points.size() == before && (marker & 1) == 0 && itemboxcorners(it, corners)) {
+      const zcoord_tag c = boxhandlepoint(corners, 4);
+      points.push_back(CCoord(c.x, c.y));
+    }
+  }
   for (const CCoord& point : points) {
     const CCoord d = window_->WorldToDevice(point);
     if (std::hypot(d.x - press.x, d.y - press.y) >= tolerance) movesnaps_.push_back(point);
   }
   if (items != nullptr) idelitemlist(&items);
-  const CCoord p = movepress_;
+  // Nearest to the cursor first: the first point that snaps wins.
+  const CCoord p = window_->DeviceToWorld(rawcursor_);
   std::stable_sort(movesnaps_.begin(), movesnaps_.end(), [p](CCoord a, CCoord b) {
     return std::hypot(a.x - p.x, a.y - p.y) < std::hypot(b.x - p.x, b.y - p.y);
   });
-  if (movesnaps_.size() > static_cast<size_t>(kMoveSnapPoints)) movesnaps_.resize(kMoveSnapPoints);
 }
 
 int CSelectToolNew::GetHoverPointCount() const {
@@ -267,6 +280,8 @@ void CSelectToolNew::SnapMovedPoints() {
   CCadView* v = GetCadView();
   if (!IsPlainMove() || markshown_ || shift_ || v == nullptr || window_ == nullptr) return;
   if ((GetAppSnapFlags() & 0x600) == 0 || v->GetZDoc() == nullptr) return;
+  // The candidates are taken afresh at every move, nearest the cursor first.
+  BeforeHoverSnap();
   const CCoord raw = window_->DeviceToWorld(rawcursor_);
   for (int i = 1; i < GetHoverPointCount(); ++i) {
     const CCoord c = GetCursorWorldPoint(i);
@@ -340,6 +355,8 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     return CSelectPromptBase::OnLButtonUp(view, flags & ~static_cast<uint32_t>(qb::kModControl), x, y);
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr) return;
+  // The release of an edit is filed as the drag tool files every release.
+  Usage::Recorder::Instance().AddActionToCurrentItem("OnLButtonUp", x, y);
   // A click without moving keeps the move going with the button up.
   if (!moved_) return;
   // Released over a close-up, the point is the close-up's.
@@ -540,11 +557,11 @@ void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b) {
   handlelines(dc, connector, 2, false, 2);
 }
 
-void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle) {
+void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle, bool dotted) {
   if (dc == nullptr) return;
   CCoord corners[4];
   TurnedBoxCorners(a, b, angle, corners);
-  handlelines(dc, corners, 4, true, 2);
+  handlelines(dc, corners, 4, true, dotted ? 2 : 0);
 }
 
 void DrawLineHandles(qb::DeviceContext* dc, CCoord s, CCoord e) {
@@ -777,10 +794,12 @@ std::string CSelectToolNew::SummaryText() {
   clearmsg();
   const bool several = items != nullptr && items->next != nullptr;
   if (items != nullptr) idelitemlist(&items);
-  if (!several) return CSelectPromptBase::SummaryText();
-  const SelBox b = Box();
+  // Lengths in the design's own unit record, whatever the program's
+  // current one.
   const float u = v->GetUnitScale();
   const int record = std::fabs(u - 25.4f) < 0.005f ? 1 : 0;
+  if (!several) return SelectionSummaryText(v, record);
+  const SelBox b = Box();
   std::string text(qb::res::string(135));
   for (float value : {b.left, b.bottom, b.width(), b.height()}) {
     const size_t at = text.find("%s");
@@ -871,6 +890,12 @@ void CSelectToolNew::AcceptPromptInput(CPrompt* prompt, uint32_t mouseflags) {
 }
 
 // ---------------------------------------------------------------- the editors' prompts
+
+double ArcLabelDirection(CCoord c, CCoord end, double bisector, double sweep, float radius) {
+  // Too short an arc has no room for a label beside its middle.
+  if (static_cast<double>(radius) * std::fabs(sweep) > 20.0) return bisector;
+  return std::atan2(static_cast<double>(end.y - c.y), static_cast<double>(end.x - c.x));
+}
 
 CCoord ArcLabelCorner(CCoord c, double bisector, float radius, float w, float h) {
   const CCoord b(static_cast<float>(std::cos(bisector)), static_cast<float>(std::sin(bisector)));

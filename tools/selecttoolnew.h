@@ -56,6 +56,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   // The click-move-click way of editing: the button is up after the
   // cursor left the press point, and it is well away from it.
   bool IsPromptMode() const;
+  // The button is up after the cursor left the press point: the edit waits
+  // for its second click.
+  bool IsHandleReleased() const { return moved_ && (mouseflags_ & qb::kButtonLeft) == 0; }
   // Moves a floating prompt so that its box's top-left lands at the drag
   // window's point (window pixels), kept inside the view.
   void MovePromptToDevice(CPrompt* prompt, CCoord device);
@@ -121,9 +124,9 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   bool IsSingleLine() const;
   bool IsNearSelection(CCadView* view, int x, int y);
   // While the selection is moved, the points its items' snap marks show
-  // (ends and middles) snap as well as the cursor: collected once at the
-  // press, nearest to the press point first, those within the snap
-  // tolerance of the press left out. Point 0 is the cursor itself; point i
+  // (ends, middles, centres) snap as well as the cursor: collected at the
+  // press and again at every move, nearest to the cursor first, those
+  // within the snap tolerance of the press left out. Point 0 is the cursor itself; point i
   // the collected one moved with the selection.
   void BeforeHoverSnap();
   int GetHoverPointCount() const;
@@ -170,8 +173,6 @@ class CSelectToolNew : public CTxDragPromptTool<CSelectPromptBase> {
   };
   HandleFigure CurrentHandles();
   void PaintHandles(qb::DeviceContext* dc, const HandleFigure& f);
-  // The moved points tried after the cursor (at most this many).
-  static constexpr int kMoveSnapPoints = 64;
   void SnapMovedPoints();
   bool IsPlainMove() const { return editor_ == &mover_; }
   CLenPrompt lengthprompt_;

@@ -119,6 +119,10 @@ float TypedTurn(float promptvalue);
 // the radius about c whose middle lies in the direction (radians, window
 // axes): on the bisector, 10 pixels beyond the arc and half the box.
 CCoord ArcLabelCorner(CCoord c, double bisector, float radius, float w, float h);
+// The direction a label of an arc about c goes in: the bisector, unless
+// the arc (of the sweep, radians, the short way) is 20 pixels long or
+// less, when the label goes beyond its end at the window point end.
+double ArcLabelDirection(CCoord c, CCoord end, double bisector, double sweep, float radius);
 // The top-left of a dimension's label box of the size for a dimension
 // from a to b (window pixels): centred when it fits between the arrows,
 // else 10 pixels beyond b.
@@ -131,21 +135,25 @@ constexpr qb::colorref kLockedFactorColour = 0xE0BA1F;
 // squares and the rotation circle 50 pixels right of the middle-right
 // point; drawn again it is gone.
 void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b);
-// The box a handle drag makes, dotted, turned by the angle (XOR).
-void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle);
+// The outline of a box, turned by the angle (XOR): dotted for the box a
+// handle drag makes, solid for the one it started from.
+void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle, bool dotted = true);
 // One straight line's end squares and angle circle (window points).
 void DrawLineHandles(qb::DeviceContext* dc, CCoord start, CCoord end);
 
 // A corner handle's drag locked onto whole steps of 50 % of the box when
 // the cursor comes within the tolerance of one (not while the cursor
-// snapped to a mark); with Shift the box keeps its aspect ratio.
+// snapped to a mark, nor along an axis the cursor is aligned on with
+// other geometry: xaligned for a horizontal alignment, which fixes x);
+// with Shift the box keeps its aspect ratio. An aligned axis counts as
+// locked.
 struct CornerDrag {
   CCoord delta;  // the displacement to use
   float sx = 1.0f, sy = 1.0f;
   bool xlocked = false, ylocked = false;
 };
 CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float tolerance, bool shift,
-                      bool marked);
+                      bool marked, bool xaligned = false, bool yaligned = false);
 // A factor's label: "150.00 %" in the first unit format.
 std::string FactorText(float factor);
 

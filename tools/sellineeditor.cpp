@@ -426,7 +426,8 @@ void CSelLineEdittor::DrawAngleAnnotation(qb::DeviceContext* dc) {
   t->Painter().DrawAngleDimension(dc, c, from, to, radius);
   arccentre_ = c;
   arcradius_ = radius;
-  arcbisector_ = std::atan2(h.y, h.x) + ShortArcBisector(a);
+  arcbisector_ = ArcLabelDirection(c, to, std::atan2(h.y, h.x) + ShortArcBisector(a),
+                                   a < 3.141592653589793 ? a : 6.283185307179586 - a, radius);
   arcset_ = true;
   // In prompt mode the prompt shows the angle.
   if (t->IsPromptMode()) return;

@@ -286,7 +286,9 @@ void CSelMover::Begin(CCadView* v, int handle) {
   SetAppSnapFlags(t->pressnear_ ? 0x700 : 0x2CFFE);
   const bool picked = t->PickAt(t->window_, world, &status);
   SetAppSnapFlags(0x700);
-  const bool snapped = picked && (t->snapkind_ == 5 || t->snapkind_ == 6);
+  // The pick's point text, named or a coordinate the core gave; without
+  // one, the press as a coordinate.
+  const bool snapped = picked && t->pointfound_ && !t->pointtext_.empty();
   t->movepress_ = snapped ? t->snappoint_ : world;
   const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
   t->fromtext_ = snapped ? t->pointtext_ : std::string();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -194,7 +196,8 @@ float step50(float percent) {
 
 }  // namespace
 
-CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float t, bool shift, bool marked) {
+CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, float t, bool shift, bool marked,
+                      bool xaligned, bool yaligned) {
   CornerDrag out;
   out.delta = CCoord(cursor.x - press.x, cursor.y - press.y);
   const float w = box.width(), h = box.height();
@@ -210,11 +213,11 @@ CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, 
   if (!marked) {
     factors(out.delta, &px, &py);
     const float gx = anchor.x + w * (kx * step50(px)) / 100.0f, gy = anchor.y + h * (ky * step50(py)) / 100.0f;
-    if (std::hypot(gx - cursor.x, gy - cursor.y) < t) {
+    if (std::hypot(gx - cursor.x, gy - cursor.y) < t && !xaligned && !yaligned) {
       out.delta = CCoord(gx - press.x, gy - press.y);
-    } else if (std::fabs(gx - cursor.x) < t) {
+    } else if (std::fabs(gx - cursor.x) < t && !xaligned) {
       out.delta.x = gx - press.x;
-    } else if (std::fabs(gy - cursor.y) < t) {
+    } else if (std::fabs(gy - cursor.y) < t && !yaligned) {
       out.delta.y = gy - press.y;
     }
   }
@@ -232,8 +235,8 @@ CornerDrag LockCorner(const SelBox& box, int kind, CCoord press, CCoord cursor, 
   factors(out.delta, &px, &py);
   out.sx = px / 100.0f;
   out.sy = py / 100.0f;
-  out.xlocked = std::fabs(px - step50(px)) < 0.005f;
-  out.ylocked = std::fabs(py - step50(py)) < 0.005f;
+  out.xlocked = std::fabs(px - step50(px)) < 0.005f || xaligned;
+  out.ylocked = std::fabs(py - step50(py)) < 0.005f || yaligned;
   return out;
 }
 
@@ -314,7 +317,8 @@ void CSelTransformer::PlacePrompts() {
   CGWnd* w = t->window_;
   CPrompt* p = Prompt();
   if (p == nullptr || w == nullptr) return;
-  const bool show = t->IsPromptMode();
+  // The prompt shows as soon as the edit waits for its second click.
+  const bool show = t->IsHandleReleased();
   if (handle_ == 1024) {
     const CCoord box = PromptBoxSize(p);
     // Without an arc yet (a value typed before the turn shows), beside the cursor.
@@ -409,7 +413,19 @@ void CSelTransformer::Track(CCoord cursor) {
     else delta_.y = s.y - t->movepress_.y;
     return;
   }
-  corner_ = LockCorner(box_, handle_, t->movepress_, cursor, WorldTolerance(), t->shift_, t->markshown_);
+  // The core's alignment searches tell whether the cursor lines up with
+  // other geometry: such an axis keeps the aligned place.
+  bool xaligned = false, yaligned = false;
+  if (CCadView* v = t->GetCadView(); v != nullptr && v->GetZView() != nullptr) {
+    float value = 0.0f;
+    std::vector<char> text(kDraftAidText + 8, '\0');
+    auto aid = std::make_unique<zdraftaid>();
+    xaligned = igetHorizAlign(v->GetZView(), &value, aid.get(), text.data());
+    yaligned = igetVertAlign(v->GetZView(), &value, aid.get(), text.data());
+    clearmsg();
+  }
+  corner_ = LockCorner(box_, handle_, t->movepress_, cursor, WorldTolerance(), t->shift_, t->markshown_, xaligned,
+                       yaligned);
   delta_ = corner_.delta;
 }
 
@@ -459,7 +475,10 @@ void CSelTransformer::DragPreview(qb::DeviceContext* dc) {
     else
       p->SetFromPoints(w, t->movepress_, CCoord(t->movepress_.x + delta_.x, t->movepress_.y + delta_.y));
   }
-  // The box the drag makes, dotted: moved sides, or turned with the items.
+  // The box the drag started from, solid, and the box the drag makes,
+  // dotted: moved sides, or turned with the items.
+  DrawTurnedBox(dc, w->WorldToDevice(CCoord(box_.left, box_.top)), w->WorldToDevice(CCoord(box_.right, box_.bottom)),
+                0.0f, false);
   const SelBox n = handle_ == 1024 ? box_ : MovedBox(box_, handle_, delta_);
   DrawTurnedBox(dc, w->WorldToDevice(CCoord(n.left, n.top)), w->WorldToDevice(CCoord(n.right, n.bottom)),
                 handle_ == 1024 ? angle_ : 0.0f);
@@ -504,7 +523,7 @@ void CSelTransformer::Finish(CCadView* v) {
   if (!text.empty() && !sel.empty()) {
     v->SetToolFlag(copy ? 1 : 0);
     CSelCommandBuilder builder;
-    if (builder.RunTransform(v, text, nullptr, 1, -1, 0, nullptr, !copy, true, true, true, nullptr, true) == -1)
+    if (builder.RunTransform(v, text, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true) == -1)
       ReportSelectionTooLong(v, false);
     v->SetToolFlag(0);
   }
@@ -572,7 +591,8 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
         t->Painter().DrawDimension(dc, a, b, LayoutDimension(a, b, box.x, box.y), true);
       } else {
         const float offset = std::fabs(across ? delta_.x : delta_.y) / unit;
-        std::string text = FormatLengthForUnits(offset, -1);
+        // In the design's own unit, whatever the program's current one.
+        std::string text = FormatLengthForUnits(offset, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0);
         if (text.empty()) text = FormatValue(offset, 'D', 2);
         txdim::DrawDimensionWithText(dc, window->WorldToDevice(h), window->WorldToDevice(to), text, kCentreMarkColour);
       }
@@ -609,10 +629,11 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
     t->Painter().DrawAngleDimension(dc, c, from, to, radius);
     arccentre_ = c;
     arcradius_ = radius;
-    arcbisector_ = ShortArcBisector(screen);
+    arcbisector_ = ArcLabelDirection(c, to, ShortArcBisector(screen),
+                                     screen < 3.141592653589793 ? screen : 6.283185307179586 - screen, radius);
     arcset_ = true;
     // In prompt mode the prompt shows the angle.
-    if (t->IsPromptMode()) return;
+    if (t->IsHandleReleased()) return;
     const std::string text = TurnText(angle_, true, true);
     int32_t w = 0, hgt = 0;
     qb::desk::QtDC measure(1, 1);

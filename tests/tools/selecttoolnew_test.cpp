@@ -18,6 +18,7 @@
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/geom/handlepoints.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "iface/items.h"
@@ -247,6 +248,58 @@ TEST_F(SelectToolNew, AMovedArcOffersItsCentreToSnap) {
     centre = centre || std::hypot(c.x - 50.0f, c.y) < 1.0f;
   }
   EXPECT_TRUE(centre) << tool()->GetHoverPointCount();
+  key(qb::kKeyEscape);
+  GetKMApp()->SetDrawingFlags(flags);
+}
+
+// Every marked point of a moved selection may snap however many there are:
+// the ends and middles of its lines and the centre of a text's box, taken
+// anew at each move with the one nearest the cursor first.
+TEST_F(SelectToolNew, EveryMarkedPointOfAMovedSelectionMaySnap) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string x = std::to_string(i * 3);
+    draw(("FROM " + x + ",20 TO " + x + ",40").c_str());
+  }
+  draw("TEXT \"abc\" POSITION COORD(50,70)");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const uint32_t flags = GetKMApp()->GetDrawingFlags();
+  GetKMApp()->SetDrawingFlags(0x4 | 0x8);
+  ASSERT_TRUE(view_->GetViewSelection()->SelectInRect(-50, -50, 200, 200, false));
+  zitem* items = nullptr;
+  igetselitems(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record(), &items);
+  clearmsg();
+  zcoord_tag corners[4];
+  CCoord textcentre;
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (i->type == ITEM_TEXT && itemboxcorners(i, corners)) {
+      const zcoord_tag c = boxhandlepoint(corners, 4);
+      textcentre = CCoord(c.x, c.y);
+    }
+  if (items != nullptr) idelitemlist(&items);
+  auto pixel = [&](float x, float y) {
+    const CCoord d = dev(x, y);
+    return view_->DeviceToWorld(CCoord(static_cast<float>(static_cast<int>(d.x)), static_cast<float>(static_cast<int>(d.y))));
+  };
+  press(dev(30, 0));
+  ASSERT_TRUE(tool()->IsMoving());
+  drag(dev(37, -11));
+  const CCoord from = pixel(30, 0), cursor = pixel(37, -11);
+  const CCoord shift(cursor.x - from.x, cursor.y - from.y);
+  // 30 lines of three points each, the text's centre; the bottom line's
+  // ends and middle too.
+  EXPECT_GE(tool()->GetHoverPointCount(), 1 + 30 * 3 + 1 + 3) << tool()->GetHoverPointCount();
+  bool text = false;
+  float last = -1.0f;
+  for (int i = 1; i < tool()->GetHoverPointCount(); ++i) {
+    const CCoord c = tool()->GetCursorWorldPoint(i);
+    const CCoord at(c.x - shift.x, c.y - shift.y);
+    text = text || std::hypot(at.x - textcentre.x, at.y - textcentre.y) < 0.01f;
+    const float d = std::hypot(at.x - cursor.x, at.y - cursor.y);
+    EXPECT_GE(d + 1e-3f, last) << i;
+    last = d;
+  }
+  EXPECT_GT(textcentre.y, 60.0f);
+  EXPECT_TRUE(text);
   key(qb::kKeyEscape);
   GetKMApp()->SetDrawingFlags(flags);
 }
@@ -529,6 +582,11 @@ TEST_F(SelectToolNew, CtrlOnTheRotationHandleCopies) {
   release(up, qb::kModControl);
   EXPECT_EQ(runs("loggeom 'dup (:,1..4) group about handle(`(:,1..4)`, 5) rot ").size(), 1u) << all();
   EXPECT_EQ(view_->GetToolFlag(), 0);
+  // The copies are the selection afterwards.
+  std::string text;
+  view_->GetViewSelection()->GetText(&text);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find("1..4"), std::string::npos) << text;
 }
 
 TEST_F(SelectToolNew, ArrowKeysNudgeTheSelection) {
@@ -794,6 +852,18 @@ TEST(CornerLock, StepsOfFiftyPercentLockWithinTheTolerance) {
     EXPECT_NEAR(d.delta.y, c.dy, 1e-3f) << c.cursor.x << "," << c.cursor.y;
     EXPECT_EQ(d.xlocked, c.xlocked) << c.cursor.x << "," << c.cursor.y;
     EXPECT_EQ(d.ylocked, c.ylocked) << c.cursor.x << "," << c.cursor.y;
+  }
+  // An axis aligned with other geometry keeps its aligned place and counts
+  // as locked; the other axis still locks onto its step.
+  const struct {
+    bool xaligned, yaligned;
+    float dx, dy;
+  } aligned[] = {{true, false, 50.8f, -25.0f}, {false, true, 50.0f, -24.4f}, {true, true, 50.8f, -24.4f}};
+  for (const auto& a : aligned) {
+    const CornerDrag d = LockCorner(b, 10, press, CCoord(150.8f, -24.4f), 2.0f, false, false, a.xaligned, a.yaligned);
+    EXPECT_NEAR(d.delta.x, a.dx, 1e-3f) << a.xaligned << a.yaligned;
+    EXPECT_NEAR(d.delta.y, a.dy, 1e-3f) << a.xaligned << a.yaligned;
+    EXPECT_TRUE(d.xlocked && d.ylocked) << a.xaligned << a.yaligned;
   }
   // The top-left corner grows up and left: the factors stay positive.
   const CornerDrag tl = LockCorner(b, 5, CCoord(0, 50), CCoord(-99.3f, 100.6f), 2.0f, false, false);
@@ -1149,6 +1219,11 @@ TEST(SelTransformPreview, TurnTexts) {
   EXPECT_NEAR(ShortArcBisector(1.5707964), 0.7853982, 1e-6);
   EXPECT_NEAR(std::fmod(ShortArcBisector(4.712389) + 6.283185307, 6.283185307), 5.497787, 1e-5);
   EXPECT_NEAR(std::fmod(ShortArcBisector(-1.5707964) + 6.283185307, 6.283185307), 5.497787, 1e-5);
+  // An arc of 20 pixels or less has its label beyond its end instead.
+  const CCoord c(100, 100), end(100, 180);
+  EXPECT_NEAR(ArcLabelDirection(c, end, 1.3, 0.26, 80.0f), 1.3, 1e-9);
+  EXPECT_NEAR(ArcLabelDirection(c, end, 1.3, 0.25, 80.0f), 1.5707963, 1e-6);
+  EXPECT_NEAR(ArcLabelDirection(c, end, 1.3, 0.1, 80.0f), 1.5707963, 1e-6);
 }
 
 TEST(SelTransformPreview, TheTurnedBoxTurnsCounterClockwiseOnScreen) {
@@ -1257,6 +1332,22 @@ TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
   select("(:,1)");
   tool()->UpdateSelectionSummary();
   EXPECT_NE(tool()->Controls().SummaryText().find("角度"), std::string::npos) << tool()->Controls().SummaryText();
+  // A millimetre design is summed up by the metric record while the
+  // program works in inches.
+  unitsandformats saved, inches;
+  GetCadApp()->TransferUnitsFormat(&saved, 1);
+  inches = saved;
+  inches.factor = 25.4f;
+  inches.metric = unitformat{1, 0, 'D'};
+  inches.inch = unitformat{4, 0, 'D'};
+  GetCadApp()->TransferUnitsFormat(&inches, 0);
+  for (const char* sel : {"(:,1)", "(:,1..4)"}) {
+    select(sel);
+    tool()->UpdateSelectionSummary();
+    const std::string text = tool()->Controls().SummaryText();
+    EXPECT_NE(text.find("长度： 100.0，"), std::string::npos) << text;
+  }
+  GetCadApp()->TransferUnitsFormat(&saved, 0);
 }
 
 // A box handle dragged on into a close-up over the view takes the point
@@ -1371,6 +1462,24 @@ TEST_F(SelectPrompts, TheTransformerTakesATypedOffsetOrAngle) {
        "trans (:,1..4) group about handle(`(:,1..4)`, 5) rot 45.000000"},
   };
   for (const Case& c : cases) run(c);
+}
+
+// A box handle's prompt floats as soon as the edit waits for its second
+// click, even with the cursor still close to the handle.
+TEST_F(SelectPrompts, ABoxHandlesPromptShowsOnceTheEditWaits) {
+  select("(:,1..4)");
+  const CCoord h = dev(100, 25);
+  press(h);
+  release(h);
+  ASSERT_TRUE(tool()->IsMoving());
+  const float pixels = std::fmax(1.0f, view_->GetValue(22039));
+  hover(CCoord(h.x + 1.5f * pixels, h.y + 1.0f));
+  hover(CCoord(h.x + 1.5f * pixels + 1.0f, h.y));
+  EXPECT_TRUE(tool()->IsHandleReleased());
+  EXPECT_FALSE(tool()->IsPromptMode());
+  EXPECT_TRUE(tool()->HorPrompt().IsVisible());
+  key(qb::kKeyEscape);
+  EXPECT_FALSE(tool()->HorPrompt().IsVisible());
 }
 
 TEST_F(SelectPrompts, TheLineEditorTakesATypedLengthOrAngle) {
