@@ -180,8 +180,18 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
   }
   pointageedit_ = pointagetext_;
   if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
-    combo->setcursel(pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_));
+    int at = pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_);
+    // A pointage outside the standard ones gets its own entry, its value
+    // as the data.
+    if (at < 0 && !pointagetext_.empty()) {
+      at = combo->addstring(pointagetext_);
+      if (at >= 0) combo->setitemdata(at, static_cast<uintptr_t>(record_.pointage == 1.5f ? 255 : static_cast<int>(record_.pointage)));
+    }
+    combo->setcursel(at);
     combo->settext(pointagetext_);
+    // Lines of differing types among which a special rule is take no
+    // common pointage.
+    combo->enablewindow(record_.ruletype >= 0 || record_.specialtype == 0);
   }
   if (record_.ruletype > 0) {
     SelectTypeInList(record_.ruletype, std::string());
