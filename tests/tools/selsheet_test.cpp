@@ -520,6 +520,29 @@ TEST_F(SelectionSheet, ClosingFromTheGeometryPageBringsTheStageBarUpToDate) {
   EXPECT_EQ(bar->CurrentType(), plain);
 }
 
+// A double click in the type list closes the sheet as its close button
+// does: the stage bar shows the type the click gave.
+TEST_F(SelectionSheet, ADoubleClickedTypeClosesTheSheetAndReachesTheStageBar) {
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  int plain = -1;
+  for (int code = 2; code < 200 && plain < 0; ++code)
+    if (ihaspointage(code) == 2 && iisrule(code) == 0) plain = code;
+  ASSERT_GT(plain, 0);
+  page->OnTypeChosen(plain);
+  page->oncommand(1603u | (static_cast<uintptr_t>(qb::kNotifyListDoubleClick) << 16), 0);
+  EXPECT_FALSE(sheet->isvisible());
+  EXPECT_EQ(bar->CurrentType(), plain);
+}
+
 TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThemBack) {
   select("(:,1)");
   ASSERT_TRUE(RunFrameCommand(26065));

@@ -466,7 +466,9 @@ bool CGeomPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     return true;
   }
   if (id == 1603 && code == qb::kNotifyListDoubleClick) {
-    if (sheet_ != nullptr) sheet_->showwindow(qb::kShowHide);
+    // The sheet goes as by its close button, so that the stage bar shows
+    // the type just given.
+    if (sheet_ != nullptr && sheet_->exists()) sheet_->CloseSheet();
     return true;
   }
   if (id == 5043 && code == qb::kNotifyComboSelChange) {
