@@ -392,8 +392,11 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
       ++out->count;
       const int k = itemkindindex(item);
       if (k >= 0) ++out->kindcount[k];
-      if (item->type == ITEM_LINE || item->type == ITEM_BEZIER)
-        sharevalue(static_cast<int32_t>(static_cast<const zitemhdr*>(item)->typecode), &typeseen, &out->ruletype);
+      if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+        const int32_t code = static_cast<const zitemhdr*>(item)->typecode;
+        sharevalue(code, &typeseen, &out->ruletype);
+        if (code >= 40 && code <= 80) out->specialtype = 1;
+      }
       if (item->type == ITEM_LINE) {
         const int16_t stored = static_cast<const zlineitem*>(item)->pointage;
         sharevalue(stored == 255 ? 1.5f : static_cast<float>(stored), &poiseen, &out->pointage);

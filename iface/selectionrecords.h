@@ -92,6 +92,8 @@ struct zitemproperties {
   int32_t rulepathsections;      // its paths (sections) named
   int32_t arrowcount;            // arrows (item type 4) named
   zselarrowprops arrow;          // their values; flags where they agree
+  int32_t specialtype;           // 1 when a selected line or Bezier has a
+                                 // rule type from 40 to 80
 };
 
 // One selected hatch: its values (every flag set) and the reference text

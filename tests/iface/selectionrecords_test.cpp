@@ -180,7 +180,15 @@ TEST_F(IfaceSelectionRecords, MasksAndSharedPropertiesOfTheSelectedItems) {
   igetallproperties(&doc, &view, two, &props);
   EXPECT_EQ(props.count, 2);
   EXPECT_EQ(props.ruletype, 5);
+  EXPECT_EQ(props.specialtype, 0);
   idelselitemlst_impl(&two);
+  // A special rule among them is told even where the types differ.
+  additemnode(&doc, rule(400, 0, 9, 10, 9, 45), doc.rootsection, nullptr);
+  zselitemref* mixed = makeselitemrefrange(&view.workenv, 300, 400);
+  igetallproperties(&doc, &view, mixed, &props);
+  EXPECT_EQ(props.ruletype, -1);
+  EXPECT_EQ(props.specialtype, 1);
+  idelselitemlst_impl(&mixed);
 
   zselection none{1, nullptr};
   EXPECT_FALSE(igetselmask(&doc, &view, &none, nullptr, mask.get(), &pointage));

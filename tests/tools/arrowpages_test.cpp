@@ -41,29 +41,6 @@ TEST(ArrowParts, ChecksCommandsAndParts) {
 
 class ArrowPages : public ToolsTest {};
 
-TEST_F(ArrowPages, DefaultsTakeTheirRangesAndSetTheDocumentsSize) {
-  CArrowDefaultsRecord defaults(view_);
-  defaults.Load();
-  EXPECT_FALSE(defaults.ApplySize("1"));
-  EXPECT_EQ(defaults.Refusal().message, 21711u);
-  EXPECT_FALSE(defaults.ApplySize("2*"));
-  EXPECT_EQ(defaults.Refusal().message, 21466u);
-  EXPECT_TRUE(runs("loggeom 'ASIZE").empty());
-  ASSERT_TRUE(defaults.ApplySize("800"));
-  EXPECT_FLOAT_EQ(defaults.Record().size, 203.2f);
-  EXPECT_EQ(runs("loggeom 'ASIZE 800.000000*#I/100'").size(), 1u);
-  EXPECT_TRUE(defaults.ApplyThickness("0"));
-  EXPECT_TRUE(defaults.ApplyThickness("144"));
-  EXPECT_NEAR(defaults.Record().thick, 50.8f, 1e-3f);
-  EXPECT_FALSE(defaults.ApplyThickness("145"));
-  EXPECT_EQ(defaults.Refusal().message, 22248u);
-  // The document's record holds what was accepted.
-  CArrowDefaultsRecord again(view_);
-  again.Load();
-  EXPECT_FLOAT_EQ(again.Record().size, 203.2f);
-  EXPECT_NEAR(again.Record().thick, 50.8f, 1e-3f);
-}
-
 TEST_F(ArrowPages, SelectionPageChangesTheSelectedArrows) {
   draw("ARROW FROM 0,0 TO 10,0 RADIUS 10");
   draw("ARROW FROM 0,20 TO 10,20 RADIUS 10");

@@ -45,6 +45,13 @@ TEST_F(PrintPages, DynamicArtWithoutItsSectionsSendsNothing) {
   page.OrientationBar().Click(1);
   EXPECT_FALSE(page.OrientationBar().IsChecked(512));
   EXPECT_FALSE(page.ApplyImageFile("/tmp/x.png"));
+  // A font chosen sends no bare font words either.
+  auto* fonts = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(1804));
+  ASSERT_NE(fonts, nullptr);
+  ASSERT_GT(fonts->getcount(), 0);
+  fonts->setcursel(0);
+  EXPECT_FALSE(page.ApplyFont(true));
+  EXPECT_TRUE(runs("loggeom").empty());
   EXPECT_TRUE(runs("loggeom 'PLACEUPD").empty());
   // Instances beyond the integer range give the number shown before back.
   zseldynartprops cache;
@@ -56,6 +63,27 @@ TEST_F(PrintPages, DynamicArtWithoutItsSectionsSendsNothing) {
   EXPECT_FALSE(page.ApplyInstances("99999999999"));
   EXPECT_EQ(page.getdlgitemtext(2438), "4");
   EXPECT_FALSE(page.ApplyInstances("4")) << "unchanged";
+  page.destroywindow();
+}
+
+// The print area page's fonts: none sent without a panel selected, and
+// none chosen is said.
+TEST_F(PrintPages, PanelFontsNeedAPanelAndAChosenFont) {
+  CGuiPropSheet* sheet = opensheet(false);
+  ASSERT_NE(sheet, nullptr);
+  CPrintAreaPropPage page(sheet);
+  page.createmodeless(sheet);
+  auto* fonts = dynamic_cast<qb::desk::ComboBox*>(page.getdlgitem(1611));
+  ASSERT_NE(fonts, nullptr);
+  ASSERT_GT(fonts->getcount(), 0);
+  fonts->setcursel(0);
+  EXPECT_FALSE(page.ApplyFont(1));
+  EXPECT_TRUE(runs("loggeom").empty());
+  EXPECT_TRUE(boxes_.empty());
+  fonts->setcursel(-1);
+  EXPECT_FALSE(page.ApplyFont(1));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Plese set");
   page.destroywindow();
 }
 

@@ -1,6 +1,8 @@
 // The property defaults sheet: its pages for a view, the click in the view
 // and the Esc key that apply and hide it, and the arrow and detail pages'
 // records.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <unistd.h>
 
@@ -199,6 +201,19 @@ TEST_F(PropDfSheet, ArrowSizesRefusedOrSentToTheDocument) {
   pictures->setcursel(7);
   arrows->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 2252);
   EXPECT_EQ(arrows->Record().head, 7);
+  // Stroke widths from 0 to 144 points; the document keeps what was taken.
+  for (const char* width : {"0", "144"}) {
+    arrows->ApplyThickness(width, true);
+    EXPECT_TRUE(arrows->valid) << width;
+  }
+  boxes_.clear();
+  arrows->ApplyThickness("145", false);
+  EXPECT_FALSE(arrows->valid);
+  ASSERT_EQ(boxes_.size(), 1u) << "told whatever show says";
+  EXPECT_EQ(boxes_[0], "粗细应该在0和144点之间");
+  zarrowprops kept{};
+  app_->TransferArrowDefaults(&kept, 1, view_);
+  EXPECT_NEAR(kept.thick, 50.8f, 1e-3f);
   struct row {
     const char* text;
     bool accepted;
@@ -218,6 +233,11 @@ TEST_F(PropDfSheet, ArrowSizesRefusedOrSentToTheDocument) {
       EXPECT_EQ(boxes_[0], r.box);
       EXPECT_EQ(arrows->SizePending(), 1);
       EXPECT_TRUE(runs("loggeom 'ASIZE").empty()) << r.text;
+      // The refused text stands selected in the combo, to be typed over.
+      auto* q = qobject_cast<QComboBox*>(arrows->getdlgitem(2251)->widget());
+      ASSERT_TRUE(q != nullptr && q->lineEdit() != nullptr);
+      EXPECT_EQ(q->lineEdit()->selectedText(), q->lineEdit()->text()) << r.text;
+      EXPECT_FALSE(q->lineEdit()->text().isEmpty()) << r.text;
     }
   }
   EXPECT_NEAR(arrows->Record().size, 50 * kHeadSizeUnit, 1e-4f);

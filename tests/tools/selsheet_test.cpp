@@ -457,6 +457,45 @@ TEST_F(SelectionSheet, TheListSelectsATypeByItsExactText) {
   sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
+// The pointage combo holds the lines' pointage even when it is none of the
+// standard ones, and takes none while lines of differing types include a
+// special rule.
+TEST_F(SelectionSheet, TheGeometryPageShowsAnyPointageAndLocksItForMixedSpecialRules) {
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  auto* combo = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(1260));
+  ASSERT_NE(combo, nullptr);
+  const int standard = combo->getcount();
+  zitemproperties record{};
+  record.ruletype = 1;
+  record.pointage = 12.0f;
+  record.subtype = -1;
+  page->SetProperties(&record);
+  ASSERT_EQ(combo->getcount(), standard + 1);
+  ASSERT_GE(combo->getcursel(), 0);
+  EXPECT_EQ(combo->getlbtext(combo->getcursel()), "12");
+  EXPECT_EQ(combo->getitemdata(combo->getcursel()), 12u);
+  EXPECT_TRUE(combo->isenabled());
+  page->SetProperties(&record);
+  EXPECT_EQ(combo->getcount(), standard + 1) << "an entry once";
+  record.ruletype = -1;
+  record.specialtype = 1;
+  page->SetProperties(&record);
+  EXPECT_FALSE(combo->isenabled());
+  record.specialtype = 0;
+  page->SetProperties(&record);
+  EXPECT_TRUE(combo->isenabled()) << "mixed ordinary types share a pointage";
+  record.ruletype = 45;
+  record.specialtype = 1;
+  page->SetProperties(&record);
+  EXPECT_TRUE(combo->isenabled()) << "lines of one special rule";
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+}
+
 // Closed with the geometry page on top, the sheet has the stage bar show
 // the type the page gave the selected line.
 TEST_F(SelectionSheet, ClosingFromTheGeometryPageBringsTheStageBarUpToDate) {
@@ -477,6 +516,29 @@ TEST_F(SelectionSheet, ClosingFromTheGeometryPageBringsTheStageBarUpToDate) {
   ASSERT_GT(plain, 0);
   page->OnTypeChosen(plain);
   sheet->CloseSheet();
+  EXPECT_FALSE(sheet->isvisible());
+  EXPECT_EQ(bar->CurrentType(), plain);
+}
+
+// A double click in the type list closes the sheet as its close button
+// does: the stage bar shows the type the click gave.
+TEST_F(SelectionSheet, ADoubleClickedTypeClosesTheSheetAndReachesTheStageBar) {
+  CMainFrame* frame = view_->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  select("(:,1)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  int plain = -1;
+  for (int code = 2; code < 200 && plain < 0; ++code)
+    if (ihaspointage(code) == 2 && iisrule(code) == 0) plain = code;
+  ASSERT_GT(plain, 0);
+  page->OnTypeChosen(plain);
+  page->oncommand(1603u | (static_cast<uintptr_t>(qb::kNotifyListDoubleClick) << 16), 0);
   EXPECT_FALSE(sheet->isvisible());
   EXPECT_EQ(bar->CurrentType(), plain);
 }

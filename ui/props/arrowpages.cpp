@@ -139,60 +139,6 @@ bool SelectArrowTypeIfSet(CPictureComboBox* combo, int type) {
 
 // ---------------------------------------------------------------- defaults
 
-void CArrowDefaultsRecord::Load() {
-  if (CCadApp* app = GetCadApp()) app->TransferArrowDefaults(&record_, 1, view_);
-}
-
-void CArrowDefaultsRecord::Store() {
-  CCadApp* app = GetCadApp();
-  if (app == nullptr) return;
-  // The view's document and the application's own copy.
-  if (view_ != nullptr) app->TransferArrowDefaults(&record_, 0, view_);
-  app->TransferArrowDefaults(&record_, 0, nullptr);
-}
-
-bool CArrowDefaultsRecord::evaluate(const std::string& text, float* value) {
-  int failed = 0;
-  *value = view_ != nullptr ? view_->EvaluateReal(text, &failed) : EvalRealExpr(nullptr, nullptr, text, &failed);
-  clearmsg();
-  if (failed != 0) refusal_ = ArrowCheck{21466, 21466};
-  return failed == 0;
-}
-
-bool CArrowDefaultsRecord::ApplySize(const std::string& text) {
-  float v = 0.0f;
-  if (!evaluate(text, &v)) return false;
-  refusal_ = CheckDefaultHeadSize(v);
-  if (refusal_.message != 0) return false;
-  const float s = kHeadSizeUnit * v;
-  if (std::fabs(s - record_.size) > 0.005f) modified_ = true;
-  record_.size = s;
-  Store();
-  if (view_ != nullptr)
-    if (CGeometryMgr* g = view_->GetGeometryMgr()) g->Execute(DefaultArrowSizeCommand(v), true, false, nullptr, true);
-  return true;
-}
-
-bool CArrowDefaultsRecord::ApplyThickness(const std::string& text) {
-  float v = 0.0f;
-  if (!evaluate(text, &v)) return false;
-  refusal_ = CheckStrokeWidth(v);
-  if (refusal_.message != 0) return false;
-  const float t = kStrokeWidthUnit * v;
-  if (std::fabs(t - record_.thick) > 0.005f) modified_ = true;
-  record_.thick = t;
-  Store();
-  return true;
-}
-
-bool CArrowDefaultsRecord::ApplyHead(int head) {
-  if (head < 0 || head > 11) return false;
-  if (head != record_.head) modified_ = true;
-  record_.head = head;
-  Store();
-  return true;
-}
-
 // ---------------------------------------------------------------- selection page
 
 CArrowPage::~CArrowPage() {
@@ -375,7 +321,10 @@ bool CArrowPage::RunPageCommand(const std::string& text, bool hideselection, boo
     hint.GetHintRecord()->selchanged = 0;
     view->SetSelectionFlag(0);
   }
-  if (palette) view->RebuildPalette(0);
+  if (palette) {
+    view->RebuildPalette(0);
+    if (sheet_ != nullptr) sheet_->RealizeViewPalette(this);
+  }
   if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   if (hideselection) selection->count = count;
@@ -621,6 +570,10 @@ void CArrowDfPage::focuson(uint32_t id) {
   if (w == nullptr) return;
   w->setfocus();
   if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, static_cast<int>(e->text().size()));
+  // The size combo's own edit takes the whole text selected, to be typed
+  // over.
+  if (auto* q = qobject_cast<QComboBox*>(w->widget()); q != nullptr && q->lineEdit() != nullptr)
+    q->lineEdit()->selectAll();
 }
 
 bool CArrowDfPage::ValidateValue(const std::string& text, int kind, float* value, bool show) {

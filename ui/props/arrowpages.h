@@ -51,30 +51,6 @@ bool ShowStrokeWidth(qb::desk::Window* edit, float widthmm);
 // The selected entry (-1 none) into type; changed set when it differs.
 bool ReadArrowType(qb::desk::ComboBox* combo, int* type, int* changed);
 
-// The arrow defaults of a view's document (or the application's copy):
-// each accepted value goes to the record at once.
-class CArrowDefaultsRecord {
- public:
-  explicit CArrowDefaultsRecord(CKMView* view) : view_(view) {}
-  void Load();
-  void Store();
-  // False (record unchanged) on a refused or unreadable value; the
-  // refusal's message in Refusal().
-  bool ApplySize(const std::string& text);
-  bool ApplyThickness(const std::string& text);
-  bool ApplyHead(int head);
-  const zarrowprops& Record() const { return record_; }
-  bool Modified() const { return modified_; }
-  const ArrowCheck& Refusal() const { return refusal_; }
-
- private:
-  bool evaluate(const std::string& text, float* value);
-  CKMView* view_;
-  zarrowprops record_{};
-  bool modified_ = false;
-  ArrowCheck refusal_;
-};
-
 class CArrowPage;
 
 // The arrow page's colour panel: the colour table and the four CMYK edits

@@ -180,8 +180,18 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
   }
   pointageedit_ = pointagetext_;
   if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
-    combo->setcursel(pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_));
+    int at = pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_);
+    // A pointage outside the standard ones gets its own entry, its value
+    // as the data.
+    if (at < 0 && !pointagetext_.empty()) {
+      at = combo->addstring(pointagetext_);
+      if (at >= 0) combo->setitemdata(at, static_cast<uintptr_t>(record_.pointage == 1.5f ? 255 : static_cast<int>(record_.pointage)));
+    }
+    combo->setcursel(at);
     combo->settext(pointagetext_);
+    // Lines of differing types among which a special rule is take no
+    // common pointage.
+    combo->enablewindow(record_.ruletype >= 0 || record_.specialtype == 0);
   }
   if (record_.ruletype > 0) {
     SelectTypeInList(record_.ruletype, std::string());
@@ -456,7 +466,9 @@ bool CGeomPage::oncommand(uintptr_t wparam, intptr_t lparam) {
     return true;
   }
   if (id == 1603 && code == qb::kNotifyListDoubleClick) {
-    if (sheet_ != nullptr) sheet_->showwindow(qb::kShowHide);
+    // The sheet goes as by its close button, so that the stage bar shows
+    // the type just given.
+    if (sheet_ != nullptr && sheet_->exists()) sheet_->CloseSheet();
     return true;
   }
   if (id == 5043 && code == qb::kNotifyComboSelChange) {

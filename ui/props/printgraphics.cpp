@@ -63,12 +63,27 @@ bool RunPageCommand(CGuiPropPage* page, const std::string& command, bool keepsel
     hint.GetHintRecord()->selchanged = 0;
     view->SetSelectionFlag(0);
   }
-  if (colourchange) view->RebuildPalette(0);
+  if (colourchange) {
+    view->RebuildPalette(0);
+    if (page->Sheet() != nullptr) page->Sheet()->RealizeViewPalette(page);
+  }
   // The hook is a design's.
   if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   if (keepselection) selection->count = count;
   return true;
+}
+
+bool RunPlace(CGuiPropPage* page, const std::string& keywords, bool keepselection, bool colourchange) {
+  const std::string head = PlaceHead(page != nullptr ? page->OwnerView() : nullptr);
+  if (head.empty()) return false;
+  return RunPageCommand(page, head + keywords, keepselection, colourchange);
+}
+
+bool RunPanel(CGuiPropPage* page, const std::string& keywords, bool keepselection, bool colourchange) {
+  const std::string head = PanelHead(page != nullptr ? page->OwnerView() : nullptr);
+  if (head.empty()) return false;
+  return RunPageCommand(page, head + keywords, keepselection, colourchange);
 }
 
 bool RunKeywordValue(CGuiPropPage* page, const std::string& head, const std::string& keyword,

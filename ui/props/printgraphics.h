@@ -22,6 +22,10 @@ inline std::string PanelHead(CKMView* view) { return PrintGraphicsHead(view, 908
 // The command in an undo step of its own, counted by the page's sheet.
 // The step is closed on every path, a failed command's too.
 bool RunPageCommand(CGuiPropPage* page, const std::string& command, bool keepselection, bool colourchange);
+// The command after its head; nothing runs (false) without a head, that
+// is without selected sections of the page's class.
+bool RunPlace(CGuiPropPage* page, const std::string& keywords, bool keepselection, bool colourchange);
+bool RunPanel(CGuiPropPage* page, const std::string& keywords, bool keepselection, bool colourchange);
 bool RunKeywordValue(CGuiPropPage* page, const std::string& head, const std::string& keyword,
                      const std::string& value, bool keepselection, bool colourchange);
 

@@ -282,8 +282,7 @@ bool CDynamicArtPropPage::ApplyFont(bool label) {
   }
   const std::string name = fonts->getlbtext(fonts->getcursel());
   const std::string s = style(label);
-  if (!RunPageCommand(this, PlaceHead(OwnerView()) + FontText(name, s, label ? " FONT " : " FONTTWO "), false, false))
-    return false;
+  if (!RunPlace(this, FontText(name, s, label ? " FONT " : " FONTTWO "), false, false)) return false;
   put(label ? cache_.labelfont : cache_.textfont, sizeof cache_.labelfont, name);
   put(label ? cache_.labelstyle : cache_.textstyle, sizeof cache_.labelstyle, s);
   cache_.same[label ? 0 : 1] = 1;
@@ -588,12 +587,15 @@ std::string CPrintAreaPropPage::style(int line) const {
 
 bool CPrintAreaPropPage::ApplyFont(int line) {
   qb::desk::ComboBox* fonts = combo(this, line == 1 ? 1611 : 1616);
-  if (fonts == nullptr || fonts->getcursel() < 0) return false;
+  if (fonts == nullptr || fonts->getcursel() < 0) {
+    qb::desk::messagebox(fonts != nullptr ? static_cast<qb::desk::Window*>(fonts) : this, "Plese set", "ERROR",
+                         qb::kBoxOk);
+    if (fonts != nullptr) fonts->setfocus();
+    return false;
+  }
   const std::string name = fonts->getlbtext(fonts->getcursel());
   const std::string s = style(line);
-  if (!RunPageCommand(this, PanelHead(OwnerView()) + FontText(name, s, line == 1 ? " FONT " : " FONTTWO "), false,
-                      false))
-    return false;
+  if (!RunPanel(this, FontText(name, s, line == 1 ? " FONT " : " FONTTWO "), false, false)) return false;
   put(line == 1 ? cache_.font1 : cache_.font2, sizeof cache_.font1, name);
   put(line == 1 ? cache_.style1 : cache_.style2, sizeof cache_.style1, s);
   cache_.same[line == 1 ? 0 : 1] = 1;
