@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -115,11 +116,18 @@ void MirrorSelectedLineTypes(CCadView* view) {
   clearmsg();
   const int n = static_cast<int>(count);
   CGeometryMgr* g = GeometryOf(view);
+  // Every type's lines are gathered before any is retyped: a line given a
+  // later type here must not be mirrored back when that type's turn comes.
+  std::vector<std::unique_ptr<CViewSelection>> byType;
   for (int i = 1; i <= n; ++i) {
-    CViewSelection found;
-    found.SetOwner(view);
-    igettypefromsel(view->GetZDoc(), view->GetZView(), i + 40, view->GetViewSelection()->Record(), found.Record());
+    byType.push_back(std::make_unique<CViewSelection>());
+    byType.back()->SetOwner(view);
+    igettypefromsel(view->GetZDoc(), view->GetZView(), i + 40, view->GetViewSelection()->Record(),
+                    byType.back()->Record());
     clearmsg();
+  }
+  for (int i = 1; i <= n; ++i) {
+    CViewSelection& found = *byType[static_cast<size_t>(i - 1)];
     if (found.IsEmpty()) continue;
     zruletexts rule;
     igetruledata(view->GetZDoc(), view->GetZView(), i, &rule);
@@ -152,7 +160,9 @@ void MirrorSelectedLineTypes(CCadView* view) {
       CSelCommandBuilder builder;
       builder.RunOnSelection(view, &found, "lev 0 lines bezier to type " + std::to_string(v));
     }
-    iselect_clear(view->GetZDoc(), view->GetZView(), found.Record(), nullptr);
+  }
+  for (std::unique_ptr<CViewSelection>& found : byType) {
+    iselect_clear(view->GetZDoc(), view->GetZView(), found->Record(), nullptr);
     clearmsg();
   }
 }
