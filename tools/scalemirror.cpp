@@ -570,17 +570,13 @@ bool CCopyMirrorLineTool::RunMirror() {
   if (horizontaltexts(view)) text += " HORIZ";
   CSelCommandBuilder builder;
   int result = 0;
-  // The copies are named by the run's own text (the builder's selection of
-  // copies fails on the references they get).
-  std::string copies;
-  std::string* named = copy_ ? &copies : nullptr;
   if (twopoint) {
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, named, !copy_, true, false, false, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, true, false, false, nullptr, true);
   } else {
     std::string seltext;
     selection->GetText(&seltext);
     ReselectDistinctGroups(seltext, view);
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, named, !copy_, true, true, true, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, true, true, true, nullptr, true);
   }
   if (result == -1) {
     if (twopoint) {
@@ -595,12 +591,8 @@ bool CCopyMirrorLineTool::RunMirror() {
     linetext_.clear();
     return false;
   }
-  // The mirrored copies are the selection, and they are what takes the
-  // mirrored line types; the originals keep theirs.
-  if (copy_ && !copies.empty()) {
-    selection->Clear(false);
-    selection->SetFromText(copies, nullptr);
-  }
+  // The run left the mirrored copies selected: they take the mirrored line
+  // types, the originals keep theirs.
   MirrorSelectedLineTypes(view);
   if (twopoint) {
     if (!linetext_.empty()) g->LogCommand(&hint, "del " + linetext_ + " group");
