@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
@@ -115,11 +116,18 @@ void MirrorSelectedLineTypes(CCadView* view) {
   clearmsg();
   const int n = static_cast<int>(count);
   CGeometryMgr* g = GeometryOf(view);
+  // Every type's lines are gathered before any is retyped: a line given a
+  // later type here must not be mirrored back when that type's turn comes.
+  std::vector<std::unique_ptr<CViewSelection>> byType;
   for (int i = 1; i <= n; ++i) {
-    CViewSelection found;
-    found.SetOwner(view);
-    igettypefromsel(view->GetZDoc(), view->GetZView(), i + 40, view->GetViewSelection()->Record(), found.Record());
+    byType.push_back(std::make_unique<CViewSelection>());
+    byType.back()->SetOwner(view);
+    igettypefromsel(view->GetZDoc(), view->GetZView(), i + 40, view->GetViewSelection()->Record(),
+                    byType.back()->Record());
     clearmsg();
+  }
+  for (int i = 1; i <= n; ++i) {
+    CViewSelection& found = *byType[static_cast<size_t>(i - 1)];
     if (found.IsEmpty()) continue;
     zruletexts rule;
     igetruledata(view->GetZDoc(), view->GetZView(), i, &rule);
@@ -152,7 +160,9 @@ void MirrorSelectedLineTypes(CCadView* view) {
       CSelCommandBuilder builder;
       builder.RunOnSelection(view, &found, "lev 0 lines bezier to type " + std::to_string(v));
     }
-    iselect_clear(view->GetZDoc(), view->GetZView(), found.Record(), nullptr);
+  }
+  for (std::unique_ptr<CViewSelection>& found : byType) {
+    iselect_clear(view->GetZDoc(), view->GetZView(), found->Record(), nullptr);
     clearmsg();
   }
 }
@@ -560,17 +570,13 @@ bool CCopyMirrorLineTool::RunMirror() {
   if (horizontaltexts(view)) text += " HORIZ";
   CSelCommandBuilder builder;
   int result = 0;
-  // The copies are named by the run's own text (the builder's selection of
-  // copies fails on the references they get).
-  std::string copies;
-  std::string* named = copy_ ? &copies : nullptr;
   if (twopoint) {
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, named, !copy_, true, false, false, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, true, false, false, nullptr, true);
   } else {
     std::string seltext;
     selection->GetText(&seltext);
     ReselectDistinctGroups(seltext, view);
-    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, named, !copy_, true, true, true, nullptr, true);
+    result = builder.RunTransform(view, text, nullptr, keep, -1, 0, nullptr, true, true, true, true, nullptr, true);
   }
   if (result == -1) {
     if (twopoint) {
@@ -585,12 +591,8 @@ bool CCopyMirrorLineTool::RunMirror() {
     linetext_.clear();
     return false;
   }
-  // The mirrored copies are the selection, and they are what takes the
-  // mirrored line types; the originals keep theirs.
-  if (copy_ && !copies.empty()) {
-    selection->Clear(false);
-    selection->SetFromText(copies, nullptr);
-  }
+  // The run left the mirrored copies selected: they take the mirrored line
+  // types, the originals keep theirs.
   MirrorSelectedLineTypes(view);
   if (twopoint) {
     if (!linetext_.empty()) g->LogCommand(&hint, "del " + linetext_ + " group");

@@ -303,19 +303,14 @@ void CSelLineEdittor::Finish(CCadView* v) {
     g->BeginUndo(&hint);
     v->SetToolFlag(1);
     std::string copied;
-    // The copy is named by the run's own text: selecting copies through the
-    // builder fails on the references a copy gets.
-    builder.RunTransform(v, "", nullptr, 1, -1, 0, &copied, false, true, false, false, nullptr, false);
+    // The copy, selected by the run, is named by the run's own text: its end
+    // is the one that moves.
+    builder.RunTransform(v, "", nullptr, 1, -1, 0, &copied, true, true, false, false, nullptr, false);
     v->SetToolFlag(0);
     if (!copied.empty()) name = copied;
     g->LogCommand(&hint, MovePointCommandText(name, from, pointsnap, point, delta, v->GetUnitScale()));
     g->EndUndo(&hint);
     hint.ClearHints();
-    // The copy, whose end moved, is what the user goes on with.
-    if (!copied.empty()) {
-      v->GetViewSelection()->Clear(false);
-      v->GetViewSelection()->SetFromText(copied, nullptr);
-    }
   } else {
     g->Execute(MovePointCommandText(name, from, pointsnap, point, delta, v->GetUnitScale()), true, false, nullptr,
                true);

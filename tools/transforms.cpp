@@ -183,7 +183,7 @@ int RunTransformPerLayer(CCadView* view, bool assigntolayer, const std::string& 
     icopyselitemlst(&group.Record()->refs, items, 0, 0);
     std::string ref, chunk;
     const int saved = view->GetToolFlag();
-    result = builder.RunTransform(view, text, &group, keepmode, reflayer, refflag, &ref, false, true, false, false,
+    result = builder.RunTransform(view, text, &group, keepmode, reflayer, refflag, &ref, true, true, false, false,
                                   record ? &chunk : nullptr, true);
     view->SetToolFlag(saved);
     if (!ref.empty()) refs.push_back(ref);

@@ -49,8 +49,7 @@ bool HasItemReferences(const std::string& text);
 // A transform's selection was too long: with undopickup the open bracket of
 // the pick-up is closed and undone first; then "选项太长.".
 void ReportSelectionTooLong(CCadView* view, bool undopickup);
-// Copies are never selected through the selection builder, whose marks
-// fail on the references the core gives new copies; the caller selects
+// Each run leaves only its own copies selected; the caller selects all of
 // them by the joined text.
 //
 // Runs the transform once per layer group of the selection (null: the

@@ -260,4 +260,19 @@ TEST_F(ScaleMirror, MirroredSpecialRulesAreDefinedByTheirCommand) {
   EXPECT_EQ(runs("loggeom 'cha (:,1..2) lev 0 lines bezier to type 42").size(), 1u) << all();
 }
 
+// Lines whose mirrored rule is a type that comes later in the table are
+// retyped once: that type's own turn does not mirror them back.
+TEST_F(ScaleMirror, LinesRetypedToALaterRuleAreNotMirroredBack) {
+  zdoc_tag* doc = view_->GetZDoc();
+  ASSERT_EQ(idefnewltype(doc, "Zip", "", -1, "0.5 1 -5 4", "1 2 3 4 5", "23.8 0.05 0 0", "ZL", ""), 41);
+  ASSERT_EQ(idefnewltype(doc, "Zop", "", -1, "0.5 1 5 4", "1 2 3 4 5", "23.8 0.05 0 0", "ZL", ""), 42);
+  clearmsg();
+  draw("cha (:,1..2) lev 0 lines bezier to type 41");
+  ran_.clear();
+  MirrorSelectedLineTypes(view_);
+  const auto retyped = runs("loggeom 'cha ");
+  ASSERT_EQ(retyped.size(), 1u) << all();
+  EXPECT_EQ(retyped[0].find("to type 41"), std::string::npos) << retyped[0];
+}
+
 }  // namespace
