@@ -24,6 +24,10 @@ class RubberLayoutNames : public RubberTest {
  protected:
   void SetUp() override {
     RubberTest::SetUp();
+    // The program's factory mode (copies, turns and mirrors), whatever a
+    // layout window opened before has set.
+    oldmode = rubbercongruent();
+    setrubbercongruent(3);
     rubber = addsection(doc.rootsection, "RUBBER", 100);
     rt1 = addsection(rubber, "RT1", 100);
     element(rt1, "R1", 10, box(40, 10));
@@ -37,8 +41,10 @@ class RubberLayoutNames : public RubberTest {
   }
   void TearDown() override {
     setrubberlayouthooks(nullptr);
+    setrubbercongruent(oldmode);
     RubberTest::TearDown();
   }
+  int oldmode = 3;
   zitemtree* rubber = nullptr;
   zitemtree* rt1 = nullptr;
   zitemtree* layout = nullptr;

@@ -10,6 +10,8 @@
 #include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/presses.h"
 #include "mfg/settings/machinesettings.h"
+#include "buildpaths.h"
+#include "iface/items.h"
 #include "settingsfixture.h"
 
 namespace {
@@ -174,6 +176,17 @@ TEST_F(MfgApplySets, PressCheckAcceptsAndRechecks) {
 }
 
 TEST_F(MfgApplySets, AMissingMacroRefusesThePress) {
+  // The installation's command files, which a window test of this program
+  // may have put on the search lists, hold the macro: off them for this test.
+  std::vector<int> removed;
+  for (int list = 0; list < 3; ++list)
+    if (iremovesearch(QB_DATA_DIR "/start", list) != 0) removed.push_back(list);
+  struct putback {
+    std::vector<int>& lists;
+    ~putback() {
+      for (int list : lists) iaddsearch(QB_DATA_DIR "/start", "", list, false);
+    }
+  } restore{removed};
   coredocument d;
   recorder s(d.doc, 2);
   EXPECT_FALSE(s.CheckPressLimits(2, nullptr));
