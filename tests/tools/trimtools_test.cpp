@@ -6,6 +6,7 @@
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "platform/qt/menus.h"
 #include "core/model/doc.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/trimtools.h"
@@ -138,6 +139,42 @@ TEST_F(TrimTools, CornerOfTwoLinesAndTrimBetweenNeighbours) {
     trimp = trimp || t.rfind("loggeom 'TRIMP ", 0) == 0;
   }
   EXPECT_TRUE(deleted || trimp) << (trimmed.empty() ? "" : trimmed.back());
+}
+
+// The trim-between tool is offered twice in the design window's menu: as
+// the edit tool that deletes a line between its neighbours and among the
+// adjusting tools. The move of the current point has no entry: no tool is
+// made for it alone.
+TEST_F(TrimTools, TheDesignMenuOffersTheTrimBetweenToolTwice) {
+  lines({"FROM 0,0 TO 40,0"});
+  ASSERT_NE(CMainFrame::Get(), nullptr);
+  qb::menubar* menu = CMainFrame::Get()->menumodel();
+  ASSERT_NE(menu, nullptr);
+  auto popup = [](std::vector<qb::menuitem>& items, const std::string& text) -> std::vector<qb::menuitem>* {
+    for (qb::menuitem& i : items)
+      if (i.kind == qb::menuitemkind::popup && i.text == text) return &i.items;
+    return nullptr;
+  };
+  auto entry = [](std::vector<qb::menuitem>* items, uint32_t id) -> std::string {
+    if (items == nullptr) return "(no popup)";
+    for (const qb::menuitem& i : *items)
+      if (i.kind == qb::menuitemkind::command && i.id == id) return i.text;
+    return "(none)";
+  };
+  std::vector<qb::menuitem>* edit = popup(menu->items, "(&E)编辑");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(entry(popup(*edit, "编辑工具"), 25725), "(&E)删除");
+  std::vector<qb::menuitem>* tools = popup(menu->items, "(&T)工具");
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(entry(popup(*tools, "(&A)调整"), 25725), "(&I)修剪工具");
+  EXPECT_EQ(qb::desk::findmenuitem(menu->items, 25550), nullptr);
+  // The edit tools' entry starts the tool, with no selection needed.
+  qb::desk::updatemenu(menu->items, CMainFrame::Get());
+  EXPECT_TRUE(qb::desk::findmenuitem(*popup(*edit, "编辑工具"), 25725)->enabled);
+  ASSERT_TRUE(RunFrameCommand(25725));
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25725);
+  EXPECT_NE(dynamic_cast<CTrimInteriorTool*>(tool()), nullptr);
+  EXPECT_EQ(CMainFrame::Get()->panetext(0), "指出将被修剪的线");
 }
 
 }  // namespace
