@@ -141,11 +141,12 @@ TEST_F(TrimTools, CornerOfTwoLinesAndTrimBetweenNeighbours) {
   EXPECT_TRUE(deleted || trimp) << (trimmed.empty() ? "" : trimmed.back());
 }
 
-// The trim-between tool is offered twice in the design window's menu: as
-// the edit tool that deletes a line between its neighbours and among the
-// adjusting tools. The move of the current point has no entry: no tool is
-// made for it alone.
-TEST_F(TrimTools, TheDesignMenuOffersTheTrimBetweenToolTwice) {
+// The trim-between tool is offered among the adjusting tools of the design
+// window's menu, and its entry starts it with no selection needed. The
+// design window's menu gives each command one name (the shortcut list names
+// its rows by it), so the tool has no second entry there; the move of the
+// current point has none at all: no tool is made for it alone.
+TEST_F(TrimTools, TheDesignMenuStartsTheTrimBetweenTool) {
   lines({"FROM 0,0 TO 40,0"});
   ASSERT_NE(CMainFrame::Get(), nullptr);
   qb::menubar* menu = CMainFrame::Get()->menumodel();
@@ -155,22 +156,17 @@ TEST_F(TrimTools, TheDesignMenuOffersTheTrimBetweenToolTwice) {
       if (i.kind == qb::menuitemkind::popup && i.text == text) return &i.items;
     return nullptr;
   };
-  auto entry = [](std::vector<qb::menuitem>* items, uint32_t id) -> std::string {
-    if (items == nullptr) return "(no popup)";
-    for (const qb::menuitem& i : *items)
-      if (i.kind == qb::menuitemkind::command && i.id == id) return i.text;
-    return "(none)";
-  };
-  std::vector<qb::menuitem>* edit = popup(menu->items, "(&E)编辑");
-  ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(entry(popup(*edit, "编辑工具"), 25725), "(&E)删除");
   std::vector<qb::menuitem>* tools = popup(menu->items, "(&T)工具");
   ASSERT_NE(tools, nullptr);
-  EXPECT_EQ(entry(popup(*tools, "(&A)调整"), 25725), "(&I)修剪工具");
+  std::vector<qb::menuitem>* adjust = popup(*tools, "(&A)调整");
+  ASSERT_NE(adjust, nullptr);
+  qb::menuitem* entry = qb::desk::findmenuitem(*adjust, 25725);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text, "(&I)修剪工具");
+  EXPECT_EQ(qb::desk::findmenuitem(menu->items, 25725), entry) << "one entry, so one name in the shortcut list";
   EXPECT_EQ(qb::desk::findmenuitem(menu->items, 25550), nullptr);
-  // The edit tools' entry starts the tool, with no selection needed.
   qb::desk::updatemenu(menu->items, CMainFrame::Get());
-  EXPECT_TRUE(qb::desk::findmenuitem(*popup(*edit, "编辑工具"), 25725)->enabled);
+  EXPECT_TRUE(entry->enabled);
   ASSERT_TRUE(RunFrameCommand(25725));
   EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25725);
   EXPECT_NE(dynamic_cast<CTrimInteriorTool*>(tool()), nullptr);
