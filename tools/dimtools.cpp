@@ -393,6 +393,12 @@ bool NearerEndBeyond(CCoord p, CCoord a, CCoord b, CCoord* nearer) {
   return true;
 }
 
+CCoord PointAtAngle(float x, float y, float distance, float angle) {
+  return CCoord(x + distance * std::cos(angle), y + distance * std::sin(angle));
+}
+
+CCoord OffsetPoint(CCoord point, CCoord vector, float t) { return CCoord(point.x + t * vector.x, point.y + t * vector.y); }
+
 // ---------------------------------------------------------------- distance
 
 CDimDistTool::CDimDistTool() : CDragPromptTool(25541) { AddPrompt(&angleprompt_); }
@@ -711,14 +717,14 @@ void CDimDistTool::UpdatePreview(CCoord cursor) {
     // From the foot on the first pick's measuring line to the cursor, the
     // dimension line a little along that line.
     CCoord dir = firstisline_ ? CCoord(line1end_.x - line1start_.x, line1end_.y - line1start_.y)
-                              : CCoord(std::cos(angle_ + kHalfPi), std::sin(angle_ + kHalfPi));
+                              : PointAtAngle(0.0f, 0.0f, 1.0f, angle_ + kHalfPi);
     const float l = std::hypot(dir.x, dir.y);
     if (l <= 0.0f) return;
     dir = CCoord(dir.x / l, dir.y / l);
     const CCoord base = firstisline_ ? line1start_ : firstpoint_;
-    const CCoord foot = DimensionFoot(true, base, CCoord(base.x + dir.x, base.y + dir.y), base, cursor);
-    MakeTempDimensionLines(view, foot, cursor, foot, cursor, foot.x + 6.35f * dir.x, foot.y + 6.35f * dir.y,
-                           ITEM_DIM1, -1, false, &preview_);
+    const CCoord foot = DimensionFoot(true, base, OffsetPoint(base, dir, 1.0f), base, cursor);
+    const CCoord along = OffsetPoint(foot, dir, 6.35f);
+    MakeTempDimensionLines(view, foot, cursor, foot, cursor, along.x, along.y, ITEM_DIM1, -1, false, &preview_);
   } else {
     const CCoord p1 = DimensionFoot(firstisline_, line1start_, line1end_, firstpoint_, cursor);
     const CCoord p2 = DimensionFoot(secondisline_, line2start_, line2end_, secondpoint_, cursor);

@@ -105,6 +105,10 @@ class CDimDistControls : public CControlsWindow {
 CCoord DimensionFoot(bool isline, CCoord start, CCoord end, CCoord point, CCoord cursor);
 // When p lies beyond the segment a-b, the end nearer to it.
 bool NearerEndBeyond(CCoord p, CCoord a, CCoord b, CCoord* nearer);
+// The point at the distance from (x, y) in the direction (radians).
+CCoord PointAtAngle(float x, float y, float distance, float angle);
+// point + t times vector.
+CCoord OffsetPoint(CCoord point, CCoord vector, float t);
 
 class CDimDistTool : public CDragPromptTool, public CDimTool {
  public:

@@ -533,6 +533,9 @@ void CRectFLTool::DrawRubberBand(qb::DeviceContext* dc) {
   DrawBandLine(dc, p0, p1);
   DrawBandLine(dc, p1, p2);
   DrawBandLine(dc, p2, p3);
+  // The far side's line runs on beyond its corners, parallel to the
+  // picked line, so that it can be lined up with other items.
+  DrawExtensionLine(dc, p3, p2, VectorAngle(p0, p1));
   RestoreBlackPen(dc);
   // The picked line is the rectangle's fourth side: the band leaves it open.
   if (labelflag_ != 0) DrawLabelAbove(dc, p0, offset_.DisplayText());

@@ -11,32 +11,20 @@
 #include "tools/dimdraw.h"
 
 namespace {
-constexpr float kTol = 0.005f;
 constexpr float kQuarter = 0.7853981633974483f;  // 45 degrees
 
 float distance(float x, float y) { return std::sqrt(x * x + y * y); }
 }  // namespace
 
+// The layout, the label's place and the clamp into the view are the
+// dimension drawing's own rules; the boxes follow them.
 DimensionLayout LayoutDimension(CCoord p1, CCoord p2, float boxwidth, float boxheight, const ArrowParameters& arrows) {
+  const txdim::DimensionLayout fit =
+      txdim::FitDimension(p1, p2, boxwidth, boxheight, txdim::DimensionFitParams{arrows.gap, arrows.inside, arrows.outside});
   DimensionLayout out;
-  const float f = distance(p2.x - p1.x, p2.y - p1.y);
-  const bool notext = boxwidth <= kTol || boxheight <= kTol;
-  float d = 0.0f;
-  if (!notext && f > kTol) d = BoxExtentAlong(std::atan2(p2.y - p1.y, p2.x - p1.x), boxwidth, boxheight);
-  const float g = 2.0f * static_cast<float>(arrows.gap);
-  if (f > g + 2.0f * arrows.inside + d) {
-    out.textfits = true;
-    out.arrowsinside = true;
-    out.arrowlength = (f - d - g) / 2.0f;
-  } else if (f > g + d) {
-    out.textfits = true;
-    out.arrowsinside = false;
-    out.arrowlength = arrows.outside;
-  } else {
-    out.textfits = false;
-    out.arrowsinside = f > 2.0f * arrows.inside;
-    out.arrowlength = out.arrowsinside ? arrows.inside : arrows.outside;
-  }
+  out.textfits = fit.labelinside != 0;
+  out.arrowsinside = fit.arrowsinside != 0;
+  out.arrowlength = static_cast<float>(fit.shaft);
   return out;
 }
 
@@ -45,23 +33,16 @@ float BoxExtentAlong(float direction, float boxwidth, float boxheight) {
 }
 
 CCoord TextBoxPosition(CCoord p1, CCoord p2, float boxwidth, float boxheight, bool textfits) {
-  if (std::fabs(p1.x - p2.x) <= kTol && std::fabs(p1.y - p2.y) <= kTol) return p1;
-  if (textfits) return CCoord((p1.x + p2.x) / 2.0f - boxwidth / 2.0f, (p1.y + p2.y) / 2.0f - boxheight / 2.0f);
-  const float x = p2.x > p1.x ? p2.x + 10.0f : p2.x - 10.0f - boxwidth;
-  const float y = p2.y > p1.y ? p2.y + 10.0f : p2.y - boxheight - 10.0f;
-  return CCoord(x, y);
+  auto pixel = [](CCoord c) {
+    return qb::winpoint{static_cast<int32_t>(std::lround(c.x)), static_cast<int32_t>(std::lround(c.y))};
+  };
+  const qb::winrect box{0, 0, static_cast<int32_t>(std::lround(boxwidth)), static_cast<int32_t>(std::lround(boxheight))};
+  const qb::winpoint at = txdim::PlaceLabelBeside(pixel(p1), pixel(p2), box, textfits);
+  return CCoord(static_cast<float>(at.x), static_cast<float>(at.y));
 }
 
 bool ClampRectInto(const qb::winrect& area, qb::winrect* rect, int margin) {
-  const int w = rect->width(), h = rect->height();
-  if (w > area.width() || h > area.height()) return false;
-  int left = rect->left, top = rect->top;
-  if (left + w > area.right - margin) left = area.right - margin - w;
-  if (top + h > area.bottom - margin) top = area.bottom - margin - h;
-  if (left < area.left + margin) left = area.left + margin;
-  if (top < area.top + margin) top = area.top + margin;
-  *rect = qb::winrect{left, top, left + w, top + h};
-  return true;
+  return txdim::FitRectInside(area, rect, margin);
 }
 
 bool MovePromptTarget(const qb::winrect& current, qb::winpoint target, const qb::winrect& area,

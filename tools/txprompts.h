@@ -26,8 +26,9 @@ struct ArrowParameters {
 };
 
 // Whether a text box of the size fits between the ends of a dimension from
-// p1 to p2 (window pixels), whether its arrows fit inside, and their length.
-// A box 0.005 or less in either direction is no text at all.
+// p1 to p2 (window pixels), whether its arrows fit inside, and their length;
+// the box takes the chord it cuts from the line. A box 0.005 or less in
+// either direction is no text at all.
 DimensionLayout LayoutDimension(CCoord p1, CCoord p2, float boxwidth, float boxheight,
                                 const ArrowParameters& arrows = ArrowParameters());
 
@@ -40,7 +41,8 @@ CCoord TextBoxPosition(CCoord p1, CCoord p2, float boxwidth, float boxheight, bo
 char TypedKeyChar(uint32_t key, bool shift);
 
 // Moves the rectangle to lie at least the margin inside every edge of the
-// area; false (nothing moved) when it is wider or higher than the area.
+// area (the right and bottom margins win when both cannot be kept); false
+// (nothing moved) when it is wider or higher than the area.
 bool ClampRectInto(const qb::winrect& area, qb::winrect* rect, int margin);
 
 // Where a floating prompt whose rectangle is current goes for the target

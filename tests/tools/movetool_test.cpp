@@ -118,6 +118,11 @@ TEST(FloatingPrompts, DeadZoneAndClamping) {
   const qb::winrect wide{0, 0, 900, 20};
   ASSERT_TRUE(MovePromptTarget(wide, {-50, 10}, area, &to));
   EXPECT_EQ(to.x, -50);
+  // As wide as the area but not as its margins: the right margin is kept.
+  const qb::winrect broad{300, 300, 1095, 320};
+  ASSERT_TRUE(MovePromptTarget(broad, {-50, 100}, area, &to));
+  EXPECT_EQ(to.x, 800 - 5 - 795);
+  EXPECT_EQ(to.y, 100);
 }
 
 TEST(FloatingPrompts, DimensionLayoutAndTextBox) {
@@ -137,6 +142,12 @@ TEST(FloatingPrompts, DimensionLayoutAndTextBox) {
   l = LayoutDimension(CCoord(0, 0), CCoord(100, 0), 0.0f, 20);
   EXPECT_TRUE(l.arrowsinside);
   EXPECT_FLOAT_EQ(l.arrowlength, 45.0f);
+  // Along a diagonal the box takes the chord it cuts from the line (20 over
+  // sin 45 degrees), not its whole extent: text and arrows fit inside.
+  l = LayoutDimension(CCoord(0, 0), CCoord(60, 60), 40, 20);
+  EXPECT_TRUE(l.textfits);
+  EXPECT_TRUE(l.arrowsinside);
+  EXPECT_NEAR(l.arrowlength, (60.0f * std::sqrt(2.0f) - 20.0f * std::sqrt(2.0f) - 10.0f) / 2.0f, 0.01f);
   const CCoord c = TextBoxPosition(CCoord(0, 0), CCoord(100, 50), 40, 20, true);
   EXPECT_FLOAT_EQ(c.x, 30.0f);
   EXPECT_FLOAT_EQ(c.y, 15.0f);

@@ -1,6 +1,7 @@
 // The rectangle, circle and ellipse tools: their texts and checks, and the
 // tools taking a start click and typed values in a design view.
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -13,6 +14,7 @@
 #include "iface/draftaids.h"
 #include "iface/overlays.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/qtdc.h"
 #include "ui/common/util/mfglayers.h"
 
 namespace {
@@ -214,6 +216,40 @@ TEST_F(ShapeTools, TheRectangleFromALineRoundsTheDistanceAcrossTheLine) {
   ASSERT_TRUE(rect->BandCorners(&a, &b));
   EXPECT_NEAR(a.y, steps * step, 0.001f);
   EXPECT_NEAR(b.y, steps * step, 0.001f);
+}
+
+// The band's far side runs on beyond its corners as a guide parallel to
+// the picked line; nothing of the band lies beyond the line's own ends.
+TEST_F(ShapeTools, TheRectangleFromALineDrawsAGuideThroughItsFarCorners) {
+  // Room in the view on both sides of the line.
+  lines({"FROM 0,0 TO 100,0", "FROM -100,-60 TO -100,60", "FROM 200,-60 TO 200,60"});
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(rect->Step(), 1);
+  moveat(50.0f, 20.0f);
+  CCoord a, b;
+  ASSERT_TRUE(rect->BandCorners(&a, &b));
+  const qb::winrect client = view_->clientrect();
+  qb::desk::QtDC dc(client.width(), client.height(), 0);
+  rect->DrawRubberBand(&dc);
+  const QImage image = dc.image();
+  auto lit = [&](CCoord world, int dx) {
+    const CCoord d = view_->WorldToDevice(world);
+    const int y = static_cast<int>(std::lround(d.y));
+    int n = 0;
+    // A dotted line: some of a dozen pixels along it are drawn.
+    for (int k = 0; k < 12; ++k) {
+      const int x = static_cast<int>(std::lround(d.x)) + dx * (6 + k);
+      if (x >= 0 && x < image.width() && y >= 0 && y < image.height() && (image.pixel(x, y) & 0xFFFFFF) != 0) ++n;
+    }
+    return n;
+  };
+  const CCoord left = a.x < b.x ? a : b, right = a.x < b.x ? b : a;
+  EXPECT_GT(lit(right, 1), 0) << "beyond the far corner on the right";
+  EXPECT_GT(lit(left, -1), 0) << "beyond the far corner on the left";
+  EXPECT_EQ(lit(CCoord(100.0f, 0.0f), 1), 0) << "the picked line's side has no guide";
 }
 
 TEST_F(ShapeTools, EllipseByTypedWidthAndHeight) {

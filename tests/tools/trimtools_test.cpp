@@ -6,6 +6,7 @@
 #include "app/mainframe.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "platform/qt/menus.h"
 #include "core/model/doc.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/trimtools.h"
@@ -138,6 +139,38 @@ TEST_F(TrimTools, CornerOfTwoLinesAndTrimBetweenNeighbours) {
     trimp = trimp || t.rfind("loggeom 'TRIMP ", 0) == 0;
   }
   EXPECT_TRUE(deleted || trimp) << (trimmed.empty() ? "" : trimmed.back());
+}
+
+// The trim-between tool is offered among the adjusting tools of the design
+// window's menu, and its entry starts it with no selection needed. The
+// design window's menu gives each command one name (the shortcut list names
+// its rows by it), so the tool has no second entry there; the move of the
+// current point has none at all: no tool is made for it alone.
+TEST_F(TrimTools, TheDesignMenuStartsTheTrimBetweenTool) {
+  lines({"FROM 0,0 TO 40,0"});
+  ASSERT_NE(CMainFrame::Get(), nullptr);
+  qb::menubar* menu = CMainFrame::Get()->menumodel();
+  ASSERT_NE(menu, nullptr);
+  auto popup = [](std::vector<qb::menuitem>& items, const std::string& text) -> std::vector<qb::menuitem>* {
+    for (qb::menuitem& i : items)
+      if (i.kind == qb::menuitemkind::popup && i.text == text) return &i.items;
+    return nullptr;
+  };
+  std::vector<qb::menuitem>* tools = popup(menu->items, "(&T)工具");
+  ASSERT_NE(tools, nullptr);
+  std::vector<qb::menuitem>* adjust = popup(*tools, "(&A)调整");
+  ASSERT_NE(adjust, nullptr);
+  qb::menuitem* entry = qb::desk::findmenuitem(*adjust, 25725);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text, "(&I)修剪工具");
+  EXPECT_EQ(qb::desk::findmenuitem(menu->items, 25725), entry) << "one entry, so one name in the shortcut list";
+  EXPECT_EQ(qb::desk::findmenuitem(menu->items, 25550), nullptr);
+  qb::desk::updatemenu(menu->items, CMainFrame::Get());
+  EXPECT_TRUE(entry->enabled);
+  ASSERT_TRUE(RunFrameCommand(25725));
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentToolId(), 25725);
+  EXPECT_NE(dynamic_cast<CTrimInteriorTool*>(tool()), nullptr);
+  EXPECT_EQ(CMainFrame::Get()->panetext(0), "指出将被修剪的线");
 }
 
 }  // namespace
