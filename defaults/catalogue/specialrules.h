@@ -30,6 +30,10 @@ class CSpecialRuleTableItem : public CTableData {
   // marked modified), 2 when cancelled or no sheet can be made.
   int RunPropertySheet(void* parentwindow);
   MSpecialRuleSheet* GetPropertySheet() const { return sheet_; }
+  // Its manufacturing page and, for a base kind with parameters, the page
+  // of them; the pages' own captions stay on their tabs.
+  int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
+  void SetPageCaptions(MDefaultsSheet* sheet) override { (void)sheet; }
 
  private:
   MSpecialRuleSheet* sheet_ = nullptr;

@@ -392,13 +392,10 @@ void CSpecialRulePage::onok() {
   CCADDefaultsPropertyPage::onok();
 }
 
-CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), sheet_(DefaultsSheetCaption(item)) {
-  auto page = std::make_unique<CSpecialRuleManufacturingPage>(item, true);
-  manufacturing_ = page.get();
-  manufacturing_->onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
-  sheet_.AddPage(std::move(page));
-  if (item != nullptr && HasAttributeParameters(item->GetInt("Type")))
-    sheet_.AddPage(std::make_unique<CSpecialRulePage>(item, true));
+CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), sheet_(item, true) {
+  // The row brings its pages; the manufacturing page comes first.
+  manufacturing_ = dynamic_cast<CSpecialRuleManufacturingPage*>(sheet_.Page(0));
+  if (manufacturing_ != nullptr) manufacturing_->onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
 }
 
 CSpecialRulePages::~CSpecialRulePages() = default;
