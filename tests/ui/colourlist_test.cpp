@@ -55,6 +55,12 @@ TEST(ColourList, PicksWithTheDefaultRow) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), 42);
   EXPECT_EQ(list->GetItemData(0), static_cast<intptr_t>(blue));
+  EXPECT_FALSE(button.OpensUp());
+  // Asked to open upward, the same button's palette does so from then on.
+  CDropDownButton above;
+  ASSERT_TRUE(above.CreateButton({300, 40, 360, 60}, &owner, 6077));
+  ASSERT_TRUE(CreateColourDropDown(&owner, &above, blue, true));
+  EXPECT_TRUE(above.OpensUp());
 
   int usedefault = -1;
   // Row 1 is the first palette colour, black; the last palette row white.
