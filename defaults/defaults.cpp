@@ -400,6 +400,17 @@ namespace {
 DefaultsSheetEditor gsheeteditor = nullptr;
 }  // namespace
 
+void CDefaultContainer::EnsureLoaded() {
+  if (IsLoaded()) return;
+  for (CDefaultContainer* p = GetParent(); p != nullptr; p = p->GetParent())
+    if (auto* table = dynamic_cast<CTableDefaults*>(p)) {
+      if (!table->IsLoaded()) table->Load(kDefaultsSystemThenUser);
+      return;
+    }
+  Load(kDefaultsSystemThenUser);
+  SetLoaded(true);
+}
+
 int CDefaultContainer::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
   int added = 0;
   for (CDefault* child : children_)

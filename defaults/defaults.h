@@ -455,6 +455,10 @@ class CDefaultContainer : public CDefault {
   // desktop window it belongs to): the sheet's answer, 2 when there is no
   // sheet or it has no page for the group.
   virtual int Edit(void* parentwindow);
+  // Reads the group's values when they are not read yet: a group inside a
+  // table with its table, else from the installation's and the user's
+  // values.
+  virtual void EnsureLoaded();
   // Adds the group's pages to the sheet: a container brings those of its
   // child groups, in order. How many pages were added.
   virtual int AddPropertyPages(MDefaultsSheet* sheet, bool editable);

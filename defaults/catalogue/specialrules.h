@@ -34,6 +34,9 @@ class CSpecialRuleTableItem : public CTableData {
   // of them; the pages' own captions stay on their tabs.
   int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
   void SetPageCaptions(MDefaultsSheet* sheet) override { (void)sheet; }
+  // Never read on its own: its table brought it, and a reading now would
+  // put the file's values over the ones being edited.
+  void EnsureLoaded() override {}
 
  private:
   MSpecialRuleSheet* sheet_ = nullptr;

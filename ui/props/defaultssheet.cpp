@@ -35,28 +35,10 @@ void markgroup(CDefaultContainer* group) {
 
 // ---------------------------------------------------------------- base
 
-namespace {
-
-// The group's values are read once: a group inside a table with the table,
-// a special rule's row never on its own (its table brought it, and a
-// reading now would put the file's values over the ones being edited).
-void ensureloaded(CDefaultContainer* group) {
-  if (group == nullptr || group->IsLoaded() || dynamic_cast<CSpecialRuleTableItem*>(group) != nullptr) return;
-  for (CDefaultContainer* p = group->GetParent(); p != nullptr; p = p->GetParent())
-    if (auto* table = dynamic_cast<CTableDefaults*>(p)) {
-      if (!table->IsLoaded()) table->Load(kDefaultsSystemThenUser);
-      return;
-    }
-  group->Load(kDefaultsSystemThenUser);
-  group->SetLoaded(true);
-}
-
-}  // namespace
-
 bool CCADDefaultsPropertyPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   EnableAllControls(editable);
-  ensureloaded(group);
+  if (group != nullptr) group->EnsureLoaded();
   return true;
 }
 
