@@ -398,13 +398,45 @@ void CDefaultContainer::WriteAppSettings() {
 
 namespace {
 DefaultsSheetEditor gsheeteditor = nullptr;
-DefaultsPageAdder gpageadder = nullptr;
 }  // namespace
 
-void SetDefaultsPageAdder(DefaultsPageAdder adder) { gpageadder = adder; }
+void CDefaultContainer::EnsureLoaded() {
+  if (IsLoaded()) return;
+  for (CDefaultContainer* p = GetParent(); p != nullptr; p = p->GetParent())
+    if (auto* table = dynamic_cast<CTableDefaults*>(p)) {
+      if (!table->IsLoaded()) table->Load(kDefaultsSystemThenUser);
+      return;
+    }
+  Load(kDefaultsSystemThenUser);
+  SetLoaded(true);
+}
 
-int CDefaultData::AddPage(void* sheet, int flag) {
-  return gpageadder != nullptr && sheet != nullptr ? gpageadder(sheet, this, flag) : 0;
+int CDefaultContainer::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
+  int added = 0;
+  for (CDefault* child : children_)
+    if (child->IsGroup()) added += static_cast<CDefaultContainer*>(child)->AddPropertyPages(sheet, editable);
+  return added;
+}
+
+bool CDefaultContainer::BringsPage() {
+  for (CDefault* child : children_)
+    if (child->IsGroup() && static_cast<CDefaultContainer*>(child)->BringsPage()) return true;
+  return false;
+}
+
+void CDefaultContainer::SetPageCaptions(MDefaultsSheet* sheet) {
+  if (sheet == nullptr) return;
+  size_t tab = 0;
+  for (CDefault* child : children_)
+    if (child->IsGroup() && static_cast<CDefaultContainer*>(child)->BringsPage()) sheet->SetPageCaption(tab++, child->GetDisplayName());
+}
+
+int CDefaultData::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
+  return sheet != nullptr ? sheet->AddGenericPage(this, editable) : 0;
+}
+
+void CDefaultData::SetPageCaptions(MDefaultsSheet* sheet) {
+  if (sheet != nullptr) sheet->SetPageCaption(0, GetDisplayName());
 }
 
 void SetDefaultsSheetEditor(DefaultsSheetEditor editor) { gsheeteditor = editor; }

@@ -22,6 +22,22 @@
 
 struct zdoc_tag;
 class CDefaultContainer;
+class CDefaultData;
+class CTableData;
+
+// The property sheet a group brings its pages to (the desktop's options
+// sheet, which knows the page classes this library cannot).
+class MDefaultsSheet {
+ public:
+  virtual ~MDefaultsSheet() = default;
+  // A plain group's page, one editor per value; 1 when it was added.
+  virtual int AddGenericPage(CDefaultData* group, bool editable) = 0;
+  // A special rule row's pages: its manufacturing page and, for a base
+  // kind with parameters, the page of them; how many were added.
+  virtual int AddSpecialRulePages(CTableData* row, bool editable) = 0;
+  // The text of the index-th tab.
+  virtual void SetPageCaption(size_t index, const std::string& text) = 0;
+};
 
 // Where a load reads from, or a save writes to.
 enum : int {
@@ -439,6 +455,18 @@ class CDefaultContainer : public CDefault {
   // desktop window it belongs to): the sheet's answer, 2 when there is no
   // sheet or it has no page for the group.
   virtual int Edit(void* parentwindow);
+  // Reads the group's values when they are not read yet: a group inside a
+  // table with its table, else from the installation's and the user's
+  // values.
+  virtual void EnsureLoaded();
+  // Adds the group's pages to the sheet: a container brings those of its
+  // child groups, in order. How many pages were added.
+  virtual int AddPropertyPages(MDefaultsSheet* sheet, bool editable);
+  // Whether the group brings at least one page to a sheet.
+  virtual bool BringsPage();
+  // The tabs of the group's pages: for a container the label of each
+  // child that brings a page, in child order.
+  virtual void SetPageCaptions(MDefaultsSheet* sheet);
 
   // Reads an options file into the group and those below it: a settings
   // export (first line "REGEDIT..."), or a short-form file whose sections
@@ -528,9 +556,12 @@ class CDefaultData : public CDefaultContainer {
   // Called before a short-form section is read into the group.
   virtual void BeforeParse() {}
   bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines) override;
-  // Adds the group's generic page to a property sheet (the options pages
-  // hand their sheet); 0 when nothing was added.
-  virtual int AddPage(void* sheet, int flag);
+  // One generic page for the group's values (groups that show lengths as
+  // plain numbers set them up first).
+  int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
+  bool BringsPage() override { return true; }
+  // Its one tab shows its own label.
+  void SetPageCaptions(MDefaultsSheet* sheet) override;
 };
 
 class CDefaultSet : public CDefaultContainer {
@@ -645,11 +676,6 @@ void SetDefaultsNoticeSink(DefaultsNoticeSink sink);
 // the desktop sets it; it answers the sheet's result, 2 when it has no page.
 using DefaultsSheetEditor = int (*)(CDefaultContainer* group, void* parentwindow);
 void SetDefaultsSheetEditor(DefaultsSheetEditor editor);
-// What a plain group's AddPage calls to put its generic page into the
-// sheet (registered by the sheet's code); 1 when a page was added.
-class CDefaultData;
-using DefaultsPageAdder = int (*)(void* sheet, CDefaultData* group, int flag);
-void SetDefaultsPageAdder(DefaultsPageAdder adder);
 // A whole decimal number as stored values and placement texts write it:
 // blanks around it ignored, an optional leading minus sign, digits only;
 // false (out unchanged) for a text that is not one or does not fit.

@@ -31,6 +31,7 @@
 #include "tools/dimformatdlg.h"
 #include "tools/textcommands.h"
 #include "tools/textpage.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -239,31 +240,18 @@ bool CGuiDimPage::oninitdialog() {
   for (uint32_t id : {kMmSpin, kInchSpin})
     if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(id))) spin->setrange(0, 6);
   if (!colour_.exists() && colour_.subclassdlgitem(7251, this)) {
-    colour_.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(192, 192, 192), true);
-    // The colour buttons are 32 by 22 pixels where the template puts them.
-    const qb::winrect r = colour_.windowrect();
-    const qb::winpoint at = screentoclient({r.left, r.top});
-    colour_.movewindow(at.x, at.y, 32, 22);
-    colour_.CreateDropDownDlg();
     // The pointer over the colour button gives it the focus, leaving it
     // gives it back to the page.
     FocusOnHover(&colour_, this);
   }
-  if (colour_.GetDropDownList() == nullptr) return false;
   {
     // The palette with a first row for the view's own text colour, opening
     // downward.
     CKMView* view = OwnerView();
-    const intptr_t textcolour = view != nullptr && view->GetZView() != nullptr ? igettextcolor(view->GetZView())
-                                                                               : qb::rgbcolor(0, 0, 255);
-    CDropDownListBox* list = colour_.GetDropDownList();
-    FillColorPalette(list, textcolour, nullptr, true, 0);
-    const qb::winsize size = list->GetLayoutSize();
-    if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
-      const qb::winrect r = popup->windowrect();
-      popup->movewindow(r.left, r.top, size.width, size.height);
-    }
-    list->movewindow(0, 0, size.width, size.height);
+    const qb::colorref textcolour = view != nullptr && view->GetZView() != nullptr
+                                        ? static_cast<qb::colorref>(igettextcolor(view->GetZView()))
+                                        : qb::rgbcolor(0, 0, 255);
+    if (!CreateColourDropDown(this, &colour_, textcolour, false)) return false;
   }
   LoadProperties();
   return true;
@@ -417,7 +405,7 @@ void CGuiDimPage::showproperties() {
     const bool owncolourless = b.colourUniform != 0 && (b.noOwnColour != 0 || b.cmyk[0] < 0);
     const bool shared = b.colourUniform != 0 && !owncolourless;
     colour_.SetIndicatorColour(owncolourless ? textcolour
-                               : shared      ? CMYKToRGB(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3])
+                               : shared      ? CmykToColour(b.cmyk[0], b.cmyk[1], b.cmyk[2], b.cmyk[3])
                                              : qb::rgbcolor(192, 192, 192));
     if (CDropDownListBox* list = colour_.GetDropDownList()) {
       // The first row stands for the view's text colour, which may have
@@ -763,32 +751,13 @@ bool CGuiDimPage::ApplyFontItem(int item) {
 
 bool CGuiDimPage::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.GetDropDownList();
-  if (list == nullptr || row < 0) return false;
-  // Row 0 is the dimensions' own colour given up, then the palette, then
-  // the custom colour of the CMYK dialog.
-  int index = -1;
+  int usedefault = 0;
+  // The pick shows on the button at once; the default row gives up the
+  // dimensions' own colour.
+  if (list == nullptr || !PickColour(list, &colour_, this, row, &usedefault, true)) return false;
+  // A palette row leaves its colour as the list's, as the CMYK dialog does.
   int c = -1, m = -1, y = -1, k = -1;
-  switch (ClassifyColourRow(row, true, &index)) {
-    case ColourRow::kDefault:
-      // The CMYK dialog opens next time on the colour chosen here.
-      list->SetCurrentColor(-1, -1, -1, -1);
-      break;
-    case ColourRow::kTable: {
-      const auto& t = list->Table()[static_cast<size_t>(index)];
-      c = t.c, m = t.m, y = t.y, k = t.k;
-      list->SetCurrentColor(c, m, y, k);
-      break;
-    }
-    case ColourRow::kCustom:
-      if (!ChooseDropDownColour(list, row, this)) return false;
-      list->GetCurrentColor(&c, &m, &y, &k);
-      break;
-    default: return false;
-  }
-  // The button shows the pick at once: the default row in the colour it
-  // stands for.
-  colour_.SetIndicatorColour(c < 0 ? static_cast<qb::colorref>(list->GetItemData(0)) : CMYKToRGB(c, m, y, k));
-  colour_.Redraw();
+  if (usedefault == 0) list->GetCurrentColor(&c, &m, &y, &k);
   const std::string prefix = GetChangePrefix(5);
   if (prefix.empty()) return false;
   return RunPageCommand(prefix + ColourPart(c < 0, c, m, y, k), true, false, true);

@@ -272,7 +272,7 @@ void CLinetypeLabelPropCtrl::showcolour() {
       list->SetCurrentColor(-1, -1, -1, -1);
     }
   } else {
-    colour_.SetIndicatorColour(CMYKToRGB(cmyk_[0], cmyk_[1], cmyk_[2], cmyk_[3]));
+    colour_.SetIndicatorColour(CmykToColour(cmyk_[0], cmyk_[1], cmyk_[2], cmyk_[3]));
     if (list != nullptr) {
       list->SetCurSel(list->FindColor(cmyk_[0], cmyk_[1], cmyk_[2], cmyk_[3]));
       list->SetCurrentColor(cmyk_[0], cmyk_[1], cmyk_[2], cmyk_[3]);

@@ -222,8 +222,7 @@ bool CLinetypeLabelCtrl::oncommand(uintptr_t wparam, intptr_t lparam) {
       break;
     case 2461:
       if (code == qb::kNotifyComboSelChange) {
-        const int at = sourcecombo_.getcursel();
-        if (at >= 0) tool_->ChangeTextSource(static_cast<int>(sourcecombo_.getitemdata(at)));
+        if (sourcecombo_.getcursel() >= 0) tool_->ChangeTextSource(static_cast<int>(GetComboSelectionData(sourcecombo_)));
         return true;
       }
       break;

@@ -477,8 +477,8 @@ void CParagraphTextDlg::onok() {
     } else if (kind == ColourRow::kTable || kind == ColourRow::kCustom) {
       int t[4];
       if (kind == ColourRow::kTable) {
-        const int* e = ColourTableEntry(index);
-        for (int k = 0; k < 4; ++k) t[k] = e[k];
+        const auto& e = colours->Table()[static_cast<size_t>(index)];
+        t[0] = e.c, t[1] = e.m, t[2] = e.y, t[3] = e.k;
       } else {
         colours->GetCurrentColor(&t[0], &t[1], &t[2], &t[3]);
       }

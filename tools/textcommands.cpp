@@ -4,21 +4,6 @@
 
 #include "platform/base/cnum.h"
 
-namespace {
-
-constexpr int kColours[kColourTableSize][4] = {
-    {0, 0, 0, 100},   {0, 62, 100, 39},  {25, 0, 100, 75},  {100, 0, 100, 67}, {100, 38, 0, 47},
-    {100, 100, 0, 0}, {84, 70, 0, 2},    {13, 0, 11, 78},   {0, 100, 100, 52}, {0, 60, 100, 0},
-    {3, 0, 100, 50},  {100, 0, 100, 15}, {100, 0, 34, 18},  {100, 50, 0, 0},   {49, 36, 0, 18},
-    {4, 0, 3, 46},    {0, 100, 100, 0},  {0, 41, 100, 0},   {35, 0, 100, 7},   {80, 0, 63, 6},
-    {71, 0, 16, 0},   {75, 25, 0, 0},    {51, 100, 0, 3},   {3, 0, 2, 37},     {25, 100, 0, 0},
-    {0, 19, 100, 0},  {0, 0, 100, 0},    {50, 0, 100, 0},   {50, 0, 0, 0},     {50, 12, 0, 0},
-    {2, 69, 0, 35},   {2, 0, 2, 25},     {0, 39, 0, 0},     {0, 19, 32, 0},    {0, 0, 39, 0},
-    {25, 0, 25, 0},   {26, 0, 0, 0},     {25, 10, 0, 0},    {25, 25, 0, 0},    {0, 0, 0, 0},
-};
-
-}  // namespace
-
 std::string TextWithNl(const std::string& edittext) {
   std::string out;
   size_t start = 0;
@@ -125,9 +110,6 @@ std::string ColourPart(bool usedefault, int c, int m, int y, int k) {
   return text;
 }
 
-const int* ColourTableEntry(int index) {
-  return index >= 0 && index < kColourTableSize ? kColours[index] : nullptr;
-}
 
 ColourRow ClassifyColourRow(int row, bool withdefault, int* index) {
   const int first = withdefault ? 1 : 0;

@@ -46,7 +46,6 @@ std::string ColourPart(bool usedefault, int c, int m, int y, int k);
 // The colour list: 40 colours, a first row for the default colour when the
 // list has one, a last row for the colour dialog.
 constexpr int kColourTableSize = 40;
-const int* ColourTableEntry(int index);  // cyan, magenta, yellow, black
 enum class ColourRow { kDefault, kTable, kCustom, kNone };
 // What a row of the list stands for; table rows give their index.
 ColourRow ClassifyColourRow(int row, bool withdefault, int* index);

@@ -244,7 +244,7 @@ void CTextDfPage::showcolour() {
     face = static_cast<qb::colorref>(textcolour());
     if (list != nullptr) list->SetCurSel(0);
   } else {
-    face = CMYKToRGB(record_.clr[0], record_.clr[1], record_.clr[2], record_.clr[3]);
+    face = CmykToColour(record_.clr[0], record_.clr[1], record_.clr[2], record_.clr[3]);
     if (list != nullptr) {
       list->SetCurSel(list->FindColor(record_.clr[0], record_.clr[1], record_.clr[2], record_.clr[3]));
       list->SetCurrentColor(record_.clr[0], record_.clr[1], record_.clr[2], record_.clr[3]);

@@ -27,6 +27,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -123,7 +124,7 @@ bool CTextPage::oninitdialog() {
   }
   // The palette with a first row for the document's own text colour.
   if (CDropDownListBox* list = colour_.GetDropDownList()) {
-    FillColorPalette(list, TextColour(), nullptr, true, 0);
+    FillColourList(list, static_cast<qb::colorref>(TextColour()), nullptr, true, 0);
     const qb::winsize size = list->GetLayoutSize();
     if (CDropDownDlg* popup = colour_.GetDropDownDlg()) {
       const qb::winrect r = popup->windowrect();
@@ -348,7 +349,7 @@ void CTextPage::showproperties() {
         list->SetCurrentColor(-1, -1, -1, -1);
       }
     } else if (r.colourValid != 0) {
-      face = CMYKToRGB(r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]);
+      face = CmykToColour(r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]);
       if (list != nullptr) {
         list->SetCurSel(list->FindColor(r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]));
         list->SetCurrentColor(r.cmyk[0], r.cmyk[1], r.cmyk[2], r.cmyk[3]);
@@ -571,37 +572,21 @@ bool CTextPage::ToggleItalic() {
 
 bool CTextPage::ApplyColourRow(int row) {
   CDropDownListBox* list = colour_.exists() ? colour_.GetDropDownList() : nullptr;
-  int index = -1;
-  switch (ClassifyColourRow(row, true, &index)) {
-    case ColourRow::kDefault:
-      // The CMYK dialog opens next time on the colour chosen here.
-      if (list != nullptr) list->SetCurrentColor(-1, -1, -1, -1);
-      return ApplyColour(true, 0, 0, 0, 0);
-    case ColourRow::kTable: {
-      if (list != nullptr) {
-        const auto& t = list->Table()[static_cast<size_t>(index)];
-        list->SetCurrentColor(t.c, t.m, t.y, t.k);
-        return ApplyColour(false, t.c, t.m, t.y, t.k);
-      }
-      const int* c = ColourTableEntry(index);
-      return ApplyColour(false, c[0], c[1], c[2], c[3]);
-    }
-    case ColourRow::kCustom: {
-      // The CMYK dialog; a cancelled one chooses nothing.
-      if (list == nullptr || !ChooseDropDownColour(list, row, this)) return false;
-      int c, m, y, k;
-      list->GetCurrentColor(&c, &m, &y, &k);
-      return ApplyColour(false, c, m, y, k);
-    }
-    default: return false;
-  }
+  int usedefault = 0;
+  // No choice (a cancelled CMYK dialog included) changes nothing.
+  if (!PickColour(list, &colour_, this, row, &usedefault, true)) return false;
+  if (usedefault != 0) return ApplyColour(true, 0, 0, 0, 0);
+  // A palette row leaves its colour as the list's, as the CMYK dialog does.
+  int c = -1, m = -1, y = -1, k = -1;
+  list->GetCurrentColor(&c, &m, &y, &k);
+  return ApplyColour(false, c, m, y, k);
 }
 
 bool CTextPage::ApplyColour(bool usedefault, int c, int m, int y, int k) {
   const std::string prefix = GetChangePrefix();
   if (prefix.empty()) return false;
   if (colour_.exists()) {
-    colour_.SetIndicatorColour(usedefault ? static_cast<qb::colorref>(TextColour()) : CMYKToRGB(c, m, y, k));
+    colour_.SetIndicatorColour(usedefault ? static_cast<qb::colorref>(TextColour()) : CmykToColour(c, m, y, k));
     colour_.Redraw();
   }
   return RunTextCommand(prefix + ColourPart(usedefault, c, m, y, k), true, false, true);

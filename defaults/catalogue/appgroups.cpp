@@ -165,7 +165,7 @@ CToolDefaults3D::CToolDefaults3D(CDefaultContainer* parent, std::string keyname)
   addlength(this, "Conv3DExtCreaseTol", 8, "", 18430);
 }
 
-int CToolDefaults3D::AddPage(void* sheet, int flag) {
+int CToolDefaults3D::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
   // The gap tolerances stay within 10 mm, the crease extension within 20;
   // a negative one becomes the smallest that means anything.
   for (size_t k = 4; k <= 6; ++k) {
@@ -176,7 +176,7 @@ int CToolDefaults3D::AddPage(void* sheet, int flag) {
     if (v->GetFloat() < 0) v->SetFloat(0.005f);
     else if (v->GetFloat() > top) v->SetFloat(top);
   }
-  return CDefaultData::AddPage(sheet, flag);
+  return CDefaultData::AddPropertyPages(sheet, editable);
 }
 
 CAutoRepeatOptions::CAutoRepeatOptions(CDefaultContainer* parent, std::string keyname)

@@ -59,7 +59,7 @@ QB_GROUP(CMateToolOpt, CDefaultData, "Mate tool options", 18766)
 // their ranges; the application keeps nothing of it.
 class CToolDefaults3D : public CDefaultData {
   QB_GROUP_NAMES(CToolDefaults3D, "Tools defaults 3D", 24867)
-  int AddPage(void* sheet, int flag) override;
+  int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
   void ReadAppSettings() override {}
   void WriteAppSettings() override {}
 };

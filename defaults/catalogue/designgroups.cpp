@@ -172,10 +172,10 @@ CDesignChecks::CDesignChecks(CDefaultContainer* parent, std::string keyname)
   addint(this, "DlgPoxY", 0, "", 106);
 }
 
-int CDesignChecks::AddPage(void* sheet, int flag) {
+int CDesignChecks::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
   for (CDefault* child : children_)
     if (CLengthDefault* length = dynamic_cast<CLengthDefault*>(child)) length->SetDisplayAsLength(0);
-  return CDefaultData::AddPage(sheet, flag);
+  return CDefaultData::AddPropertyPages(sheet, editable);
 }
 
 void SetAppDetailSettings(DetailSettingsRecord* settings) { gdetail = settings; }

@@ -70,7 +70,7 @@ class CDesShortcutTable : public CShortcutTable {
 class CDesignChecks : public CDefaultData {
   QB_GROUP_NAMES(CDesignChecks, "Design Checks", 18431)
   // The page edits the two tolerances as plain numbers.
-  int AddPage(void* sheet, int flag) override;
+  int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
 };
 
 // The application's detail property defaults.

@@ -94,10 +94,10 @@ CDoubleKnifeRemoval::CDoubleKnifeRemoval(CDefaultContainer* parent, std::string 
   addlength(this, "MFGDbleLineTol", 0.03f, "", 18435);
 }
 
-int CDoubleKnifeRemoval::AddPage(void* sheet, int flag) {
+int CDoubleKnifeRemoval::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
   for (CDefault* child : children_)
     if (CLengthDefault* length = dynamic_cast<CLengthDefault*>(child)) length->SetDisplayAsLength(0);
-  return CDefaultData::AddPage(sheet, flag);
+  return CDefaultData::AddPropertyPages(sheet, editable);
 }
 
 CDropoutCheckOpt::CDropoutCheckOpt(CDefaultContainer* parent, std::string keyname)

@@ -32,7 +32,7 @@ class CDoubleKnifeRemoval : public CDefaultData {
   void ReadAppSettings() override {}
   void WriteAppSettings() override {}
   // The tolerances show as plain numbers on the page, not as lengths.
-  int AddPage(void* sheet, int flag) override;
+  int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
 };
 
 class CDropoutCheckOpt : public CDefaultData {

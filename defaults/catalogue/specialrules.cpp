@@ -56,6 +56,10 @@ void SetSpecialRuleSheetMaker(SpecialRuleSheetMaker maker) { gsheetmaker = maker
 
 CSpecialRuleTableItem::~CSpecialRuleTableItem() { delete sheet_; }
 
+int CSpecialRuleTableItem::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
+  return sheet != nullptr ? sheet->AddSpecialRulePages(this, editable) : 0;
+}
+
 int CSpecialRuleTableItem::RunPropertySheet(void* parentwindow) {
   // The sheet edits the row's values; they reach the row's key when the
   // tree is saved. Making the key here would leave a stored row behind for

@@ -30,6 +30,13 @@ class CSpecialRuleTableItem : public CTableData {
   // marked modified), 2 when cancelled or no sheet can be made.
   int RunPropertySheet(void* parentwindow);
   MSpecialRuleSheet* GetPropertySheet() const { return sheet_; }
+  // Its manufacturing page and, for a base kind with parameters, the page
+  // of them; the pages' own captions stay on their tabs.
+  int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
+  void SetPageCaptions(MDefaultsSheet* sheet) override { (void)sheet; }
+  // Never read on its own: its table brought it, and a reading now would
+  // put the file's values over the ones being edited.
+  void EnsureLoaded() override {}
 
  private:
   MSpecialRuleSheet* sheet_ = nullptr;

@@ -22,10 +22,10 @@ C3DPreviewDlgSetting::C3DPreviewDlgSetting(CDefaultContainer* parent, std::strin
   addint(this, "DlgSizeY", 0);
 }
 
-int C3DPreviewDlgSetting::AddPage(void* sheet, int flag) {
+int C3DPreviewDlgSetting::AddPropertyPages(MDefaultsSheet* sheet, bool editable) {
   for (CDefault* child : children_)
     if (CLengthDefault* length = dynamic_cast<CLengthDefault*>(child)) length->SetDisplayAsLength(0);
-  return CDefaultData::AddPage(sheet, flag);
+  return CDefaultData::AddPropertyPages(sheet, editable);
 }
 
 CAutoSaveOptions::CAutoSaveOptions(CDefaultContainer* parent, std::string keyname)

@@ -13,7 +13,7 @@ zarrowprops* AppArrowSettings();
 
 class C3DPreviewDlgSetting : public CDefaultData {
   QB_GROUP_NAMES(C3DPreviewDlgSetting, "C3D Preview", 18431)
-  int AddPage(void* sheet, int flag) override;
+  int AddPropertyPages(MDefaultsSheet* sheet, bool editable) override;
 };
 
 class CAutoSaveOptions : public CDefaultData {

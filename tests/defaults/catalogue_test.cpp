@@ -87,7 +87,7 @@ TEST(DieMaking, EdgeSizeFollowsItsBoardsRecord) {
 TEST(DieMaking, DoubleKnifeTolerancesShowAsPlainNumbers) {
   CDoubleKnifeRemoval knives(nullptr, "");
   ASSERT_EQ(knives.At<CLengthDefault>(0)->DisplayAsLength(), 1);
-  knives.AddPage(nullptr, 0);
+  knives.AddPropertyPages(nullptr, false);
   EXPECT_EQ(knives.At<CLengthDefault>(0)->DisplayAsLength(), 0);
   EXPECT_EQ(knives.At<CLengthDefault>(1)->DisplayAsLength(), 0);
   CDropoutCheckOpt dropout(nullptr, "");

@@ -62,7 +62,7 @@ TEST(DesignGroups, DetailTextIsCutWhenHandedToTheApplication) {
   EXPECT_TRUE(shortcuts.IsLoaded() && shortcuts.IsModified());
   EXPECT_EQ(shortcuts.Count(), 0u);
   CDesignChecks checks(nullptr, "");
-  checks.AddPage(nullptr, 0);
+  checks.AddPropertyPages(nullptr, false);
   EXPECT_EQ(checks.At<CLengthDefault>(0)->DisplayAsLength(), 0);
   EXPECT_EQ(checks.At<CCADDefault>(5)->GetName(), "DlgPoxY");
 }

@@ -35,11 +35,11 @@ TEST(Tools3D, PageClampsTheConversionTolerancesOnly) {
                         Case{"Offset", -7, -7}, Case{"Offset", 99, 99}}) {
     CToolDefaults3D tools(nullptr, "");
     tools.SetNumber(c.name, c.given);
-    tools.AddPage(nullptr, 0);
+    tools.AddPropertyPages(nullptr, false);
     EXPECT_FLOAT_EQ(tools.GetFloat(c.name), c.shown) << c.name << " " << c.given;
   }
   CToolDefaults3D tools(nullptr, "");
-  tools.AddPage(nullptr, 0);
+  tools.AddPropertyPages(nullptr, false);
   EXPECT_EQ(tools.At<CLengthDefault>(4)->DisplayAsLength(), 0);
   EXPECT_EQ(tools.At<CLengthDefault>(1)->DisplayAsLength(), 1);
 }

@@ -15,6 +15,7 @@
 #include "iface/itemmakers.h"
 #include "iface/viewsettings.h"
 #include "tools/dimformatdlg.h"
+#include "ui/common/controls/colourlist.h"
 #include "tools/dimpage.h"
 #include "ui/props/guipropsheet.h"
 
@@ -376,7 +377,7 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   int cc = 0, cm = 0, cy = 0, ck = 0;
   page->ColourButton().GetDropDownList()->GetCurrentColor(&cc, &cm, &cy, &ck);
   EXPECT_EQ(std::vector<int>({cc, cm, cy, ck}), std::vector<int>({t.c, t.m, t.y, t.k}));
-  EXPECT_EQ(page->ColourButton().IndicatorColour(), CMYKToRGB(t.c, t.m, t.y, t.k)) << "the button shows the pick";
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), CmykToColour(t.c, t.m, t.y, t.k)) << "the button shows the pick";
   // Shown again: the dimension's own font and colour (the colour put it
   // into a colour group of its own, in its place).
   page = open("(:COLOR2,1)");
@@ -390,7 +391,7 @@ TEST_F(DimPageTest, FontsAndColourShowWhatTheDimensionsShare) {
   coloured.noOwnColour = 0;
   coloured.cmyk[0] = t.c, coloured.cmyk[1] = t.m, coloured.cmyk[2] = t.y, coloured.cmyk[3] = t.k;
   page->LoadProperties(&coloured);
-  EXPECT_EQ(page->ColourButton().IndicatorColour(), CMYKToRGB(t.c, t.m, t.y, t.k));
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), CmykToColour(t.c, t.m, t.y, t.k));
   EXPECT_EQ(page->ColourButton().GetDropDownList()->GetCurSel(), 6);
   QImage pic(page->widget()->size(), QImage::Format_ARGB32);
   pic.fill(Qt::white);

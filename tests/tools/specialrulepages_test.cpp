@@ -191,6 +191,48 @@ TEST_F(SpecialRuleMfg, TheRotaryRuleDialogOffersOnlyRotaryRules) {
   EXPECT_EQ(dlg.name, "B");
 }
 
+// Rules kept in a nested table stand under it as a group; a group that
+// holds no rotary rule is left out, and OK on a group chooses nothing.
+TEST_F(SpecialRuleMfg, TheRotaryRuleDialogGroupsTheRulesOfNestedTables) {
+  CRotaryRuleDlg dlg(1, "Inner");
+  dlg.loadtable = false;
+  auto& table = static_cast<CSpecialRuleTable&>(dlg.Table());
+  auto addrule = [](CSpecialRuleTable& in, const char* name, int rotary) {
+    CTableData* row = in.AddRow(name);
+    ASSERT_NE(row, nullptr);
+    row->At<CDefaultContainer>(0)->SetNumber("Rotary", rotary);
+  };
+  addrule(table, "Top", 1);
+  auto* nested = table.Add(new CSpecialRuleTable(&table, "Nested"));
+  nested->SetLabelText("Group");
+  addrule(*nested, "Flat", 0);
+  addrule(*nested, "Inner", 1);
+  auto* flatonly = table.Add(new CSpecialRuleTable(&table, "FlatOnly"));
+  flatonly->SetLabelText("Flat rules");
+  addrule(*flatonly, "Other", 0);
+  std::vector<std::string> top;
+  std::string current;
+  int children = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto* tree = qobject_cast<QTreeWidget*>(d.getdlgitem(2914)->widget());
+    if (tree == nullptr) return qb::kAnswerCancel;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) top.push_back(tree->topLevelItem(i)->text(0).toStdString());
+    if (tree->currentItem() != nullptr) current = tree->currentItem()->text(0).toStdString();
+    if (tree->topLevelItemCount() > 1) {
+      children = tree->topLevelItem(1)->childCount();
+      tree->setCurrentItem(tree->topLevelItem(1));
+    }
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_EQ(dlg.domodal(nullptr), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(top, (std::vector<std::string>{"Top", "Group"}));
+  EXPECT_EQ(children, 1) << "the group's flat rule is left out";
+  EXPECT_EQ(current, "Inner") << "the current rule is found inside its group";
+  EXPECT_EQ(dlg.name, "");
+}
+
 TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
   std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("W", 5));
   CSpecialRulePages pages(item.get());
@@ -199,7 +241,7 @@ TEST_F(SpecialRuleMfg, TheBaseKindDecidesTheParameterPage) {
   auto* kinds = dynamic_cast<qb::desk::ComboBox*>(pages.Manufacturing().getdlgitem(4974));
   ASSERT_NE(kinds, nullptr);
   auto choose = [&](int kind) {
-    SelectBaseKind(*kinds, kind);
+    SelectByItemData(*kinds, kind);
     pages.Manufacturing().oncommand(4974 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
   };
   choose(1);

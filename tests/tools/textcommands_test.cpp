@@ -80,11 +80,6 @@ TEST(TextCommands, ColourRowsWithAndWithoutTheDefaultRow) {
   EXPECT_EQ(index, 0);
   EXPECT_EQ(ClassifyColourRow(-1, false, &index), ColourRow::kNone);
   EXPECT_EQ(ClassifyColourRow(42, true, &index), ColourRow::kNone);
-  const int* first = ColourTableEntry(0);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first[3], 100);
-  EXPECT_EQ(ColourTableEntry(4)[1], 38);
-  EXPECT_EQ(ColourTableEntry(40), nullptr);
 }
 
 }  // namespace

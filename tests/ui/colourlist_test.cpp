@@ -55,6 +55,12 @@ TEST(ColourList, PicksWithTheDefaultRow) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), 42);
   EXPECT_EQ(list->GetItemData(0), static_cast<intptr_t>(blue));
+  EXPECT_FALSE(button.OpensUp());
+  // Asked to open upward, the same button's palette does so from then on.
+  CDropDownButton above;
+  ASSERT_TRUE(above.CreateButton({300, 40, 360, 60}, &owner, 6077));
+  ASSERT_TRUE(CreateColourDropDown(&owner, &above, blue, true));
+  EXPECT_TRUE(above.OpensUp());
 
   int usedefault = -1;
   // Row 1 is the first palette colour, black; the last palette row white.
@@ -91,6 +97,11 @@ TEST(ColourList, WithoutADefaultRowTheDialogIsRowForty) {
   ASSERT_TRUE(list.CreateList(qb::kStyleVisible, {0, 0, 20, 20}, &owner, 1002));
   FillColourList(&list, 0, nullptr, false, -1);
   ASSERT_EQ(list.GetCount(), 41);
+  // The table as the rows' data index it.
+  using cmyk = CDropDownListBox::cmyk;
+  EXPECT_EQ(list.Table()[4], (cmyk{100, 38, 0, 47}));
+  EXPECT_EQ(list.Table()[20], (cmyk{71, 0, 16, 0}));
+  EXPECT_EQ(list.Table()[39], (cmyk{0, 0, 0, 0}));
   int usedefault = -1;
   ASSERT_TRUE(PickColour(&list, nullptr, &owner, 0, &usedefault, false));
   EXPECT_EQ(usedefault, 0);

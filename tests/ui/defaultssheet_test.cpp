@@ -420,6 +420,36 @@ TEST_F(DefaultsSheet, ARuleWithParametersHasTwoTabs) {
   EXPECT_EQ(tabs, (std::vector<std::string>{"生产", "特殊嵌线"}));
 }
 
+// A set of groups brings the pages of its child groups, each tab named
+// after its group; the set's own values and a bare set bring none.
+TEST_F(DefaultsSheet, ASetBringsThePagesOfItsGroupsTabbedByTheirLabels) {
+  CKMApp app;
+  CDefaultSet set(nullptr, "Set", "");
+  set.SetLabelText("Both");
+  set.SetLoaded(true);
+  auto* first = set.Add(new CDimensionFormatDefaults(&set, ""));
+  first->SetLabelText("First");
+  set.Add(new CDefaultSet(&set, "Bare", ""));
+  auto* second = set.Add(new CDoubleKnifeRemoval(&set, ""));
+  second->SetLabelText("Second");
+  std::vector<std::string> tabs;
+  std::vector<CDefaultContainer*> groups;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& sheet = static_cast<CCADDefaultsPropSheet&>(d);
+    for (size_t i = 0; i < sheet.PageCount(); ++i) {
+      tabs.push_back(sheet.Tab(i)->text());
+      groups.push_back(sheet.Page(i)->group);
+    }
+    sheet.oncancel();
+    return sheet.result();
+  });
+  EXPECT_EQ(RunDefaultsSheetEditable(&set, true), 2);
+  EXPECT_EQ(tabs, (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(groups, (std::vector<CDefaultContainer*>{first, second}));
+  CDefaultSet bare(nullptr, "Bare", "");
+  EXPECT_EQ(RunDefaultsSheetEditable(&bare, true), 2) << "no page: not shown";
+}
+
 // The sheet's pages: added and removed while it runs, the tabs following,
 // the sheet as large as its largest page.
 TEST_F(DefaultsSheet, PagesComeAndGoInTheRunningSheet) {

@@ -1,6 +1,7 @@
 // The colour palette and its button: the grid's size and cells, finding a
 // colour, the messages of opening and closing, and a close by a click
 // elsewhere that the next click on the button only acknowledges.
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/controls/dropdowns.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(DropDowns, ThePaletteGridAndItsColours) {
   Owner owner;
   CDropDownListBox list;
   ASSERT_TRUE(list.CreateList(static_cast<uint32_t>(qb::kStyleVisible) | qb::kListNotify, {0, 0, 20, 20}, &owner, 7292));
-  FillColorPalette(&list, 0, nullptr, false, 0);
+  FillColourList(&list, 0, nullptr, false, 0);
   ASSERT_EQ(list.GetCount(), 41);
   const qb::winsize size = list.GetLayoutSize();
   EXPECT_EQ(size.width, 184);
@@ -56,8 +57,8 @@ TEST(DropDowns, ThePaletteGridAndItsColours) {
   EXPECT_EQ(list.FindColor(0, 0, 0, 100), 0);
   EXPECT_EQ(list.FindColor(0, 0, 0, 0), 39);
   EXPECT_EQ(list.FindColor(1, 2, 3, 4), -1);
-  EXPECT_EQ(list.CellColour(0), CMYKToRGB(0, 0, 0, 100));
-  EXPECT_EQ(list.CellColour(39), CMYKToRGB(0, 0, 0, 0));
+  EXPECT_EQ(list.CellColour(0), CmykToColour(0, 0, 0, 100));
+  EXPECT_EQ(list.CellColour(39), CmykToColour(0, 0, 0, 0));
   EXPECT_EQ(list.CellColour(39), qb::rgbcolor(255, 255, 255));
   EXPECT_EQ(list.GetText(40), "CMYK 颜色...");
   list.sendmessage(qb::kMsgMouseMove, 0, at(centre(list.GetItemRect(9))));
@@ -66,7 +67,7 @@ TEST(DropDowns, ThePaletteGridAndItsColours) {
   // A default row first moves every table colour down by one.
   CDropDownListBox withdefault;
   ASSERT_TRUE(withdefault.CreateList(qb::kStyleVisible, {0, 0, 20, 20}, &owner, 7293));
-  FillColorPalette(&withdefault, qb::rgbcolor(1, 2, 3), nullptr, true, 0);
+  FillColourList(&withdefault, qb::rgbcolor(1, 2, 3), nullptr, true, 0);
   EXPECT_EQ(withdefault.GetCount(), 42);
   EXPECT_EQ(withdefault.FindColor(0, 0, 0, 100), 1);
   EXPECT_EQ(withdefault.GetItemData(0), qb::rgbcolor(1, 2, 3));
@@ -125,7 +126,7 @@ TEST(DropDowns, TheCustomRowAsksTheColourDialog) {
   Owner owner;
   CDropDownListBox list;
   ASSERT_TRUE(list.CreateList(qb::kStyleVisible, {0, 0, 20, 20}, &owner, 7292));
-  FillColorPalette(&list, 0, nullptr, false, 0);
+  FillColourList(&list, 0, nullptr, false, 0);
   EXPECT_TRUE(ChooseDropDownColour(&list, 0));
   EXPECT_TRUE(ChooseDropDownColour(&list, 39));
   EXPECT_FALSE(ChooseDropDownColour(&list, 41));

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "app/msgboxes.h"
 #include "platform/base/resources.h"
 #include "ui/common/controls/simplelinedlg.h"
@@ -82,8 +84,12 @@ void CGuiEditExp::EditStepCallAt(int at) {
   const int found = FindStepCall(text(), at, &start, &end, &inner);
   if (found == 0) return;
   if (found == 2) {
+    // The keypad is a small floating window: the message belongs to the
+    // main window, as the application's other messages do.
+    CKMApp* app = GetKMApp();
+    qb::desk::Window* main = app != nullptr ? app->MainFrame() : nullptr;
     ShowMessageBox(std::string(qb::res::string(21807)), std::string(qb::res::string(21806)),
-                   qb::kBoxOk | qb::kBoxIconWarning, handle());
+                   qb::kBoxOk | qb::kBoxIconWarning, main != nullptr && main->exists() ? main->handle() : handle());
     return;
   }
   setsel(start, end);

@@ -35,28 +35,10 @@ void markgroup(CDefaultContainer* group) {
 
 // ---------------------------------------------------------------- base
 
-namespace {
-
-// The group's values are read once: a group inside a table with the table,
-// a special rule's row never on its own (its table brought it, and a
-// reading now would put the file's values over the ones being edited).
-void ensureloaded(CDefaultContainer* group) {
-  if (group == nullptr || group->IsLoaded() || dynamic_cast<CSpecialRuleTableItem*>(group) != nullptr) return;
-  for (CDefaultContainer* p = group->GetParent(); p != nullptr; p = p->GetParent())
-    if (auto* table = dynamic_cast<CTableDefaults*>(p)) {
-      if (!table->IsLoaded()) table->Load(kDefaultsSystemThenUser);
-      return;
-    }
-  group->Load(kDefaultsSystemThenUser);
-  group->SetLoaded(true);
-}
-
-}  // namespace
-
 bool CCADDefaultsPropertyPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
   EnableAllControls(editable);
-  ensureloaded(group);
+  if (group != nullptr) group->EnsureLoaded();
   return true;
 }
 
@@ -467,6 +449,7 @@ bool CCADDefaultsPropSheet::oninitdialog() {
   settext(caption_);
   active_ = nullptr;
   layout();
+  if (group != nullptr) group->SetPageCaptions(this);
   return true;
 }
 
@@ -492,31 +475,32 @@ bool CCADDefaultsPropSheet::oncommand(uintptr_t wparam, intptr_t lparam) {
 
 // ---------------------------------------------------------------- runner
 
-namespace {
-
-// A plain group's page, tabbed with the group's own label.
-int addgenericpage(void* sheet, CDefaultData* group, int flag) {
-  auto* s = static_cast<CCADDefaultsPropSheet*>(sheet);
-  return s->AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, flag != 0), group->GetDisplayName()) != nullptr
-             ? 1
-             : 0;
-}
-
-}  // namespace
-
 CCADDefaultsPropSheet::CCADDefaultsPropSheet(CDefaultContainer* group, bool editable)
     : qb::desk::Dialog(30401), group(group), caption_(DefaultsSheetCaption(group)) {
-  if (group == nullptr) return;
-  if (auto* plain = dynamic_cast<CDefaultData*>(group)) {
-    // The group adds its own page, so the groups that show lengths as
-    // plain numbers set their values up first.
-    SetDefaultsPageAdder(addgenericpage);
-    plain->AddPage(this, editable ? 1 : 0);
-  } else {
-    bool any = false;
-    for (size_t k = 0; k < group->Count(); ++k) any = any || group->At<CCADDefault>(k) != nullptr;
-    if (any) AddPage(std::make_unique<CGenericDefaultsPropertyPage>(group, editable), group->GetDisplayName());
-  }
+  // The group brings its own pages, so the groups that show lengths as
+  // plain numbers set their values up first.
+  if (group != nullptr) group->AddPropertyPages(this, editable);
+}
+
+int CCADDefaultsPropSheet::AddGenericPage(CDefaultData* page, bool editable) {
+  return page != nullptr && AddPage(std::make_unique<CGenericDefaultsPropertyPage>(page, editable)) != nullptr ? 1 : 0;
+}
+
+int CCADDefaultsPropSheet::AddSpecialRulePages(CTableData* row, bool editable) {
+  // A rule's pages always edit: the table's rows are the user's own.
+  (void)editable;
+  auto* item = dynamic_cast<CSpecialRuleTableItem*>(row);
+  if (item == nullptr) return 0;
+  int added = AddPage(std::make_unique<CSpecialRuleManufacturingPage>(item, true)) != nullptr ? 1 : 0;
+  if (HasAttributeParameters(item->GetInt("Type")) && AddPage(std::make_unique<CSpecialRulePage>(item, true)) != nullptr)
+    ++added;
+  return added;
+}
+
+void CCADDefaultsPropSheet::SetPageCaption(size_t index, const std::string& text) {
+  if (index >= pages_.size()) return;
+  pages_[index].title = text;
+  if (index < tabs_.size() && tabs_[index]->exists()) tabs_[index]->settext(text);
 }
 
 int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable) {

@@ -102,12 +102,13 @@ int RunDefaultsSheetEditable(CDefaultContainer* group, bool editable);
 // sheet as large as its largest page. The sheet owns its pages; a page
 // added while it runs gets its window at once. OK lets every page that has
 // a window write its values back, first page first.
-class CCADDefaultsPropSheet : public qb::desk::Dialog {
+class CCADDefaultsPropSheet : public qb::desk::Dialog, public MDefaultsSheet {
  public:
   static constexpr uint32_t kFirstTabId = 3590;
   explicit CCADDefaultsPropSheet(std::string caption);
   // The sheet of an option group: its caption, then the pages the group
-  // brings (a plain group its generic page).
+  // brings (a plain group its generic page, a special rule row its own
+  // pages); the group names the tabs when the sheet opens.
   CCADDefaultsPropSheet(CDefaultContainer* group, bool editable);
   ~CCADDefaultsPropSheet() override;
 
@@ -124,6 +125,10 @@ class CCADDefaultsPropSheet : public qb::desk::Dialog {
   // False, and the page on top stays, while that page may not be left.
   bool ActivatePage(CCADDefaultsPropertyPage* page);
   qb::desk::Button* Tab(size_t index) const { return index < tabs_.size() ? tabs_[index].get() : nullptr; }
+
+  int AddGenericPage(CDefaultData* group, bool editable) override;
+  int AddSpecialRulePages(CTableData* row, bool editable) override;
+  void SetPageCaption(size_t index, const std::string& text) override;
 
   bool oninitdialog() override;
   void onok() override;

@@ -30,6 +30,7 @@
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/common/util/texthelpers.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/props/hatchareaoptions.h"
 #include "ui/props/hatchctrlrules.h"
 #include "ui/props/hatchvalues.h"
@@ -445,7 +446,7 @@ void CHatchPropCtrl::SetFillColor(const int32_t cmyk[4]) {
 void CHatchPropCtrl::showcolour(CDropDownButton& button, const int32_t c[4]) {
   if (!button.exists()) return;
   const bool unset = c[0] < 0 || c[1] < 0 || c[2] < 0 || c[3] < 0;
-  button.SetIndicatorColour(unset ? qb::rgbcolor(192, 192, 192) : CMYKToRGB(c[0], c[1], c[2], c[3]));
+  button.SetIndicatorColour(unset ? qb::rgbcolor(192, 192, 192) : CmykToColour(c[0], c[1], c[2], c[3]));
   if (CDropDownListBox* list = button.GetDropDownList()) {
     list->SetCurSel(unset ? -1 : list->FindColor(c[0], c[1], c[2], c[3]));
     if (!unset) list->SetCurrentColor(c[0], c[1], c[2], c[3]);

@@ -28,6 +28,7 @@
 #include "tools/dfpagebits.h"
 #include "tools/textcommands.h"
 #include "ui/props/arrowpages.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/fronthelpers.h"
 #include "ui/common/util/texthelpers.h"
@@ -59,21 +60,8 @@ qb::colorref textcolourof(CKMView* view) {
 // the closed button gives it the focus until it leaves.
 void setupcolour(CDropDownButton& button, qb::desk::Dialog* page, uint32_t id, qb::colorref textcolour, bool hover,
                  bool opensup = false) {
-  if (!button.exists() && button.subclassdlgitem(id, page)) {
-    button.SetUp(true, nullptr, 0, 0, 12019, qb::rgbcolor(255, 0, 255), true);
-    button.SetOpensUp(opensup);
-    button.CreateDropDownDlg();
-    if (hover) FocusOnHover(&button, page, true);
-  }
-  CDropDownListBox* list = button.GetDropDownList();
-  if (list == nullptr) return;
-  FillColorPalette(list, static_cast<intptr_t>(textcolour), nullptr, true, 0);
-  const qb::winsize size = list->GetLayoutSize();
-  if (CDropDownDlg* popup = button.GetDropDownDlg()) {
-    const qb::winrect r = popup->windowrect();
-    popup->movewindow(r.left, r.top, size.width, size.height);
-  }
-  list->movewindow(0, 0, size.width, size.height);
+  if (!button.exists() && button.subclassdlgitem(id, page) && hover) FocusOnHover(&button, page, true);
+  if (button.exists()) CreateColourDropDown(page, &button, textcolour, opensup);
 }
 
 // The cached colour on the button: the view's text colour for the default,
@@ -94,7 +82,7 @@ void showcolour(CDropDownButton& button, bool same, int32_t usedefault, const in
       list->SetCurrentColor(-1, -1, -1, -1);
     }
   } else {
-    button.SetIndicatorColour(CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3]));
+    button.SetIndicatorColour(CmykToColour(cmyk[0], cmyk[1], cmyk[2], cmyk[3]));
     if (list != nullptr) {
       list->SetCurSel(list->FindColor(cmyk[0], cmyk[1], cmyk[2], cmyk[3]));
       list->SetCurrentColor(cmyk[0], cmyk[1], cmyk[2], cmyk[3]);
@@ -107,33 +95,13 @@ void showcolour(CDropDownButton& button, bool same, int32_t usedefault, const in
 // False for no choice, or a declined dialog.
 bool rowcolour(CDropDownButton& button, qb::desk::Window* page, int row, int32_t* out, int32_t* usedefault) {
   CDropDownListBox* list = button.exists() ? button.GetDropDownList() : nullptr;
-  int index = -1;
-  const ColourRow kind = ClassifyColourRow(row, true, &index);
-  switch (kind) {
-    case ColourRow::kDefault:
-      for (int i = 0; i < 4; ++i) out[i] = -1;
-      // The CMYK dialog opens next time on the colour chosen here.
-      if (list != nullptr) list->SetCurrentColor(-1, -1, -1, -1);
-      break;
-    case ColourRow::kTable:
-      if (list != nullptr) {
-        const auto& t = list->Table()[static_cast<size_t>(index)];
-        out[0] = t.c, out[1] = t.m, out[2] = t.y, out[3] = t.k;
-        list->SetCurrentColor(t.c, t.m, t.y, t.k);
-      } else {
-        for (int i = 0; i < 4; ++i) out[i] = ColourTableEntry(index)[i];
-      }
-      break;
-    case ColourRow::kCustom: {
-      if (list == nullptr || !ChooseDropDownColour(list, row, page)) return false;
-      int c = 0, m = 0, y = 0, k = 0;
-      list->GetCurrentColor(&c, &m, &y, &k);
-      out[0] = c, out[1] = m, out[2] = y, out[3] = k;
-      break;
-    }
-    default: return false;
-  }
-  *usedefault = kind == ColourRow::kDefault ? 1 : 0;
+  int pickeddefault = 0;
+  if (!PickColour(list, &button, page, row, &pickeddefault, true)) return false;
+  // A palette row leaves its colour as the list's, as the CMYK dialog does.
+  int c = -1, m = -1, y = -1, k = -1;
+  if (pickeddefault == 0) list->GetCurrentColor(&c, &m, &y, &k);
+  out[0] = c, out[1] = m, out[2] = y, out[3] = k;
+  *usedefault = pickeddefault;
   return true;
 }
 

@@ -84,7 +84,7 @@ void CRuleManufacturingPage::SetProperties(CKMView* view, CSpecialRuleTableItem*
   setdlgitemtext(kCostLabel, res(inches ? 24268 : 24269));
   setdlgitemtext(kCost, fixed3(r->GetFloat("RuleCost") * unit * (inches ? 1.0f : 1000.0f)));
   setdlgitemtext(kLabel, r->GetText("RuleLabel"));
-  if (auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kKind))) SelectBaseKind(*kinds, item_->GetInt("Type"));
+  if (auto* kinds = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(kKind))) SelectByItemData(*kinds, item_->GetInt("Type"));
   const int code = b->GetInt("Type");
   const float width = b->GetFloat("Slot");
   // A channel without a width is drawn by its pointage.

@@ -69,7 +69,7 @@ void FillBaseKindList(qb::desk::ComboBox& list) {
   if (auto* c = qobject_cast<QComboBox*>(list.widget())) c->setMaxVisibleItems(std::max(1, list.getcount()));
 }
 
-void SelectBaseKind(qb::desk::ComboBox& list, int kind) {
+void SelectByItemData(qb::desk::ComboBox& list, int kind) {
   for (int i = 0; i < list.getcount(); ++i)
     if (static_cast<int>(static_cast<intptr_t>(list.getitemdata(i))) == kind) {
       list.setcursel(i);
@@ -156,7 +156,7 @@ bool CSpecialRuleManufacturingPage::oninitdialog() {
   setdlgitemtext(4973, r->GetText("RuleLabel"));
   setdlgitemtext(5062, r->GetText("RotaryRule"));
   setdlgitemtext(5063, r->GetText("BridgeFormula"));
-  if (kinds != nullptr) SelectBaseKind(*kinds, item_->GetInt("Type"));
+  if (kinds != nullptr) SelectByItemData(*kinds, item_->GetInt("Type"));
   const int code = b->GetInt("Type");
   // A slot of no width is drawn by its pointage.
   representation_ = code == 1 ? (std::fabs(b->GetFloat("Slot")) < 0.005f ? 0 : 2) : code == 0 ? 0 : 1;
@@ -392,13 +392,10 @@ void CSpecialRulePage::onok() {
   CCADDefaultsPropertyPage::onok();
 }
 
-CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), sheet_(DefaultsSheetCaption(item)) {
-  auto page = std::make_unique<CSpecialRuleManufacturingPage>(item, true);
-  manufacturing_ = page.get();
-  manufacturing_->onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
-  sheet_.AddPage(std::move(page));
-  if (item != nullptr && HasAttributeParameters(item->GetInt("Type")))
-    sheet_.AddPage(std::make_unique<CSpecialRulePage>(item, true));
+CSpecialRulePages::CSpecialRulePages(CSpecialRuleTableItem* item) : item_(item), sheet_(item, true) {
+  // The row brings its pages; the manufacturing page comes first.
+  manufacturing_ = dynamic_cast<CSpecialRuleManufacturingPage*>(sheet_.Page(0));
+  if (manufacturing_ != nullptr) manufacturing_->onkindchanged = [this](int kind) { ChangeBaseKind(kind); };
 }
 
 CSpecialRulePages::~CSpecialRulePages() = default;
@@ -422,6 +419,44 @@ int CSpecialRulePages::Run(void* parentwindow) {
 
 // ---------------------------------------------------------------- rotary rules
 
+namespace {
+
+constexpr int kRuleRole = Qt::UserRole;
+
+// The rules of the table whose "Rotary" is the filter's, under parent (the
+// tree's top without one); a nested table is a group of the rules it
+// holds, left out when it holds none. How many entries were added.
+int addrotaryrules(CDefaultContainer* table, int filter, QTreeWidget* tree, QTreeWidgetItem* parent,
+                   const std::string& current, QTreeWidgetItem** chosen) {
+  auto make = [&](const std::string& text) {
+    const QStringList label{QString::fromStdString(text)};
+    return parent != nullptr ? new QTreeWidgetItem(parent, label) : new QTreeWidgetItem(tree, label);
+  };
+  int added = 0;
+  for (CDefault* d : table->Children()) {
+    if (auto* nested = dynamic_cast<CSpecialRuleTable*>(d)) {
+      QTreeWidgetItem* group = make(nested->GetDisplayName());
+      if (addrotaryrules(nested, filter, tree, group, current, chosen) == 0) {
+        delete group;
+      } else {
+        ++added;
+      }
+      continue;
+    }
+    auto* row = dynamic_cast<CSpecialRuleTableItem*>(d);
+    if (row == nullptr || row->At<CDefaultContainer>(0) == nullptr) continue;
+    if (row->At<CDefaultContainer>(0)->GetInt("Rotary") != filter) continue;
+    const std::string name = row->GetDisplayName();
+    QTreeWidgetItem* item = make(name);
+    item->setData(0, kRuleRole, QString::fromStdString(name));
+    if (!current.empty() && name == current && *chosen == nullptr) *chosen = item;
+    ++added;
+  }
+  return added;
+}
+
+}  // namespace
+
 CRotaryRuleDlg::CRotaryRuleDlg(int filter, std::string current)
     : qb::desk::Dialog(584), name(std::move(current)), filter_(filter), table_(std::make_unique<CSpecialRuleTable>(nullptr, "")) {}
 
@@ -433,24 +468,20 @@ bool CRotaryRuleDlg::oninitdialog() {
     table_->Load(kDefaultsSystemThenUser);
     clearmsg();
   }
-  // The template is shared with the bridging formulas: a tree, here one
-  // level of rules.
   qb::desk::Window* w = getdlgitem(2914);
   auto* tree = w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
   if (tree == nullptr) return true;
   tree->setHeaderHidden(true);
-  tree->setRootIsDecorated(false);
-  names_.clear();
-  for (CDefault* d : table_->Children()) {
-    auto* row = dynamic_cast<CSpecialRuleTableItem*>(d);
-    if (row == nullptr || row->At<CDefaultContainer>(0) == nullptr) continue;
-    if (row->At<CDefaultContainer>(0)->GetInt("Rotary") != filter_) continue;
-    names_.push_back(row->GetDisplayName());
-    auto* item = new QTreeWidgetItem(tree, QStringList{QString::fromStdString(names_.back())});
-    if (!name.empty() && names_.back() == name) {
-      tree->setCurrentItem(item);
-      tree->scrollToItem(item);
-    }
+  tree->clear();
+  QTreeWidgetItem* chosen = nullptr;
+  addrotaryrules(table_.get(), filter_, tree, nullptr, name, &chosen);
+  // Without groups the rules stand as one plain list.
+  bool groups = false;
+  for (int i = 0; i < tree->topLevelItemCount() && !groups; ++i) groups = tree->topLevelItem(i)->childCount() > 0;
+  tree->setRootIsDecorated(groups);
+  if (chosen != nullptr) {
+    tree->setCurrentItem(chosen);
+    tree->scrollToItem(chosen);
   }
   return true;
 }
@@ -458,7 +489,8 @@ bool CRotaryRuleDlg::oninitdialog() {
 void CRotaryRuleDlg::onok() {
   qb::desk::Window* w = getdlgitem(2914);
   auto* tree = w != nullptr ? qobject_cast<QTreeWidget*>(w->widget()) : nullptr;
-  const int selected = tree != nullptr && tree->currentItem() != nullptr ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
-  name = selected >= 0 && selected < static_cast<int>(names_.size()) ? names_[selected] : std::string();
+  const QTreeWidgetItem* item = tree != nullptr ? tree->currentItem() : nullptr;
+  // A group is no rule: nothing chosen.
+  name = item != nullptr && item->childCount() == 0 ? item->data(0, kRuleRole).toString().toStdString() : std::string();
   qb::desk::Dialog::onok();
 }

@@ -24,7 +24,7 @@ class CKMView;
 // The base kinds in their order, each with its code as item data.
 void FillBaseKindList(qb::desk::ComboBox& list);
 // The first entry with the data, else the first entry.
-void SelectBaseKind(qb::desk::ComboBox& list, int kind);
+void SelectByItemData(qb::desk::ComboBox& list, int kind);
 // Whether a base kind has parameters of its own (a page of them).
 bool HasAttributeParameters(int kind);
 // The width of the representation "槽口" (index 2): the item's slot, or
@@ -145,5 +145,4 @@ class CRotaryRuleDlg : public qb::desk::Dialog {
  private:
   int filter_;
   std::unique_ptr<CDefaultContainer> table_;
-  std::vector<std::string> names_;
 };

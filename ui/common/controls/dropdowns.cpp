@@ -17,6 +17,7 @@
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 #include "ui/common/controls/colourcontrols.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/common/util/filepaths.h"
 #include "ui/common/util/fronthelpers.h"
 
@@ -24,17 +25,6 @@ namespace {
 
 constexpr qb::colorref kLightGrey = qb::rgbcolor(192, 192, 192);
 constexpr qb::colorref kPureRed = qb::rgbcolor(255, 0, 0);
-
-// The palette's colours as C, M, Y, K.
-constexpr int kPalette[CDropDownListBox::kTableSize][4] = {
-    {0, 0, 0, 100},   {0, 62, 100, 39}, {25, 0, 100, 75}, {100, 0, 100, 67}, {100, 38, 0, 47}, {100, 100, 0, 0},
-    {84, 70, 0, 2},   {13, 0, 11, 78},  {0, 100, 100, 52}, {0, 60, 100, 0},  {3, 0, 100, 50},  {100, 0, 100, 15},
-    {100, 0, 34, 18}, {100, 50, 0, 0},  {49, 36, 0, 18},  {4, 0, 3, 46},     {0, 100, 100, 0}, {0, 41, 100, 0},
-    {35, 0, 100, 7},  {80, 0, 63, 6},   {71, 0, 16, 0},   {75, 25, 0, 0},    {51, 100, 0, 3},  {3, 0, 2, 37},
-    {25, 100, 0, 0},  {0, 19, 100, 0},  {0, 0, 100, 0},   {50, 0, 100, 0},   {50, 0, 0, 0},    {50, 12, 0, 0},
-    {2, 69, 0, 35},   {2, 0, 2, 25},    {0, 39, 0, 0},    {0, 19, 32, 0},    {0, 0, 39, 0},    {25, 0, 25, 0},
-    {26, 0, 0, 0},    {25, 10, 0, 0},   {25, 25, 0, 0},   {0, 0, 0, 0},
-};
 
 qb::colorref menucolour() {
   const QColor c = QApplication::palette().color(QPalette::Window);
@@ -282,37 +272,6 @@ intptr_t CDropDownListBox::windowproc(uint32_t message, uintptr_t wparam, intptr
 
 // ---------------------------------------------------------------- palette services
 
-qb::colorref CMYKToRGB(int c, int m, int y, int k) {
-  float r = 0, g = 0, b = 0;
-  iconvcmyk(static_cast<float>(c), static_cast<float>(m), static_cast<float>(y), static_cast<float>(k), &r, &g, &b);
-  auto ch = [](float v) { return static_cast<int>(v * 2.55f) & 0xFF; };
-  return qb::rgbcolor(ch(r), ch(g), ch(b));
-}
-
-void FillColorPalette(CDropDownListBox* list, intptr_t defaultdata, qb::desk::Window* placement, bool withdefault,
-                      int offset) {
-  if (list == nullptr) return;
-  list->SetColumns(8);
-  list->LoadImages(16, 16, withdefault ? 42 : 41, withdefault ? 12020 : 12326);
-  for (int n = 0; n < CDropDownListBox::kTableSize; ++n)
-    list->Table()[static_cast<size_t>(n)] = {kPalette[n][0], kPalette[n][1], kPalette[n][2], kPalette[n][3]};
-  list->ResetContent();
-  if (withdefault)
-    list->AddItem(std::string(qb::res::string(21699)), defaultdata, static_cast<qb::colorref>(defaultdata));
-  for (int n = 0; n < CDropDownListBox::kTableSize; ++n)
-    list->AddItem("", n, CMYKToRGB(kPalette[n][0], kPalette[n][1], kPalette[n][2], kPalette[n][3]));
-  list->AddItem(std::string(qb::res::string(24611)), -1, kPureRed);
-  if (placement == nullptr || !list->exists()) return;
-  const qb::winsize size = list->GetLayoutSize();
-  qb::desk::Window* parent = list->parent();
-  const qb::winrect r = list->windowrect();
-  qb::winpoint at = parent != nullptr ? parent->screentoclient({r.left, r.top}) : qb::winpoint{r.left, r.top};
-  at.x -= size.width;
-  if (offset >= 0) at.y -= size.height + offset;
-  list->movewindow(at.x, at.y, size.width, size.height);
-  list->showwindow(qb::kShowHide);
-}
-
 bool ChooseDropDownColour(CDropDownListBox* list, int index, qb::desk::Window* parent) {
   if (list == nullptr) return false;
   const bool withdefault = list->GetCount() > 0 && !list->GetText(0).empty();
@@ -343,7 +302,7 @@ CDropDownDlg::~CDropDownDlg() { destroywindow(); }
 bool CDropDownDlg::oninitdialog() {
   const uint32_t style = qb::kStyleChild | qb::kStyleVScroll | qb::kListHasStrings | qb::kListNotify;
   if (!list_.CreateList(style, {0, 0, 20, 20}, this, kListId)) return false;
-  FillColorPalette(&list_, 0, nullptr, false, 0);
+  FillColourList(&list_, 0, nullptr, false, 0);
   const qb::winsize size = list_.GetLayoutSize();
   const qb::winrect r = windowrect();
   movewindow(r.left, r.top, size.width, size.height);

@@ -1,5 +1,5 @@
 // The 40-colour CMYK palette and the buttons that drop it: a list laid out
-// as a grid of image cells and text rows, the palette filler and chooser of
+// as a grid of image cells and text rows, the palette chooser of
 // the colour pages, and the colour button that opens the palette in a
 // small popup under itself and tells its parent of the choice.
 #pragma once
@@ -88,14 +88,6 @@ class CDropDownListBox : public qb::desk::Window {
   cmyk current_{};
 };
 
-// The palette's screen colour of a CMYK colour: the core's percentages
-// times 2.55.
-qb::colorref CMYKToRGB(int c, int m, int y, int k);
-// Fills the list as the 40-colour palette: 8 columns, an optional default
-// row first, the 40 colour cells (item data 0..39), then "CMYK 颜色...".
-// With a placement window the list is sized, placed against it and hidden.
-void FillColorPalette(CDropDownListBox* list, intptr_t defaultdata, qb::desk::Window* placement, bool withdefault,
-                      int offset);
 // Accepts a pick of the palette (a row index as the list has it): a table
 // colour, or the custom row, which asks the CMYK dialog for the list's
 // custom colour. False for anything declined.
