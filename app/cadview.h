@@ -378,6 +378,8 @@ class CKMView : public qb::desk::View, public CCadView {
   // A value typed into a prompt: with the flag on, the line
   // "  提示ID <label> <caption> : <value>" joins the view's trace.
   void TraceTypedValue(int labelid, int captionid, float value);
+  // With the same flag, a line of a tool's own joins the trace as it stands.
+  void TraceLine(const std::string& line);
   const std::string& TypedValueTrace() const { return typedtrace_; }
   void OnToolCommand(uint32_t id);
   void OnEscapeCommand();

@@ -270,6 +270,10 @@ void CKMView::TraceTypedValue(int labelid, int captionid, float value) {
   typedtrace_ += line;
 }
 
+void CKMView::TraceLine(const std::string& line) {
+  if (showtoolids_) typedtrace_ += line;
+}
+
 void CKMView::OnToolCommand(uint32_t id) { SelectTool(static_cast<int>(id), true); }
 
 void CKMView::OnEscapeCommand() {

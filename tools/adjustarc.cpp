@@ -152,6 +152,8 @@ bool CAdjustArc::ExecuteCommand() {
   bool toosmall = false;
   lastcommand_ = AdjustArcText(in, &toosmall);
   if (toosmall) ShowAppMessageBoxById(22156, qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+  if (CKMView* k = view != nullptr ? view->GetView() : nullptr)
+    k->TraceLine("Adjust Arc cmd is [" + lastcommand_ + "]\n");
   if (!lastcommand_.empty())
     if (CGeometryMgr* g = GeometryOf(view)) g->Execute(lastcommand_, false, false, nullptr, true);
   return true;

@@ -195,13 +195,13 @@ bool CTxArcThreePts::AcceptPick() {
   const CCoord world = Window()->DeviceToWorld(DevicePoint());
   const CCoord start = StartWorld();
   if (current_ == &length_) {
-    if (!length_.HasExpression() && length_.OnPick(Window(), world) == 0) return false;
+    if (length_.OnPick(Window(), world) == 0) return false;
     end_ = ChordEnd(start, end_, length_.Value());
     enddev_ = Window()->WorldToDevice(end_);
     SetStage(1);
     return true;
   }
-  if (!height_.HasExpression() && height_.OnPick(Window(), world) == 0) return false;
+  if (height_.OnPick(Window(), world) == 0) return false;
   through_ = ApexFromHeight(start, end_, through_, height_.Value());
   throughdev_ = Window()->WorldToDevice(through_);
   ComputeArc();
@@ -254,9 +254,10 @@ void CTxArcThreePts::DrawEndStage(qb::DeviceContext* dc) {
   bool lensnap = false;
   p = SnapLength(start, p, &lensnap);
   const CCoord pdev = w->WorldToDevice(p);
-  if ((!length_.HasExpression() && length(sub(pdev, startdev_)) > 5.0f) || current_ == &length_) {
-    if (!length_.HasExpression()) length_.SetFromPoints(w, start, p);
-  }
+  // The current prompt follows the drag even with a typed value: going
+  // back to it gives the length anew.
+  if ((!length_.HasExpression() && length(sub(pdev, startdev_)) > 5.0f) || current_ == &length_)
+    length_.SetFromPoints(w, start, p);
   const CCoord v = sub(pdev, startdev_);
   const float d = length(v);
   enddev_ = d >= kTol ? add(startdev_, scale(v, ToPixels(length_.Value()) / d)) : startdev_;
@@ -294,9 +295,8 @@ void CTxArcThreePts::DrawApexStage(qb::DeviceContext* dc) {
   }
   throughdev_ = apexdev;
   through_ = w->DeviceToWorld(apexdev);
-  if ((!height_.HasExpression() && length(sub(apexdev, middev)) > 5.0f) || current_ == &height_) {
-    if (!height_.HasExpression()) height_.SetFromPoints(w, w->DeviceToWorld(middev), through_);
-  }
+  if ((!height_.HasExpression() && length(sub(apexdev, middev)) > 5.0f) || current_ == &height_)
+    height_.SetFromPoints(w, w->DeviceToWorld(middev), through_);
   if (height_.HasExpression()) {
     through_ = ApexFromHeight(start, end_, through_, height_.Value());
     throughdev_ = w->WorldToDevice(through_);

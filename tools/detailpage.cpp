@@ -24,6 +24,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/messages.h"
 #include "tools/detailtool.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
@@ -39,6 +40,11 @@ constexpr uint32_t kFirstShapeId = 1386, kFirstBorderId = 2272;
 
 bool CDetailPage::oninitdialog() {
   qb::desk::Dialog::oninitdialog();
+  // The scale evaluates in the view's document and goes as typed.
+  if (scaleedit_.exists() || scaleedit_.subclassdlgitem(kScaleId, this)) {
+    scaleedit_.SetReformat(false);
+    scaleedit_.SetCadView(OwnerView());
+  }
   SetProperties(nullptr);
   if (qb::desk::Window* w = getdlgitem(1392)) w->showwindow(qb::kShowHide);
   return true;
@@ -117,14 +123,22 @@ bool CDetailPage::RunPageCommand(const std::string& text) {
 }
 
 void CDetailPage::refuse(uint32_t message) {
+  refusing_ = true;
+  // The edit's own check stays out while the focus goes back to it.
+  const int checks = scaleedit_.exists() ? scaleedit_.GetFocusChecks() : 0;
+  if (scaleedit_.exists()) scaleedit_.SetFocusChecks(0);
   if (message != 0) {
     qb::desk::messagebox(this, res(message), res(21872), qb::kBoxOk | qb::kBoxIconWarning);
+    // The refused text is evaluated again when the edit is left next.
+    if (scaleedit_.exists()) scaleedit_.SetDirty(1);
   }
   if (qb::desk::Window* w = getdlgitem(kScaleId)) {
     w->setfocus();
     if (auto* e = dynamic_cast<qb::desk::Edit*>(w)) e->setsel(0, -1);
   }
+  if (scaleedit_.exists()) scaleedit_.SetFocusChecks(checks);
   if (sheet_ != nullptr) sheet_->valuesAccepted = 0;
+  refusing_ = false;
 }
 
 bool CDetailPage::ApplyScale(bool focusleft) {
@@ -197,6 +211,17 @@ bool CDetailPage::ApplyUseText(int check) {
   return ok;
 }
 
+intptr_t CDetailPage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // The scale edit reports its value on Enter and when it is left.
+  if (message == WM_VALUEEDIT_CHANGED && static_cast<uint32_t>(wparam) == kScaleId) {
+    if (refusing_) return 0;
+    qb::desk::Window* edit = getdlgitem(kScaleId);
+    const bool left = edit == nullptr || qb::desk::getfocus() != edit->handle();
+    return ApplyScale(left) ? 0 : 2;
+  }
+  return CGuiPropPage::windowproc(message, wparam, lparam);
+}
+
 void CDetailPage::OpenAdjustTool() {
   CKMView* view = OwnerView();
   if (sheet_ != nullptr) sheet_->CloseSheet();
@@ -211,7 +236,6 @@ bool CDetailPage::oncommand(uintptr_t wparam, intptr_t lparam) {
   const uint32_t code = static_cast<uint32_t>(wparam >> 16);
   if (id == kScaleId) {
     if (code == qb::kNotifyEditChange && !filling_) scaledirty_ = true;
-    if (code == qb::kNotifyEditKillFocus) ApplyScale(true);
     return true;
   }
   if (code != qb::kNotifyButtonClicked) return CGuiPropPage::oncommand(wparam, lparam);

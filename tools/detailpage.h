@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/seldetailprops.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/guipropsheet.h"
 
 class CDetailPage : public CGuiPropPage {
@@ -15,6 +16,7 @@ class CDetailPage : public CGuiPropPage {
   int Kind() const override { return 7; }
   bool oninitdialog() override;
   bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void OnSetActive() override;
   // A scale typed and not yet sent goes first; false keeps the sheet open.
   bool ValidateAndApply() override;
@@ -50,4 +52,7 @@ class CDetailPage : public CGuiPropPage {
   int shape_ = -1, border_ = -1, bordercopy_ = -1;
   bool scaledirty_ = false;
   bool filling_ = false;
+  // Guards the edit's own report while the page refuses its text.
+  bool refusing_ = false;
+  CScaleEdit scaleedit_;
 };

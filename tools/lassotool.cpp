@@ -135,7 +135,7 @@ void CStretchByLassoTool::ResetLasso() {
     initselection(1, s);
   }
   for (zitem*& i : items_) i = nullptr;
-  dragitems_ = nullptr;
+  dragitems_ = dimdragitems_ = nullptr;
   lastdrawn_ = CCoord(0.0f, 0.0f);
   destination_ = destinationpx_ = CCoord(1.0f, 1.0f);
 }
@@ -144,6 +144,7 @@ void CStretchByLassoTool::ClearSelections() {
   for (zitem*& i : items_)
     if (i != nullptr) idelitemlist(&i);
   if (dragitems_ != nullptr) idelitemlist(&dragitems_);
+  if (dimdragitems_ != nullptr) idelitemlist(&dimdragitems_);
   for (zselection* s : sels_)
     if (s != nullptr) endselection(s, nullptr);
 }
@@ -590,11 +591,14 @@ bool CStretchByLassoTool::ExecuteCommand() {
 
 // ---------------------------------------------------------------- drawing
 
-zitem* CStretchByLassoTool::DragItems(CCoord d) {
+zitem* CStretchByLassoTool::DragItems(CCoord d, int set) {
   CCadView* view = GetCadView();
-  if (view == nullptr) return nullptr;
-  zitem* out = igetlassodragitems(view->GetZDoc(), view->GetZView(), CurrentKeepMode(), sels_[0]->refs, sels_[1]->refs,
-                                  sels_[2]->refs, d.x, d.y);
+  const int first = set == 1 ? 3 : 0;
+  if (view == nullptr || sels_[first] == nullptr) return nullptr;
+  if (sels_[first]->refs == nullptr && sels_[first + 1]->refs == nullptr && sels_[first + 2]->refs == nullptr)
+    return nullptr;
+  zitem* out = igetlassodragitems(view->GetZDoc(), view->GetZView(), CurrentKeepMode(), sels_[first]->refs,
+                                  sels_[first + 1]->refs, sels_[first + 2]->refs, d.x, d.y);
   clearmsg();
   return out;
 }
@@ -619,23 +623,28 @@ void CStretchByLassoTool::DrawDraggedItems(qb::DeviceContext* dc) {
   if (view == nullptr || w == nullptr) return;
   if (std::hypot(destination_.x - lastdrawn_.x, destination_.y - lastdrawn_.y) > 0.005f || dragitems_ == nullptr) {
     if (dragitems_ != nullptr) idelitemlist(&dragitems_);
-    dragitems_ = DragItems(CCoord(destination_.x - pickup_.x, destination_.y - pickup_.y));
+    if (dimdragitems_ != nullptr) idelitemlist(&dimdragitems_);
+    const CCoord shift(destination_.x - pickup_.x, destination_.y - pickup_.y);
+    dragitems_ = DragItems(shift, 0);
+    dimdragitems_ = DragItems(shift, 1);
     lastdrawn_ = destination_;
   }
   SelectRubberBandPen(dc, 0, kLassoColour);
-  for (const zitem* i = dragitems_; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(i)->geom;
-    const CCoord a = w->WorldToDevice(CCoord(g.startx, g.starty)), b = w->WorldToDevice(CCoord(g.endx, g.endy));
-    if (g.radius < 0.0f) {
-      dc->moveto(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)));
-      dc->lineto(static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)));
-    } else {
-      const CCoord c = w->WorldToDevice(CCoord(g.centrex, g.centrey));
-      const float r = w->WorldToDeviceLength(g.radius);
-      const bool ccw = g.sweep >= 0.0f;
-      DrawArcOffset(dc, c, ccw ? a : b, ccw ? b : a, r);
-      SelectRubberBandPen(dc, 0, kLassoColour);
+  for (const zitem* list : {static_cast<const zitem*>(dragitems_), static_cast<const zitem*>(dimdragitems_)}) {
+    for (const zitem* i = list; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      const CCoord a = w->WorldToDevice(CCoord(g.startx, g.starty)), b = w->WorldToDevice(CCoord(g.endx, g.endy));
+      if (g.radius < 0.0f) {
+        dc->moveto(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)));
+        dc->lineto(static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)));
+      } else {
+        const CCoord c = w->WorldToDevice(CCoord(g.centrex, g.centrey));
+        const float r = w->WorldToDeviceLength(g.radius);
+        const bool ccw = g.sweep >= 0.0f;
+        DrawArcOffset(dc, c, ccw ? a : b, ccw ? b : a, r);
+        SelectRubberBandPen(dc, 0, kLassoColour);
+      }
     }
   }
   RestoreBlackPen(dc);

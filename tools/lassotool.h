@@ -76,8 +76,9 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   void TypeValue(CPrompt* prompt, const std::string& text);
   const std::vector<std::string>& LastCommands() const { return lastcommands_; }
   // The items the lasso caught, moved by the displacement (the caller's
-  // list), as the drag draws them.
-  zitem* DragItems(CCoord displacement);
+  // list), as the drag draws them: set 0 the filtered items, set 1 the
+  // temporary dimensions.
+  zitem* DragItems(CCoord displacement, int set = 0);
   // The bridge check after each command, made for the view.
   int BridgeChecks() const { return bridgechecks_; }
 
@@ -110,6 +111,7 @@ class CStretchByLassoTool : public CFreePointPick<CDragPromptTool> {
   CCoord lastdrawn_;
   CCoord pickcursor_;
   zitem* dragitems_ = nullptr;
+  zitem* dimdragitems_ = nullptr;
   CGWnd* presswindow_ = nullptr;
   CCoord pressworld_;
   int pressx_ = 0, pressy_ = 0;

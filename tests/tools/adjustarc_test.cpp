@@ -65,6 +65,7 @@ TEST_F(AdjustArcTool, TypedRadiusReshapesTheArc) {
   moveat(50.0f, 70.0f);
   EXPECT_NE(tool->IsLong(), shortarc);
   moveat(50.0f, 30.0f);
+  view_->SetShowToolIds(true);
   tool->TypeValue("60");
   const auto made = runs("loggeom 'adjustarc (:,3) radius (");
   ASSERT_EQ(made.size(), 1u) << (ran_.empty() ? "" : ran_.back());
@@ -72,6 +73,9 @@ TEST_F(AdjustArcTool, TypedRadiusReshapesTheArc) {
   EXPECT_NE(tool->LastCommand().find("(60)"), std::string::npos) << tool->LastCommand();
   EXPECT_NEAR(std::fabs(view_->EvaluateReal("RADIUS((:,3))", &failed)), 60.0f, 0.01f);
   EXPECT_EQ(tool->State(), 0);
+  // The view's trace names the command as it ran.
+  EXPECT_NE(view_->TypedValueTrace().find("Adjust Arc cmd is [" + tool->LastCommand() + "]\n"), std::string::npos)
+      << view_->TypedValueTrace();
 
   // Too small for the chord: the message, nothing runs.
   ran_.clear();
@@ -84,6 +88,9 @@ TEST_F(AdjustArcTool, TypedRadiusReshapesTheArc) {
   EXPECT_TRUE(runs("loggeom 'adjustarc").empty());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "对于结构半径太小以致是不可能的");
+  const std::string& trace = view_->TypedValueTrace();
+  EXPECT_NE(trace.find("Adjust Arc cmd is []\n"), std::string::npos) << trace;
+  view_->SetShowToolIds(false);
 }
 
 }  // namespace

@@ -112,6 +112,28 @@ TEST_F(ArcTool, TypedChordAndHeight) {
   EXPECT_EQ(arc->LastCommand(), "arc through 20.000000 10.000000 to 40.000000 0.000000");
 }
 
+// Going back to a typed chord length with Tab gives the length anew by
+// dragging: the click takes the dragged length, not the typed one.
+TEST_F(ArcTool, TheChordLengthGoneBackToFollowsTheDrag) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,40"});
+  ASSERT_TRUE(RunFrameCommand(25696));
+  auto* arc = dynamic_cast<CTxArcThreePts*>(current());
+  ASSERT_NE(arc, nullptr);
+  clickat(0.0f, 0.0f);
+  ASSERT_TRUE(arc->HasStart());
+  arc->TypeValue(&arc->Length(), "40");
+  ASSERT_EQ(arc->Stage(), 1);
+  arc->Height().OnKey(qb::kKeyTab, 1, 0);
+  moveat(-30.0f, 0.0f);
+  EXPECT_EQ(arc->Stage(), 0);
+  EXPECT_NEAR(arc->Length().Value(), 30.0f * view_->GetUnitScale(), 0.5f);
+  clickat(-30.0f, 0.0f);
+  EXPECT_EQ(arc->Stage(), 1);
+  const float u = view_->GetUnitScale();
+  EXPECT_NEAR(arc->End().x, -30.0f * u, 0.5f);
+  EXPECT_NEAR(arc->End().y, 0.0f, 0.5f);
+}
+
 TEST_F(ArcTool, AClickRecordingNotesTheToolAndTheValuesTyped) {
   lines({"FROM 0,0 TO 100,0"});
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "quorbyx-arc-recording.txt";

@@ -92,6 +92,17 @@ TEST_F(DetailPageTest, ShowsTheDetailAndSendsItsChanges) {
   EXPECT_TRUE(page->ApplyScale(true)) << "nothing pending";
   EXPECT_EQ(runs("loggeom 'detail ").size(), 1u);
   EXPECT_GE(sheet->changeCount, 7);
+  // A scale the edit itself commits (Enter, or leaving it) goes as typed.
+  auto* edit = dynamic_cast<CValueEdit*>(page->getdlgitem(1381));
+  ASSERT_NE(edit, nullptr);
+  ran_.clear();
+  page->setdlgitemtext(1381, "1+3");
+  page->sendmessage(qb::kMsgCommand, qb::makewparam(1381, qb::kNotifyEditChange),
+                    static_cast<intptr_t>(edit->handle()));
+  edit->SetDirty(1);
+  EXPECT_TRUE(edit->Commit());
+  ASSERT_EQ(runs("loggeom 'detail ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_NE(last().find("detail (:,50) scale 1+3 layer "), std::string::npos) << last();
 
   // The label from the detail defaults, then taken away again.
   ran_.clear();

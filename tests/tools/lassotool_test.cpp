@@ -3,7 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/geomtypes.h"
+#include "core/lang/message.h"
+#include "core/mfg/resultitems.h"
+#include "core/model/item.h"
 #include "defaults/catalogue/designsets.h"
 #include "iface/draftaids.h"
 #include "tests/tools/toolsfixture.h"
@@ -287,6 +291,35 @@ TEST_F(LassoTool, ARectangleWhoseCaptureIsTakenAwayIsGivenUp) {
   view_->sendmessage(qb::kMsgLButtonUp, 0, at(b.x, b.y));
   EXPECT_EQ(tool->State(), 1);
   EXPECT_EQ(tool->LassoPointCount(), 1u);
+}
+
+// Temporary dimensions the lasso takes in follow the drag on screen and
+// move by their own evaluated command in the same undo step.
+TEST_F(LassoTool, TemporaryDimensionsInTheLassoAreDraggedAndMoved) {
+  box();
+  zitem* dim = nullptr;
+  appendlineitem(1, zcoord_tag{100.0f, 20.0f}, zcoord_tag{130.0f, 20.0f}, &dim);
+  ASSERT_NE(puttempdim(view_->GetZDoc(), dim), 0);
+  clearmsg();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  ASSERT_EQ(tool->State(), 3);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  zitem* moved = tool->DragItems(CCoord(0.0f, 10.0f), 1);
+  ASSERT_NE(moved, nullptr) << "the temporary dimension's drag copy";
+  ASSERT_EQ(moved->type, ITEM_LINE);
+  EXPECT_NEAR(asline(moved)->geom.starty, 30.0f, 0.01f);
+  EXPECT_NEAR(asline(moved)->geom.endy, 20.0f, 0.01f);
+  idelitemlist(&moved);
+  // The drag draws both sets.
+  const qb::winpoint c = px(100.0f, 15.0f);
+  view_->sendmessage(qb::kMsgMouseMove, 0, at(c.x, c.y));
+  tool->TypeValue(&tool->Angle(), "0");
+  tool->TypeValue(&tool->Length(), "10");
+  ASSERT_EQ(tool->LastCommands().size(), 2u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_EQ(tool->LastCommands()[1].find(" PICKUP END("), std::string::npos) << tool->LastCommands()[1];
 }
 
 }  // namespace
