@@ -209,6 +209,17 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
     rotationbox_.SizeDropList();
     rotationbox_.SetCadView(view_);
   }
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&kernedit_, kKern}, {&scaleedit_, kScale},
+                          {&arrowwidthedit_, kArrowWidth}, {&extensionedit_, kExtensionLength}})
+    if (edit->exists() || edit->subclassdlgitem(id, this)) {
+      // The control checks the value when the edit is left, and shows it as
+      // typed.
+      edit->NoCommitOnFocusLoss();
+      edit->SetReformat(false);
+      edit->SetFormat('D', 2);
+    }
+  arrowwidthedit_.SetCadView(view_);
+  extensionedit_.SetCadView(view_);
   setdlgitemtext(kKern, fixed(kern_, 2));
   setdlgitemtext(kScale, fixed(scale_, 2));
   setdlgitemtext(kRotation, fixed(rotation_, 2));
@@ -252,6 +263,17 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
 void CLinetypeLabelPropCtrl::BindValueEdits(CCadView* view) {
   view_ = view;
   if (rotationbox_.exists()) rotationbox_.SetCadView(view);
+  arrowwidthedit_.SetCadView(view);
+  extensionedit_.SetCadView(view);
+}
+
+CValueEdit* CLinetypeLabelPropCtrl::valueedit(uint32_t id) {
+  CValueEdit* edit = id == kKern           ? &kernedit_
+                     : id == kScale        ? &scaleedit_
+                     : id == kArrowWidth   ? &arrowwidthedit_
+                     : id == kExtensionLength ? &extensionedit_
+                                              : nullptr;
+  return edit != nullptr && edit->exists() ? edit : nullptr;
 }
 
 void CLinetypeLabelPropCtrl::SetDefaultTextColour(uint32_t colour) {
@@ -313,7 +335,21 @@ void CLinetypeLabelPropCtrl::refocus(uint32_t id) {
 
 bool CLinetypeLabelPropCtrl::checked(uint32_t id, const std::string& text, float low, float high, uint32_t message,
                                      float* value) {
-  if (!evaluate(text, value)) {
+  if (CValueEdit* edit = valueedit(id)) {
+    // The edit evaluates what it holds and tells a formula it cannot
+    // evaluate itself.
+    if (edit->text() != text) edit->settext(text);
+    edit->SetDirty(1);
+    int error = 0;
+    ++refusing_;
+    *value = edit->GetValue(&error);
+    --refusing_;
+    clearmsg();
+    if (error != 0) {
+      refocus(id);
+      return false;
+    }
+  } else if (!evaluate(text, value)) {
     ShowMessageBoxByIds(21466, 21466, qb::kBoxOk | qb::kBoxIconWarning, handle());
     refocus(id);
     return false;
@@ -370,7 +406,18 @@ bool CLinetypeLabelPropCtrl::ApplyRotation(const std::string& text) {
 
 bool CLinetypeLabelPropCtrl::ApplyArrowWidth(const std::string& text) {
   float v = 0.0f;
-  if (!evaluate(text, &v)) return false;
+  if (CValueEdit* edit = arrowwidthedit_.exists() ? &arrowwidthedit_ : nullptr) {
+    if (edit->text() != text) edit->settext(text);
+    edit->SetDirty(1);
+    int error = 0;
+    ++refusing_;
+    v = edit->GetValue(&error);
+    --refusing_;
+    clearmsg();
+    if (error != 0) return false;
+  } else if (!evaluate(text, &v)) {
+    return false;
+  }
   if (manager_ != nullptr) manager_->ArrowWidthChanged(v);
   return true;
 }

@@ -158,6 +158,9 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   int refusing_ = 0;
   bool evaluate(const std::string& text, float* value);
   bool checked(uint32_t id, const std::string& text, float low, float high, uint32_t message, float* value);
+  // The value edit of a field (spacing, width scale, arrow width, extension
+  // length), else none.
+  CValueEdit* valueedit(uint32_t id);
   void showstyle(bool enabled);
   void showcolour();
   std::string workspacetext() const;
@@ -185,6 +188,9 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   CNoKillFocusButton boldbutton_, italicbutton_;
   CArrowComboBox heads_;
   CArrowSizeComboBox headsizes_;
+  // Checked by the control when they are left, each evaluating its own
+  // expression.
+  CValueEdit kernedit_, scaleedit_, arrowwidthedit_, extensionedit_;
   // An angle with the keypad and a list of presets; a typed value is
   // committed on Enter or when the box is left.
   CValueComboBox rotationbox_;

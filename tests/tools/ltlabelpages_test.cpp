@@ -115,6 +115,22 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
     boxes_.clear();
     EXPECT_FALSE(c.ApplyKern("2*("));
     EXPECT_EQ(boxes_, (std::vector<std::string>{"公式不能求值"}));
+    // The spacing, width scale, arrow width and extension length are value
+    // edits the control checks as they are left.
+    for (uint32_t id : {7224u, 7225u, 7229u, 2436u})
+      EXPECT_NE(dynamic_cast<CValueEdit*>(c.getdlgitem(id)), nullptr) << id;
+    manager.changes = 0;
+    c.setdlgitemtext(7224, "0.5");
+    c.oncommand(7224u | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    EXPECT_FLOAT_EQ(c.Kern(), 0.5f);
+    c.setdlgitemtext(7229, "0.3*2");
+    c.oncommand(7229u | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    EXPECT_EQ(manager.changes, 2);
+    boxes_.clear();
+    c.setdlgitemtext(7229, "2*(");
+    c.oncommand(7229u | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    EXPECT_EQ(manager.changes, 2);
+    EXPECT_EQ(boxes_.size(), 1u);
     // The tool bar's label-kind helpers, on a combo of the control.
     auto* combo = dynamic_cast<qb::desk::ComboBox*>(c.getdlgitem(7228));
     EXPECT_NE(combo, nullptr);
