@@ -349,6 +349,7 @@ void CParagraphTextTool::MakeTextItem(const std::string& text, CCoord at, bool l
   values.widthscale = e.wscale;
   values.anchor = zcoord_tag{at.x, at.y};
   values.justify = static_cast<int16_t>(e.position);
+  values.expand = e.expand;
   zplottext made{};
   igetplottextitem(view->GetZDoc(), view->GetZView(), &values, lines ? 1 : 0, &made);
   clearmsg();
@@ -443,7 +444,8 @@ std::string CParagraphTextTool::AnchorPosition(const std::string& text) {
   idelitemlist(&item);
   char anchor[600] = {};
   const int found =
-      igetautoanchor(view->GetZDoc(), view->GetZView(), nullptr, 1, &extent, zcoord_tag{point_.x, point_.y}, anchor, 0);
+      igetautoanchor(view->GetZDoc(), view->GetZView(),
+                     view->GetZView() != nullptr ? &view->GetZView()->viewfilter : nullptr, 1, &extent, zcoord_tag{point_.x, point_.y}, anchor, 0);
   clearmsg();
   if (found != 0 && anchor[0] != '\0') return qb::toutf8(anchor);
   return positiontext_;
