@@ -163,6 +163,8 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   CValueEdit* valueedit(uint32_t id);
   void showstyle(bool enabled);
   void showcolour();
+  void showfill(bool blank);
+  void showextension(bool blank);
   std::string workspacetext() const;
   CLinetypeLabelPropMgr* manager_ = nullptr;
   CCadView* view_ = nullptr;
@@ -191,6 +193,10 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   // Checked by the control when they are left, each evaluating its own
   // expression.
   CValueEdit kernedit_, scaleedit_, arrowwidthedit_, extensionedit_;
+  // The text box's fill colour and the two extension buttons: hidden, they
+  // show the values that travel through the control.
+  CDropDownButton fillcolour_;
+  CNoKillFocusButton withextension_button_, withoutextension_button_;
   // An angle with the keypad and a list of presets; a typed value is
   // committed on Enter or when the box is left.
   CValueComboBox rotationbox_;

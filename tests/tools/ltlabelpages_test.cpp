@@ -7,6 +7,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "tools/ltlabelpages.h"
 #include "tools/ltlabeltool.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
 #include "ui/props/propdfsheet.h"
@@ -231,6 +232,47 @@ TEST_F(LabelHosts, FontsColoursAndSpinsOfTheControl) {
     EXPECT_EQ(boxes_, (std::vector<std::string>{"字间距应该在-1.0和1.0之间"}));
     EXPECT_NEAR(c.Kern(), 1.0f, 1e-5f);
     EXPECT_EQ(manager.kerns.size(), 2u);
+    return qb::kAnswerCancel;
+  });
+  dlg.domodal(nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(ran);
+}
+
+// The text box and extension controls are never shown, yet they show the
+// record's fill and extension as the values travel through them.
+TEST_F(LabelHosts, TheHiddenBoxAndExtensionControlsFollowTheRecord) {
+  zltlabelprops record{};
+  app_->TransferLineTypeLabelDefaults(&record, 1, view_);
+  record.usefil = 1;
+  record.withex = 0;
+  const int fill[4] = {0, 100, 100, 0};
+  std::copy(std::begin(fill), std::end(fill), std::begin(record.cfill));
+  CLinetypeLabelPropDlg dlg(view_, &record);
+  bool ran = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ran = true;
+    CLinetypeLabelPropCtrl& c = static_cast<CLinetypeLabelPropDlg&>(d).Control();
+    auto* button = dynamic_cast<CDropDownButton*>(c.getdlgitem(1006));
+    EXPECT_NE(button, nullptr);
+    if (button == nullptr) return qb::kAnswerCancel;
+    EXPECT_EQ(button->IndicatorColour(), CmykToColour(0, 100, 100, 0));
+    EXPECT_TRUE(button->isenabled());
+    EXPECT_NE(button->GetDropDownList(), nullptr);
+    if (button->GetDropDownList() != nullptr) {
+      EXPECT_EQ(button->GetDropDownList()->GetCount(), 41) << "no default row";
+    }
+    EXPECT_EQ(c.isdlgbuttonchecked(1004), qb::kUnchecked);
+    EXPECT_EQ(c.isdlgbuttonchecked(1198), qb::kChecked);
+    for (uint32_t id : {1006u, 1004u, 1198u, 2436u, 2456u, 2457u}) EXPECT_FALSE(c.getdlgitem(id)->isvisible()) << id;
+    // A selection whose labels differ in fill colour and extension.
+    zselltlabelprops mixed{};
+    mixed.same[14] = 1;
+    mixed.fill = 1;
+    c.ShowProperties(&mixed);
+    EXPECT_EQ(button->IndicatorColour(), qb::rgbcolor(192, 192, 192));
+    EXPECT_EQ(c.isdlgbuttonchecked(1004), qb::kUnchecked);
+    EXPECT_EQ(c.isdlgbuttonchecked(1198), qb::kUnchecked);
     return qb::kAnswerCancel;
   });
   dlg.domodal(nullptr);
