@@ -94,8 +94,8 @@ void CLinetypeLabelPropPageMgr::Changed() {
   page_->ApplyNow();
 }
 
-void CLinetypeLabelDlgMgr::StoreDefaults(const zltlabelprops& record) {
-  zltlabelprops copy = record;
+void CLinetypeLabelDlgMgr::StoreDefaults(const zltlabeldefaults& record) {
+  zltlabeldefaults copy = record;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&copy, 0, view_);
   if (destination_ != nullptr) *destination_ = record;
 }
@@ -105,8 +105,8 @@ float CLTLabelItemPropMgr::Evaluate(const std::string& text, int* error) {
   return EvalRealExpr(nullptr, nullptr, text, error);
 }
 
-void CLTLabelItemPropMgr::StoreDefaults(const zltlabelprops& record) {
-  zltlabelprops copy = record;
+void CLTLabelItemPropMgr::StoreDefaults(const zltlabeldefaults& record) {
+  zltlabeldefaults copy = record;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&copy, 0, view_);
 }
 
@@ -601,7 +601,7 @@ void CLinetypeLabelPropCtrl::ShowUpdateDefaults(bool show) {
   if (qb::desk::Window* w = getdlgitem(kUpdate)) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
 }
 
-void CLinetypeLabelPropCtrl::FromDefaults(const zltlabelprops& r) {
+void CLinetypeLabelPropCtrl::FromDefaults(const zltlabeldefaults& r) {
   fontname_ = field(r.fontname, sizeof r.fontname);
   const std::string ws = field(r.fontfile, sizeof r.fontfile);
   const bool truetype = ws == "TTF R" || ws == "TTF B" || ws == "TTF I" || ws == "TTF BI";
@@ -642,7 +642,7 @@ void CLinetypeLabelPropCtrl::FromDefaults(const zltlabelprops& r) {
   showfill(false);
 }
 
-void CLinetypeLabelPropCtrl::ToDefaults(zltlabelprops* r) {
+void CLinetypeLabelPropCtrl::ToDefaults(zltlabeldefaults* r) {
   if (exists()) {
     if (qb::desk::ComboBox* fonts = combo(this, kFont); fonts != nullptr && fonts->getcursel() >= 0)
       fontname_ = fonts->getlbtext(fonts->getcursel());

@@ -242,7 +242,7 @@ TEST_F(LabelHosts, FontsColoursAndSpinsOfTheControl) {
 // The text box and extension controls are never shown, yet they show the
 // record's fill and extension as the values travel through them.
 TEST_F(LabelHosts, TheHiddenBoxAndExtensionControlsFollowTheRecord) {
-  zltlabelprops record{};
+  zltlabeldefaults record{};
   app_->TransferLineTypeLabelDefaults(&record, 1, view_);
   record.usefil = 1;
   record.withex = 0;
@@ -281,14 +281,14 @@ TEST_F(LabelHosts, TheHiddenBoxAndExtensionControlsFollowTheRecord) {
 }
 
 TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
-  zltlabelprops record{};
+  zltlabeldefaults record{};
   app_->TransferLineTypeLabelDefaults(&record, 1, view_);
   record.kern = 0.25f;
   // The values without controls of their own go through as they came.
   record.extlen = 3.5f;
   record.border = 1;
   record.usefil = 1;
-  const zltlabelprops before = record;
+  const zltlabeldefaults before = record;
   for (int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
     CLinetypeLabelPropDlg dlg(view_, &record);
     dlg.labeltext = "x{nl}y";
@@ -316,7 +316,7 @@ TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
     }
   }
   CLinetypeLabelDlgMgr stores;
-  zltlabelprops into{};
+  zltlabeldefaults into{};
   stores.Set(view_, &into);
   record.rot = 45.0f;
   stores.StoreDefaults(record);
@@ -365,7 +365,7 @@ TEST_F(LabelHosts, TheDefaultsPageStoresEachChangeAtOnce) {
   EXPECT_FALSE(c.getdlgitem(1200)->isvisible());
   c.setdlgitemtext(7224, "0.75");
   EXPECT_TRUE(c.ApplyKern("0.75"));
-  zltlabelprops stored{};
+  zltlabeldefaults stored{};
   app_->TransferLineTypeLabelDefaults(&stored, 1, view_);
   EXPECT_FLOAT_EQ(stored.kern, 0.75f);
   EXPECT_TRUE(view_->GetDocument()->modified());
