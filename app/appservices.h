@@ -118,12 +118,12 @@ struct propertydefaults {
   int32_t geometry = 0;  // line type in the low 16 bits
   zhatchprops hatch{};
   zdimprops dimension{};
-  ztextprops text{};
+  ztextpropdefaults text{};
   zarrowprops arrow{};
   zdetailprops detail{};
   zgraphicsprops graphics{};
   int32_t jpegquality = 0;  // the core keeps it
-  zltlabelprops linetypelabel{};
+  zltlabeldefaults linetypelabel{};
   zmatelabelprops mate{};
 };
 
@@ -175,11 +175,11 @@ class MAppData {
   virtual void TransferGeometryDefaults(int32_t* word, int toCaller, CKMView* view) = 0;
   virtual void TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* view) = 0;
   virtual void TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) = 0;
-  virtual void TransferTextDefaults(ztextprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferTextDefaults(ztextpropdefaults* record, int toCaller, CKMView* view) = 0;
   virtual void TransferArrowDefaults(zarrowprops* record, int toCaller, CKMView* view) = 0;
   virtual void TransferDetailDefaults(zdetailprops* record, int toCaller, CKMView* view) = 0;
   virtual void TransferGraphicsDefaults(zgraphicsprops* record, int toCaller, CKMView* view) = 0;
-  virtual void TransferLineTypeLabelDefaults(zltlabelprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferLineTypeLabelDefaults(zltlabeldefaults* record, int toCaller, CKMView* view) = 0;
   virtual void TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView* view) = 0;
   // Fills the caller's block through the transfers above (read, with the view).
   virtual void FillPropertyDefaultsBlock(propertydefaults* block, CKMView* view) = 0;

@@ -116,11 +116,11 @@ void CDesDoc::RefreshParameterSets() {
   zhatchprops hatch{};
   iinithatchpropdefaults(&hatch);
   refresh(doc, view, hatch, app.hatch, irestorehatchpropdefaults, isethatchpropdefaults);
-  refresh(doc, view, ztextprops{}, app.text, irestoretextpropdefaults,
-          [](zdoc_tag* d, zview_tag* v, const ztextprops* r) { isettextpropdefaults(d, v, r); });
+  refresh(doc, view, ztextpropdefaults{}, app.text, irestoretextpropdefaults,
+          [](zdoc_tag* d, zview_tag* v, const ztextpropdefaults* r) { isettextpropdefaults(d, v, r); });
   refresh(doc, view, zarrowprops{}, app.arrow, irestorearrowpropdefaults, isetarrowpropdefaults);
   refresh(doc, view, zgraphicsprops{}, app.graphics, irestoregraphicspropdefaults, isetgraphicspropdefaults);
-  refresh(doc, view, zltlabelprops{}, app.linetypelabel, irestorelinetypelabeldef, isetlinetypelabeldef);
+  refresh(doc, view, zltlabeldefaults{}, app.linetypelabel, irestorelinetypelabeldef, isetlinetypelabeldef);
   refresh(doc, view, zmatelabelprops{}, app.mate, irestorematedef, isetmatedef);
   clearmsg();
   zbridgeformula formula{};

@@ -86,7 +86,7 @@ void OverrunGroupToRecord(const CStartupOurunOptions& g, overundersettings& r) {
   r.text = g.GetText("Expression");
 }
 
-void TextGroupToRecord(const CTextDefaults& g, ztextprops& r) {
+void TextGroupToRecord(const CTextDefaults& g, ztextpropdefaults& r) {
   copyfield(r.fontname, sizeof r.fontname, g.GetText("FontName"));
   copyfield(r.fontfile, sizeof r.fontfile, g.GetText("FontWorkspace"));
   r.rot = static_cast<float>(g.GetInt("Rotate"));

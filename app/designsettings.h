@@ -30,7 +30,7 @@ void OverrunGroupToRecord(const CStartupOurunOptions& group, overundersettings& 
 
 // The property records new designs start with, from their groups; texts
 // in the core's code page, cut to their fields.
-void TextGroupToRecord(const CTextDefaults& group, ztextprops& record);
+void TextGroupToRecord(const CTextDefaults& group, ztextpropdefaults& record);
 void GraphicsGroupToRecord(const CGraphicsDefaults& group, zgraphicsprops& record);
 // With the layer and offset placement of its two child groups.
 void HatchGroupToRecord(const CHatchDefaults& group, zhatchprops& record);

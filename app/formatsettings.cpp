@@ -56,16 +56,16 @@ void RegisterFormatTransfers(bool on) {
     app->PushUnitFormats();
     if (zdoc_tag* doc = app->GetCoreDoc()) doc->unitscale = r.factor;
   };
-  t.readtext = [](ztextprops* r) {
+  t.readtext = [](ztextpropdefaults* r) {
     CCadApp* app = GetCadApp();
     if (app == nullptr) return false;
     app->TransferTextDefaults(r, 1, nullptr);
     return true;
   };
-  t.writetext = [](const ztextprops& r) {
+  t.writetext = [](const ztextpropdefaults& r) {
     CCadApp* app = GetCadApp();
     if (app == nullptr) return;
-    ztextprops copy = r;
+    ztextpropdefaults copy = r;
     app->TransferTextDefaults(&copy, 0, nullptr);
   };
 }

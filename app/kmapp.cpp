@@ -637,9 +637,9 @@ void CKMApp::TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView*
   if (record != nullptr && toCaller != 0 && record->width * 100.0f < 0.005f) record->width = 0.508f;
 }
 
-void CKMApp::TransferTextDefaults(ztextprops* record, int toCaller, CKMView* view) {
+void CKMApp::TransferTextDefaults(ztextpropdefaults* record, int toCaller, CKMView* view) {
   transferprops(props_.text, record, toCaller, view, igettextpropdefaults,
-                [](zdoc_tag* d, zview_tag* v, const ztextprops* r) { isettextpropdefaults(d, v, r); });
+                [](zdoc_tag* d, zview_tag* v, const ztextpropdefaults* r) { isettextpropdefaults(d, v, r); });
   if (record == nullptr) return;
   if (toCaller != 0) {
     if (record->size < 0.00005f) record->size = 1.0f;
@@ -671,7 +671,7 @@ void CKMApp::TransferGraphicsDefaults(zgraphicsprops* record, int toCaller, CKMV
   transferprops(props_.graphics, record, toCaller, view, igetgraphicspropdefaults, isetgraphicspropdefaults);
 }
 
-void CKMApp::TransferLineTypeLabelDefaults(zltlabelprops* record, int toCaller, CKMView* view) {
+void CKMApp::TransferLineTypeLabelDefaults(zltlabeldefaults* record, int toCaller, CKMView* view) {
   if (record != nullptr && toCaller == 0 && record->fontname[0] == '\0')
     std::memcpy(record->fontname, props_.text.fontname, sizeof record->fontname);
   transferprops(props_.linetypelabel, record, toCaller, view, igetlinetypelabeldef, isetlinetypelabeldef);

@@ -106,11 +106,11 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   void TransferGeometryDefaults(int32_t* word, int toCaller, CKMView* view) override;
   void TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* view) override;
   void TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) override;
-  void TransferTextDefaults(ztextprops* record, int toCaller, CKMView* view) override;
+  void TransferTextDefaults(ztextpropdefaults* record, int toCaller, CKMView* view) override;
   void TransferArrowDefaults(zarrowprops* record, int toCaller, CKMView* view) override;
   void TransferDetailDefaults(zdetailprops* record, int toCaller, CKMView* view) override;
   void TransferGraphicsDefaults(zgraphicsprops* record, int toCaller, CKMView* view) override;
-  void TransferLineTypeLabelDefaults(zltlabelprops* record, int toCaller, CKMView* view) override;
+  void TransferLineTypeLabelDefaults(zltlabeldefaults* record, int toCaller, CKMView* view) override;
   void TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView* view) override;
 
   // "12.1.4 Build 997": the version of the program and its build.

@@ -35,7 +35,7 @@ void CKMView::ApplyTextSizes(bool force) {
   }
   zarrowprops arrow{};
   zdimprops dimension{};
-  ztextprops text{};
+  ztextpropdefaults text{};
   igetarrowpropdefaults(doc, GetZView(), &arrow);
   igetdimpropdefaults(doc, GetZView(), &dimension);
   igettextpropdefaults(doc, GetZView(), &text);

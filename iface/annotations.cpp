@@ -72,7 +72,7 @@ void igetplottextitem(zdoc_tag* doc, zview_tag* view, const zplottextvalues* val
     zfont* font = doc != nullptr ? getfont(doc, values->font) : nullptr;
     std::memcpy(gwork->messagecode, keep, sizeof keep);
     const float scale = values->widthscale > 0.0f ? values->widthscale : 1.0f;
-    newtextitem(font, 0.0f, scale, values->text, static_cast<int>(std::strlen(values->text)), values->anchor,
+    newtextitem(font, values->expand, scale, values->text, static_cast<int>(std::strlen(values->text)), values->anchor,
                 ztextsas{values->size, values->angle, values->slant}, values->font, &out->item);
     if (out->item == nullptr) return;
     if (values->justify >= 0 && values->justify <= 8) astext(out->item)->justify = values->justify;

@@ -43,6 +43,7 @@ struct zplottextvalues {
   float widthscale;      // 1 = none (0 taken as 1)
   zcoord_tag anchor;
   int16_t justify;       // 0..8 (others give 6)
+  float expand;          // character spacing
 };
 // What igetplottextitem hands out; the caller frees both.
 struct zplottext {

@@ -73,10 +73,10 @@ int setrecordwithfont(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, 
 int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
   return setrecordwithfont(doc, view, &zpropdefaults::dim, in);
 }
-void igettextpropdefaults(zdoc_tag* doc, zview_tag* view, ztextprops* out) {
+void igettextpropdefaults(zdoc_tag* doc, zview_tag* view, ztextpropdefaults* out) {
   frlocked([&] { getrecord(doc, view, &zpropdefaults::text, out); });
 }
-int isettextpropdefaults(zdoc_tag* doc, zview_tag* view, const ztextprops* in) {
+int isettextpropdefaults(zdoc_tag* doc, zview_tag* view, const ztextpropdefaults* in) {
   return setrecordwithfont(doc, view, &zpropdefaults::text, in);
 }
 void igetarrowpropdefaults(zdoc_tag* doc, zview_tag* view, zarrowprops* out) {
@@ -97,10 +97,10 @@ void igetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, zgraphicsprops* ou
 void isetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, const zgraphicsprops* in) {
   setrecord(doc, view, &zpropdefaults::graphics, in);
 }
-void igetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, zltlabelprops* out) {
+void igetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, zltlabeldefaults* out) {
   getrecord(doc, view, &zpropdefaults::ltlabel, out);
 }
-void isetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, const zltlabelprops* in) {
+void isetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, const zltlabeldefaults* in) {
   setrecord(doc, view, &zpropdefaults::ltlabel, in);
 }
 void igetmatedef(zdoc_tag* doc, zview_tag* view, zmatelabelprops* out) {
@@ -132,10 +132,10 @@ void isetdynamicartdef(zdoc_tag* doc, zview_tag* view, const zdynamicartprops* i
   }
 QB_PROPDEF_VARS(arrowpropdefaults, zarrowprops)
 QB_PROPDEF_VARS(dimpropdefaults, zdimprops)
-QB_PROPDEF_VARS(textpropdefaults, ztextprops)
+QB_PROPDEF_VARS(textpropdefaults, ztextpropdefaults)
 QB_PROPDEF_VARS(hatchpropdefaults, zhatchprops)
 QB_PROPDEF_VARS(graphicspropdefaults, zgraphicsprops)
-QB_PROPDEF_VARS(linetypelabeldef, zltlabelprops)
+QB_PROPDEF_VARS(linetypelabeldef, zltlabeldefaults)
 QB_PROPDEF_VARS(matedef, zmatelabelprops)
 QB_PROPDEF_VARS(printareadef, zprintareaprops)
 QB_PROPDEF_VARS(dynamicartdef, zdynamicartprops)

@@ -134,7 +134,7 @@ std::string DimensionDefaultsCommand(const zdimprops& d, const std::string& laye
   return c;
 }
 
-std::string TextDefaultsCommand(const ztextprops& t, const std::string& layer, float unitsperinch) {
+std::string TextDefaultsCommand(const ztextpropdefaults& t, const std::string& layer, float unitsperinch) {
   std::string c = "CHANGE SEC : LAYER " + layer + " TEXT LEVEL 0 TO FONT ";
   c += "`" + field(t.fontfile, sizeof t.fontfile) + "` ";
   c += "`" + field(t.fontname, sizeof t.fontname) + "` ";
@@ -249,7 +249,7 @@ bool ApplyDefaultsToWorkspace(CKMView* view, int kind) {
     suffixcommands(view, d, &radiuscommand, &diametercommand);
   }
   if (texts) {
-    ztextprops t{};
+    ztextpropdefaults t{};
     igettextpropdefaults(doc, zview, &t);
     clearmsg();
     for (CDefault* child : defaults.Children())

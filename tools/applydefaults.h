@@ -24,7 +24,7 @@ std::string DimensionDefaultsCommand(const zdimprops& d, const std::string& laye
                                      float msize);
 // "CHANGE SEC : LAYER <layer> TEXT LEVEL 0 TO ..." of the record;
 // unitsperinch the view's document units per inch.
-std::string TextDefaultsCommand(const ztextprops& t, const std::string& layer, float unitsperinch);
+std::string TextDefaultsCommand(const ztextpropdefaults& t, const std::string& layer, float unitsperinch);
 // "CHANGE <items> LEVEL 0 TO RDSUFFIX n" ("" without items).
 std::string DimensionSuffixCommand(const std::string& items, int style);
 

@@ -20,11 +20,11 @@ class CLineTypeLabelDefPage : public CPropertyDefaultsPage {
   void StoreSettings() override;
   void FillControls() override;
   void ApplyNow() { StoreSettings(); }
-  const zltlabelprops& Record() const { return record_; }
+  const zltlabeldefaults& Record() const { return record_; }
   CLinetypeLabelPropCtrl& Control() { return control_; }
 
  private:
   CLinetypeLabelPropCtrl control_;
   CLinetypeLabelPropPageMgr manager_;
-  zltlabelprops record_{};
+  zltlabeldefaults record_{};
 };

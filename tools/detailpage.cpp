@@ -192,7 +192,7 @@ bool CDetailPage::ApplyUseText(int check) {
   bool ok = false;
   if (check == qb::kChecked) {
     zdetailprops d{};
-    ztextprops t{};
+    ztextpropdefaults t{};
     if (CCadApp* app = GetCadApp()) {
       app->TransferDetailDefaults(&d, 1, view);
       app->TransferTextDefaults(&t, 1, view);

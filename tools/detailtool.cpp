@@ -252,7 +252,7 @@ void CDetailTool::RunCommand() {
   in.option = option_;
   in.label = label_;
   if (!label_.empty()) {
-    ztextprops t{};
+    ztextpropdefaults t{};
     if (CCadApp* app = GetCadApp()) app->TransferTextDefaults(&t, 1, view->GetView());
     in.fonts = "`" + std::string(t.fontfile) + "` `" + std::string(t.fontname) + "` ";
   }

@@ -70,7 +70,7 @@ void CLineTypeLabelDefPage::StoreSettings() {
   if (app == nullptr) return;
   if (record_.fontname[0] == '\0') {
     // A label without a font of its own writes with the texts' one.
-    ztextprops text{};
+    ztextpropdefaults text{};
     app->TransferTextDefaults(&text, 1, GetSheetView());
     std::copy(std::begin(text.fontname), std::end(text.fontname), std::begin(record_.fontname));
     std::copy(text.fontfile, text.fontfile + std::min(sizeof text.fontfile, sizeof record_.fontfile), record_.fontfile);
@@ -136,7 +136,7 @@ void CLineTypeLabelPage::OnSetActive() {
 
 // ---------------------------------------------------------------- tool dialog
 
-CLinetypeLabelPropDlg::CLinetypeLabelPropDlg(CKMView* view, zltlabelprops* destination)
+CLinetypeLabelPropDlg::CLinetypeLabelPropDlg(CKMView* view, zltlabeldefaults* destination)
     : qb::desk::Dialog(12323), view_(view), destination_(destination) {}
 
 bool CLinetypeLabelPropDlg::oninitdialog() {

@@ -28,7 +28,7 @@ class CLineTypeLabelPage : public CGuiPropPage {
 
 class CLinetypeLabelPropDlg : public qb::desk::Dialog {
  public:
-  CLinetypeLabelPropDlg(CKMView* view, zltlabelprops* destination);
+  CLinetypeLabelPropDlg(CKMView* view, zltlabeldefaults* destination);
   bool oninitdialog() override;
   void onok() override;
   std::string labeltext;
@@ -38,7 +38,7 @@ class CLinetypeLabelPropDlg : public qb::desk::Dialog {
   CLinetypeLabelPropCtrl control_;
   CLinetypeLabelDlgMgr manager_;
   CKMView* view_;
-  zltlabelprops* destination_;
+  zltlabeldefaults* destination_;
 };
 
 void FillLabelKindCombo(qb::desk::ComboBox& combo);

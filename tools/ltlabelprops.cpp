@@ -40,7 +40,7 @@ constexpr uint32_t kKernSpin = 7226, kScaleSpin = 7227;
 constexpr uint32_t kFont = 7219, kSize = 7220, kColour = 7221, kBold = 7222, kItalic = 7223, kKern = 7224,
                    kScale = 7225, kRotation = 7232, kArrowType = 7228, kArrowWidth = 7229, kArrowSize = 7230,
                    kTextLabel = 7231, kText = 1420, kUpdate = 1200, kBorder = 2456, kFill = 2457,
-                   kExtensionLength = 2436;
+                   kExtensionLength = 2436, kFillColour = 1006, kWithExtension = 1004, kWithoutExtension = 1198;
 constexpr int kLabelClass = 906;
 
 using dfpagebits::combo;
@@ -94,8 +94,8 @@ void CLinetypeLabelPropPageMgr::Changed() {
   page_->ApplyNow();
 }
 
-void CLinetypeLabelDlgMgr::StoreDefaults(const zltlabelprops& record) {
-  zltlabelprops copy = record;
+void CLinetypeLabelDlgMgr::StoreDefaults(const zltlabeldefaults& record) {
+  zltlabeldefaults copy = record;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&copy, 0, view_);
   if (destination_ != nullptr) *destination_ = record;
 }
@@ -105,8 +105,8 @@ float CLTLabelItemPropMgr::Evaluate(const std::string& text, int* error) {
   return EvalRealExpr(nullptr, nullptr, text, error);
 }
 
-void CLTLabelItemPropMgr::StoreDefaults(const zltlabelprops& record) {
-  zltlabelprops copy = record;
+void CLTLabelItemPropMgr::StoreDefaults(const zltlabeldefaults& record) {
+  zltlabeldefaults copy = record;
   if (CCadApp* app = GetCadApp()) app->TransferLineTypeLabelDefaults(&copy, 0, view_);
 }
 
@@ -209,6 +209,17 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
     rotationbox_.SizeDropList();
     rotationbox_.SetCadView(view_);
   }
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&kernedit_, kKern}, {&scaleedit_, kScale},
+                          {&arrowwidthedit_, kArrowWidth}, {&extensionedit_, kExtensionLength}})
+    if (edit->exists() || edit->subclassdlgitem(id, this)) {
+      // The control checks the value when the edit is left, and shows it as
+      // typed.
+      edit->NoCommitOnFocusLoss();
+      edit->SetReformat(false);
+      edit->SetFormat('D', 2);
+    }
+  arrowwidthedit_.SetCadView(view_);
+  extensionedit_.SetCadView(view_);
   setdlgitemtext(kKern, fixed(kern_, 2));
   setdlgitemtext(kScale, fixed(scale_, 2));
   setdlgitemtext(kRotation, fixed(rotation_, 2));
@@ -246,12 +257,68 @@ bool CLinetypeLabelPropCtrl::oninitdialog() {
   }
   if (qb::desk::ComboBox* types = combo(this, kArrowType)) types->setcursel(arrowtype_);
   if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(arrowsize_);
+  // The text box's fill colour: the palette without a default row.
+  if (!fillcolour_.exists() && fillcolour_.subclassdlgitem(kFillColour, this) && fillcolour_.CreateDropDownDlg() != 0) {
+    if (CDropDownListBox* fills = fillcolour_.GetDropDownList()) {
+      FillColourList(fills, qb::rgbcolor(192, 192, 192), nullptr, false, -1);
+      const qb::winsize size = fills->GetLayoutSize();
+      if (CDropDownDlg* popup = fillcolour_.GetDropDownDlg()) {
+        const qb::winrect r = popup->windowrect();
+        popup->movewindow(r.left, r.top, size.width, size.height);
+      }
+      fills->movewindow(0, 0, size.width, size.height);
+    }
+    const qb::winrect r = fillcolour_.windowrect();
+    const qb::winpoint at = screentoclient({r.left, r.top});
+    fillcolour_.movewindow(at.x, at.y, 32, 22);
+    fillcolour_.SetUp(true, nullptr, 0, 0, 12325, qb::rgbcolor(192, 192, 192), true);
+    FocusOnHover(&fillcolour_, this);
+  }
+  if (withextension_button_.exists() || withextension_button_.subclassdlgitem(kWithExtension, this))
+    withextension_button_.loadbitmaps(12299, 12302, 12299, 12299);
+  if (withoutextension_button_.exists() || withoutextension_button_.subclassdlgitem(kWithoutExtension, this))
+    withoutextension_button_.loadbitmaps(12300, 12301, 12300, 12300);
+  showextension(false);
+  checkdlgbutton(kBorder, border_ != 0 ? qb::kChecked : qb::kUnchecked);
+  checkdlgbutton(kFill, fill_ != 0 ? qb::kChecked : qb::kUnchecked);
+  showfill(false);
   return true;
+}
+
+void CLinetypeLabelPropCtrl::showfill(bool blank) {
+  if (!fillcolour_.exists()) return;
+  CDropDownListBox* list = fillcolour_.GetDropDownList();
+  const bool none = blank || fillcmyk_[0] < 0 || fillcmyk_[1] < 0 || fillcmyk_[2] < 0 || fillcmyk_[3] < 0;
+  fillcolour_.SetIndicatorColour(none ? qb::rgbcolor(192, 192, 192)
+                                      : CmykToColour(fillcmyk_[0], fillcmyk_[1], fillcmyk_[2], fillcmyk_[3]));
+  if (list != nullptr) {
+    list->SetCurSel(blank ? -1 : list->FindColor(fillcmyk_[0], fillcmyk_[1], fillcmyk_[2], fillcmyk_[3]));
+    if (!blank) list->SetCurrentColor(fillcmyk_[0], fillcmyk_[1], fillcmyk_[2], fillcmyk_[3]);
+  }
+  fillcolour_.enablewindow(!blank && fill_ != 0);
+  fillcolour_.Redraw();
+}
+
+void CLinetypeLabelPropCtrl::showextension(bool blank) {
+  ShowStylePushed(withextension_button_.exists() ? &withextension_button_ : nullptr, !blank && withextension_ != 0);
+  ShowStylePushed(withoutextension_button_.exists() ? &withoutextension_button_ : nullptr,
+                  !blank && withextension_ == 0);
 }
 
 void CLinetypeLabelPropCtrl::BindValueEdits(CCadView* view) {
   view_ = view;
   if (rotationbox_.exists()) rotationbox_.SetCadView(view);
+  arrowwidthedit_.SetCadView(view);
+  extensionedit_.SetCadView(view);
+}
+
+CValueEdit* CLinetypeLabelPropCtrl::valueedit(uint32_t id) {
+  CValueEdit* edit = id == kKern           ? &kernedit_
+                     : id == kScale        ? &scaleedit_
+                     : id == kArrowWidth   ? &arrowwidthedit_
+                     : id == kExtensionLength ? &extensionedit_
+                                              : nullptr;
+  return edit != nullptr && edit->exists() ? edit : nullptr;
 }
 
 void CLinetypeLabelPropCtrl::SetDefaultTextColour(uint32_t colour) {
@@ -313,7 +380,21 @@ void CLinetypeLabelPropCtrl::refocus(uint32_t id) {
 
 bool CLinetypeLabelPropCtrl::checked(uint32_t id, const std::string& text, float low, float high, uint32_t message,
                                      float* value) {
-  if (!evaluate(text, value)) {
+  if (CValueEdit* edit = valueedit(id)) {
+    // The edit evaluates what it holds and tells a formula it cannot
+    // evaluate itself.
+    if (edit->text() != text) edit->settext(text);
+    edit->SetDirty(1);
+    int error = 0;
+    ++refusing_;
+    *value = edit->GetValue(&error);
+    --refusing_;
+    clearmsg();
+    if (error != 0) {
+      refocus(id);
+      return false;
+    }
+  } else if (!evaluate(text, value)) {
     ShowMessageBoxByIds(21466, 21466, qb::kBoxOk | qb::kBoxIconWarning, handle());
     refocus(id);
     return false;
@@ -370,7 +451,18 @@ bool CLinetypeLabelPropCtrl::ApplyRotation(const std::string& text) {
 
 bool CLinetypeLabelPropCtrl::ApplyArrowWidth(const std::string& text) {
   float v = 0.0f;
-  if (!evaluate(text, &v)) return false;
+  if (CValueEdit* edit = arrowwidthedit_.exists() ? &arrowwidthedit_ : nullptr) {
+    if (edit->text() != text) edit->settext(text);
+    edit->SetDirty(1);
+    int error = 0;
+    ++refusing_;
+    v = edit->GetValue(&error);
+    --refusing_;
+    clearmsg();
+    if (error != 0) return false;
+  } else if (!evaluate(text, &v)) {
+    return false;
+  }
   if (manager_ != nullptr) manager_->ArrowWidthChanged(v);
   return true;
 }
@@ -509,7 +601,7 @@ void CLinetypeLabelPropCtrl::ShowUpdateDefaults(bool show) {
   if (qb::desk::Window* w = getdlgitem(kUpdate)) w->showwindow(show ? qb::kShowNormal : qb::kShowHide);
 }
 
-void CLinetypeLabelPropCtrl::FromDefaults(const zltlabelprops& r) {
+void CLinetypeLabelPropCtrl::FromDefaults(const zltlabeldefaults& r) {
   fontname_ = field(r.fontname, sizeof r.fontname);
   const std::string ws = field(r.fontfile, sizeof r.fontfile);
   const bool truetype = ws == "TTF R" || ws == "TTF B" || ws == "TTF I" || ws == "TTF BI";
@@ -546,9 +638,11 @@ void CLinetypeLabelPropCtrl::FromDefaults(const zltlabelprops& r) {
   setdlgitemtext(kExtensionLength, fixed(extensionlength_, 2));
   checkdlgbutton(kBorder, border_ != 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kFill, fill_ != 0 ? qb::kChecked : qb::kUnchecked);
+  showextension(false);
+  showfill(false);
 }
 
-void CLinetypeLabelPropCtrl::ToDefaults(zltlabelprops* r) {
+void CLinetypeLabelPropCtrl::ToDefaults(zltlabeldefaults* r) {
   if (exists()) {
     if (qb::desk::ComboBox* fonts = combo(this, kFont); fonts != nullptr && fonts->getcursel() >= 0)
       fontname_ = fonts->getlbtext(fonts->getcursel());
@@ -629,10 +723,15 @@ void CLinetypeLabelPropCtrl::ShowProperties(const zselltlabelprops* p) {
   if (qb::desk::ComboBox* sizes = combo(this, kArrowSize)) sizes->setcursel(r.same[9] != 0 ? r.arrowsize - 1 : -1);
   setdlgitemtext(kArrowWidth, r.same[10] != 0 ? fixed(r.arrowwidth * 72.0f / sf / lf, 2) : std::string());
   if (r.same[11] != 0) withextension_ = r.withextension;
+  showextension(r.same[11] == 0);
   if (r.same[12] != 0) extensionlength_ = r.extensionlength / lf;
   setdlgitemtext(kExtensionLength, r.same[12] != 0 ? fixed(extensionlength_, 2) : std::string());
   checkdlgbutton(kBorder, r.same[13] != 0 && r.border != 0 ? qb::kChecked : qb::kUnchecked);
   checkdlgbutton(kFill, r.same[14] != 0 && r.fill != 0 ? qb::kChecked : qb::kUnchecked);
+  fill_ = r.same[14] != 0 && r.fill != 0 ? 1 : 0;
+  if (r.same[15] != 0)
+    for (int i = 0; i < 4; ++i) fillcmyk_[i] = r.fillcmyk[i];
+  showfill(r.same[15] == 0);
   // The labels' text is the core's, in its code page.
   if (r.same[6] != 0) SetText(field(r.text, sizeof r.text));
 }

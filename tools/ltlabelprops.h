@@ -45,7 +45,7 @@ class CLinetypeLabelPropMgr {
   virtual void FillChanged(int c, int m, int y, int k, int fill) { (void)c, (void)m, (void)y, (void)k, (void)fill, Changed(); }
   virtual void ExtensionLengthChanged(int with, float length) { (void)with, (void)length, Changed(); }
   virtual void ArrowWidthChanged(float w) { (void)w, Changed(); }
-  virtual void StoreDefaults(const zltlabelprops& record) { (void)record; }
+  virtual void StoreDefaults(const zltlabeldefaults& record) { (void)record; }
   virtual void Changed() {}
 };
 
@@ -62,12 +62,12 @@ class CLinetypeLabelPropPageMgr : public CLinetypeLabelPropMgr {
 // The tool's dialog: a record is stored only when asked.
 class CLinetypeLabelDlgMgr : public CLinetypeLabelPropMgr {
  public:
-  void Set(CKMView* view, zltlabelprops* destination) { view_ = view, destination_ = destination; }
-  void StoreDefaults(const zltlabelprops& record) override;
+  void Set(CKMView* view, zltlabeldefaults* destination) { view_ = view, destination_ = destination; }
+  void StoreDefaults(const zltlabeldefaults& record) override;
 
  private:
   CKMView* view_ = nullptr;
-  zltlabelprops* destination_ = nullptr;
+  zltlabeldefaults* destination_ = nullptr;
 };
 
 // The selection page: each change one command on the selected labels.
@@ -77,7 +77,7 @@ class CLTLabelItemPropMgr : public CLinetypeLabelPropMgr {
     view_ = view, sheet_ = sheet, page_ = page;
   }
   float Evaluate(const std::string& text, int* error) override;
-  void StoreDefaults(const zltlabelprops& record) override;
+  void StoreDefaults(const zltlabeldefaults& record) override;
   void KernChanged(float v) override;
   void ScaleChanged(float v) override;
   void ColourChanged(int c, int m, int y, int k, int usedefault) override;
@@ -118,8 +118,8 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
 
   void SetManager(CLinetypeLabelPropMgr* manager) { manager_ = manager; }
   CLinetypeLabelPropMgr* Manager() const { return manager_; }
-  void FromDefaults(const zltlabelprops& record);
-  void ToDefaults(zltlabelprops* record);
+  void FromDefaults(const zltlabeldefaults& record);
+  void ToDefaults(zltlabeldefaults* record);
   void ShowProperties(const zselltlabelprops* record);
   // The rotation box (and the control's own checks) evaluate in the view.
   void BindValueEdits(CCadView* view);
@@ -158,8 +158,13 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   int refusing_ = 0;
   bool evaluate(const std::string& text, float* value);
   bool checked(uint32_t id, const std::string& text, float low, float high, uint32_t message, float* value);
+  // The value edit of a field (spacing, width scale, arrow width, extension
+  // length), else none.
+  CValueEdit* valueedit(uint32_t id);
   void showstyle(bool enabled);
   void showcolour();
+  void showfill(bool blank);
+  void showextension(bool blank);
   std::string workspacetext() const;
   CLinetypeLabelPropMgr* manager_ = nullptr;
   CCadView* view_ = nullptr;
@@ -185,6 +190,13 @@ class CLinetypeLabelPropCtrl : public qb::desk::Dialog {
   CNoKillFocusButton boldbutton_, italicbutton_;
   CArrowComboBox heads_;
   CArrowSizeComboBox headsizes_;
+  // Checked by the control when they are left, each evaluating its own
+  // expression.
+  CValueEdit kernedit_, scaleedit_, arrowwidthedit_, extensionedit_;
+  // The text box's fill colour and the two extension buttons: hidden, they
+  // show the values that travel through the control.
+  CDropDownButton fillcolour_;
+  CNoKillFocusButton withextension_button_, withoutextension_button_;
   // An angle with the keypad and a list of presets; a typed value is
   // committed on Enter or when the box is left.
   CValueComboBox rotationbox_;

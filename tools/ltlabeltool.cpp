@@ -67,7 +67,7 @@ std::string ProposedLabelText(int source, const std::string& rulename, const std
 uint32_t LabelSizeCheck(float points) { return points > 800.0f || !(points > 0.0f) ? 21711 : 0; }
 
 std::string LtLabelText(const std::string& text, const std::string& position, const std::string& rule,
-                        const zltlabelprops& d, float unit) {
+                        const zltlabeldefaults& d, float unit) {
   const float u = unit > 0.0f ? unit : 1.0f;
   const std::string label = QuoteText(TranslateRuleTypeName(text), '"');
   std::string out = "LTLABEL " + label + " POS " + position + " TO " + rule + " FONT '" + std::string(d.fontfile) +

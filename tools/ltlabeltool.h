@@ -21,7 +21,7 @@ std::string ProposedLabelText(int source, const std::string& rulename, const std
 uint32_t LabelSizeCheck(float points);
 // The command of a label; unit the document's unit factor.
 std::string LtLabelText(const std::string& text, const std::string& position, const std::string& rule,
-                        const zltlabelprops& def, float unit);
+                        const zltlabeldefaults& def, float unit);
 
 class CLinetypeLabelTool;
 
@@ -86,7 +86,7 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   virtual bool ExecuteLabel();
   virtual std::string GetLabelPointText(CCoord point, const std::string& text);
   virtual bool CheckLabelLayer();
-  zltlabelprops& GetLabelDef() { return def_; }
+  zltlabeldefaults& GetLabelDef() { return def_; }
   void SetLabelText(const std::string& text);
   // The record back into the application's line-type label settings.
   void SaveLabelDefaults();
@@ -114,7 +114,7 @@ class CLinetypeLabelTool : public CFreePointPick<CDragTool> {
   int droptool_ = 0;
   int state_ = 0;
   std::string positiontext_, ruletext_;
-  zltlabelprops def_{};
+  zltlabeldefaults def_{};
   std::string labeltext_;
   bool typed_ = false;
   CCoord rulepoint_;

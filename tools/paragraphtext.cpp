@@ -50,12 +50,12 @@ constexpr float kPi = 3.14159265f;
 // CMYK 0 0 0 0, which is no ink, and its texts and their preview would not
 // show on the paper.
 namespace {
-bool defaultcolourof(const ztextprops& d) {
+bool defaultcolourof(const ztextpropdefaults& d) {
   return d.dfclr != 0 || (d.clr[0] == 0 && d.clr[1] == 0 && d.clr[2] == 0 && d.clr[3] == 0);
 }
 }  // namespace
 
-ParagraphAttributes ParagraphDefaults(const ztextprops& d) {
+ParagraphAttributes ParagraphDefaults(const ztextpropdefaults& d) {
   ParagraphAttributes a;
   a.fontname = recordtext(d.fontname, sizeof d.fontname);
   a.size = d.size * 100.0f / 25.4f;
@@ -72,7 +72,7 @@ ParagraphAttributes ParagraphDefaults(const ztextprops& d) {
   return a;
 }
 
-EffectiveTextAttributes EffectiveParagraph(const ParagraphAttributes& a, const ztextprops& d) {
+EffectiveTextAttributes EffectiveParagraph(const ParagraphAttributes& a, const ztextpropdefaults& d) {
   EffectiveTextAttributes e;
   e.style = !a.style.empty() ? a.style : recordtext(d.fontfile, sizeof d.fontfile);
   if (e.style.empty()) e.style = " ";
@@ -97,7 +97,7 @@ std::string ParagraphPositionWord(int code) {
   return code >= 0 && code <= 8 ? words[code] : words[8];
 }
 
-std::string ParagraphFontSpec(const ParagraphAttributes& a, const ztextprops& d, const std::string& rotation,
+std::string ParagraphFontSpec(const ParagraphAttributes& a, const ztextpropdefaults& d, const std::string& rotation,
                               float unitscale) {
   const std::string defstyle = recordtext(d.fontfile, sizeof d.fontfile);
   const std::string defname = recordtext(d.fontname, sizeof d.fontname);
@@ -158,8 +158,8 @@ bool CParagraphTextTool::Start(CCadView* view) {
   return true;
 }
 
-ztextprops CParagraphTextTool::ReadDefaults() {
-  ztextprops d{};
+ztextpropdefaults CParagraphTextTool::ReadDefaults() {
+  ztextpropdefaults d{};
   CCadView* view = GetCadView();
   if (CCadApp* app = GetCadApp()) app->TransferTextDefaults(&d, 1, view != nullptr ? view->GetView() : nullptr);
   if (d.scale * 100.0f < 0.005f) d.scale = 1.0f;
@@ -349,6 +349,7 @@ void CParagraphTextTool::MakeTextItem(const std::string& text, CCoord at, bool l
   values.widthscale = e.wscale;
   values.anchor = zcoord_tag{at.x, at.y};
   values.justify = static_cast<int16_t>(e.position);
+  values.expand = e.expand;
   zplottext made{};
   igetplottextitem(view->GetZDoc(), view->GetZView(), &values, lines ? 1 : 0, &made);
   clearmsg();
@@ -443,7 +444,8 @@ std::string CParagraphTextTool::AnchorPosition(const std::string& text) {
   idelitemlist(&item);
   char anchor[600] = {};
   const int found =
-      igetautoanchor(view->GetZDoc(), view->GetZView(), nullptr, 1, &extent, zcoord_tag{point_.x, point_.y}, anchor, 0);
+      igetautoanchor(view->GetZDoc(), view->GetZView(),
+                     view->GetZView() != nullptr ? &view->GetZView()->viewfilter : nullptr, 1, &extent, zcoord_tag{point_.x, point_.y}, anchor, 0);
   clearmsg();
   if (found != 0 && anchor[0] != '\0') return qb::toutf8(anchor);
   return positiontext_;

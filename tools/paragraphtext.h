@@ -45,15 +45,15 @@ struct EffectiveTextAttributes {
 };
 
 // The text defaults as the dialog starts from them (the spacing left at 0).
-ParagraphAttributes ParagraphDefaults(const ztextprops& defaults);
-EffectiveTextAttributes EffectiveParagraph(const ParagraphAttributes& a, const ztextprops& defaults);
+ParagraphAttributes ParagraphDefaults(const ztextpropdefaults& defaults);
+EffectiveTextAttributes EffectiveParagraph(const ParagraphAttributes& a, const ztextpropdefaults& defaults);
 // " TOP LEFT " ... " BOTTOM RIGHT " for the codes 0 to 8 (others 8).
 std::string ParagraphPositionWord(int code);
 // The attribute part of the command: font, size (in document units:
 // unitscale millimetres each), orient (the typed rotation when there is
 // one), expand, wscale, position and the colour unless it is the default.
-std::string ParagraphFontSpec(const ParagraphAttributes& a, const ztextprops& defaults, const std::string& rotation,
-                              float unitscale);
+std::string ParagraphFontSpec(const ParagraphAttributes& a, const ztextpropdefaults& defaults,
+                              const std::string& rotation, float unitscale);
 // "TEXT" with the quoted text at the position; "" when either is empty.
 std::string ParagraphTextCommand(const std::string& text, const std::string& position, const std::string& spec);
 // A size typed in the dialog (hundredths of an inch): 0 accepted, else the
@@ -107,7 +107,7 @@ class CParagraphTextTool : public CFreePointPick<CDragTool>, public MPadValueOwn
   void SetPreviewColour(qb::colorref colour);
   qb::colorref GetPreviewColour() const;
   qb::colorref GetDefaultTextColour();
-  ztextprops ReadDefaults();
+  ztextpropdefaults ReadDefaults();
 
   int Step() const { return step_; }
   CParagraphTextDlg* Dialog() const { return dialog_.get(); }

@@ -123,7 +123,7 @@ bool CParagraphTextDlg::oninitdialog() {
         keypad->KeypadEdit().SetTextWindow(&rotation_);
       }
 
-  const ztextprops defaults = tool_ != nullptr ? tool_->ReadDefaults() : ztextprops{};
+  const ztextpropdefaults defaults = tool_ != nullptr ? tool_->ReadDefaults() : ztextpropdefaults{};
   if (tool_ != nullptr) attributes_ = tool_->Attributes();
   const EffectiveTextAttributes e = EffectiveParagraph(attributes_, defaults);
   char rotation[32];

@@ -60,7 +60,7 @@ class CTextDfPage : public CPropertyDefaultsPage {
   // The document's text size from the library's and a factor chosen in
   // its dialog; only with a view.
   void SizeByFormula();
-  const ztextprops& Record() const { return record_; }
+  const ztextpropdefaults& Record() const { return record_; }
   CFontCombo& FontCombo() { return fonts_; }
   CDropDownButton& ColourButton() { return colour_; }
   CDropDownButton& JustifyButton() { return justify_; }
@@ -89,7 +89,7 @@ class CTextDfPage : public CPropertyDefaultsPage {
   CDropDownButton colour_, justify_;
   CNoKillFocusButton boldbutton_, italicbutton_;
   int spacingpos_ = 0, scalepos_ = 100;
-  ztextprops record_{};
+  ztextpropdefaults record_{};
   int bold_ = 0, italic_ = 0;
   bool sizeedited_ = false;
 };

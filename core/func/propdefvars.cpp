@@ -202,7 +202,7 @@ int irestoredimpropdefaults_impl(zdoc_tag* doc, zdimprops* rec) {
 
 // ---------------------------------------------------------------- text
 
-void isavetextpropdefaults_impl(zdoc_tag* doc, const ztextprops* rec) {
+void isavetextpropdefaults_impl(zdoc_tag* doc, const ztextpropdefaults* rec) {
   if (doc == nullptr || rec == nullptr) return;
   zdefrec r(doc, "PDEF.TEXT.");
   r.define("PDEF.");
@@ -216,7 +216,7 @@ void isavetextpropdefaults_impl(zdoc_tag* doc, const ztextprops* rec) {
   r.putcolours("DFCLR", "CLR", rec->clr, rec->dfclr);
 }
 
-int irestoretextpropdefaults_impl(zdoc_tag* doc, ztextprops* rec) {
+int irestoretextpropdefaults_impl(zdoc_tag* doc, ztextpropdefaults* rec) {
   if (rec == nullptr) return 0;
   zdefrec r(doc, "PDEF.TEXT.");
   if (!r.text("FONTN$", rec->fontname, kPropFontNameSize) || !r.text("FONTW$", rec->fontfile, kPropFontFileSize) ||
@@ -329,7 +329,7 @@ int irestoregraphicspropdefaults_impl(zdoc_tag* doc, zgraphicsprops* rec) {
 
 // ---------------------------------------------------------------- line-type labels
 
-void isavelinetypelabeldef_impl(zdoc_tag* doc, const zltlabelprops* rec) {
+void isavelinetypelabeldef_impl(zdoc_tag* doc, const zltlabeldefaults* rec) {
   if (doc == nullptr || rec == nullptr) return;
   zdefrec r(doc, "PDEF.LTLBL.");
   r.define("PDEF.");
@@ -350,7 +350,7 @@ void isavelinetypelabeldef_impl(zdoc_tag* doc, const zltlabelprops* rec) {
   r.put("EXTLEN", rec->extlen);
 }
 
-int irestorelinetypelabeldef_impl(zdoc_tag* doc, zltlabelprops* rec) {
+int irestorelinetypelabeldef_impl(zdoc_tag* doc, zltlabeldefaults* rec) {
   if (rec == nullptr) return 0;
   zdefrec r(doc, "PDEF.LTLBL.");
   if (!r.text("FONTN$", rec->fontname, kPropFontNameSize) || !r.text("FONTW$", rec->fontfile, kPropFontFileSize) ||

@@ -29,7 +29,7 @@ void setfactorypropdefaults(zpropdefaults* d) {
   dim.width = 0.508f;
   dim.headtype = 1;
 
-  ztextprops& text = d->text;
+  ztextpropdefaults& text = d->text;
   settext(text.fontname, sizeof text.fontname, "Helvetica");
   settext(text.fontfile, sizeof text.fontfile, "HELVET.FT");
   text.rot = 0.0f;
@@ -52,7 +52,7 @@ void setfactorypropdefaults(zpropdefaults* d) {
   d->graphics.scmyk[1] = 100;
   d->graphics.wid = 3.5278f;  // 10 points
 
-  zltlabelprops& lt = d->ltlabel;
+  zltlabeldefaults& lt = d->ltlabel;
   lt.size = 5.08f;
   lt.scale = 1.0f;
   lt.dfclr = 1;

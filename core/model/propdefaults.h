@@ -78,7 +78,7 @@ struct zdimprops {
   uint8_t drawcl;
 };
 
-struct ztextprops {
+struct ztextpropdefaults {
   char fontname[kPropFontNameSize];
   char fontfile[kPropFontFileSize];
   float rot;
@@ -112,7 +112,7 @@ struct zgraphicsprops {
   int32_t extra;
 };
 
-struct zltlabelprops {
+struct zltlabeldefaults {
   char fontname[kPropFontNameSize];
   char fontfile[kPropFontFileSize];
   float size;
@@ -213,11 +213,11 @@ struct zpropdefaults {
   zgeomprops geom;
   zhatchprops hatch;
   zdimprops dim;
-  ztextprops text;
+  ztextpropdefaults text;
   zarrowprops arrow;
   zdetailprops detail;
   zgraphicsprops graphics;
-  zltlabelprops ltlabel;
+  zltlabeldefaults ltlabel;
   zmatelabelprops matelabel;
   zprintareaprops printarea;
   zdynamicartprops dynamicart;

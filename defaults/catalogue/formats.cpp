@@ -123,7 +123,7 @@ void putfield(char* out, size_t size, size_t most, const std::string& text) {
 
 }  // namespace
 
-void CTextDefaults::RecordToGroup(const ztextprops& r) {
+void CTextDefaults::RecordToGroup(const ztextpropdefaults& r) {
   SetText("FontName", field(r.fontname, sizeof r.fontname));
   SetText("FontWorkspace", field(r.fontfile, sizeof r.fontfile));
   SetNumber("Kerning", r.kern);
@@ -135,7 +135,7 @@ void CTextDefaults::RecordToGroup(const ztextprops& r) {
   SetNumber("DefaultColor", r.dfclr != 0 ? 1 : 0);
 }
 
-void CTextDefaults::GroupToRecord(ztextprops* r) const {
+void CTextDefaults::GroupToRecord(ztextpropdefaults* r) const {
   putfield(r->fontname, sizeof r->fontname, 50, GetText("FontName"));
   putfield(r->fontfile, sizeof r->fontfile, 19, GetText("FontWorkspace"));
   r->rot = static_cast<float>(GetInt("Rotate"));
@@ -148,13 +148,13 @@ void CTextDefaults::GroupToRecord(ztextprops* r) const {
 }
 
 void CTextDefaults::ReadAppSettings() {
-  ztextprops r{};
+  ztextpropdefaults r{};
   if (FormatAppTransfers().readtext && FormatAppTransfers().readtext(&r)) RecordToGroup(r);
 }
 
 void CTextDefaults::WriteAppSettings() {
   if (!FormatAppTransfers().writetext) return;
-  ztextprops r{};
+  ztextpropdefaults r{};
   GroupToRecord(&r);
   FormatAppTransfers().writetext(r);
 }

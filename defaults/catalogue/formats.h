@@ -26,8 +26,8 @@ struct qbunitsrecord {
 struct qbformatapp {
   std::function<bool(qbunitsrecord*)> readunits;
   std::function<void(const qbunitsrecord&)> writeunits;
-  std::function<bool(ztextprops*)> readtext;
-  std::function<void(const ztextprops&)> writetext;
+  std::function<bool(ztextpropdefaults*)> readtext;
+  std::function<void(const ztextpropdefaults&)> writetext;
 };
 // The transfers the application registers (empty when it is not running).
 qbformatapp& FormatAppTransfers();
@@ -56,7 +56,7 @@ class CTextDefaults : public CDefaultData {
   QB_GROUP_NAMES(CTextDefaults, "Text", 22554)
   void ReadAppSettings() override;
   void WriteAppSettings() override;
-  void RecordToGroup(const ztextprops& record);
+  void RecordToGroup(const ztextpropdefaults& record);
   // Texts cut to 50 and 19 characters.
-  void GroupToRecord(ztextprops* record) const;
+  void GroupToRecord(ztextpropdefaults* record) const;
 };

@@ -227,7 +227,7 @@ TEST(ApplicationServices, AFreshStartsTextRecordNamesTheCataloguesFont) {
   CKMApp app;
   RegisterFormatTransfers(true);
   app.ApplyStartupDefaults();
-  const ztextprops& record = app.GetPropertyDefaultsBlock()->text;
+  const ztextpropdefaults& record = app.GetPropertyDefaultsBlock()->text;
   EXPECT_STREQ(record.fontname, "Helvetica");
   EXPECT_STREQ(record.fontfile, "HELVET.FT");
   EXPECT_FLOAT_EQ(record.size, 5.08f);
@@ -441,14 +441,14 @@ TEST(ApplicationServices, PropertyDefaultsFollowALiveView) {
   zdoc_tag* design = inewtemporarydesign();
   CKMView view;
   view.SetCoreDocument(design);
-  ztextprops t{};
+  ztextpropdefaults t{};
   std::strcpy(t.fontname, "Arial");
   std::strcpy(t.fontfile, "TTF R");
   t.size = 0;
   // Without a window the view is not taken: the application's copy alone.
   app.TransferTextDefaults(&t, 0, &view);
   EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Arial");
-  ztextprops back{};
+  ztextpropdefaults back{};
   app.TransferTextDefaults(&back, 1, nullptr);
   EXPECT_STREQ(back.fontname, "Arial");
   EXPECT_FLOAT_EQ(back.size, 1.0f);  // a text height of nothing reads as 1
@@ -460,7 +460,7 @@ TEST(ApplicationServices, PropertyDefaultsFollowALiveView) {
   t.size = 7.5f;
   std::strcpy(t.fontname, "Courier");
   app.TransferTextDefaults(&t, 0, &view);
-  ztextprops indoc{};
+  ztextpropdefaults indoc{};
   igettextpropdefaults(design, view.GetZView(), &indoc);
   EXPECT_STREQ(indoc.fontname, "Courier");
   EXPECT_FLOAT_EQ(indoc.size, 7.5f);
@@ -470,10 +470,10 @@ TEST(ApplicationServices, PropertyDefaultsFollowALiveView) {
   EXPECT_NEAR(tsize * view.GetUnitScale(), 7.5f, 0.001f);
   EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Courier");
   // A label record without a font takes the text font.
-  zltlabelprops label{};
+  zltlabeldefaults label{};
   label.size = 3;
   app.TransferLineTypeLabelDefaults(&label, 0, &view);
-  zltlabelprops labelback{};
+  zltlabeldefaults labelback{};
   app.TransferLineTypeLabelDefaults(&labelback, 1, &view);
   EXPECT_STREQ(labelback.fontname, "Courier");
   EXPECT_FLOAT_EQ(labelback.size, 3);

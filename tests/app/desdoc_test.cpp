@@ -39,8 +39,8 @@ class PropertyDefaults : public ::testing::Test {
     qb::desk::setmessageboxhook(nullptr);
     clearmsg();
   }
-  static ztextprops text(CKMDoc& doc) {
-    ztextprops t{};
+  static ztextpropdefaults text(CKMDoc& doc) {
+    ztextpropdefaults t{};
     igettextpropdefaults(doc.GetZDoc(), doc.GetCoreView(), &t);
     return t;
   }
@@ -51,7 +51,7 @@ class PropertyDefaults : public ::testing::Test {
   }
   // The application holds a text record of its own: Courier, 4.5.
   static void holdtext(CKMApp& app) {
-    ztextprops mine{};
+    ztextpropdefaults mine{};
     std::strcpy(mine.fontname, "Courier");
     std::strcpy(mine.fontfile, "TTF R");
     mine.size = 4.5f;
@@ -76,7 +76,7 @@ TEST_F(PropertyDefaults, NewDocumentsTakeOnlyTheRecordsTheApplicationHolds) {
   CKMApp app;
   // A text record naming no font is not taken: the design keeps its own.
   {
-    ztextprops nofont{};
+    ztextpropdefaults nofont{};
     nofont.size = 3.94f;
     app.TransferTextDefaults(&nofont, 0, nullptr);
     CDesDoc design;
@@ -104,7 +104,7 @@ TEST_F(PropertyDefaults, ALoadedDesignKeepsWhatItStoresAndTakesTheRest) {
   CKMApp app;
   holdtext(app);
   // One design stores its text defaults and bridging formula.
-  ztextprops own = text(stored);
+  ztextpropdefaults own = text(stored);
   std::strcpy(own.fontname, "Times");
   isavetextpropdefaults(stored.GetZDoc(), stored.GetCoreView(), &own);
   zbridgeformula formula{};
@@ -114,7 +114,7 @@ TEST_F(PropertyDefaults, ALoadedDesignKeepsWhatItStoresAndTakesTheRest) {
   isavebridgingformula(stored.GetZDoc(), stored.GetCoreView(), &formula);
   // Both show something else until their sets are refreshed.
   for (CDesDoc* doc : {&stored, &bare}) {
-    ztextprops other = text(*doc);
+    ztextpropdefaults other = text(*doc);
     std::strcpy(other.fontname, "Arial");
     isettextpropdefaults(doc->GetZDoc(), doc->GetCoreView(), &other);
     doc->GetZDoc()->bridging.method = 0;

@@ -34,7 +34,7 @@ float variable(zdoc_tag* doc, const char* name) {
 void setdefaults(CKMView& view, float arrow, float dimension, float text) {
   zarrowprops a{};
   zdimprops d{};
-  ztextprops t{};
+  ztextpropdefaults t{};
   igetarrowpropdefaults(view.GetZDoc(), view.GetZView(), &a);
   igetdimpropdefaults(view.GetZDoc(), view.GetZView(), &d);
   igettextpropdefaults(view.GetZDoc(), view.GetZView(), &t);

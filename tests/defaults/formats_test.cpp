@@ -14,7 +14,7 @@ namespace {
 // The application as the groups see it: its records, and what was written.
 struct fakeapp {
   qbunitsrecord units;
-  ztextprops text{};
+  ztextpropdefaults text{};
   int unitwrites = 0;
   fakeapp() {
     qbformatapp& t = FormatAppTransfers();
@@ -26,11 +26,11 @@ struct fakeapp {
       units = r;
       ++unitwrites;
     };
-    t.readtext = [this](ztextprops* r) {
+    t.readtext = [this](ztextpropdefaults* r) {
       *r = text;
       return true;
     };
-    t.writetext = [this](const ztextprops& r) { text = r; };
+    t.writetext = [this](const ztextpropdefaults& r) { text = r; };
   }
   ~fakeapp() { FormatAppTransfers() = qbformatapp{}; }
 };

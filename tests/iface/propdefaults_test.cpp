@@ -54,7 +54,7 @@ class NewDesignTest : public ::testing::Test {
 TEST_F(NewDesignTest, FactoryDefaultsThenTheStartFile) {
   startfile("");
   ASSERT_EQ(inewdesdoc(&doc_), 1);
-  ztextprops text{};
+  ztextpropdefaults text{};
   igettextpropdefaults(&doc_, nullptr, &text);
   EXPECT_STREQ(text.fontname, "Helvetica");
   EXPECT_STREQ(text.fontfile, "HELVET.FT");
@@ -130,7 +130,7 @@ TEST_F(NewDesignTest, RecordsAreCopiedWhole) {
   isetgeompropdefaults(&doc_, nullptr, &geom);
   EXPECT_EQ(doc_.propdefaults.geom.type, 5);
   // Without design fonts the text font cannot be loaded.
-  ztextprops text{};
+  ztextpropdefaults text{};
   std::strcpy(text.fontname, "Helvetica");
   EXPECT_EQ(isettextpropdefaults(&doc_, nullptr, &text), 0);
   EXPECT_STREQ(doc_.propdefaults.text.fontname, "Helvetica");

@@ -47,7 +47,7 @@ TEST_F(IfaceRecordTrees, PropertyDefaults) {
   settextvarbyname(&doc, "PDEF.TEXT.FONTW$", longname.c_str());
   settextvarbyname(&doc, "PDEF.TEXT.SIZE$", "big");  // a text where a number belongs is not the number
   clearmsg();
-  guarded<ztextprops> text;
+  guarded<ztextpropdefaults> text;
   EXPECT_EQ(irestoretextpropdefaults(&doc, &view, &text.rec), 0) << "SIZE is missing";
   EXPECT_TRUE(text.intact());
   EXPECT_LT(strnlen(text.rec.fontname, sizeof text.rec.fontname), sizeof text.rec.fontname);

@@ -33,7 +33,7 @@ TEST_F(IfaceSelDimText, OneSelectedDimensionGivesItsValueText) {
 }
 
 TEST_F(IfaceSelDimText, TextItemFromValuesWithItsPlotLines) {
-  const zplottextvalues values{"AB", 1, 5.0f, 0.0f, 0.0f, 0.0f, zcoord_tag{10, 20}, 0};
+  const zplottextvalues values{"AB", 1, 5.0f, 0.0f, 0.0f, 0.0f, zcoord_tag{10, 20}, 0, 0.0f};
   zplottext out{};
   igetplottextitem(&doc_, &view_, &values, 0, &out);
   ASSERT_NE(out.item, nullptr);
@@ -50,7 +50,13 @@ TEST_F(IfaceSelDimText, TextItemFromValuesWithItsPlotLines) {
   EXPECT_NE(out.lines, nullptr);
   ideleteitem_impl(&out.item);
   idelitemlist_impl(&out.lines);
-  const zplottextvalues none{nullptr, 1, 5.0f, 0.0f, 0.0f, 1.0f, zcoord_tag{0, 0}, 6};
+  // The letter spacing reaches the text it lays out.
+  const zplottextvalues spaced{"AB", 1, 5.0f, 0.0f, 0.0f, 1.0f, zcoord_tag{10, 20}, 0, 0.25f};
+  igetplottextitem(&doc_, &view_, &spaced, 0, &out);
+  ASSERT_NE(out.item, nullptr);
+  EXPECT_FLOAT_EQ(astext(out.item)->expand, 0.25f);
+  ideleteitem_impl(&out.item);
+  const zplottextvalues none{nullptr, 1, 5.0f, 0.0f, 0.0f, 1.0f, zcoord_tag{0, 0}, 6, 0.0f};
   igetplottextitem(&doc_, &view_, &none, 1, &out);
   EXPECT_EQ(out.item, nullptr);
   EXPECT_EQ(out.lines, nullptr);

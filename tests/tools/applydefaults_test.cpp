@@ -63,7 +63,7 @@ TEST(ApplyDefaults, TheDimensionCommandNamesTheLayerFontHeadsLengthsAndFormat) {
 }
 
 TEST(ApplyDefaults, TheTextCommandWritesBothFontsSizeAndColour) {
-  ztextprops t{};
+  ztextpropdefaults t{};
   std::strcpy(t.fontname, "Helvetica");
   t.size = 5.08f;
   t.kern = 0.0f;

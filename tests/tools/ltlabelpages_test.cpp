@@ -7,6 +7,7 @@
 #include "tests/tools/toolsfixture.h"
 #include "tools/ltlabelpages.h"
 #include "tools/ltlabeltool.h"
+#include "ui/common/controls/colourlist.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/controls/valueedit.h"
 #include "ui/props/propdfsheet.h"
@@ -115,6 +116,22 @@ TEST_F(LabelHosts, TheControlChecksEachValueAsItIsLeft) {
     boxes_.clear();
     EXPECT_FALSE(c.ApplyKern("2*("));
     EXPECT_EQ(boxes_, (std::vector<std::string>{"公式不能求值"}));
+    // The spacing, width scale, arrow width and extension length are value
+    // edits the control checks as they are left.
+    for (uint32_t id : {7224u, 7225u, 7229u, 2436u})
+      EXPECT_NE(dynamic_cast<CValueEdit*>(c.getdlgitem(id)), nullptr) << id;
+    manager.changes = 0;
+    c.setdlgitemtext(7224, "0.5");
+    c.oncommand(7224u | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    EXPECT_FLOAT_EQ(c.Kern(), 0.5f);
+    c.setdlgitemtext(7229, "0.3*2");
+    c.oncommand(7229u | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    EXPECT_EQ(manager.changes, 2);
+    boxes_.clear();
+    c.setdlgitemtext(7229, "2*(");
+    c.oncommand(7229u | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    EXPECT_EQ(manager.changes, 2);
+    EXPECT_EQ(boxes_.size(), 1u);
     // The tool bar's label-kind helpers, on a combo of the control.
     auto* combo = dynamic_cast<qb::desk::ComboBox*>(c.getdlgitem(7228));
     EXPECT_NE(combo, nullptr);
@@ -222,15 +239,56 @@ TEST_F(LabelHosts, FontsColoursAndSpinsOfTheControl) {
   EXPECT_TRUE(ran);
 }
 
+// The text box and extension controls are never shown, yet they show the
+// record's fill and extension as the values travel through them.
+TEST_F(LabelHosts, TheHiddenBoxAndExtensionControlsFollowTheRecord) {
+  zltlabeldefaults record{};
+  app_->TransferLineTypeLabelDefaults(&record, 1, view_);
+  record.usefil = 1;
+  record.withex = 0;
+  const int fill[4] = {0, 100, 100, 0};
+  std::copy(std::begin(fill), std::end(fill), std::begin(record.cfill));
+  CLinetypeLabelPropDlg dlg(view_, &record);
+  bool ran = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ran = true;
+    CLinetypeLabelPropCtrl& c = static_cast<CLinetypeLabelPropDlg&>(d).Control();
+    auto* button = dynamic_cast<CDropDownButton*>(c.getdlgitem(1006));
+    EXPECT_NE(button, nullptr);
+    if (button == nullptr) return qb::kAnswerCancel;
+    EXPECT_EQ(button->IndicatorColour(), CmykToColour(0, 100, 100, 0));
+    EXPECT_TRUE(button->isenabled());
+    EXPECT_NE(button->GetDropDownList(), nullptr);
+    if (button->GetDropDownList() != nullptr) {
+      EXPECT_EQ(button->GetDropDownList()->GetCount(), 41) << "no default row";
+    }
+    EXPECT_EQ(c.isdlgbuttonchecked(1004), qb::kUnchecked);
+    EXPECT_EQ(c.isdlgbuttonchecked(1198), qb::kChecked);
+    for (uint32_t id : {1006u, 1004u, 1198u, 2436u, 2456u, 2457u}) EXPECT_FALSE(c.getdlgitem(id)->isvisible()) << id;
+    // A selection whose labels differ in fill colour and extension.
+    zselltlabelprops mixed{};
+    mixed.same[14] = 1;
+    mixed.fill = 1;
+    c.ShowProperties(&mixed);
+    EXPECT_EQ(button->IndicatorColour(), qb::rgbcolor(192, 192, 192));
+    EXPECT_EQ(c.isdlgbuttonchecked(1004), qb::kUnchecked);
+    EXPECT_EQ(c.isdlgbuttonchecked(1198), qb::kUnchecked);
+    return qb::kAnswerCancel;
+  });
+  dlg.domodal(nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(ran);
+}
+
 TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
-  zltlabelprops record{};
+  zltlabeldefaults record{};
   app_->TransferLineTypeLabelDefaults(&record, 1, view_);
   record.kern = 0.25f;
   // The values without controls of their own go through as they came.
   record.extlen = 3.5f;
   record.border = 1;
   record.usefil = 1;
-  const zltlabelprops before = record;
+  const zltlabeldefaults before = record;
   for (int answer : {qb::kAnswerCancel, qb::kAnswerOk}) {
     CLinetypeLabelPropDlg dlg(view_, &record);
     dlg.labeltext = "x{nl}y";
@@ -258,7 +316,7 @@ TEST_F(LabelHosts, TheToolsDialogWritesTheRecordOnlyOnOk) {
     }
   }
   CLinetypeLabelDlgMgr stores;
-  zltlabelprops into{};
+  zltlabeldefaults into{};
   stores.Set(view_, &into);
   record.rot = 45.0f;
   stores.StoreDefaults(record);
@@ -307,7 +365,7 @@ TEST_F(LabelHosts, TheDefaultsPageStoresEachChangeAtOnce) {
   EXPECT_FALSE(c.getdlgitem(1200)->isvisible());
   c.setdlgitemtext(7224, "0.75");
   EXPECT_TRUE(c.ApplyKern("0.75"));
-  zltlabelprops stored{};
+  zltlabeldefaults stored{};
   app_->TransferLineTypeLabelDefaults(&stored, 1, view_);
   EXPECT_FLOAT_EQ(stored.kern, 0.75f);
   EXPECT_TRUE(view_->GetDocument()->modified());

@@ -22,7 +22,7 @@ TEST(LabelTexts, ProposalSizeAndCommand) {
   EXPECT_EQ(LabelSizeCheck(0.0f), 21711u);
   EXPECT_EQ(LabelSizeCheck(12.0f), 0u);
 
-  zltlabelprops d{};
+  zltlabeldefaults d{};
   std::snprintf(d.fontname, sizeof d.fontname, "%s", "Arial");
   std::snprintf(d.fontfile, sizeof d.fontfile, "%s", "ARIAL");
   d.size = 25.4f / 100.0f * 12.0f;
@@ -154,7 +154,7 @@ TEST_F(LabelTool, TheStripSizesTypesEditsAndStoresTheDefaults) {
   EXPECT_FLOAT_EQ(tool->GetLabelDef().size, 30.0f * 25.4f / 100.0f);
 
   // The defaults button stores the record as the strip left it.
-  zltlabelprops stored{};
+  zltlabeldefaults stored{};
   app_->TransferLineTypeLabelDefaults(&stored, 1, view_);
   EXPECT_NE(stored.size, tool->GetLabelDef().size);
   strip.sendmessage(qb::kMsgCommand, notice(1198, qb::kNotifyButtonClicked), 0);

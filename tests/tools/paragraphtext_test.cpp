@@ -15,8 +15,8 @@
 
 namespace {
 
-ztextprops defaults() {
-  ztextprops d{};
+ztextpropdefaults defaults() {
+  ztextpropdefaults d{};
   std::snprintf(d.fontname, sizeof d.fontname, "%s", "Helvetica");
   std::snprintf(d.fontfile, sizeof d.fontfile, "%s", "HELVET.FT");
   d.size = 5.08f;
@@ -27,7 +27,7 @@ ztextprops defaults() {
 }
 
 TEST(ParagraphTexts, TheAttributePartFollowsWhatIsSet) {
-  const ztextprops d = defaults();
+  const ztextpropdefaults d = defaults();
   ParagraphAttributes unset;
   EXPECT_EQ(ParagraphFontSpec(unset, d, "", 1.0f),
             " font `HELVET.FT` `Helvetica`  size  tsize  orient 0.00 expand 0.000 wscale 1.000 BOTTOM LEFT ");
@@ -68,7 +68,7 @@ TEST(ParagraphTexts, TheAttributePartFollowsWhatIsSet) {
 }
 
 TEST(ParagraphTexts, DefaultsFillWhatIsLeftUnset) {
-  const ztextprops d = defaults();
+  const ztextpropdefaults d = defaults();
   const ParagraphAttributes start = ParagraphDefaults(d);
   EXPECT_EQ(start.fontname, "Helvetica");
   EXPECT_NEAR(start.size, 20.0f, 1e-4f);
@@ -80,16 +80,16 @@ TEST(ParagraphTexts, DefaultsFillWhatIsLeftUnset) {
   EXPECT_NEAR(e.size, 5.08f, 1e-5f);
   EXPECT_EQ(e.position, 6);
   EXPECT_TRUE(e.usedefaultcolour);
-  ztextprops nostyle = d;
+  ztextpropdefaults nostyle = d;
   nostyle.fontfile[0] = '\0';
   EXPECT_EQ(EffectiveParagraph(unset, nostyle).style, " ");
   // A record that holds no colour (never set) takes the default colour; a
   // chosen CMYK stays the text's own.
-  ztextprops nocolour = d;
+  ztextpropdefaults nocolour = d;
   nocolour.dfclr = 0;
   EXPECT_EQ(ParagraphDefaults(nocolour).usedefaultcolour, 1);
   EXPECT_TRUE(EffectiveParagraph(unset, nocolour).usedefaultcolour);
-  ztextprops cyan = nocolour;
+  ztextpropdefaults cyan = nocolour;
   cyan.clr[0] = 100;
   EXPECT_EQ(ParagraphDefaults(cyan).usedefaultcolour, 0);
   EXPECT_FALSE(EffectiveParagraph(unset, cyan).usedefaultcolour);

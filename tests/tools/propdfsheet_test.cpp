@@ -533,7 +533,7 @@ TEST_F(TextDfPageTest, FieldsTakeTheirRangesAndLeavingStoresTheSpacing) {
   text->setdlgitemtext(1807, "0.25");
   sheet->ActivatePage(sheet->DetailPage());
   EXPECT_EQ(sheet->ActivePage(), sheet->DetailPage());
-  ztextprops stored{};
+  ztextpropdefaults stored{};
   app_->TransferTextDefaults(&stored, 1, view_);
   EXPECT_NEAR(stored.kern, 0.25f, 1e-5f);
   EXPECT_NEAR(stored.size, 5.08f, 1e-4f);
@@ -617,7 +617,7 @@ TEST_F(TextDfPageTest, StrokeFontsColoursJustificationAndSpinsReachTheDocument) 
     text->oncommand(1804 | (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16), 0);
   };
   auto stored = [&] {
-    ztextprops d{};
+    ztextpropdefaults d{};
     app_->TransferTextDefaults(&d, 1, view_);
     return d;
   };

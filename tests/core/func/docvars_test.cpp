@@ -264,21 +264,21 @@ TEST_F(DocVars, PropertyDefaultsComeBackWithTheirFallbacks) {
   EXPECT_EQ(hback.sca, 2.0f);
   EXPECT_EQ(hback.off1, -1.0f);
 
-  zltlabelprops lt{};
+  zltlabeldefaults lt{};
   lt.extlen = 3;
   isavelinetypelabeldef_impl(&doc_, &lt);
   ideleteivar_impl(&doc_, "PDEF.LTLBL.EXTLEN");
-  zltlabelprops ltback{};
+  zltlabeldefaults ltback{};
   ASSERT_EQ(irestorelinetypelabeldef_impl(&doc_, &ltback), 1);
   EXPECT_FLOAT_EQ(ltback.extlen, 25.4f);
 
-  ztextprops tx{};
+  ztextpropdefaults tx{};
   tx.dfclr = 0;
   tx.clr[2] = 40;
   tx.clr[3] = 7;
   isavetextpropdefaults_impl(&doc_, &tx);
   ideleteivar_impl(&doc_, "PDEF.TEXT.CLR3");
-  ztextprops txback{};
+  ztextpropdefaults txback{};
   ASSERT_EQ(irestoretextpropdefaults_impl(&doc_, &txback), 1);
   EXPECT_EQ(txback.clr[2], 40);
   EXPECT_EQ(txback.clr[3], 0);
