@@ -1,5 +1,6 @@
 // The dynamic art and print area pages: refused values, the commands of
 // the selected panels and what nothing selected sends.
+#include <cstdio>
 #include <functional>
 
 #include <QTest>
@@ -292,6 +293,34 @@ TEST_F(PrintPages, PanelChangesAreOneCommandEach) {
   EXPECT_NE(panels()[0].find(" HEADTYPE 0 SWIDTH "), std::string::npos) << panels()[0];
   EXPECT_TRUE(page.ApplyMainPanel(true));
   EXPECT_NE(panels().back().find(" CP 1 "), std::string::npos);
+  page.destroywindow();
+}
+
+// Panels whose texts differ show empty text lines, not the texts of the
+// panels shown before, so that switching line 2 on sends no stale text.
+TEST_F(PrintPages, MixedPanelTextsShowNoneOfThePanelsBefore) {
+  CGuiPropSheet* sheet = opensheet(true);
+  ASSERT_NE(sheet, nullptr);
+  CPrintAreaPropPage page(sheet);
+  page.createmodeless(sheet);
+  zselprintareaprops one;
+  one.same[7] = one.same[8] = 1;
+  std::snprintf(one.text1, sizeof one.text1, "%s", "first");
+  std::snprintf(one.text2, sizeof one.text2, "%s", "second");
+  one.line2 = 1;
+  page.SetProperties(&one);
+  EXPECT_EQ(page.getdlgitemtext(2436), "first");
+  EXPECT_EQ(page.getdlgitemtext(2437), "second");
+  zselprintareaprops mixed;
+  page.SetProperties(&mixed);
+  EXPECT_EQ(page.getdlgitemtext(2436), "");
+  EXPECT_EQ(page.getdlgitemtext(2437), "");
+  ran_.clear();
+  EXPECT_TRUE(page.ApplyLine2(true));
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_EQ(panels()[0].find("second"), std::string::npos) << panels()[0];
+  // The empty quotes doubled in the logged command.
+  EXPECT_NE(panels()[0].find(" DESC ''''  SIZETWO "), std::string::npos) << panels()[0];
   page.destroywindow();
 }
 

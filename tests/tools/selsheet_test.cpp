@@ -31,6 +31,7 @@
 #include "iface/mfgtooling.h"
 #include "app/appservices.h"
 #include "iface/overlays.h"
+#include "iface/plotstyles.h"
 #include "ui/common/util/texthelpers.h"
 #include "tests/tools/toolsfixture.h"
 #include "ui/dialogs/setlinetypedlg.h"
@@ -47,6 +48,7 @@
 #include "ui/props/printgraphics.h"
 #include "ui/props/hatchpage.h"
 #include "ui/props/rulemfgpage.h"
+#include "ui/props/specialruleattrs.h"
 #include "ui/props/arrowpages.h"
 #include "tools/dimpage.h"
 #include "core/lang/longstr.h"
@@ -1079,6 +1081,42 @@ TEST_F(SelectionSheet, ARefusedLayerWarningShowsTheLinesTypeAgain) {
   EXPECT_TRUE(runs("loggeom").empty());
   EXPECT_EQ(view_->EvaluateReal("TYPE(" + moved + ")", &failed), static_cast<float>(oldtype));
   EXPECT_EQ(list.getcursel(), shown);
+}
+
+// Lines of a special rule keep their rule's pages when the user declines
+// the layer warning for an ordinary type; the change, once agreed, takes
+// them away.
+TEST_F(SelectionSheet, ADeclinedTypeChangeKeepsTheSpecialRulesPages) {
+  zdoc_tag* doc = view_->GetZDoc();
+  ASSERT_EQ(idefnewltype(doc, "Wave A", "", -2, "10 0 2 0", "1.5 0", "23.8 0.05 0 0 0 0 0", "WL", ""), 41);
+  clearmsg();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Prod", 1, 0);
+  ASSERT_GT(layer, 0);
+  const std::string moved = "(:O" + std::to_string(layer) + ",1)";
+  int failed = -1;
+  view_->Execute("FROM 100,100 TO 150,100 TYPE 41 ITEMREF " + moved, false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  select(moved.c_str());
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(sheet->SpecialRuleAttributesPage(), nullptr);
+  ASSERT_TRUE(sheet->HasPage(sheet->SpecialRuleAttributesPage()));
+  ASSERT_FALSE(SelectionLayersAcceptLineType(view_, 85));
+  for (int answer : {static_cast<int>(qb::kAnswerCancel), static_cast<int>(qb::kAnswerOk)}) {
+    qb::desk::setmodalhook([answer](qb::desk::Dialog& d) {
+      return dynamic_cast<CLinetypeWarningDlg*>(&d) != nullptr ? answer : static_cast<int>(qb::kAnswerCancel);
+    });
+    page->OnTypeChosen(85);
+    qb::desk::setmodalhook(nullptr);
+    const bool declined = answer == qb::kAnswerCancel;
+    EXPECT_EQ(view_->EvaluateReal("TYPE(" + moved + ")", &failed), declined ? 41.0f : 85.0f);
+    EXPECT_EQ(sheet->SpecialRuleAttributesPage() != nullptr && sheet->HasPage(sheet->SpecialRuleAttributesPage()),
+              declined);
+  }
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 // A label of the line's old type on a locked layer stays as it was; the

@@ -55,9 +55,9 @@ ArrowCheck CheckStrokeWidth(float value) {
 
 std::string DefaultArrowSizeCommand(float value) { return "ASIZE " + fmt("%f", value) + "*#I/100"; }
 
-std::string ArrowSizePart(float value, float inch) { return " size " + fmt("%.3f", inch * value / 100.0); }
+std::string ArrowSizePart(float value, float inch) { return " size " + FormatValue(inch * value / 100.0f, 'D', 3); }
 
-std::string ArrowWidthPart(float value, float inch) { return " swidth " + fmt("%.5f", inch * value / 72.0); }
+std::string ArrowWidthPart(float value, float inch) { return " swidth " + FormatValue(inch * value / 72.0f, 'D', 5); }
 
 std::string ArrowHeadPart(int head) { return " headtype " + std::to_string(head); }
 

@@ -340,6 +340,9 @@ void CGeomPage::OnTypeChosen(int code) {
     clearmsg();
     ApplyRuleType(code, true, std::string(), std::string());
   }
+  // A change the user declined (the layer warning, the labels question)
+  // leaves the lines, and so the pages of their rule, as they were.
+  if (CurrentType() != code) return;
   if (code >= 41 && code <= 79) UpdateSpecialRulePages();
   else RemoveSpecialRulePages();
 }

@@ -511,9 +511,12 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
   showsize(combo(this, 1617), cache_.same[5] != 0, cache_.size2 * unit);
   showstyle(this, 1614, 1615, field(cache_.style1, sizeof cache_.style1));
   showstyle(this, 1618, 1619, field(cache_.style2, sizeof cache_.style2));
-  if (cache_.same[7] != 0) setdlgitemtext(2436, field(cache_.text1, sizeof cache_.text1));
+  // Panels whose texts differ show none: a text kept from the panels
+  // shown before would pass for theirs, and line 2 switched on would send
+  // it to them.
+  setdlgitemtext(2436, cache_.same[7] != 0 ? field(cache_.text1, sizeof cache_.text1) : std::string());
   checkdlgbutton(2456, cache_.same[8] != 0 && cache_.line2 != 0 ? qb::kChecked : qb::kUnchecked);
-  if (cache_.same[8] != 0) setdlgitemtext(2437, field(cache_.text2, sizeof cache_.text2));
+  setdlgitemtext(2437, cache_.same[8] != 0 ? field(cache_.text2, sizeof cache_.text2) : std::string());
   checkdlgbutton(2457, cache_.same[11] != 0 && cache_.arrow != 0 ? qb::kChecked : qb::kUnchecked);
   if (cache_.same[14] != 0) ShowHeadSize(&headsizes_, cache_.headsize * unit);
   else showsize(&headsizes_, false, 0.0f);
