@@ -318,6 +318,25 @@ TEST_F(Prompts, TypingFixesTheValueEscFreesItAndEnterAccepts) {
   tool.Stop();
 }
 
+TEST_F(Prompts, AFreeBlendRadiusLeavesTheSnapFlagsAndItsGeometryPicksSetThem) {
+  prompttool tool;
+  start(tool);
+  CBlendPrompt blend;
+  qb::winpoint pos{0, 200};
+  ASSERT_TRUE(blend.Create(pos, &tool, view_));
+  SetAppSnapFlags(0x123);
+  blend.UpdateSnapMode();
+  EXPECT_EQ(GetAppSnapFlags(), 0x123);
+  // The second point of a distance picks as in any prompt.
+  blend.SetState(3);
+  EXPECT_EQ(GetAppSnapFlags(), 0x600);
+  blend.SetState(0);
+  SetAppSnapFlags(0x123);
+  blend.UpdateSnapMode();
+  EXPECT_EQ(GetAppSnapFlags(), 0x123);
+  tool.Stop();
+}
+
 TEST_F(Prompts, AClickWhileTypedAcceptsLikeEnterWithoutAPick) {
   prompttool tool;
   start(tool);
