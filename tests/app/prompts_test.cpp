@@ -721,6 +721,17 @@ TEST_F(Prompts, AToolAnswersForItsCurrentPromptAndTheFramesEscFreesATypedOne) {
   frame->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyAccelerator) << 16) | kCmdPromptEscape, 0);
   EXPECT_EQ(tool.ang.State(), 0);
   EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &tool);
+  // The view's Esc leaves a typed prompt that has the focus its key: the
+  // release frees the value, and the tool stays.
+  tool.ang.OnKey('5', 1, 0);
+  ASSERT_EQ(tool.ang.State(), 1);
+  tool.ang.Edit().setfocus();
+  ASSERT_EQ(qb::desk::getfocus(), tool.ang.Edit().handle());
+  view_->OnEscapeCommand();
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &tool);
+  EXPECT_EQ(tool.ang.State(), 1);
+  tool.ang.Edit().sendmessage(qb::kMsgKeyUp, qb::kKeyEscape, 0);
+  EXPECT_EQ(tool.ang.State(), 0);
   // A tool without prompts has none to give.
   CNullTool idle;
   EXPECT_EQ(idle.GetCurrentPrompt(), nullptr);
