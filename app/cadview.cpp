@@ -374,7 +374,13 @@ void CKMView::SetPaintSelection(void* selection) {
 }
 
 void CKMView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
-  if (window != this || dc == nullptr || coredoc_ == nullptr) return;
+  if (window == nullptr || dc == nullptr || coredoc_ == nullptr) return;
+  if (window != this) {
+    // A close-up paints itself; the tool draws its part there again.
+    if (toolmgr_ != nullptr)
+      if (CTool* tool = toolmgr_->GetCurrentTool()) tool->OnPaintWindow(window, dc);
+    return;
+  }
   // The preview of a text being written, filled in its colour, under the
   // tool's own drawing.
   DrawFillList(dc);

@@ -627,5 +627,8 @@ void CBlendPrompt::SetSnapExpression(const std::string& expression, std::string*
 }
 
 void CBlendPrompt::UpdateSnapMode() {
+  // Free, the radius leaves the tool's snapping as it is; its geometry
+  // picks snap as every prompt's do.
+  if (state_ != 0) return CPrompt::UpdateSnapMode();
   if (tool_ != nullptr) tool_->EraseRubberBand();
 }

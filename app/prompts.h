@@ -564,7 +564,7 @@ class CDragPromptTool : public CDragTool {
 
   // Set by a prompt on Ctrl+Enter.
   void SetCtrlEnter(bool on) { ctrlenter_ = on; }
-  CPrompt* GetCurrentPrompt();
+  CPrompt* GetCurrentPrompt() override;
   CPrompt* CurrentPromptOrNull() const { return current_; }
   void AddPrompt(CPrompt* prompt) { prompts_.push_back(prompt); }
   const std::vector<CPrompt*>& Prompts() const { return prompts_; }

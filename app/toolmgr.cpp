@@ -5,6 +5,7 @@
 #include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "app/prompts.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "ui/common/clickrecording.h"
@@ -24,6 +25,13 @@ void SetAppSnapFlags(int flags) { gsnapflags = flags; }
 void CTool::Attach(CCadView* view) {
   cadview_ = view;
   kmview_ = view != nullptr ? view->GetView() : nullptr;
+}
+
+qb::desk::Window* CTool::GetPromptEdit(int* kind) {
+  CPrompt* prompt = GetCurrentPrompt();
+  if (prompt == nullptr || !prompt->Edit().exists()) return nullptr;
+  if (kind != nullptr) *kind = prompt->State();
+  return &prompt->Edit();
 }
 
 void CTool::ClearToolFlags() {

@@ -22,6 +22,7 @@ class CGWnd;
 class CCadView;
 class CKMView;
 class CKMPlotHint;
+class CPrompt;
 
 constexpr int kToolNull = 25569;
 constexpr int kToolSelect = 25520;
@@ -116,18 +117,26 @@ class CTool {
   // After the view painted part of the window (dc clipped to it): what the
   // tool keeps on the picture is drawn there again.
   virtual void OnPaint(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
+  // The same for a close-up window of the view, which paints itself.
+  virtual void OnPaintWindow(CGWnd* window, qb::DeviceContext* dc) { OnPaint(window, dc); }
+  // What the tool drew is taken as gone, its window with it: the next
+  // event gives the window again.
+  virtual void Clear() {}
   virtual void SetViewMoving(bool moving) { (void)moving; }
   // The view's input is blocked (a locked layer) when the tool is selected:
   // its prompts go off the screen (show false).
   virtual void OnInputBlocked(bool show) { ShowPrompts(show); }
   virtual void OnViewClosing(CCadView* view) { (void)view; }
   virtual void OnSetFocus(qb::windowid old) { (void)old; }
+  // The value prompt the tool takes input in now (a prompting tool makes
+  // its first one current on the first request); null for other tools.
+  virtual CPrompt* GetCurrentPrompt() { return nullptr; }
   // The edit window of the tool's value prompt with the prompt's kind (0
   // the first kind, a prompt that takes no Esc); null without a prompt.
-  virtual qb::desk::Window* GetPromptEdit(int* kind) {
-    (void)kind;
-    return nullptr;
-  }
+  // The base answers for the current prompt, kind its input state.
+  virtual qb::desk::Window* GetPromptEdit(int* kind);
+  // The view's motion timer ran out: the cursor rests.
+  virtual void SetHover(bool on) { (void)on; }
 
   CCadView* GetCadView() const { return cadview_; }
   CKMView* GetKMView() const { return kmview_; }

@@ -478,7 +478,10 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
       return 0;
     case qb::kMsgTimer:
       if (active_ && !IsInputBlocked())
-        if (CTool* t = ActiveTool()) t->OnTimer(wparam);
+        if (CTool* t = ActiveTool()) {
+          t->OnTimer(wparam);
+          if (wparam == kMotionTimer) t->SetHover(false);
+        }
       if (wparam == kMotionTimer) OnMotionTimer();
       return 0;
     case qb::kMsgHScroll:

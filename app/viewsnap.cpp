@@ -327,6 +327,7 @@ int CDragTool::GetPickedLineType() const {
 }
 
 void CDragTool::MakeAngleGuide(CCoord point, float angle) {
+  // The angle is a world direction (y up), as the drawing tools hold it.
   guideline_ = zgeomline{};
   guideline_.length = 1.0f;
   guideline_.radius = -1.0f;

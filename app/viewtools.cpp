@@ -494,8 +494,7 @@ void CDragTool::Suspend(bool on) {
     ClearViewSnapText();
     ClearSnapLine();
   } else {
-    drawn_ = false;
-    window_ = nullptr;
+    Clear();
   }
   CCadView* view = GetCadView();
   if (view == nullptr || !view->IsInputBlocked()) ShowPrompts(!on);
@@ -600,6 +599,10 @@ void CDragTool::OnViewClosing(CCadView* view) {
   for (CZoomWnd* w : k->GetCloseUps())
     if (w != nullptr && static_cast<CGWnd*>(w) == window_) return;
   // Its window is gone: nothing of it is to be erased.
+  Clear();
+}
+
+void CDragTool::Clear() {
   drawn_ = false;
   window_ = nullptr;
 }
@@ -759,7 +762,7 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
     const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
     user_ = CCoord(world_.x / unit, world_.y / unit);
   }
-  if (window_ != nullptr && (HasRubberBand() || markshown_ || !marks_.empty())) {
+  if (window_ != nullptr && CanDrawOnMove() && (HasRubberBand() || markshown_ || !marks_.empty())) {
     DrawAll();
     drawn_ = true;
   }

@@ -160,6 +160,7 @@ class CDragTool : public CTool {
   // A close-up of the view was closed: when the tool worked in it, the
   // next event gives it its window again.
   void OnViewClosing(CCadView* view) override;
+  void Clear() override;
 
   virtual void DrawRubberBand(qb::DeviceContext* dc) { (void)dc; }
   // Before a move is taken, with its arguments.
@@ -169,6 +170,8 @@ class CDragTool : public CTool {
   void ResetSnap();
   virtual bool Initialize() { return true; }
   virtual bool HasRubberBand() { return false; }
+  // Whether a move draws the marks and the band at all.
+  virtual bool CanDrawOnMove() { return true; }
   // In a folded view: whether the core drags its 3D snap line under the
   // cursor for this tool (and whether one is shown now).
   virtual bool WantsSnapLine() { return false; }

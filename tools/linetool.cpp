@@ -723,32 +723,14 @@ CCoord CLineTool::RoundedFreeEnd(CCoord cursor) {
   CCoord e = step > 0.0f ? SnapAngleLength(start_, cursor, step, false, &snapped) : cursor;
   rounded_ = snapped;
   if (!snapped || intersect_ || view == nullptr || view->GetZView() == nullptr || !IsAlignmentEnabled()) return e;
-  // The rounded direction held to where it crosses a guide near the cursor.
-  const float a = direction(start_, e);
-  const float ca = std::cos(a), sa = std::sin(a);
-  float pixels = view->GetValue(22039);
-  if (pixels <= 0.0f) pixels = 5.0f;
-  const float tolerance = (window_ != nullptr ? window_ : static_cast<CGWnd*>(view))->DeviceToWorldLength(pixels);
-  float best = tolerance;
-  bool found = false;
-  auto consider = [&](float t) {
-    if (t <= 0.0f) return;
-    const CCoord p(start_.x + t * ca, start_.y + t * sa);
-    const float d = distance(p, cursor);
-    if (d <= best) best = d, e = p, found = true;
-  };
-  float value = 0.0f;
-  auto aid = std::make_unique<zdraftaid>();
-  std::vector<char> expression(kDraftAidText + 8, '\0');
-  if ((GetAlignFlags() & 0x200) == 0 && std::fabs(ca) >= kTol &&
-      igetHorizAlign(view->GetZView(), &value, aid.get(), expression.data()))
-    consider((value - start_.x) / ca);
-  if ((GetAlignFlags() & 0x400) == 0 && std::fabs(sa) >= kTol &&
-      igetVertAlign(view->GetZView(), &value, aid.get(), expression.data()))
-    consider((value - start_.y) / sa);
-  clearmsg();
-  if (found) alignfound_ = true;
-  return e;
+  // The rounded direction held to where it crosses a guide near the
+  // cursor: the drag's own crossing search on the direction's guide line.
+  // The end marker the band draws is the crossing's mark.
+  if (window_ == nullptr) return e;
+  MakeAngleGuide(start_, direction(start_, e));
+  if (!DrawIntersectionMarks(window_->WorldToDevice(cursor), nullptr)) return e;
+  alignfound_ = true;
+  return snappoint_;
 }
 
 void CLineTool::UpdatePromptValues() {

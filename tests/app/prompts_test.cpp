@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mainframe.h"
 #include "app/companions.h"
 #include "app/desview.h"
 #include "app/kmapp.h"
@@ -314,6 +315,25 @@ TEST_F(Prompts, TypingFixesTheValueEscFreesItAndEnterAccepts) {
   EXPECT_TRUE(tool.len.Expression().empty());
   EXPECT_TRUE(tool.ang.Expression().empty());
   EXPECT_EQ(tool.GetBasePointText(), "(#x,#y)");
+  tool.Stop();
+}
+
+TEST_F(Prompts, AFreeBlendRadiusLeavesTheSnapFlagsAndItsGeometryPicksSetThem) {
+  prompttool tool;
+  start(tool);
+  CBlendPrompt blend;
+  qb::winpoint pos{0, 200};
+  ASSERT_TRUE(blend.Create(pos, &tool, view_));
+  SetAppSnapFlags(0x123);
+  blend.UpdateSnapMode();
+  EXPECT_EQ(GetAppSnapFlags(), 0x123);
+  // The second point of a distance picks as in any prompt.
+  blend.SetState(3);
+  EXPECT_EQ(GetAppSnapFlags(), 0x600);
+  blend.SetState(0);
+  SetAppSnapFlags(0x123);
+  blend.UpdateSnapMode();
+  EXPECT_EQ(GetAppSnapFlags(), 0x123);
   tool.Stop();
 }
 
@@ -676,6 +696,48 @@ TEST_F(Prompts, ALockedLayerTakesThePromptsOfASelectedToolOffTheScreen) {
   view_->GetToolMgr()->SetCurrentTool(nullptr);
   tool.Stop();
   clearmsg();
+}
+
+// The frame's and the view's Esc find the prompt through the tool: a typed
+// prompt takes the key and frees its value, the tool stays.
+TEST_F(Prompts, AToolAnswersForItsCurrentPromptAndTheFramesEscFreesATypedOne) {
+  prompttool tool;
+  start(tool);
+  tool.ShowPrompts(true);
+  CTool* base = &tool;
+  view_->GetToolMgr()->SetCurrentTool(&tool);
+  tool.SetCurrentPrompt(&tool.ang);
+  EXPECT_EQ(base->GetCurrentPrompt(), &tool.ang);
+  int kind = -1;
+  EXPECT_EQ(base->GetPromptEdit(&kind), &tool.ang.Edit());
+  EXPECT_EQ(kind, 0);
+  tool.ang.OnKey('5', 1, 0);
+  ASSERT_EQ(tool.ang.State(), 1);
+  EXPECT_EQ(base->GetPromptEdit(&kind), &tool.ang.Edit());
+  EXPECT_EQ(kind, 1);
+  CMainFrame* frame = app_->MainFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->GetActiveChildView(), view_);
+  frame->sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyAccelerator) << 16) | kCmdPromptEscape, 0);
+  EXPECT_EQ(tool.ang.State(), 0);
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &tool);
+  // The view's Esc leaves a typed prompt that has the focus its key: the
+  // release frees the value, and the tool stays.
+  tool.ang.OnKey('5', 1, 0);
+  ASSERT_EQ(tool.ang.State(), 1);
+  tool.ang.Edit().setfocus();
+  ASSERT_EQ(qb::desk::getfocus(), tool.ang.Edit().handle());
+  view_->OnEscapeCommand();
+  EXPECT_EQ(view_->GetToolMgr()->GetCurrentTool(), &tool);
+  EXPECT_EQ(tool.ang.State(), 1);
+  tool.ang.Edit().sendmessage(qb::kMsgKeyUp, qb::kKeyEscape, 0);
+  EXPECT_EQ(tool.ang.State(), 0);
+  // A tool without prompts has none to give.
+  CNullTool idle;
+  EXPECT_EQ(idle.GetCurrentPrompt(), nullptr);
+  EXPECT_EQ(idle.GetPromptEdit(&kind), nullptr);
+  view_->GetToolMgr()->SetCurrentTool(nullptr);
+  tool.Stop();
 }
 
 TEST_F(Prompts, TheKeypadCommandOpensOnTheCurrentPromptAndANewToolHidesThePads) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -1884,4 +1885,60 @@ TEST_F(SnapSteps, TheSnapCircleOutlivesARepaintAndGoesAtTheRestart) {
   bool left = false;
   for (int d = -1; d <= 1; ++d) left = left || view_->picture().pixel(cx + 7 + d, cy) != moved.pixel(cx + 7 + d, cy);
   EXPECT_TRUE(left) << "the erase took the circle off";
+}
+
+namespace {
+
+// Notes what the view tells it of the cursor's rest and of paints.
+struct paintlistener : CTool {
+  paintlistener() : CTool(25541) {}
+  void SetHover(bool on) override { hovers.push_back(on); }
+  void OnPaint(CGWnd* window, qb::DeviceContext*) override { painted.push_back(window); }
+  void OnPaintWindow(CGWnd* window, qb::DeviceContext* dc) override {
+    windows.push_back(window);
+    CTool::OnPaintWindow(window, dc);
+  }
+  std::vector<bool> hovers;
+  std::vector<CGWnd*> painted, windows;
+};
+
+}  // namespace
+
+TEST_F(ToolsInAView, TheMotionTimerEndsTheHoverAndACloseUpsPaintReachesTheTool) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  view->SetWindowSize(800, 600);
+  paintlistener tool;
+  ASSERT_TRUE(tool.Start(view));
+  view->GetToolMgr()->SetCurrentTool(&tool);
+  view->sendmessage(qb::kMsgTimer, 4, 0);
+  EXPECT_TRUE(tool.hovers.empty());
+  view->sendmessage(qb::kMsgTimer, kMotionTimer, 0);
+  EXPECT_EQ(tool.hovers, std::vector<bool>{false});
+
+  CZoomWnd* w = CZoomWnd::Create(view, 200, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view->AddCloseUp(w);
+  tool.windows.clear();
+  tool.painted.clear();
+  w->invalidate(true);
+  w->updatewindow();
+  // The close-up's paint goes through the paint for another window, which
+  // hands it to the tool's paint with the close-up.
+  ASSERT_FALSE(tool.windows.empty());
+  EXPECT_EQ(tool.windows.front(), static_cast<CGWnd*>(w));
+  ASSERT_FALSE(tool.painted.empty());
+  EXPECT_EQ(tool.painted.front(), static_cast<CGWnd*>(w));
+  // The view's own paint is the tool's paint alone.
+  tool.windows.clear();
+  tool.painted.clear();
+  view->invalidate(true);
+  view->updatewindow();
+  EXPECT_TRUE(tool.windows.empty());
+  ASSERT_FALSE(tool.painted.empty());
+  EXPECT_EQ(tool.painted.front(), static_cast<CGWnd*>(view));
+  view->CloseAllCloseUps();
+  view->GetToolMgr()->SetCurrentTool(nullptr);
 }

@@ -452,6 +452,8 @@ TEST_F(LineTool, ShiftOffersTheDirectionsAtTheStartAndFreeDirectionsRound) {
   move(static_cast<int>(sd.x + 151.0f * std::cos(b)), static_cast<int>(sd.y - 151.0f * std::sin(b)));
   ASSERT_TRUE(tool()->DirectionRounded());
   EXPECT_TRUE(tool()->AlignmentFound());
+  // Found by the drag's crossing search on the direction's guide line.
+  EXPECT_TRUE(tool()->HasGuideLine());
   EXPECT_NEAR(tool()->BandEnd().x, cross.x, 0.001f);
   EXPECT_NEAR(tool()->BandEnd().y, cross.y, 0.001f);
   SetAppSnapFlags(snapflags);
