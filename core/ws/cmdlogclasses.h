@@ -8,6 +8,7 @@
 
 struct zdoc_tag;
 struct zseldata;
+struct zselitemref;
 
 constexpr int kLogPathMax = 255;   // longest recorded section path looked at
 
@@ -21,6 +22,9 @@ int igetdellayerdefclass(zdoc_tag* doc, int overlay);
 // variable (when nothing else uses it) and their command's step; 1 when
 // something was removed.
 int ideletepromptedtextvars(zdoc_tag* doc, const zseldata* selection);
+// The same for the items a selection names (the texts of a selected group
+// with it), as the front end passes a selection that is to be deleted.
+int ideletepromptedtextvars(zdoc_tag* doc, const zselitemref* selection);
 // The one-up numbers of the sections the newest step's commands changed,
 // each once; at most max are written. Returns the count.
 int igetlayerschanged(zdoc_tag* doc, int16_t* oneups, int max = 1000);

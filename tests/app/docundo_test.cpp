@@ -25,11 +25,13 @@
 #include "app/selcommand.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/longstr.h"
+#include "core/lang/varstore.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/searchlist.h"
 #include "core/model/undo.h"
 #include "core/model/work.h"
+#include "core/ws/cmdlog.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
 #include "iface/mfgtooling.h"
@@ -462,6 +464,49 @@ TEST_F(DocUndo, AHeldDesignSavesItsDoubleKnivesAsCutsAndKeepsThem) {
   ASSERT_TRUE(saved.OnOpenDocument((dir / "HELD.QRD").string()));
   EXPECT_FALSE(typed(saved, 99));
   doc.SetCoreKind(1);
+}
+
+// Deleting a text that a parametric standard prompted for takes its
+// variable out of the standard's menu and its TEXT step out of the log; the
+// texts left standing keep theirs.
+TEST_F(DocUndo, DeletingAPromptedTextTakesItsVariableWithIt) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  run(view, "TEXT \"a\" POSITION COORD(10,10)");
+  run(view, "TEXT \"b\" POSITION COORD(40,10)");
+  zdoc_tag* z = doc.GetZDoc();
+  clearundoredo(z);
+  for (const char* record : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M1.V2.", "STDV.M2."})
+    definevarbyname(z, record);
+  setrealvarbyname(z, "STDV.NMEN", 2.0f);
+  setrealvarbyname(z, "STDV.M1.NVAR", 2.0f);
+  settextvarbyname(z, "STDV.M1.V1.VAR$", "ZA$");
+  setrealvarbyname(z, "STDV.M1.V1.TYPE", 4.0f);
+  settextvarbyname(z, "STDV.M1.V2.VAR$", "ZB$");
+  setrealvarbyname(z, "STDV.M1.V2.TYPE", 4.0f);
+  setrealvarbyname(z, "STDV.M2.NVAR", 0.0f);
+  for (const char* line : {"TEXT ZA$ AT (:,1)", "TEXT ZB$ AT (:,2)"}) {
+    iaddundocmd_impl(z, nullptr, kLogBlockOnly, line);
+    z->undo.stepopen = 0;
+  }
+  clearmsg();
+  ASSERT_EQ(z->undo.undocount, 2);
+  view.GetViewSelection()->SetKind(1);
+  view.GetViewSelection()->SetFromText("(:,2)", nullptr);
+  view.OnEditDelete();
+  EXPECT_EQ(getroundvarbyname(z, "STDV.M1.NVAR"), 1);
+  char name[16] = {};
+  gettextvarbyname(z, "STDV.M1.V1.VAR$", name, 15);
+  EXPECT_STREQ(name, "ZA$");
+  // The prompted step went; the deletion is a step of its own.
+  EXPECT_EQ(z->undo.undocount, 2);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  view.setdocument(nullptr);
+  clearmsg();
 }
 
 TEST_F(DocUndo, ACommandOnTheSelectionRunsOnEveryGroupAsOneStep) {
