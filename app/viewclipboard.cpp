@@ -302,7 +302,7 @@ void CKMView::OnEditDelete() {
   // the steps that placed them, go first; not for a selection too long to be
   // deleted, whose texts stay.
   if (CSelCommand probe(this); probe.Collect(sel, 1, 0, 0, false, false) != -1)
-    ideletepromptedtextvars(GetZDoc(), static_cast<const zselitemref*>(sel->Record()->refs));
+    ideletepromptedtextvars(GetZDoc(), sel->Record()->refs);
   clearmsg();
   CSelCommandBuilder builder;
   // A selection too long to be written is not deleted, and the user is told.

@@ -355,30 +355,6 @@ void selectedtexts(zitemtree* node, zitemtree* section, promptedtextdrop* drop) 
 
 }  // namespace
 
-int ideletepromptedtextvars(zdoc_tag* doc, const zseldata* selection) {
-  if (doc == nullptr) return 0;
-  zdocbracket bracket(doc);
-  promptedtextdrop drop(doc);
-  if (!drop.applies()) return 0;
-  zsearch* state = nullptr;
-  startnearsearch(&doc->workenv, nullptr, 0.005f, selection, 0, nullptr, 1, &state);
-  while (state != nullptr) {
-    zitem* item = nullptr;
-    zitemtree* section = searchsectionnode(state);
-    nextnearitem(&state, &item);
-    if (item == nullptr) break;
-    const bool text = item->type == ITEM_TEXT && static_cast<zitemhdr*>(item)->itemnum % 100 == 0;
-    const int number = static_cast<zitemhdr*>(item)->itemnum;
-    ideleteitem_impl(&item);
-    if (!text) continue;
-    if (state != nullptr) section = searchsectionnode(state);
-    drop.text(number, section);
-  }
-  if (state != nullptr) endsearch(&state);
-  clearmsg();
-  return drop.result();
-}
-
 int ideletepromptedtextvars(zdoc_tag* doc, const zselitemref* selection) {
   if (doc == nullptr || selection == nullptr) return 0;
   zdocbracket bracket(doc);

@@ -88,9 +88,10 @@ TEST_F(CmdLogClassesTest, PromptedTextsAreRecognised) {
 
 TEST_F(PromptedTextsTest, SelectedPromptedTextLosesItsVariableUnlessAnotherMenuUsesIt) {
   standardwithtwotexts();
-  zseldata all{};
-  iinitseldata_impl(&all);
-  EXPECT_EQ(ideletepromptedtextvars(&doc, &all), 1);
+  zenviron env{};
+  initenviron(&doc, sec(":S:U"), &env);
+  zselitemref* all = makeselitemrefrange(&env, 300, 400);
+  EXPECT_EQ(ideletepromptedtextvars(&doc, all), 1);
   // ZA$ went with its TEXT step; ZB$ is used by the second menu and stays.
   EXPECT_EQ(logtext(&doc), "|SET ZZ=1\n|TEXT ZB$ AT (:S:U,4)\n");
   EXPECT_EQ(getroundvarbyname(&doc, "STDV.M1.NVAR"), 1);
@@ -100,7 +101,8 @@ TEST_F(PromptedTextsTest, SelectedPromptedTextLosesItsVariableUnlessAnotherMenuU
 
   // A standard of one menu is left alone.
   setrealvarbyname(&doc, "STDV.NMEN", 1.0f);
-  EXPECT_EQ(ideletepromptedtextvars(&doc, &all), 0);
+  EXPECT_EQ(ideletepromptedtextvars(&doc, all), 0);
+  idelselitemlst_impl(&all);
   clearmsg();
 }
 
@@ -125,7 +127,7 @@ TEST_F(PromptedTextsTest, OnlyTheSelectedTextsLoseTheirVariables) {
   EXPECT_EQ(logtext(&doc), "|SET ZZ=1\n|TEXT ZB$ AT (:S:U,4)\n");
   EXPECT_EQ(doc.undo.undocount, 2) << "undo takes back only the steps there are";
   EXPECT_EQ(getroundvarbyname(&doc, "STDV.M1.NVAR"), 1);
-  EXPECT_EQ(ideletepromptedtextvars(&doc, static_cast<const zselitemref*>(nullptr)), 0);
+  EXPECT_EQ(ideletepromptedtextvars(&doc, nullptr), 0);
   clearmsg();
 }
 
