@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,7 @@ struct probetool : CTool {
   void EraseRubberBand() override { log->push_back("erase " + std::to_string(GetId())); }
   void OnUndo() override { log->push_back("afterundo " + std::to_string(GetId())); }
   void OnRedo() override { log->push_back("afterredo " + std::to_string(GetId())); }
+  void ClearExtendItems(CKMPlotHint*) override { log->push_back("clearextends " + std::to_string(GetId())); }
   std::vector<std::string>* log;
 };
 
@@ -507,6 +509,39 @@ TEST_F(DocUndo, DeletingAPromptedTextTakesItsVariableWithIt) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   view.setdocument(nullptr);
   clearmsg();
+}
+
+// The current tool's extensions go with a deletion or a transform of the
+// selection; grouping and moving to a layer leave them.
+TEST_F(DocUndo, OnlySomeSelectionActionsClearTheToolsExtensions) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  std::vector<std::string> log;
+  view.SetToolMgr(std::make_unique<probemgr>(&view, std::vector<int>{kToolSelect}, &log));
+  ASSERT_NE(view.GetToolMgr()->SelectTool(kToolSelect), nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50"}) run(view, line);
+  const std::string cleared = "clearextends " + std::to_string(kToolSelect);
+  // Grouping items of no one layer is asked about: yes.
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerYes; });
+  auto clears = [&](auto action) {
+    view.GetViewSelection()->SetKind(1);
+    view.GetViewSelection()->SetFromText("(:,1..)", nullptr);
+    EXPECT_FALSE(view.GetViewSelection()->IsEmpty());
+    log.clear();
+    action();
+    return std::count(log.begin(), log.end(), cleared);
+  };
+  CSelCommandBuilder builder;
+  EXPECT_EQ(clears([&] { EXPECT_EQ(builder.Group(&view), 0); }), 0);
+  EXPECT_EQ(clears([&] { EXPECT_EQ(builder.MoveToLayer(&view, 0, nullptr), 0); }), 0);
+  EXPECT_EQ(clears([&] { builder.RunOnSelection(&view, view.GetViewSelection(), "lev 0 lines bezier to type 2"); }), 0);
+  EXPECT_EQ(clears([&] { EXPECT_EQ(builder.DeleteSelection(&view), 0); }), 1);
+  view.SetToolMgr(nullptr);
+  view.setdocument(nullptr);
 }
 
 TEST_F(DocUndo, ACommandOnTheSelectionRunsOnEveryGroupAsOneStep) {
