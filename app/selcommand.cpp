@@ -161,12 +161,14 @@ CGeometryMgr* geometry(CCadView* view) {
 }
 
 // After the last command of an action, before its undo bracket closes.
-void endsteps(CCadView* view, CKMPlotHint* hint, bool removeextends) {
+// The group, move-to-layer and change-over-a-given-selection actions leave
+// the current tool's extensions alone.
+void endsteps(CCadView* view, CKMPlotHint* hint, bool removeextends, bool tool = true) {
   if (removeextends) view->RemoveExtendItems(hint);
   // A command that brought a new colour in asks for the palette once.
   if (hint->palettechanged) view->RebuildPalette(0);
   // The tool's notice takes away the extensions of its picks as well.
-  view->ToolCommandDone(hint);
+  if (tool) view->ToolCommandDone(hint);
   if (CGeometryMgr* g = geometry(view)) g->AfterCommand(hint);
 }
 
@@ -689,7 +691,7 @@ bool CSelCommandBuilder::RunOnSelection(CCadView* view, CViewSelection* selectio
   bool ok = true;
   std::string chunk;
   while (ok && cmd->NextChunk(chunk)) ok = g->LogCommandChecked(&hint, "cha " + commandtext(chunk.c_str()) + " " + text);
-  endsteps(view, &hint, false);
+  endsteps(view, &hint, false, false);
   g->EndUndo(&hint);
   endwait();
   return ok;
@@ -793,7 +795,7 @@ int CSelCommandBuilder::Group(CKMView* view) {
     list += ref + " ";
   }
   if (!list.empty() && NextItemRef(view, layer, ref, 0)) runlogged(view, &hint, "group " + list + " sname G ITEMREF " + ref);
-  endsteps(view, &hint, false);
+  endsteps(view, &hint, false, false);
   g->EndUndo(&hint);
   return 0;
 }
@@ -832,7 +834,7 @@ int CSelCommandBuilder::MoveToLayer(CCadView* view, int layer, std::string* outr
     list += ref + " ";
   }
   if (!list.empty() && NextItemRef(view, layer, ref, 0)) runlogged(view, &hint, "movelayer " + list + "ITEMREF " + ref);
-  endsteps(view, &hint, false);
+  endsteps(view, &hint, false, false);
   g->EndUndo(&hint);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selectionlists.h"
+#include "core/ws/cmdlogclasses.h"
 #include "iface/designpreviews.h"
 #include "iface/designtools.h"
 #include "iface/docvars.h"
@@ -297,6 +298,12 @@ void CKMView::OnEditDelete() {
   clearmsg();
   TakeContextMenuFlag();
   if (GetZDoc() == nullptr || sel->IsEmpty()) return;
+  // The variables a parametric standard prompted for the deleted texts, and
+  // the steps that placed them, go first; not for a selection too long to be
+  // deleted, whose texts stay.
+  if (CSelCommand probe(this); probe.Collect(sel, 1, 0, 0, false, false) != -1)
+    ideletepromptedtextvars(GetZDoc(), sel->Record()->refs);
+  clearmsg();
   CSelCommandBuilder builder;
   // A selection too long to be written is not deleted, and the user is told.
   if (builder.DeleteSelection(this) == -1) showstring(this, 24656);

@@ -123,6 +123,22 @@ int CViewSelection::SelectLastPaste() {
 int CViewSelection::GetText(std::string* text) {
   text->clear();
   if (owner_ == nullptr || IsEmpty()) return 0;
+  if ((owner_->GetToolFlag() & 1) == 0) return GetWholeText(text);
+  // While the transforms copy, the selection is named item by item, in one
+  // command line's length.
+  std::string buffer(kSelectionItemTextLimit + 8, '\0');
+  const int r = igetselitemtext(owner_->GetZDoc(), owner_->GetZView(), &selection_, 0, 0, kSelectionItemTextLimit,
+                                buffer.data(), 1);
+  clearmsg();
+  if (r == 4) return 4;
+  buffer.resize(strnlen(buffer.c_str(), buffer.size()));
+  *text = buffer;
+  return 0;
+}
+
+int CViewSelection::GetWholeText(std::string* text) {
+  text->clear();
+  if (owner_ == nullptr || IsEmpty()) return 0;
   std::string buffer(kSelectionTextBuffer, '\0');
   const int r = igetseltext3(owner_->GetZDoc(), owner_->GetZView(), &selection_, buffer.data(), kSelectionTextBuffer);
   if (r == 4) return 4;
@@ -132,8 +148,10 @@ int CViewSelection::GetText(std::string* text) {
 }
 
 std::vector<std::string> CViewSelection::GetTexts() {
+  // An undo step keeps the selection as it stands, whatever a tool is
+  // doing with it, and may keep more than one command line of it.
   std::string text;
-  GetText(&text);
+  GetWholeText(&text);
   return SplitSelectionText(text);
 }
 

@@ -63,8 +63,13 @@ class CViewSelection {
   // answer (2: the sheet holds as many as it may), 0 when unbound.
   int SelectLastPaste();
   // The selection as item references for a command line; 4 when it is too
-  // long to be built whole (text then empty), else 0.
+  // long to be built whole (text then empty), else 0. While the tool
+  // manager's copy mode is on, every item is named on its own (at most
+  // 1,600 characters).
   int GetText(std::string* text);
+  // The selection's references by sections, whatever the copy mode; 4 when
+  // too long (text then empty), else 0.
+  int GetWholeText(std::string* text);
   // The selection as texts for an undo step, whole groups each under the
   // step's limit.
   std::vector<std::string> GetTexts();

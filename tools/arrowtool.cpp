@@ -85,7 +85,7 @@ bool CArrowTool::CheckArrowLayer() {
   return annotationlayer(view, 18500);
 }
 
-void CArrowTool::CheckRestartLayer() { annotationlayer(GetCadView(), 18507); }
+bool CArrowTool::ResetsPromptsOnRestart() { return annotationlayer(GetCadView(), 18507); }
 
 void CArrowTool::Restart() {
   if (CCadView* view = GetCadView()) view->GetViewSelection()->Clear(true);

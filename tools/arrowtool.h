@@ -53,7 +53,9 @@ class CArrowTool : public CConLineAO {
 
  protected:
   bool BuildCommand() override;
-  void CheckRestartLayer() override;
+  // Arrows belong on an annotation layer; declined, the prompts keep what
+  // they hold.
+  bool ResetsPromptsOnRestart() override;
   bool AlwaysMoves() const override { return false; }
   bool OffersToLine() const override { return false; }
 

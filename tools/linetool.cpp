@@ -300,28 +300,33 @@ bool CLineTool::ReadStartPoint() {
   return hasstart_;
 }
 
-void CLineTool::CheckRestartLayer() {
+bool CLineTool::ResetsPromptsOnRestart() {
   CCadView* view = GetCadView();
-  if (CKMView* k = view != nullptr ? view->GetView() : nullptr) {
-    const int kinds[] = {0};
-    k->EnsureLayerKind(kinds, 1, 22133, 18507);
-  }
+  CKMView* k = view != nullptr ? view->GetView() : nullptr;
+  if (k == nullptr) return true;
+  const int kinds[] = {0};
+  return k->EnsureLayerKind(kinds, 1, 22133, 18507);
 }
 
 void CLineTool::Restart() {
   CCadView* view = GetCadView();
-  CheckRestartLayer();
-  for (PromptState& p : values_) p = PromptState();
-  typing_.clear();
-  valueat_ = kAngle;
+  const bool reset = ResetsPromptsOnRestart();
   candidatecount_ = 0;
-  // Without a current point in the core the first click gives it.
-  if (!ReadStartPoint()) SetWaitingForStart(true);
-  end_ = start_;
-  ResetPrompts();
+  if (reset) {
+    for (PromptState& p : values_) p = PromptState();
+    typing_.clear();
+    valueat_ = kAngle;
+    // Without a current point in the core the first click gives it.
+    if (!ReadStartPoint()) SetWaitingForStart(true);
+    end_ = start_;
+    ResetPrompts();
+  } else {
+    values_[kX].pickmode = values_[kY].pickmode = 1;
+  }
   CDragTool::Restart();
-  CDragPromptTool::current_ = PromptAt(valueat_);
+  if (reset) CDragPromptTool::current_ = PromptAt(valueat_);
   if (view != nullptr) view->GetViewSelection()->Clear(true);
+  if (!reset) return;
   ShowPrompts(!IsSuspended());
   ShowPromptValues();
 }

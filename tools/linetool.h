@@ -157,8 +157,9 @@ class CLineTool : public CDragPromptTool {
   virtual bool AlwaysMoves() const { return false; }
   // Builds and runs the command: true when a line (or move) ran.
   virtual bool BuildCommand();
-  // The layer check of every restart: the current layer must suit lines.
-  virtual void CheckRestartLayer();
+  // The layer check of every restart: the current layer must suit lines;
+  // declined, the prompts keep what they hold.
+  bool ResetsPromptsOnRestart() override;
   // The four prompts on the frame's prompt bar (laid out only, without
   // windows, where the frame has none); false when one fails.
   virtual bool CreatePrompts();

@@ -20,6 +20,7 @@
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/sectionpath.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/work.h"
 #include "core/ws/cmdlog.h"
@@ -138,6 +139,8 @@ void dropstep(zdoc_tag* doc, zundostep* step) {
     *link = step->next;
     step->next = nullptr;
     if (info->resizemark == step) info->resizemark = *link;
+    // The count says how many steps undo may take back.
+    if (info->undocount > 0) info->undocount -= 1;
     freeundostep(step);
     return;
   }
@@ -263,53 +266,47 @@ int referencetext(const char* command, char* out) {
   return length;
 }
 
-int ideletepromptedtextvars(zdoc_tag* doc, const zseldata* selection) {
-  if (doc == nullptr) return 0;
-  zdocbracket bracket(doc);
-  float value = 0.0f;
-  const int menus = getrealvarbyname(doc, "STDV.NMEN", &value) != 0 ? static_cast<int>(std::lround(value)) : 0;
-  clearmsg();
-  if ((doc->docmode != 1 && doc->docmode != 0) || menus < 2 || doc->undo.undolist == nullptr) return 0;
-  int result = 0;
-  bool listed = false;
-  std::vector<zprompted> list;
-  std::vector<zundostep*> dropped;
-  zsearch* state = nullptr;
-  startnearsearch(&doc->workenv, nullptr, 0.005f, selection, 0, nullptr, 1, &state);
-  static zstdvarinfo var;
-  while (state != nullptr) {
-    zitem* item = nullptr;
-    zitemtree* section = searchsectionnode(state);
-    nextnearitem(&state, &item);
-    if (item == nullptr) break;
-    const bool text = item->type == ITEM_TEXT && static_cast<zitemhdr*>(item)->itemnum % 100 == 0;
-    const int number = static_cast<zitemhdr*>(item)->itemnum;
-    ideleteitem_impl(&item);
-    if (!text) continue;
-    if (state != nullptr) section = searchsectionnode(state);
+namespace {
+
+// The work shared by both forms: the texts are offered one at a time with
+// their item number and section.
+class promptedtextdrop {
+ public:
+  explicit promptedtextdrop(zdoc_tag* doc) : doc_(doc) {
+    float value = 0.0f;
+    menus_ = getrealvarbyname(doc, "STDV.NMEN", &value) != 0 ? static_cast<int>(std::lround(value)) : 0;
+    clearmsg();
+  }
+  bool applies() const {
+    return (doc_->docmode == 1 || doc_->docmode == 0) && menus_ >= 2 && doc_->undo.undolist != nullptr;
+  }
+  int result() const { return result_; }
+
+  void text(int number, zitemtree* section) {
     zenviron env{};
-    initenviron(doc, section != nullptr ? section : doc->workenv.node, &env);
+    initenviron(doc_, section != nullptr ? section : doc_->workenv.node, &env);
     char path[kLogTextSize];
     getenvironpath(&env, path, sizeof path);
     char key[kLogTextSize + 16];
     std::snprintf(key, sizeof key, "(%s,%d)", path, number / 100);
-    if (!listed) {
-      list = listpromptedtexts(doc);
-      listed = true;
+    if (!listed_) {
+      list_ = listpromptedtexts(doc_);
+      listed_ = true;
     }
-    if (list.empty()) continue;
+    if (list_.empty()) return;
     const zprompted* match = nullptr;
-    for (const zprompted& p : list) {
+    for (const zprompted& p : list_) {
       if (p.reference == key) match = &p;
     }
-    if (match == nullptr) continue;
+    if (match == nullptr) return;
     int menu = 0;
     int index = 0;
-    for (int b = 1; b <= menus; ++b) {
-      if (getvqmenukind(doc, b) != kStdMenuPlain) continue;
-      const int count = getstdvarcount(doc, 0, b);
+    static zstdvarinfo var;
+    for (int b = 1; b <= menus_; ++b) {
+      if (getvqmenukind(doc_, b) != kStdMenuPlain) continue;
+      const int count = getstdvarcount(doc_, 0, b);
       for (int i = 1; i <= count; ++i) {
-        if (igetvqvardata_impl(doc, 0, b, i, &var) == 0 || var.type != 4) continue;
+        if (igetvqvardata_impl(doc_, 0, b, i, &var) == 0 || var.type != 4) continue;
         if (match->name == var.name) {
           menu = b;
           index = i;
@@ -318,20 +315,56 @@ int ideletepromptedtextvars(zdoc_tag* doc, const zseldata* selection) {
       }
     }
     clearmsg();
-    if (menu == 0 || countvqvaruses(doc, menus, menu, index, match->name.c_str()) != 0) continue;
-    result = 1;
-    if (countlogvaruses(doc, match->name) < 2) ideletevqvar_impl(doc, menu, index);
+    if (menu == 0 || countvqvaruses(doc_, menus_, menu, index, match->name.c_str()) != 0) return;
+    result_ = 1;
+    if (countlogvaruses(doc_, match->name) < 2) ideletevqvar_impl(doc_, menu, index);
     clearmsg();
     bool already = false;
-    for (zundostep* s : dropped) already = already || s == match->step;
+    for (zundostep* s : dropped_) already = already || s == match->step;
     if (!already) {
-      dropped.push_back(match->step);
-      dropstep(doc, match->step);
+      dropped_.push_back(match->step);
+      dropstep(doc_, match->step);
     }
   }
-  if (state != nullptr) endsearch(&state);
+
+ private:
+  zdoc_tag* doc_;
+  int menus_ = 0;
+  int result_ = 0;
+  bool listed_ = false;
+  std::vector<zprompted> list_;
+  std::vector<zundostep*> dropped_;
+};
+
+bool istextleaf(const zitemtree* node) {
+  return node->kind == TREE_LEAF && node->item != nullptr && node->item->type == ITEM_TEXT &&
+         static_cast<const zitemhdr*>(node->item)->itemnum % 100 == 0;
+}
+
+// The texts under a selected node: the node itself, or every text of a
+// selected group or section at any depth (placed documents are not ours).
+void selectedtexts(zitemtree* node, zitemtree* section, promptedtextdrop* drop) {
+  if (node == nullptr || node->kind == TREE_INCLUDE) return;
+  if (node->kind == TREE_LEAF) {
+    if (istextleaf(node)) drop->text(static_cast<const zitemhdr*>(node->item)->itemnum, section);
+    return;
+  }
+  zitemtree* inner = node->header != nullptr ? node : section;
+  foreachsectionentry(node, [&](zitemtree* n) { selectedtexts(n, inner, drop); });
+}
+
+}  // namespace
+
+int ideletepromptedtextvars(zdoc_tag* doc, const zselitemref* selection) {
+  if (doc == nullptr || selection == nullptr) return 0;
+  zdocbracket bracket(doc);
+  promptedtextdrop drop(doc);
+  if (!drop.applies()) return 0;
+  foreachrefnode(selection, [&](const zselitemref&, zitemtree* section, int, zitemtree* node) {
+    selectedtexts(node, section, &drop);
+  });
   clearmsg();
-  return result;
+  return drop.result();
 }
 
 // ---- changed one-ups

@@ -7,7 +7,7 @@
 #include <string>
 
 struct zdoc_tag;
-struct zseldata;
+struct zselitemref;
 
 constexpr int kLogPathMax = 255;   // longest recorded section path looked at
 
@@ -17,10 +17,11 @@ void isetoverlayclass(zdoc_tag* doc, int overlay, int classcode);
 void isetoverlayclass_impl(zdoc_tag* doc, int overlay, int classcode);
 // The class the log last gave the overlay, 0 when none.
 int igetdellayerdefclass(zdoc_tag* doc, int overlay);
-// The selected texts that logged prompted TEXT commands placed lose their
-// variable (when nothing else uses it) and their command's step; 1 when
-// something was removed.
-int ideletepromptedtextvars(zdoc_tag* doc, const zseldata* selection);
+// The selected texts (those of a selected group with them) that logged
+// prompted TEXT commands placed lose their variable (when nothing else uses
+// it) and their command's step; 1 when something was removed. The front end
+// passes a selection that is about to be deleted.
+int ideletepromptedtextvars(zdoc_tag* doc, const zselitemref* selection);
 // The one-up numbers of the sections the newest step's commands changed,
 // each once; at most max are written. Returns the count.
 int igetlayerschanged(zdoc_tag* doc, int16_t* oneups, int max = 1000);

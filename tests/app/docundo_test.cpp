@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,11 +26,13 @@
 #include "app/selcommand.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/longstr.h"
+#include "core/lang/varstore.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/searchlist.h"
 #include "core/model/undo.h"
 #include "core/model/work.h"
+#include "core/ws/cmdlog.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
 #include "iface/mfgtooling.h"
@@ -72,6 +75,7 @@ struct probetool : CTool {
   void EraseRubberBand() override { log->push_back("erase " + std::to_string(GetId())); }
   void OnUndo() override { log->push_back("afterundo " + std::to_string(GetId())); }
   void OnRedo() override { log->push_back("afterredo " + std::to_string(GetId())); }
+  void ClearExtendItems(CKMPlotHint*) override { log->push_back("clearextends " + std::to_string(GetId())); }
   std::vector<std::string>* log;
 };
 
@@ -462,6 +466,82 @@ TEST_F(DocUndo, AHeldDesignSavesItsDoubleKnivesAsCutsAndKeepsThem) {
   ASSERT_TRUE(saved.OnOpenDocument((dir / "HELD.QRD").string()));
   EXPECT_FALSE(typed(saved, 99));
   doc.SetCoreKind(1);
+}
+
+// Deleting a text that a parametric standard prompted for takes its
+// variable out of the standard's menu and its TEXT step out of the log; the
+// texts left standing keep theirs.
+TEST_F(DocUndo, DeletingAPromptedTextTakesItsVariableWithIt) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  run(view, "TEXT \"a\" POSITION COORD(10,10)");
+  run(view, "TEXT \"b\" POSITION COORD(40,10)");
+  zdoc_tag* z = doc.GetZDoc();
+  clearundoredo(z);
+  for (const char* record : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M1.V2.", "STDV.M2."})
+    definevarbyname(z, record);
+  setrealvarbyname(z, "STDV.NMEN", 2.0f);
+  setrealvarbyname(z, "STDV.M1.NVAR", 2.0f);
+  settextvarbyname(z, "STDV.M1.V1.VAR$", "ZA$");
+  setrealvarbyname(z, "STDV.M1.V1.TYPE", 4.0f);
+  settextvarbyname(z, "STDV.M1.V2.VAR$", "ZB$");
+  setrealvarbyname(z, "STDV.M1.V2.TYPE", 4.0f);
+  setrealvarbyname(z, "STDV.M2.NVAR", 0.0f);
+  for (const char* line : {"TEXT ZA$ AT (:,1)", "TEXT ZB$ AT (:,2)"}) {
+    iaddundocmd_impl(z, nullptr, kLogBlockOnly, line);
+    z->undo.stepopen = 0;
+  }
+  clearmsg();
+  ASSERT_EQ(z->undo.undocount, 2);
+  view.GetViewSelection()->SetKind(1);
+  view.GetViewSelection()->SetFromText("(:,2)", nullptr);
+  view.OnEditDelete();
+  EXPECT_EQ(getroundvarbyname(z, "STDV.M1.NVAR"), 1);
+  char name[16] = {};
+  gettextvarbyname(z, "STDV.M1.V1.VAR$", name, 15);
+  EXPECT_STREQ(name, "ZA$");
+  // The prompted step went; the deletion is a step of its own.
+  EXPECT_EQ(z->undo.undocount, 2);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  view.setdocument(nullptr);
+  clearmsg();
+}
+
+// The current tool's extensions go with a deletion or a transform of the
+// selection; grouping and moving to a layer leave them.
+TEST_F(DocUndo, OnlySomeSelectionActionsClearTheToolsExtensions) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  std::vector<std::string> log;
+  view.SetToolMgr(std::make_unique<probemgr>(&view, std::vector<int>{kToolSelect}, &log));
+  ASSERT_NE(view.GetToolMgr()->SelectTool(kToolSelect), nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50"}) run(view, line);
+  const std::string cleared = "clearextends " + std::to_string(kToolSelect);
+  // Grouping items of no one layer is asked about: yes.
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerYes; });
+  auto clears = [&](auto action) {
+    view.GetViewSelection()->SetKind(1);
+    view.GetViewSelection()->SetFromText("(:,1..)", nullptr);
+    EXPECT_FALSE(view.GetViewSelection()->IsEmpty());
+    log.clear();
+    action();
+    return std::count(log.begin(), log.end(), cleared);
+  };
+  CSelCommandBuilder builder;
+  EXPECT_EQ(clears([&] { EXPECT_EQ(builder.Group(&view), 0); }), 0);
+  EXPECT_EQ(clears([&] { EXPECT_EQ(builder.MoveToLayer(&view, 0, nullptr), 0); }), 0);
+  EXPECT_EQ(clears([&] { builder.RunOnSelection(&view, view.GetViewSelection(), "lev 0 lines bezier to type 2"); }), 0);
+  EXPECT_EQ(clears([&] { EXPECT_EQ(builder.DeleteSelection(&view), 0); }), 1);
+  view.SetToolMgr(nullptr);
+  view.setdocument(nullptr);
 }
 
 TEST_F(DocUndo, ACommandOnTheSelectionRunsOnEveryGroupAsOneStep) {

@@ -766,6 +766,36 @@ TEST_F(ToolsInAView, ASelectionGivesItsItemsExtentAndTexts) {
   EXPECT_FALSE(selection->GetPlainText().empty());
 }
 
+// While the transforms copy, the selection's command text names every item
+// of a group on its own; the texts an undo step keeps name the group.
+TEST_F(ToolsInAView, ACopyingToolNamesTheSelectionItemByItem) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "group (:,1..2) sname G"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  selection->Clear(false);
+  selection->SetKind(1);
+  selection->SetFromText("(:,3)", nullptr);
+  ASSERT_FALSE(selection->IsEmpty());
+  std::string whole, items;
+  view->SetToolFlag(0);
+  EXPECT_EQ(selection->GetText(&whole), 0);
+  EXPECT_EQ(whole, "(:,3)");
+  view->SetToolFlag(1);
+  EXPECT_EQ(selection->GetText(&items), 0);
+  EXPECT_EQ(items, selection->GetItemText(0, 0));
+  EXPECT_NE(items, whole);
+  EXPECT_NE(items.find("1..2"), std::string::npos) << items;
+  EXPECT_EQ(selection->GetTexts(), std::vector<std::string>{whole});
+  view->SetToolFlag(0);
+}
+
 // Deselecting takes the content flags and, for a selection of items, the
 // view's extended-selection marks with it; a selection of another kind
 // leaves the marks alone.

@@ -94,6 +94,35 @@ TEST_F(ArrowTool, StartSnappedToAPointIsNamedByIt) {
   EXPECT_EQ(arrow->LastCommand().rfind("arrow from (50", 0), 0u) << arrow->LastCommand();
 }
 
+// A restart away from the annotation layers asks again; declined, the
+// values typed so far stay in the prompts.
+TEST_F(ArrowTool, ADeclinedLayerAtARestartKeepsThePromptsValues) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,40", "ASIZE 5"});
+  ASSERT_TRUE(RunFrameCommand(25561));
+  auto* arrow = dynamic_cast<CArrowTool*>(current());
+  ASSERT_NE(arrow, nullptr);
+  clickat(50.0f, 20.0f);
+  ASSERT_TRUE(arrow->HasStartPoint());
+  arrow->EnterValue("45");
+  ASSERT_TRUE(arrow->IsLocked(CLineTool::kAngle));
+  bool yes = false;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return yes ? qb::kAnswerYes : qb::kAnswerNo;
+  });
+  view_->SwitchToLayer(0);
+  boxes_.clear();
+  arrow->Restart();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("细节"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(arrow->IsLocked(CLineTool::kAngle));
+  EXPECT_EQ(arrow->PromptText(CLineTool::kAngle), "45");
+  yes = true;
+  arrow->Restart();
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_FALSE(arrow->IsLocked(CLineTool::kAngle));
+}
+
 TEST_F(ArrowTool, ANewDesignGetsItsArrowSizeFromTheDefaultsBeforeTheFirstArrow) {
   zdoc_tag* doc = view_->GetZDoc();
   zarrowprops a{};

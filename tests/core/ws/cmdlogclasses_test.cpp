@@ -5,12 +5,45 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/environ.h"
+#include "core/model/selitems.h"
 #include "core/ws/cmdlogclasses.h"
 #include "layeredfixture.h"
 
 namespace {
 
 using CmdLogClassesTest = LayeredDesignTest;
+
+// A standard of two menus whose first menu's ZA$ and ZB$ place the texts 3
+// and 4 of ":S:U"; the second menu's formula uses ZB$.
+class PromptedTextsTest : public LayeredDesignTest {
+ protected:
+  void standardwithtwotexts() {
+    for (const char* record : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M1.V2.", "STDV.M2.", "STDV.M2.V1."})
+      definevarbyname(&doc, record);
+    setrealvarbyname(&doc, "STDV.NMEN", 2.0f);
+    setrealvarbyname(&doc, "STDV.M1.NVAR", 2.0f);
+    settextvarbyname(&doc, "STDV.M1.V1.VAR$", "ZA$");
+    setrealvarbyname(&doc, "STDV.M1.V1.TYPE", 4.0f);
+    settextvarbyname(&doc, "STDV.M1.V2.VAR$", "ZB$");
+    setrealvarbyname(&doc, "STDV.M1.V2.TYPE", 4.0f);
+    setrealvarbyname(&doc, "STDV.M2.NVAR", 1.0f);
+    settextvarbyname(&doc, "STDV.M2.V1.VAR$", "ZL");
+    settextvarbyname(&doc, "STDV.M2.V1.FORM$", "LEN(ZB$)");
+    clearmsg();
+    zitem* t = nullptr;
+    allocitem(&t, ITEM_TEXT);
+    static_cast<zitemhdr*>(t)->itemnum = 300;
+    additemnode(&doc, t, sec(":S:U"), nullptr);
+    zitem* u = nullptr;
+    allocitem(&u, ITEM_TEXT);
+    static_cast<zitemhdr*>(u)->itemnum = 400;
+    additemnode(&doc, u, sec(":S:U"), nullptr);
+    logblock({"SET ZZ=1"});
+    logblock({"TEXT ZA$ AT (:S:U,3)"});
+    logblock({"TEXT ZB$ AT (:S:U,4)"});
+  }
+};
 
 TEST_F(CmdLogClassesTest, OverlayClassIsRewrittenInItsLayerCommands) {
   addoverlay(3, 5);
@@ -53,33 +86,12 @@ TEST_F(CmdLogClassesTest, PromptedTextsAreRecognised) {
   EXPECT_EQ(referencetext("SET ZA=1", ref), 0);
 }
 
-TEST_F(CmdLogClassesTest, SelectedPromptedTextLosesItsVariableUnlessAnotherMenuUsesIt) {
-  for (const char* record : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M1.V2.", "STDV.M2.", "STDV.M2.V1."})
-    definevarbyname(&doc, record);
-  setrealvarbyname(&doc, "STDV.NMEN", 2.0f);
-  setrealvarbyname(&doc, "STDV.M1.NVAR", 2.0f);
-  settextvarbyname(&doc, "STDV.M1.V1.VAR$", "ZA$");
-  setrealvarbyname(&doc, "STDV.M1.V1.TYPE", 4.0f);
-  settextvarbyname(&doc, "STDV.M1.V2.VAR$", "ZB$");
-  setrealvarbyname(&doc, "STDV.M1.V2.TYPE", 4.0f);
-  setrealvarbyname(&doc, "STDV.M2.NVAR", 1.0f);
-  settextvarbyname(&doc, "STDV.M2.V1.VAR$", "ZL");
-  settextvarbyname(&doc, "STDV.M2.V1.FORM$", "LEN(ZB$)");
-  clearmsg();
-  zitem* t = nullptr;
-  allocitem(&t, ITEM_TEXT);
-  static_cast<zitemhdr*>(t)->itemnum = 300;
-  additemnode(&doc, t, sec(":S:U"), nullptr);
-  zitem* u = nullptr;
-  allocitem(&u, ITEM_TEXT);
-  static_cast<zitemhdr*>(u)->itemnum = 400;
-  additemnode(&doc, u, sec(":S:U"), nullptr);
-  logblock({"SET ZZ=1"});
-  logblock({"TEXT ZA$ AT (:S:U,3)"});
-  logblock({"TEXT ZB$ AT (:S:U,4)"});
-  zseldata all{};
-  iinitseldata_impl(&all);
-  EXPECT_EQ(ideletepromptedtextvars(&doc, &all), 1);
+TEST_F(PromptedTextsTest, SelectedPromptedTextLosesItsVariableUnlessAnotherMenuUsesIt) {
+  standardwithtwotexts();
+  zenviron env{};
+  initenviron(&doc, sec(":S:U"), &env);
+  zselitemref* all = makeselitemrefrange(&env, 300, 400);
+  EXPECT_EQ(ideletepromptedtextvars(&doc, all), 1);
   // ZA$ went with its TEXT step; ZB$ is used by the second menu and stays.
   EXPECT_EQ(logtext(&doc), "|SET ZZ=1\n|TEXT ZB$ AT (:S:U,4)\n");
   EXPECT_EQ(getroundvarbyname(&doc, "STDV.M1.NVAR"), 1);
@@ -89,7 +101,33 @@ TEST_F(CmdLogClassesTest, SelectedPromptedTextLosesItsVariableUnlessAnotherMenuU
 
   // A standard of one menu is left alone.
   setrealvarbyname(&doc, "STDV.NMEN", 1.0f);
-  EXPECT_EQ(ideletepromptedtextvars(&doc, &all), 0);
+  EXPECT_EQ(ideletepromptedtextvars(&doc, all), 0);
+  idelselitemlst_impl(&all);
+  clearmsg();
+}
+
+// The selection to be deleted names the texts: only theirs are looked at.
+TEST_F(PromptedTextsTest, OnlyTheSelectedTextsLoseTheirVariables) {
+  standardwithtwotexts();
+  const std::string before = logtext(&doc);
+  auto selected = [&](int number) {
+    zenviron env{};
+    initenviron(&doc, sec(":S:U"), &env);
+    zselitemref* refs = makeselitemrefrange(&env, number, number);
+    const int r = ideletepromptedtextvars(&doc, refs);
+    idelselitemlst_impl(&refs);
+    return r;
+  };
+  // ZB$ is used by the second menu: nothing goes, ZA$ not even looked at.
+  EXPECT_EQ(selected(400), 0);
+  EXPECT_EQ(logtext(&doc), before);
+  EXPECT_EQ(getroundvarbyname(&doc, "STDV.M1.NVAR"), 2);
+  ASSERT_EQ(doc.undo.undocount, 3);
+  EXPECT_EQ(selected(300), 1);
+  EXPECT_EQ(logtext(&doc), "|SET ZZ=1\n|TEXT ZB$ AT (:S:U,4)\n");
+  EXPECT_EQ(doc.undo.undocount, 2) << "undo takes back only the steps there are";
+  EXPECT_EQ(getroundvarbyname(&doc, "STDV.M1.NVAR"), 1);
+  EXPECT_EQ(ideletepromptedtextvars(&doc, nullptr), 0);
   clearmsg();
 }
 
