@@ -9,6 +9,7 @@
 
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "ui/common/controls/colourcontrols.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ std::vector<int> custom(const CDropDownListBox* list) {
   return {c, m, y, k};
 }
 
-// The CMYK dialog answers with 10 20 30 0, or is cancelled.
+// The CMYK dialog answers with 0 40 0 0 (whose screen colour the dialog
+// and the palette work out one apart in blue), or is cancelled.
 void answerdialog(int answer) {
   qb::desk::setmodalhook([answer](qb::desk::Dialog& d) -> int {
-    d.setdlgitemtext(9140, "10");
-    d.setdlgitemtext(9141, "20");
-    d.setdlgitemtext(9142, "30");
+    d.setdlgitemtext(9140, "0");
+    d.setdlgitemtext(9141, "40");
+    d.setdlgitemtext(9142, "0");
     d.setdlgitemtext(9139, "0");
     if (answer == qb::kAnswerOk) d.onok();
     else d.oncancel();
@@ -85,8 +87,9 @@ TEST(ColourList, PicksWithTheDefaultRow) {
   EXPECT_TRUE(PickColour(list, &button, &owner, 41, &usedefault, true));
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(usedefault, 0);
-  EXPECT_EQ(custom(list), (std::vector<int>{10, 20, 30, 0}));
-  EXPECT_EQ(button.IndicatorColour(), CmykToColour(10, 20, 30, 0));
+  EXPECT_EQ(custom(list), (std::vector<int>{0, 40, 0, 0}));
+  // The swatch is the dialog's own colour, not the palette's conversion.
+  EXPECT_EQ(button.IndicatorColour(), CCMYKColorDlg(0, 40, 0, 0).GetRgbColor());
   EXPECT_FALSE(PickColour(list, &button, &owner, 42, &usedefault, true));
   EXPECT_FALSE(PickColour(list, &button, &owner, -1, &usedefault, true));
 }

@@ -120,7 +120,8 @@ bool PickColour(CDropDownListBox* list, CDropDownButton* button, qb::desk::Windo
   const bool ok = dlg.DoModal() == qb::kAnswerOk;
   list->SetCurSel(-1);
   if (!ok) return false;
-  swatch(CmykToColour(dlg.cyan, dlg.magenta, dlg.yellow, dlg.black));
+  // The button shows the colour the dialog showed, in its own conversion.
+  swatch(dlg.GetRgbColor());
   list->SetCurrentColor(dlg.cyan, dlg.magenta, dlg.yellow, dlg.black);
   if (usedefault != nullptr) *usedefault = 0;
   return true;
