@@ -22,6 +22,8 @@
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "iface/items.h"
+#include "korvid/cmdoptions.h"
+#include "core/model/view.h"
 #include "iface/selectionqueries.h"
 #include "core/model/selfilter.h"
 #include "platform/base/resources.h"
@@ -361,6 +363,31 @@ TEST_F(SelectToolNew, APressAwayFromTheSelectionTakesTheItemThereAlone) {
   drag(dev(102, -3), ctrl);
   release(dev(102, -3), ctrl);
   EXPECT_EQ(selected(), std::vector<float>{0.0f});
+}
+
+// The press's pick of an item reaches as far as the pick tolerance, also
+// beyond the core's own aperture: within it the item is taken and moved at
+// once; beyond it the press starts a window.
+TEST_F(SelectToolNew, APressPicksWithinThePickTolerance) {
+  snapsettings* snap = GetKMApp()->GetSnapSettings();
+  const int saved = snap->whole(0);
+  const zview_tag* zv = view_->GetZView();
+  const float aperture =
+      view_->WorldToDeviceLength(gcmdoptions.cursortolerance / (zv->scale > 0.0f ? zv->scale : 1.0f));
+  const int away = static_cast<int>(std::ceil(std::fmax(aperture, 4.0f))) + 4;
+  for (const int pixels : {away - 3, away + 6}) {
+    SCOPED_TRACE(pixels);
+    snap->setwhole(0, pixels);
+    view_->GetViewSelection()->Clear(true);
+    const CCoord on = dev(30, 0);
+    const CCoord at(on.x, on.y - static_cast<float>(away));
+    press(at);
+    EXPECT_EQ(tool()->IsMoving(), pixels > away);
+    EXPECT_EQ(view_->GetViewSelection()->IsEmpty(), pixels < away);
+    release(at);
+    key(qb::kKeyEscape);
+  }
+  snap->setwhole(0, saved);
 }
 
 TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
