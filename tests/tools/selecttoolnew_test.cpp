@@ -64,6 +64,18 @@ TEST(SelMoveText, Forms) {
   EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) group by xord(START((:,2)))-1.0000*#I yord(START((:,2)))-0.0000*#I");
 }
 
+// A turn that ends where it began builds nothing, unless it copies.
+TEST(SelCommandTexts, NoTurnBuildsNoRotation) {
+  SelBox box;
+  box.left = 0, box.right = 100, box.bottom = 0, box.top = 50;
+  for (const float angle : {0.0f, 6.2831850f, 0.000005f}) {
+    SCOPED_TRACE(angle);
+    EXPECT_EQ(TransformCommandText("(:,1)", box, 1024, CCoord(), angle, false, true, false), "");
+    const std::string copied = TransformCommandText("(:,1)", box, 1024, CCoord(), angle, true, true, false);
+    EXPECT_EQ(copied.rfind("group about handle(`(:,1)`, 5) rot ", 0), 0u) << copied;
+  }
+}
+
 // Every form of command the selection tool and its editors write, built by
 // the tool's own functions, run by the console on a box of four lines
 // (100 by 50 from the origin) and a line from (200,0) to (300,0): the core
