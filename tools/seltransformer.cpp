@@ -619,7 +619,7 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
     txdim::DrawDimSegment(dc, c, CCoord(c.x + dir.x * length, c.y + dir.y * length), 2, 0xFFFF00);
     RestoreBlackPen(dc);
     arcset_ = false;
-    if (std::fabs(angle_) < 1e-5f) return;
+    if (AnglesEqual(angle_, 0.0f)) return;
     txdim::DrawDimSegment(dc, c, CCoord(s.x + 50.0f, c.y), 2, 0xFFFF00);
     RestoreBlackPen(dc);
     const float r = std::hypot(s.x - c.x, s.y - c.y);
