@@ -128,12 +128,11 @@ bool CKMView::PickAndDelete(CCadView* window, int x, int y) {
   if (doc == nullptr) return false;
   const float tolerance = w->DeviceToWorldLength(GetValue(22039));
   const CCoord at = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-  const int saved = GetAppSnapFlags();
-  SetAppSnapFlags(0x2FFFE);
+  CKMApp* app = GetKMApp();
+  const int marker = app != nullptr ? static_cast<int>(app->GetDrawingFlags()) : 0;
   zpickresult pick{};
-  iprompt_select(&pick, doc, GetZView(), w->GetWndData(), at.ToCore(), 0, 1, 0, 0, 0);
+  iprompt_select(&pick, doc, GetZView(), w->GetWndData(), at.ToCore(), tolerance, 0x2FFFE, marker, 0, 0);
   clearmsg();
-  SetAppSnapFlags(saved);
   if (pick.item == nullptr) {
     clearpickresult(&pick);
     return false;

@@ -300,6 +300,11 @@ void CKMView::RebuildAccelerators() {
     else lists.insert(lists.end(), {frame->GetAccelList(0), frame->GetAccelList(1)});
     lists.insert(lists.end(), {frame->GetAccelList(6), frame->GetAccelList(7)});
   }
+  // Alt+X shows an item's extension in the flat views, unless the lists
+  // gave the key or the command a binding of their own.
+  static const std::vector<qb::desk::accelerator> extend{
+      {static_cast<uint8_t>(qb::kAccelVirtKey | qb::kAccelAlt), 'X', 25597}};
+  if (!Is3DView()) lists.push_back(&extend);
   std::vector<qb::desk::accelerator> table = CollectAccelerators(lists);
   if (qb::desk::FrameWindow* parent = parentframe()) parent->setaccelerators(table);
   if (frame != nullptr) {

@@ -222,7 +222,7 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   SetAlignOptions();
   zpickresult pick{};
   iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window->GetWndData(), zcoord_tag{world.x, world.y},
-                 pickmode_, (snapflags & 0x100) != 0 ? 1 : 0, 0, 0, 1);
+                 pickaperture_, snapflags, static_cast<int>(GetMarkerFlags()), pickmode_, 1);
   clearmsg();
   const bool item = pick.item != nullptr;
   // The texts the command will keep: the item and, when one was found, its
@@ -413,8 +413,9 @@ bool CDragTool::HoverSnap() {
   markpointset_ = true;
   SetAlignOptions();
   zpickresult pick{};
-  iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window_->GetWndData(), zcoord_tag{world_.x, world_.y},
-                 pickmode_, 1, 0, 0, 1);
+  // The hover's pick takes the marking flags on top of the word.
+  iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window_->GetWndData(), zcoord_tag{world_.x, world_.y}, 0.0f,
+                 GetAppSnapFlags() | 0xC800, static_cast<int>(GetMarkerFlags()), pickmode_, 1);
   clearmsg();
   // A point of an item is the snap mark; a bare item shows its end, mid
   // and centre points as the marker word asks.

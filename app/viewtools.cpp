@@ -1703,12 +1703,10 @@ void CSelectToolBase<Base>::OnLButtonDbClk(CCadView* view, uint32_t flags, int x
   if (v == nullptr || w == nullptr || v->GetZDoc() == nullptr) return;
   // A Shift double click on an item outside the selection opens nothing.
   const CCoord at = worldof(w, x, y);
-  const int saved = GetAppSnapFlags();
-  SetAppSnapFlags(0x2CFFE);
   zpickresult pick{};
-  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{at.x, at.y}, 0, 1, 0, 0, 1);
+  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{at.x, at.y}, 0.0f, 0x2CFFE,
+                 static_cast<int>(this->GetMarkerFlags()), 0, 1);
   clearmsg();
-  SetAppSnapFlags(saved);
   if (pick.item != nullptr && pick.item->type >= ITEM_LINE) {
     const int number = static_cast<const zitemhdr*>(pick.item)->itemnum;
     if (!iiteminselection(&pick.env, number, v->GetViewSelection()->Record()->refs)) changed_ = false;

@@ -495,6 +495,10 @@ class CDragTool : public CTool {
   std::vector<std::string> extenditems_;
   int pickmode_ = 0;
   int savedpickmode_ = 0;
+  // The world tolerance PickAt hands the core; 0 leaves the core's own
+  // aperture. A tool whose pick has a tolerance of its own sets it for
+  // that pick.
+  float pickaperture_ = 0.0f;
   bool haspicked_ = false;
   int pickedtype_ = 0;
   bool snapline_ = false;

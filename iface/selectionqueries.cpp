@@ -827,7 +827,7 @@ zselitemref* igetsingleselitems(zdoc_tag* doc, int mode, const zselitemref* entr
 }
 
 zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, zcoord_tag point,
-                            int option1, int option2, int option3, int /*option4*/, int drafting) {
+                            float tolerance, int snapflags, int /*markerflags*/, int pickmode, int drafting) {
   if (out == nullptr) return nullptr;
   return frbracket(doc, view, [&] {
     std::memset(static_cast<void*>(out), 0, sizeof *out);
@@ -835,7 +835,7 @@ zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zw
     if (drafting == 0) view->plot.daoptions = 0;
     view->plot.dastate = 0;
     if (window != nullptr) setviewwindowbox(view, window, nullptr);
-    iprompt_select_impl(point, option1, option2, option3, out);
+    iprompt_select_impl(point, pickmode, (snapflags & 0x900) != 0 ? 1 : 0, 0, out, tolerance);
     return out;
   });
 }

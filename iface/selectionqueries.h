@@ -161,12 +161,15 @@ zselitemref* igetsingleselitems(zdoc_tag* doc, int mode, const zselitemref* entr
 
 struct zwnddata_tag;
 // The selection step of a command prompt: the item nearest the point within
-// the pick aperture (options 1 to 3 as the prompt's pick takes them), the
-// view's drafting aids on its own options when the last option is set. The
-// result (its item copies the caller's) is written to out, which is
-// returned.
+// the tolerance (world units; 0 or less leaves the core's own aperture),
+// found with the pick mode as the search kind. The snap-flag word snaps the
+// pick to the items' points when it holds 0x100 or the hover's 0x800; the
+// marker word is the caller's (the marks are drawn by the front end). The
+// view's drafting aids stay on their own options when the last argument is
+// set. The result (its item copies the caller's) is written to out, which
+// is returned.
 zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, zcoord_tag point,
-                            int option1, int option2, int option3, int option4, int drafting);
+                            float tolerance, int snapflags, int markerflags, int pickmode, int drafting);
 
 // The layers the selection's entries lie in: layers[n] set for ":O<n>",
 // layers[0] for ":S" (101 flags).

@@ -4,6 +4,7 @@
 
 #include "app/cadview.h"
 #include "app/gwnd.h"
+#include "app/kmapp.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/model/environ.h"
@@ -30,6 +31,13 @@ int ExtensionCount(CCadView* view) {
   for (const zextendrec* r = v->extlist1; r != nullptr; r = r->next)
     if (r->age >= 0) ++n;
   return n;
+}
+
+float CExtendTool::PickTolerance(const CGWnd* window) const {
+  // The start-up snap options' tolerance, in pixels.
+  CKMApp* app = GetKMApp();
+  const float pixels = app != nullptr ? static_cast<float>(app->GetSnapSettings()->whole(0)) : 5.0f;
+  return window != nullptr ? window->DeviceToWorldLength(pixels) : 0.0f;
 }
 
 bool CExtendTool::Start(CCadView* view) {
@@ -66,7 +74,10 @@ void CExtendTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   SetAppSnapFlags(ctrl_ ? kSnapFlagsCtrl : kSnapFlags);
   CGWnd* w = window_ != nullptr ? window_ : GetCadView();
   if (w != nullptr) clicked_ = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  // The click's pick reaches as far as the extension's own.
+  pickaperture_ = PickTolerance(w);
   CDragTool::OnLButtonUp(view, flags, x, y);
+  pickaperture_ = 0.0f;
 }
 
 bool CExtendTool::EndPickStep() {
@@ -81,8 +92,8 @@ bool CExtendTool::AddExtension(CCoord world) {
   CGWnd* w = window_ != nullptr ? window_ : view;
   if (view == nullptr || w == nullptr || view->GetZDoc() == nullptr) return false;
   zpickresult pick{};
-  iprompt_select(&pick, view->GetZDoc(), view->GetZView(), w->GetWndData(), zcoord_tag{world.x, world.y}, pickmode_ & 0xFF,
-                 (GetAppSnapFlags() & 0x100) != 0 ? 1 : 0, 0, 0, 1);
+  iprompt_select(&pick, view->GetZDoc(), view->GetZView(), w->GetWndData(), zcoord_tag{world.x, world.y},
+                 PickTolerance(w), GetAppSnapFlags(), static_cast<int>(GetMarkerFlags()), pickmode_ & 0xFF, 1);
   clearmsg();
   if (pick.item == nullptr) {
     clearpickresult(&pick);

@@ -27,6 +27,8 @@ class CExtendTool : public CDragTool {
   int Added() const { return added_; }
 
  private:
+  // The pick's aperture in the window's world units.
+  float PickTolerance(const CGWnd* window) const;
   bool done_ = false;
   int added_ = 0;
   CCoord clicked_;

@@ -200,14 +200,12 @@ void CSelectToolNew::SelectPickedItem(CCadView* v, uint32_t flags, int x, int y)
   CGWnd* w = window_;
   if (v->GetZDoc() == nullptr || w == nullptr) return;
   const CCoord p = w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
-  // The pick snaps as the idle tool does; the word of the gesture is put
-  // back by its end as ever.
-  const int saved = GetAppSnapFlags();
-  SetAppSnapFlags(0x2CFFE);
+  // A press away from the selection picks with the idle snapping, within
+  // the pick tolerance.
   zpickresult pick{};
-  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{p.x, p.y}, pickmode_, 1, 0, 0, 1);
+  iprompt_select(&pick, v->GetZDoc(), v->GetZView(), w->GetWndData(), zcoord_tag{p.x, p.y}, PickTolerance(), 0x2CFFE,
+                 static_cast<int>(CSelectPromptBase::GetMarkerFlags()), pickmode_, 1);
   clearmsg();
-  SetAppSnapFlags(saved);
   bool outside = false;
   if (pick.item != nullptr && pick.item->type >= ITEM_LINE) {
     const int number = static_cast<const zitemhdr*>(pick.item)->itemnum;
@@ -286,8 +284,9 @@ void CSelectToolNew::SnapMovedPoints() {
   for (int i = 1; i < GetHoverPointCount(); ++i) {
     const CCoord c = GetCursorWorldPoint(i);
     zpickresult pick{};
-    iprompt_select(&pick, v->GetZDoc(), v->GetZView(), window_->GetWndData(), zcoord_tag{c.x, c.y}, pickmode_, 1, 0,
-                   0, 1);
+    // As the drag tool's hover pick: the marking flags on top of the word.
+    iprompt_select(&pick, v->GetZDoc(), v->GetZView(), window_->GetWndData(), zcoord_tag{c.x, c.y}, 0.0f,
+                   GetAppSnapFlags() | 0xC800, static_cast<int>(GetMarkerFlags()), pickmode_, 1);
     clearmsg();
     const bool point = pick.item != nullptr && pick.snapped != 0;
     const CCoord at(pick.point.x, pick.point.y);

@@ -284,7 +284,9 @@ void CSelMover::Begin(CCadView* v, int handle) {
   // A press on the selection picks with the move's snapping; one that
   // selected the item under it first, with the idle snapping.
   SetAppSnapFlags(t->pressnear_ ? 0x700 : 0x2CFFE);
+  t->pickaperture_ = t->PickTolerance();
   const bool picked = t->PickAt(t->window_, world, &status);
+  t->pickaperture_ = 0.0f;
   SetAppSnapFlags(0x700);
   // The pick's point text, named or a coordinate the core gave; without
   // one, the press as a coordinate.

@@ -29,6 +29,7 @@
 #include "core/model/propdefaults.h"
 #include "iface/propdefaults.h"
 #include "tools/toolpick.h"
+#include "ui/common/util/planegeom.h"
 #include "platform/base/resources.h"
 #include "platform/qt/cursors.h"
 #include "platform/qt/qtdc.h"
@@ -111,7 +112,8 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
   char text[512];
   std::string out;
   if (kind == 1024) {
-    if (!copy && std::fabs(angle) < 1e-5f) return std::string();
+    // No turn at all, a whole turn included, moves nothing.
+    if (!copy && AnglesEqual(angle, 0.0f)) return std::string();
     std::snprintf(text, sizeof text, "group about handle(`%s`, 5) rot %f", sel.c_str(),
                   static_cast<double>(angle / 6.2831855f * 360.0f));
     out = text;
@@ -617,7 +619,7 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
     txdim::DrawDimSegment(dc, c, CCoord(c.x + dir.x * length, c.y + dir.y * length), 2, 0xFFFF00);
     RestoreBlackPen(dc);
     arcset_ = false;
-    if (std::fabs(angle_) < 1e-5f) return;
+    if (AnglesEqual(angle_, 0.0f)) return;
     txdim::DrawDimSegment(dc, c, CCoord(s.x + 50.0f, c.y), 2, 0xFFFF00);
     RestoreBlackPen(dc);
     const float r = std::hypot(s.x - c.x, s.y - c.y);

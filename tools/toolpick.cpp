@@ -6,6 +6,7 @@
 
 #include "app/cadview.h"
 #include "app/gwnd.h"
+#include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "app/toolmgr.h"
 #include "core/lang/message.h"
@@ -42,8 +43,9 @@ bool PickItem(CCadView* view, CGWnd* window, CCoord world, int pickmode, ToolPic
   out->point = world;
   if (view == nullptr || window == nullptr || view->GetZDoc() == nullptr) return false;
   zpickresult pick{};
-  iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window->GetWndData(), zcoord_tag{world.x, world.y},
-                 pickmode, (GetAppSnapFlags() & 0x100) != 0 ? 1 : 0, 0, 0, 1);
+  CKMApp* app = GetKMApp();
+  iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window->GetWndData(), zcoord_tag{world.x, world.y}, 0.0f,
+                 GetAppSnapFlags(), app != nullptr ? static_cast<int>(app->GetDrawingFlags()) : 0, pickmode, 1);
   clearmsg();
   if (pick.item == nullptr) {
     clearpickresult(&pick);

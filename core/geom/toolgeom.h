@@ -25,8 +25,10 @@ void icalchints_impl(zplothints* hints, const zitem* list);
 zitem* idetailitemlist_impl(const zitem* list);
 // The item nearest the point in the current view within the pick aperture:
 // option1 the search kind, option2 snapping to special points, option3
-// division points. "UIPNOC" without a current view.
-void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3, zpickresult* result);
+// division points; within the tolerance in world units, the core's own
+// aperture when it is 0 or less. "UIPNOC" without a current view.
+void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3, zpickresult* result,
+                         float tolerance = 0.0f);
 // The same pick limited to the items the entries name: the nearest of them
 // within the tolerance, its copy in design coordinates. With snap flags set
 // a line's end within the tolerance takes the point (then *aligned is 1).

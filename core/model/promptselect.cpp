@@ -7,7 +7,8 @@
 #include "korvid/cmdoptions.h"
 #include "korvid/context.h"
 
-void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3, zpickresult* result) {
+void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3, zpickresult* result,
+                         float tolerance) {
   if (result == nullptr) return;
   clearpickresult(result);
   zview_tag* view = getcurview();
@@ -18,5 +19,5 @@ void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3
   // The aperture is a screen distance: it shrinks as the view zooms in.
   const float scale = view->scale > 0.0f ? view->scale : 1.0f;
   finditemnear(&view->workenv, &view->viewfilter, point, option2, option3, option1,
-               gcmdoptions.cursortolerance / scale, result);
+               tolerance > 0.0f ? tolerance : gcmdoptions.cursortolerance / scale, result);
 }

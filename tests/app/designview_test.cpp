@@ -760,15 +760,25 @@ TEST_F(DesignWindows, EnterEscAndTheScrollBars) {
     view->sendmessage(qb::kMsgChar, 13, 0);
     EXPECT_EQ(view->GetCurrentToolId(), e.after) << e.before;
   }
-  // Esc comes first in the view's table, whatever the lists bind.
+  // Esc comes first in the view's table, whatever the lists bind; Alt+X
+  // (the extension tool) last, unless the lists bind the key themselves.
   *app_->MainFrame()->GetAccelList(0) = {{qb::kAccelVirtKey, qb::kKeyEscape, 26102}, {qb::kAccelVirtKey, 'Q', 57601}};
   view->RebuildAccelerators();
   const auto& table = view->parentframe()->accelerators();
-  ASSERT_EQ(table.size(), 2u);
+  ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[0].flags, qb::kAccelVirtKey);
   EXPECT_EQ(table[0].key, qb::kKeyEscape);
   EXPECT_EQ(table[0].command, kCmdViewEscape);
   EXPECT_EQ(table[1].key, 'Q');
+  EXPECT_EQ(table[2].flags, qb::kAccelVirtKey | qb::kAccelAlt);
+  EXPECT_EQ(table[2].key, 'X');
+  EXPECT_EQ(table[2].command, 25597);
+  *app_->MainFrame()->GetAccelList(0) = {{static_cast<uint8_t>(qb::kAccelVirtKey | qb::kAccelAlt), 'X', 57601}};
+  view->RebuildAccelerators();
+  ASSERT_EQ(view->parentframe()->accelerators().size(), 2u);
+  EXPECT_EQ(view->parentframe()->accelerators()[1].command, 57601);
+  *app_->MainFrame()->GetAccelList(0) = {{qb::kAccelVirtKey, qb::kKeyEscape, 26102}, {qb::kAccelVirtKey, 'Q', 57601}};
+  view->RebuildAccelerators();
   std::vector<std::string> log;
   NoteTool tool(25528, &log);
   view->GetToolMgr()->SetCurrentTool(&tool);

@@ -2,6 +2,7 @@
 // front end's selection tools ask them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,10 +102,41 @@ TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
   EXPECT_STREQ(text, "");
 
   zpickresult pick;
-  ASSERT_EQ(iprompt_select(&pick, &doc, &view, nullptr, zcoord_tag{3, 4.8f}, 1, 0, 0, 0, 0), &pick);
+  ASSERT_EQ(iprompt_select(&pick, &doc, &view, nullptr, zcoord_tag{3, 4.8f}, 0.0f, 0, 0, 1, 0), &pick);
   ASSERT_NE(pick.item, nullptr);
   EXPECT_EQ(static_cast<const zitemhdr*>(pick.item)->itemnum, 200);
   clearpickresult(&pick);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceSelectionQueries, PromptPickTakesTheCallersToleranceAndSnapWord) {
+  setdefaultdocview(nullptr, nullptr);
+  // 2 below the line at y 5 and 2 above the one at y 0: only an aperture
+  // wider than 2 reaches one of them.
+  const zcoord_tag between{3, 2.0f};
+  zpickresult pick{};
+  iprompt_select(&pick, &doc, &view, nullptr, between, 0.5f, 0x2CFFE, 0, 0, 0);
+  EXPECT_EQ(pick.item, nullptr);
+  clearpickresult(&pick);
+  iprompt_select(&pick, &doc, &view, nullptr, between, 2.5f, 0x2CFFE, 0, 0, 0);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_EQ(static_cast<const zitemhdr*>(pick.item)->itemnum, 150);
+  clearpickresult(&pick);
+
+  // Where a line crosses the one at y 0: the move's word (0x700), the idle
+  // one and the hover's marking bits take the crossing; a word of neither
+  // 0x100 nor 0x800 does not.
+  addline(doc.rootsection, 300, 3, -5, 3, 4);
+  const zcoord_tag nearcrossing{3.1f, 0.1f};
+  for (const int word : {0x700, 0x2CFFE, 0x600 | 0xC800, 0x600}) {
+    iprompt_select(&pick, &doc, &view, nullptr, nearcrossing, 1.0f, word, 0, 0, 0);
+    ASSERT_NE(pick.item, nullptr) << std::hex << word;
+    const bool crossing = pick.snapped != 0 && std::fabs(pick.point.x - 3.0f) < 1e-4f &&
+                          std::fabs(pick.point.y) < 1e-4f;
+    EXPECT_EQ(crossing, word != 0x600) << std::hex << word << " " << pick.point.x << "," << pick.point.y;
+    clearpickresult(&pick);
+  }
   setcurdoc(&doc);
   setcurview(&view);
 }

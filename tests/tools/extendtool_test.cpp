@@ -1,5 +1,6 @@
 // The extension display tool: the handle points of items added from the
 // cursor or by clicks, and removed again by the next selection.
+#include "app/kmapp.h"
 #include "app/viewselection.h"
 #include "core/model/itemrefs.h"
 #include "core/model/view.h"
@@ -94,6 +95,44 @@ TEST_F(ExtendTool, OverAnItemAtOnceAndShiftForSeveral) {
   EXPECT_TRUE(tool->IsFinished());
   EXPECT_EQ(dynamic_cast<CExtendTool*>(active()), nullptr);
   EXPECT_GE(ExtensionCount(view_), 3);
+}
+
+// The pick reaches as far as the start-up snap tolerance (pixels), both
+// at the start and at a click.
+TEST_F(ExtendTool, PickReachesTheSnapTolerance) {
+  lines({"FROM 0,0 TO 100,0", "FROM 0,40 TO 100,40"});
+  CKMApp* app = GetKMApp();
+  ASSERT_NE(app, nullptr);
+  snapsettings* snap = app->GetSnapSettings();
+  const int saved = snap->whole(0);
+  // The pointer 8 pixels above the middle of a line.
+  auto startabove = [&](float y) {
+    const CCoord on = view_->WorldToDevice(CCoord(50.0f, y));
+    pointer_ = view_->clienttoscreen(qb::winpoint{static_cast<int>(on.x), static_cast<int>(on.y) - 8});
+    qb::desk::setcursorposhook(&pointer_);
+    EXPECT_TRUE(RunFrameCommand(25597));
+  };
+  auto clickabove = [&](float y, uint32_t flags) {
+    const CCoord on = view_->WorldToDevice(CCoord(50.0f, y));
+    click(static_cast<int>(on.x), static_cast<int>(on.y) - 8, flags);
+  };
+  snap->setwhole(0, 5);
+  startabove(0.0f);
+  EXPECT_EQ(ExtensionCount(view_), 0);
+  auto* tool = dynamic_cast<CExtendTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  clickabove(0.0f, qb::kModShift);
+  EXPECT_EQ(tool->Added(), 0);
+  snap->setwhole(0, 10);
+  clickabove(0.0f, 0);
+  EXPECT_EQ(tool->Added(), 1);
+  EXPECT_TRUE(tool->IsFinished());
+  EXPECT_EQ(dynamic_cast<CExtendTool*>(active()), nullptr);
+  const int before = ExtensionCount(view_);
+  startabove(40.0f);
+  EXPECT_GT(ExtensionCount(view_), before);
+  EXPECT_EQ(dynamic_cast<CExtendTool*>(active()), nullptr);
+  snap->setwhole(0, saved);
 }
 
 }  // namespace

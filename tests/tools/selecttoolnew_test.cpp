@@ -22,6 +22,8 @@
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "iface/items.h"
+#include "korvid/cmdoptions.h"
+#include "core/model/view.h"
 #include "iface/selectionqueries.h"
 #include "core/model/selfilter.h"
 #include "platform/base/resources.h"
@@ -60,6 +62,18 @@ TEST(SelMoveText, Forms) {
   in.fromnamed = false;
   in.press = CCoord(25.4f, 0);
   EXPECT_EQ(SelMoveCommandText(in), "trans (:,1) group by xord(START((:,2)))-1.0000*#I yord(START((:,2)))-0.0000*#I");
+}
+
+// A turn that ends where it began builds nothing, unless it copies.
+TEST(SelCommandTexts, NoTurnBuildsNoRotation) {
+  SelBox box;
+  box.left = 0, box.right = 100, box.bottom = 0, box.top = 50;
+  for (const float angle : {0.0f, 6.2831850f, 0.000005f}) {
+    SCOPED_TRACE(angle);
+    EXPECT_EQ(TransformCommandText("(:,1)", box, 1024, CCoord(), angle, false, true, false), "");
+    const std::string copied = TransformCommandText("(:,1)", box, 1024, CCoord(), angle, true, true, false);
+    EXPECT_EQ(copied.rfind("group about handle(`(:,1)`, 5) rot ", 0), 0u) << copied;
+  }
 }
 
 // Every form of command the selection tool and its editors write, built by
@@ -361,6 +375,31 @@ TEST_F(SelectToolNew, APressAwayFromTheSelectionTakesTheItemThereAlone) {
   drag(dev(102, -3), ctrl);
   release(dev(102, -3), ctrl);
   EXPECT_EQ(selected(), std::vector<float>{0.0f});
+}
+
+// The press's pick of an item reaches as far as the pick tolerance, also
+// beyond the core's own aperture: within it the item is taken and moved at
+// once; beyond it the press starts a window.
+TEST_F(SelectToolNew, APressPicksWithinThePickTolerance) {
+  snapsettings* snap = GetKMApp()->GetSnapSettings();
+  const int saved = snap->whole(0);
+  const zview_tag* zv = view_->GetZView();
+  const float aperture =
+      view_->WorldToDeviceLength(gcmdoptions.cursortolerance / (zv->scale > 0.0f ? zv->scale : 1.0f));
+  const int away = static_cast<int>(std::ceil(std::fmax(aperture, 4.0f))) + 4;
+  for (const int pixels : {away - 3, away + 6}) {
+    SCOPED_TRACE(pixels);
+    snap->setwhole(0, pixels);
+    view_->GetViewSelection()->Clear(true);
+    const CCoord on = dev(30, 0);
+    const CCoord at(on.x, on.y - static_cast<float>(away));
+    press(at);
+    EXPECT_EQ(tool()->IsMoving(), pixels > away);
+    EXPECT_EQ(view_->GetViewSelection()->IsEmpty(), pixels < away);
+    release(at);
+    key(qb::kKeyEscape);
+  }
+  snap->setwhole(0, saved);
 }
 
 TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
