@@ -377,11 +377,8 @@ void CSelLineEdittor::DrawAnnotations(qb::DeviceContext* dc) {
   }
   // The length the end moves, while the button is held.
   if ((t->mouseflags_ & qb::kButtonLeft) == 0) return;
-  const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
-  const float moved = std::hypot(lineend_.x - t->movepress_.x, lineend_.y - t->movepress_.y) / unit;
-  std::string text = FormatLengthForUnits(moved, -1);
-  if (text.empty()) text = FormatValue(moved, 'D', 2);
-  txdim::DrawDimensionWithText(dc, handle, end, text, kCentreMarkColour);
+  const float moved = std::hypot(lineend_.x - t->movepress_.x, lineend_.y - t->movepress_.y);
+  txdim::DrawDimensionWithText(dc, handle, end, LengthText(moved, v->GetUnitScale()), kCentreMarkColour);
   RestoreBlackPen(dc);
 }
 

@@ -1350,6 +1350,23 @@ TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
   GetCadApp()->TransferUnitsFormat(&saved, 0);
 }
 
+// The length an edit drags is written in the design's own unit, not in the
+// one the program works in at the moment.
+TEST_F(SelectHandles, DraggedLengthsAreWrittenInTheDesignsUnit) {
+  unitsandformats saved, formats;
+  GetCadApp()->TransferUnitsFormat(&saved, 1);
+  formats = saved;
+  formats.metric = unitformat{1, 0, 'D'};
+  formats.inch = unitformat{4, 0, 'D'};
+  for (float programfactor : {1.0f, 25.4f}) {
+    formats.factor = programfactor;
+    GetCadApp()->TransferUnitsFormat(&formats, 0);
+    EXPECT_EQ(LengthText(100.0f, 1.0f), "100.0") << programfactor;
+    EXPECT_EQ(LengthText(50.8f, 25.4f), "2.0000") << programfactor;
+  }
+  GetCadApp()->TransferUnitsFormat(&saved, 0);
+}
+
 // A box handle dragged on into a close-up over the view takes the point
 // the close-up shows there, not the view's point under it.
 TEST_F(SelectHandles, AnEdgeDraggedIntoACloseUpStretchesToItsPoint) {
