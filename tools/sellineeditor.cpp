@@ -291,7 +291,8 @@ void CSelLineEdittor::Finish(CCadView* v) {
     if (!copy && std::fabs(angle) < 1e-5f) return;
     const std::string suffix = LineTurnCommandText(sel, angle, props.texthr != 0);
     v->SetToolFlag(copy ? 1 : 0);
-    builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, !copy, true, true, true, nullptr, true);
+    // A turned copy becomes the selection, as the box editor's copies do.
+    builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true);
     v->SetToolFlag(0);
     return;
   }
