@@ -61,6 +61,13 @@ float ShownValue(float value, int selector) {
   return failed != 0 ? value : back;
 }
 
+std::string LengthText(float world, float unit) {
+  if (!(unit > 0.0f)) unit = 1.0f;
+  const float value = world / unit;
+  std::string text = FormatLengthForUnits(value, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0);
+  return text.empty() ? FormatValue(value, 'D', 2) : text;
+}
+
 std::string FixedNumber(float v) {
   char text[64];
   std::snprintf(text, sizeof text, "%.4f", static_cast<double>(v));

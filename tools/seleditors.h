@@ -169,6 +169,9 @@ int LineHandleStatus(int kind);
 // A value as the unit format of the selector shows it, read back (the
 // value itself when the format gives nothing to read).
 float ShownValue(float value, int selector);
+// A drag's length (world units) as the annotation writes it: in the
+// design's own unit (unit: its factor), whatever the program's current one.
+std::string LengthText(float world, float unit);
 // A number for a command text: 4 decimals.
 std::string FixedNumber(float v);
 

@@ -291,7 +291,8 @@ void CSelLineEdittor::Finish(CCadView* v) {
     if (!copy && std::fabs(angle) < 1e-5f) return;
     const std::string suffix = LineTurnCommandText(sel, angle, props.texthr != 0);
     v->SetToolFlag(copy ? 1 : 0);
-    builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, !copy, true, true, true, nullptr, true);
+    // A turned copy becomes the selection, as the box editor's copies do.
+    builder.RunTransform(v, suffix, nullptr, 1, -1, 0, nullptr, true, true, true, true, nullptr, true);
     v->SetToolFlag(0);
     return;
   }
@@ -377,11 +378,8 @@ void CSelLineEdittor::DrawAnnotations(qb::DeviceContext* dc) {
   }
   // The length the end moves, while the button is held.
   if ((t->mouseflags_ & qb::kButtonLeft) == 0) return;
-  const float unit = v->GetUnitScale() > 0.0f ? v->GetUnitScale() : 1.0f;
-  const float moved = std::hypot(lineend_.x - t->movepress_.x, lineend_.y - t->movepress_.y) / unit;
-  std::string text = FormatLengthForUnits(moved, -1);
-  if (text.empty()) text = FormatValue(moved, 'D', 2);
-  txdim::DrawDimensionWithText(dc, handle, end, text, kCentreMarkColour);
+  const float moved = std::hypot(lineend_.x - t->movepress_.x, lineend_.y - t->movepress_.y);
+  txdim::DrawDimensionWithText(dc, handle, end, LengthText(moved, v->GetUnitScale()), kCentreMarkColour);
   RestoreBlackPen(dc);
 }
 

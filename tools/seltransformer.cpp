@@ -592,10 +592,7 @@ void CSelTransformer::DrawAnnotations(qb::DeviceContext* dc) {
         const CCoord a = window->WorldToDevice(h), b = window->WorldToDevice(to);
         t->Painter().DrawDimension(dc, a, b, LayoutDimension(a, b, box.x, box.y), true);
       } else {
-        const float offset = std::fabs(across ? delta_.x : delta_.y) / unit;
-        // In the design's own unit, whatever the program's current one.
-        std::string text = FormatLengthForUnits(offset, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0);
-        if (text.empty()) text = FormatValue(offset, 'D', 2);
+        const std::string text = LengthText(std::fabs(across ? delta_.x : delta_.y), unit);
         txdim::DrawDimensionWithText(dc, window->WorldToDevice(h), window->WorldToDevice(to), text, kCentreMarkColour);
       }
       RestoreBlackPen(dc);

@@ -2,6 +2,7 @@
 // dimension defaults, and dimensions picked in a design view.
 #include <QDir>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "buildpaths.h"
@@ -11,6 +12,7 @@
 #include "app/desdoc.h"
 #include "core/model/item.h"
 #include "tests/tools/toolsfixture.h"
+#include "platform/base/resources.h"
 #include "tools/dimtools.h"
 #include "ui/common/autodimwindow.h"
 #include "iface/docvars.h"
@@ -347,6 +349,65 @@ TEST_F(ScaledPresets, TheAutoDimensionWindowPresetsBeforeItsDimensions) {
   EXPECT_EQ(presets().size(), 1u) << (ran_.empty() ? "" : ran_.back());
   float dsize = 0.0f;
   EXPECT_NE(igetirealvar(view_->GetZDoc(), "DSIZE", &dsize), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A design whose dimensions scale with it but that has no design lines yet
+// warns before its first dimension; cancelled, the tool goes again. A design
+// with lines, or one that already holds a dimension, is not asked about.
+class ModelSizeWarning : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    zdimprops d{};
+    igetdimpropdefaults(view_->GetZDoc(), view_->GetZView(), &d);
+    d.sclrbd = 1;
+    d.msize = 15.0f;
+    isetdimpropdefaults(view_->GetZDoc(), view_->GetZView(), &d);
+    clearmsg();
+  }
+  // The boxes showing the warning.
+  size_t warnings() const {
+    const std::string text(qb::res::string(24878));
+    return static_cast<size_t>(std::count(boxes_.begin(), boxes_.end(), text));
+  }
+  CTool* current() { return view_->GetToolMgr()->GetCurrentTool(); }
+};
+
+TEST_F(ModelSizeWarning, AnEmptyDesignWarnsAndACancelDropsTheTool) {
+  int failed = 0;
+  ASSERT_LE(view_->EvaluateReal("#MSIZE", &failed), 0.0f);
+  ASSERT_EQ(failed, 0);
+  ASSERT_TRUE(view_->SelectTool(25541));
+  EXPECT_EQ(warnings(), 1u);
+  ASSERT_NE(dynamic_cast<CDimDistTool*>(current()), nullptr);
+  EXPECT_FALSE(current()->IsFinished());
+
+  view_->SelectTool(25569);
+  qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return qb::kAnswerCancel;
+  });
+  boxes_.clear();
+  view_->SelectTool(25541);
+  EXPECT_EQ(warnings(), 1u);
+  ASSERT_NE(current(), nullptr);
+  EXPECT_TRUE(current()->IsFinished());
+  // The next input goes to the tool before it.
+  move(100, 100);
+  EXPECT_EQ(dynamic_cast<CDimDistTool*>(current()), nullptr);
+  EXPECT_NE(current(), nullptr);
+}
+
+TEST_F(ModelSizeWarning, ADesignWithLinesIsNotAsked) {
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50"}) draw(line);
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  ASSERT_TRUE(view_->SelectTool(25541));
+  EXPECT_EQ(warnings(), 0u);
+  EXPECT_NE(dynamic_cast<CDimDistTool*>(current()), nullptr);
 }
 
 }  // namespace

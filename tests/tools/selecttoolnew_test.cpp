@@ -842,6 +842,38 @@ TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
   EXPECT_EQ(selected, "(:,1)");
 }
 
+// With Ctrl the angle handle turns a copy of the line, which is then the
+// selection; the line itself stays where it was.
+TEST_F(LineEditor, CtrlTurnsACopyWhichIsThenSelected) {
+  const CCoord handle = AngleHandleOffset(dev(0, 0), dev(100, 0), 50.0f);
+  press(handle, qb::kModControl);
+  ASSERT_EQ(tool()->LineHandle(), 1024);
+  ran_.clear();
+  const CCoord c = dev(50, 0);
+  drag(CCoord(c.x - 100.0f, c.y + 2.0f), qb::kModControl);
+  release(CCoord(c.x - 100.0f, c.y + 2.0f), qb::kModControl);
+  ASSERT_EQ(runs("loggeom 'dup (:,1) GROUP ABOUT HANDLE(`(:,1)`, 5) ROT 90.000000").size(), 1u) << all();
+  std::string selected;
+  view_->GetViewSelection()->GetText(&selected);
+  EXPECT_FALSE(selected.empty());
+  EXPECT_NE(selected, "(:,1)");
+  int failed = 0;
+  EXPECT_NEAR(view_->EvaluateReal("yord(END((:,1)))", &failed), 0.0f, 0.01f);
+  EXPECT_EQ(failed, 0);
+  // The selection is the turned copy: upright through the line's middle.
+  zitem* items = nullptr;
+  igetselitems(view_->GetZDoc(), view_->GetZView(), view_->GetViewSelection()->Record(), &items);
+  clearmsg();
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->next, nullptr);
+  ASSERT_EQ(items->type, ITEM_LINE);
+  const zgeomline& g = static_cast<const zlineitem*>(items)->geom;
+  EXPECT_NEAR(g.startx, 50.0f, 0.01f);
+  EXPECT_NEAR(g.endx, 50.0f, 0.01f);
+  EXPECT_NEAR(std::fabs(g.endy - g.starty), 100.0f, 0.01f);
+  idelitemlist(&items);
+}
+
 // Every cursor of the selection tool (and the move tool's copy cross) is a
 // picture of its own: the copy and adding variants never look like the
 // plain ones.
@@ -1385,6 +1417,23 @@ TEST_F(SelectHandles, TheSummaryGivesTheBoxOfSeveralItems) {
     tool()->UpdateSelectionSummary();
     const std::string text = tool()->Controls().SummaryText();
     EXPECT_NE(text.find("长度： 100.0，"), std::string::npos) << text;
+  }
+  GetCadApp()->TransferUnitsFormat(&saved, 0);
+}
+
+// The length an edit drags is written in the design's own unit, not in the
+// one the program works in at the moment.
+TEST_F(SelectHandles, DraggedLengthsAreWrittenInTheDesignsUnit) {
+  unitsandformats saved, formats;
+  GetCadApp()->TransferUnitsFormat(&saved, 1);
+  formats = saved;
+  formats.metric = unitformat{1, 0, 'D'};
+  formats.inch = unitformat{4, 0, 'D'};
+  for (float programfactor : {1.0f, 25.4f}) {
+    formats.factor = programfactor;
+    GetCadApp()->TransferUnitsFormat(&formats, 0);
+    EXPECT_EQ(LengthText(100.0f, 1.0f), "100.0") << programfactor;
+    EXPECT_EQ(LengthText(50.8f, 25.4f), "2.0000") << programfactor;
   }
   GetCadApp()->TransferUnitsFormat(&saved, 0);
 }

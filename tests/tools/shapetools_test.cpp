@@ -314,6 +314,35 @@ TEST_F(ShapeTools, RectangleFromALineByOffsetAndItsDoubleLineStep) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+// Crease types wanted and the rectangle drawn inside a hole of cut lines:
+// the picked line, inside the hole, takes the chosen crease type, and no
+// more than it and the far side change.
+TEST_F(ShapeTools, RectangleFromALineInsideAHoleTakesTheCreaseType) {
+  lines({"FROM -100,-100 TO 200,-100 type 1", "FROM 200,-100 TO 200,200 type 1", "FROM 200,200 TO -100,200 type 1",
+         "FROM -100,200 TO -100,-100 type 1", "FROM 0,0 TO 100,0 type 2"});
+  ASSERT_TRUE(RunFrameCommand(25537));
+  auto* rect = dynamic_cast<CRectFLTool*>(current());
+  ASSERT_NE(rect, nullptr);
+  clickat(50.0f, 0.0f);
+  ASSERT_EQ(rect->Step(), 1);
+  const std::string picked = rect->LineText();
+  RectSettings().usecrease = 1;
+  RectSettings().creasetype = 4;
+  ran_.clear();
+  moveat(50.0f, 20.0f);
+  rect->TypeValue(&rect->Offset(), "30");
+  RectSettings().usecrease = 0;
+  RectSettings().creasetype = 2;
+  std::string all;
+  for (const std::string& r : ran_) all += r + "\n";
+  ASSERT_EQ(runs("loggeom 'rectangle " + picked + " offset ").size(), 1u) << all;
+  const auto changed = runs("loggeom 'cha ");
+  EXPECT_FALSE(changed.empty()) << all;
+  EXPECT_LE(changed.size(), 2u) << all;
+  EXPECT_EQ(runs("loggeom 'cha " + picked + " to type 4'").size(), 1u) << all;
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 // A picked line whose type the current layer does not take asks about the
 // layer first; declined, the tool waits for another line.
 TEST_F(ShapeTools, RectanglesAskForTheGuidesTheirValueCanUse) {
