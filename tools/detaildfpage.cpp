@@ -1,5 +1,6 @@
 #include "tools/detaildfpage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/kmapp.h"
@@ -47,9 +48,12 @@ void CDetailDfPage::CommitText() {
   if (!exists()) return;
   std::string text = qb::fromutf8(getdlgitemtext(kText));
   if (text.empty()) return;
-  if (text.size() > kTextLimit) text.resize(kTextLimit);
+  // Cut between whole characters: half a double-byte character would
+  // spoil the label.
   char field[sizeof record_.name] = {};
-  std::strncpy(field, text.c_str(), sizeof field - 1);
+  const size_t limit = std::min(kTextLimit, sizeof field - 1);
+  text.resize(qb::wholechars(text.data(), text.size(), limit));
+  std::memcpy(field, text.data(), text.size());
   if (std::strncmp(field, record_.name, sizeof field) == 0) return;
   MarkModified(true);
   std::memcpy(record_.name, field, sizeof field);

@@ -197,8 +197,7 @@ bool CDetailPage::ApplyUseText(int check) {
       app->TransferDetailDefaults(&d, 1, view);
       app->TransferTextDefaults(&t, 1, view);
     }
-    const std::string fonts = "`" + std::string(t.fontfile) + "` `" + std::string(t.fontname) + "` ";
-    ok = RunPageCommand(DetailTextCommand(reference, qb::toutf8(d.name), fonts, LayerText()));
+    ok = RunPageCommand(DetailTextCommand(reference, qb::toutf8(d.name), DetailFontsText(t), LayerText()));
   } else {
     std::vector<char> buffer(1601, '\0');
     CViewSelection* selection = view->GetViewSelection();

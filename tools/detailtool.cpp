@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "tools/autoanchor.h"
@@ -64,6 +65,11 @@ std::string DetailCommandText(const DetailCommandInput& in) {
                      FormatLengthForUnits(static_cast<float>(in.option), -1);
   if (!in.label.empty()) text += " text " + in.label + " font " + in.fonts + " SIZE TSIZE ";
   return text + in.layer;
+}
+
+std::string DetailFontsText(const ztextpropdefaults& t) {
+  auto field = [](const char* f, size_t size) { return qb::toutf8(std::string(f, strnlen(f, size))); };
+  return "`" + field(t.fontfile, sizeof t.fontfile) + "` `" + field(t.fontname, sizeof t.fontname) + "` ";
 }
 
 std::string DetailScaleCommand(const std::string& reference, const std::string& typed, const std::string& layer) {
@@ -254,7 +260,7 @@ void CDetailTool::RunCommand() {
   if (!label_.empty()) {
     ztextpropdefaults t{};
     if (CCadApp* app = GetCadApp()) app->TransferTextDefaults(&t, 1, view->GetView());
-    in.fonts = "`" + std::string(t.fontfile) + "` `" + std::string(t.fontname) + "` ";
+    in.fonts = DetailFontsText(t);
   }
   std::vector<char> layer(4200, '\0');
   igetlayertext(view->GetZDoc(), view->GetZView(), layer.data());

@@ -24,6 +24,10 @@ struct DetailCommandInput {
   std::string layer;
 };
 std::string DetailCommandText(const DetailCommandInput& in);
+// The fonts part of a label statement from the text defaults (their code
+// page turned to the command's text): "`second` `first` ".
+struct ztextpropdefaults;
+std::string DetailFontsText(const ztextpropdefaults& text);
 
 // The commands of the detail page on the selected details (reference:
 // "detail " and the selection's text; layer: " layer " and the layer text).

@@ -419,7 +419,9 @@ bool CStretchByLassoTool::EndPick() {
 bool CStretchByLassoTool::EndPickStep() {
   CCadView* view = GetCadView();
   if (Window() == nullptr && view != nullptr) SetWindow(view);
-  if (current_ != nullptr && state_ == 5 && !current_->HasExpression()) current_->SetExpression(std::string());
+  // A click gives the current prompt anew, also one gone back to with a
+  // typed value: the drag has been showing the cursor's value for it.
+  if (current_ != nullptr) current_->SetExpression(std::string());
   const bool accepted = EndPick();
   dropautoalignments(view);
   if (!accepted) return true;

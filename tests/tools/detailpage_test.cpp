@@ -1,8 +1,12 @@
 // The detail page of the selection sheet: what it shows of the selected
 // details and the detail commands its changes send.
+#include <cstdio>
+
 #include "app/controlbars.h"
 #include "app/mainframe.h"
 #include "app/viewselection.h"
+#include "core/model/propdefaults.h"
+#include "platform/base/codepage.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/adjustdetail.h"
 #include "tools/detailpage.h"
@@ -121,6 +125,23 @@ TEST_F(DetailPageTest, ShowsTheDetailAndSendsItsChanges) {
   EXPECT_EQ(page->isdlgbuttonchecked(1384), qb::kUnchecked);
   sheet->CancelChanges();
   EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
+}
+
+TEST_F(DetailPageTest, TheLabelNamesTheDefaultFontsInTheCommandsOwnText) {
+  CCadApp* app = GetCadApp();
+  ASSERT_NE(app, nullptr);
+  ztextpropdefaults t{};
+  app->TransferTextDefaults(&t, 1, view_);
+  const std::string chinese = qb::fromutf8("宋体");
+  std::snprintf(t.fontname, sizeof t.fontname, "%s", chinese.c_str());
+  app->TransferTextDefaults(&t, 0, view_);
+  CDetailPage* page = open("(:,50)");
+  ASSERT_NE(page, nullptr);
+  ran_.clear();
+  page->ApplyUseText(qb::kChecked);
+  const std::string labelled = last();
+  EXPECT_NE(labelled.find(" font `"), std::string::npos) << labelled;
+  EXPECT_NE(labelled.find("` `宋体` "), std::string::npos) << labelled;
 }
 
 TEST_F(DetailPageTest, DetailsOfDifferentShapesSetNoShape) {

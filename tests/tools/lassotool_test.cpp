@@ -198,6 +198,28 @@ TEST_F(LassoTool, AlongATypedDirectionTheCurrentOffsetPlacesTheDestination) {
   EXPECT_NEAR(tool->Length().Value(), tool->Y().Value(), 0.01f);
 }
 
+TEST_F(LassoTool, AClickOnATypedPromptGoneBackToTakesTheDraggedValue) {
+  box();
+  CStretchByLassoTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  drag(95.0f, 60.0f, 105.0f, -10.0f);
+  clickat(100.0f, 0.0f);
+  ASSERT_EQ(tool->State(), 5);
+  tool->TypeValue(&tool->Angle(), "0");
+  const std::string typed = tool->Angle().Expression();
+  const float up = tool->Angle().Value();
+  ASSERT_FALSE(typed.empty());
+  // Back to the angle: the drag shows the cursor's direction, and the click
+  // gives that one rather than the typed up.
+  tool->SetCurrentPrompt(&tool->Angle());
+  moveat(137.0f, 3.0f);
+  clickat(137.0f, 3.0f);
+  EXPECT_NE(tool->Angle().Expression(), typed);
+  EXPECT_GT(std::fabs(tool->Angle().Value() - up), 0.5f);
+  EXPECT_TRUE(tool->LastCommands().empty()) << "a direction alone moves nothing";
+  EXPECT_EQ(tool->State(), 5);
+}
+
 TEST_F(LassoTool, SnappedDestinationMovesByTheOffsets) {
   box();
   draw("FROM 110,0 TO 120,0");

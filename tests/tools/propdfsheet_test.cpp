@@ -292,6 +292,24 @@ TEST_F(PropDfSheet, DetailPageStoresEachChangeAndKeepsTheTextWhenEmpty) {
   EXPECT_FALSE(details->getdlgitemtext(2260).empty());
 }
 
+TEST_F(PropDfSheet, ALongDetailLabelIsCutBetweenWholeCharacters) {
+  CPropDfSheet* sheet = open();
+  CDetailDfPage* details = sheet->DetailPage();
+  sheet->ActivatePage(details);
+  // Forty two-byte characters: the record holds 63 bytes.
+  std::string typed;
+  for (int i = 0; i < 40; ++i) typed += "详";
+  details->setdlgitemtext(2260, typed);
+  details->ValidateAndApply();
+  zdetailprops stored{};
+  app_->TransferDetailDefaults(&stored, 1, view_);
+  const std::string label = qb::toutf8(stored.name);
+  EXPECT_EQ(label.find('?'), std::string::npos) << label;
+  std::string expected;
+  for (int i = 0; i < 31; ++i) expected += "详";
+  EXPECT_EQ(label, expected);
+}
+
 TEST_F(PropDfSheet, PagesFallBackToTheApplicationsCopyWhenTheViewGoes) {
   CPropDfSheet* sheet = open();
   CArrowDfPage* arrows = sheet->ArrowPage();
