@@ -851,6 +851,31 @@ TEST_F(ToolsInAView, ACopySelectsItsCopiesOnlyWhenAskedAndThenLeavesCopyMode) {
   CGeometryMgr::CommandObserver() = nullptr;
 }
 
+// The content flags count what a selection holds: one label section is a
+// single group, two are not.
+TEST_F(ToolsInAView, ContentFlagsTellOneLabelGroupFromTwo) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO 0 -10", "LTLABEL 'B' ITEMREF 6 POSITION 50 0 TO 50 -10"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  selection->Clear(false);
+  selection->SetKind(1);
+  selection->SetFromText("(:,5)", nullptr);
+  ASSERT_FALSE(selection->IsEmpty());
+  EXPECT_TRUE(selection->IsSingleGroup());
+  EXPECT_FALSE(selection->HasDimensions());
+  selection->AddFromText("(:,6)", nullptr);
+  selection->AddFromText(std::string(), nullptr);
+  EXPECT_FALSE(selection->IsSingleGroup());
+  selection->Clear(false);
+}
+
 // Deselecting takes the content flags and, for a selection of items, the
 // view's extended-selection marks with it; a selection of another kind
 // leaves the marks alone.
