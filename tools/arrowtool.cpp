@@ -154,7 +154,11 @@ bool CArrowTool::BuildCommand() {
   const std::string text = ArrowText(in);
   if (text.empty()) return false;
   lastcommand_ = text;
+  // Placing the arrow redraws the views it lies in: the user sees the wait.
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
   if (CGeometryMgr* g = GeometryOf(view)) g->ExecuteItemCommand(text, 0);
+  if (app != nullptr) app->EndWaitCursor();
   lastbuild_ = true;
   justfinished_ = true;
   return true;

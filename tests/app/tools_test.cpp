@@ -796,6 +796,86 @@ TEST_F(ToolsInAView, ACopyingToolNamesTheSelectionItemByItem) {
   view->SetToolFlag(0);
 }
 
+// A copy with its copies selected leaves the copies selected and copy mode
+// off; without, the source items stay selected and copy mode stays on.
+TEST_F(ToolsInAView, ACopySelectsItsCopiesOnlyWhenAskedAndThenLeavesCopyMode) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  auto dups = [&] {
+    int n = 0;
+    for (const std::string& r : ran) n += r.find("dup (:,1..2) by 0 200") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  CSelCommandBuilder builder;
+  for (bool selectcopies : {false, true}) {
+    SCOPED_TRACE(selectcopies);
+    ran.clear();
+    selection->Clear(false);
+    selection->SetKind(1);
+    selection->SetFromText("(:,1..2)", nullptr);
+    view->SetToolFlag(0);
+    std::string source;
+    ASSERT_EQ(selection->GetText(&source), 0);
+    view->SetToolFlag(1);
+    std::string copies;
+    EXPECT_EQ(builder.RunTransform(view, "by 0 200", nullptr, 2, -1, 0, &copies, selectcopies, false, true, true,
+                                   nullptr, true),
+              1);
+    EXPECT_EQ(dups(), 1);
+    ASSERT_FALSE(copies.empty());
+    const bool copymode = (view->GetToolFlag() & 1) != 0;
+    view->SetToolFlag(0);
+    std::string now;
+    ASSERT_EQ(selection->GetText(&now), 0);
+    ASSERT_FALSE(selection->IsEmpty());
+    if (selectcopies) {
+      EXPECT_FALSE(copymode);
+      EXPECT_NE(now, source);
+      // The copies lie 200 above the source.
+      EXPECT_GT(selection->GetExtent().bottom, 150.0f) << now;
+    } else {
+      EXPECT_TRUE(copymode);
+      EXPECT_EQ(now, source);
+    }
+  }
+  CGeometryMgr::CommandObserver() = nullptr;
+}
+
+// The content flags count what a selection holds: one label section is a
+// single group, two are not.
+TEST_F(ToolsInAView, ContentFlagsTellOneLabelGroupFromTwo) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO 0 -10", "LTLABEL 'B' ITEMREF 6 POSITION 50 0 TO 50 -10"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  selection->Clear(false);
+  selection->SetKind(1);
+  selection->SetFromText("(:,5)", nullptr);
+  ASSERT_FALSE(selection->IsEmpty());
+  EXPECT_TRUE(selection->IsSingleGroup());
+  EXPECT_FALSE(selection->HasDimensions());
+  selection->AddFromText("(:,6)", nullptr);
+  selection->AddFromText(std::string(), nullptr);
+  EXPECT_FALSE(selection->IsSingleGroup());
+  selection->Clear(false);
+}
+
 // Deselecting takes the content flags and, for a selection of items, the
 // view's extended-selection marks with it; a selection of another kind
 // leaves the marks alone.

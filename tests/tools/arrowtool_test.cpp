@@ -1,6 +1,7 @@
 // The arrow tool: its command forms, and arrows drawn in a design view.
 #include "iface/docvars.h"
 #include "iface/propdefaults.h"
+#include "platform/qt/application.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/arrowtool.h"
 
@@ -55,8 +56,17 @@ TEST_F(ArrowTool, StartThenSnappedEndOrTypedValues) {
   EXPECT_EQ(pane(0), "选择起始点");
   clickat(30.0f, 30.0f);
   ASSERT_TRUE(arrow->HasStartPoint());
+  // The arrow is placed under the wait cursor, which goes again after it.
+  const int idle = qb::desk::currentapp()->waitcursorcount();
+  int waiting = -1;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) {
+    ran_.push_back(t);
+    if (t.find("arrow from ") != std::string::npos) waiting = qb::desk::currentapp()->waitcursorcount();
+  };
   clickat(100.0f, 0.0f);
   ASSERT_EQ(runs("loggeom 'arrow from ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
+  EXPECT_GT(waiting, idle);
+  EXPECT_EQ(qb::desk::currentapp()->waitcursorcount(), idle);
   EXPECT_EQ(arrow->LastCommand().rfind("arrow from (30.", 0), 0u) << arrow->LastCommand();
   EXPECT_NE(arrow->LastCommand().find(") to END("), std::string::npos) << arrow->LastCommand();
   EXPECT_NE(arrow->LastCommand().find(" size ASIZE type 20 headtype "), std::string::npos);
