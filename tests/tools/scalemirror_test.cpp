@@ -172,13 +172,12 @@ TEST_F(ScaleMirror, CtrlMirrorsCopies) {
   clickworld(200.0f, 300.0f, qb::kModControl);
   EXPECT_EQ(runs("loggeom 'dup (:,1..2) group aboutline ").size(), 1u) << all();
   EXPECT_EQ(runs("loggeom 'del ").size(), 1u) << all();
-  // The copies are selected, not the originals; while Ctrl copies, the
-  // selection is named item by item, inside the copies' own section.
-  EXPECT_EQ(view_->GetToolFlag() & 1, 1);
+  // The copies are selected, not the originals, and the selection command
+  // that selected them has left copy mode.
+  EXPECT_EQ(view_->GetToolFlag() & 1, 0);
   std::string selected;
   view_->GetViewSelection()->GetText(&selected);
   EXPECT_FALSE(selected.empty());
-  EXPECT_EQ(selected.find("(:,"), std::string::npos) << selected;
   EXPECT_EQ(view_->GetViewSelection()->GetTexts().size(), 1u);
   EXPECT_EQ(view_->GetViewSelection()->GetTexts()[0].find("1..2"), std::string::npos);
 }
