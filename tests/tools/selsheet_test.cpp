@@ -53,6 +53,9 @@
 #include "tools/dimpage.h"
 #include "core/lang/longstr.h"
 #include "ui/common/files/filepagewnd.h"
+#include "iface/annotations.h"
+#include "iface/editing.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -1164,6 +1167,59 @@ TEST_F(SelectionSheet, ATypeChangeWarnsOfLabelsLeftOnLockedLayers) {
   boxes_.clear();
   FindSelectionSheet()->GeometryPage()->OnTypeChosen(oldtype);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// Lines of differing types each keep the label of their own type: a
+// change of both renames both labels, read while the lines still carry
+// their old types.
+TEST_F(SelectionSheet, ATypeChangeOfMixedLinesRenamesTheLabelOfEach) {
+  zdoc_tag* doc = view_->GetZDoc();
+  int failed = -1;
+  const int first = static_cast<int>(view_->EvaluateReal("TYPE((:,1))", &failed));
+  ASSERT_EQ(failed, 0);
+  auto nameof = [&](int code) { return GetRuleTypeName(doc, view_->GetZView(), code); };
+  int second = -1, target = -1;
+  for (int code = 1; code < 40 && target < 0; ++code) {
+    if (code == first || iisrule(code) != 1 || nameof(code).empty() || nameof(code) == nameof(first)) continue;
+    if (second < 0) second = code;
+    else if (nameof(code) != nameof(second)) target = code;
+  }
+  clearmsg();
+  ASSERT_GT(target, 0);
+  view_->RunCommand("cha (:,2) lev 0 lines bezier to type " + std::to_string(second), &failed);
+  ASSERT_EQ(failed, 0);
+  view_->RunCommand("LTLABEL '" + nameof(first) + "' ITEMREF 100 POSITION 25 -10 TO 25 0", &failed);
+  ASSERT_EQ(failed, 0);
+  view_->RunCommand("LTLABEL '" + nameof(second) + "' ITEMREF 101 POSITION 25 30 TO 25 40", &failed);
+  ASSERT_EQ(failed, 0);
+  auto labeltexts = [&] {
+    std::vector<std::string> texts;
+    zselitemref* labels = nullptr;
+    if (ifindLTLabels(doc, &labels) != 0)
+      for (const zselitemref* l = labels; l != nullptr; l = l->next) {
+        char reference[300] = {}, buffer[4097] = {};
+        int length = 0;
+        igetlabeltext(l, reference, buffer, &length, 4096);
+        if (length > 0) texts.push_back(qb::toutf8(std::string(buffer, static_cast<size_t>(length))));
+      }
+    idelselitemlst(&labels);
+    clearmsg();
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  std::vector<std::string> before = {nameof(first), nameof(second)};
+  std::sort(before.begin(), before.end());
+  ASSERT_EQ(labeltexts(), before);
+  select("(:,1)(:,2)");
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGeomPage* page = FindSelectionSheet()->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_LT(page->CurrentType(), 0) << "the lines differ in type";
+  page->OnTypeChosen(target);
+  EXPECT_EQ(view_->EvaluateReal("TYPE((:,1))", &failed), static_cast<float>(target));
+  EXPECT_EQ(view_->EvaluateReal("TYPE((:,2))", &failed), static_cast<float>(target));
+  EXPECT_EQ(labeltexts(), std::vector<std::string>(2, nameof(target)));
+  FindSelectionSheet()->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 // A page that lies left of the sheet's margin moves right by it when it

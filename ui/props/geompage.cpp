@@ -255,8 +255,14 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
     }
   }
   const int oldtype = CurrentType();
-  const std::string oldname = oldtype > 0 ? GetRuleTypeName(view->GetZDoc(), view->GetZView(), oldtype) : "";
-  const std::string oldlabel = oldtype > 0 ? GetSpecialRuleLabelText(view->GetZDoc(), view, oldtype) : "";
+  // The old type's names as the document that defines the type gives them.
+  std::string oldname, oldlabel;
+  if (oldtype > 0) {
+    zdoc_tag* owner = FindRuleTypeDocument(view->GetZDoc(), view->GetZView(), oldtype, std::string());
+    oldname = GetRuleTypeName(owner != nullptr ? owner : view->GetZDoc(), view->GetZView(), oldtype);
+    oldlabel = GetSpecialRuleLabelText(view->GetZDoc(), view, oldtype);
+    clearmsg();
+  }
   currenttype_ = newtype;
   if (firstchange_) {
     firstchange_ = false;
@@ -294,10 +300,10 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   CGeometryMgr* g = view->GetGeometryMgr();
   g->BeginUndo(&hint);
   if (!logtext.empty()) g->LogCommand(&hint, logtext);
+  // The labels are read while the lines still carry their old types: lines
+  // of differing types each name their own.
+  const int labels = UpdateLineTypeLabels(view, view->GetViewSelection()->Record(), newtype, oldlabel, oldname, &hint);
   const bool ok = RunSelectionCommand(command, std::string(), false);
-  const int labels =
-      ok ? UpdateLineTypeLabels(view, view->GetViewSelection()->Record(), newtype, oldlabel, oldname, &hint)
-         : kLabelsDone;
   if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->NoteRecentRuleType(newtype);
   record_.ruletype = newtype;
   if (refreshviews) {
