@@ -173,8 +173,9 @@ class CDragTool : public CTool {
   // Whether a move draws the marks and the band at all.
   virtual bool CanDrawOnMove() { return true; }
   // In a folded view: whether the core drags its 3D snap line under the
-  // cursor for this tool (and whether one is shown now).
-  virtual bool WantsSnapLine() { return false; }
+  // cursor for this tool: while it drags a band, what the band ends on is
+  // shown.
+  virtual bool WantsSnapLine() { return HasRubberBand(); }
   // While Shift is held a snap mark moves the cursor only for a tool that
   // answers true (Shift usually means "no snapping").
   virtual bool GetExtraFlag() const { return false; }

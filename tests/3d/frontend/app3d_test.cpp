@@ -37,6 +37,7 @@
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "app/stagebar.h"
+#include "app/viewtools.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "iface/display3d.h"
@@ -415,6 +416,71 @@ TEST_F(Running3DApp, ANew3DWindowSnapsAsTheProgramDoes) {
   EXPECT_FLOAT_EQ(snapoptions3d().distance, view->GetValue(22039));
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   snapoptions3d() = {};
+  clearmsg();
+}
+
+// While a picking tool drags its band in a folded view, the core's snap
+// line shows the edge the cursor is over; with no band there is none.
+TEST_F(Running3DApp, ABandDraggedInAFoldedViewShowsTheSnapLineUnderTheCursor) {
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "app3d", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
+  const fs::path file = folder_ / "SNAPLINE.Q3D";
+  {
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    C3DView view;
+    view.setdocument(&doc);
+    view.SetCoreDocument(doc.GetZDoc());
+    view.SetWindowSize(640, 480);
+    iinitialupdate3D(doc.GetZDoc(), view.GetZView(), 640, 480);
+    ASSERT_TRUE(AddFoldedDesignFile(&view, box.string()));
+    EXPECT_TRUE(doc.OnSaveDocument(file.string()));
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
+  }
+  clearmsg();
+  auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(file.string()));
+  ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  qb::desk::pumpmessages();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->widget(), nullptr);
+  const float tol = view->GetValue(22039);
+  // A pixel on an edge of the box.
+  int ex = -1, ey = -1;
+  for (int y = 0; y < view->widget()->height() && ex < 0; y += 3)
+    for (int x = 0; x < view->widget()->width() && ex < 0; x += 3)
+      if (snap3d(doc->GetZDoc(), view->GetZView(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint,
+                 nullptr) != 0)
+        ex = x, ey = y;
+  ASSERT_GE(ex, 0) << "no edge of the box in its window";
+  struct bandtool : CDragTool {
+    bandtool() : CDragTool(25541, 0) {}
+    bool HasRubberBand() override { return band; }
+    bool band = false;
+  };
+  bandtool tool;
+  ASSERT_TRUE(tool.Start(view));
+  z3dstate* state = foldstate(doc->GetZDoc());
+  ASSERT_NE(state, nullptr);
+  tool.OnMouseMove(view, 0, ex, ey);
+  EXPECT_FALSE(tool.IsSnapLineShown());
+  EXPECT_EQ(state->snaplineon, 0);
+  tool.band = true;
+  tool.OnMouseMove(view, 0, ex, ey);
+  EXPECT_TRUE(tool.IsSnapLineShown());
+  EXPECT_EQ(state->snaplineon, 1);
+  // The erase before the next move takes it away; a stop leaves none.
+  tool.EraseRubberBand();
+  EXPECT_EQ(state->snaplineon, 0);
+  tool.OnMouseMove(view, 0, ex, ey);
+  tool.Stop();
+  EXPECT_EQ(state->snaplineon, 0);
+  EXPECT_FALSE(tool.IsSnapLineShown());
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
   clearmsg();
 }
 
