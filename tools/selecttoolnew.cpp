@@ -486,6 +486,8 @@ bool CSelectToolNew::CancelOrHitHandle(CCadView* view, uint32_t flags, int x, in
     RefreshHandles();
     return true;
   }
+  // A window selection under way leaves the menu to the view.
+  if (state_ != 0) return false;
   // Over a handle the menu stays shut.
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr || v->GetViewSelection()->IsEmpty()) return false;

@@ -1118,6 +1118,14 @@ TEST_F(SelectHandles, ARightClickOnAHandleOpensNoMenu) {
   const CCoord br = dev(100, 0), far = dev(50, 25);
   EXPECT_TRUE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(br.x), static_cast<int>(br.y)));
   EXPECT_FALSE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(far.x), static_cast<int>(far.y)));
+  // During a window selection the menu is the view's, over a handle too,
+  // and the selection goes on.
+  press(dev(-20, -20), qb::kModShift);
+  ASSERT_EQ(tool()->State(), 1);
+  EXPECT_FALSE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(br.x), static_cast<int>(br.y)));
+  EXPECT_EQ(tool()->State(), 1);
+  release(dev(-20, -20), qb::kModShift);
+  EXPECT_EQ(tool()->State(), 0);
 }
 
 // Shift does not keep a press off a handle: the edit starts and Shift then
