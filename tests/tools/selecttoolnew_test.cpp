@@ -1446,6 +1446,26 @@ TEST_F(SelectHandles, DraggedLengthsAreWrittenInTheDesignsUnit) {
   GetCadApp()->TransferUnitsFormat(&saved, 0);
 }
 
+// A turn is written in the program's current unit format, as its other
+// values are.
+TEST_F(SelectHandles, TurnsAreWrittenInTheCurrentUnitFormat) {
+  unitsandformats saved, formats;
+  GetCadApp()->TransferUnitsFormat(&saved, 1);
+  formats = saved;
+  formats.metric = unitformat{3, 0, 'D'};
+  formats.inch = unitformat{1, 0, 'D'};
+  const struct {
+    float factor;
+    const char* text;
+  } cases[] = {{1.0f, "90.000 \xC2\xB0"}, {25.4f, "90.0 \xC2\xB0"}};
+  for (const auto& c : cases) {
+    formats.factor = c.factor;
+    GetCadApp()->TransferUnitsFormat(&formats, 0);
+    EXPECT_EQ(TurnText(4.712389f, true, true), c.text) << c.factor;
+  }
+  GetCadApp()->TransferUnitsFormat(&saved, 0);
+}
+
 // A box handle dragged on into a close-up over the view takes the point
 // the close-up shows there, not the view's point under it.
 TEST_F(SelectHandles, AnEdgeDraggedIntoACloseUpStretchesToItsPoint) {
