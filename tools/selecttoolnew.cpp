@@ -486,6 +486,8 @@ bool CSelectToolNew::CancelOrHitHandle(CCadView* view, uint32_t flags, int x, in
     RefreshHandles();
     return true;
   }
+  // A window selection under way leaves the menu to the view.
+  if (state_ != 0) return false;
   // Over a handle the menu stays shut.
   CCadView* v = view != nullptr ? view : GetCadView();
   if (v == nullptr || v->GetViewSelection()->IsEmpty()) return false;
@@ -711,7 +713,10 @@ std::string TurnText(float radians, bool withsign, bool folded) {
   double a = std::fmod(static_cast<double>(radians), kTurn);
   if (a < 0.0) a += kTurn;
   if (folded && a >= kTurn / 2.0) a = kTurn - a;
-  std::string text = FormatValue(static_cast<float>(a / kTurn * 360.0), 'D', 2);
+  const float degrees = static_cast<float>(a / kTurn * 360.0);
+  // In the program's current unit format, as every value it shows.
+  std::string text = FormatLengthForUnits(degrees, -1);
+  if (text.empty()) text = FormatValue(degrees, 'D', 2);
   if (withsign) text += " " + std::string(qb::res::string(107));
   return text;
 }

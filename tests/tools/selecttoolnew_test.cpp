@@ -1118,6 +1118,14 @@ TEST_F(SelectHandles, ARightClickOnAHandleOpensNoMenu) {
   const CCoord br = dev(100, 0), far = dev(50, 25);
   EXPECT_TRUE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(br.x), static_cast<int>(br.y)));
   EXPECT_FALSE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(far.x), static_cast<int>(far.y)));
+  // During a window selection the menu is the view's, over a handle too,
+  // and the selection goes on.
+  press(dev(-20, -20), qb::kModShift);
+  ASSERT_EQ(tool()->State(), 1);
+  EXPECT_FALSE(tool()->CancelOrHitHandle(view_, 0, static_cast<int>(br.x), static_cast<int>(br.y)));
+  EXPECT_EQ(tool()->State(), 1);
+  release(dev(-20, -20), qb::kModShift);
+  EXPECT_EQ(tool()->State(), 0);
 }
 
 // Shift does not keep a press off a handle: the edit starts and Shift then
@@ -1434,6 +1442,26 @@ TEST_F(SelectHandles, DraggedLengthsAreWrittenInTheDesignsUnit) {
     GetCadApp()->TransferUnitsFormat(&formats, 0);
     EXPECT_EQ(LengthText(100.0f, 1.0f), "100.0") << programfactor;
     EXPECT_EQ(LengthText(50.8f, 25.4f), "2.0000") << programfactor;
+  }
+  GetCadApp()->TransferUnitsFormat(&saved, 0);
+}
+
+// A turn is written in the program's current unit format, as its other
+// values are.
+TEST_F(SelectHandles, TurnsAreWrittenInTheCurrentUnitFormat) {
+  unitsandformats saved, formats;
+  GetCadApp()->TransferUnitsFormat(&saved, 1);
+  formats = saved;
+  formats.metric = unitformat{3, 0, 'D'};
+  formats.inch = unitformat{1, 0, 'D'};
+  const struct {
+    float factor;
+    const char* text;
+  } cases[] = {{1.0f, "90.000 \xC2\xB0"}, {25.4f, "90.0 \xC2\xB0"}};
+  for (const auto& c : cases) {
+    formats.factor = c.factor;
+    GetCadApp()->TransferUnitsFormat(&formats, 0);
+    EXPECT_EQ(TurnText(4.712389f, true, true), c.text) << c.factor;
   }
   GetCadApp()->TransferUnitsFormat(&saved, 0);
 }
