@@ -106,7 +106,11 @@ void CArrowTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   CConLineAO::OnLButtonUp(view, flags, x, y);
   // A start snapped to a point of the design is named by that point, so
   // that the arrow stays where the point is.
-  if (starting_ && HasStartPoint()) starttext_ = snapkind_ == 5 || snapkind_ == 6 ? PointText() : std::string();
+  if (starting_ && HasStartPoint()) {
+    starttext_ = snapkind_ == 5 || snapkind_ == 6 ? PointText() : std::string();
+    // A new arrow begun: the one placed before is old news.
+    justfinished_ = false;
+  }
   starting_ = false;
 }
 

@@ -81,6 +81,10 @@ TEST_F(ArrowTool, StartThenSnappedEndOrTypedValues) {
   EXPECT_EQ(arrow->LastCommand().rfind("arrow from (50", 0), 0u) << arrow->LastCommand();
   EXPECT_NE(arrow->LastCommand().find(") AT 45 LENGTH 10 size"), std::string::npos) << arrow->LastCommand();
   EXPECT_EQ(runs("loggeom 'arrow from ").size(), 2u);
+  // The notice of an arrow placed lasts only until the next one is begun.
+  clickat(60.0f, 20.0f);
+  ASSERT_TRUE(arrow->HasStartPoint());
+  EXPECT_FALSE(arrow->TakeNotice());
   // Arrows go on an annotation layer: asked once, at the start.
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("箭头"), std::string::npos);
