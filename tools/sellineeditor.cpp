@@ -367,9 +367,10 @@ void CSelLineEdittor::DrawAnnotations(qb::DeviceContext* dc) {
   CGWnd* w = t->window_;
   if (handle_ == 1024) return DrawAngleAnnotation(dc);
   CCadView* v = t->GetCadView();
-  if (v == nullptr || w == nullptr || lineendshort_) return;
+  if (v == nullptr || w == nullptr) return;
   const CCoord handle = w->WorldToDevice(t->movepress_), end = w->WorldToDevice(lineend_);
   if (t->IsPromptMode()) {
+    if (lineendshort_) return;
     // The prompt is the dimension's text: the arrows leave room for it.
     const CCoord box = PromptBoxSize(Prompt());
     t->Painter().DrawDimension(dc, end, handle, LayoutDimension(end, handle, box.x, box.y), true);
@@ -378,7 +379,9 @@ void CSelLineEdittor::DrawAnnotations(qb::DeviceContext* dc) {
   }
   // The length the end moves, while the button is held.
   if ((t->mouseflags_ & qb::kButtonLeft) == 0) return;
+  // Short of an edit too: the user sees how far there is to go.
   const float moved = std::hypot(lineend_.x - t->movepress_.x, lineend_.y - t->movepress_.y);
+  if (moved < 0.005f) return;
   txdim::DrawDimensionWithText(dc, handle, end, LengthText(moved, v->GetUnitScale()), kCentreMarkColour);
   RestoreBlackPen(dc);
 }

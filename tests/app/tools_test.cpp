@@ -696,6 +696,35 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
   EXPECT_EQ(view->GetCurrentToolId(), view->GetToolMgr()->GetDefaultTool());
 }
 
+// Over the view each zoom tool shows a pointer of its own, never none.
+TEST_F(ToolsInAView, TheZoomToolsShowCursorsOfTheirOwn) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  view->SetWindowSize(800, 600);
+  auto shown = [&](uint32_t id) {
+    EXPECT_FALSE(qb::desk::currentcursor().isnone()) << id;
+    EXPECT_EQ(qb::desk::currentcursor(), qb::desk::Cursor::load(id)) << id;
+  };
+  for (const auto& c : {std::pair<int, uint32_t>{25521, 196}, {25865, 1045}}) {
+    ASSERT_TRUE(view->SelectTool(c.first));
+    view->sendmessage(qb::kMsgSetCursor, 0, qb::kHitClient | (qb::kMsgMouseMove << 16));
+    shown(c.second);
+    key(view, qb::kKeyEscape);
+  }
+  ASSERT_TRUE(view->SelectTool(25866));
+  view->sendmessage(qb::kMsgSetCursor, 0, qb::kHitClient | (qb::kMsgMouseMove << 16));
+  shown(1044);
+  press(view, 400, 300);
+  shown(1043);
+  release(view, 410, 300);
+  key(view, qb::kKeyTab);
+  view->sendmessage(qb::kMsgSetCursor, 0, qb::kHitClient | (qb::kMsgMouseMove << 16));
+  shown(7267);
+  key(view, qb::kKeyEscape);
+}
+
 }  // namespace
 
 namespace {

@@ -817,6 +817,38 @@ TEST_F(LineEditor, KeysTypedOnTheViewGoIntoTheLengthPrompt) {
   }
 }
 
+// Short of twice the pick tolerance the end does not move yet, but while
+// the button is held the dimension shows how far the cursor has gone.
+TEST_F(LineEditor, AShortDragShowsItsLengthWhileTheButtonIsHeld) {
+  // Room round the line for the label.
+  draw("FROM -100,-100 TO 250,100");
+  view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
+  const float pixels = std::fmax(2.0f, view_->GetValue(22039));
+  const CCoord end = dev(100, 0);
+  press(end);
+  ASSERT_EQ(tool()->LineHandle(), 2);
+  const QImage before = view_->picture().copy();
+  const int up = static_cast<int>(std::lround(1.5f * pixels));
+  drag(CCoord(end.x, end.y - static_cast<float>(up)));
+  const QImage now = view_->picture();
+  QDir().mkpath(QB_TEST_OUTPUT_DIR);
+  EXPECT_TRUE(now.save(QString(QB_TEST_OUTPUT_DIR) + "/lineeditor-shortdrag.png"));
+  // Off the line's own course (where its extension is drawn), beyond the
+  // cursor's marks.
+  int changed = 0;
+  for (int y = 0; y < now.height(); ++y)
+    for (int x = 0; x < now.width(); ++x) {
+      if (std::fabs(static_cast<float>(y) - end.y) <= 3.0f) continue;
+      if (std::hypot(x - end.x, y - (end.y - static_cast<float>(up))) <= 12.0f) continue;
+      if (now.pixel(x, y) != before.pixel(x, y)) ++changed;
+    }
+  EXPECT_GT(changed, 20) << "no length label";
+  ran_.clear();
+  release(CCoord(end.x, end.y - static_cast<float>(up)));
+  EXPECT_TRUE(runs("loggeom 'MOVEPOINT").empty()) << all();
+  EXPECT_FALSE(tool()->IsMoving());
+}
+
 TEST_F(LineEditor, CtrlCopiesTheLineThenMovesTheCopysEnd) {
   press(dev(100, 0), qb::kModControl);
   ASSERT_EQ(tool()->LineHandle(), 2);
