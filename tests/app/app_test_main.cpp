@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   char folder[] = "/tmp/quorbyx-app-tests-XXXXXX";
   if (mkdtemp(folder) != nullptr) setenv("XDG_RUNTIME_DIR", folder, 1);
+  // The tests save their pictures here, in whatever order they run.
+  std::error_code outdir_ec;
+  std::filesystem::create_directories(QB_TEST_OUTPUT_DIR, outdir_ec);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   initcore();

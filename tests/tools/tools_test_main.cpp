@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(registry, made_ec);
     setenv("QUORBYX_REGISTRY_DIR", registry.c_str(), 1);
   }
+  // The tests save their pictures here, in whatever order they run.
+  std::error_code outdir_ec;
+  std::filesystem::create_directories(QB_TEST_OUTPUT_DIR, outdir_ec);
   setenv("GUIROOTDIR", QB_DATA_DIR, 0);
   setenv("INTSEARCH", QB_DATA_DIR "/start", 0);
   ::testing::InitGoogleTest(&argc, argv);
