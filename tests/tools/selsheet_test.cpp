@@ -41,6 +41,8 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
+#include "ui/common/controls/colourcontrols.h"
+#include "ui/common/controls/colourlist.h"
 #include "core/style/placeholders.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/loops.h"
@@ -708,6 +710,43 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   for (const std::string& b : boxes_) EXPECT_EQ(b.find("TBLFONT"), std::string::npos) << b;
   EXPECT_EQ(runs("beginundo").size(), 7u);
   EXPECT_EQ(runs("endundo").size(), 7u);
+}
+
+// A colour taken from the CMYK dialog stays on the button as the dialog
+// showed it, while the text gets the dialog's four values.
+TEST_F(TextPageTest, TheCmykDialogsColourStaysOnTheButton) {
+  int failed = -1;
+  view_->Execute("TEXT 'abc' POS 0,0", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CTextPage* page = sheet->TextPage();
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  ASSERT_NE(page->ColourButton().GetDropDownList(), nullptr);
+  ran_.clear();
+  // 0 40 0 0: the dialog and the palette work its blue out one apart.
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) -> int {
+    d.setdlgitemtext(9140, "0");
+    d.setdlgitemtext(9141, "40");
+    d.setdlgitemtext(9142, "0");
+    d.setdlgitemtext(9139, "0");
+    d.onok();
+    return static_cast<int>(qb::kAnswerOk);
+  });
+  const bool picked = page->ApplyColourRow(41);
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), CCMYKColorDlg(0, 40, 0, 0).GetRgbColor());
+  ASSERT_NE(CCMYKColorDlg(0, 40, 0, 0).GetRgbColor(), CmykToColour(0, 40, 0, 0));
+  size_t sent = 0;
+  for (const std::string& r : ran_)
+    if (r.rfind("loggeom 'cha ", 0) == 0 && r.find(" cmyk 0 40 0 0") != std::string::npos) ++sent;
+  EXPECT_EQ(sent, 1u);
 }
 
 // File windows show the file page with what they share; the scale they
