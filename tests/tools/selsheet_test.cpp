@@ -1125,6 +1125,45 @@ TEST_F(SelectionSheet, ARefusedLayerWarningShowsTheLinesTypeAgain) {
   EXPECT_EQ(list.getcursel(), shown);
 }
 
+// Lines of differing types, a special rule among them, take no common
+// pointage: a type declined at the layer warning leaves the pointage closed.
+TEST_F(SelectionSheet, ATypeDeclinedAtTheLayerWarningLeavesThePointageClosed) {
+  zdoc_tag* doc = view_->GetZDoc();
+  ASSERT_EQ(idefnewltype(doc, "Wave A", "", -2, "10 0 2 0", "1.5 0", "23.8 0.05 0 0 0 0 0", "WL", ""), 41);
+  clearmsg();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Prod", 1, 0);
+  ASSERT_GT(layer, 0);
+  const std::string on = "(:O" + std::to_string(layer) + ",";
+  int failed = -1;
+  view_->Execute("FROM 100,100 TO 150,100 TYPE 41 ITEMREF " + on + "1)", false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  view_->Execute("FROM 100,120 TO 150,120 TYPE 1 ITEMREF " + on + "2)", false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  // A manufacturing line elsewhere puts its type in the list.
+  view_->Execute("FROM 0,0 TO 50,0 TYPE 85", false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  select((on + "1..2)").c_str());
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  qb::desk::Window* pointage = page->getdlgitem(1260);
+  ASSERT_NE(pointage, nullptr);
+  ASSERT_FALSE(pointage->isenabled());
+  int index = -1;
+  for (size_t i = 0; i < page->ListCodes().size() && index < 0; ++i) {
+    const int code = page->ListCodes()[i];
+    if (code > 0 && (code < 40 || code > 80) && !SelectionLayersAcceptLineType(view_, code)) index = static_cast<int>(i);
+  }
+  ASSERT_GE(index, 0) << "a type the layer does not take";
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); });
+  page->OnListChoice(index);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(view_->EvaluateReal("TYPE(" + on + "1))", &failed), 41.0f);
+  EXPECT_FALSE(pointage->isenabled());
+}
+
 // Lines of a special rule keep their rule's pages when the user declines
 // the layer warning for an ordinary type; the change, once agreed, takes
 // them away.

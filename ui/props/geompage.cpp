@@ -249,6 +249,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   if (!SelectionLayersAcceptLineType(view, newtype)) {
     CLinetypeWarningDlg warning(view, newtype);
     if (warning.RunModal() != qb::kAnswerOk) {
+      warningdeclined_ = true;
       // The list goes back to what the lines still are.
       SelectTypeInList(record_.ruletype >= 0 ? CurrentType() : -1, std::string());
       return false;
@@ -417,8 +418,11 @@ bool CGeomPage::ValidateAndApply() {
 }
 
 bool CGeomPage::OnListChoice(int index) {
+  warningdeclined_ = false;
   const bool chosen = takelistchoice(index);
-  if (chosen) afterlistchoice();
+  // A choice declined at the layer warning ends there: the lines and the
+  // page stay as they were.
+  if (chosen && !warningdeclined_) afterlistchoice();
   return chosen;
 }
 
