@@ -617,6 +617,11 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   EXPECT_TRUE(page->ApplyPointageText());
   EXPECT_EQ(sheet->valuesAccepted, 1);
   page->SetPointageEdit("3");
+  // The pointage shown is the list's entry, chosen.
+  auto* pointages = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(1260));
+  ASSERT_NE(pointages, nullptr);
+  ASSERT_GE(pointages->getcursel(), 0);
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), "3");
   EXPECT_TRUE(page->ApplyPointageText());
   EXPECT_EQ(runs("loggeom 'cha (:,1) lev 0 lines bezier to poi ").size(), 2u);
   EXPECT_EQ(sheet->changeCount, 3);

@@ -180,14 +180,12 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
   }
   pointageedit_ = pointagetext_;
   if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
-    int at = pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_);
     // A pointage outside the standard ones gets its own entry, its value
     // as the data.
-    if (at < 0 && !pointagetext_.empty()) {
-      at = combo->addstring(pointagetext_);
-      if (at >= 0) combo->setitemdata(at, static_cast<uintptr_t>(record_.pointage == 1.5f ? 255 : static_cast<int>(record_.pointage)));
-    }
-    combo->setcursel(at);
+    if (pointagetext_.empty())
+      combo->setcursel(-1);
+    else
+      SelectPointage(record_.pointage == 1.5f ? 255 : static_cast<int>(record_.pointage), combo);
     combo->settext(pointagetext_);
     // Lines of differing types among which a special rule is take no
     // common pointage.
@@ -356,7 +354,12 @@ void CGeomPage::OnTypeChosen(int code) {
 
 void CGeomPage::SetPointageEdit(const std::string& text) {
   pointageedit_ = text;
-  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) combo->settext(text);
+  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
+    // A pointage is chosen in the list, added to it when it lacks it.
+    int value = 0;
+    if (ParsePointageValue(text, &value) == 0) SelectPointage(value, combo);
+    combo->settext(text);
+  }
 }
 
 bool CGeomPage::ApplyPointageText() {
