@@ -212,7 +212,7 @@ bool CStageBar::ApplyNamedRule(const std::string& name, bool lookupcode, int typ
     }
     const std::string pointage = PointageValueText(rule.pointage);
     const bool applied = ApplyRuleType(code, NamedRuleSuffix(pointage, rule.subtype), definition);
-    SetPointageComboValue(rule.pointage, pointages_.get());
+    SelectPointage(rule.pointage, pointages_.get());
     currentsubtype_ = rule.subtype;
     currentpointage_ = pointage;
     return applied;
@@ -290,7 +290,7 @@ void CStageBar::SizePointageDropDown() {
   c->setMaxVisibleItems(std::max(1, PointageDropDownLines(c->count()) - 2));
 }
 
-void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo) {
+void SelectPointage(int pointage, qb::desk::ComboBox* combo) {
   if (combo == nullptr || !combo->exists()) return;
   const std::string text = PointageValueText(pointage);
   int at = combo->findstringexact(-1, text);
@@ -405,13 +405,13 @@ int CStageBar::UpdatePointageState() {
     int type = 0, pointage = 2;
     CLineTypeCtrl::DecodeEntry(types_->GetItemPointer(index), &type, &pointage);
     if (pointage < 0 || pointage == 65535) pointage = 2;
-    SetPointageComboValue(pointage, pointages_.get());
+    SelectPointage(pointage, pointages_.get());
     enable = false;
   } else if (ihaspointage(code) == 2) {
-    SetPointageComboValue(0, pointages_.get());
+    SelectPointage(0, pointages_.get());
     enable = false;
   } else {
-    SetPointageComboValue(defaultpointage(), pointages_.get());
+    SelectPointage(defaultpointage(), pointages_.get());
   }
   clearmsg();
   pointages_->enablewindow(enable);
@@ -707,7 +707,7 @@ void CStageBar::SyncWithView(CKMView* view) {
       if (p.pointage > 0.0f) {
         const int pointage = std::fabs(p.pointage - 1.5f) < 0.01f ? 255 : static_cast<int>(std::lround(p.pointage));
         currentpointage_ = PointageValueText(pointage);
-        SetPointageComboValue(pointage, pointages_.get());
+        SelectPointage(pointage, pointages_.get());
       }
       if (p.ruletype > 0) {
         currenttype_ = p.ruletype;
@@ -736,7 +736,7 @@ bool CStageBar::ApplyRuleType(int type, const std::string& suffix, const std::st
   const std::string command = RuleTypeCommand(previous, type, suffix, defaultpointage(), iisrule(type), bridges);
   clearmsg();
   if (previous > 40 && previous < 80 && (type < 40 || type > 80) && suffix.empty())
-    SetPointageComboValue(defaultpointage(), pointages_.get());
+    SelectPointage(defaultpointage(), pointages_.get());
   // Labels of the sheet layout follow outside the design's undo: the user
   // agrees first.
   if (LayoutLabelsNeedUpdate(view_) &&
@@ -776,7 +776,7 @@ bool CStageBar::ApplyRuleType(int type, const std::string& suffix, const std::st
 
 void CStageBar::NoteCurrentType(int type) {
   if (dynamic_cast<CDesView*>(view_) == nullptr) return;
-  if (auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument())) design->NoteRecentRuleType(type);
+  if (auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument())) design->AddRecentRuleType(type);
 }
 
 void CStageBar::FinishTypeChange(CKMPlotHint* hint) {
@@ -799,7 +799,7 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
     // The list shows again what holds: the selected line's, else the default.
     CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;
     if (sel != nullptr && !sel->IsEmpty()) SyncWithView(view_);
-    else SetPointageComboValue(defaultpointage(), pointages_.get());
+    else SelectPointage(defaultpointage(), pointages_.get());
     if (pointages_ != nullptr && pointages_->exists()) {
       pointages_->setfocus();
       if (auto* c = qobject_cast<QComboBox*>(pointages_->widget()); c != nullptr && c->lineEdit() != nullptr)

@@ -62,7 +62,7 @@ void RunLayerButton(CKMView* view);
 // The pointage list: "0", "1", "1.5" (255) and "2" to "9".
 void FillPointageCombo(qb::desk::ComboBox* combo);
 // Shows a pointage, added to the list when it lacks it.
-void SetPointageComboValue(int pointage, qb::desk::ComboBox* combo);
+void SelectPointage(int pointage, qb::desk::ComboBox* combo);
 
 class CStageBar : public CFlyOutToolBar {
  public:

@@ -438,7 +438,9 @@ bool CTextDfPage::ApplyColourRow(int row) {
   record_.dfclr = usedefault;
   for (int i = 0; i < 4; ++i) record_.clr[i] = c[i];
   StoreSettings();
-  showcolour();
+  // A colour from the CMYK dialog is already on the button in the dialog's
+  // own conversion, which the palette's would override.
+  if (row != 1 + CDropDownListBox::kTableSize) showcolour();
   return true;
 }
 

@@ -585,10 +585,8 @@ bool CTextPage::ApplyColourRow(int row) {
 bool CTextPage::ApplyColour(bool usedefault, int c, int m, int y, int k) {
   const std::string prefix = GetChangePrefix();
   if (prefix.empty()) return false;
-  if (colour_.exists()) {
-    colour_.SetIndicatorColour(usedefault ? static_cast<qb::colorref>(TextColour()) : CmykToColour(c, m, y, k));
-    colour_.Redraw();
-  }
+  // The pick has already put its colour on the button; a colour from the
+  // CMYK dialog stays in the dialog's own conversion.
   return RunTextCommand(prefix + ColourPart(usedefault, c, m, y, k), true, false, true);
 }
 

@@ -2366,7 +2366,7 @@ TEST_F(WorkingSurface, ARuleTypeChosenForTheSelectedLinesTakesThePointageOfTheDi
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
     auto& dlg = dynamic_cast<CSetLineTypeDlg&>(d);
     EXPECT_TRUE(dlg.RuleTypes().SelectByText(name));
-    SetPointageComboValue(3, dlg.PointageCombo());
+    SelectPointage(3, dlg.PointageCombo());
     EXPECT_TRUE(dlg.OnPointageEntered(true));
     return qb::kAnswerOk;
   });

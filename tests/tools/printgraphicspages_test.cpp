@@ -15,6 +15,8 @@
 #include "core/style/placeholders.h"
 #include "core/ws/loglayers.h"
 #include "platform/qt/hooks.h"
+#include "ui/common/controls/colourcontrols.h"
+#include "ui/common/controls/colourlist.h"
 
 namespace {
 
@@ -555,6 +557,70 @@ TEST_F(PrintPages, TheColourButtonTakesTheKeysWhileThePointerIsOverIt) {
   EXPECT_EQ(qb::desk::getfocus(), art.handle());
   art.destroywindow();
   area.destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+// The CMYK dialog answers 0 40 0 0, whose screen colour the dialog and the
+// palette work out one apart in blue.
+void answercmyk() {
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) -> int {
+    d.setdlgitemtext(9140, "0");
+    d.setdlgitemtext(9141, "40");
+    d.setdlgitemtext(9142, "0");
+    d.setdlgitemtext(9139, "0");
+    d.onok();
+    return static_cast<int>(qb::kAnswerOk);
+  });
+}
+
+// A colour taken from the CMYK dialog is sent, and stays on the button as
+// the dialog showed it.
+TEST_F(PrintPages, TheCmykDialogsColourStaysOnTheButtons) {
+  ASSERT_NE(CCMYKColorDlg(0, 40, 0, 0).GetRgbColor(), CmykToColour(0, 40, 0, 0));
+  CGuiPropSheet* sheet = opensheet(true);
+  ASSERT_NE(sheet, nullptr);
+  CPrintAreaPropPage page(sheet);
+  page.createmodeless(sheet);
+  ASSERT_NE(page.ColourButton().GetDropDownList(), nullptr);
+  ran_.clear();
+  answercmyk();
+  const bool picked = page.ApplyColourRow(41);
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_TRUE(picked);
+  ASSERT_EQ(panels().size(), 1u);
+  EXPECT_NE(panels()[0].find(" cmyk 0 40 0 0"), std::string::npos) << panels()[0];
+  EXPECT_EQ(page.ColourButton().IndicatorColour(), CCMYKColorDlg(0, 40, 0, 0).GetRgbColor());
+  page.destroywindow();
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
+
+  zdoc_tag* doc = view_->GetZDoc();
+  zitemtree* art = addlayersection(doc->workenv.node, "P", 100, 0);
+  zplacedef def;
+  def.desc = "Front";
+  def.outlinenum = 1;
+  makeplaceholder(doc, art, makerectitems(0, 0, 40, 20, 1), def);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* art_page = static_cast<CDynamicArtPropPage*>(sheet->DynamicArtPage());
+  ASSERT_NE(art_page, nullptr);
+  for (bool label : {true, false}) {
+    ran_.clear();
+    answercmyk();
+    const bool taken = art_page->ApplyColourRow(label, 41);
+    qb::desk::setmodalhook(nullptr);
+    ASSERT_TRUE(taken) << label;
+    ASSERT_EQ(runs("loggeom 'PLACEUPD").size(), 1u) << label;
+    EXPECT_EQ(art_page->ColourButton(label).IndicatorColour(), CCMYKColorDlg(0, 40, 0, 0).GetRgbColor()) << label;
+  }
+  sheet->sendmessage(qb::kMsgCommand, CGuiPropSheet::kCancelId, 0);
 }
 
 }  // namespace

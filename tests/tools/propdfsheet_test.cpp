@@ -21,7 +21,9 @@
 #include "iface/docvars.h"
 #include "iface/itemmakers.h"
 #include "tools/textdfpage.h"
+#include "ui/common/controls/colourcontrols.h"
 #include "ui/common/controls/dropdowns.h"
+#include "platform/qt/hooks.h"
 #include "ui/common/controls/picturecombos.h"
 #include "ui/props/arrowpages.h"
 #include "ui/props/propdfsheet.h"
@@ -675,6 +677,21 @@ TEST_F(TextDfPageTest, StrokeFontsColoursJustificationAndSpinsReachTheDocument) 
   // A closed list without a choice changes nothing.
   text->sendmessage(kMsgDropDownClosed, 6076, static_cast<intptr_t>(-1));
   EXPECT_NE(stored().dfclr, 0);
+  // The CMYK dialog's colour: the values are stored, and the button keeps
+  // the dialog's own screen colour (one apart in blue from the palette's).
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) -> int {
+    d.setdlgitemtext(9140, "0");
+    d.setdlgitemtext(9141, "40");
+    d.setdlgitemtext(9142, "0");
+    d.setdlgitemtext(9139, "0");
+    d.onok();
+    return static_cast<int>(qb::kAnswerOk);
+  });
+  text->sendmessage(kMsgDropDownClosed, 6076, 41);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(stored().dfclr, 0);
+  EXPECT_EQ(stored().clr[1], 40);
+  EXPECT_EQ(text->ColourButton().IndicatorColour(), CCMYKColorDlg(0, 40, 0, 0).GetRgbColor());
 
   // The justification list's row is the code of the record.
   text->sendmessage(kMsgDropDownClosed, 6080, 4);

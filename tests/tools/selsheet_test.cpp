@@ -41,6 +41,8 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/guipropsheet.h"
 #include "tools/textpage.h"
+#include "ui/common/controls/colourcontrols.h"
+#include "ui/common/controls/colourlist.h"
 #include "core/style/placeholders.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/loops.h"
@@ -615,6 +617,11 @@ TEST_F(SelectionSheet, TypeAndPointageChangesRunOnTheSelectionAndCancelTakesThem
   EXPECT_TRUE(page->ApplyPointageText());
   EXPECT_EQ(sheet->valuesAccepted, 1);
   page->SetPointageEdit("3");
+  // The pointage shown is the list's entry, chosen.
+  auto* pointages = dynamic_cast<qb::desk::ComboBox*>(page->getdlgitem(1260));
+  ASSERT_NE(pointages, nullptr);
+  ASSERT_GE(pointages->getcursel(), 0);
+  EXPECT_EQ(pointages->getlbtext(pointages->getcursel()), "3");
   EXPECT_TRUE(page->ApplyPointageText());
   EXPECT_EQ(runs("loggeom 'cha (:,1) lev 0 lines bezier to poi ").size(), 2u);
   EXPECT_EQ(sheet->changeCount, 3);
@@ -708,6 +715,43 @@ TEST_F(TextPageTest, EditsOfSelectedTextsRunAsCountedChanges) {
   for (const std::string& b : boxes_) EXPECT_EQ(b.find("TBLFONT"), std::string::npos) << b;
   EXPECT_EQ(runs("beginundo").size(), 7u);
   EXPECT_EQ(runs("endundo").size(), 7u);
+}
+
+// A colour taken from the CMYK dialog stays on the button as the dialog
+// showed it, while the text gets the dialog's four values.
+TEST_F(TextPageTest, TheCmykDialogsColourStaysOnTheButton) {
+  int failed = -1;
+  view_->Execute("TEXT 'abc' POS 0,0", false, false, &failed, true);
+  ASSERT_EQ(failed, 0);
+  CViewSelection* s = view_->GetViewSelection();
+  s->Clear(false);
+  s->SetKind(1);
+  s->SelectByText("(:,1)", false);
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  CTextPage* page = sheet->TextPage();
+  ASSERT_NE(page, nullptr);
+  sheet->ActivatePage(page);
+  ASSERT_NE(page->ColourButton().GetDropDownList(), nullptr);
+  ran_.clear();
+  // 0 40 0 0: the dialog and the palette work its blue out one apart.
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) -> int {
+    d.setdlgitemtext(9140, "0");
+    d.setdlgitemtext(9141, "40");
+    d.setdlgitemtext(9142, "0");
+    d.setdlgitemtext(9139, "0");
+    d.onok();
+    return static_cast<int>(qb::kAnswerOk);
+  });
+  const bool picked = page->ApplyColourRow(41);
+  qb::desk::setmodalhook(nullptr);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(page->ColourButton().IndicatorColour(), CCMYKColorDlg(0, 40, 0, 0).GetRgbColor());
+  ASSERT_NE(CCMYKColorDlg(0, 40, 0, 0).GetRgbColor(), CmykToColour(0, 40, 0, 0));
+  size_t sent = 0;
+  for (const std::string& r : ran_)
+    if (r.rfind("loggeom 'cha ", 0) == 0 && r.find(" cmyk 0 40 0 0") != std::string::npos) ++sent;
+  EXPECT_EQ(sent, 1u);
 }
 
 // File windows show the file page with what they share; the scale they
@@ -1084,6 +1128,45 @@ TEST_F(SelectionSheet, ARefusedLayerWarningShowsTheLinesTypeAgain) {
   EXPECT_TRUE(runs("loggeom").empty());
   EXPECT_EQ(view_->EvaluateReal("TYPE(" + moved + ")", &failed), static_cast<float>(oldtype));
   EXPECT_EQ(list.getcursel(), shown);
+}
+
+// Lines of differing types, a special rule among them, take no common
+// pointage: a type declined at the layer warning leaves the pointage closed.
+TEST_F(SelectionSheet, ATypeDeclinedAtTheLayerWarningLeavesThePointageClosed) {
+  zdoc_tag* doc = view_->GetZDoc();
+  ASSERT_EQ(idefnewltype(doc, "Wave A", "", -2, "10 0 2 0", "1.5 0", "23.8 0.05 0 0 0 0 0", "WL", ""), 41);
+  clearmsg();
+  const int layer = icreateoverlay(doc, view_->GetZView(), "Prod", 1, 0);
+  ASSERT_GT(layer, 0);
+  const std::string on = "(:O" + std::to_string(layer) + ",";
+  int failed = -1;
+  view_->Execute("FROM 100,100 TO 150,100 TYPE 41 ITEMREF " + on + "1)", false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  view_->Execute("FROM 100,120 TO 150,120 TYPE 1 ITEMREF " + on + "2)", false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  // A manufacturing line elsewhere puts its type in the list.
+  view_->Execute("FROM 0,0 TO 50,0 TYPE 85", false, false, &failed, true);
+  ASSERT_EQ(failed, 0) << std::string(gwork->messagecode, 6);
+  select((on + "1..2)").c_str());
+  ASSERT_TRUE(RunFrameCommand(26065));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  CGeomPage* page = sheet->GeometryPage();
+  ASSERT_NE(page, nullptr);
+  qb::desk::Window* pointage = page->getdlgitem(1260);
+  ASSERT_NE(pointage, nullptr);
+  ASSERT_FALSE(pointage->isenabled());
+  int index = -1;
+  for (size_t i = 0; i < page->ListCodes().size() && index < 0; ++i) {
+    const int code = page->ListCodes()[i];
+    if (code > 0 && (code < 40 || code > 80) && !SelectionLayersAcceptLineType(view_, code)) index = static_cast<int>(i);
+  }
+  ASSERT_GE(index, 0) << "a type the layer does not take";
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); });
+  page->OnListChoice(index);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(view_->EvaluateReal("TYPE(" + on + "1))", &failed), 41.0f);
+  EXPECT_FALSE(pointage->isenabled());
 }
 
 // Lines of a special rule keep their rule's pages when the user declines

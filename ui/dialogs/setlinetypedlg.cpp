@@ -72,7 +72,7 @@ bool CSetLineTypeDlg::oninitdialog() {
   ruletypes_.onselect = [this] { OnRuleTypeSelected(); };
   specialrules_.onselect = [this] { OnSpecialRuleSelected(); };
   FillPointageCombo(PointageCombo());
-  SetPointageComboValue(pointage_, PointageCombo());
+  SelectPointage(pointage_, PointageCombo());
   if (ToolMemory* memory = memoryof(view_)) {
     // Selecting them notes them again, unchanged.
     const std::string ruletype = memory->linetypename, special = memory->specialrulename;
@@ -103,7 +103,7 @@ void CSetLineTypeDlg::OnRuleTypeSelected() {
   text_ = std::to_string(number);
   const bool without = ihaspointage(number) == 2;
   clearmsg();
-  SetPointageComboValue(without ? 0 : pointage_, PointageCombo());
+  SelectPointage(without ? 0 : pointage_, PointageCombo());
   if (qb::desk::ComboBox* combo = PointageCombo()) combo->enablewindow(!without);
 }
 
@@ -118,7 +118,7 @@ void CSetLineTypeDlg::OnSpecialRuleSelected() {
   text_ = name;
   SpecialRuleMatch rule;
   if (FindSpecialRule(table_.get(), name, view_, &rule)) {
-    SetPointageComboValue(rule.pointage, PointageCombo());
+    SelectPointage(rule.pointage, PointageCombo());
     if (qb::desk::ComboBox* combo = PointageCombo()) combo->enablewindow(false);
     pointage_ = rule.pointage;
     subtype_ = rule.subtype;

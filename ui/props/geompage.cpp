@@ -180,14 +180,12 @@ void CGeomPage::SetProperties(const zitemproperties* record) {
   }
   pointageedit_ = pointagetext_;
   if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
-    int at = pointagetext_.empty() ? -1 : combo->findstringexact(-1, pointagetext_);
     // A pointage outside the standard ones gets its own entry, its value
     // as the data.
-    if (at < 0 && !pointagetext_.empty()) {
-      at = combo->addstring(pointagetext_);
-      if (at >= 0) combo->setitemdata(at, static_cast<uintptr_t>(record_.pointage == 1.5f ? 255 : static_cast<int>(record_.pointage)));
-    }
-    combo->setcursel(at);
+    if (pointagetext_.empty())
+      combo->setcursel(-1);
+    else
+      SelectPointage(record_.pointage == 1.5f ? 255 : static_cast<int>(record_.pointage), combo);
     combo->settext(pointagetext_);
     // Lines of differing types among which a special rule is take no
     // common pointage.
@@ -249,6 +247,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   if (!SelectionLayersAcceptLineType(view, newtype)) {
     CLinetypeWarningDlg warning(view, newtype);
     if (warning.RunModal() != qb::kAnswerOk) {
+      warningdeclined_ = true;
       // The list goes back to what the lines still are.
       SelectTypeInList(record_.ruletype >= 0 ? CurrentType() : -1, std::string());
       return false;
@@ -304,7 +303,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   // of differing types each name their own.
   const int labels = UpdateLineTypeLabels(view, view->GetViewSelection()->Record(), newtype, oldlabel, oldname, &hint);
   const bool ok = RunSelectionCommand(command, std::string(), false);
-  if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->NoteRecentRuleType(newtype);
+  if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->AddRecentRuleType(newtype);
   record_.ruletype = newtype;
   if (refreshviews) {
     RefreshAfterChange(&hint, true);
@@ -355,7 +354,12 @@ void CGeomPage::OnTypeChosen(int code) {
 
 void CGeomPage::SetPointageEdit(const std::string& text) {
   pointageedit_ = text;
-  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) combo->settext(text);
+  if (auto* combo = dynamic_cast<qb::desk::ComboBox*>(getdlgitem(1260))) {
+    // A pointage is chosen in the list, added to it when it lacks it.
+    int value = 0;
+    if (ParsePointageValue(text, &value) == 0) SelectPointage(value, combo);
+    combo->settext(text);
+  }
 }
 
 bool CGeomPage::ApplyPointageText() {
@@ -417,8 +421,11 @@ bool CGeomPage::ValidateAndApply() {
 }
 
 bool CGeomPage::OnListChoice(int index) {
+  warningdeclined_ = false;
   const bool chosen = takelistchoice(index);
-  if (chosen) afterlistchoice();
+  // A choice declined at the layer warning ends there: the lines and the
+  // page stay as they were.
+  if (chosen && !warningdeclined_) afterlistchoice();
   return chosen;
 }
 

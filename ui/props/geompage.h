@@ -132,6 +132,8 @@ class CGeomPage : public CGuiPropPage {
   int currenttype_ = -1;
   int currentsubtype_ = -1;
   bool firstchange_ = true;
+  // The user declined the layer warning for the choice in hand.
+  bool warningdeclined_ = false;
   std::string pointagetext_;
   std::string pointageedit_;
   // The answers of the special-rule questions, kept for the selection

@@ -376,7 +376,9 @@ bool CDynamicArtPropPage::ApplyColourRow(bool label, int row) {
   std::memcpy(stored, c, sizeof c);
   storeddefault = usedefault;
   cache_.same[label ? 10 : 11] = 1;
-  showcolour(button, true, usedefault, c, textcolourof(OwnerView()));
+  // A colour from the CMYK dialog is already on the button in the dialog's
+  // own conversion, which the palette's would override.
+  if (row != 1 + CDropDownListBox::kTableSize) showcolour(button, true, usedefault, c, textcolourof(OwnerView()));
   return true;
 }
 
@@ -734,7 +736,7 @@ bool CPrintAreaPropPage::ApplyColourRow(int row) {
   std::memcpy(cache_.cmyk, c, sizeof c);
   cache_.usedefault = usedefault;
   cache_.same[9] = 1;
-  showcolour(colour_, true, usedefault, c, textcolourof(OwnerView()));
+  if (row != 1 + CDropDownListBox::kTableSize) showcolour(colour_, true, usedefault, c, textcolourof(OwnerView()));
   return true;
 }
 
