@@ -593,7 +593,10 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   std::vector<zcollectentry> entries(kMaxLists);
   int count = 0;
   collectcmditems(1, transform, &count, entries.data(), kMaxLists);
-  if (!msgok()) return;
+  if (!msgok()) {
+    dropcollected(entries.data(), count);
+    return;
+  }
   int items = 0;
   for (int i = 0; i < count; ++i) items += entries[static_cast<size_t>(i)].items != nullptr ? 1 : 0;
   {
@@ -701,7 +704,10 @@ void copygroupsinplace(const ztransform_tag* transform) {
   numbering.low = cur;
   numbering.high = next;
   collectcmditems(1, transform, &count, entries.data(), kMaxLists, &numbering);
-  if (!msgok()) return;
+  if (!msgok()) {
+    dropcollected(entries.data(), count);
+    return;
+  }
   zitem* joined = nullptr;
   for (int i = 0; i < count; ++i) {
     iappitemlist_impl(entries[static_cast<size_t>(i)].items, &joined);

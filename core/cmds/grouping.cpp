@@ -219,7 +219,10 @@ void groupranges(zdoc_tag* doc, zview_tag* view) {
   std::vector<zcollectentry> entries(kMaxLists);
   int count = 0;
   collectcmditems(1, &t, &count, entries.data(), kMaxLists);
-  if (!msgok()) return;
+  if (!msgok()) {
+    dropcollected(entries.data(), count);
+    return;
+  }
   // The sources go only once every list is in hand.
   const zkeyslot& slot = keyslot(kFreeValuesKey);
   for (int i = 0; i < count; ++i)

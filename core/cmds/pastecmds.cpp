@@ -396,7 +396,10 @@ void cmdcopyc() {
   // placed design, as its own entry without its contents).
   const int mode = haskey(KEY_LAYOUT) ? 2 : 1;
   collectcmditems(mode, &identitytrans, &count, entries.data(), kMaxLists);
-  if (!msgok()) return;
+  if (!msgok()) {
+    dropcollected(entries.data(), count);
+    return;
+  }
   std::vector<zitem*> lists;
   for (int i = 0; i < count; ++i) {
     dropclass99(&entries[static_cast<size_t>(i)].items);

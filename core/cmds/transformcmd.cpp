@@ -225,7 +225,10 @@ void transformranges(zview_tag* view) {
   std::vector<zcollectentry> entries(kMaxLists);
   int count = 0;
   collectcmditems(1, &t, &count, entries.data(), kMaxLists);
-  if (!msgok()) return;
+  if (!msgok()) {
+    dropcollected(entries.data(), count);
+    return;
+  }
   const zkeyslot& slot = keyslot(kFreeValuesKey);
   std::vector<zenviron> places(static_cast<size_t>(count));
   for (int i = 0; i < count && msgok(); ++i) {

@@ -450,6 +450,10 @@ void collectrefitems(int reference, int mode, const ztransform_tag* transform, z
   if (msgok() && warned) std::memcpy(gwork->messagecode, warning, 6);
 }
 
+void dropcollected(zcollectentry* entries, int count) {
+  for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[i].items);
+}
+
 void collectcmditems(int mode, const ztransform_tag* transform, int* count, zcollectentry* entries, int capacity,
                      const zcollectnumbering* numbering) {
   const int references = keyslot(kFreeValuesKey).textcount;

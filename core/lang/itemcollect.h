@@ -34,6 +34,9 @@ void getrefrange(int reference, uint16_t* first, uint16_t* last);
 // end marker; 3 searches near the entry's range; any other mode searches
 // with the command filter (0 also warns of a read-only section). On a
 // failure every list built is freed and *count is 0.
+// Frees the lists of the first count entries (a command that stops on the
+// collection's warning still owns what was collected).
+void dropcollected(zcollectentry* entries, int count);
 void collectcmditems(int mode, const ztransform_tag* transform, int* count, zcollectentry* entries, int capacity,
                      const zcollectnumbering* numbering = nullptr);
 void collectrefitems(int reference, int mode, const ztransform_tag* transform, zcollectentry* entry,
