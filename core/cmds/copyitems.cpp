@@ -274,6 +274,18 @@ void renumberblocks(zitem* const* lists, int count) {
   }
 }
 
+namespace {
+
+// Whether the section node is section inner or one of the sections holding it.
+bool holdssection(const zitemtree* node, const zitemtree* inner) {
+  if (node == nullptr || node->header == nullptr) return false;
+  for (const zitemtree* s = inner; s != nullptr; s = s->header != nullptr ? s->header->parentnode : nullptr)
+    if (s == node) return true;
+  return false;
+}
+
+}  // namespace
+
 int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* keepparent, int keepnumber) {
   if (env == nullptr || env->node == nullptr) return 0;
   zdoc_tag* doc = env->document != nullptr ? env->document : getcurdoc();
@@ -284,9 +296,16 @@ int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* k
       n = nextitemnum(env->node, n + 1, nullptr);
       continue;
     }
-    undosaveitem(doc, env, n);
     zitemtree* node = nullptr;
     finditembynum(env->node, n, &node);
+    // The section that is to take the items may itself lie in the range (a
+    // new layer section numbered after the items): it stays, or the items
+    // would go with the place made for them.
+    if (holdssection(node, keepparent)) {
+      n = nextitemnum(env->node, n + 1, nullptr);
+      continue;
+    }
+    undosaveitem(doc, env, n);
     if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
     // The node found goes; a second look-up by number would find it again.
     if (node != nullptr) {
@@ -578,16 +597,16 @@ bool numberseries(zitem* list, int preferred, bool names) {
 
 }  // namespace
 
-void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep) {
-  copygroups(transform, prefix, classcode, keep, false);
+zitemtree* copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep) {
+  return copygroups(transform, prefix, classcode, keep, false);
 }
 
-void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep, bool series) {
+zitemtree* copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep, bool series) {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr || view == nullptr) {
     setmsg("UWSCUR");
-    return;
+    return nullptr;
   }
   constexpr int kMaxLists = 200;
   std::vector<zcollectentry> entries(kMaxLists);
@@ -595,7 +614,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   collectcmditems(1, transform, &count, entries.data(), kMaxLists);
   if (!msgok()) {
     dropcollected(entries.data(), count);
-    return;
+    return nullptr;
   }
   int items = 0;
   for (int i = 0; i < count; ++i) items += entries[static_cast<size_t>(i)].items != nullptr ? 1 : 0;
@@ -606,7 +625,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   }
   if (items == 0) {
     setmsg("WILNON");
-    return;
+    return nullptr;
   }
   // Several lists each go into a wrapper of their own, numbered inside by
   // hundreds unless they lay out as a series.
@@ -614,7 +633,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   for (int i = 0; i < count; ++i) {
     if (!numberseries(entries[static_cast<size_t>(i)].items, preferred, series)) {
       for (int j = 0; j < count; ++j) idelitemlist_impl(&entries[static_cast<size_t>(j)].items);
-      return;
+      return nullptr;
     }
   }
   // The new section's place is settled before any source goes, so that a
@@ -625,7 +644,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   zitemtree* made = newsubsection(prefix);
   if (made == nullptr || !msgok()) {
     for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
-    return;
+    return nullptr;
   }
   const int number = made->firstnum;
   zitemtree* parent = view->workenv.node;
@@ -651,7 +670,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     if (made == nullptr) {
       for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
       setmsg("UILNEX");
-      return;
+      return nullptr;
     }
   }
   if (made->header != nullptr) made->header->classcode = static_cast<int16_t>(classcode);
@@ -681,6 +700,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   // stays where the command started, where the rest of the design is picked.
   view->curitem = workbefore.node == parent ? static_cast<uint16_t>(number + 100) : curbefore;
   view->workenv = workbefore;
+  return made;
 }
 
 void copygroupsinplace(const ztransform_tag* transform) {

@@ -318,7 +318,7 @@ void cmdgroup() {
   }
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
-  if (msgok()) copygroups(&t, "G", 1000, false);
+  zitemtree* group = msgok() ? copygroups(&t, "G", 1000, false) : nullptr;
   if (!msgok()) return;
   int classcode = -1;
   if (haskey(KEY_CLASS)) {
@@ -331,10 +331,8 @@ void cmdgroup() {
   } else {
     return;
   }
-  int last = 0;
-  curlastitemnum(&last);
-  zitemtree* group = nullptr;
-  finditembynum(view->workenv.node, last, &group);
+  // The group is the section the copy made: with a reference into a layer
+  // section the working section's last item is that layer, not the group.
   if (group == nullptr || group->header == nullptr) return;
   if (haskey(KEY_SC)) {
     const int made = groupchains(doc, group, haskey(KEY_REVERSE));

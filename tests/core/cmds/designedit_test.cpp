@@ -299,6 +299,27 @@ TEST_F(DesignEdit, ItemrefCopiesAndGroupsGoIntoNewSubSections) {
   }
 }
 
+// The desktop groups a selection into the next place of its layer; in a
+// design whose items lie in the root that place is a new layer section
+// numbered after them, inside the range the group takes its items from.
+TEST_F(DesignEdit, AGroupSentToANewLayerSectionKeepsItsItems) {
+  lines({"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50"});
+  ASSERT_EQ(run("group (:,1..) sname SG class 0 ITEMREF (:U1,1)"), kOk);
+  zitemtree* u1 = section("U1");
+  ASSERT_NE(u1, nullptr) << "the layer section outlives the range it lies in";
+  zitemtree* g1 = section("U1:G1");
+  ASSERT_NE(g1, nullptr);
+  EXPECT_EQ(count(g1), 3);
+  EXPECT_EQ(g1->header->classcode, 0) << "the class goes to the group, not to the layer holding it";
+  EXPECT_EQ(u1->header->classcode, 0);
+  ASSERT_EQ(run("group (:U1,1) sname G ITEMREF (:U1,2)"), kOk);
+  zitemtree* inner = section("U1:G2:G1");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(count(inner), 3);
+  EXPECT_EQ(section("U1")->header->classcode, 0);
+  EXPECT_EQ(section("U1:G2")->header->classcode, 1000);
+}
+
 TEST_F(DesignEdit, ChainsOfOneRunStayOneGroup) {
   lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10"});
   ASSERT_EQ(run("GROUP 1..2 ITEMREF (5) SC"), kOk);
