@@ -157,8 +157,7 @@ void buildloops(zloopbuild a) {
     putloopclasses(tree, stroke, a.mode, nset ? 1 : 0, 0, &loops, count);
   }
   CleanUpHoleSecStruct_impl(&loops);
-  if (view != nullptr && (a.mode == 10 || (tree != nullptr && view->workenv.node == tree)))
-    view->curitem = static_cast<uint16_t>(lastitemnum(view->workenv.node) + view->itemstep);
+  if (view != nullptr) advancecuritemnum(a.mode == 10 ? view->workenv.node : tree);
 }
 
 void buildloops(int kind, float gap, zitemtree* tree, zitem** gapitems, float* area, float* arealessholes,

@@ -1234,7 +1234,63 @@ struct zouter {
   bool clockwise;
   std::vector<zholesec*> holes;
   std::vector<zitem*> chains;
+  std::vector<zitem*> spliced;  // inside chains meeting the loop at one of its nodes
 };
+
+// Whether an end of the chain is a node of the loop (an item of the loop
+// ends there).
+bool touchesloop(const zitem* chain, const zitem* loop) {
+  zcoord_tag cs, ce;
+  chainends(chain, &cs, &ce);
+  for (const zitem* it = loop; it != nullptr; it = it->next) {
+    zcoord_tag e;
+    itemendpt(it, &e);
+    if (joinpt(e, cs) || joinpt(e, ce)) return true;
+  }
+  return false;
+}
+
+// Splices an open chain that ends on a node of the loop into the loop's
+// items at that node, turned to leave the node; with back the chain's
+// reversed copy follows, so that the path goes out along the chain and
+// returns. Where the loop passes the node more than once, the place is the
+// one whose turn into the chain lies left of the turn into the loop's next
+// item (the chain runs into the loop's inside there). False, with nothing
+// changed, when neither end of the chain is a node of the loop.
+bool spliceintoloop(zitem** loop, zitem* chain, bool back) {
+  zcoord_tag cs, ce;
+  chainends(chain, &cs, &ce);
+  for (int end = 0; end < 2; ++end) {
+    const zcoord_tag p = end == 0 ? cs : ce;
+    zitem** place = nullptr;
+    for (zitem** link = loop; *link != nullptr; link = &(*link)->next) {
+      zitem* a = *link;
+      zcoord_tag e;
+      itemendpt(a, &e);
+      if (!joinpt(e, p)) continue;
+      zitem* b = a->next != nullptr ? a->next : *loop;
+      const float in = itemdir(a, 0.999f, false);
+      const float out = end == 0 ? itemdir(chain, 0.001f, false) : itemdir(tailof(chain), 0.001f, true);
+      if (place == nullptr) place = &a->next;
+      if (turnof(in, out) > turnof(in, itemdir(b, 0.001f, false))) {
+        place = &a->next;
+        break;
+      }
+    }
+    if (place == nullptr) continue;
+    if (end == 1) reverseitemlist(&chain);
+    if (back) {
+      zitem* tail = nullptr;
+      zitem* copy = icopyitemlist_impl(chain, &tail);
+      reverseitemlist(&copy);
+      tailof(chain)->next = copy;
+    }
+    tailof(chain)->next = *place;
+    *place = chain;
+    return true;
+  }
+  return false;
+}
 
 void containmentpass(int mode, std::vector<zitem*>& loops, std::vector<zitem*>& open, std::vector<zholesec*>* out,
                      float* gross, float* net, int32_t* openparts) {
@@ -1291,7 +1347,7 @@ void containmentpass(int mode, std::vector<zitem*>& loops, std::vector<zitem*>& 
     }
     if (placed) continue;
     outerof[ci] = outers.size();
-    outers.push_back({c.rec, c.clockwise, {}, {}});
+    outers.push_back({c.rec, c.clockwise, {}, {}, {}});
     outerext.push_back(c.ext);
     grid.restore(static_cast<int>(ci));
   }
@@ -1308,6 +1364,8 @@ void containmentpass(int mode, std::vector<zitem*>& loops, std::vector<zitem*>& 
       if (a == 2) continue;
       if (a == 0 || mode == 3 || mode == 5 || mode == 6) {
         idelitemlist_impl(&chain);
+      } else if (touchesloop(chain, outers[o].rec->items)) {
+        outers[o].spliced.push_back(chain);
       } else {
         bool onhole = false;
         for (zholesec* h : outers[o].holes)
@@ -1319,6 +1377,15 @@ void containmentpass(int mode, std::vector<zitem*>& loops, std::vector<zitem*>& 
       break;
     }
     if (!done) loose.push_back(chain);
+  }
+  // The splices come after every chain was tested against the loops as
+  // they were formed, and the loop's tree is read again from its items.
+  for (zouter& o : outers) {
+    if (o.spliced.empty()) continue;
+    releasetree(&o.rec->tree);
+    for (zitem* chain : o.spliced)
+      if (!spliceintoloop(&o.rec->items, chain, mode == 2)) o.chains.push_back(chain);
+    buildlooptree(&o.rec->items, &o.rec->tree);
   }
   if (mode == 2) {
     for (zouter& o : outers) {

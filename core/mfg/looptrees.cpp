@@ -21,12 +21,6 @@ namespace {
 
 bool haschildren(const zitemtree* n) { return n->kind == TREE_LEAF ? n->item != nullptr : n->left != nullptr; }
 
-void refreshview(zitemtree* section) {
-  zview_tag* view = getcurview();
-  if (view == nullptr || view->workenv.node != section) return;
-  view->curitem = static_cast<uint16_t>(lastitemnum(section) + view->itemstep);
-}
-
 bool isempty(const zitemtree* n) { return n->extent.xmin >= UNSETEXTENT; }
 
 }  // namespace
@@ -91,7 +85,7 @@ void combinesectionloops(bool border, zitemtree* p, zholesec* extra, int16_t ext
   }
   putloopclasses(q, 0, 7, 0, 0, &list, count);
   CleanUpHoleSecStruct_impl(&list);
-  refreshview(q);
+  advancecuritemnum(q);
 }
 
 void mergeitemtrees(float tolerance, zitemtree* p, zitemtree* q) {
@@ -103,7 +97,7 @@ void mergeitemtrees(float tolerance, zitemtree* p, zitemtree* q) {
   formloopclasses(tolerance, p);
   if (!haschildren(q)) {
     moveitemtree(p, q);
-    refreshview(q);
+    advancecuritemnum(q);
     ideletetree_impl(&p);
     return;
   }
@@ -111,7 +105,7 @@ void mergeitemtrees(float tolerance, zitemtree* p, zitemtree* q) {
   if (isempty(q)) {
     moveitemtree(p, q);
     ideletetree_impl(&p);
-    refreshview(q);
+    advancecuritemnum(q);
     return;
   }
   combinesectionloops(false, p, nullptr, 0, q);

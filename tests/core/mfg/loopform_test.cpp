@@ -310,6 +310,33 @@ TEST(FormLoops, WhatEachModeKeeps) {
   }
 }
 
+// A rule running inward from a corner of a loop joins the loop's path at
+// that corner: mode 2 goes out along it and back, mode 1 takes it once; a
+// rule inside touching no node stays a chain of its own.
+TEST(FormLoops, ChainFromACornerOfALoopIsSplicedIntoIt) {
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    Formed f(mode, join(square(0, 0, 10), join(line(10, 0, 6, 4), line(2, 5, 3, 5))));
+    ASSERT_EQ(f.count, 2);
+    auto r = records(f.loops);
+    // The free rule first (mode 2 doubles it), then the loop with the
+    // spliced rule.
+    EXPECT_EQ(count(r[0]->items), mode == 2 ? 2 : 1);
+    ASSERT_EQ(count(r[1]->items), mode == 2 ? 6 : 5);
+    EXPECT_NEAR(std::fabs(calcchainarea(r[1]->items)), 100.0f, 1e-2);
+    if (mode == 2) {
+      EXPECT_TRUE(closedchain(r[1]->items));
+    }
+    // The rule leaves the corner (10, 0) inward.
+    bool found = false;
+    for (zitem* it = r[1]->items; it != nullptr; it = it->next) {
+      const zgeomline& g = asline(it)->geom;
+      if (std::fabs(g.startx - 10) < 1e-3f && std::fabs(g.starty) < 1e-3f && std::fabs(g.endx - 6) < 1e-3f) found = true;
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
 }  // namespace
 namespace {
 
