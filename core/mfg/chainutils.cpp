@@ -686,7 +686,8 @@ void recodesection(zdoc_tag* doc, zitemtree* node, int value, bool override, zlo
   zsechead* h = node->header;
   if (h->classcode == 992) return;
   const int c = h->classcode;
-  const int s = h->stroke;
+  // An included design's reference carries no stroke code.
+  const int s = node->kind == TREE_INCLUDE ? 0 : h->stroke;
   bool opened = false;
   if (c >= 1001 && c <= 1999 && s > 0) {
     if (!group->open) {

@@ -38,6 +38,43 @@ TEST(InsidePoint, RingWithAHole) {
   EXPECT_TRUE(msgok());
 }
 
+TEST(InsidePoint, SquareAndTheChoiceTowardsTheTopRight) {
+  zitemtree* tree = treeof(square(0, 0, 10));
+  zcoord_tag p{};
+  findinsidepoint(tree, &p);
+  EXPECT_NEAR(p.x, 5.0f, 1e-4);
+  EXPECT_NEAR(p.y, 5.0f, 1e-4);
+  ideletetree_impl(&tree);
+
+  // On the ring the 0.7 choice starts at (7, 7): the horizontal probe spans
+  // x 0..10, so the test line stands at 7 + 0.7 * (-7 + 3) and its lowest
+  // midpoint (in the ring below the hole) is taken.
+  tree = treeof(join(square(0, 0, 10), square(3, 3, 4, false)));
+  findinsidepointex(tree, true, &p);
+  EXPECT_NEAR(p.x, 4.2f, 1e-3);
+  EXPECT_NEAR(p.y, 1.5f, 1e-3);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(InsidePoint, ChainPointTooNearTheChainIsProbedAcross) {
+  // A thin slot from the top ends just beside the first point found (5, 5).
+  const float pts[][2] = {{0, 0},        {10, 0},       {10, 10}, {5.03f, 10}, {5.03f, 4.995f},
+                          {5.01f, 4.995f}, {5.01f, 10}, {0, 10}};
+  zitem* chain = nullptr;
+  for (int k = 0; k < 8; ++k) {
+    const int n = (k + 1) % 8;
+    chain = join(chain, loopfix::line(pts[k][0], pts[k][1], pts[n][0], pts[n][1]));
+  }
+  zcoord_tag p{};
+  findinsidepointchain(chain, &p);
+  // Probed along the other axis: the middle of the left part at y 5.
+  EXPECT_NEAR(p.x, 2.505f, 1e-3);
+  EXPECT_NEAR(p.y, 5.0f, 1e-3);
+  idelitemlist_impl(&chain);
+  EXPECT_TRUE(msgok());
+}
+
 TEST(InsidePoint, FullCrossingTableKeepsItsLowestValues) {
   zcrossingtable t{};
   for (int k = 0; k < kCrossingTableSize; ++k) addcrossing(&t, static_cast<float>(k));
