@@ -8,6 +8,7 @@
 
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/treemoves.h"
 #include "core/model/sectiontree.h"
 #include "tests/core/mfg/loopfixtures.h"
 
@@ -181,6 +182,27 @@ TEST(SectionLoops, MergeAndSubtract) {
     EXPECT_TRUE(g.startx >= -0.01f && g.startx <= 10.01f && g.starty >= -0.01f && g.starty <= 10.01f);
   }
   ideletetree_impl(&q);
+
+  // Nothing to take out: p goes and q stays as it was.
+  q = section(square(0, 0, 10));
+  zitemtree* empty = newnamedtreenode("E");
+  subtractitemtree(0.005f, empty, q);
+  EXPECT_EQ(leafitems(q).size(), 4u);
+  EXPECT_NEAR(areaof(q), 100.0f, 0.05f);
+  ideletetree_impl(&q);
+}
+
+TEST(SectionLoops, MovedContentLeavesTheSourceEmpty) {
+  zitemtree* from = section(square(0, 0, 10));
+  zitemtree* to = section(square(50, 50, 2));
+  moveitemtree(from, to);
+  EXPECT_EQ(leafitems(to).size(), 4u);
+  EXPECT_NEAR(to->extent.xmax, 10.0f, 1e-4);
+  EXPECT_TRUE(leafitems(from).empty());
+  EXPECT_GE(from->extent.xmin, 1e10f);
+  EXPECT_LE(from->extent.xmax, -1e10f);
+  ideletetree_impl(&from);
+  ideletetree_impl(&to);
 }
 
 }  // namespace
