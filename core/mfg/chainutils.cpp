@@ -8,6 +8,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
 #include "core/graphics/printitems.h"
@@ -298,7 +299,7 @@ zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zs
     return nullptr;
   }
   rotatecollinear(&path);
-  if (path->next != nullptr) joinitemchains(0.005f, &path);
+  if (path->next != nullptr) mergechain(path, 0, 0.005f);
   return path;
 }
 

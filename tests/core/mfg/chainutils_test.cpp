@@ -79,6 +79,24 @@ TEST_F(ChainUtils, ClosedPathAcrossAGap) {
   clearmsg();
 }
 
+TEST_F(ChainUtils, ClosedPathMergesItemsThatContinueEachOther) {
+  // The bottom drawn in two halves and the left side in three: the path
+  // comes back with one item per side.
+  addline(doc.rootsection, 100, 0, 0, 4, 0);
+  addline(doc.rootsection, 200, 4, 0, 10, 0);
+  addline(doc.rootsection, 300, 10, 0, 10, 10);
+  addline(doc.rootsection, 400, 10, 10, 0, 10);
+  addline(doc.rootsection, 500, 0, 10, 0, 7);
+  addline(doc.rootsection, 600, 0, 7, 0, 3);
+  addline(doc.rootsection, 700, 0, 3, 0, 0);
+  zitem* path = findclosedpath(&doc, nullptr, {5, 5}, nullptr);
+  ASSERT_NE(path, nullptr) << code();
+  EXPECT_NEAR(std::fabs(calcchainarea(path)), 100, 1e-2);
+  EXPECT_EQ(countlist(path), 4);
+  idelitemlist_impl(&path);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(ChainUtils, GapLinesCloseTheOpeningsOfTheRules) {
   addline(doc.rootsection, 100, 0, 0, 10, 0);
   addline(doc.rootsection, 200, 10, 0, 10, 10);
