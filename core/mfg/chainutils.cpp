@@ -8,6 +8,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/points.h"
 #include "core/graphics/printitems.h"
@@ -298,7 +299,7 @@ zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zs
     return nullptr;
   }
   rotatecollinear(&path);
-  if (path->next != nullptr) joinitemchains(0.005f, &path);
+  if (path->next != nullptr) mergechain(path, 0, 0.005f);
   return path;
 }
 
@@ -444,7 +445,9 @@ int calcdesignarea(int printitem, float* gross, float* net) {
 namespace {
 
 void treeleaves(zitemtree* n, const zsize_tag& box, std::vector<const zitem*>* out) {
-  if (n == nullptr || !boxesoverlap(&n->extent, &box, 0)) return;
+  // A straight item along the box's edge has an extent of no width there:
+  // it only touches the box, and still belongs to it.
+  if (n == nullptr || !boxesoverlap(&n->extent, &box, 0.005f)) return;
   if (n->kind == TREE_LEAF) {
     if (n->item != nullptr && n->item->type == ITEM_LINE) out->push_back(n->item);
     return;
@@ -519,6 +522,12 @@ zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point
         chainends(result, &s, &e);
         if (std::fabs(s.x - e.x) > 0.005f || std::fabs(s.y - e.y) > 0.005f) appendlineitem(14, e, s, &result);
         clearmsg();
+        // A trace that only went out along free ends and back encloses
+        // nothing, as a closed walk of path following would not.
+        if (std::fabs(calcchainarea(result)) < 0.03f * listlength(result)) {
+          idelitemlist_impl(&result);
+          return nullptr;
+        }
         return result;
       }
     }
@@ -558,14 +567,18 @@ zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point
           if (!(along > -t) || !(along < xlen - t)) continue;
           zcoord_tag tx = tangentof(x, std::clamp(px, 0.0f, xlen));
           if (r) tx = {-tx.x, -tx.y};
+          // Turns are measured positive to the right: the region lies on the
+          // right of the trace, so the sharpest right turn keeps to it, a left
+          // turn is taken only where the piece ends, and going back along
+          // the piece (-pi) is the last resort.
           const float dot = tc.x * tx.x + tc.y * tx.y;
-          const float cross = tc.x * tx.y - tc.y * tx.x;
+          const float cross = tx.x * tc.y - tx.y * tc.x;
           const float turn = dot < -0.999f ? -3.14159265f : std::atan2(cross, dot);
           bool wins = false;
-          if (turn <= 0) {
+          if (turn >= 0) {
             wins = !found || pc < bestpos - t || (std::fabs(pc - bestpos) <= t && turn > bestturn);
-          } else if (found && std::fabs(pc - pg.length) <= t && std::fabs(bestpos - pg.length) <= t) {
-            wins = turn > bestturn;
+          } else if (std::fabs(pc - pg.length) <= t && (!found || std::fabs(bestpos - pg.length) <= t)) {
+            wins = !found || turn > bestturn;
           }
           if (wins) {
             found = true;
@@ -686,7 +699,8 @@ void recodesection(zdoc_tag* doc, zitemtree* node, int value, bool override, zlo
   zsechead* h = node->header;
   if (h->classcode == 992) return;
   const int c = h->classcode;
-  const int s = h->stroke;
+  // An included design's reference carries no stroke code.
+  const int s = node->kind == TREE_INCLUDE ? 0 : h->stroke;
   bool opened = false;
   if (c >= 1001 && c <= 1999 && s > 0) {
     if (!group->open) {

@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 #include "core/model/selitems.h"
 #include "tests/core/model/designfixture.h"
 
@@ -78,6 +79,24 @@ TEST_F(ChainUtils, ClosedPathAcrossAGap) {
   clearmsg();
 }
 
+TEST_F(ChainUtils, ClosedPathMergesItemsThatContinueEachOther) {
+  // The bottom drawn in two halves and the left side in three: the path
+  // comes back with one item per side.
+  addline(doc.rootsection, 100, 0, 0, 4, 0);
+  addline(doc.rootsection, 200, 4, 0, 10, 0);
+  addline(doc.rootsection, 300, 10, 0, 10, 10);
+  addline(doc.rootsection, 400, 10, 10, 0, 10);
+  addline(doc.rootsection, 500, 0, 10, 0, 7);
+  addline(doc.rootsection, 600, 0, 7, 0, 3);
+  addline(doc.rootsection, 700, 0, 3, 0, 0);
+  zitem* path = findclosedpath(&doc, nullptr, {5, 5}, nullptr);
+  ASSERT_NE(path, nullptr) << code();
+  EXPECT_NEAR(std::fabs(calcchainarea(path)), 100, 1e-2);
+  EXPECT_EQ(countlist(path), 4);
+  idelitemlist_impl(&path);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(ChainUtils, GapLinesCloseTheOpeningsOfTheRules) {
   addline(doc.rootsection, 100, 0, 0, 10, 0);
   addline(doc.rootsection, 200, 10, 0, 10, 10);
@@ -107,6 +126,40 @@ TEST_F(ChainUtils, TraceTheRegionAroundAPoint) {
   zitemtree* lone = addsection(doc.rootsection, "L", 600);
   addline(lone, 100, 0, 30, 10, 30);
   EXPECT_EQ(traceregion(&doc, lone, 0, {2, 30}, 0.01f), nullptr) << "an open line encloses nothing";
+}
+
+TEST_F(ChainUtils, TraceTurnsLeftWhereThePieceEnds) {
+  // An L: traced clockwise from the bottom, the inner corner at (5, 5) can
+  // only be left by turning left.
+  const float pts[][2] = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
+  for (int k = 0; k < 6; ++k) {
+    const int n = (k + 1) % 6;
+    addline(doc.rootsection, 100 * (k + 1), pts[k][0], pts[k][1], pts[n][0], pts[n][1]);
+  }
+  zitem* region = traceregion(&doc, doc.rootsection, 3.14159265f, {2, 0.01f}, 0.01f);
+  ASSERT_NE(region, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(region)), 75, 1e-2);
+  idelitemlist_impl(&region);
+}
+
+TEST_F(ChainUtils, TraceKeepsTheRegionOnItsRight) {
+  // A square halved by a line that ends on its top and bottom: from the
+  // middle line upwards the region on the right is the right half, whichever
+  // way the top edge could be followed.
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  addline(doc.rootsection, 500, 5, 0, 5, 10);
+  zitem* region = traceregion(&doc, doc.rootsection, 1.5707964f, {5, 2}, 0.01f);
+  ASSERT_NE(region, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(region)), 50, 1e-2);
+  zsize_tag e{};
+  itemlistextent(region, &e);
+  EXPECT_NEAR(e.xmin, 5, 1e-3);
+  EXPECT_NEAR(e.xmax, 10, 1e-3);
+  EXPECT_LT(calcchainarea(region), 0) << "traced clockwise";
+  idelitemlist_impl(&region);
 }
 
 TEST_F(ChainUtils, FoldCrossingsAreSplit) {

@@ -8,6 +8,7 @@
 
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/treemoves.h"
 #include "core/model/sectiontree.h"
 #include "tests/core/mfg/loopfixtures.h"
 
@@ -34,6 +35,43 @@ TEST(InsidePoint, RingWithAHole) {
   EXPECT_LT(q.x, 19.98f);
   EXPECT_GT(q.y, 0.02f);
   EXPECT_LT(q.y, 1.98f);
+  idelitemlist_impl(&chain);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(InsidePoint, SquareAndTheChoiceTowardsTheTopRight) {
+  zitemtree* tree = treeof(square(0, 0, 10));
+  zcoord_tag p{};
+  findinsidepoint(tree, &p);
+  EXPECT_NEAR(p.x, 5.0f, 1e-4);
+  EXPECT_NEAR(p.y, 5.0f, 1e-4);
+  ideletetree_impl(&tree);
+
+  // On the ring the 0.7 choice starts at (7, 7): the horizontal probe spans
+  // x 0..10, so the test line stands at 7 + 0.7 * (-7 + 3) and its lowest
+  // midpoint (in the ring below the hole) is taken.
+  tree = treeof(join(square(0, 0, 10), square(3, 3, 4, false)));
+  findinsidepointex(tree, true, &p);
+  EXPECT_NEAR(p.x, 4.2f, 1e-3);
+  EXPECT_NEAR(p.y, 1.5f, 1e-3);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(InsidePoint, ChainPointTooNearTheChainIsProbedAcross) {
+  // A thin slot from the top ends just beside the first point found (5, 5).
+  const float pts[][2] = {{0, 0},        {10, 0},       {10, 10}, {5.03f, 10}, {5.03f, 4.995f},
+                          {5.01f, 4.995f}, {5.01f, 10}, {0, 10}};
+  zitem* chain = nullptr;
+  for (int k = 0; k < 8; ++k) {
+    const int n = (k + 1) % 8;
+    chain = join(chain, loopfix::line(pts[k][0], pts[k][1], pts[n][0], pts[n][1]));
+  }
+  zcoord_tag p{};
+  findinsidepointchain(chain, &p);
+  // Probed along the other axis: the middle of the left part at y 5.
+  EXPECT_NEAR(p.x, 2.505f, 1e-3);
+  EXPECT_NEAR(p.y, 5.0f, 1e-3);
   idelitemlist_impl(&chain);
   EXPECT_TRUE(msgok());
 }
@@ -144,6 +182,27 @@ TEST(SectionLoops, MergeAndSubtract) {
     EXPECT_TRUE(g.startx >= -0.01f && g.startx <= 10.01f && g.starty >= -0.01f && g.starty <= 10.01f);
   }
   ideletetree_impl(&q);
+
+  // Nothing to take out: p goes and q stays as it was.
+  q = section(square(0, 0, 10));
+  zitemtree* empty = newnamedtreenode("E");
+  subtractitemtree(0.005f, empty, q);
+  EXPECT_EQ(leafitems(q).size(), 4u);
+  EXPECT_NEAR(areaof(q), 100.0f, 0.05f);
+  ideletetree_impl(&q);
+}
+
+TEST(SectionLoops, MovedContentLeavesTheSourceEmpty) {
+  zitemtree* from = section(square(0, 0, 10));
+  zitemtree* to = section(square(50, 50, 2));
+  moveitemtree(from, to);
+  EXPECT_EQ(leafitems(to).size(), 4u);
+  EXPECT_NEAR(to->extent.xmax, 10.0f, 1e-4);
+  EXPECT_TRUE(leafitems(from).empty());
+  EXPECT_GE(from->extent.xmin, 1e10f);
+  EXPECT_LE(from->extent.xmax, -1e10f);
+  ideletetree_impl(&from);
+  ideletetree_impl(&to);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/geom/itemintersect.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/crossings.h"
 #include "core/mfg/holebridges.h"
 #include "core/mfg/loopcombine.h"
@@ -194,6 +196,38 @@ TEST(LoopEdges, CutsNearEndsAndNearEachOther) {
     }
     ideletetree_impl(&t);
   }
+}
+
+TEST(LoopEdges, BridgesStayWhereTheyStandOnTheSheet) {
+  // A rule of 30 with bridges at 5, 15 and 25 cut at 10 and 20: each piece
+  // keeps the one bridge that lies on it, at its place on the sheet.
+  zitem* rule = line(0, 0, 30, 0);
+  static zbridgedata rec;
+  rec = zbridgedata{};
+  rec.kind = 3;
+  rec.count = 3;
+  rec.width = 1.0f;
+  rec.centres[0] = 5;
+  rec.centres[1] = 15;
+  rec.centres[2] = 25;
+  setitembridges(&rec, rule);
+  asline(rule)->bridgekind = 3;
+  zitemtree* t = treeof(rule);
+  const intentry table[2] = {{10, 0, 10.0f / 30, 0.5f}, {20, 0, 20.0f / 30, 0.5f}};
+  splitleafitem(table, 2, 0, t);
+  zitem* items = nullptr;
+  gettreeitems(t, &items);
+  ASSERT_EQ(count(items), 3);
+  float from = 0;
+  for (zitem* it = items; it != nullptr; it = it->next) {
+    copybridgedata(asline(it)->bridgekind, asline(it)->bridge, &rec);
+    ASSERT_EQ(rec.count, 1) << "piece from " << from;
+    float at = rec.centres[0];
+    if (rec.kind != 3) at = asline(it)->geom.length / 2;  // one even bridge stands in the middle
+    EXPECT_NEAR(startof(it).x + at, from + 5, 1e-3) << "piece from " << from;
+    from += 10;
+  }
+  ideletetree_impl(&t);
 }
 
 TEST(LoopEdges, SquaresOverlappingAtACornerAreCutTwice) {

@@ -305,3 +305,37 @@ TEST(BoxesOverlap, TouchingNeedsAMargin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SetItemStart, LinesArcsAndBeziers) {
+  // A line gets its length again.
+  zitem* l = newlinexy(0, 0, 10, 0);
+  const zcoord_tag p{4, 0};
+  setitemstart(&p, l);
+  EXPECT_FLOAT_EQ(asline(l)->geom.startx, 4.0f);
+  EXPECT_NEAR(asline(l)->geom.length, 6.0f, 1e-5);
+  ideleteitem_impl(&l);
+
+  // An arc whose new start lies on its end becomes straight, its length
+  // left as it was.
+  zitem* a = arc(0, 0, 5, 0, 1.5707964f);
+  const zcoord_tag onend{asline(a)->geom.endx + 0.003f, asline(a)->geom.endy};
+  const float before = asline(a)->geom.length;
+  setitemstart(&onend, a);
+  EXPECT_LT(asline(a)->geom.radius, 0.0f);
+  EXPECT_FLOAT_EQ(asline(a)->geom.length, before);
+  ideleteitem_impl(&a);
+
+  // Any other arc is refitted to its new chord: its centre moves onto the
+  // chord's bisector.
+  a = arc(0, 0, 5, 0, 1.5707964f);
+  const zcoord_tag moved{-5, 0};
+  setitemstart(&moved, a);
+  const zgeomline& g = asline(a)->geom;
+  EXPECT_GE(g.radius, 0.0f);
+  EXPECT_NEAR(std::hypot(g.centrex + 5, g.centrey), std::hypot(g.centrex - g.endx, g.centrey - g.endy), 1e-3);
+  ideleteitem_impl(&a);
+}
+
+}  // namespace
