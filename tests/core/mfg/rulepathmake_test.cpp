@@ -142,6 +142,25 @@ TEST_F(RulePathMake, FlagClearGivesPrimaryAndNumbersAgain) {
   EXPECT_EQ(name(p[1]), "PATH2");
   EXPECT_EQ(p[0]->firstnum, 100);
   EXPECT_EQ(p[1]->firstnum, 110);
+  EXPECT_NE(sec(":RULEPATH:GEOM"), nullptr) << "the layer has its GEOM section without other items";
+  // A path without a congruent twin is a group of its own: its items are
+  // renumbered like those of repeated paths.
+  ASSERT_FALSE(items(p[1]).empty());
+  EXPECT_EQ(ashdr(items(p[1])[0])->itemnum, 30000);
+}
+
+TEST_F(RulePathMake, SpecialRuleCodesStopAtTheFirstMissingName) {
+  addtype(&doc, 4, "LATE", 1);
+  clearmsg();
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"CUTPATH", 41}, {"BENDPATH", 42}, {"LATE", -1}, {"CUTPATH ", -1}, {"cutpath", -1}, {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(specialrulecode(&doc, c.name), c.code) << "'" << c.name << "'";
+  EXPECT_EQ(specialrulecode(nullptr, "CUTPATH"), -1);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(RulePathMake, OrientationAndSplitLines) {
