@@ -163,6 +163,29 @@ TEST_F(RulePathMake, SpecialRuleCodesStopAtTheFirstMissingName) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(RulePathMake, RowsOfOneMappingChainTogether) {
+  // Two rules of one type and two pointages, end to end.
+  addrule(100, 0, 0, 50, 0);
+  zitem* other = line(200, 50, 0, 100, 0);
+  asline(other)->pointage = 3;
+  add(other);
+  zruletypedata two[2] = {data[0], data[0]};
+  two[1].pointage = 3;
+  for (int samemapping : {1, 0}) {
+    zrulemapentry rows[2] = {map[0], map[0]};
+    if (samemapping == 0) rows[1].primarypointage = 4;
+    imakerulepathlayer_impl(&doc, 1, 2, two, rows, 2, &params, nullptr);
+    ASSERT_TRUE(msgok()) << code();
+    const std::vector<zitemtree*> p = paths();
+    if (samemapping != 0) {
+      ASSERT_EQ(p.size(), 1u) << "one group, one chain";
+      EXPECT_EQ(items(p[0]).size(), 2u);
+    } else {
+      EXPECT_EQ(p.size(), 2u) << "rows of different mappings never share a chain";
+    }
+  }
+}
+
 TEST_F(RulePathMake, OrientationAndSplitLines) {
   addrule(100, 50, 0, 0, 0);
   zitem* s = line(200, 20, -10, 20, 10, 174);
