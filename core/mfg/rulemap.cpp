@@ -2,26 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
-#include <string>
 #include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/rulepathlayer.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/style/ruletypes.h"
 
 namespace {
-
-std::string trimmed(const char* text, size_t size) {
-  std::string s(text, strnlen(text, size));
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
@@ -39,13 +34,17 @@ double arcposition(const zgeomline& g, double px, double py) {
 
 int specialrulecode(zdoc_tag* doc, const char* name) {
   if (doc == nullptr || name == nullptr) return -1;
-  const std::string wanted = trimmed(name, kRuleNameSize);
-  if (wanted.empty()) return -1;
-  for (int code = kFirstSpecialCode; code <= kLastSpecialCode; ++code) {
-    const zruletype* r = findruletype(doc, code);
-    if (r != nullptr && r->code == code && trimmed(r->name, kRuleNameSize) == wanted) return code;
+  // The special rules are numbered without gaps: the first missing name
+  // ends the list. Names are compared as the rule type data gave them.
+  for (int n = 1; n <= kLastSpecialCode - 40; ++n) {
+    char var[32];
+    std::snprintf(var, sizeof var, "TYPES.TP%d.NAME$", n);
+    char text[kRuleNameSize] = {};
+    const bool found = varexists(doc, var) && gettextvarbyname(doc, var, text, kRuleNameSize - 1) != 0;
+    clearmsg();
+    if (!found) return -1;
+    if (std::strncmp(text, name, kRuleNameSize) == 0) return 40 + n;
   }
-  clearmsg();
   return -1;
 }
 

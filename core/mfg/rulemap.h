@@ -40,7 +40,8 @@ struct zrulemaptable {
   float maxcirclediameter;  // drawing units
 };
 
-// The special rule code of a name, -1 when no special rule has it.
+// The special rule code (40 + n) of the first "TYPES.TP<n>.NAME$" that is
+// the name, -1 when none before the first missing one is.
 int specialrulecode(zdoc_tag* doc, const char* name);
 // One row per entry (at most 40); the circle limit from the parameters in
 // the document's drawing units.

@@ -147,16 +147,17 @@ zcontacts chainneighbours(zitemgroup* x, const zchains& cands, const zitem* spli
     for (zitemgroup* p : cands) {
       if (p == x || p->items == nullptr || !overlap(p->extent, x->extent)) continue;
       const zcoord_tag ps = startof(p), pe = endof(p);
-      bool contact = false, smooth = false, endcontact = false;
+      // An interior contact has no direction into the candidate.
+      bool contact = false, smooth = false, attouch = false;
       zcoord_tag tp{};
       if (coincide(ps, a) || coincide(pe, a)) {
         contact = true;
+        attouch = true;
         const bool atpend = !coincide(ps, a);
         tp = into(p, atpend);
         if (coincide(ps, pe)) {
           closedcontact = true;
         } else {
-          endcontact = true;
           const bool test = xclass == 1 || xclass == 5 || cls(p) == 1 || cls(p) == 5 || cls(p) == 6 || xclass == 6;
           smooth = test && dotprod(ta, tp) < -0.99f;
         }
@@ -175,7 +176,7 @@ zcontacts chainneighbours(zitemgroup* x, const zchains& cands, const zitem* spli
           r.smooth = true;
         }
       } else if ((cls(p) == 6 && cls(r.best) == 6) || alt(p) == alt(r.best)) {
-        const float d = endcontact ? dotprod(ta, tp) : 0.0f;
+        const float d = attouch ? dotprod(ta, tp) : 0.0f;
         const bool replace = d < kSharp;
         if (replace) {
           r.best = p;

@@ -554,7 +554,6 @@ void makecongruent(zdoc_tag* doc, zitemtree* rule, const zrulepathparams* params
   findcongsections(&env, &settings, &groups);
   clearmsg();
   for (zcongclass* g = groups; g != nullptr; g = g->next) {
-    if (g->count < 2) continue;
     const zcongmember* rep = pickrepresentative(params, splits, g);
     if (rep == nullptr || rep->section == nullptr) continue;
     zitem* model = icopyitemlist_impl(rulepathitems(rep->section), nullptr);
@@ -567,6 +566,12 @@ void makecongruent(zdoc_tag* doc, zitemtree* rule, const zrulepathparams* params
       for (zitem* i = copy; i != nullptr; i = i->next) itranspitem_impl(&t, i);
       freetreenode(m->section);
       m->section->kind = TREE_SECTION;
+      // Numbers from 30000 hold about 2700 items; a longer path keeps the
+      // numbering of a new section rather than lose its tail.
+      if (countlist(copy) > 32000 - 30000) {
+        additemsto(doc, m->section, copy);
+        continue;
+      }
       int number = 30000;
       for (zitem* i = copy; i != nullptr;) {
         zitem* next = i->next;
@@ -776,9 +781,8 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
     zitemgroup* c = makeitemchains(g.splits, level > 0 ? 1 : 0, list);
     clearmsg();
     for (zitemgroup* x = c; x != nullptr; x = x->next) {
-      x->uservals[kChainAlternate] = static_cast<int16_t>(
-          x->items != nullptr && ashdr(x->items)->typecode == table.rows[k].alternatecode &&
-          table.rows[k].alternatecode != table.rows[k].primarycode);
+      x->uservals[kChainAlternate] =
+          static_cast<int16_t>(x->items != nullptr && ashdr(x->items)->typecode == table.rows[k].alternatecode);
       x->uservals[kChainClass] = 0;
     }
     classifychains(doc, oneuptree, sharedtree, c);
@@ -808,17 +812,16 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
   } else {
     layer = newsection(doc, doc->rootsection, "RULEPATH", layernumber, 0, nullptr);
   }
+  // The layer always has its "GEOM" section, where the marks go later.
   zitemtree* geom = selection != nullptr ? childsection(layer, "GEOM") : nullptr;
-  if (g.other != nullptr) {
-    if (geom != nullptr) {
-      insertitems(doc, g.other, geom, 29900);
-      if (!msgok()) idelitemlist_impl(&g.other);
-      clearmsg();
-    } else {
-      newsection(doc, layer, "GEOM", 100, 0, g.other);
-    }
-    g.other = nullptr;
+  if (geom != nullptr) {
+    if (g.other != nullptr) insertitems(doc, g.other, geom, 29900);
+    if (!msgok()) idelitemlist_impl(&g.other);
+    clearmsg();
+  } else {
+    newsection(doc, layer, "GEOM", 100, 0, g.other);
   }
+  g.other = nullptr;
   int next = 100, t = 0;
   const bool hadrule = rule != nullptr;
   if (hadrule) {

@@ -142,6 +142,48 @@ TEST_F(RulePathMake, FlagClearGivesPrimaryAndNumbersAgain) {
   EXPECT_EQ(name(p[1]), "PATH2");
   EXPECT_EQ(p[0]->firstnum, 100);
   EXPECT_EQ(p[1]->firstnum, 110);
+  EXPECT_NE(sec(":RULEPATH:GEOM"), nullptr) << "the layer has its GEOM section without other items";
+  // A path without a congruent twin is a group of its own: its items are
+  // renumbered like those of repeated paths.
+  ASSERT_FALSE(items(p[1]).empty());
+  EXPECT_EQ(ashdr(items(p[1])[0])->itemnum, 30000);
+}
+
+TEST_F(RulePathMake, SpecialRuleCodesStopAtTheFirstMissingName) {
+  addtype(&doc, 4, "LATE", 1);
+  clearmsg();
+  const struct {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"CUTPATH", 41}, {"BENDPATH", 42}, {"LATE", -1}, {"CUTPATH ", -1}, {"cutpath", -1}, {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(specialrulecode(&doc, c.name), c.code) << "'" << c.name << "'";
+  EXPECT_EQ(specialrulecode(nullptr, "CUTPATH"), -1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(RulePathMake, RowsOfOneMappingChainTogether) {
+  // Two rules of one type and two pointages, end to end.
+  addrule(100, 0, 0, 50, 0);
+  zitem* other = line(200, 50, 0, 100, 0);
+  asline(other)->pointage = 3;
+  add(other);
+  zruletypedata two[2] = {data[0], data[0]};
+  two[1].pointage = 3;
+  for (int samemapping : {1, 0}) {
+    zrulemapentry rows[2] = {map[0], map[0]};
+    if (samemapping == 0) rows[1].primarypointage = 4;
+    imakerulepathlayer_impl(&doc, 1, 2, two, rows, 2, &params, nullptr);
+    ASSERT_TRUE(msgok()) << code();
+    const std::vector<zitemtree*> p = paths();
+    if (samemapping != 0) {
+      ASSERT_EQ(p.size(), 1u) << "one group, one chain";
+      EXPECT_EQ(items(p[0]).size(), 2u);
+    } else {
+      EXPECT_EQ(p.size(), 2u) << "rows of different mappings never share a chain";
+    }
+  }
 }
 
 TEST_F(RulePathMake, OrientationAndSplitLines) {
