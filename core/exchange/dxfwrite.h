@@ -9,15 +9,27 @@
 
 #include "core/exchange/exporttuning.h"
 
-class zdxftextwriter {
+// The writer of one DXF output file. A format name of the drawing kit
+// (kitformat) asks for the kit's drawing database, which this system does
+// not have: such a writer has no target and writes nothing. Any other name
+// (none, "DXF", "DWG") opens the path for an R12 text file.
+class CWriteDxfDwg {
  public:
-  // Opens the path for writing; ok() tells whether it could.
-  explicit zdxftextwriter(const char* path);
-  ~zdxftextwriter();
-  zdxftextwriter(const zdxftextwriter&) = delete;
-  zdxftextwriter& operator=(const zdxftextwriter&) = delete;
+  CWriteDxfDwg(bool inch, const char* format, bool splines, const char* path, const char* comment);
+  ~CWriteDxfDwg();
+  CWriteDxfDwg(const CWriteDxfDwg&) = delete;
+  CWriteDxfDwg& operator=(const CWriteDxfDwg&) = delete;
 
+  // Longer than three characters and beginning with DWG, DXB or DXF, in
+  // any letter case.
+  static bool kitformat(const char* format);
+
+  // Has the writer a target (the text file could be opened)?
   bool ok() const { return file_ != nullptr; }
+  bool kitmode() const { return kit_; }
+  bool inch() const { return inch_; }
+  // Bezier curves go out as splines (only a kit drawing has them).
+  bool splines() const { return splines_; }
   // Flushes and closes; false when a write failed.
   bool close();
 
@@ -49,6 +61,9 @@ class zdxftextwriter {
  private:
   void common(const zexporttunerecord* r);
   FILE* file_ = nullptr;
+  bool kit_ = false;
+  bool inch_ = false;
+  bool splines_ = false;
 };
 
 // A core text in the forms a DXF text value takes: the degree sign, the
