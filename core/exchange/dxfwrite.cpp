@@ -69,6 +69,7 @@ CWriteDxfDwg::CWriteDxfDwg(bool inch, const char* format, bool splines, const ch
   // The comment belongs to a kit drawing, which never shows it either.
   (void)comment;
   if (!kit_ && path != nullptr && path[0] != '\0') file_ = std::fopen(path, "wb");
+  if (file_ != nullptr) readlinedefinitions(findlinedefinitions().c_str(), inch, &linedefs_);
 }
 
 CWriteDxfDwg::~CWriteDxfDwg() { close(); }
@@ -124,10 +125,24 @@ void CWriteDxfDwg::header(const char* minx, const char* miny, const char* maxx, 
       group(0, "LTYPE");
       group(2, lt.c_str());
       group(70, "64");
-      group(3, "");
+      group(3, lt.c_str());
       group(72, "65");
-      group(73, "0");
-      group(40, "0.0");
+      const auto found = linedefs_.find(lt);
+      if (found == linedefs_.end()) {
+        group(73, "0");
+        group(40, "0.0");
+        continue;
+      }
+      const CLineDefinition& d = *found->second;
+      char v[40];
+      std::snprintf(v, sizeof v, "%d", static_cast<int>(d.dashes.size()));
+      group(73, v);
+      formatexportnum(d.patternlength(), 6, false, v);
+      group(40, v);
+      for (double dash : d.dashes) {
+        formatexportnum(dash, 6, false, v);
+        group(49, v);
+      }
     }
     group(0, "ENDTAB");
   }

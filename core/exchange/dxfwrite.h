@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/exchange/exporttuning.h"
+#include "core/exchange/linetypedefs.h"
 
 // The writer of one DXF output file. A format name of the drawing kit
 // (kitformat) asks for the kit's drawing database, which this system does
@@ -30,11 +31,16 @@ class CWriteDxfDwg {
   bool inch() const { return inch_; }
   // Bezier curves go out as splines (only a kit drawing has them).
   bool splines() const { return splines_; }
+  // The line-type definitions read when the writer was made; a test may
+  // set its own before the header.
+  zlinedefinitions& linedefinitions() { return linedefs_; }
   // Flushes and closes; false when a write failed.
   bool close();
 
   // linetypes: the line types the entities name besides CONTINUOUS, each
-  // defined (without a dash pattern of its own) so that readers keep it.
+  // defined so that readers keep it: with its dash pattern from the
+  // line-type definition file, or with none where the file has no pattern
+  // of that name.
   void header(const char* minx, const char* miny, const char* maxx, const char* maxy, const char (*layers)[81],
               int layercount, const std::vector<std::string>& linetypes = {});
   void beginblock(const char* name, int flags);
@@ -64,6 +70,7 @@ class CWriteDxfDwg {
   bool kit_ = false;
   bool inch_ = false;
   bool splines_ = false;
+  zlinedefinitions linedefs_;
 };
 
 // A core text in the forms a DXF text value takes: the degree sign, the

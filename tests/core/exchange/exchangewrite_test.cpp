@@ -26,7 +26,9 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/geom/primitives.h"
+#include "core/model/searchlist.h"
 #include "core/model/sectiontree.h"
+#include "platform/base/paths.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "korvid/settings.h"
@@ -319,6 +321,36 @@ TEST_F(ExchangeWrite, RuleTypesGoOutAsColours) {
   EXPECT_EQ(count(m, 2, "CREASES"), 1) << "the layer table holds the defaults' layer";
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfaudit(mapped), "0 0");
+  }
+}
+
+// The line types the drawing names take their dash patterns from the
+// line-type definition file found on the search list, in the file's units.
+TEST_F(ExchangeWrite, LineTypesTakeTheirPatternsFromTheDefinitionFile) {
+  ASSERT_EQ(run("FROM 0,10 TO 60,10 TYPE 2"), "      ");
+  std::ofstream(path("DXFOUTDEF")) << "2 *\n5 DASHED CREASES\n";
+  const fs::path lib = dir_ / "lib";
+  fs::create_directories(lib);
+  std::ofstream(lib / "LinetypeDefinitions.xml")
+      << "<Definitions><Linetype name=\"DASHED\" count=\"2\" Dash1=\"6.35\" Dash2=\"-3.175\"/></Definitions>";
+  zsearchentry* saved = nullptr;
+  icopysearch_impl(getsearchlist(), &saved);
+  zsearchentry* list = getsearchlist();
+  addsearchentry((qb::fromsyspath(lib.string()) + "\\").c_str(), "", kSearchText, &list, true);
+  setsearchlist(list);
+  const std::string mm = path("MM.DXF"), inch = path("IN.DXF");
+  EXPECT_EQ(run("SAVE '" + mm + "' DXF"), "      ");
+  EXPECT_EQ(run("SAVE '" + inch + "' DXF INCH"), "      ");
+  list = setsearchlist(saved);
+  iclearsearch_impl(&list);
+  fs::remove(path("DXFOUTDEF"));
+  const auto m = groups(readfile(mm));
+  EXPECT_EQ(after(m, "LTYPE", 73), "2");
+  EXPECT_EQ(after(m, "LTYPE", 40), "9.525");
+  EXPECT_EQ(after(m, "LTYPE", 49), "6.35");
+  EXPECT_EQ(after(groups(readfile(inch)), "LTYPE", 40), "0.375");
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfaudit(mm), "0 0");
   }
 }
 
