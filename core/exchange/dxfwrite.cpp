@@ -262,11 +262,19 @@ void CWriteDxfDwg::circle(const zexporttunerecord* r, double scale, int decimals
 void CWriteDxfDwg::text(const zexporttunerecord* r, const char* text, int decimals, const char* x, const char* y,
                           double height, const char* angle) {
   std::string t;
-  for (const char* p = text; *p != '\0' && t.size() < 4095; ++p) {
+  for (const char* p = text; *p != '\0';) {
+    // A double-byte character whose trail byte reads as a caret is no
+    // caret, and a character is never cut in two at the end.
+    const size_t n = qb::charlen(p);
+    if (t.size() + n > 4095) break;
     // Group 1 is one line: a line break inside would end the value early.
-    if (*p == '\r' || *p == '\n') continue;
-    t += *p;
-    if (*p == '^' && t.size() < 4095) t += ' ';
+    if (n == 1 && (*p == '\r' || *p == '\n')) {
+      ++p;
+      continue;
+    }
+    t.append(p, n);
+    if (n == 1 && *p == '^' && t.size() < 4095) t += ' ';
+    p += n;
   }
   char h[40];
   formatexportnum(height * 1.3, decimals, false, h);
