@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/base/codepage.h"
 
@@ -57,11 +58,23 @@ std::string replacedots(const char* name) {
   return s;
 }
 
-zdxftextwriter::zdxftextwriter(const char* path) { file_ = std::fopen(path, "wb"); }
+bool CWriteDxfDwg::kitformat(const char* format) {
+  if (format == nullptr || std::strlen(format) <= 3) return false;
+  return strncasecmp(format, "DWG", 3) == 0 || strncasecmp(format, "DXB", 3) == 0 ||
+         strncasecmp(format, "DXF", 3) == 0;
+}
 
-zdxftextwriter::~zdxftextwriter() { close(); }
+CWriteDxfDwg::CWriteDxfDwg(bool inch, const char* format, bool splines, const char* path, const char* comment)
+    : kit_(kitformat(format)), inch_(inch), splines_(splines) {
+  // The comment belongs to a kit drawing, which never shows it either.
+  (void)comment;
+  if (!kit_ && path != nullptr && path[0] != '\0') file_ = std::fopen(path, "wb");
+  if (file_ != nullptr) readlinedefinitions(findlinedefinitions().c_str(), inch, &linedefs_);
+}
 
-bool zdxftextwriter::close() {
+CWriteDxfDwg::~CWriteDxfDwg() { close(); }
+
+bool CWriteDxfDwg::close() {
   if (file_ == nullptr) return true;
   const bool failed = std::ferror(file_) != 0;
   const bool closed = std::fclose(file_) == 0;
@@ -69,12 +82,12 @@ bool zdxftextwriter::close() {
   return !failed && closed;
 }
 
-void zdxftextwriter::group(int code, const char* value) {
+void CWriteDxfDwg::group(int code, const char* value) {
   if (file_ == nullptr) return;
   std::fprintf(file_, "%3d\r\n%s\r\n", code, value);
 }
 
-void zdxftextwriter::common(const zexporttunerecord* r) {
+void CWriteDxfDwg::common(const zexporttunerecord* r) {
   group(8, r->layer[0] != '\0' ? r->layer : "0");
   group(6, r->linetype[0] != '\0' ? r->linetype : "CONTINUOUS");
   char c[16];
@@ -82,7 +95,7 @@ void zdxftextwriter::common(const zexporttunerecord* r) {
   group(62, c);
 }
 
-void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx, const char* maxy,
+void CWriteDxfDwg::header(const char* minx, const char* miny, const char* maxx, const char* maxy,
                             const char (*layers)[81], int layercount, const std::vector<std::string>& linetypes) {
   group(0, "SECTION");
   group(2, "HEADER");
@@ -112,10 +125,24 @@ void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx
       group(0, "LTYPE");
       group(2, lt.c_str());
       group(70, "64");
-      group(3, "");
+      group(3, lt.c_str());
       group(72, "65");
-      group(73, "0");
-      group(40, "0.0");
+      const auto found = linedefs_.find(lt);
+      if (found == linedefs_.end()) {
+        group(73, "0");
+        group(40, "0.0");
+        continue;
+      }
+      const CLineDefinition& d = *found->second;
+      char v[40];
+      std::snprintf(v, sizeof v, "%d", static_cast<int>(d.dashes.size()));
+      group(73, v);
+      formatexportnum(d.patternlength(), 6, false, v);
+      group(40, v);
+      for (double dash : d.dashes) {
+        formatexportnum(dash, 6, false, v);
+        group(49, v);
+      }
     }
     group(0, "ENDTAB");
   }
@@ -137,7 +164,7 @@ void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx
   group(2, "BLOCKS");
 }
 
-void zdxftextwriter::beginblock(const char* name, int flags) {
+void CWriteDxfDwg::beginblock(const char* name, int flags) {
   const std::string n = replacedots(name);
   char f[16];
   std::snprintf(f, sizeof f, "%d", flags);
@@ -152,20 +179,20 @@ void zdxftextwriter::beginblock(const char* name, int flags) {
   if (file_ != nullptr) std::fputs(" 1\r\n\r\n", file_);
 }
 
-void zdxftextwriter::endblock() { group(0, "ENDBLK"); }
+void CWriteDxfDwg::endblock() { group(0, "ENDBLK"); }
 
-void zdxftextwriter::beginentities() {
+void CWriteDxfDwg::beginentities() {
   group(0, "ENDSEC");
   group(0, "SECTION");
   group(2, "ENTITIES");
 }
 
-void zdxftextwriter::endfile() {
+void CWriteDxfDwg::endfile() {
   group(0, "ENDSEC");
   group(0, "EOF");
 }
 
-void zdxftextwriter::insert(const char* name, const char* x, const char* y, const char* sx, const char* sy,
+void CWriteDxfDwg::insert(const char* name, const char* x, const char* y, const char* sx, const char* sy,
                             const char* angle) {
   group(0, "INSERT");
   group(8, "0");
@@ -178,7 +205,7 @@ void zdxftextwriter::insert(const char* name, const char* x, const char* y, cons
   group(50, angle);
 }
 
-void zdxftextwriter::line(const zexporttunerecord* r, const char* x1, const char* y1, const char* x2,
+void CWriteDxfDwg::line(const zexporttunerecord* r, const char* x1, const char* y1, const char* x2,
                           const char* y2) {
   group(0, "LINE");
   common(r);
@@ -197,7 +224,7 @@ void fmt9(double v, char* out) {
 
 }  // namespace
 
-void zdxftextwriter::arc(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item) {
+void CWriteDxfDwg::arc(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item) {
   zexportarc a;
   arcgeometry(item, &a, decimals, scale);
   double start = std::atan2(a.starty - a.centrey, a.startx - a.centrex) * kDegrees;
@@ -218,7 +245,7 @@ void zdxftextwriter::arc(const zexporttunerecord* r, double scale, int decimals,
   group(51, e);
 }
 
-void zdxftextwriter::circle(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item) {
+void CWriteDxfDwg::circle(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item) {
   zexportarc a;
   arcgeometry(item, &a, decimals, scale);
   char cx[64], cy[64], rad[64];
@@ -232,14 +259,22 @@ void zdxftextwriter::circle(const zexporttunerecord* r, double scale, int decima
   group(40, rad);
 }
 
-void zdxftextwriter::text(const zexporttunerecord* r, const char* text, int decimals, const char* x, const char* y,
+void CWriteDxfDwg::text(const zexporttunerecord* r, const char* text, int decimals, const char* x, const char* y,
                           double height, const char* angle) {
   std::string t;
-  for (const char* p = text; *p != '\0' && t.size() < 4095; ++p) {
+  for (const char* p = text; *p != '\0';) {
+    // A double-byte character whose trail byte reads as a caret is no
+    // caret, and a character is never cut in two at the end.
+    const size_t n = qb::charlen(p);
+    if (t.size() + n > 4095) break;
     // Group 1 is one line: a line break inside would end the value early.
-    if (*p == '\r' || *p == '\n') continue;
-    t += *p;
-    if (*p == '^' && t.size() < 4095) t += ' ';
+    if (n == 1 && (*p == '\r' || *p == '\n')) {
+      ++p;
+      continue;
+    }
+    t.append(p, n);
+    if (n == 1 && *p == '^' && t.size() < 4095) t += ' ';
+    p += n;
   }
   char h[40];
   formatexportnum(height * 1.3, decimals, false, h);
@@ -254,7 +289,7 @@ void zdxftextwriter::text(const zexporttunerecord* r, const char* text, int deci
   group(72, "0");
 }
 
-void zdxftextwriter::dimension(const zexporttunerecord* r, const char* text, int block, int type,
+void CWriteDxfDwg::dimension(const zexporttunerecord* r, const char* text, int block, int type,
                                const char* textangle, const std::pair<int, std::string>* points, int count) {
   group(0, "DIMENSION");
   group(1, text);

@@ -8,21 +8,39 @@
 #include <vector>
 
 #include "core/exchange/exporttuning.h"
+#include "core/exchange/linetypedefs.h"
 
-class zdxftextwriter {
+// The writer of one DXF output file. A format name of the drawing kit
+// (kitformat) asks for the kit's drawing database, which this system does
+// not have: such a writer has no target and writes nothing. Any other name
+// (none, "DXF", "DWG") opens the path for an R12 text file.
+class CWriteDxfDwg {
  public:
-  // Opens the path for writing; ok() tells whether it could.
-  explicit zdxftextwriter(const char* path);
-  ~zdxftextwriter();
-  zdxftextwriter(const zdxftextwriter&) = delete;
-  zdxftextwriter& operator=(const zdxftextwriter&) = delete;
+  CWriteDxfDwg(bool inch, const char* format, bool splines, const char* path, const char* comment);
+  ~CWriteDxfDwg();
+  CWriteDxfDwg(const CWriteDxfDwg&) = delete;
+  CWriteDxfDwg& operator=(const CWriteDxfDwg&) = delete;
 
+  // Longer than three characters and beginning with DWG, DXB or DXF, in
+  // any letter case.
+  static bool kitformat(const char* format);
+
+  // Has the writer a target (the text file could be opened)?
   bool ok() const { return file_ != nullptr; }
+  bool kitmode() const { return kit_; }
+  bool inch() const { return inch_; }
+  // Bezier curves go out as splines (only a kit drawing has them).
+  bool splines() const { return splines_; }
+  // The line-type definitions read when the writer was made; a test may
+  // set its own before the header.
+  zlinedefinitions& linedefinitions() { return linedefs_; }
   // Flushes and closes; false when a write failed.
   bool close();
 
   // linetypes: the line types the entities name besides CONTINUOUS, each
-  // defined (without a dash pattern of its own) so that readers keep it.
+  // defined so that readers keep it: with its dash pattern from the
+  // line-type definition file, or with none where the file has no pattern
+  // of that name.
   void header(const char* minx, const char* miny, const char* maxx, const char* maxy, const char (*layers)[81],
               int layercount, const std::vector<std::string>& linetypes = {});
   void beginblock(const char* name, int flags);
@@ -49,6 +67,10 @@ class zdxftextwriter {
  private:
   void common(const zexporttunerecord* r);
   FILE* file_ = nullptr;
+  bool kit_ = false;
+  bool inch_ = false;
+  bool splines_ = false;
+  zlinedefinitions linedefs_;
 };
 
 // A core text in the forms a DXF text value takes: the degree sign, the

@@ -788,7 +788,7 @@ class zrulerun {
   zitem* tail_ = nullptr;
 };
 
-void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const zexporttuning* tuning = nullptr) {
+void writeline(zexportrun& run, CWriteDxfDwg& dxf, const zlineitem* l, const zexporttuning* tuning = nullptr) {
   zexporttunerecord scratch;
   // The drawn lines of a dimension are written as the dimension is.
   const zexporttunerecord* r = styled(run, linerecord(run, l, tuning), tuning == &run.dimtuning ? 20 : l->typecode,
@@ -806,7 +806,7 @@ void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const z
   }
 }
 
-void writetextline(zexportrun& run, zdxftextwriter& dxf, const zexporttunerecord* r, const ztextcell& c,
+void writetextline(zexportrun& run, CWriteDxfDwg& dxf, const zexporttunerecord* r, const ztextcell& c,
                    const std::string& text) {
   if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
     return;
@@ -820,7 +820,7 @@ void writetextline(zexportrun& run, zdxftextwriter& dxf, const zexporttunerecord
 // its own reference point, its symbols in their DXF forms. The lines are
 // laid out from the text with those forms in place, so that a symbol does
 // not cut its line into the pieces the core draws it in.
-void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
+void writetext(zexportrun& run, CWriteDxfDwg& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
   zexporttunerecord scratch;
   const zexporttunerecord* r = styled(run, textrecord(run, t, tuning), tuning == &run.dimtuning ? 20 : textcode(run),
                                       &scratch);
@@ -955,7 +955,7 @@ std::string dimensiontext(const zexportrun& run, const zdimitem* d) {
   return body;
 }
 
-void writedimension(zexportrun& run, zdxftextwriter& dxf, const zdimitem* d, int block) {
+void writedimension(zexportrun& run, CWriteDxfDwg& dxf, const zdimitem* d, int block) {
   int code = 20;
   double width = 0.0;
   zexporttunerecord scratch;
@@ -970,8 +970,8 @@ void writedimension(zexportrun& run, zdxftextwriter& dxf, const zdimitem* d, int
   dxf.dimension(r, text.c_str(), block, g.type, g.angle.c_str(), g.groups.data(), static_cast<int>(g.groups.size()));
 }
 
-int writedxf(zexportrun& run, const char* path) {
-  zdxftextwriter dxf(path);
+int writedxf(zexportrun& run, const char* path, bool inch, const char* format, bool splines, const char* comment) {
+  CWriteDxfDwg dxf(inch, format, splines, path, comment);
   if (!dxf.ok()) return -1;
   zsize_tag extent;
   collectlayers(&run, &extent);
@@ -2013,13 +2013,6 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   return 1;
 }
 
-// A format name of the drawing kit: longer than three characters and
-// beginning with DWG, DXB or DXF.
-bool kitformat(const char* name) {
-  if (name == nullptr || std::strlen(name) <= 3) return false;
-  return strncasecmp(name, "DWG", 3) == 0 || strncasecmp(name, "DXB", 3) == 0 || strncasecmp(name, "DXF", 3) == 0;
-}
-
 }  // namespace
 
 int dxftuningmode(const char* tuning, bool* valid) {
@@ -2031,15 +2024,13 @@ int dxftuningmode(const char* tuning, bool* valid) {
 
 int writeexchangefile(const zenviron* section, const char* filename, const char* comment, const char* tuning,
                       int format, bool inch, const ztransform_tag* transform, const char* dxfline, bool dxfsettings) {
-  (void)comment;
-  (void)dxfsettings;
   if (format == 0) return 1;
   // Illustrator 3, and Illustrator 8 (an EPSF keyword of another version,
   // and the default kind).
   if (format == 5 || format == 6) return writeillustratorfile(section, filename, tuning, format, transform);
   // No other kind has a file of its own.
   if (format != 4 && format != 1 && format != 2 && format != 3 && format != 7) return -1;
-  if (format == 4 && kitformat(dxfline)) {
+  if (format == 4 && CWriteDxfDwg::kitformat(dxfline)) {
     // The drawing kit that writes DWG, DXB and later DXF releases is not
     // part of this system.
     setmsg("UICSYS");
@@ -2072,5 +2063,6 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   if (run.useoneups) collectoneups(&run);
   if (!msgok()) return 0;
   if (format == 7) return writeddes3(run, filename, inch);
-  return format == 4 ? writedxf(run, filename) : writedietext(run, filename, inch);
+  return format == 4 ? writedxf(run, filename, inch, dxfline, dxfsettings, comment)
+                     : writedietext(run, filename, inch);
 }

@@ -224,21 +224,61 @@ zexporttunerecord* freeexporttuning(zexporttuning* tuning) {
   return nullptr;
 }
 
-int exporttuningsplines(const char* filename, bool* splines) {
-  if (splines != nullptr) *splines = false;
-  std::string text;
-  if (!readfiletext(filename, &text)) return 0;
-  const std::vector<std::string> lines = splitlines(text.data(), static_cast<long>(text.size()));
-  size_t i = firstline(lines);
-  if (i >= lines.size() || !istuningheader(lines[i])) return 2;
-  for (++i; i < lines.size(); ++i) {
-    if (iscomment(lines[i])) continue;
-    int numbers[kExportHeaderCount];
-    const int n = readheader(lines[i], numbers);
-    if (splines != nullptr) *splines = n >= 8 && numbers[7] > 0;
+namespace {
+
+// One line of an open file, cut to its first 132 characters, without the
+// line break; false at the end of the file.
+bool readtuningline(FILE* f, std::string* line) {
+  line->clear();
+  int c = std::fgetc(f);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (line->size() < kLineMax + 1) line->push_back(static_cast<char>(c));
+    c = std::fgetc(f);
+  }
+  if (!line->empty() && line->size() <= kLineMax + 1 && line->back() == '\r') line->pop_back();
+  if (line->size() > kLineMax) line->resize(kLineMax);
+  return true;
+}
+
+}  // namespace
+
+bool checkexporttuning(const char* filename, FILE** channel, bool* opened, bool* isexporttuning) {
+  *channel = nullptr;
+  *opened = false;
+  *isexporttuning = false;
+  if (filename == nullptr || filename[0] == '\0') return false;
+  FILE* f = std::fopen(filename, "rb");
+  if (f == nullptr) return false;
+  *channel = f;
+  *opened = true;
+  std::string line;
+  while (readtuningline(f, &line)) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    *isexporttuning = istuningheader(line);
     break;
   }
-  return 1;
+  return *isexporttuning;
+}
+
+int exporttuningsplines(const char* filename, bool* splines) {
+  if (splines != nullptr) *splines = false;
+  FILE* f = nullptr;
+  bool opened = false, tuning = false;
+  checkexporttuning(filename, &f, &opened, &tuning);
+  if (!opened) return 0;
+  if (tuning) {
+    std::string line;
+    while (readtuningline(f, &line)) {
+      if (iscomment(line)) continue;
+      int numbers[kExportHeaderCount];
+      const int n = readheader(line, numbers);
+      if (splines != nullptr) *splines = n >= 8 && numbers[7] > 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  return tuning ? 1 : 2;
 }
 
 int exporttuningstate(const char* filename) { return exporttuningsplines(filename, nullptr); }
@@ -263,9 +303,9 @@ int parseexporttuning(int kind, int wanted, const char* text, long length, zexpo
   if (!nextline(&line)) return 0;
   int numbers[kExportHeaderCount];
   const int n = readheader(line, numbers);
-  if (n < 2) return 0;
   for (int k = 0; k < n; ++k) tuning->header[k] = numbers[k];
   if (kind == 4 || kind == 7) tuning->header[3] = 1;
+  if (n < 2) return 0;
 
   int count = 0;
   zexporttunerecord** tail = &tuning->records;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ zexporttunerecord* newexporttunerecord(int kind);
 // Frees the records (the header numbers stay); returns null.
 zexporttunerecord* freeexporttuning(zexporttuning* tuning);
 
+// Opens the file and compares its first non-empty line with the export
+// tuning headers. opened is false for an empty name or a file that cannot
+// be opened; otherwise the channel is open after that line, for the caller
+// to read on and close. True for an export tuning file.
+bool checkexporttuning(const char* filename, FILE** channel, bool* opened, bool* isexporttuning);
 // 0 when the file cannot be opened, 1 for an export tuning file, 2 for
 // another file.
 int exporttuningstate(const char* filename);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "buildpaths.h"
 #include "core/exchange/ddes3read.h"
@@ -25,7 +26,9 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/geom/primitives.h"
+#include "core/model/searchlist.h"
 #include "core/model/sectiontree.h"
+#include "platform/base/paths.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "korvid/settings.h"
@@ -272,6 +275,10 @@ TEST_F(ExchangeWrite, ArcsTextsAndFormatNames) {
     EXPECT_EQ(ezdxfentities(file), "ARC TEXT");
   }
 
+  // The bare name DWG is the R12 text file too.
+  const std::string bare = path("B.DXF");
+  ASSERT_EQ(run("SAVE '" + bare + "' DXF DWG"), "      ");
+  EXPECT_NE(readfile(bare).find("$ACADVER\r\n  1\r\nAC1009\r\n"), std::string::npos);
   // Release names of the drawing kit are not available; nothing is written.
   const std::string kit = path("K.DXF");
   EXPECT_EQ(run("SAVE '" + kit + "' DXF DWG2007"), "UICSYS");
@@ -314,6 +321,36 @@ TEST_F(ExchangeWrite, RuleTypesGoOutAsColours) {
   EXPECT_EQ(count(m, 2, "CREASES"), 1) << "the layer table holds the defaults' layer";
   if (haveezdxf()) {
     EXPECT_EQ(ezdxfaudit(mapped), "0 0");
+  }
+}
+
+// The line types the drawing names take their dash patterns from the
+// line-type definition file found on the search list, in the file's units.
+TEST_F(ExchangeWrite, LineTypesTakeTheirPatternsFromTheDefinitionFile) {
+  ASSERT_EQ(run("FROM 0,10 TO 60,10 TYPE 2"), "      ");
+  std::ofstream(path("DXFOUTDEF")) << "2 *\n5 DASHED CREASES\n";
+  const fs::path lib = dir_ / "lib";
+  fs::create_directories(lib);
+  std::ofstream(lib / "LinetypeDefinitions.xml")
+      << "<Definitions><Linetype name=\"DASHED\" count=\"2\" Dash1=\"6.35\" Dash2=\"-3.175\"/></Definitions>";
+  zsearchentry* saved = nullptr;
+  icopysearch_impl(getsearchlist(), &saved);
+  zsearchentry* list = getsearchlist();
+  addsearchentry((qb::fromsyspath(lib.string()) + "\\").c_str(), "", kSearchText, &list, true);
+  setsearchlist(list);
+  const std::string mm = path("MM.DXF"), inch = path("IN.DXF");
+  EXPECT_EQ(run("SAVE '" + mm + "' DXF"), "      ");
+  EXPECT_EQ(run("SAVE '" + inch + "' DXF INCH"), "      ");
+  list = setsearchlist(saved);
+  iclearsearch_impl(&list);
+  fs::remove(path("DXFOUTDEF"));
+  const auto m = groups(readfile(mm));
+  EXPECT_EQ(after(m, "LTYPE", 73), "2");
+  EXPECT_EQ(after(m, "LTYPE", 40), "9.525");
+  EXPECT_EQ(after(m, "LTYPE", 49), "6.35");
+  EXPECT_EQ(after(groups(readfile(inch)), "LTYPE", 40), "0.375");
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfaudit(mm), "0 0");
   }
 }
 
@@ -530,6 +567,89 @@ TEST(ExportTuning, NumbersAndArcs) {
   arcgeometry(&q, &a, 3, 1.0);
   EXPECT_NEAR(a.sweep, -1.5707963, 1e-6);
   EXPECT_NEAR(a.length, 15.707963, 1e-5);
+}
+
+// The states the output command chooses by, and the splines flag of the
+// header line; a header line of one number stores it and ends the reading.
+TEST(ExportTuning, FileStatesAndSplines) {
+  const fs::path dir = fs::temp_directory_path() / ("qb_tunestate_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto put = [&](const char* name, const std::string& text) {
+    const std::string p = (dir / name).string();
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return p;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    int state;
+    bool splines;
+  } cases[] = {
+      {"eight.tun", "\r\n#ExportTuning V2.0\r\n# note\r\n! note\r\n\r\n5 3 0 0 0 1 0 2\r\n", 1, true},
+      {"seven.tun", "#ExportTuning V1.0\n5 3 0 0 0 1 2\n", 1, false},
+      {"zero.tun", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 1\n", 1, false},
+      {"header.tun", "#ExportTuning V1.0\n", 1, false},
+      {"other.dxf", "  0\nSECTION\n", 2, false},
+      {"empty.tun", "", 2, false},
+  };
+  for (const auto& c : cases) {
+    const std::string p = put(c.name, c.text);
+    bool splines = !c.splines;
+    EXPECT_EQ(exporttuningsplines(p.c_str(), &splines), c.state) << c.name;
+    EXPECT_EQ(splines, c.splines) << c.name;
+    EXPECT_EQ(exporttuningstate(p.c_str()), c.state) << c.name;
+  }
+  EXPECT_EQ(exporttuningstate((dir / "none.tun").string().c_str()), 0);
+  std::FILE* channel = nullptr;
+  bool opened = true, tuning = true;
+  EXPECT_FALSE(checkexporttuning("", &channel, &opened, &tuning));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(channel, nullptr);
+  // The channel is left after the header line for the caller.
+  const std::string eight = (dir / "eight.tun").string();
+  ASSERT_TRUE(checkexporttuning(eight.c_str(), &channel, &opened, &tuning));
+  ASSERT_NE(channel, nullptr);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, channel), nullptr);
+  EXPECT_STREQ(line, "# note\r\n");
+  std::fclose(channel);
+
+  zexporttuning t;
+  const char* one = "#ExportTuning V1.0\n7\na * * * * *\n1 CUT\n";
+  EXPECT_EQ(parseexporttuning(4, -1, one, static_cast<long>(std::strlen(one)), &t), 0);
+  EXPECT_EQ(t.records, nullptr);
+  EXPECT_EQ(t.header[0], 7);
+  EXPECT_EQ(t.header[1], 3);
+  fs::remove_all(dir);
+}
+
+// The format name chooses the R12 text file or the drawing kit, which is
+// not here: a kit writer has no target and makes no file.
+TEST(ExportTuning, FormatNamesChooseTheWriter) {
+  const fs::path dir = fs::temp_directory_path() / ("qb_dxfmode_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const struct {
+    const char* format;
+    bool kit;
+  } cases[] = {{nullptr, false}, {"", false},       {"DXF", false},   {"dwg", false},    {"DXB", false},
+               {"DX", false},    {"ABCD", false},   {"DXF12", true},  {"dwg2007", true}, {"DWG2000", true},
+               {"DWG99", true},  {"dxb11", true},   {"DXFX", true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string p = (dir / ("f" + std::to_string(n++) + ".dxf")).string();
+    EXPECT_EQ(CWriteDxfDwg::kitformat(c.format), c.kit) << (c.format ? c.format : "null");
+    {
+      CWriteDxfDwg w(false, c.format, true, p.c_str(), "comment");
+      EXPECT_EQ(w.kitmode(), c.kit);
+      EXPECT_EQ(w.ok(), !c.kit);
+      EXPECT_TRUE(w.splines());
+      w.endfile();
+    }
+    EXPECT_EQ(fs::exists(p), !c.kit) << (c.format ? c.format : "null");
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ExportTuning, BlockNames) { EXPECT_EQ(replacedots("A.B.C"), "A_B_C"); }
