@@ -301,12 +301,35 @@ void trimoverlapped(zwalker& w, zitemtree* node, const zfinding& f) {
   updateancestors(node);
 }
 
-void recordsegment(zoverlaptest* rec, const zitem* longer, const zfinding& f) {
+// The overlapping stretch of a pair as a copy of one of its items: for a
+// cover from one end the second set's item from the covered end of the
+// yielding item (p1 ... p2 being the part outside), otherwise the longer
+// item from p1 to p2 in its own sense, so that an arc keeps the short way
+// between them.
+void recordsegment(zoverlaptest* rec, const zitem* longer, const zitem* second, const zgeomline& y,
+                   const zfinding& f) {
   if (rec->segments == 0 || f.code < 1) return;
-  zitem* copy = icopyitem_impl(longer);
+  const zitem* from = f.code == 2 ? second : longer;
+  zcoord_tag a = f.p1, b = f.p2;
+  if (f.code == 2) {
+    if (samepoint(f.p1, startof(y))) {
+      a = f.p2;
+      b = endof(y);
+    } else {
+      a = startof(y);
+      b = f.p1;
+    }
+  }
+  const zgeomline& g = asline(from)->geom;
+  zcoord_tag foot;
+  float pa = 0.0f, pb = 0.0f, d = 0.0f;
+  project(a, g, &foot, &pa, &d);
+  project(b, g, &foot, &pb, &d);
+  if (pa > pb) std::swap(a, b);
+  zitem* copy = icopyitem_impl(from);
   setitembridges(nullptr, copy);
-  setitemend(2, &f.p1, copy);
-  setitemend(1, &f.p2, copy);
+  setitemend(2, &a, copy);
+  setitemend(1, &b, copy);
   if (asline(copy)->geom.length <= kTol) {
     ideleteitem_impl(&copy);
     return;
@@ -383,7 +406,7 @@ zfinding crossing(const zgeomline& y, const zgeomline& k, bool extend) {
     const zfinding f = classifyoverlap(gy, gk);
     if (f.code <= 0) return;
     goverlap.overlapped = 1;
-    if (outside) recordsegment(rec, gy.length >= gk.length ? yleaf->item : (ayields ? ib : ia), f);
+    if (outside) recordsegment(rec, gy.length >= gk.length ? yleaf->item : (ayields ? ib : ia), ib, gy, f);
     if (outside) highlightpair(rec, ia, ib);
     if (goverlap.repair && !transformed) trimoverlapped(w, yleaf, f);
     return;
