@@ -13,6 +13,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
 #include "core/lang/recordcopy.h"
@@ -209,6 +210,9 @@ struct zwalker {
   // top level of the two trees (the layers a view shows, say).
   const zselblock* ranges = nullptr;
   const zitemtree* roots[2] = {nullptr, nullptr};
+  // The layers the print item of the include each side is inside shows
+  // (empty: every layer).
+  std::vector<uint16_t> overlay[2] = {};
 };
 
 bool passes(zoverlaptest* rec, const zitem* it) {
@@ -442,9 +446,15 @@ bool outsideranges(const zwalker& w, const zitemtree* n) {
   return true;
 }
 
-bool skipsection(const zwalker& w, const zitemtree* n, int depth) {
+bool skipsection(const zwalker& w, const zitemtree* n, int depth, bool firstside) {
   const zoverlaptest* rec = w.rec;
   const zsechead* h = n->header;
+  // Inside an include, a layer its print item does not show is no part of
+  // the placed design as it is drawn.
+  const std::vector<uint16_t>& overlay = w.overlay[firstside ? 0 : 1];
+  if (h != nullptr && !overlay.empty() && h->placement == nullptr &&
+      !layerinlist(n, overlay.data(), static_cast<int>(overlay.size())))
+    return true;
   // A section of a class the filter leaves out is not looked into, as a
   // search with the same filter would not.
   if (h != nullptr && h->placement == nullptr && n != w.roots[0] && n != w.roots[1] &&
@@ -502,8 +512,17 @@ bool enterinclude(zwalker& w, zitemtree* node, bool firstside, zitemtree* other,
   if (firstside) rec->entered1[rec->entered1count++] = placed;
   else rec->entered2[rec->entered2count++] = placed;
   rec->relative[depth + 1] = rel;
-  if (firstside) walk(w, placed->rootsection, depth + 1, other);
-  else walk(w, other, depth + 1, placed->rootsection);
+  std::vector<uint16_t>& overlay = w.overlay[firstside ? 0 : 1];
+  std::vector<uint16_t> outer;
+  outer.swap(overlay);
+  int count = 0;
+  getprintitemoverlay(placed, node->header->classcode, &overlay, &count);
+  overlay.resize(static_cast<size_t>(count > 0 ? count : 0));
+  if (msgok()) {
+    if (firstside) walk(w, placed->rootsection, depth + 1, other);
+    else walk(w, other, depth + 1, placed->rootsection);
+  }
+  overlay.swap(outer);
   if (firstside) --rec->entered1count;
   else --rec->entered2count;
   return true;
@@ -530,14 +549,14 @@ void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   }
   const bool opena = (!la && lb) || (!la && shorterside(ea) > shorterside(b->extent));
   if (opena) {
-    if (skipsection(w, a, depth)) return;
+    if (skipsection(w, a, depth, true)) return;
     if (enterinclude(w, a, true, b, depth)) return;
     // The second child's wait for memory overlaps the walk of the first.
     __builtin_prefetch(a->right);
     walk(w, a->left, depth, b);
     if (!leaf(a) && a->right != nullptr) walk(w, a->right, depth, b);
   } else {
-    if (skipsection(w, b, depth)) return;
+    if (skipsection(w, b, depth, false)) return;
     if (enterinclude(w, b, false, a, depth)) return;
     __builtin_prefetch(b->right);
     walk(w, a, depth, b->left);
