@@ -738,7 +738,7 @@ void checkoverlapdefault(zitemtree* p, zitemtree* q, float tolerance) {
   }
   zseldata all;
   iinitseldata_impl(&all);
-  checkoverlap(nullptr, nullptr, p, q, &all, tolerance, true);
+  checkoverlap(nullptr, doc, p, q, &all, tolerance, true);
   if (doc != nullptr) doc->undo.undoon = saved;
 }
 
