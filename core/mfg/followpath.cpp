@@ -2261,21 +2261,19 @@ zitem* followoutline(const zenviron* env, const zseldata* filter, float toleranc
   if (chosen != nullptr) {
     igetmidpt_impl(chosen, &best);
   } else {
-    // Any item reaching the right edge: its rightmost crossing with a
-    // horizontal probe through its own height.
+    // Any item reaching the right edge: where it meets the probe, that is
+    // its rightmost point. A point part-way along it could lie inside the
+    // drawing (a crease running in from a corner), and a walk from there
+    // would not be the outline.
     for (const zlineitem* n : ps.nearitems) {
+      const zgeomline& g = n->geom;
+      if (!(g.length > kSame)) continue;
       zsize_tag b;
       itemextent(nullptr, n, 1, &b);
       if (b.xmax < e.xmax - 0.01f) continue;
-      zgeomline h{};
-      h.radius = -1.0f;
-      const float y = b.ymin + (b.ymax - b.ymin) * 0.5f;
-      h.startx = e.xmin - 1.0f;
-      h.endx = e.xmax + 1.0f;
-      h.starty = h.endy = y;
-      h.length = h.endx - h.startx;
-      for (const zcross& c : tolerantintersect(h, n->geom, 0.01f))
-        if (c.pa.x > best.x) best = c.pa;
+      zcoord_tag at = g.endx > g.startx ? gend(g) : gstart(g);
+      if (isarc(g) && b.xmax > at.x + kSame) at = {g.centrex + g.radius, g.centrey};
+      if (at.x > best.x) best = at;
     }
   }
   freenear();

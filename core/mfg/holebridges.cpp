@@ -397,10 +397,13 @@ void connectholes(zholesec* outer, zholesec* holes, zholesec** result) {
       deleteloop(&h);
       continue;
     }
-    // A ray ending on the loop's start moves along its first item.
+    // A ray ending on the loop's start moves along its first item, even
+    // when the crossing was reported on the last item ending there: cut at
+    // the closing point, the loop would keep no part after the opening.
     zcoord_tag ts;
     itemstartpt(target->items, &ts);
-    if (xitem == target->items && samept(x, ts)) {
+    if (samept(x, ts)) {
+      xitem = target->items;
       const float len = itemlength(xitem);
       const float d = std::min(len * 0.5f, 0.1f);
       x = alongitem(xitem, d);

@@ -13,6 +13,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
 #include "core/lang/recordcopy.h"
@@ -209,6 +210,9 @@ struct zwalker {
   // top level of the two trees (the layers a view shows, say).
   const zselblock* ranges = nullptr;
   const zitemtree* roots[2] = {nullptr, nullptr};
+  // The layers the print item of the include each side is inside shows
+  // (empty: every layer).
+  std::vector<uint16_t> overlay[2] = {};
 };
 
 bool passes(zoverlaptest* rec, const zitem* it) {
@@ -301,12 +305,35 @@ void trimoverlapped(zwalker& w, zitemtree* node, const zfinding& f) {
   updateancestors(node);
 }
 
-void recordsegment(zoverlaptest* rec, const zitem* longer, const zfinding& f) {
+// The overlapping stretch of a pair as a copy of one of its items: for a
+// cover from one end the second set's item from the covered end of the
+// yielding item (p1 ... p2 being the part outside), otherwise the longer
+// item from p1 to p2 in its own sense, so that an arc keeps the short way
+// between them.
+void recordsegment(zoverlaptest* rec, const zitem* longer, const zitem* second, const zgeomline& y,
+                   const zfinding& f) {
   if (rec->segments == 0 || f.code < 1) return;
-  zitem* copy = icopyitem_impl(longer);
+  const zitem* from = f.code == 2 ? second : longer;
+  zcoord_tag a = f.p1, b = f.p2;
+  if (f.code == 2) {
+    if (samepoint(f.p1, startof(y))) {
+      a = f.p2;
+      b = endof(y);
+    } else {
+      a = startof(y);
+      b = f.p1;
+    }
+  }
+  const zgeomline& g = asline(from)->geom;
+  zcoord_tag foot;
+  float pa = 0.0f, pb = 0.0f, d = 0.0f;
+  project(a, g, &foot, &pa, &d);
+  project(b, g, &foot, &pb, &d);
+  if (pa > pb) std::swap(a, b);
+  zitem* copy = icopyitem_impl(from);
   setitembridges(nullptr, copy);
-  setitemend(2, &f.p1, copy);
-  setitemend(1, &f.p2, copy);
+  setitemend(2, &a, copy);
+  setitemend(1, &b, copy);
   if (asline(copy)->geom.length <= kTol) {
     ideleteitem_impl(&copy);
     return;
@@ -383,7 +410,7 @@ zfinding crossing(const zgeomline& y, const zgeomline& k, bool extend) {
     const zfinding f = classifyoverlap(gy, gk);
     if (f.code <= 0) return;
     goverlap.overlapped = 1;
-    if (outside) recordsegment(rec, gy.length >= gk.length ? yleaf->item : (ayields ? ib : ia), f);
+    if (outside) recordsegment(rec, gy.length >= gk.length ? yleaf->item : (ayields ? ib : ia), ib, gy, f);
     if (outside) highlightpair(rec, ia, ib);
     if (goverlap.repair && !transformed) trimoverlapped(w, yleaf, f);
     return;
@@ -419,9 +446,15 @@ bool outsideranges(const zwalker& w, const zitemtree* n) {
   return true;
 }
 
-bool skipsection(const zwalker& w, const zitemtree* n, int depth) {
+bool skipsection(const zwalker& w, const zitemtree* n, int depth, bool firstside) {
   const zoverlaptest* rec = w.rec;
   const zsechead* h = n->header;
+  // Inside an include, a layer its print item does not show is no part of
+  // the placed design as it is drawn.
+  const std::vector<uint16_t>& overlay = w.overlay[firstside ? 0 : 1];
+  if (h != nullptr && !overlay.empty() && h->placement == nullptr &&
+      !layerinlist(n, overlay.data(), static_cast<int>(overlay.size())))
+    return true;
   // A section of a class the filter leaves out is not looked into, as a
   // search with the same filter would not.
   if (h != nullptr && h->placement == nullptr && n != w.roots[0] && n != w.roots[1] &&
@@ -479,8 +512,17 @@ bool enterinclude(zwalker& w, zitemtree* node, bool firstside, zitemtree* other,
   if (firstside) rec->entered1[rec->entered1count++] = placed;
   else rec->entered2[rec->entered2count++] = placed;
   rec->relative[depth + 1] = rel;
-  if (firstside) walk(w, placed->rootsection, depth + 1, other);
-  else walk(w, other, depth + 1, placed->rootsection);
+  std::vector<uint16_t>& overlay = w.overlay[firstside ? 0 : 1];
+  std::vector<uint16_t> outer;
+  outer.swap(overlay);
+  int count = 0;
+  getprintitemoverlay(placed, node->header->classcode, &overlay, &count);
+  overlay.resize(static_cast<size_t>(count > 0 ? count : 0));
+  if (msgok()) {
+    if (firstside) walk(w, placed->rootsection, depth + 1, other);
+    else walk(w, other, depth + 1, placed->rootsection);
+  }
+  overlay.swap(outer);
   if (firstside) --rec->entered1count;
   else --rec->entered2count;
   return true;
@@ -507,14 +549,14 @@ void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   }
   const bool opena = (!la && lb) || (!la && shorterside(ea) > shorterside(b->extent));
   if (opena) {
-    if (skipsection(w, a, depth)) return;
+    if (skipsection(w, a, depth, true)) return;
     if (enterinclude(w, a, true, b, depth)) return;
     // The second child's wait for memory overlaps the walk of the first.
     __builtin_prefetch(a->right);
     walk(w, a->left, depth, b);
     if (!leaf(a) && a->right != nullptr) walk(w, a->right, depth, b);
   } else {
-    if (skipsection(w, b, depth)) return;
+    if (skipsection(w, b, depth, false)) return;
     if (enterinclude(w, b, false, a, depth)) return;
     __builtin_prefetch(b->right);
     walk(w, a, depth, b->left);
@@ -696,7 +738,7 @@ void checkoverlapdefault(zitemtree* p, zitemtree* q, float tolerance) {
   }
   zseldata all;
   iinitseldata_impl(&all);
-  checkoverlap(nullptr, nullptr, p, q, &all, tolerance, true);
+  checkoverlap(nullptr, doc, p, q, &all, tolerance, true);
   if (doc != nullptr) doc->undo.undoon = saved;
 }
 

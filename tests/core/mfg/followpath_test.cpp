@@ -695,8 +695,9 @@ TEST(FollowPath, ALongWalkOverDenseTeethSeesEachDesignAsDrawn) {
     zitem* r = followoutline(&env, &all, 0.005f);
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(closedchain(r));
-    // Every item, the one it starts on in two.
-    EXPECT_EQ(countlist(r), 2001);
+    // Every item once: the walk starts at the tip of a tooth on the right
+    // edge, where two items meet.
+    EXPECT_EQ(countlist(r), 2000);
     areas[k] = std::fabs(calcchainarea(r));
     idelitemlist_impl(&r);
     ideletetree_impl(&tree);
@@ -734,6 +735,30 @@ TEST(FollowPath, OutlineFromARightEdgeWithGapsAtBothEnds) {
     ideletetree_impl(&tree);
     clearmsg();
   }
+}
+
+// A drawing whose rightmost point is a corner, with a crease running from
+// that corner into the drawing: the walk starts where the drawing reaches
+// its right edge, on the outline, not part-way along the crease.
+TEST(FollowPath, OutlineStartsAtTheRightmostCorner) {
+  zitem* items = join(line(10, 0, 0, 10), join(line(0, 10, -10, 0), join(line(-10, 0, 0, -10),
+                                                                          join(line(0, -10, 10, 0), line(10, 0, 2, -3)))));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zitem* r = followoutline(&env, &all, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 200.0f, 1e-2);
+  for (const zitem* it = r; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(it)->geom;
+    EXPECT_NEAR(std::fabs(g.startx) + std::fabs(g.starty), 10.0f, 1e-3) << "off the outline";
+  }
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+  clearmsg();
 }
 
 }  // namespace

@@ -417,3 +417,45 @@ TEST(LoopEdges, NestingOfLoops) {
     CleanUpHoleSecStruct_impl(&list);
   }
 }
+
+// A ray from a hole that meets its outer loop exactly at the loop's start
+// opens the outer loop a little along its first item, whichever of the two
+// items meeting at that corner the ray reported.
+TEST(LoopEdges, HoleRayAtTheOuterLoopsStartMovesAlongItsFirstItem) {
+  const std::vector<zcoord_tag> corners = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};
+  // Whole sides; the first side in two (the ray's tie then reports the
+  // last side, which starts further left); the last side in two.
+  for (int variant : {0, 1, 2}) {
+    std::vector<zitem*> order;
+    for (int k = 0; k < 4; ++k) {
+      const zcoord_tag a = corners[k], b = corners[(k + 1) % 4];
+      const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+      if ((variant == 1 && k == 0) || (variant == 2 && k == 3)) {
+        order.push_back(line(a.x, a.y, m.x, m.y));
+        order.push_back(line(m.x, m.y, b.x, b.y));
+      } else {
+        order.push_back(line(a.x, a.y, b.x, b.y));
+      }
+    }
+    zitem* outer = chain(order);
+    zitem* hole = chain({line(1, 0, 0, -1), line(0, -1, -1, 0), line(-1, 0, 0, 1), line(0, 1, 1, 0)});
+    zholesec* list = linked({record(outer, 1000), record(hole, 1000)});
+    int16_t counter = 0;
+    nestloops(1, &list, &counter);
+    ASSERT_EQ(countloops(list), 3) << variant;
+    // Outer part up to the opening, the hole with its bridges, the rest.
+    const zholesec* h = list->next;
+    const zitem* in = h->items;
+    ASSERT_EQ(code(in), kHoleBridgeCode);
+    const zcoord_tag x = startof(in);
+    const float d = 0.1f / std::sqrt(2.0f);
+    EXPECT_NEAR(x.x, 10.0f - d, 1e-4) << variant;
+    EXPECT_NEAR(x.y, d, 1e-4) << variant;
+    EXPECT_NEAR(endof(in).x, 1.0f, 1e-4);
+    mergeloopgroups(list);
+    ASSERT_EQ(countloops(list), 1);
+    EXPECT_TRUE(closedchain(list->items));
+    EXPECT_NEAR(calcchainarea(list->items), 200.0f - 2.0f, 1e-2);
+    CleanUpHoleSecStruct_impl(&list);
+  }
+}

@@ -218,3 +218,56 @@ TEST(Overlaps, OnlySectionsTheFilterTakesInAreRepaired) {
   }
 }
 }  // namespace
+
+namespace {
+
+// The stretches one pair of one set gives, as the record's list.
+std::vector<zgeomline> stretches(zitem* items) {
+  zitemtree* t = treeof(items);
+  static zoverlaptest rec;
+  std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+  initenviron(nullptr, t, &rec.first);
+  initenviron(nullptr, t, &rec.second);
+  iinitseldata_impl(&rec.filter);
+  rec.segments = 2;
+  goverlap.tolerance = 0.005f;
+  goverlap.repair = 0;
+  goverlap.crossflag = 0;
+  goverlap.marker = 32767;
+  overlaptest(false, &rec);
+  std::vector<zgeomline> out;
+  for (const zitem* it = rec.segmentlist; it != nullptr; it = it->next) out.push_back(asline(it)->geom);
+  idelitemlist_impl(&rec.segmentlist);
+  idelseldata_impl(&rec.filter);
+  ideletetree_impl(&t);
+  clearmsg();
+  return out;
+}
+
+}  // namespace
+
+// A stretch is where the two items lie on one another: the covered end of
+// a rule covered from one end, and an arc's short way between the ends of
+// the arc lying along it even when the two run in opposite senses.
+TEST(Overlaps, StretchesAreTheCoveredParts) {
+  {
+    const std::vector<zgeomline> s = stretches(join(line(0, 0, 10, 0, 1), line(6, 0, 14, 0, 5)));
+    // (A set against itself meets the pair from both sides.)
+    ASSERT_FALSE(s.empty());
+    for (const zgeomline& g : s) {
+      EXPECT_NEAR(std::min(g.startx, g.endx), 6.0f, 1e-4);
+      EXPECT_NEAR(std::max(g.startx, g.endx), 10.0f, 1e-4);
+      EXPECT_NEAR(g.length, 4.0f, 1e-4);
+    }
+  }
+  {
+    const float pi = 3.14159265f;
+    const std::vector<zgeomline> s =
+        stretches(join(loopfix::arc(0, 0, 10, 0, pi, 1), loopfix::arc(0, 0, 10, 2 * pi / 3, -pi / 3, 5)));
+    ASSERT_FALSE(s.empty());
+    for (const zgeomline& g : s) {
+      EXPECT_NEAR(g.length, 10 * pi / 3, 1e-3);
+      EXPECT_GT(g.sweep, 0.0f);
+    }
+  }
+}
