@@ -82,7 +82,7 @@ float wgalof(zdoc_tag* doc) {
 
 // Chains split where consecutive items turn by more than about 53 degrees
 // or change grain.
-void splitatbends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
+void splitchainsatbends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
   std::vector<zitem*> out;
   for (zitem* c : *chains) {
     zitem* head = c;
@@ -102,7 +102,7 @@ void splitatbends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
   *chains = out;
 }
 
-void joinends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
+void joinchainends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
   if (chains->size() < 2) return;
   for (size_t i = 0; i < chains->size(); ++i) {
     for (;;) {
@@ -417,7 +417,8 @@ bool isembeddeddesign(const zdoc_tag* doc) {
   return doc != nullptr && doc->docchaintop != nullptr && doc->docchaintop != doc;
 }
 
-zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers) {
+zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers,
+                         bool classes) {
   if (env == nullptr || env->document == nullptr || env->node == nullptr) return nullptr;
   zseldata f;
   // The layers of the caller's filter, or those the current view shows; an
@@ -425,6 +426,10 @@ zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char
   if (filter != nullptr) {
     parsetypeset(&f, "0..2,100..", types);
     copyselblockkind(filter, &f, SELK_ITEMS);
+    if (classes && findselblock(filter, SELK_CLASSES) != nullptr) {
+      removeselblock(&f, SELK_CLASSES);
+      copyselblockkind(filter, &f, SELK_CLASSES);
+    }
   } else if (!isembeddeddesign(env->document)) {
     parsetypesetinview(&f, "0..2,100..", types);
   } else {
@@ -508,6 +513,19 @@ zitem* combinationcreasepieces(zdoc_tag* doc, const zcounterparams* params, zite
     if (params != nullptr) channelwidthforsubtype(params, run, across, &w);
     zitem* pieces = expandrulelist(doc, false, run);
     clearmsg();
+    // A piece that is itself still a special rule counts by its generic type.
+    zitem* plain = nullptr;
+    while (pieces != nullptr) {
+      zitem* p = pieces;
+      pieces = p->next;
+      p->next = nullptr;
+      bool changed = false;
+      zitem* last = nullptr;
+      expandspecialrule(doc, nullptr, kExpandFlush, false, &p, &changed, false, nullptr, &last);
+      iappitemlist_impl(p, &plain);
+    }
+    clearmsg();
+    pieces = plain;
     const float e = params != nullptr && params->ccseg == 2 ? w / 2 - params->ccoff : -(params != nullptr ? params->ccoff : 0);
     const float minimum = params != nullptr ? params->cemcl / 2 : 0.0f;
     std::vector<zitem*> creases;
@@ -628,8 +646,8 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
     }
     creases = nullptr;
     clearmsg();
-    splitatbends(doc, limit, &chains);
-    joinends(doc, limit, &chains);
+    splitchainsatbends(doc, limit, &chains);
+    joinchainends(doc, limit, &chains);
     std::vector<zitem*> kept;
     for (zitem* c : chains) {
       const float l = listlength(c);
