@@ -12,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/resultitems.h"
+#include "core/mfg/bridgerules.h"
 #include "core/mfg/chainutils.h"
 #include "core/mfg/congruentsections.h"
 #include "core/mfg/embedcontext.h"
@@ -358,26 +359,12 @@ void iFreeImpAttrs(zimpattrlist* attrs) {
 }
 
 int iisrule(int ruletype) {
-  return frforward([&] {
-    switch (getrulekind(ruletype)) {
-      case 1: return 1;
-      case 2:
-      case 3:
-      case 4: return 2;
-      case 8: return 3;
-      default: return 0;
-    }
-  });
+  return frforward([&] { return iisrule_impl(ruletype); });
 }
 
 int ihaspointage(int ruletype) {
-  return frforward([&] {
-    if (ruletype < 0 || ruletype >= kRuleCodes) return 0;
-    const int kind = getrulekind(ruletype);
-    return kind == 0 || kind == 3 || kind == 4 ? 2 : 0;
-  });
+  return frforward([&] { return ihaspointage_impl(ruletype); });
 }
-
 
 void iundodoubleknife(zdoc_tag* doc) {
   frbracket(doc, nullptr, [&] { iundodoubleknife_impl(doc); });

@@ -10,6 +10,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/model/item.h"
+#include "core/style/rulekinds.h"
 
 namespace {
 
@@ -47,7 +48,24 @@ int defaultbridgecount(bool isarc, float length) {
   return n + static_cast<int>(std::trunc((length + kEndSame - last) / (last - lim[n - 2])));
 }
 
-void trimendbridges(const zlineitem* line, zcoord_tag* start, zcoord_tag* end, float* length,
+int iisrule_impl(int ruletype) {
+  switch (getrulekind(ruletype)) {
+    case 1: return 1;
+    case 2:
+    case 3:
+    case 4: return 2;
+    case 8: return 3;
+    default: return 0;
+  }
+}
+
+int ihaspointage_impl(int ruletype) {
+  if (ruletype < 0 || ruletype >= kRuleCodes) return 0;
+  const int kind = getrulekind(ruletype);
+  return kind == 0 || kind == 3 || kind == 4 ? 2 : 0;
+}
+
+void encodeendbridges(const zlineitem* line, zcoord_tag* start, zcoord_tag* end, float* length,
                     int* count) {
   *count = 0;
   if (line == nullptr || line->bridge == nullptr || line->bridge->kind != 3) return;
@@ -76,7 +94,7 @@ void trimendbridges(const zlineitem* line, zcoord_tag* start, zcoord_tag* end, f
   *count = code;
 }
 
-void restoreendbridges(zlineitem* line, zbridgedata* rec) {
+void decodeendbridges(zlineitem* line, zbridgedata* rec) {
   if (line == nullptr || rec == nullptr || rec->count < 252 || rec->count > 254) return;
   const int code = rec->count;
   const float w = rec->width;

@@ -204,11 +204,14 @@ int locatechannelend(zcreaseend* rec) {
   const float c = 0.7f * std::hypot(rg.startx - lg.endx, rg.starty - lg.endy);
   // Short sides are merged with their neighbours so that the cap begins
   // and ends where the channel's straight run does.
-  if (len(v[0]) < c && v.size() > r + 1) {
+  if (len(v[0]) < c) {
+    // A short left side is merged with the item before it (none when the
+    // right side comes right before it).
     const zitem* after = v.size() > 1 ? v[1] : nullptr;
     const zgeomline& prev = asline(v.back())->geom;
-    const bool keep = offline({lg.endx, lg.endy}, prev) >= 0.02f * len(v[0]) && after != nullptr &&
-                      isarcgeom(asline(after)->geom) && asline(after)->geom.radius < 50.0f;
+    const bool keep = v.size() <= r + 1 || (offline({lg.endx, lg.endy}, prev) >= 0.02f * len(v[0]) &&
+                                            after != nullptr && isarcgeom(asline(after)->geom) &&
+                                            asline(after)->geom.radius < 50.0f);
     if (!keep) {
       std::rotate(v.rbegin(), v.rbegin() + 1, v.rend());
       if (mergetoarc(v[0], v[1])) dropitem(&v, 1);

@@ -285,8 +285,13 @@ int selectcreaseend(zdoc_tag* doc, zview_tag* view, zcoord_tag point, zcreaseend
   rec->bridgegap = touchingwidth(lists.bridges, at);
   std::memcpy(rec->creasetext, text, static_cast<size_t>(n) + 1);
   if (rec->channelenv.node != nullptr) {
+    // Named like the crease: the path of the section that holds the channel
+    // section, and the channel section's own number in it, so that the text
+    // given back as ITEMREF names the section and not one of its items.
     char channelpath[4096] = "";
     getrelativepath(&rec->channelenv, &working, channelpath, sizeof channelpath);
+    if (char* last = std::strrchr(channelpath, ':')) *last = '\0';
+    else channelpath[0] = '\0';
     const int m = std::snprintf(rec->channeltext, sizeof rec->channeltext, "(:%s,%4.2f)", channelpath,
                                 rec->channelenv.node->firstnum / 100.0);
     // A channel whose cap is not found, or whose reference does not fit, is

@@ -82,7 +82,7 @@ float wgalof(zdoc_tag* doc) {
 
 // Chains split where consecutive items turn by more than about 53 degrees
 // or change grain.
-void splitatbends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
+void splitchainsatbends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
   std::vector<zitem*> out;
   for (zitem* c : *chains) {
     zitem* head = c;
@@ -102,7 +102,7 @@ void splitatbends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
   *chains = out;
 }
 
-void joinends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
+void joinchainends(zdoc_tag* doc, float limit, std::vector<zitem*>* chains) {
   if (chains->size() < 2) return;
   for (size_t i = 0; i < chains->size(); ++i) {
     for (;;) {
@@ -396,6 +396,21 @@ void splitatcrossings(zitemtree* s, float a, std::vector<zitem*>* chains, zdoc_t
   *chains = out;
 }
 
+// Chains shorter than the minimum go, unless they lie on a combination rule
+// of the reference list and are longer than 0.3 of the minimum.
+void dropshortchains(float minimumlength, const zitem* reference, std::vector<zitem*>* chains) {
+  std::vector<zitem*> kept;
+  for (zitem* c : *chains) {
+    const float l = listlength(c);
+    if (l < minimumlength && !(l > 0.3f * minimumlength && midpointon(c, reference))) {
+      idelitemlist_impl(&c);
+      continue;
+    }
+    kept.push_back(c);
+  }
+  *chains = kept;
+}
+
 zitemgroup* groupsof(const std::vector<zitem*>& chains) {
   zitemgroup* head = nullptr;
   zitemgroup** tail = &head;
@@ -417,7 +432,8 @@ bool isembeddeddesign(const zdoc_tag* doc) {
   return doc != nullptr && doc->docchaintop != nullptr && doc->docchaintop != doc;
 }
 
-zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers) {
+zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers,
+                         bool classes) {
   if (env == nullptr || env->document == nullptr || env->node == nullptr) return nullptr;
   zseldata f;
   // The layers of the caller's filter, or those the current view shows; an
@@ -425,6 +441,10 @@ zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char
   if (filter != nullptr) {
     parsetypeset(&f, "0..2,100..", types);
     copyselblockkind(filter, &f, SELK_ITEMS);
+    if (classes && findselblock(filter, SELK_CLASSES) != nullptr) {
+      removeselblock(&f, SELK_CLASSES);
+      copyselblockkind(filter, &f, SELK_CLASSES);
+    }
   } else if (!isembeddeddesign(env->document)) {
     parsetypesetinview(&f, "0..2,100..", types);
   } else {
@@ -487,6 +507,50 @@ zitemtree* obstacletree(zdoc_tag* doc, int flag) {
   return tree;
 }
 
+namespace {
+
+// The crease pieces of one expanded combination run trimmed at their inner
+// ends by the channel width w; pieces left too short are marked for
+// dropping (type code 0).
+void trimcombinationcreases(const zcounterparams* params, float w, zitem* pieces) {
+  const float e = params != nullptr && params->ccseg == 2 ? w / 2 - params->ccoff : -(params != nullptr ? params->ccoff : 0);
+  const float minimum = params != nullptr ? params->cemcl / 2 : 0.0f;
+  std::vector<zitem*> creases;
+  for (zitem* p = pieces; p != nullptr; p = p->next) {
+    const int c = codeof(p);
+    if (c == 2 || c == 223 || c == 224) creases.push_back(p);
+  }
+  for (size_t k = 0; k < creases.size(); ++k) {
+    zitem* p = creases[k];
+    const float so = k == 0 ? 0 : e, eo = k + 1 == creases.size() ? 0 : e;
+    const float len = itemlength(p);
+    if (so + eo > len - minimum || !isline(p)) {
+      static_cast<zitemhdr*>(p)->typecode = 0;  // dropped below
+      continue;
+    }
+    zgeomline& g = asline(p)->geom;
+    if (len > 0 && (so != 0 || eo != 0)) {
+      // Each end moves by its own offset (a negative one lengthens the
+      // piece); an arc stays on its circle.
+      zcoord_tag a{}, b{};
+      ipointonline_impl(&g, so, &a);
+      ipointonline_impl(&g, len - eo, &b);
+      if (g.radius > 0) {
+        const float sweep = (len - so - eo) / g.radius;
+        g.sweep = g.sweep < 0 ? -sweep : sweep;
+      }
+      g.startx = a.x;
+      g.starty = a.y;
+      g.endx = b.x;
+      g.endy = b.y;
+      if (g.radius > 0) g.length = len - so - eo;
+      else calcgeomlength(&g);
+    }
+  }
+}
+
+}  // namespace
+
 zitem* combinationcreasepieces(zdoc_tag* doc, const zcounterparams* params, zitem* list) {
   zitem* twos = nullptr;
   zitem* others = nullptr;
@@ -508,40 +572,20 @@ zitem* combinationcreasepieces(zdoc_tag* doc, const zcounterparams* params, zite
     if (params != nullptr) channelwidthforsubtype(params, run, across, &w);
     zitem* pieces = expandrulelist(doc, false, run);
     clearmsg();
-    const float e = params != nullptr && params->ccseg == 2 ? w / 2 - params->ccoff : -(params != nullptr ? params->ccoff : 0);
-    const float minimum = params != nullptr ? params->cemcl / 2 : 0.0f;
-    std::vector<zitem*> creases;
-    for (zitem* p = pieces; p != nullptr; p = p->next) {
-      const int c = codeof(p);
-      if (c == 2 || c == 223 || c == 224) creases.push_back(p);
+    // A piece that is itself still a special rule counts by its generic type.
+    zitem* plain = nullptr;
+    while (pieces != nullptr) {
+      zitem* p = pieces;
+      pieces = p->next;
+      p->next = nullptr;
+      bool changed = false;
+      zitem* last = nullptr;
+      expandspecialrule(doc, nullptr, kExpandFlush, false, &p, &changed, false, nullptr, &last);
+      iappitemlist_impl(p, &plain);
     }
-    for (size_t k = 0; k < creases.size(); ++k) {
-      zitem* p = creases[k];
-      const float so = k == 0 ? 0 : e, eo = k + 1 == creases.size() ? 0 : e;
-      const float len = itemlength(p);
-      if (so + eo > len - minimum || !isline(p)) {
-        static_cast<zitemhdr*>(p)->typecode = 0;  // dropped below
-        continue;
-      }
-      zgeomline& g = asline(p)->geom;
-      if (len > 0 && (so != 0 || eo != 0)) {
-        // Each end moves by its own offset (a negative one lengthens the
-        // piece); an arc stays on its circle.
-        zcoord_tag a{}, b{};
-        ipointonline_impl(&g, so, &a);
-        ipointonline_impl(&g, len - eo, &b);
-        if (g.radius > 0) {
-          const float sweep = (len - so - eo) / g.radius;
-          g.sweep = g.sweep < 0 ? -sweep : sweep;
-        }
-        g.startx = a.x;
-        g.starty = a.y;
-        g.endx = b.x;
-        g.endy = b.y;
-        if (g.radius > 0) g.length = len - so - eo;
-        else calcgeomlength(&g);
-      }
-    }
+    clearmsg();
+    pieces = plain;
+    trimcombinationcreases(params, w, pieces);
     while (pieces != nullptr) {
       zitem* p = pieces;
       pieces = p->next;
@@ -628,18 +672,9 @@ void selectcreases(const zenviron* env, zdoc_tag* doc, float jointolerance, zite
     }
     creases = nullptr;
     clearmsg();
-    splitatbends(doc, limit, &chains);
-    joinends(doc, limit, &chains);
-    std::vector<zitem*> kept;
-    for (zitem* c : chains) {
-      const float l = listlength(c);
-      if (l < minimumlength && !(l > 0.3f * minimumlength && midpointon(c, reference))) {
-        idelitemlist_impl(&c);
-        continue;
-      }
-      kept.push_back(c);
-    }
-    chains = kept;
+    splitchainsatbends(doc, limit, &chains);
+    joinchainends(doc, limit, &chains);
+    dropshortchains(minimumlength, reference, &chains);
     // Cuts and creases together for the crossings.
     zitemtree* crosstree = nullptr;
     zitem* all = nullptr;

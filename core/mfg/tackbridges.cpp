@@ -247,7 +247,10 @@ int restoretackrules(zdoc_tag* doc) {
     rec->kind = 1;
     rec->count = 1;
     rec->style = static_cast<int16_t>(style[c]);
-    rec->width = std::max(width[c] - 0.3556f * l->pointage, 0.1f);
+    // Pointage 255 is the 1.5-point rule: taken at face value it would
+    // leave every such tack at the least width.
+    const float points = l->pointage == 255 ? 1.5f : static_cast<float>(l->pointage);
+    rec->width = std::max(width[c] - 0.3556f * points, 0.1f);
     setitembridges(rec, l);
   });
   delete rec;

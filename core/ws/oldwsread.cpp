@@ -201,7 +201,7 @@ zitem* readline(const zoldrec& rec, const ztransform_tag& place) {
     bri.count = static_cast<int16_t>(code);
     bri.width = width;
     // Bridges at the ends were folded into the line when it was written.
-    if (code >= 252) restoreendbridges(l, &bri);
+    if (code >= 252) decodeendbridges(l, &bri);
     // A look-up enters the record without a use: the line takes one.
     l->bridge = setitembridges(&bri, nullptr);
     if (l->bridge != nullptr) {

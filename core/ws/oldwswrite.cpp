@@ -164,7 +164,7 @@ void writeline(const zlineitem* line) {
     zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
     float length = g.length;
     int trimmed = 0;
-    trimendbridges(line, &s, &e, &length, &trimmed);
+    encodeendbridges(line, &s, &e, &length, &trimmed);
     if (trimmed >= 252) {
       // Bridges at the ends are folded into the line: it is written shorter
       // by their widths and the code tells the reader where they were.

@@ -252,7 +252,7 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   rec.count = static_cast<int16_t>(count);
   rec.width = r.bridgewidth;
   // Bridges at the line's ends were folded into the line when written.
-  if (count >= 252 && count <= 254) restoreendbridges(line, &rec);
+  if (count >= 252 && count <= 254) decodeendbridges(line, &rec);
   // A look-up enters the record without a use: the line takes one.
   line->bridge = setitembridges(&rec, nullptr);
   if (line->bridge != nullptr) {

@@ -55,7 +55,7 @@ namespace {
 bool carriestackbridges(const zlineitem* line, const zbridgedata& rec) {
   if (rec.count <= 0) return false;
   const int cls = getrulekind(line->typecode);
-  return rec.style != 0 || (cls >= 2 && cls <= 4);
+  return rec.style > 0 || (cls >= 2 && cls <= 4);
 }
 
 // One piece inside a "B%d" sub-section: its number only where it breaks the

@@ -611,7 +611,7 @@ void putlinearc(const zlineitem* line, zwsstate* /*st*/) {
     if (line->bridgekind == 3 && line->bridge && line->bridge->kind == 3) {
       zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
       int trimmed = 0;
-      trimendbridges(line, &s, &e, &g.length, &trimmed);
+      encodeendbridges(line, &s, &e, &g.length, &trimmed);
       if (!msgok()) return;
       if (trimmed >= 252) {
         g.startx = s.x;

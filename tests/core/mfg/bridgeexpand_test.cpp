@@ -57,7 +57,7 @@ TEST(BridgeRules, EndBridgesFoldIntoTheLineAndBack) {
     zcoord_tag s{0.0f, 0.0f}, e{100.0f, 0.0f};
     float len = 100.0f;
     int code = -1;
-    trimendbridges(line, &s, &e, &len, &code);
+    encodeendbridges(line, &s, &e, &len, &code);
     EXPECT_EQ(code, c.code);
     EXPECT_NEAR(s.x, c.sx, 1e-4f);
     EXPECT_NEAR(e.x, c.ex, 1e-4f);
@@ -69,7 +69,7 @@ TEST(BridgeRules, EndBridgesFoldIntoTheLineAndBack) {
       rec.kind = 1;
       rec.count = static_cast<int16_t>(code);
       rec.width = 4.0f;
-      restoreendbridges(back, &rec);
+      decodeendbridges(back, &rec);
       EXPECT_EQ(rec.kind, 3);
       EXPECT_EQ(back->bridgekind, 3);
       ASSERT_EQ(rec.count, static_cast<int16_t>(c.centres.size()));

@@ -110,3 +110,91 @@ TEST(Bridging, SettingTheTableUpAgainKeepsNoPooledRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Single widths that differ set the flag: the bridge width is the largest,
+// the nick width the last that differed; widths within 0.005 share a record
+// with uniform data.
+TEST(Bridging, VaryingWidthsAndEmptyData) {
+  scratch = zbridgedata{};
+  scratch.kind = 3;
+  scratch.count = 3;
+  scratch.nickcount = 3;
+  const float bw[3] = {2.0f, 3.0f, 2.003f};
+  const float nw[3] = {2.0f, 3.0f, 2.0f};
+  for (int i = 0; i < 3; ++i) {
+    scratch.centres[i] = 10.0f + 20.0f * static_cast<float>(i);
+    scratch.widths[i] = bw[i];
+    scratch.nickcentres[i] = 15.0f + 20.0f * static_cast<float>(i);
+    scratch.nickwidths[i] = nw[i];
+  }
+  EXPECT_TRUE(normalisebridgewidths(&scratch));
+  EXPECT_EQ(scratch.varying, 1);
+  EXPECT_FLOAT_EQ(scratch.width, 3.0f);
+  EXPECT_FLOAT_EQ(scratch.nickwidth, 2.0f);
+
+  zlineitem* a = newlinexy(0, 0, 100, 0);
+  zlineitem* b = newlinexy(0, 10, 100, 10);
+  static zbridgedata uniform;
+  uniform = zbridgedata{};
+  uniform.kind = 3;
+  uniform.count = 2;
+  uniform.width = 2.0f;
+  uniform.centres[0] = 10.0f;
+  uniform.centres[1] = 50.0f;
+  zbridgedata* ra = setitembridges(&uniform, a);
+  uniform.varying = 1;
+  uniform.widths[0] = 2.0f;
+  uniform.widths[1] = 2.004f;
+  uniform.centres[1] = 50.004f;
+  EXPECT_EQ(setitembridges(&uniform, b), ra);
+  EXPECT_EQ(ra->varying, 0);
+  EXPECT_EQ(ra->refcount, 2);
+  igetbridgedata_impl(b, &scratch);
+  EXPECT_FLOAT_EQ(scratch.centres[1], 50.0f);  // the shared record's centre
+
+  // Explicit kind without bridges or nicks is not entered; the kind byte stays.
+  uniform = zbridgedata{};
+  uniform.kind = 3;
+  EXPECT_EQ(setitembridges(&uniform, a), nullptr);
+  EXPECT_EQ(a->bridgekind, 3);
+  EXPECT_EQ(a->bridge, nullptr);
+  igetbridgedata_impl(a, &scratch);
+  EXPECT_EQ(scratch.kind, 0);
+  EXPECT_EQ(ra->refcount, 1);
+  zitem* ia = a;
+  zitem* ib = b;
+  ideleteitem_impl(&ia);
+  ideleteitem_impl(&ib);
+}
+
+// A transformed rule leaves nicks off its ends and close neighbours alone;
+// any other refit drops the first and merges the pair at its midpoint.
+TEST(Bridging, NicksRefitByMode) {
+  for (int mode : {6, 0}) {
+    zlineitem* line = newlinexy(0, 0, 100, 0);
+    scratch = zbridgedata{};
+    scratch.nickcount = 3;
+    scratch.nickwidth = 2.0f;
+    const float at[3] = {-1.0f, 40.0f, 41.0f};
+    for (int i = 0; i < 3; ++i) {
+      scratch.nickcentres[i] = at[i];
+      scratch.nickwidths[i] = 2.0f;
+    }
+    setitembridges(&scratch, line);
+    placebridges(mode, line, 100.0f);
+    igetbridgedata_impl(line, &scratch);
+    if (mode == 6) {
+      ASSERT_EQ(scratch.nickcount, 3);
+      EXPECT_FLOAT_EQ(scratch.nickcentres[0], -1.0f);
+    } else {
+      ASSERT_EQ(scratch.nickcount, 1);
+      EXPECT_FLOAT_EQ(scratch.nickcentres[0], 40.5f);
+    }
+    zitem* it = line;
+    ideleteitem_impl(&it);
+  }
+}
+
+}  // namespace

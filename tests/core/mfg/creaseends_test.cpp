@@ -117,7 +117,7 @@ TEST_F(CreaseEndTool, AChannelThatStopsShortOfTheEnd) {
   if (rec.channelenv.node != nullptr) {
     EXPECT_EQ(rec.end, 0);
     EXPECT_EQ(rec.editable, 0) << "the channel stops 30 short of this end";
-    EXPECT_EQ(std::string(rec.channeltext), "(:CH,3.00)");
+    EXPECT_EQ(std::string(rec.channeltext), "(:,3.00)");
     ASSERT_EQ(selectcreaseend(&doc, &view, {97, 0.5f}, &rec), 1);
     EXPECT_EQ(rec.end, 1);
     EXPECT_EQ(rec.editable, 1);
@@ -220,7 +220,7 @@ TEST_F(CreaseEndTool, TheCapOfTheChannelIsFoundAndMovedWithTheEnd) {
   ASSERT_NE(rec.endcap, nullptr) << "the square end is the cap";
   ASSERT_NE(rec.leftside, nullptr);
   ASSERT_NE(rec.rightside, nullptr);
-  EXPECT_EQ(std::string(rec.channeltext), "(:CH,3.00)");
+  EXPECT_EQ(std::string(rec.channeltext), "(:,3.00)");
   EXPECT_NEAR(rec.capposition, -1.0f, 1e-4f);
   EXPECT_NEAR(rec.capoffset, 1.0f, 1e-4f) << "no nick: the cap lies 1 beyond the end";
   EXPECT_NEAR(asline(rec.leftside)->geom.starty, -1.0f, 1e-4f) << "left when looking into the crease";

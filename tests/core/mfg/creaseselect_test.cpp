@@ -301,6 +301,32 @@ TEST_F(CreaseSelect, OnlyTheLayersTheViewShowsAreSearched) {
   EXPECT_TRUE(msgok());
 }
 
+// The crease marks take a filter's section classes in place of the
+// default ones; without asking, the default classes hold.
+TEST_F(CreaseSelect, FilterClassesReplaceTheDefaultOnesWhenAsked) {
+  const int16_t classes[2] = {0, 5};
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* layer = addsection(doc.rootsection, ("L" + std::to_string(k + 1)).c_str(), 100 * (k + 1), classes[k]);
+    zitem* l = line(100, 0, 10.0f * static_cast<float>(k), 20.0f + 10.0f * static_cast<float>(k),
+                    10.0f * static_cast<float>(k), 2);
+    additemnode(&doc, l, layer, nullptr);
+  }
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  appendselrange(&filter, SELK_CLASSES, 5, 5);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  for (bool asked : {false, true}) {
+    zitem* creases = collectrulesbyset(&filter, &env, "2", false, asked);
+    ASSERT_NE(creases, nullptr);
+    EXPECT_EQ(creases->next, nullptr);
+    EXPECT_NEAR(listlength(creases), asked ? 30 : 20, 1e-3);
+    idelitemlist_impl(&creases);
+  }
+  idelseldata_impl(&filter);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
 
 namespace {

@@ -54,6 +54,18 @@ TEST_F(ShortCre, LengthsMovesTheChannelEndWithTheCrease) {
   EXPECT_TRUE(gaps(":W", 100).nicks.empty());
 }
 
+// The crease-end tool names the channel as the crease: the holding
+// section's path and the channel section's own number.
+TEST_F(ShortCre, ItemRefNamesTheChannelSection) {
+  design();
+  // The gap is the named channel's width (2) times the third factor, less
+  // the 1 its cap stands beyond the crease's end.
+  EXPECT_EQ(run("SHORTCRE (:W,1) NICKWIDTH 0 TIMES 0 0 1 ITEMREF (:W,2) FROM 98,0"), "      ");
+  const zgaplists g = gaps(":W", 100);
+  ASSERT_EQ(g.nicks.size(), 1u);
+  EXPECT_NEAR(g.nicks[0].width, 1.0f, 1e-3f);
+}
+
 TEST_F(ShortCre, ASnappedGapKeepsItsClearanceFromTheCut) {
   design();
   ASSERT_EQ(run("OLD :W"), "      ");

@@ -179,7 +179,9 @@ TEST_F(TackBridges, RestoreKeepsOtherEntriesAndTackWidths) {
   type(3, "Perf", {{"TCODE", 43}, {"GENTP", 1}});
   zlineitem* a = rule(100, 41, 2);
   zlineitem* p = rule(200, 43, 2);
+  zlineitem* thick = rule(150, 41, 255);  // the 1.5-point rule
   EXPECT_EQ(restoretackrules(&doc), 1);
+  EXPECT_NEAR(bridges(thick)->width, 1.0f - 1.5f * 0.3556f, 1e-4f);
   EXPECT_EQ(get("TYPES.NTYPE"), 2);
   EXPECT_EQ(get("TYPES.TP1.TCODE"), 120) << "an entry of another code keeps its code";
   EXPECT_EQ(text("TYPES.TP2.NAME$"), "Perf");
