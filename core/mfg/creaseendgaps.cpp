@@ -42,6 +42,8 @@
 namespace {
 
 constexpr float kOn = 0.005f;
+// Items beyond this many under one crease keep their own bridges.
+constexpr size_t kMaxUnder = 100;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 struct zaxis {
@@ -187,7 +189,8 @@ int mergeunder(zdoc_tag* doc, const zaxis& axis, const std::vector<zunder>& unde
     }
   }
   if (most > tolerance) main = mostat;
-  const bool removed = combined.bridges.size() == 1 && combined.bridges[0].width >= length - kOn;
+  auto whole = [length](const std::vector<zgapentry>& l) { return l.size() == 1 && l[0].width >= length - kOn; };
+  const bool removed = whole(combined.bridges) || whole(combined.nicks);
   const zunder& m = under[main];
   zlineitem* mainitem = leafline(m.env, m.number);
   if (mainitem == nullptr) return 0;
@@ -397,7 +400,8 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
   while (state != nullptr) {
     nextnearitem(&state, &item);
     if (item == nullptr) break;
-    if (item->type == ITEM_LINE && iscreasetype(doc, ashdr(item)->typecode) && state->environment.depth == 0) {
+    if (under.size() < kMaxUnder && item->type == ITEM_LINE && iscreasetype(doc, ashdr(item)->typecode) &&
+        state->environment.depth == 0) {
       const zlineitem* l = asline(item);
       zcoord_tag a, b, m;
       endsof(l, &a, &b);

@@ -171,6 +171,13 @@ TEST_F(CreaseEnds, MergedIntoOneItemWithTheOverhangKept) {
   add(":D", 300, 0, 5, 2, 5, 2, 2);
   applycreaseendgaps(&view_.workenv, &doc_, shortone, 2.2f, 2, 1, 1, 1, 1);
   EXPECT_EQ(item(":D", 300), nullptr);
+  // Nicks alone that cover it take it out as well.
+  add(":D", 400, 0, 8, 2, 8, 2, 2);
+  zlineitem* nicked = newlinexy(0, 8, 2, 8);
+  applycreaseendgaps(&view_.workenv, &doc_, nicked, 2.2f, 2, 0, 0, 1, 1);
+  EXPECT_EQ(item(":D", 400), nullptr) << "nicks over the whole crease";
+  zitem* n = nicked;
+  ideleteitem_impl(&n);
   zitem* items[] = {x, shortone};
   for (zitem* i : items) ideleteitem_impl(&i);
 }
