@@ -16,6 +16,7 @@
 #include "core/style/rulequeries.h"
 #include "core/style/ruletypes.h"
 #include "tests/core/ws/cmdfixture.h"
+#include "wastefixture.h"
 
 namespace {
 
@@ -261,6 +262,45 @@ TEST_F(CreaseEnds, OneEndByItsReference) {
   ASSERT_EQ(l.nicks.size(), 1u) << "only the picked end";
   EXPECT_NEAR(l.nicks[0].width, gap, 1e-4f);
   EXPECT_NEAR(l.nicks[0].position, 20 - gap / 2, 1e-4f);
+}
+
+// A design laid out twice on a sheet that has a rule path: both rule path
+// copies of its crease get the gaps the design's crease gets.
+class CreaseEndsOnSheet : public WasteLayout {};
+
+TEST_F(CreaseEndsOnSheet, BothRulePathCopiesOfAOneUpGetTheGaps) {
+  sheet(-10, -10, 100, 40);
+  zdoc_tag* box = oneup("BOX", 0, 0)->header->placement->document;
+  oneup("BOX", 50, 0);
+  ASSERT_EQ(box->docchaintop, &doc);
+  zitemtree* geom = findsection(box, box->rootsection, "GEOM");
+  ASSERT_NE(geom, nullptr);
+  zitem* crease = line(500, 0, 5, 10, 5, 2);
+  asline(crease)->pointage = 2;
+  additemnode(box, crease, geom, nullptr);
+  zitemtree* paths = addsection(doc.rootsection, "RULEPATH", 400);
+  const float at[2] = {0, 50};
+  for (int k = 0; k < 2; ++k) {
+    zitem* copy = line(100 + 100 * k, at[k], 5, at[k] + 10, 5, 2);
+    asline(copy)->pointage = 2;
+    additemnode(&doc, copy, paths, nullptr);
+  }
+  zenviron env;
+  initenviron(box, geom, &env);
+  applycreaseends(&env, box, 2.2f, crease, 0, 1, 1, -1, -1);
+  auto bridges = [](zitemtree* section, int number) {
+    zitemtree* node = nullptr;
+    finditembynum(section, number, &node);
+    return node != nullptr && node->kind == TREE_LEAF ? readgaplists(node->item).bridges : std::vector<zgapentry>{};
+  };
+  const std::vector<zgapentry> own = bridges(geom, 500);
+  ASSERT_EQ(own.size(), 2u) << "the design's crease";
+  for (int number : {100, 200}) {
+    const std::vector<zgapentry> copy = bridges(findsection(&doc, doc.rootsection, "RULEPATH"), number);
+    ASSERT_EQ(copy.size(), 2u) << "rule path copy " << number;
+    EXPECT_NEAR(copy[0].position, 0.5f, 1e-4f);
+    EXPECT_NEAR(copy[1].position, 9.5f, 1e-4f);
+  }
 }
 
 }  // namespace
