@@ -263,7 +263,7 @@ zitem* creaseendmarks(zdoc_tag* doc, const zseldata* filter, const zenviron* env
   zitemtree* cuts = treeof(doc, cutitems);
   if (cuts != nullptr) checkoverlapdefault(cuts, cuts, 0.005f);
   clearmsg();
-  zitem* creaseitems = collectrulesbyset(filter, env, "2,5..6,15,223,224,253..255", false);
+  zitem* creaseitems = collectrulesbyset(filter, env, "2,5..6,15,223,224,253..255", false, true);
   std::vector<zitem*> each;
   for (zitem* i = creaseitems; i != nullptr; i = i->next) each.push_back(icopyitem_impl(i));
   zitemtree* creases = treeof(doc, creaseitems);

@@ -417,7 +417,7 @@ bool isembeddeddesign(const zdoc_tag* doc) {
   return doc != nullptr && doc->docchaintop != nullptr && doc->docchaintop != doc;
 }
 
-zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers) {
+zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers, bool classes) {
   if (env == nullptr || env->document == nullptr || env->node == nullptr) return nullptr;
   zseldata f;
   // The layers of the caller's filter, or those the current view shows; an
@@ -425,6 +425,10 @@ zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char
   if (filter != nullptr) {
     parsetypeset(&f, "0..2,100..", types);
     copyselblockkind(filter, &f, SELK_ITEMS);
+    if (classes && findselblock(filter, SELK_CLASSES) != nullptr) {
+      removeselblock(&f, SELK_CLASSES);
+      copyselblockkind(filter, &f, SELK_CLASSES);
+    }
   } else if (!isembeddeddesign(env->document)) {
     parsetypesetinview(&f, "0..2,100..", types);
   } else {

@@ -17,8 +17,10 @@ bool isembeddeddesign(const zdoc_tag* doc);
 // The rules of the environment of the generic types (classes "0..2,100.."),
 // limited to the item-number layers of the filter when one is given, else,
 // for a design that is not embedded, to the layers the current view shows:
-// line and arc items, and Beziers when asked for. Copies.
-zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers);
+// line and arc items, and Beziers when asked for. Copies. With classes set,
+// a given filter's class ranges take the place of the default classes.
+zitem* collectrulesbyset(const zseldata* filter, const zenviron* env, const char* types, bool beziers,
+                         bool classes = false);
 // The obstacle tree of a document: with flag 1 its cuts (for an embedded
 // design perforations too, otherwise the strip, carrier and chop rules),
 // with flag 0 its existing channel outlines; copies of type 1, Beziers as
