@@ -394,8 +394,12 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
   // The design items lying on the crease, every one of them.
   std::vector<zunder> under;
   zgaplists combined;
+  // Creases of the drawing's rule layers only: a crease drawn on a layer of
+  // another class keeps its bridges.
+  zseldata creases;
+  parsetypeset(&creases, "0..2,100..", "2,5..6,15,223,224,253..255");
   zsearch* state = nullptr;
-  startnearsearch(env, x, kOn, nullptr, 0, &identitytrans, 1, &state);
+  startnearsearch(env, x, kOn, &creases, 0, &identitytrans, 1, &state);
   zitem* item = nullptr;
   while (state != nullptr) {
     nextnearitem(&state, &item);
@@ -430,6 +434,7 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
     }
     ideleteitem_impl(&item);
   }
+  idelseldata_impl(&creases);
   clearmsg();
   if (under.empty()) return 0;
   float length = L;

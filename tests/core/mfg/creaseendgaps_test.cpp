@@ -303,4 +303,27 @@ TEST_F(CreaseEndsOnSheet, BothRulePathCopiesOfAOneUpGetTheGaps) {
   }
 }
 
+TEST_F(CreaseEndsOnSheet, ACreaseOnALayerOfAnotherClassKeepsItsBridges) {
+  zitemtree* rules = addsection(doc.rootsection, "RULES", 200, 0);
+  zitemtree* drawing = addsection(doc.rootsection, "DRAW", 300, 5);
+  for (zitemtree* layer : {rules, drawing}) {
+    zitem* c = line(100, 0, 5, 10, 5, 2);
+    asline(c)->pointage = 2;
+    additemnode(&doc, c, layer, nullptr);
+  }
+  zlineitem* x = newlinexy(0, 5, 10, 5);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  EXPECT_EQ(applycreaseendgaps(&env, &doc, x, 2.2f, 0, 1, 1, -1, -1), 1);
+  auto bridges = [](zitemtree* section) {
+    zitemtree* node = nullptr;
+    finditembynum(section, 100, &node);
+    return node != nullptr && node->kind == TREE_LEAF ? readgaplists(node->item).bridges.size() : 99u;
+  };
+  EXPECT_EQ(bridges(findsection(&doc, doc.rootsection, "RULES")), 2u);
+  EXPECT_EQ(bridges(findsection(&doc, doc.rootsection, "DRAW")), 0u);
+  zitem* i = x;
+  ideleteitem_impl(&i);
+}
+
 }  // namespace
