@@ -621,11 +621,14 @@ void checkcreaseoverlaps(const zenviron* env, zdoc_tag* doc) {
 
 int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const std::vector<zitem*>& chains) {
   if (env == nullptr || env->node == nullptr) return 0;
+  // Only the drawing's rule layers lose their leftovers.
+  zseldata creases;
+  parsetypeset(&creases, "0..2,100..", "2,5..6,15,223,224,253..255");
   int deleted = 0;
   for (bool again = true; again;) {
     again = false;
     zsearch* state = nullptr;
-    startnearsearch(env, nullptr, 0.0f, nullptr, 0, &identitytrans, 0, &state);
+    startnearsearch(env, nullptr, 0.0f, &creases, 0, &identitytrans, 0, &state);
     zitem* item = nullptr;
     zenviron where{};
     int number = 0;
@@ -657,6 +660,7 @@ int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const s
       again = true;
     }
   }
+  idelseldata_impl(&creases);
   return deleted;
 }
 

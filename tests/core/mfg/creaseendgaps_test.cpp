@@ -303,7 +303,7 @@ TEST_F(CreaseEndsOnSheet, BothRulePathCopiesOfAOneUpGetTheGaps) {
   }
 }
 
-TEST_F(CreaseEndsOnSheet, ACreaseOnALayerOfAnotherClassKeepsItsBridges) {
+TEST_F(CreaseEndsOnSheet, CreasesOnLayersOfOtherClassesAreLeftAlone) {
   zitemtree* rules = addsection(doc.rootsection, "RULES", 200, 0);
   zitemtree* drawing = addsection(doc.rootsection, "DRAW", 300, 5);
   for (zitemtree* layer : {rules, drawing}) {
@@ -324,6 +324,18 @@ TEST_F(CreaseEndsOnSheet, ACreaseOnALayerOfAnotherClassKeepsItsBridges) {
   EXPECT_EQ(bridges(findsection(&doc, doc.rootsection, "DRAW")), 0u);
   zitem* i = x;
   ideleteitem_impl(&i);
+  // Short leftovers go from the rule layer only.
+  for (zitemtree* layer : {rules, drawing}) {
+    zitem* c = line(200, 20, 5, 21, 5, 2);
+    asline(c)->pointage = 2;
+    additemnode(&doc, c, layer, nullptr);
+  }
+  EXPECT_EQ(deleteshortcreases(&env, &doc, 2.0f, {}), 1);
+  zitemtree* node = nullptr;
+  finditembynum(findsection(&doc, doc.rootsection, "RULES"), 200, &node);
+  EXPECT_EQ(node, nullptr);
+  finditembynum(findsection(&doc, doc.rootsection, "DRAW"), 200, &node);
+  EXPECT_NE(node, nullptr) << "the drawn one stays";
 }
 
 }  // namespace
