@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/lang/message.h"
 #include "core/mfg/countertune.h"
 #include "core/mfg/handlers.h"
@@ -129,8 +130,23 @@ void inscribedcircle(zitem** list) {
   if (list == nullptr) return;
   removeshort(list);
   if (*list == nullptr) return;
-  joinitemchains(0.1f, list);
+  {
+    // The loop classes order the items loop by loop, outer loops first, so
+    // that the offsets below work on closed chains.
+    zitemtree* tree = nullptr;
+    buildlooptree(list, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    buildloops(0, 0.1f, tree, &gaps, &gross, &net, &open);
+    idelitemlist_impl(&gaps);
+    clearmsg();
+    *list = nullptr;
+    gettreeitems(tree, list);
+    releasetree(&tree);
+  }
   removeshort(list);
+  if (*list != nullptr) mergechain(*list, 1, 0.005f);
   closesmallgaps(*list);
   zsize_tag e{};
   itemlistextent(*list, &e);

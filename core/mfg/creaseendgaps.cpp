@@ -42,6 +42,8 @@
 namespace {
 
 constexpr float kOn = 0.005f;
+// Items beyond this many under one crease keep their own bridges.
+constexpr size_t kMaxUnder = 100;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 struct zaxis {
@@ -187,7 +189,8 @@ int mergeunder(zdoc_tag* doc, const zaxis& axis, const std::vector<zunder>& unde
     }
   }
   if (most > tolerance) main = mostat;
-  const bool removed = combined.bridges.size() == 1 && combined.bridges[0].width >= length - kOn;
+  auto whole = [length](const std::vector<zgapentry>& l) { return l.size() == 1 && l[0].width >= length - kOn; };
+  const bool removed = whole(combined.bridges) || whole(combined.nicks);
   const zunder& m = under[main];
   zlineitem* mainitem = leafline(m.env, m.number);
   if (mainitem == nullptr) return 0;
@@ -391,13 +394,18 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
   // The design items lying on the crease, every one of them.
   std::vector<zunder> under;
   zgaplists combined;
+  // Creases of the drawing's rule layers only: a crease drawn on a layer of
+  // another class keeps its bridges.
+  zseldata creases;
+  parsetypeset(&creases, "0..2,100..", "2,5..6,15,223,224,253..255");
   zsearch* state = nullptr;
-  startnearsearch(env, x, kOn, nullptr, 0, &identitytrans, 1, &state);
+  startnearsearch(env, x, kOn, &creases, 0, &identitytrans, 1, &state);
   zitem* item = nullptr;
   while (state != nullptr) {
     nextnearitem(&state, &item);
     if (item == nullptr) break;
-    if (item->type == ITEM_LINE && iscreasetype(doc, ashdr(item)->typecode) && state->environment.depth == 0) {
+    if (under.size() < kMaxUnder && item->type == ITEM_LINE && iscreasetype(doc, ashdr(item)->typecode) &&
+        state->environment.depth == 0) {
       const zlineitem* l = asline(item);
       zcoord_tag a, b, m;
       endsof(l, &a, &b);
@@ -426,6 +434,7 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
     }
     ideleteitem_impl(&item);
   }
+  idelseldata_impl(&creases);
   clearmsg();
   if (under.empty()) return 0;
   float length = L;
@@ -612,11 +621,14 @@ void checkcreaseoverlaps(const zenviron* env, zdoc_tag* doc) {
 
 int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const std::vector<zitem*>& chains) {
   if (env == nullptr || env->node == nullptr) return 0;
+  // Only the drawing's rule layers lose their leftovers.
+  zseldata creases;
+  parsetypeset(&creases, "0..2,100..", "2,5..6,15,223,224,253..255");
   int deleted = 0;
   for (bool again = true; again;) {
     again = false;
     zsearch* state = nullptr;
-    startnearsearch(env, nullptr, 0.0f, nullptr, 0, &identitytrans, 0, &state);
+    startnearsearch(env, nullptr, 0.0f, &creases, 0, &identitytrans, 0, &state);
     zitem* item = nullptr;
     zenviron where{};
     int number = 0;
@@ -648,6 +660,7 @@ int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const s
       again = true;
     }
   }
+  idelseldata_impl(&creases);
   return deleted;
 }
 

@@ -95,6 +95,8 @@ TEST_F(CounterChecks, ARoughOutlineStillGivesOneCircle) {
       {"a doubled side", {{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 0, 2}, {0, 2, 0, 0}, {0, 0, 2, 0}}, 5},
       {"a corner open by 0.05", {{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 0, 2}, {0, 2, 0, 0.05f}}, 4},
       {"a tail left open", {{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 5, 2}, {2, 2, 0, 2}, {0, 2, 0, 0}}, 5},
+      {"a side drawn in two", {{0, 0, 0.2f, 0}, {0.2f, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 0, 2}, {0, 2, 0, 0}}, 5},
+      {"two sides drawn in three", {{0, 0, 1.8f, 0}, {1.8f, 0, 2, 0}, {2, 0, 2, 0.1f}, {2, 0.1f, 2, 2}, {2, 2, 0, 2}, {0, 2, 0, 0}}, 6},
   };
   for (const auto& c : cases) {
     zitem* head = nullptr;

@@ -16,6 +16,7 @@
 #include "core/style/rulequeries.h"
 #include "core/style/ruletypes.h"
 #include "tests/core/ws/cmdfixture.h"
+#include "wastefixture.h"
 
 namespace {
 
@@ -171,6 +172,13 @@ TEST_F(CreaseEnds, MergedIntoOneItemWithTheOverhangKept) {
   add(":D", 300, 0, 5, 2, 5, 2, 2);
   applycreaseendgaps(&view_.workenv, &doc_, shortone, 2.2f, 2, 1, 1, 1, 1);
   EXPECT_EQ(item(":D", 300), nullptr);
+  // Nicks alone that cover it take it out as well.
+  add(":D", 400, 0, 8, 2, 8, 2, 2);
+  zlineitem* nicked = newlinexy(0, 8, 2, 8);
+  applycreaseendgaps(&view_.workenv, &doc_, nicked, 2.2f, 2, 0, 0, 1, 1);
+  EXPECT_EQ(item(":D", 400), nullptr) << "nicks over the whole crease";
+  zitem* n = nicked;
+  ideleteitem_impl(&n);
   zitem* items[] = {x, shortone};
   for (zitem* i : items) ideleteitem_impl(&i);
 }
@@ -254,6 +262,80 @@ TEST_F(CreaseEnds, OneEndByItsReference) {
   ASSERT_EQ(l.nicks.size(), 1u) << "only the picked end";
   EXPECT_NEAR(l.nicks[0].width, gap, 1e-4f);
   EXPECT_NEAR(l.nicks[0].position, 20 - gap / 2, 1e-4f);
+}
+
+// A design laid out twice on a sheet that has a rule path: both rule path
+// copies of its crease get the gaps the design's crease gets.
+class CreaseEndsOnSheet : public WasteLayout {};
+
+TEST_F(CreaseEndsOnSheet, BothRulePathCopiesOfAOneUpGetTheGaps) {
+  sheet(-10, -10, 100, 40);
+  zdoc_tag* box = oneup("BOX", 0, 0)->header->placement->document;
+  oneup("BOX", 50, 0);
+  ASSERT_EQ(box->docchaintop, &doc);
+  zitemtree* geom = findsection(box, box->rootsection, "GEOM");
+  ASSERT_NE(geom, nullptr);
+  zitem* crease = line(500, 0, 5, 10, 5, 2);
+  asline(crease)->pointage = 2;
+  additemnode(box, crease, geom, nullptr);
+  zitemtree* paths = addsection(doc.rootsection, "RULEPATH", 400);
+  const float at[2] = {0, 50};
+  for (int k = 0; k < 2; ++k) {
+    zitem* copy = line(100 + 100 * k, at[k], 5, at[k] + 10, 5, 2);
+    asline(copy)->pointage = 2;
+    additemnode(&doc, copy, paths, nullptr);
+  }
+  zenviron env;
+  initenviron(box, geom, &env);
+  applycreaseends(&env, box, 2.2f, crease, 0, 1, 1, -1, -1);
+  auto bridges = [](zitemtree* section, int number) {
+    zitemtree* node = nullptr;
+    finditembynum(section, number, &node);
+    return node != nullptr && node->kind == TREE_LEAF ? readgaplists(node->item).bridges : std::vector<zgapentry>{};
+  };
+  const std::vector<zgapentry> own = bridges(geom, 500);
+  ASSERT_EQ(own.size(), 2u) << "the design's crease";
+  for (int number : {100, 200}) {
+    const std::vector<zgapentry> copy = bridges(findsection(&doc, doc.rootsection, "RULEPATH"), number);
+    ASSERT_EQ(copy.size(), 2u) << "rule path copy " << number;
+    EXPECT_NEAR(copy[0].position, 0.5f, 1e-4f);
+    EXPECT_NEAR(copy[1].position, 9.5f, 1e-4f);
+  }
+}
+
+TEST_F(CreaseEndsOnSheet, CreasesOnLayersOfOtherClassesAreLeftAlone) {
+  zitemtree* rules = addsection(doc.rootsection, "RULES", 200, 0);
+  zitemtree* drawing = addsection(doc.rootsection, "DRAW", 300, 5);
+  for (zitemtree* layer : {rules, drawing}) {
+    zitem* c = line(100, 0, 5, 10, 5, 2);
+    asline(c)->pointage = 2;
+    additemnode(&doc, c, layer, nullptr);
+  }
+  zlineitem* x = newlinexy(0, 5, 10, 5);
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  EXPECT_EQ(applycreaseendgaps(&env, &doc, x, 2.2f, 0, 1, 1, -1, -1), 1);
+  auto bridges = [](zitemtree* section) {
+    zitemtree* node = nullptr;
+    finditembynum(section, 100, &node);
+    return node != nullptr && node->kind == TREE_LEAF ? readgaplists(node->item).bridges.size() : 99u;
+  };
+  EXPECT_EQ(bridges(findsection(&doc, doc.rootsection, "RULES")), 2u);
+  EXPECT_EQ(bridges(findsection(&doc, doc.rootsection, "DRAW")), 0u);
+  zitem* i = x;
+  ideleteitem_impl(&i);
+  // Short leftovers go from the rule layer only.
+  for (zitemtree* layer : {rules, drawing}) {
+    zitem* c = line(200, 20, 5, 21, 5, 2);
+    asline(c)->pointage = 2;
+    additemnode(&doc, c, layer, nullptr);
+  }
+  EXPECT_EQ(deleteshortcreases(&env, &doc, 2.0f, {}), 1);
+  zitemtree* node = nullptr;
+  finditembynum(findsection(&doc, doc.rootsection, "RULES"), 200, &node);
+  EXPECT_EQ(node, nullptr);
+  finditembynum(findsection(&doc, doc.rootsection, "DRAW"), 200, &node);
+  EXPECT_NE(node, nullptr) << "the drawn one stays";
 }
 
 }  // namespace

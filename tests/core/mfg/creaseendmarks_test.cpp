@@ -12,6 +12,7 @@
 #include "core/mfg/creaseendgaps.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/selfilter.h"
 #include "core/model/textitems.h"
 #include "core/lang/longstr.h"
 #include "tests/core/model/designfixture.h"
@@ -108,6 +109,26 @@ TEST_F(CreaseEndMarks, BothEndsOfADesignCrease) {
   const std::vector<std::string> t = texts(marks);
   EXPECT_EQ(t, (std::vector<std::string>{"!!!", "!!!"}));
   idelitemlist_impl(&marks);
+}
+
+// The output's filter decides which layers' creases are marked: a crease
+// on a layer of a class outside the default ones is marked when the filter
+// names that class, and not otherwise.
+TEST_F(CreaseEndMarks, TheFiltersClassesChooseTheCreases) {
+  zitemtree* layer = addsection(doc.rootsection, "DRAW", 200, 5);
+  zlineitem* crease = rule(0, 0, 30, 0, 2);
+  zgaplists ends;
+  ends.nicks = {{0.5f, 1.0f}};
+  storegaplists(crease, ends);
+  additemnode(&doc, crease, layer, nullptr);
+  for (const char* classes : {"5", "0..2,100.."}) {
+    zseldata filter;
+    parsetypeset(&filter, classes, nullptr);
+    zitem* marks = creaseendmarks(&doc, &filter, &doc.workenv, 0, 2);
+    EXPECT_EQ(texts(marks).size(), classes[0] == '5' ? 1u : 0u) << classes;
+    idelitemlist_impl(&marks);
+    idelseldata_impl(&filter);
+  }
 }
 
 // A drawn Bezier cut stands in the way of a crease end as a straight cut
