@@ -81,7 +81,7 @@ class zpathedits {
 
 std::vector<zitemtree*> copiesof(zdoc_tag* doc, zitemtree* path, bool congruent) {
   std::vector<zitemtree*> nodes(kMaxRulePathNodes);
-  const int n = rulepathcopies(doc, congruent, false, path->firstnum, nodes.data());
+  const int n = rulepathcopies(doc, congruent, true, path->firstnum, nodes.data());
   clearmsg();
   nodes.resize(static_cast<size_t>(std::max(n, 0)));
   if (nodes.empty()) nodes.push_back(path);

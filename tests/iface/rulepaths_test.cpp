@@ -209,6 +209,25 @@ TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
   iclearplothints_impl(&hints);
 }
 
+TEST_F(IfaceRulePaths, ATurnedCopyIsCongruentToo) {
+  // PATH4 is PATH1 turned a quarter: a copy like the moved one, reached
+  // by the edits that act on copies.
+  addsection(sec(":RULEPATH:RULE"), "PATH4", 400);
+  addrule(":RULEPATH:RULE:PATH4", 100, 50, 0, 50, 10, 5);
+  addrule(":RULEPATH:RULE:PATH4", 200, 50, 10, 46, 10, 5);
+  int16_t others[4] = {};
+  ASSERT_EQ(irulepathcongruence(&doc, 100, others, nullptr), 2);
+  EXPECT_TRUE((others[0] == 200 && others[1] == 400) || (others[0] == 400 && others[1] == 200));
+  setbridges(":RULEPATH:RULE:PATH1", 100, {5.0f}, 0.5f);
+  setbridges(":RULEPATH:RULE:PATH4", 100, {5.0f}, 0.5f);
+  EXPECT_EQ(isetrulepathbriwidth(&doc, 100, 0.25f, 0, 1), 1);
+  float width = 0;
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 400, &width), 1);
+  EXPECT_FLOAT_EQ(width, 0.25f);
+  EXPECT_EQ(ideleteRulepath(&doc, 400, 1), 3);
+  EXPECT_EQ(igetrulepathitemnums(&doc, nullptr), 1) << "only PATH3 is left";
+}
+
 TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(isetrulepathbriwidth(&doc, 300, 0.25f, 0, 0), 1);
   EXPECT_EQ(doc.undo.undolist, nullptr) << "no bridges to change: no undo step";
@@ -224,16 +243,26 @@ TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   undosteps(&doc, false);
   igetrulepathbriwidth(&doc, 200, &width);
   EXPECT_FLOAT_EQ(width, 0.5f) << "the change is undone";
-  EXPECT_EQ(isetrulepathbriwidth(&doc, 123, 0.25f, 0, 1), 1) << "no path matched";
+  // A number that names no path is a failure and changes nothing.
+  const zundostep* before = doc.undo.undolist;
+  EXPECT_EQ(isetrulepathbriwidth(&doc, 123, 0.25f, 0, 1), 0);
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 123, 2, 0.25f, 0, 1), 0);
+  EXPECT_EQ(doc.undo.undolist, before);
 
   // Three bridges of 0.4: two on the line of 10, one on the line of 4,
   // each line's spread even; the copy is 0.02 longer.
-  zlineitem* marker = newlinexy(0, 0, 0.1f, 0);
-  marker->itemnum = 50;
-  marker->typecode = 0;
-  additemnode(&doc, marker, sec(":RULEPATH:RULE:PATH1"), nullptr);
+  // Both copies carry their start marker, as bridging leaves them.
+  for (const float y : {0.0f, 20.0f}) {
+    const char* copy = y == 0.0f ? ":RULEPATH:RULE:PATH1" : ":RULEPATH:RULE:PATH2";
+    const float x = y == 0.0f ? 0.0f : 0.01f;
+    zlineitem* marker = newlinexy(x, y, x + 0.1f, y);
+    marker->itemnum = 50;
+    marker->typecode = 0;
+    additemnode(&doc, marker, sec(copy), nullptr);
+  }
   EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 3, 0.4f, 0, 1), 1);
   EXPECT_EQ(item(":RULEPATH:RULE:PATH1", 50), nullptr) << "the start marker goes";
+  EXPECT_EQ(item(":RULEPATH:RULE:PATH2", 50), nullptr) << "and the copy's";
   for (int path : {100, 200}) {
     const std::vector<float> at = bridges(path);
     ASSERT_EQ(at.size(), 3u) << path;
