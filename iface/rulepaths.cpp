@@ -896,7 +896,7 @@ int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, f
 
 int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
                      const zselitemref* paths) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     if (rule == nullptr || settings == nullptr) return 0;
     std::vector<zitemtree*> nodes(kMaxRulePathNodes);
@@ -908,7 +908,7 @@ int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch,
 
 int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
                          int ruletype) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     if (rule == nullptr || settings == nullptr) return 0;
     std::vector<zitemtree*> nodes(kMaxRulePathNodes);
@@ -919,7 +919,7 @@ int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stre
 }
 
 int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr || settings == nullptr) return 0;
@@ -991,7 +991,7 @@ zitem* igetbridgeoutline(zdoc_tag* doc, int path, int bridge, float band) {
 
 int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritune* settings, float stretch,
                        int congruent, int path) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr || point == nullptr || settings == nullptr) return 0;
