@@ -133,6 +133,8 @@ TEST_F(IfaceRulePaths, SelectedPropertiesCountTheRulePathApart) {
   addline(doc.rootsection, 500, 0, 80, 10, 80);
   zenviron path{};
   initenviron(&doc, sec(":RULEPATH:RULE:PATH1"), &path);
+  zenviron rule{};
+  initenviron(&doc, sec(":RULEPATH:RULE"), &rule);
   struct row {
     const char* what;
     std::vector<zselitemref*> refs;
@@ -143,6 +145,7 @@ TEST_F(IfaceRulePaths, SelectedPropertiesCountTheRulePathApart) {
       {"a design line", {makeselitemrefrange(&doc.workenv, 500, 500)}, 1, 0, 0},
       {"the layer itself and a design line",
        {makeselitemrefrange(&doc.workenv, 100, 100), makeselitemrefrange(&doc.workenv, 500, 500)}, 1, 0, 1},
+      {"two paths of the rule section", {makeselitemrefrange(&rule, 100, 200)}, 0, 0, 2},
       {"a path line and a design line",
        {makeselitemrefrange(&path, 100, 100), makeselitemrefrange(&doc.workenv, 500, 500)}, 2, 1, 0},
   };
