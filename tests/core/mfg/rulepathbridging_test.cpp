@@ -451,7 +451,7 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
       << "0.05 off the start: no lead-in";
   zitemtree* p = sec(":RULEPATH:RULE:PATH1");
   EXPECT_NE(ashdr(rulepathitems(p))->typecode, kLeadInCode);
-  ASSERT_NE(sec(":RULEPATH:RULE:G1"), nullptr) << "the hole's group";
+  ASSERT_NE(sec(":RULEPATH:RULE:G120"), nullptr) << "the hole's group, named by its number after the paths'";
   EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-0.2f, 0}, 2.0f, 96, &hints), 1);
   EXPECT_EQ(ashdr(rulepathitems(p))->typecode, kLeadInCode) << "0.2 off: a lead-in";
   // A hole at the far end turns the path round.
@@ -460,8 +460,8 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
   EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH2", &hints), 1);
   EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 0, 1e-4f) << "the hole moved to the other end";
   EXPECT_EQ(addleadhole_impl(&doc, ":NOSUCH", {0, 0}, 2.0f, 96, &hints), 0);
-  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(999)", &hints), 0);
-  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(100)", &hints), 1);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G120(999)", &hints), 0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G120(100)", &hints), 1);
   iclearplothints_impl(&hints);
   EXPECT_TRUE(msgok()) << code();
 }
@@ -477,7 +477,7 @@ TEST_F(RulePathJoinSplit, LeadHolesByTheCoresItemReferences) {
   EXPECT_EQ(reverseleadhole_impl(&doc, "(:RULEPATH:RULE,1.00)", &hints), 1);
   EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 0, 1e-4f);
   EXPECT_EQ(addleadhole_impl(&doc, "(:RULEPATH:NOSUCH,1.00)", {0, 0}, 2.0f, 96, &hints), 0);
-  zitemtree* g = sec(":RULEPATH:RULE:G1");
+  zitemtree* g = sec(":RULEPATH:RULE:G110");
   ASSERT_NE(g, nullptr);
   int hole = -1;
   foreachsectionentry(g, [&](zitemtree* n) {
@@ -485,7 +485,7 @@ TEST_F(RulePathJoinSplit, LeadHolesByTheCoresItemReferences) {
   });
   ASSERT_GT(hole, 0);
   char ref[64];
-  std::snprintf(ref, sizeof ref, "(:RULEPATH:RULE:G1,%4.2f)", hole / 100.0);
+  std::snprintf(ref, sizeof ref, "(:RULEPATH:RULE:G110,%4.2f)", hole / 100.0);
   EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 1);
   EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 0) << "gone";
   iclearplothints_impl(&hints);
