@@ -14,6 +14,7 @@
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/bridgereset.h"
@@ -102,6 +103,26 @@ TEST_F(RulePathBridging, SettingsModeBridgesEachStretch) {
   undosteps(&doc, false);
   for (zitem* i = rulepathitems(sec(":RULEPATH:RULE:PATH1")); i != nullptr; i = i->next)
     EXPECT_TRUE(centresof(i).empty());
+}
+
+TEST_F(RulePathBridging, ACopyAskedForBridgesItsWholeGroup) {
+  // PATH2 is PATH1 turned a quarter. Asked for on either member, the group
+  // is bridged once and the copy carries the same bridges along it.
+  zitemtree* a = path(100, {{0, 0}, {100, 0}, {100, 60}});
+  zitemtree* b = path(110, {{300, 0}, {300, 100}, {240, 100}});
+  st.mode = 0;
+  for (zitemtree* asked : {b, a}) {
+    zitemtree* nodes[1] = {asked};
+    ASSERT_EQ(bridgerulepathlist(&doc, rule, nodes, 1, &st, true, true, 1.0f), 2);
+    const std::vector<float> one = alongpath(rulepathitems(sec(":RULEPATH:RULE:PATH1")));
+    const std::vector<float> two = alongpath(rulepathitems(sec(":RULEPATH:RULE:PATH2")));
+    ASSERT_FALSE(one.empty());
+    ASSERT_EQ(one.size(), two.size());
+    for (size_t k = 0; k < one.size(); ++k) EXPECT_NEAR(one[k], two[k], 1e-3f) << k;
+    // Clear both for the next round.
+    for (const char* name : {":RULEPATH:RULE:PATH1", ":RULEPATH:RULE:PATH2"})
+      for (zitem* i = rulepathitems(sec(name)); i != nullptr; i = i->next) setitembridges(nullptr, i);
+  }
 }
 
 TEST_F(RulePathBridging, PitchGridFromTheMarkerOnHalfPitches) {
