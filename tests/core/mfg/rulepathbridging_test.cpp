@@ -602,11 +602,22 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 4}, &st, &st, 1.0f, false), 2);
   EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH1"))), 24, 1e-3f);
   EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH2"))), 36, 1e-3f);
-  // Onto the far end of the second path: the second path is emptied.
-  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 4);
+  // Onto their other joint, the first's start, 24 from the joint along the
+  // first and 36 along the second: the first, the shorter way, is cut and
+  // its whole length goes over, emptying it.
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 3);
   EXPECT_EQ(all().size(), 1u);
   EXPECT_NEAR(listlength(rulepathitems(all()[0])), 60, 1e-3f);
   EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
+}
+
+TEST_F(RulePathWrap, MovingTheWrapPointOntoTheSecondsFarEndEmptiesIt) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{20, 0}, {20, 10}});
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 10}, &st, &st, 1.0f, false), 4);
+  ASSERT_EQ(all().size(), 1u);
+  EXPECT_NEAR(listlength(rulepathitems(all()[0])), 30, 1e-3f);
+  EXPECT_NEAR(last(all()[0]).y, 10, 1e-4f) << "the first runs on to the old far end";
 }
 
 TEST_F(RulePathWrap, MarksAndWrapPointsSnapToRuleEndsOnThePath) {
