@@ -672,7 +672,9 @@ zitem* bridgeone(zdoc_tag* doc, zitemtree* rule, zitemtree* path, const zpathbri
     if (piece == nullptr) continue;
     float cross[kMaxPathCrossings];
     int16_t kinds[kMaxPathCrossings];
-    const int nc = pathcrossings(&env, path, piece, p.k, cross, kinds);
+    // Mode 0 takes none of the pitch values: with no clearance every joint
+    // ends a stretch.
+    const int nc = pathcrossings(&env, path, piece, pitch ? p.k : 0.0f, cross, kinds);
     clearmsg();
     const float plen = itemsum(piece);
     if (!pitch) {

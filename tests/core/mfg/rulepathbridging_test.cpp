@@ -105,6 +105,33 @@ TEST_F(RulePathBridging, SettingsModeBridgesEachStretch) {
     EXPECT_TRUE(centresof(i).empty());
 }
 
+TEST_F(RulePathBridging, SettingsModeEndsAStretchAtEveryJoint) {
+  // A line running on into a tangent arc of radius 50: the pitch values
+  // (clearance 3 pitches of 2) play no part in mode 0, so the smooth joint
+  // still ends a stretch and each item is bridged as a rule of its length.
+  zitemtree* p = path(100, {{0, 0}, {100, 0}, {150, 50}});
+  zlineitem* arc = static_cast<zlineitem*>(rulepathitems(p)->next);
+  ASSERT_NE(arc, nullptr);
+  arc->geom.radius = 50;
+  arc->geom.centrex = 100;
+  arc->geom.centrey = 50;
+  arc->geom.sweep = 1.5707963f;
+  arc->geom.length = 50 * 1.5707963f;
+  st.mode = 0;
+  ASSERT_EQ(bridge(p), 1);
+  zitem* items = rulepathitems(sec(":RULEPATH:RULE:PATH1"));
+  ASSERT_EQ(countlist(items), 2);
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    auto expect = std::make_unique<zbridgedata>();
+    std::memset(expect.get(), 0, sizeof(zbridgedata));
+    calcbridgecount(&st.bridging, false, itemlength(i), false, expect.get());
+    const std::vector<float> at = centresof(i);
+    ASSERT_EQ(static_cast<int>(at.size()), expect->count) << itemlength(i);
+    for (int k = 0; k < expect->count; ++k)
+      EXPECT_NEAR(at[static_cast<size_t>(k)], bridgecentre(expect.get(), k, itemlength(i)), 1e-2f) << k;
+  }
+}
+
 TEST_F(RulePathBridging, ACopyAskedForBridgesItsWholeGroup) {
   // PATH2 is PATH1 turned a quarter. Asked for on either member, the group
   // is bridged once and the copy carries the same bridges along it.
