@@ -514,6 +514,28 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
   EXPECT_TRUE(msgok()) << code();
 }
 
+TEST_F(RulePathJoinSplit, ReversingKeepsAHoleAnotherPathStartsAt) {
+  // Both paths start at the hole; the second has no end hole, so the hole
+  // stays for it and the first gets a new one at its new start.
+  path(100, {{0, 0}, {30, 0}});
+  path(110, {{0, 0}, {0, 30}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {0, 0}, 2.0f, 96, &hints), 0);
+  EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 30, 1e-4f);
+  std::vector<zcoord_tag> centres;
+  foreachsectionentry(sec(":RULEPATH:RULE:G120"), [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr)
+      centres.push_back({asline(n->item)->geom.centrex, asline(n->item)->geom.centrey});
+  });
+  ASSERT_EQ(centres.size(), 2u);
+  EXPECT_NEAR(centres[0].x, 0, 1e-4f) << "the shared hole stays";
+  EXPECT_NEAR(centres[1].x, 30, 1e-4f) << "and one is added at the new start";
+  iclearplothints_impl(&hints);
+  EXPECT_TRUE(msgok()) << code();
+}
+
 TEST_F(RulePathJoinSplit, LeadHolesByTheCoresItemReferences) {
   // The references the core writes for a picked item: the path as item 100
   // of the rule section, the hole as an item of its group.
