@@ -231,6 +231,37 @@ TEST_F(IfaceRulePaths, ATurnedCopyIsCongruentToo) {
   EXPECT_EQ(igetrulepathitemnums(&doc, nullptr), 1) << "only PATH3 is left";
 }
 
+TEST_F(IfaceRulePaths, ToothCentreOverSelectedPaths) {
+  // Pitch 2 from each path's start: a bridge at 4 stands on a whole pitch,
+  // one at 5 on a half pitch. Alone each gives its own; together the
+  // differing property is -1 and the common start kind stays.
+  auto s = std::make_unique<zpathbritune>();
+  std::memset(s.get(), 0, sizeof(zpathbritune));
+  s->mode = 1;
+  s->pitch = 2.0f;
+  s->pitchdivisor = 1.0f;
+  setbridges(":RULEPATH:RULE:PATH1", 100, {4.0f}, 0.5f);
+  setbridges(":RULEPATH:RULE:PATH3", 100, {5.0f}, 0.5f);
+  zenviron rule{};
+  initenviron(&doc, sec(":RULEPATH:RULE"), &rule);
+  struct row {
+    const char* what;
+    std::vector<int> paths;
+    int16_t startkind, tooth;
+  };
+  for (const row& r : std::vector<row>{{"whole pitches", {100}, 1, 1},
+                                       {"half pitches", {300}, 1, 0},
+                                       {"the two", {100, 300}, 1, -1}}) {
+    zselitemref* list = nullptr;
+    for (int path : r.paths) appendselitemref(makeselitemrefrange(&rule, path, path), &list);
+    int16_t startkind = 7, tooth = 7;
+    igettoothcenterproperty(&doc, list, s.get(), &startkind, &tooth);
+    EXPECT_EQ(startkind, r.startkind) << r.what;
+    EXPECT_EQ(tooth, r.tooth) << r.what;
+    idelselitemlst_impl(&list);
+  }
+}
+
 TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(isetrulepathbriwidth(&doc, 300, 0.25f, 0, 0), 1);
   EXPECT_EQ(doc.undo.undolist, nullptr) << "no bridges to change: no undo step";
