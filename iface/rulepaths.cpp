@@ -725,7 +725,7 @@ int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, flo
   });
 }
 
-int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point) {
+int ideleterulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, int congruent) {
   return frforward([&] {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);

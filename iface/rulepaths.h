@@ -118,7 +118,7 @@ int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, flo
 // Deletes the bridge nearest the point from the path (and, with congruent
 // set, the bridge at the same place of each path of its shape; a bridge
 // over a joint from both items), with undo; 1 when one went.
-int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point);
+int ideleterulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, int congruent);
 
 // The direction (radians) of the path where the point projects onto it,
 // the foot point written; 0 without the path.

@@ -360,7 +360,7 @@ TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
   EXPECT_EQ(inearestrulepathbridge(&doc, 300, &off, 9.0f, &found, &width), 0);
   EXPECT_FLOAT_EQ(width, 0.0f) << "a path without bridges";
 
-  EXPECT_EQ(ideleterulepathbridge(&doc, 100, 1, &near), 1);
+  EXPECT_EQ(ideleterulepathbridge(&doc, 100, &near, 1), 1);
   for (int path : {100, 200}) {
     const std::vector<float> at = bridges(path);
     ASSERT_EQ(at.size(), 3u) << path;
@@ -368,7 +368,7 @@ TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
   }
   // The straddling bridge goes from both items it lies on.
   const zcoord_tag joint{10.0f, 0.0f};
-  EXPECT_EQ(ideleterulepathbridge(&doc, 100, 0, &joint), 1);
+  EXPECT_EQ(ideleterulepathbridge(&doc, 100, &joint, 0), 1);
   const std::vector<float> left = bridges(100);
   ASSERT_EQ(left.size(), 2u);
   EXPECT_NEAR(left[1], 11.0f, 1e-4);
