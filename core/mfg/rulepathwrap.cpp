@@ -261,6 +261,8 @@ int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, i
       const zcand* best = nullptr;
       for (const zcand& e : c) {
         if (pass == 0 && e.pointage != pointage) continue;
+        // Only a closed path is its own partner.
+        if (e.number == given && !e.closed) continue;
         if (best == nullptr || e.distance < best->distance) best = &e;
       }
       if (best != nullptr) {

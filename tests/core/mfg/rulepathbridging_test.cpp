@@ -647,6 +647,11 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   path(110, {{20, 0}, {20, 10}, {0, 10}, {0, 0}});
   int16_t a = 0, b = 0;
   ASSERT_EQ(findwrappaths(&doc, {20, 0.2f}, 1.0f, 0, &a, &b), 2);
+  // The partner of the open first path is the other one, though the
+  // point lies on the first as well.
+  b = 0;
+  ASSERT_EQ(findwrappaths(&doc, {19.9f, 0}, 1.0f, 100, nullptr, &b), 2);
+  EXPECT_EQ(b, 110);
   // The wrap point moved along the second path shortens it.
   EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 4}, &st, &st, 1.0f, false), 2);
   EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH1"))), 24, 1e-3f);
