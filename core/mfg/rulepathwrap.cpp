@@ -297,7 +297,11 @@ int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, i
       return 2;
     }
   }
-  if (first != nullptr) *first = static_cast<int16_t>(c.front().number);
+  // A single path: the nearest (the earlier of equals).
+  const zcand* nearest = &c.front();
+  for (const zcand& a : c)
+    if (a.distance < nearest->distance) nearest = &a;
+  if (first != nullptr) *first = static_cast<int16_t>(nearest->number);
   return 1;
 }
 
