@@ -44,7 +44,6 @@
 namespace {
 
 constexpr float kSamePosition = 0.005f;
-constexpr float kCongruent = 0.0254f;
 
 // The rule section of the rule path layer, or none (the lookup's code
 // blanked: a design without the layer is an empty answer).
@@ -101,49 +100,17 @@ std::unique_ptr<zbridgedata> bridgesof(const zitem* item) {
   return rec;
 }
 
-// Start and end (and for a Bezier its handles) of an item.
-int shapepoints(const zitem* item, zcoord_tag* p, float* radius) {
-  if (item->type == ITEM_LINE) {
-    const zgeomline& g = asline(item)->geom;
-    p[0] = {g.startx, g.starty};
-    p[1] = {g.endx, g.endy};
-    *radius = g.radius;
-    return 2;
-  }
-  const zbezieritem* b = asbezier(item);
-  for (int i = 0; i < 4; ++i) p[i] = b->p[i];
-  *radius = -1.0f;
-  return 4;
-}
-
-// Whether the second path is the first moved (no turn or mirror).
-bool congruent(const std::vector<zitem*>& a, const std::vector<zitem*>& b) {
-  if (a.empty() || a.size() != b.size()) return false;
-  zcoord_tag pa[4], pb[4];
-  float ra = 0, rb = 0;
-  shapepoints(a[0], pa, &ra);
-  shapepoints(b[0], pb, &rb);
-  const float dx = pb[0].x - pa[0].x, dy = pb[0].y - pa[0].y;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i]->type != b[i]->type) return false;
-    const int n = shapepoints(a[i], pa, &ra);
-    shapepoints(b[i], pb, &rb);
-    if ((ra < 0) != (rb < 0) || (ra >= 0 && std::fabs(ra - rb) > kCongruent)) return false;
-    for (int k = 0; k < n; ++k)
-      if (std::fabs(pa[k].x + dx - pb[k].x) > kCongruent || std::fabs(pa[k].y + dy - pb[k].y) > kCongruent)
-        return false;
-  }
-  return true;
-}
-
-// The path and, with congruent set, every other path of its shape (the
-// path first).
-std::vector<zitemtree*> targets(zitemtree* rule, zitemtree* path, bool withcongruent) {
+// The path and, with congruent set, the paths congruent to it, turned and
+// mirrored ones included, as the bridging of paths finds them (the path
+// first).
+std::vector<zitemtree*> targets(zdoc_tag* doc, zitemtree* path, bool withcongruent) {
   std::vector<zitemtree*> out{path};
   if (!withcongruent) return out;
-  const std::vector<zitem*> shape = itemsof(path);
-  for (zitemtree* other : pathsof(rule))
-    if (other != path && congruent(shape, itemsof(other))) out.push_back(other);
+  std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+  const int n = rulepathcopies(doc, true, true, path->firstnum, nodes.data());
+  clearmsg();
+  for (int k = 0; k < n; ++k)
+    if (nodes[static_cast<size_t>(k)] != path) out.push_back(nodes[static_cast<size_t>(k)]);
   return out;
 }
 
@@ -307,7 +274,7 @@ int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float /*unused*/,
     zitemtree* rule = rulesection(doc);
     if (rule == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
-    if (p == nullptr) return 1;
+    if (p == nullptr) return 0;
     // The bridges stay where they are along the path; at the new width one
     // may now reach over a joint onto the next item, or no longer do so.
     std::vector<float> positions(kMaxPieceBridges);
@@ -315,7 +282,7 @@ int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float /*unused*/,
     positions.resize(static_cast<size_t>(std::max(n, 0)));
     const std::vector<float> widths(positions.size(), width);
     bridgechange change(doc);
-    for (zitemtree* t : targets(rule, p, congruent != 0)) {
+    for (zitemtree* t : targets(doc, p, congruent != 0)) {
       zitem* own = rulepathitems(t);
       zitem* copy = icopyitemlist_impl(own, nullptr);
       setpathbridges(positions.data(), widths.data(), static_cast<int>(positions.size()), copy);
@@ -337,11 +304,11 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
     zitemtree* rule = rulesection(doc);
     if (rule == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
-    if (p == nullptr) return 1;
+    if (p == nullptr) return 0;
     float w = 0.0f;
     bridgecount(p, &w);
     if (width >= 0.0f) w = width;
-    const std::vector<zitemtree*> paths = targets(rule, p, congruent != 0);
+    const std::vector<zitemtree*> paths = targets(doc, p, congruent != 0);
     std::vector<int> numbers;
     for (zitemtree* t : paths) numbers.push_back(t->firstnum);
     bridgechange change(doc);
@@ -397,7 +364,7 @@ int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings,
     if (rule == nullptr || settings == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> found = targets(rule, p, congruent != 0);
+    const std::vector<zitemtree*> found = targets(doc, p, congruent != 0);
     const int count = static_cast<int>(found.size());
     if (settings->mode != 0) return count;  // pitch mode bridges on its grid
     // The longest item of the path (the first of equals) and its place.
@@ -432,7 +399,7 @@ int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list)
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> all = targets(rule, p, true);
+    const std::vector<zitemtree*> all = targets(doc, p, true);
     int copied = 0;
     for (size_t i = 1; i < all.size(); ++i) {
       if (numbers != nullptr) numbers[copied] = all[i]->firstnum;
@@ -449,7 +416,7 @@ int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list) {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> paths = targets(rule, p, all != 0);
+    const std::vector<zitemtree*> paths = targets(doc, p, all != 0);
     if (list != nullptr)
       for (zitemtree* t : paths)
         for (zitem* item : itemsof(t)) appenditem(list, icopyitem_impl(item));
@@ -481,7 +448,7 @@ int isetrulepathtype(zdoc_tag* doc, int path, int ruletype, int subtype, int poi
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> paths = targets(rule, p, congruent != 0);
+    const std::vector<zitemtree*> paths = targets(doc, p, congruent != 0);
     bridgechange change(doc);
     for (zitemtree* t : paths)
       for (zitem* item : itemsof(t))
@@ -505,7 +472,7 @@ int irulepathplothints(zdoc_tag* doc, int path, int /*unused*/, zplothints* hint
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> paths = targets(rule, p, true);
+    const std::vector<zitemtree*> paths = targets(doc, p, true);
     if (hints != nullptr) {
       // Extents the record held are given back, not dropped.
       iclearplothints_impl(hints);
@@ -758,7 +725,7 @@ int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, flo
   });
 }
 
-int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point) {
+int ideleterulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, int congruent) {
   return frforward([&] {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
@@ -768,7 +735,7 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_t
     const float reach = b.width / 2.0f - kSamePosition;
     int deleted = 0;
     bridgechange change(doc);
-    for (zitemtree* t : targets(rule, p, congruent != 0)) {
+    for (zitemtree* t : targets(doc, p, congruent != 0)) {
       float start = 0.0f;
       for (zitem* item : itemsof(t)) {
         const float length = itemlength(item);
@@ -902,7 +869,7 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat) {
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
     std::vector<int> numbers;
-    for (zitemtree* t : targets(rule, p, repeat != 0)) numbers.push_back(t->firstnum);
+    for (zitemtree* t : targets(doc, p, repeat != 0)) numbers.push_back(t->firstnum);
     bridgechange change(doc);
     for (int number : numbers) {
       // Nodes of the section may move as it shrinks: found anew each time.
@@ -929,7 +896,7 @@ int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, f
 
 int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
                      const zselitemref* paths) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     if (rule == nullptr || settings == nullptr) return 0;
     std::vector<zitemtree*> nodes(kMaxRulePathNodes);
@@ -941,7 +908,7 @@ int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch,
 
 int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float /*unused*/,
                          int ruletype) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     if (rule == nullptr || settings == nullptr) return 0;
     std::vector<zitemtree*> nodes(kMaxRulePathNodes);
@@ -952,7 +919,7 @@ int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stre
 }
 
 int irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr || settings == nullptr) return 0;
@@ -1024,7 +991,7 @@ zitem* igetbridgeoutline(zdoc_tag* doc, int path, int bridge, float band) {
 
 int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, const zpathbritune* settings, float stretch,
                        int congruent, int path) {
-  return frforward([&] {
+  return frbracket(doc, nullptr, [&] {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr || point == nullptr || settings == nullptr) return 0;

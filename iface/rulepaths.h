@@ -45,13 +45,13 @@ int igetrulepathbriwidth(zdoc_tag* doc, int path, float* width);
 // its items are missing (-1 and 0 then).
 int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* subtype, int16_t* count, float* width);
 // Every bridge of the path (and of its congruent paths when congruent is
-// set) gets the width, with undo. 1 with the rule path layer (also when no
-// path matched), else 0.
+// set) gets the width, with undo. 1 done, 0 without the rule path layer
+// or the path.
 int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float unused, int congruent);
 // The path (and its congruent paths) loses its start marker and bridges
 // and gets up to number bridges, one at a time on the line whose spacing
 // stays widest while it keeps 1.25 widths; a width of 0 or more replaces
-// the current width. 1 with the rule path layer, else 0.
+// the current width. 1 done, 0 without the rule path layer or the path.
 int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, float unused, int congruent);
 // One centred bridge on the longest item of the path (and on the item at
 // the same place of each congruent path), of the given width when above 0,
@@ -59,9 +59,9 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
 // when the width is 0 or above 0.8 of the item. The number of paths found.
 int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float width, float unused,
                           int congruent);
-// The other paths of the same shape (within 0.0254, moved only): their item
-// numbers into numbers and a copy of each one's items appended to *list;
-// how many.
+// The other paths of the same shape (within 0.0254, turned or mirrored
+// ones too): their item numbers into numbers and a copy of each one's items
+// appended to *list; how many.
 int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list);
 // A copy of the items of the path and, with all set, of every path of its
 // shape appended to *list; how many paths were copied.
@@ -118,7 +118,7 @@ int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, flo
 // Deletes the bridge nearest the point from the path (and, with congruent
 // set, the bridge at the same place of each path of its shape; a bridge
 // over a joint from both items), with undo; 1 when one went.
-int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point);
+int ideleterulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, int congruent);
 
 // The direction (radians) of the path where the point projects onto it,
 // the foot point written; 0 without the path.

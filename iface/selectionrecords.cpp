@@ -15,6 +15,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/rulepathchecks.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -364,6 +365,18 @@ void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entrie
       return false;
     };
     foreachrefnode(entries, [&](const zselitemref& entry, zitemtree* section, int number, zitemtree* node) {
+      // A rule path is a section the rule section holds (asked only inside
+      // the layer, the pending message kept); the layer's other sections
+      // are its making, not the design's, and count with them.
+      if (node != nullptr && node->kind != TREE_LEAF && inrulepath(node)) {
+        std::memcpy(keep, gwork->messagecode, sizeof keep);
+        const bool path = isrulepathholder(doc, section);
+        std::memcpy(gwork->messagecode, keep, sizeof keep);
+        if (path) {
+          ++out->rulepathsections;
+          return;
+        }
+      }
       if (node != nullptr && entry.env.depth == 0 && inrulepath(node)) {
         if (node->kind == TREE_LEAF && node->item != nullptr) {
           ++out->rulepathitems;

@@ -125,7 +125,7 @@ void buildrulelengthtable(const zitem* piece, zdoc_tag* doc, const zpathbritune*
     if (stretched) {
       if (arc && g->radius > 0.1f) {
         int n = arcpieces(*g);
-        if (table->count + n > kRuleLengthRows) n = 1;
+        if (table->count + n >= kRuleLengthRows) n = 1;
         zitem* copy = icopyitem_impl(item);
         copy->next = nullptr;
         transformarcpieces(&scale, n, &copy);

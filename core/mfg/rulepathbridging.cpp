@@ -672,7 +672,9 @@ zitem* bridgeone(zdoc_tag* doc, zitemtree* rule, zitemtree* path, const zpathbri
     if (piece == nullptr) continue;
     float cross[kMaxPathCrossings];
     int16_t kinds[kMaxPathCrossings];
-    const int nc = pathcrossings(&env, path, piece, p.k, cross, kinds);
+    // Mode 0 takes none of the pitch values: with no clearance every joint
+    // ends a stretch.
+    const int nc = pathcrossings(&env, path, piece, pitch ? p.k : 0.0f, cross, kinds);
     clearmsg();
     const float plen = itemsum(piece);
     if (!pitch) {
@@ -737,8 +739,12 @@ int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, 
     for (const zcongclass* g = groups; g != nullptr; g = g->next) {
       const zcongmember* first = g->members;
       if (first == nullptr || first->section == nullptr) continue;
+      // A group is bridged once, on its first member, when any of its
+      // members is asked for: a copy asked for alone would otherwise part
+      // from its group.
       bool given = false;
-      for (int k = 0; k < count; ++k) given = given || paths[k] == first->section;
+      for (const zcongmember* m = first; m != nullptr && !given; m = m->next)
+        for (int k = 0; k < count && !given; ++k) given = paths[k] == m->section;
       if (!given) continue;
       zjob job{first->section, {}};
       ztransform_tag inv{};

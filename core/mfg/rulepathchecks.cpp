@@ -213,10 +213,15 @@ int checkrulepathbridges(zdoc_tag* doc, bool fix, int16_t* kind, zitem** items) 
   return worst;
 }
 
+bool isrulepathholder(zdoc_tag* doc, const zitemtree* section) {
+  if (doc == nullptr || section == nullptr) return false;
+  zitemtree* rule = rulepathsection(doc);
+  clearmsg();
+  return rule != nullptr && section == rule;
+}
+
 bool isrulepathsection(const zsearch* state) {
   if (state == nullptr) return false;
   zdoc_tag* doc = state->environment.document != nullptr ? state->environment.document : state->document;
-  zitemtree* rule = rulepathsection(doc);
-  clearmsg();
-  return rule != nullptr && searchsectionnode(state) == rule;
+  return isrulepathholder(doc, searchsectionnode(state));
 }

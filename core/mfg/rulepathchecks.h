@@ -22,5 +22,7 @@ int bridgerulepathholes(zdoc_tag* doc, const int16_t* codes, const zpathbritune*
 // go to *items.
 int checkrulepathbridges(zdoc_tag* doc, bool fix, int16_t* kind, zitem** items);
 // Whether the section that holds the item the search found last is the
-// document's ":RULEPATH:RULE".
+// document's ":RULEPATH:RULE" (the item is then a rule path); the same for
+// a holding section given directly.
 bool isrulepathsection(const zsearch* state);
+bool isrulepathholder(zdoc_tag* doc, const zitemtree* section);

@@ -81,7 +81,7 @@ class zpathedits {
 
 std::vector<zitemtree*> copiesof(zdoc_tag* doc, zitemtree* path, bool congruent) {
   std::vector<zitemtree*> nodes(kMaxRulePathNodes);
-  const int n = rulepathcopies(doc, congruent, false, path->firstnum, nodes.data());
+  const int n = rulepathcopies(doc, congruent, true, path->firstnum, nodes.data());
   clearmsg();
   nodes.resize(static_cast<size_t>(std::max(n, 0)));
   if (nodes.empty()) nodes.push_back(path);
@@ -476,7 +476,14 @@ int alignrulepathbridge_impl(zdoc_tag* doc, zitemtree* path, bool congruent, con
   float w = 0.0f;
   int number = 0;
   const float pos = nearestpathbridge(path, bridgepoint, &at, &w, &number);
-  if (number == 0 || w <= 0.0f || pointdistance(at, bridgepoint) > 1000.0f) return 0;
+  if (number == 0 || w <= 0.0f) return 0;
+  // Found as the nearest-bridge query finds it: the distance to the stretch
+  // the bridge covers, along the path and across it, under 1000.
+  zcoord_tag foot{};
+  const float q = projectalong(rulepathitems(path), bridgepoint, &foot);
+  if (q < 0.0f) return 0;
+  const float along = std::fmax(std::fabs(pos - q) - w / 2.0f, 0.0f);
+  if (!(std::hypot(along, pointdistance(bridgepoint, foot)) < 1000.0f)) return 0;
   zpathedits edits(doc, rule, true);
   bool deleted = false;
   for (zitemtree* t : copiesof(doc, path, congruent)) {

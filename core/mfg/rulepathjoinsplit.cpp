@@ -409,19 +409,10 @@ zitemtree* findholegroup(zitemtree* parent, int16_t code) {
   return found;
 }
 
-// A new group "G<n>" (the first free n) at the number.
+// A new group at the number, named by it ("G<number>").
 zitemtree* newholegroup(zitemtree* parent, int number) {
   char name[24];
-  for (int g = 1;; ++g) {
-    std::snprintf(name, sizeof name, "G%d", g);
-    const size_t len = std::strlen(name);
-    bool taken = false;
-    foreachsectionentry(parent, [&](zitemtree* n) {
-      if (n->header != nullptr && std::strncmp(n->header->name, name, len) == 0 && (len == 10 || n->header->name[len] == ' '))
-        taken = true;
-    });
-    if (!taken) break;
-  }
+  std::snprintf(name, sizeof name, "G%d", number);
   zitemtree* sec = newnamedtreenode(name);
   sec->firstnum = sec->lastnum = static_cast<int16_t>(number);
   ijointree_impl(sec, parent);

@@ -261,6 +261,8 @@ int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, i
       const zcand* best = nullptr;
       for (const zcand& e : c) {
         if (pass == 0 && e.pointage != pointage) continue;
+        // Only a closed path is its own partner.
+        if (e.number == given && !e.closed) continue;
         if (best == nullptr || e.distance < best->distance) best = &e;
       }
       if (best != nullptr) {
@@ -295,7 +297,11 @@ int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, i
       return 2;
     }
   }
-  if (first != nullptr) *first = static_cast<int16_t>(c.front().number);
+  // A single path: the nearest (the earlier of equals).
+  const zcand* nearest = &c.front();
+  for (const zcand& a : c)
+    if (a.distance < nearest->distance) nearest = &a;
+  if (first != nullptr) *first = static_cast<int16_t>(nearest->number);
   return 1;
 }
 
@@ -452,15 +458,26 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
     const float db = projectalong(bi, point, &fb);
     const float ta = pointdistance(fa, point), tb = pointdistance(fb, point);
     if (ta <= kSame && tb <= kSame) {
-      // At the joint: the path along which the point lies farther from it.
+      // On both: measured from the joint where the pair meets (first start
+      // with second start, first end with second start, first start with
+      // second end, first end with second end), the first is cut when the
+      // point lies farther along the second, so that the shorter stretch
+      // changes paths.
       zcoord_tag as{}, ae{}, bs{}, be{};
       ends(ai, &as, &ae);
       ends(bi, &bs, &be);
-      const bool jointatastart = coincide(as, bs) || coincide(as, be);
+      bool jointatastart = true, jointatbstart = true;
+      if (coincide(as, bs)) {
+      } else if (coincide(ae, bs)) {
+        jointatastart = false;
+      } else if (coincide(as, be)) {
+        jointatbstart = false;
+      } else if (coincide(ae, be)) {
+        jointatastart = jointatbstart = false;
+      }
       const float alonga = jointatastart ? da : lengthof(ai) - da;
-      const bool jointatbstart = coincide(bs, as) || coincide(bs, ae);
       const float alongb = jointatbstart ? db : lengthof(bi) - db;
-      cutfirst = !(alongb > alonga);
+      cutfirst = alongb > alonga;
     } else {
       cutfirst = ta < tb;
     }

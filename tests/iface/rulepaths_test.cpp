@@ -133,6 +133,8 @@ TEST_F(IfaceRulePaths, SelectedPropertiesCountTheRulePathApart) {
   addline(doc.rootsection, 500, 0, 80, 10, 80);
   zenviron path{};
   initenviron(&doc, sec(":RULEPATH:RULE:PATH1"), &path);
+  zenviron rule{};
+  initenviron(&doc, sec(":RULEPATH:RULE"), &rule);
   struct row {
     const char* what;
     std::vector<zselitemref*> refs;
@@ -143,6 +145,7 @@ TEST_F(IfaceRulePaths, SelectedPropertiesCountTheRulePathApart) {
       {"a design line", {makeselitemrefrange(&doc.workenv, 500, 500)}, 1, 0, 0},
       {"the layer itself and a design line",
        {makeselitemrefrange(&doc.workenv, 100, 100), makeselitemrefrange(&doc.workenv, 500, 500)}, 1, 0, 1},
+      {"two paths of the rule section", {makeselitemrefrange(&rule, 100, 200)}, 0, 0, 2},
       {"a path line and a design line",
        {makeselitemrefrange(&path, 100, 100), makeselitemrefrange(&doc.workenv, 500, 500)}, 2, 1, 0},
   };
@@ -209,6 +212,56 @@ TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
   iclearplothints_impl(&hints);
 }
 
+TEST_F(IfaceRulePaths, ATurnedCopyIsCongruentToo) {
+  // PATH4 is PATH1 turned a quarter: a copy like the moved one, reached
+  // by the edits that act on copies.
+  addsection(sec(":RULEPATH:RULE"), "PATH4", 400);
+  addrule(":RULEPATH:RULE:PATH4", 100, 50, 0, 50, 10, 5);
+  addrule(":RULEPATH:RULE:PATH4", 200, 50, 10, 46, 10, 5);
+  int16_t others[4] = {};
+  ASSERT_EQ(irulepathcongruence(&doc, 100, others, nullptr), 2);
+  EXPECT_TRUE((others[0] == 200 && others[1] == 400) || (others[0] == 400 && others[1] == 200));
+  setbridges(":RULEPATH:RULE:PATH1", 100, {5.0f}, 0.5f);
+  setbridges(":RULEPATH:RULE:PATH4", 100, {5.0f}, 0.5f);
+  EXPECT_EQ(isetrulepathbriwidth(&doc, 100, 0.25f, 0, 1), 1);
+  float width = 0;
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 400, &width), 1);
+  EXPECT_FLOAT_EQ(width, 0.25f);
+  EXPECT_EQ(ideleteRulepath(&doc, 400, 1), 3);
+  EXPECT_EQ(igetrulepathitemnums(&doc, nullptr), 1) << "only PATH3 is left";
+}
+
+TEST_F(IfaceRulePaths, ToothCentreOverSelectedPaths) {
+  // Pitch 2 from each path's start: a bridge at 4 stands on a whole pitch,
+  // one at 5 on a half pitch. Alone each gives its own; together the
+  // differing property is -1 and the common start kind stays.
+  auto s = std::make_unique<zpathbritune>();
+  std::memset(s.get(), 0, sizeof(zpathbritune));
+  s->mode = 1;
+  s->pitch = 2.0f;
+  s->pitchdivisor = 1.0f;
+  setbridges(":RULEPATH:RULE:PATH1", 100, {4.0f}, 0.5f);
+  setbridges(":RULEPATH:RULE:PATH3", 100, {5.0f}, 0.5f);
+  zenviron rule{};
+  initenviron(&doc, sec(":RULEPATH:RULE"), &rule);
+  struct row {
+    const char* what;
+    std::vector<int> paths;
+    int16_t startkind, tooth;
+  };
+  for (const row& r : std::vector<row>{{"whole pitches", {100}, 1, 1},
+                                       {"half pitches", {300}, 1, 0},
+                                       {"the two", {100, 300}, 1, -1}}) {
+    zselitemref* list = nullptr;
+    for (int path : r.paths) appendselitemref(makeselitemrefrange(&rule, path, path), &list);
+    int16_t startkind = 7, tooth = 7;
+    igettoothcenterproperty(&doc, list, s.get(), &startkind, &tooth);
+    EXPECT_EQ(startkind, r.startkind) << r.what;
+    EXPECT_EQ(tooth, r.tooth) << r.what;
+    idelselitemlst_impl(&list);
+  }
+}
+
 TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(isetrulepathbriwidth(&doc, 300, 0.25f, 0, 0), 1);
   EXPECT_EQ(doc.undo.undolist, nullptr) << "no bridges to change: no undo step";
@@ -224,16 +277,26 @@ TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   undosteps(&doc, false);
   igetrulepathbriwidth(&doc, 200, &width);
   EXPECT_FLOAT_EQ(width, 0.5f) << "the change is undone";
-  EXPECT_EQ(isetrulepathbriwidth(&doc, 123, 0.25f, 0, 1), 1) << "no path matched";
+  // A number that names no path is a failure and changes nothing.
+  const zundostep* before = doc.undo.undolist;
+  EXPECT_EQ(isetrulepathbriwidth(&doc, 123, 0.25f, 0, 1), 0);
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 123, 2, 0.25f, 0, 1), 0);
+  EXPECT_EQ(doc.undo.undolist, before);
 
   // Three bridges of 0.4: two on the line of 10, one on the line of 4,
   // each line's spread even; the copy is 0.02 longer.
-  zlineitem* marker = newlinexy(0, 0, 0.1f, 0);
-  marker->itemnum = 50;
-  marker->typecode = 0;
-  additemnode(&doc, marker, sec(":RULEPATH:RULE:PATH1"), nullptr);
+  // Both copies carry their start marker, as bridging leaves them.
+  for (const float y : {0.0f, 20.0f}) {
+    const char* copy = y == 0.0f ? ":RULEPATH:RULE:PATH1" : ":RULEPATH:RULE:PATH2";
+    const float x = y == 0.0f ? 0.0f : 0.01f;
+    zlineitem* marker = newlinexy(x, y, x + 0.1f, y);
+    marker->itemnum = 50;
+    marker->typecode = 0;
+    additemnode(&doc, marker, sec(copy), nullptr);
+  }
   EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 3, 0.4f, 0, 1), 1);
   EXPECT_EQ(item(":RULEPATH:RULE:PATH1", 50), nullptr) << "the start marker goes";
+  EXPECT_EQ(item(":RULEPATH:RULE:PATH2", 50), nullptr) << "and the copy's";
   for (int path : {100, 200}) {
     const std::vector<float> at = bridges(path);
     ASSERT_EQ(at.size(), 3u) << path;
@@ -297,7 +360,7 @@ TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
   EXPECT_EQ(inearestrulepathbridge(&doc, 300, &off, 9.0f, &found, &width), 0);
   EXPECT_FLOAT_EQ(width, 0.0f) << "a path without bridges";
 
-  EXPECT_EQ(ideleterulepathbridge(&doc, 100, 1, &near), 1);
+  EXPECT_EQ(ideleterulepathbridge(&doc, 100, &near, 1), 1);
   for (int path : {100, 200}) {
     const std::vector<float> at = bridges(path);
     ASSERT_EQ(at.size(), 3u) << path;
@@ -305,7 +368,7 @@ TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
   }
   // The straddling bridge goes from both items it lies on.
   const zcoord_tag joint{10.0f, 0.0f};
-  EXPECT_EQ(ideleterulepathbridge(&doc, 100, 0, &joint), 1);
+  EXPECT_EQ(ideleterulepathbridge(&doc, 100, &joint, 0), 1);
   const std::vector<float> left = bridges(100);
   ASSERT_EQ(left.size(), 2u);
   EXPECT_NEAR(left[1], 11.0f, 1e-4);

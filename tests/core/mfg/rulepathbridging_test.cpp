@@ -14,6 +14,7 @@
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/bridgereset.h"
@@ -102,6 +103,53 @@ TEST_F(RulePathBridging, SettingsModeBridgesEachStretch) {
   undosteps(&doc, false);
   for (zitem* i = rulepathitems(sec(":RULEPATH:RULE:PATH1")); i != nullptr; i = i->next)
     EXPECT_TRUE(centresof(i).empty());
+}
+
+TEST_F(RulePathBridging, SettingsModeEndsAStretchAtEveryJoint) {
+  // A line running on into a tangent arc of radius 50: the pitch values
+  // (clearance 3 pitches of 2) play no part in mode 0, so the smooth joint
+  // still ends a stretch and each item is bridged as a rule of its length.
+  zitemtree* p = path(100, {{0, 0}, {100, 0}, {150, 50}});
+  zlineitem* arc = static_cast<zlineitem*>(rulepathitems(p)->next);
+  ASSERT_NE(arc, nullptr);
+  arc->geom.radius = 50;
+  arc->geom.centrex = 100;
+  arc->geom.centrey = 50;
+  arc->geom.sweep = 1.5707963f;
+  arc->geom.length = 50 * 1.5707963f;
+  st.mode = 0;
+  ASSERT_EQ(bridge(p), 1);
+  zitem* items = rulepathitems(sec(":RULEPATH:RULE:PATH1"));
+  ASSERT_EQ(countlist(items), 2);
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    auto expect = std::make_unique<zbridgedata>();
+    std::memset(expect.get(), 0, sizeof(zbridgedata));
+    calcbridgecount(&st.bridging, false, itemlength(i), false, expect.get());
+    const std::vector<float> at = centresof(i);
+    ASSERT_EQ(static_cast<int>(at.size()), expect->count) << itemlength(i);
+    for (int k = 0; k < expect->count; ++k)
+      EXPECT_NEAR(at[static_cast<size_t>(k)], bridgecentre(expect.get(), k, itemlength(i)), 1e-2f) << k;
+  }
+}
+
+TEST_F(RulePathBridging, ACopyAskedForBridgesItsWholeGroup) {
+  // PATH2 is PATH1 turned a quarter. Asked for on either member, the group
+  // is bridged once and the copy carries the same bridges along it.
+  zitemtree* a = path(100, {{0, 0}, {100, 0}, {100, 60}});
+  zitemtree* b = path(110, {{300, 0}, {300, 100}, {240, 100}});
+  st.mode = 0;
+  for (zitemtree* asked : {b, a}) {
+    zitemtree* nodes[1] = {asked};
+    ASSERT_EQ(bridgerulepathlist(&doc, rule, nodes, 1, &st, true, true, 1.0f), 2);
+    const std::vector<float> one = alongpath(rulepathitems(sec(":RULEPATH:RULE:PATH1")));
+    const std::vector<float> two = alongpath(rulepathitems(sec(":RULEPATH:RULE:PATH2")));
+    ASSERT_FALSE(one.empty());
+    ASSERT_EQ(one.size(), two.size());
+    for (size_t k = 0; k < one.size(); ++k) EXPECT_NEAR(one[k], two[k], 1e-3f) << k;
+    // Clear both for the next round.
+    for (const char* name : {":RULEPATH:RULE:PATH1", ":RULEPATH:RULE:PATH2"})
+      for (zitem* i = rulepathitems(sec(name)); i != nullptr; i = i->next) setitembridges(nullptr, i);
+  }
 }
 
 TEST_F(RulePathBridging, PitchGridFromTheMarkerOnHalfPitches) {
@@ -451,7 +499,7 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
       << "0.05 off the start: no lead-in";
   zitemtree* p = sec(":RULEPATH:RULE:PATH1");
   EXPECT_NE(ashdr(rulepathitems(p))->typecode, kLeadInCode);
-  ASSERT_NE(sec(":RULEPATH:RULE:G1"), nullptr) << "the hole's group";
+  ASSERT_NE(sec(":RULEPATH:RULE:G120"), nullptr) << "the hole's group, named by its number after the paths'";
   EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-0.2f, 0}, 2.0f, 96, &hints), 1);
   EXPECT_EQ(ashdr(rulepathitems(p))->typecode, kLeadInCode) << "0.2 off: a lead-in";
   // A hole at the far end turns the path round.
@@ -460,8 +508,30 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
   EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH2", &hints), 1);
   EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 0, 1e-4f) << "the hole moved to the other end";
   EXPECT_EQ(addleadhole_impl(&doc, ":NOSUCH", {0, 0}, 2.0f, 96, &hints), 0);
-  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(999)", &hints), 0);
-  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G1(100)", &hints), 1);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G120(999)", &hints), 0);
+  EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G120(100)", &hints), 1);
+  iclearplothints_impl(&hints);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(RulePathJoinSplit, ReversingKeepsAHoleAnotherPathStartsAt) {
+  // Both paths start at the hole; the second has no end hole, so the hole
+  // stays for it and the first gets a new one at its new start.
+  path(100, {{0, 0}, {30, 0}});
+  path(110, {{0, 0}, {0, 30}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {0, 0}, 2.0f, 96, &hints), 0);
+  EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", &hints), 1);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 30, 1e-4f);
+  std::vector<zcoord_tag> centres;
+  foreachsectionentry(sec(":RULEPATH:RULE:G120"), [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr)
+      centres.push_back({asline(n->item)->geom.centrex, asline(n->item)->geom.centrey});
+  });
+  ASSERT_EQ(centres.size(), 2u);
+  EXPECT_NEAR(centres[0].x, 0, 1e-4f) << "the shared hole stays";
+  EXPECT_NEAR(centres[1].x, 30, 1e-4f) << "and one is added at the new start";
   iclearplothints_impl(&hints);
   EXPECT_TRUE(msgok()) << code();
 }
@@ -477,7 +547,7 @@ TEST_F(RulePathJoinSplit, LeadHolesByTheCoresItemReferences) {
   EXPECT_EQ(reverseleadhole_impl(&doc, "(:RULEPATH:RULE,1.00)", &hints), 1);
   EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 0, 1e-4f);
   EXPECT_EQ(addleadhole_impl(&doc, "(:RULEPATH:NOSUCH,1.00)", {0, 0}, 2.0f, 96, &hints), 0);
-  zitemtree* g = sec(":RULEPATH:RULE:G1");
+  zitemtree* g = sec(":RULEPATH:RULE:G110");
   ASSERT_NE(g, nullptr);
   int hole = -1;
   foreachsectionentry(g, [&](zitemtree* n) {
@@ -485,7 +555,7 @@ TEST_F(RulePathJoinSplit, LeadHolesByTheCoresItemReferences) {
   });
   ASSERT_GT(hole, 0);
   char ref[64];
-  std::snprintf(ref, sizeof ref, "(:RULEPATH:RULE:G1,%4.2f)", hole / 100.0);
+  std::snprintf(ref, sizeof ref, "(:RULEPATH:RULE:G110,%4.2f)", hole / 100.0);
   EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 1);
   EXPECT_EQ(deleteleadhole_impl(&doc, ref, &hints), 0) << "gone";
   iclearplothints_impl(&hints);
@@ -577,15 +647,31 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   path(110, {{20, 0}, {20, 10}, {0, 10}, {0, 0}});
   int16_t a = 0, b = 0;
   ASSERT_EQ(findwrappaths(&doc, {20, 0.2f}, 1.0f, 0, &a, &b), 2);
+  // The partner of the open first path is the other one, though the
+  // point lies on the first as well.
+  b = 0;
+  ASSERT_EQ(findwrappaths(&doc, {19.9f, 0}, 1.0f, 100, nullptr, &b), 2);
+  EXPECT_EQ(b, 110);
   // The wrap point moved along the second path shortens it.
   EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 4}, &st, &st, 1.0f, false), 2);
   EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH1"))), 24, 1e-3f);
   EXPECT_NEAR(listlength(rulepathitems(sec(":RULEPATH:RULE:PATH2"))), 36, 1e-3f);
-  // Onto the far end of the second path: the second path is emptied.
-  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 4);
+  // Onto their other joint, the first's start, 24 from the joint along the
+  // first and 36 along the second: the first, the shorter way, is cut and
+  // its whole length goes over, emptying it.
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {0, 0}, &st, &st, 1.0f, false), 3);
   EXPECT_EQ(all().size(), 1u);
   EXPECT_NEAR(listlength(rulepathitems(all()[0])), 60, 1e-3f);
   EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
+}
+
+TEST_F(RulePathWrap, MovingTheWrapPointOntoTheSecondsFarEndEmptiesIt) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{20, 0}, {20, 10}});
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 10}, &st, &st, 1.0f, false), 4);
+  ASSERT_EQ(all().size(), 1u);
+  EXPECT_NEAR(listlength(rulepathitems(all()[0])), 30, 1e-3f);
+  EXPECT_NEAR(last(all()[0]).y, 10, 1e-4f) << "the first runs on to the old far end";
 }
 
 TEST_F(RulePathWrap, MarksAndWrapPointsSnapToRuleEndsOnThePath) {
