@@ -707,7 +707,7 @@ int fitdimensiontext(zdimitem* dim, v2 centre, double radius, double angle1, dou
     const std::vector<double> y = line.crossings(2, len, T, tw, th, angle);
     if (!(x.size() == 1 && std::fabs(x[0] - len) <= 0.005)) x = y;
   }
-  if (x.size() == 1 && (std::fabs(x[0] - len) <= 0.005 || x[0] <= 0.005)) {
+  if (x.size() == 1 && std::fabs(x[0] - len) <= 0.005) {
     dim->pts.e1 = dim->pts.e2 = static_cast<float>(x[0] / 2);
     return 0;
   }
