@@ -244,6 +244,16 @@ TEST(ImportForeign, ElcedeDrawings) {
   const zitem* l = entries(top[0].node)[0].node->item;
   EXPECT_FLOAT_EQ(asline(l)->geom.length, 25.4f);
   EXPECT_EQ(asline(l)->typecode, 1);  // line type 1 is rule type 1
+  // Every drawing of an inch file is in inches.
+  imported chained("inch2.elc",
+                   "U]I]\nS]]]]PART]\nI]1]]]]1]1]\nI]1]50]0]0]1]1]\nL]]0]0]10]0]1]2]0]0]]0]\n*]\n"
+                   "S]]]]PART]\nL]]0]0]1]0]1]2]0]0]]0]\n*]\nI]1]0]0]0]1]1]\n",
+                   10);
+  ASSERT_NE(chained.doc->docchainnext, nullptr);
+  for (zdoc_tag* d = chained.doc; d != nullptr; d = d->docchainnext) {
+    EXPECT_EQ(textvar(d, "UNI$"), "I") << d->docfilename;
+    EXPECT_FLOAT_EQ(d->unitscale, 25.4f) << d->docfilename;
+  }
 
   imported empty("empty.elc", "D]\nU]M]\nF]\n", 10);
   EXPECT_EQ(empty.code, "FFAOPN");
