@@ -365,7 +365,17 @@ void checkframechannels(zdoc_tag* doc, zitemtree* frame, zlaserprocesserrors* er
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
   if (l1 == nullptr) return;
-  zitem* loop = sectioncopies(frame);
+  // The frame's outline only: what else its design held moves with it but
+  // bounds nothing.
+  zitem* loop = nullptr;
+  for (zitem* all = sectioncopies(frame); all != nullptr;) {
+    zitem* i = all;
+    all = i->next;
+    i->next = nullptr;
+    const int code = asline(i)->typecode;
+    if (code >= 100 && code <= 113) appenditem(&loop, i);
+    else ideleteitem_impl(&i);
+  }
   if (loop == nullptr) return;
   foreachsectionentry(l1, [&](zitemtree* n) {
     const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
@@ -531,8 +541,13 @@ zsize_tag unitebox(const zsize_tag& a, const zsize_tag& b) {
 // error 33.
 void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter, const zsize_tag& frame,
                       zlaserprocesserrors* errors) {
+  // Both hole sections start empty, so that the holes of an earlier run
+  // never stay beside the new ones (or beside none).
   zitemtree* cph = childsection(counter, "CPH");
-  if (p->fdie == 0 || p->fdiws[0] == '\0' || cph == nullptr) return;
+  if (cph != nullptr) {
+    freetreenode(cph);
+    updateancestors(cph);
+  }
   zitemtree* die = findsubsection(doc->rootsection, "DIE");
   clearmsg();
   zitemtree* lph = nullptr;
@@ -545,8 +560,25 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
       splitundocmd(doc);
       undosaverangein(nullptr, doc, die, number, number);
     }
-    if (lph == nullptr) lph = childsection(die, "LPH");
+    if (lph == nullptr) {
+      lph = childsection(die, "LPH");
+    } else {
+      freetreenode(lph);
+      updateancestors(lph);
+    }
   }
+  struct lphcloser {
+    zdoc_tag* doc;
+    zitemtree* lph;
+    ~lphcloser() {
+      if (lph != nullptr && doc->undo.recording != 0) {
+        undorecordnode(doc, lph);
+        splitundocmd(doc);
+      }
+      clearmsg();
+    }
+  } const closelph{doc, lph};
+  if (p->fdie == 0 || p->fdiws[0] == '\0' || cph == nullptr) return;
   zitem* all = loadtempdesign(p->fdiws, kTempAllItems);
   clearmsg();
   std::vector<zitem*> items;
@@ -666,11 +698,6 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
       else idelitemlist_impl(&rest);
     }
   }
-  if (lph != nullptr && doc->undo.recording != 0) {
-    undorecordnode(doc, lph);
-    splitundocmd(doc);
-  }
-  clearmsg();
 }
 
 }  // namespace
@@ -679,20 +706,23 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
   if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
   if (errors != nullptr) initlaserprocesserrors(errors);
   const bool wasopen = doc->undo.stepopen != 0;
-  makesteelcountersmfg(doc, p, applymode, errors);
+  std::vector<zdoc_tag*> opened;
+  makesteelcountersmfg(doc, p, applymode, errors, &opened);
   // One step covers the call; a call that filed errors leaves no trace but
-  // the error list.
-  if (!wasopen && doc->undo.stepopen != 0) {
-    zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+  // the error list, in the designs' counters as in the document.
+  const bool failed = errors != nullptr && laserreportcount(errors) != 0;
+  for (zdoc_tag* design : opened) {
+    endundostep(design);
     clearmsg();
-    if (counter != nullptr && doc->undo.recording != 0) {
-      zitemtree* geom = findsubsection(counter, "GEOM");
+    if (failed) {
+      undosteps(design, false);
       clearmsg();
-      undorecordrangein(nullptr, doc, counter, geom != nullptr ? geom->firstnum + 1 : 1, 30000);
     }
+  }
+  if (!wasopen && doc->undo.stepopen != 0) {
     endundostep(doc);
     clearmsg();
-    if (errors != nullptr && laserreportcount(errors) != 0) {
+    if (failed) {
       undosteps(doc, false);
       clearmsg();
     }
@@ -716,7 +746,8 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
     appendselrange(&view->viewfilter, SELK_ITEMS, counter->firstnum, counter->firstnum);
 }
 
-void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
+void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors,
+                          std::vector<zdoc_tag*>* opened) {
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
   if (errors != nullptr && l1 != nullptr) *laserreportextent(errors) = l1->extent;
@@ -733,7 +764,12 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
       // The design keeps the parameters its counter was made with.
       isavecounterparams_impl(design, p);
       clearmsg();
+      const bool wasopen = design->undo.stepopen != 0;
       if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors, false);
+      if (!wasopen && design->undo.stepopen != 0) {
+        if (opened != nullptr) opened->push_back(design);
+        else endundostep(design);
+      }
     }
   }
   if ((errors != nullptr && laserreportcount(errors) != 0) || p->makeframe == 0) return;
@@ -750,6 +786,19 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
     }
   }
   placepickupholes(doc, p, counter, frame, errors);
+  // The counter's sections after "GEOM" were saved for undo when the frame
+  // began; their record closes here, whoever opened the step.
+  struct counterclose {
+    zdoc_tag* doc;
+    zitemtree* counter;
+    ~counterclose() {
+      if (doc->undo.recording == 0) return;
+      zitemtree* geom = findsubsection(counter, "GEOM");
+      clearmsg();
+      undorecordrangein(nullptr, doc, counter, geom != nullptr ? geom->firstnum + 1 : 1, 30000);
+      clearmsg();
+    }
+  } const closecounter{doc, counter};
   if (p->fname != 0 && p->fnaws[0] != '\0') {
     zitem* name = loadnamedesign(doc, p->fnaws);
     if (name != nullptr) {
