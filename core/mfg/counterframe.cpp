@@ -22,6 +22,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/steelcounter.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -145,15 +146,28 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
     if (s != nullptr) sources.push_back(s);
   }
   if (counterlayer != nullptr) sources.push_back(counterlayer);
+  // Milled channels (rule type 110) block their whole inside: their items
+  // that reach into the window are kept to close into outlines.
+  zitem* channelitems = nullptr;
   for (zitemtree* source : sources) {
     zenviron env;
     initenviron(doc, source, &env);
+    zseldata filter;
+    iinitseldata_impl(&filter);
+    parsetypeset(&filter, "0..2,9,100..", nullptr);
     zsearch* state = nullptr;
-    startnearsearch(&env, nullptr, 0.0f, nullptr, 0, &identitytrans, 1, &state);
+    startnearsearch(&env, nullptr, 0.0f, &filter, 0, &identitytrans, 1, &state);
+    idelseldata_impl(&filter);
     zitem* item = nullptr;
     while (state != nullptr) {
       nextnearitem(&state, &item);
       if (item == nullptr) break;
+      if (item->type == ITEM_LINE && asline(item)->typecode == 110) {
+        zsize_tag e{};
+        itemextent(doc, item, 0, &e);
+        if (e.xmax >= window.xmin && e.xmin <= window.xmax && e.ymax >= window.ymin && e.ymin <= window.ymax)
+          appenditem(&channelitems, icopyitem_impl(item));
+      }
       if (item->type == ITEM_LINE) {
         const int kind = blockingkind(static_cast<zitemhdr*>(item)->typecode);
         const zgeomline& l = asline(item)->geom;
@@ -169,6 +183,39 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
       ideleteitem_impl(&item);
     }
     clearmsg();
+  }
+  if (channelitems != nullptr) {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, channelitems, 0, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    if (tree != nullptr) formloops(7, 0.005f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    clearmsg();
+    if (tree != nullptr) ideletetree_impl(&tree);
+    idelitemlist_impl(&gaps);
+    // Only closed outlines come back; open runs of channel rules block no
+    // more than the cells they pass through.
+    for (zitem* loop : chainsofloops(loops)) {
+      zsize_tag e{};
+      itemlistextent(loop, &e);
+      zitemtree* lt = nullptr;
+      treeadditems(nullptr, loop, 0, &lt);
+      if (lt == nullptr) idelitemlist_impl(&loop);
+      const int x0 = std::max(0, static_cast<int>(std::floor((e.xmin - window.xmin) / kCell)));
+      const int x1 = std::min(nx - 1, static_cast<int>(std::floor((e.xmax - window.xmin) / kCell)));
+      const int y0 = std::max(0, static_cast<int>(std::floor((e.ymin - window.ymin) / kCell)));
+      const int y1 = std::min(ny - 1, static_cast<int>(std::floor((e.ymax - window.ymin) / kCell)));
+      for (int cy = y0; lt != nullptr && cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx) {
+          const zcoord_tag centre{window.xmin + (cx + 0.5f) * kCell, window.ymin + (cy + 0.5f) * kCell};
+          if (pointinlooptest(centre, lt, 0.005f) == 1) taken[static_cast<size_t>(cy) * nx + cx] = 1;
+        }
+      clearmsg();
+      if (lt != nullptr) ideletetree_impl(&lt);
+    }
   }
   // Footprints: the items' boxes grown by 3, touching ones united.
   std::vector<zsize_tag> prints;
@@ -223,7 +270,7 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
       valid[static_cast<size_t>(oy + kReach) * span + (ox + kReach)] = ok ? 1 : 0;
     }
   // The largest square of valid offsets (10 cells down to 1), nearest the
-  // present place; the geometry moves to its middle.
+  // present place; the geometry moves by the block's offset nearest zero.
   for (int size = 10; size >= 1; --size) {
     bool found = false;
     float best = 0.0f;
@@ -240,8 +287,10 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
         if (!found || d < best) {
           found = true;
           best = d;
-          bx = static_cast<int>(std::lround(cx));
-          by = static_cast<int>(std::lround(cy));
+          // Within the block, the offset nearest the present place: a
+          // geometry already clear stays where it was put.
+          bx = std::clamp(0, x - kReach, x - kReach + size - 1);
+          by = std::clamp(0, y - kReach, y - kReach + size - 1);
         }
       }
     if (found) {

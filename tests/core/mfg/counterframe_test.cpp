@@ -153,6 +153,31 @@ TEST_F(CounterFrame, FreeSpaceAwayFromChannels) {
   idelitemlist_impl(&boxed);
 }
 
+// A milled channel's outline blocks its inside, not only its rules; an
+// open run of channel rules only the cells it passes.
+TEST_F(CounterFrame, FreeSpaceOutsideAChannelPocket) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed);
+    zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+    rule(l1, 100, -40, -40, 40, -40, 110);
+    rule(l1, 110, 40, -40, 40, 40, 110);
+    rule(l1, 120, 40, 40, -40, 40, 110);
+    if (closed) rule(l1, 130, -40, 40, -40, -40, 110);
+    zitem* name = makerectchain(-5, 0, 5, 4);
+    ASSERT_TRUE(placeinfreespace(&doc, nullptr, name, 2));
+    zsize_tag e{};
+    itemlistextent(name, &e);
+    if (closed) {
+      EXPECT_TRUE(e.xmin > 40 || e.xmax < -40 || e.ymin > 40 || e.ymax < -40) << "out of the pocket";
+    } else {
+      EXPECT_FLOAT_EQ(e.xmin, -5.0f) << "nothing blocks it where it is";
+      EXPECT_FLOAT_EQ(e.ymin, 0.0f);
+    }
+    idelitemlist_impl(&name);
+    deleteitembynum(doc.rootsection, 100);
+  }
+}
+
 TEST_F(CounterFrame, OneUpOfTheSteelCounter) {
   EXPECT_EQ(findcounteroneup(&doc), 1);
   ASSERT_NE(sec(":O1:U1"), nullptr);
