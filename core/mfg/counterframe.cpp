@@ -22,6 +22,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/loops.h"
 #include "core/mfg/steelcounter.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -145,15 +146,28 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
     if (s != nullptr) sources.push_back(s);
   }
   if (counterlayer != nullptr) sources.push_back(counterlayer);
+  // Milled channels (rule type 110) block their whole inside: their items
+  // that reach into the window are kept to close into outlines.
+  zitem* channelitems = nullptr;
   for (zitemtree* source : sources) {
     zenviron env;
     initenviron(doc, source, &env);
+    zseldata filter;
+    iinitseldata_impl(&filter);
+    parsetypeset(&filter, "0..2,9,100..", nullptr);
     zsearch* state = nullptr;
-    startnearsearch(&env, nullptr, 0.0f, nullptr, 0, &identitytrans, 1, &state);
+    startnearsearch(&env, nullptr, 0.0f, &filter, 0, &identitytrans, 1, &state);
+    idelseldata_impl(&filter);
     zitem* item = nullptr;
     while (state != nullptr) {
       nextnearitem(&state, &item);
       if (item == nullptr) break;
+      if (item->type == ITEM_LINE && asline(item)->typecode == 110) {
+        zsize_tag e{};
+        itemextent(doc, item, 0, &e);
+        if (e.xmax >= window.xmin && e.xmin <= window.xmax && e.ymax >= window.ymin && e.ymin <= window.ymax)
+          appenditem(&channelitems, icopyitem_impl(item));
+      }
       if (item->type == ITEM_LINE) {
         const int kind = blockingkind(static_cast<zitemhdr*>(item)->typecode);
         const zgeomline& l = asline(item)->geom;
@@ -169,6 +183,39 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
       ideleteitem_impl(&item);
     }
     clearmsg();
+  }
+  if (channelitems != nullptr) {
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, channelitems, 0, &tree);
+    zitem* gaps = nullptr;
+    float gross = 0, net = 0;
+    int32_t open = 0;
+    zholesec* loops = nullptr;
+    int16_t count = 0, stroke = 0;
+    if (tree != nullptr) formloops(7, 0.005f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    clearmsg();
+    if (tree != nullptr) ideletetree_impl(&tree);
+    idelitemlist_impl(&gaps);
+    // Only closed outlines come back; open runs of channel rules block no
+    // more than the cells they pass through.
+    for (zitem* loop : chainsofloops(loops)) {
+      zsize_tag e{};
+      itemlistextent(loop, &e);
+      zitemtree* lt = nullptr;
+      treeadditems(nullptr, loop, 0, &lt);
+      if (lt == nullptr) idelitemlist_impl(&loop);
+      const int x0 = std::max(0, static_cast<int>(std::floor((e.xmin - window.xmin) / kCell)));
+      const int x1 = std::min(nx - 1, static_cast<int>(std::floor((e.xmax - window.xmin) / kCell)));
+      const int y0 = std::max(0, static_cast<int>(std::floor((e.ymin - window.ymin) / kCell)));
+      const int y1 = std::min(ny - 1, static_cast<int>(std::floor((e.ymax - window.ymin) / kCell)));
+      for (int cy = y0; lt != nullptr && cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx) {
+          const zcoord_tag centre{window.xmin + (cx + 0.5f) * kCell, window.ymin + (cy + 0.5f) * kCell};
+          if (pointinlooptest(centre, lt, 0.005f) == 1) taken[static_cast<size_t>(cy) * nx + cx] = 1;
+        }
+      clearmsg();
+      if (lt != nullptr) ideletetree_impl(&lt);
+    }
   }
   // Footprints: the items' boxes grown by 3, touching ones united.
   std::vector<zsize_tag> prints;
@@ -223,7 +270,7 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
       valid[static_cast<size_t>(oy + kReach) * span + (ox + kReach)] = ok ? 1 : 0;
     }
   // The largest square of valid offsets (10 cells down to 1), nearest the
-  // present place; the geometry moves to its middle.
+  // present place; the geometry moves by the block's offset nearest zero.
   for (int size = 10; size >= 1; --size) {
     bool found = false;
     float best = 0.0f;
@@ -240,8 +287,10 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
         if (!found || d < best) {
           found = true;
           best = d;
-          bx = static_cast<int>(std::lround(cx));
-          by = static_cast<int>(std::lround(cy));
+          // Within the block, the offset nearest the present place: a
+          // geometry already clear stays where it was put.
+          bx = std::clamp(0, x - kReach, x - kReach + size - 1);
+          by = std::clamp(0, y - kReach, y - kReach + size - 1);
         }
       }
     if (found) {
@@ -365,7 +414,17 @@ void checkframechannels(zdoc_tag* doc, zitemtree* frame, zlaserprocesserrors* er
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
   if (l1 == nullptr) return;
-  zitem* loop = sectioncopies(frame);
+  // The frame's outline only: what else its design held moves with it but
+  // bounds nothing.
+  zitem* loop = nullptr;
+  for (zitem* all = sectioncopies(frame); all != nullptr;) {
+    zitem* i = all;
+    all = i->next;
+    i->next = nullptr;
+    const int code = asline(i)->typecode;
+    if (code >= 100 && code <= 113) appenditem(&loop, i);
+    else ideleteitem_impl(&i);
+  }
   if (loop == nullptr) return;
   foreachsectionentry(l1, [&](zitemtree* n) {
     const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
@@ -531,8 +590,13 @@ zsize_tag unitebox(const zsize_tag& a, const zsize_tag& b) {
 // error 33.
 void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter, const zsize_tag& frame,
                       zlaserprocesserrors* errors) {
+  // Both hole sections start empty, so that the holes of an earlier run
+  // never stay beside the new ones (or beside none).
   zitemtree* cph = childsection(counter, "CPH");
-  if (p->fdie == 0 || p->fdiws[0] == '\0' || cph == nullptr) return;
+  if (cph != nullptr) {
+    freetreenode(cph);
+    updateancestors(cph);
+  }
   zitemtree* die = findsubsection(doc->rootsection, "DIE");
   clearmsg();
   zitemtree* lph = nullptr;
@@ -545,8 +609,25 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
       splitundocmd(doc);
       undosaverangein(nullptr, doc, die, number, number);
     }
-    if (lph == nullptr) lph = childsection(die, "LPH");
+    if (lph == nullptr) {
+      lph = childsection(die, "LPH");
+    } else {
+      freetreenode(lph);
+      updateancestors(lph);
+    }
   }
+  struct lphcloser {
+    zdoc_tag* doc;
+    zitemtree* lph;
+    ~lphcloser() {
+      if (lph != nullptr && doc->undo.recording != 0) {
+        undorecordnode(doc, lph);
+        splitundocmd(doc);
+      }
+      clearmsg();
+    }
+  } const closelph{doc, lph};
+  if (p->fdie == 0 || p->fdiws[0] == '\0' || cph == nullptr) return;
   zitem* all = loadtempdesign(p->fdiws, kTempAllItems);
   clearmsg();
   std::vector<zitem*> items;
@@ -666,11 +747,6 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
       else idelitemlist_impl(&rest);
     }
   }
-  if (lph != nullptr && doc->undo.recording != 0) {
-    undorecordnode(doc, lph);
-    splitundocmd(doc);
-  }
-  clearmsg();
 }
 
 }  // namespace
@@ -679,20 +755,23 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
   if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
   if (errors != nullptr) initlaserprocesserrors(errors);
   const bool wasopen = doc->undo.stepopen != 0;
-  makesteelcountersmfg(doc, p, applymode, errors);
+  std::vector<zdoc_tag*> opened;
+  makesteelcountersmfg(doc, p, applymode, errors, &opened);
   // One step covers the call; a call that filed errors leaves no trace but
-  // the error list.
-  if (!wasopen && doc->undo.stepopen != 0) {
-    zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
+  // the error list, in the designs' counters as in the document.
+  const bool failed = errors != nullptr && laserreportcount(errors) != 0;
+  for (zdoc_tag* design : opened) {
+    endundostep(design);
     clearmsg();
-    if (counter != nullptr && doc->undo.recording != 0) {
-      zitemtree* geom = findsubsection(counter, "GEOM");
+    if (failed) {
+      undosteps(design, false);
       clearmsg();
-      undorecordrangein(nullptr, doc, counter, geom != nullptr ? geom->firstnum + 1 : 1, 30000);
     }
+  }
+  if (!wasopen && doc->undo.stepopen != 0) {
     endundostep(doc);
     clearmsg();
-    if (errors != nullptr && laserreportcount(errors) != 0) {
+    if (failed) {
       undosteps(doc, false);
       clearmsg();
     }
@@ -716,7 +795,8 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
     appendselrange(&view->viewfilter, SELK_ITEMS, counter->firstnum, counter->firstnum);
 }
 
-void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
+void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors,
+                          std::vector<zdoc_tag*>* opened) {
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
   if (errors != nullptr && l1 != nullptr) *laserreportextent(errors) = l1->extent;
@@ -733,7 +813,12 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
       // The design keeps the parameters its counter was made with.
       isavecounterparams_impl(design, p);
       clearmsg();
+      const bool wasopen = design->undo.stepopen != 0;
       if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors, false);
+      if (!wasopen && design->undo.stepopen != 0) {
+        if (opened != nullptr) opened->push_back(design);
+        else endundostep(design);
+      }
     }
   }
   if ((errors != nullptr && laserreportcount(errors) != 0) || p->makeframe == 0) return;
@@ -750,6 +835,19 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
     }
   }
   placepickupholes(doc, p, counter, frame, errors);
+  // The counter's sections after "GEOM" were saved for undo when the frame
+  // began; their record closes here, whoever opened the step.
+  struct counterclose {
+    zdoc_tag* doc;
+    zitemtree* counter;
+    ~counterclose() {
+      if (doc->undo.recording == 0) return;
+      zitemtree* geom = findsubsection(counter, "GEOM");
+      clearmsg();
+      undorecordrangein(nullptr, doc, counter, geom != nullptr ? geom->firstnum + 1 : 1, 30000);
+      clearmsg();
+    }
+  } const closecounter{doc, counter};
   if (p->fname != 0 && p->fnaws[0] != '\0') {
     zitem* name = loadnamedesign(doc, p->fnaws);
     if (name != nullptr) {

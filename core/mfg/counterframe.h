@@ -4,6 +4,8 @@
 // laid out on the sheet.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -32,5 +34,8 @@ int findcounteroneup(zdoc_tag* design);
 // Steel counters of the designs on the sheet and the counter frame, in one
 // undo step that is undone again when errors were filed.
 void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors);
-// The same without the undo step.
-void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors);
+// The same without the undo step: the designs whose undo step it opened
+// (for their counters) go into *opened, left open for the caller; without
+// the list each such step is ended here.
+void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors,
+                          std::vector<zdoc_tag*>* opened = nullptr);

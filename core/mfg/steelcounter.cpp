@@ -241,7 +241,7 @@ void makereversesteelchannels(zdoc_tag* doc, const zcounterparams* p, const zenv
     place.ty = mid.y - c.y;
     for (zitem* i = channel; i != nullptr; i = i->next) itranspitem_impl(&place, i);
     outlines->push_back(channel);
-    depths->push_back(channeldepthfor(doc, 0));
+    depths->push_back(p->crechd);
   }
   freeitemgroups(runs);
 }
@@ -490,6 +490,16 @@ float steelchannelwidth(const zcounterparams* p, const zitem* crease, bool acros
   return w;
 }
 
+float channeldepth(const zcounterparams* p, int subtype) {
+  if (p == nullptr) return 0.0f;
+  // An empty entry's number is no subtype: a crease without one takes the
+  // set's crease channel depth, not a depth of 0.
+  if (subtype >= 1 && subtype <= 100)
+    for (int k = kCounterSubtypes; k-- > 0;)
+      if (p->subtype[k] == subtype) return p->subdepth[k];
+  return p->crechd;
+}
+
 float steelcounterclearance(zdoc_tag* doc, const zcounterparams* p) {
   const float w = std::max(p->chwwg, p->chwxg);
   return std::max({p->cespwm * w + p->cespwf + w / 2, p->cbdl, w / 2, calipergap(doc, p)}) + 0.1f;
@@ -561,7 +571,7 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
         ch.length = listlength(g->items);
         ch.code = code;
         ch.subtype = subtypeof(g->items);
-        ch.depth = channeldepthfor(doc, ch.subtype);
+        ch.depth = channeldepth(p, ch.subtype);
         records.push_back(ch);
       }
     }
@@ -577,13 +587,8 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   freeitemgroups(against);
   // Channels that run into one another: united level by level in mode 0.
   if (p->cepsat == 0 && !outlines.empty()) mergechanneloutlines(p, cuts, minchannel, &outlines, &depths);
-  if (errors == nullptr || laserreportcount(errors) == before) makereversesteelchannels(doc, p, &env, &outlines, &depths);
-  if (cuts != nullptr) ideletetree_impl(&cuts);
-  if (outlines.empty() || target == nullptr) {
-    for (zitem*& o : outlines) idelitemlist_impl(&o);
-    return 0;
-  }
-  // Shallow channels first: they are milled before the deeper ones.
+  // Shallow channels first: they are milled before the deeper ones. The
+  // reverse channels, milled on their own, follow them.
   std::vector<size_t> order(outlines.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -592,6 +597,12 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   std::vector<zitem*> sorted;
   for (size_t k : order) sorted.push_back(outlines[k]);
   outlines.swap(sorted);
+  if (errors == nullptr || laserreportcount(errors) == before) makereversesteelchannels(doc, p, &env, &outlines, &depths);
+  if (cuts != nullptr) ideletetree_impl(&cuts);
+  if (outlines.empty() || target == nullptr) {
+    for (zitem*& o : outlines) idelitemlist_impl(&o);
+    return 0;
+  }
   // The one-up's "U1" with a fresh "CHANNELS".
   openundostep(doc);
   zitemtree* u1 = findsubsection(target, "U1");

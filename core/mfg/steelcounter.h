@@ -18,6 +18,10 @@ struct zlaserprocesserrors;
 // 0.3556 for each point of pointage above the grain's main pointage (255
 // counts as 1.5 points), replaced by the subtype's width when it has one.
 float steelchannelwidth(const zcounterparams* p, const zitem* crease, bool across);
+// The milling depth of a crease's channel (millimetres): that of the set's
+// subtype entry of the crease's subtype (the last one when several match),
+// else the crease channel depth.
+float channeldepth(const zcounterparams* p, int subtype);
 // How far apart crease ends join and cuts stay: the largest of the cut
 // clearance plus half the wider channel, the bridge value, half the wider
 // channel and the caliper gap, plus 0.1.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "core/geom/primitives.h"
 #include "core/mfg/creaseendgaps.h"
@@ -152,6 +153,31 @@ TEST_F(CounterFrame, FreeSpaceAwayFromChannels) {
   idelitemlist_impl(&boxed);
 }
 
+// A milled channel's outline blocks its inside, not only its rules; an
+// open run of channel rules only the cells it passes.
+TEST_F(CounterFrame, FreeSpaceOutsideAChannelPocket) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed);
+    zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+    rule(l1, 100, -40, -40, 40, -40, 110);
+    rule(l1, 110, 40, -40, 40, 40, 110);
+    rule(l1, 120, 40, 40, -40, 40, 110);
+    if (closed) rule(l1, 130, -40, 40, -40, -40, 110);
+    zitem* name = makerectchain(-5, 0, 5, 4);
+    ASSERT_TRUE(placeinfreespace(&doc, nullptr, name, 2));
+    zsize_tag e{};
+    itemlistextent(name, &e);
+    if (closed) {
+      EXPECT_TRUE(e.xmin > 40 || e.xmax < -40 || e.ymin > 40 || e.ymax < -40) << "out of the pocket";
+    } else {
+      EXPECT_FLOAT_EQ(e.xmin, -5.0f) << "nothing blocks it where it is";
+      EXPECT_FLOAT_EQ(e.ymin, 0.0f);
+    }
+    idelitemlist_impl(&name);
+    deleteitembynum(doc.rootsection, 100);
+  }
+}
+
 TEST_F(CounterFrame, OneUpOfTheSteelCounter) {
   EXPECT_EQ(findcounteroneup(&doc), 1);
   ASSERT_NE(sec(":O1:U1"), nullptr);
@@ -205,17 +231,30 @@ TEST_F(CounterFrame, FrameCuttingIntoAChannel) {
   }
   l1 = findsection(&doc, doc.rootsection, "L1");
   ijointree_impl(n, l1);
+  // The frame design may carry more than the frame: a cut round the
+  // channel's place is no bound of the frame.
   struct Case {
     float right;
     int errors;
-  } cases[] = {{115, 1}, {150, 0}};
+    bool extra;
+  } cases[] = {{115, 1, false}, {150, 0, false}, {150, 0, true}};
+  int k = 0;
   for (const Case& c : cases) {
-    zitemtree* frame = addsection(doc.rootsection, c.right < 120 ? "F1" : "F2", c.right < 120 ? 20000 : 21000);
+    const std::string name = "F" + std::to_string(++k);
+    zitemtree* frame = addsection(doc.rootsection, name.c_str(), 20000 + 1000 * k);
     num = 100;
     for (zitem* i = makerectchain(100, 0, c.right, 50); i != nullptr;) {
       zitem* next = i->next;
       i->next = nullptr;
       asline(i)->typecode = 103;
+      asline(i)->itemnum = static_cast<uint16_t>(num += 10);
+      additemnode(&doc, i, frame, nullptr);
+      i = next;
+    }
+    for (zitem* i = c.extra ? makerectchain(105, 5, 125, 15) : nullptr; i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      asline(i)->typecode = 1;
       asline(i)->itemnum = static_cast<uint16_t>(num += 10);
       additemnode(&doc, i, frame, nullptr);
       i = next;
@@ -324,6 +363,26 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
     deleteitembynum(doc.rootsection, sec(":COUNTER")->firstnum);
     if (sec(":DIE:LPH") != nullptr) deleteitembynum(sec(":DIE"), sec(":DIE:LPH")->firstnum);
   }
+  // Made again without pick-up holes, the counter keeps none of the old.
+  deleteitembynum(doc.rootsection, sec(":DIE")->firstnum);
+  addsection(doc.rootsection, "DIE", 400);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 120;
+  p.fhei = 80;
+  p.fdie = 1;
+  std::snprintf(p.fdiws, sizeof p.fdiws, "%s", file.c_str());
+  makesteelcountersmfg(&doc, &p, 0, nullptr);
+  ASSERT_NE(sec(":COUNTER:CPH:CPH1"), nullptr);
+  ASSERT_NE(sec(":DIE:LPH:CPH1"), nullptr);
+  p.fdie = 0;
+  makesteelcountersmfg(&doc, &p, 0, nullptr);
+  clearmsg();
+  ASSERT_NE(sec(":COUNTER:CPH"), nullptr);
+  EXPECT_EQ(sec(":COUNTER:CPH:CPH1"), nullptr);
+  ASSERT_NE(sec(":DIE:LPH"), nullptr);
+  EXPECT_EQ(sec(":DIE:LPH:CPH1"), nullptr);
+  clearmsg();
   std::filesystem::remove_all(dir);
 }
 
@@ -443,6 +502,81 @@ TEST_F(CounterFrameUndo, FailedCallLeavesNoTrace) {
       EXPECT_EQ(laserreportcount(&errors), 0);
       ASSERT_NE(sec(":COUNTER:FRAME"), nullptr);
       EXPECT_FLOAT_EQ(sec(":COUNTER:FRAME")->extent.xmin, 75.0f);
+    }
+    freelaserprocesserrors(&errors);
+  }
+}
+
+// The designs' steel counters belong to the call as well: a call that
+// failed takes them back, one that did not leaves each design's step
+// closed.
+TEST_F(CounterFrameUndo, AFailedCallTakesBackTheDesignsCounters) {
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  zlineitem* l = newlinexy(0, 0, 200, 0);
+  l->itemnum = 100;
+  l->typecode = 1;
+  additemnode(&doc, l, strip, nullptr);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 300);
+  addsection(doc.rootsection, "DIE", 400);
+  zitemtree* n = newnamedtreenode("N");
+  n->kind = TREE_INCLUDE;
+  n->firstnum = n->lastnum = 10;
+  const ztransform_tag t{0, 0, 1, 0, 0, 1};
+  makeincludeplacement(n, "UNDONECOUNTER", &t, &doc);
+  zdoc_tag* d = n->header->placement->document;
+  ASSERT_NE(d, nullptr);
+  d->loaded = 1;
+  if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+  zitemtree* u = addsection(addsection(d->rootsection, "S", 30000), "U", 100);
+  int num = 100;
+  for (const auto& [x0, y0, x1, y1, type] : {std::tuple{0.f, 0.f, 40.f, 0.f, 1}, {40.f, 0.f, 40.f, 30.f, 1},
+                                             {40.f, 30.f, 0.f, 30.f, 1}, {0.f, 30.f, 0.f, 0.f, 1},
+                                             {20.f, 0.f, 20.f, 30.f, 2}}) {
+    zlineitem* r = newlinexy(x0, y0, x1, y1);
+    r->itemnum = static_cast<uint16_t>(num += 100);
+    r->typecode = static_cast<int16_t>(type);
+    r->pointage = 2;
+    additemnode(d, r, u, nullptr);
+  }
+  l1 = findsection(&doc, doc.rootsection, "L1");
+  ijointree_impl(n, l1);
+  zcounterparams p{};
+  p.makecounters = 1;
+  p.makeframe = 1;
+  p.fwid = 220;
+  p.fhei = 60;
+  p.foffy = -5;
+  p.pntw = p.pntx = 2;
+  p.chwwg = 1.0f;
+  p.chwxg = 1.2f;
+  p.cespwm = 0.5f;
+  p.cespwf = 0.2f;
+  p.cemcl = 0.5f;
+  p.cbdl = 0.5f;
+  p.cbwf = 0.2f;
+  p.cbtspt = 2;
+  p.wgal = 15;
+  auto channel = [&] {
+    zitemtree* c = findsection(d, d->rootsection, ":O1:U1:CHANNELS:C1");
+    clearmsg();
+    return c;
+  };
+  for (const int fpos : {1, 0}) {
+    SCOPED_TRACE(fpos);
+    p.fpos = fpos;
+    zlaserprocesserrors errors{};
+    initlaserprocesserrors(&errors);
+    clearcmdstate();
+    imakesteelcountermfg_impl(&doc, &p, 0, &errors);
+    clearmsg();
+    EXPECT_EQ(d->undo.stepopen, 0) << "the design's step is closed";
+    if (fpos == 1) {
+      ASSERT_EQ(laserreportcount(&errors), 1);
+      EXPECT_EQ(laserreportcode(&errors, 0), 35);
+      EXPECT_EQ(channel(), nullptr) << "the design's channels undone with the frame";
+    } else {
+      EXPECT_EQ(laserreportcount(&errors), 0);
+      EXPECT_NE(channel(), nullptr);
     }
     freelaserprocesserrors(&errors);
   }

@@ -291,6 +291,49 @@ TEST_F(SteelCounter, ReverseCreasesGetTheirOwnChannels) {
   }
 }
 
+// A channel is as deep as the last subtype entry of its crease's subtype;
+// a crease without one, or with a subtype the table lacks, takes the
+// crease channel depth. Shallow channels come first, the reverse channels
+// after all of them.
+TEST_F(SteelCounter, ChannelsInOrderOfDepthThenTheReverseOnes) {
+  zcounterparams p = params();
+  p.crechd = 1.0f;
+  p.subtype[0] = 5;
+  p.subdepth[0] = 2.0f;
+  p.subtype[3] = 5;
+  p.subdepth[3] = 3.0f;
+  p.subtype[4] = 7;
+  p.subdepth[4] = 0.5f;
+  struct Case {
+    int subtype;
+    float depth;
+  };
+  for (const Case c : {Case{5, 3.0f}, Case{7, 0.5f}, Case{0, 1.0f}, Case{9, 1.0f}})
+    EXPECT_FLOAT_EQ(channeldepth(&p, c.subtype), c.depth) << c.subtype;
+  zitemtree* s = addsection(doc.rootsection, "S", 30000);
+  zitemtree* u = addsection(s, "U", 100);
+  rule(u, 100, 0, 0, 40, 0, 1);
+  rule(u, 200, 40, 0, 40, 40, 1);
+  rule(u, 300, 40, 40, 0, 40, 1);
+  rule(u, 400, 0, 40, 0, 0, 1);
+  rule(u, 500, 5, 10, 30, 10, 2)->bridgeset = 5;
+  rule(u, 600, 5, 25, 30, 25, 2);
+  rule(u, 700, 35, 5, 35, 35, 8);
+  p.rscwid = 1.0f;
+  p.rswid = 0.5f;
+  p.rssetb = 0.5f;
+  p.cepsat = 4;
+  zitemtree* channels = nullptr;
+  ASSERT_EQ(makesteelchannels(&doc, &p, 0, 0, nullptr, &channels), 3);
+  auto middle = [&](const char* path) {
+    const zsize_tag& e = sec(path)->extent;
+    return zcoord_tag{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2};
+  };
+  EXPECT_NEAR(middle(":S:U:U1:CHANNELS:C1").y, 25.0f, 0.5f) << "the default depth first";
+  EXPECT_NEAR(middle(":S:U:U1:CHANNELS:C2").y, 10.0f, 0.5f) << "the deeper subtype after it";
+  EXPECT_NEAR(middle(":S:U:U1:CHANNELS:C3").x, 35.0f, 0.5f) << "the reverse channel last";
+}
+
 // A reverse crease drawn in pieces is one run and gets one channel over its
 // whole length; a counter made again keeps its "CHANNELS" where it was.
 TEST_F(SteelCounter, AReverseCreaseInPiecesIsOneChannel) {
