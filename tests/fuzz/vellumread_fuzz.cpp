@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (gwork == nullptr) {
     initcore();
     latedefaults();
+    // Alerts are kept in the library's log; no message box per input.
+    vtlSetAlertSink([](char, const char*) {});
   }
   static const std::string path = "/tmp/vellumread_fuzz_" + std::to_string(::getpid()) + ".vc";
   FILE* f = std::fopen(path.c_str(), "wb");
