@@ -890,7 +890,12 @@ int ioOpen(io_buf** out, const char* path, int pathlen, int flags, int headerver
     }
     io->size = static_cast<size_t>(size);
     io->data = static_cast<uint8_t*>(std::malloc(io->size > 0 ? io->size : 1));
-    if (io->data == nullptr) std::abort();
+    // A file too large to hold is one that cannot be read, not the end of
+    // the program.
+    if (io->data == nullptr) {
+      std::fclose(f);
+      return failopen(out, io, kVtlCantOpen, nullptr);
+    }
     const size_t got = std::fread(io->data, 1, io->size, f);
     std::fclose(f);
     if (got != io->size) return failopen(out, io, kVtlCantOpen, nullptr);
