@@ -5,8 +5,9 @@
 //
 // Everything read from a file lives in the allocation pool of its document
 // and is released by freeing that pool. Fatal corruption below a document
-// read unwinds to the reader, which returns no document; nothing is shown
-// and nothing ends the program: alerts go to the core's message sink.
+// read unwinds to the reader, which returns no document. Alerts are shown
+// as message boxes titled "Error Alert" (or handed to a sink); none ends
+// the program.
 #pragma once
 
 #include <cstddef>
@@ -132,8 +133,8 @@ int vtlErrorAlerts();        // alerts of an error severity since the clear
 // The reader warns of the first ten failed object bodies only; this starts
 // the count again.
 void vtlRestartReadFailures();
-// Where alerts are shown (the text without its severity letter); none:
-// they are only logged.
+// Where alerts go instead of a message box (the text without its severity
+// letter); none: information, warnings and errors are shown as boxes.
 using vtlAlertSink = void (*)(char severity, const char* text);
 vtlAlertSink vtlSetAlertSink(vtlAlertSink sink);
 const char* vtlLastDebug();

@@ -15,6 +15,7 @@
 
 #include "core/exchange/vellum.h"
 #include "platform/base/paths.h"
+#include "platform/base/windowhost.h"
 
 namespace {
 
@@ -240,7 +241,26 @@ void vtlAlert(const char* message, const char* argument) {
   gAlertLog += severity;
   gAlertLog += text;
   gAlertLog += '\n';
-  if (gSink != nullptr && severity != 'T' && severity != 't') gSink(severity, text.c_str());
+  if (severity == 'T' || severity == 't') return;
+  if (gSink != nullptr) {
+    gSink(severity, text.c_str());
+    return;
+  }
+  // The library's texts are in the Western code page; a fatal alert is
+  // shown as an error and never ends the program (unsaved work would go).
+  std::string utf8;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  const qb::messageicon icon = severity == 'I' || severity == 'i'   ? qb::messageicon::information
+                               : severity == 'W' || severity == 'w' ? qb::messageicon::warning
+                                                                    : qb::messageicon::error;
+  qb::showmessagebox(utf8, "Error Alert", icon);
 }
 
 void vtlDebug(const char* format, ...) {
@@ -523,7 +543,7 @@ void vtlEndRecord(io_buf* io, bool final) {
 uint32_t vtlRecordLength(io_buf* io, uint32_t stored) {
   if ((stored & 0x100000u) == 0) return stored;
   const uint32_t num = stored & ~0x100000u;
-  if (num < static_cast<uint32_t>(io->longcount) && num > 0) return io->longlengths[num];
+  if (num < static_cast<uint32_t>(io->longcount)) return io->longlengths[num];
   vtlAlert("SBad data in file", nullptr);
   if (io->recovery) ioFail(io, kVtlCorrupt, nullptr);
   return stored & 0xFFFF;
@@ -870,7 +890,12 @@ int ioOpen(io_buf** out, const char* path, int pathlen, int flags, int headerver
     }
     io->size = static_cast<size_t>(size);
     io->data = static_cast<uint8_t*>(std::malloc(io->size > 0 ? io->size : 1));
-    if (io->data == nullptr) std::abort();
+    // A file too large to hold is one that cannot be read, not the end of
+    // the program.
+    if (io->data == nullptr) {
+      std::fclose(f);
+      return failopen(out, io, kVtlCantOpen, nullptr);
+    }
     const size_t got = std::fread(io->data, 1, io->size, f);
     std::fclose(f);
     if (got != io->size) return failopen(out, io, kVtlCantOpen, nullptr);

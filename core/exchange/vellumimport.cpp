@@ -1351,10 +1351,12 @@ class importer {
   }
 
   // One object converted into the target's next place; a failed one leaves no message behind.
-  void convertinto(target* tg, vtlObj* o) {
+  // The main design numbers on from its last item; an overlay of another model takes a number
+  // for every object, converted or not.
+  void convertinto(target* tg, vtlObj* o, bool everyobject = false) {
     int number = 0;
     if (zitemtree* section = place(tg, &number))
-      if (convertvellumobject(t_, o, doc_, section, number, s_)) tg->last = number;
+      if (convertvellumobject(t_, o, doc_, section, number, s_) || everyobject) tg->last = number;
     clearmsg();
   }
 
@@ -1476,7 +1478,7 @@ bool importer::run(char* code) {
             const std::string display = std::string(m->name != nullptr ? m->name : "") + " - " + lname;
             which = newoverlay(display, t_->dimlayer == lname ? 3 : 5);
           }
-          if (which > 0) convertinto(&overlays_[static_cast<size_t>(which - 1)], o);
+          if (which > 0) convertinto(&overlays_[static_cast<size_t>(which - 1)], o, true);
           if (stopped()) {
             std::memcpy(code, "ZZSTOP", 7);
             return false;
@@ -1652,11 +1654,6 @@ bool importfolds(const vellumtuning* t, vtlDocument* drawing, const std::string&
   return true;
 }
 
-void alertsink(char severity, const char* text) {
-  (void)severity;
-  outline(text);
-}
-
 }  // namespace
 
 void importvellumdrawing(zdoc_tag* doc, const char* configpath, char* code) {
@@ -1675,9 +1672,7 @@ void importvellumdrawing(zdoc_tag* doc, const char* configpath, char* code) {
   } else {
     defaultvellumtuning(&t);
   }
-  vtlAlertSink old = vtlSetAlertSink(alertsink);
   vtlDocument* drawing = vtlReadDocument(doc->docfilename);
-  vtlSetAlertSink(old);
   if (drawing == nullptr) {
     std::memcpy(code, "FFAOPN", 7);
     return;

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/windowhost.h"
 #include "tests/core/exchange/vellumfixture.h"
 #include "tests/core/scratchdir.h"
 
@@ -1068,6 +1069,27 @@ TEST(VellumValues, AlertsNeverEndTheProgram) {
   EXPECT_NE(vtlAlertLog().find("Sab"), std::string::npos);
 }
 
+TEST(VellumValues, AlertsWithoutASinkAreMessageBoxes) {
+  static std::string boxes;
+  boxes.clear();
+  const qb::messageboxhook oldhook = qb::messageboxhookof();
+  qb::setmessageboxhook([](const std::string& text, const std::string& caption, qb::messageicon icon) {
+    boxes += caption + "/" + std::to_string(static_cast<int>(icon)) + "/" + text + "|";
+  });
+  const vtlAlertSink oldsink = vtlSetAlertSink(nullptr);
+  vtlAlert("WError reading object of type ^0", "caf\xE9");
+  vtlAlert("iNote", nullptr);
+  vtlAlert("SBad data in file", nullptr);
+  vtlAlert("FFatal", nullptr);
+  vtlAlert("tNot shown", nullptr);
+  vtlSetAlertSink(oldsink);
+  qb::setmessageboxhook(oldhook);
+  // Icons: 0 information, 1 warning, 2 error; the Western text in UTF-8.
+  EXPECT_EQ(boxes,
+            "Error Alert/1/Error reading object of type caf\xC3\xA9|Error Alert/0/Note|"
+            "Error Alert/2/Bad data in file|Error Alert/2/Fatal|");
+}
+
 }  // namespace
 
 namespace {
@@ -1167,6 +1189,16 @@ TEST(VellumDocument, HugeCountsDeepNestingAndBadValues) {
   {
     std::vector<uint8_t> rec = compact({2, 0x100005});
     EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes, compact({0, 2, 10}))), kVtlCorrupt);
+  }
+  // Every number below the table's count names its length, the first one too.
+  {
+    const std::vector<uint8_t> plain = line(5);
+    ASSERT_EQ(plain[1], plain.size() - 2);
+    std::vector<uint8_t> rec = compact({2, 0x100000});
+    rec.insert(rec.end(), plain.begin() + 2, plain.end());
+    const int32_t length = plain[1];
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes, compact({0, 2, length, 0}))), 0);
+    EXPECT_EQ(readstatus(drawingfile(onemodel(rec, 1), classes, compact({0, 0}))), kVtlCorrupt);
   }
   // A spline claiming 2^31 control points.
   {

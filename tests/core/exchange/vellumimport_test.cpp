@@ -291,6 +291,10 @@ TEST(VellumImport, SidesOverlaysAndNumbering) {
     d.line(d.model("Model 1"), 0, 0, 1, 0, 0);
     vtlModel* m2 = d.model("Model 2");
     d.line(m2, 0, 0, 2, 0, 0);
+    // A point converts to nothing and still takes its number in the overlay.
+    auto* point = static_cast<vtlPointObj*>(vtlNewObject(VT_POINT));
+    vellumdrawing::append(&m2->objects, point);
+    d.line(m2, 0, 0, 4, 0, 0);
     d.line(m2, 0, 0, 3, 0, 1);
     imported im(writedrawing(d, "models.vc"),
                 xmlfile("other.xml", "<T><OTHER_MODELS/><MAIN_MODEL><MODEL_SEARCH_LIST><MODEL name=\"Model 1\"/>"
@@ -301,7 +305,10 @@ TEST(VellumImport, SidesOverlaysAndNumbering) {
     EXPECT_EQ(im.classof("O1"), 5);
     EXPECT_EQ(im.text("O2N$"), "Model 2 - Dimension");
     EXPECT_EQ(im.classof("O2"), 3);
-    EXPECT_EQ(im.entries("O1:U1").size(), 1u);
+    const auto o1 = im.entries("O1:U1");
+    ASSERT_EQ(o1.size(), 2u);
+    EXPECT_EQ(o1[0].first, 100);
+    EXPECT_EQ(o1[1].first, 300);
   }
 }
 
