@@ -268,7 +268,7 @@ zitem* idelconglist(zitem** list) {
 }
 
 int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int rotate, int mirror, float tolerance,
-                     zcongclass** classes) {
+                     zrepeatgroup** classes) {
   return frbracket(doc, view, [&] {
     if (classes == nullptr) return 0;
     *classes = nullptr;
@@ -288,7 +288,7 @@ int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int ro
     settings.tolerance = tolerance;
     findcongsections(&env, &settings, classes);
     int n = 0;
-    for (const zcongclass* c = *classes; c != nullptr; c = c->next) ++n;
+    for (const zrepeatgroup* c = *classes; c != nullptr; c = c->next) ++n;
     return n;
   });
 }
