@@ -1861,7 +1861,8 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     // A junction crowding the start: circle around it from where the circle
     // crosses the path so far, and take the branches in the order met.
     zgeomline circle{};
-    if (!js.empty() && ps.side != 2 && !ps.curcon && jpos < 1.3f * ps.tol && cur->typecode != kFollowSearchCircle &&
+    const bool crowded = ps.side != 2 && !ps.curcon && jpos < 1.3f * ps.tol;
+    if (!js.empty() && cur->typecode != kFollowSearchCircle && (crowded || cur->typecode == kFollowCircleAtStart) &&
         makesearchcircle(gstart(g), head, &circle)) {
       trimend(cur, jpos);
       append(&head, &tail, cur);
