@@ -261,10 +261,7 @@ void ideleteitemchain(zitemchain** head) {
 }
 
 zitem* idelconglist(zitem** list) {
-  return frforward([&]() -> zitem* {
-    if (list != nullptr) idelitemlist_impl(list);
-    return nullptr;
-  });
+  return frforward([&]() -> zitem* { return idelconglist_impl(list); });
 }
 
 int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int rotate, int mirror, float tolerance,

@@ -561,6 +561,11 @@ bool congfailed(const zdoc_tag* doc) {
   return s != nullptr && s->failed;
 }
 
+zitem* idelconglist_impl(zitem** list) {
+  if (list != nullptr) idelitemlist_impl(list);
+  return nullptr;
+}
+
 // --- The hooks of the undo recorder and the verbs
 
 void congruenceitem(zdoc_tag* doc, const zenviron* env, int itemnum) { congrecorditem(doc, env, itemnum); }

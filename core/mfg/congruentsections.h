@@ -92,3 +92,6 @@ std::vector<ztransform_tag> congmembertransforms(const zdoc_tag* doc);
 int congrecordedcount(const zdoc_tag* doc);
 // A replayed change found no place in some member.
 bool congfailed(const zdoc_tag* doc);
+// Frees a list of congruent items handed out to the front end (the body of
+// the export idelconglist); none back.
+zitem* idelconglist_impl(zitem** list);
