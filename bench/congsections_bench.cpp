@@ -78,10 +78,10 @@ double secondsfor(zsheet& sheet, int rounds) {
   const zcongsettings s = settings();
   const auto start = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds; ++r) {
-    zcongclass* classes = nullptr;
+    zrepeatgroup* classes = nullptr;
     findcongsections(&sheet.env, &s, &classes);
     benchmark::DoNotOptimize(classes);
-    freecongclasses(&classes);
+    freerepeatlist(&classes);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
@@ -92,11 +92,11 @@ void BM_CongSections(benchmark::State& state) {
   const zcongsettings s = settings();
   int classes = 0;
   for (auto _ : state) {
-    zcongclass* list = nullptr;
+    zrepeatgroup* list = nullptr;
     findcongsections(&sheet.env, &s, &list);
     classes = 0;
-    for (zcongclass* c = list; c != nullptr; c = c->next) ++classes;
-    freecongclasses(&list);
+    for (zrepeatgroup* c = list; c != nullptr; c = c->next) ++classes;
+    freerepeatlist(&list);
   }
   state.counters["classes"] = classes;
   state.counters["per_oneup"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |

@@ -262,14 +262,11 @@ void ideleteitemchain(zitemchain** head) {
 }
 
 zitem* idelconglist(zitem** list) {
-  return frforward([&]() -> zitem* {
-    if (list != nullptr) idelitemlist_impl(list);
-    return nullptr;
-  });
+  return frforward([&]() -> zitem* { return idelconglist_impl(list); });
 }
 
 int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int rotate, int mirror, float tolerance,
-                     zcongclass** classes) {
+                     zrepeatgroup** classes) {
   return frbracket(doc, view, [&] {
     if (classes == nullptr) return 0;
     *classes = nullptr;
@@ -289,7 +286,7 @@ int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int ro
     settings.tolerance = tolerance;
     findcongsections(&env, &settings, classes);
     int n = 0;
-    for (const zcongclass* c = *classes; c != nullptr; c = c->next) ++n;
+    for (const zrepeatgroup* c = *classes; c != nullptr; c = c->next) ++n;
     return n;
   });
 }

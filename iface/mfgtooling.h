@@ -84,12 +84,12 @@ zitem* idelconglist(zitem** list);
 // The classes of congruent sub-sections directly below the named section
 // (the working section for none or ""): rotated and mirrored members as
 // asked, geometry alone compared within the tolerance. The number of
-// classes; the caller frees *classes with freecongclasses
+// classes; the caller frees *classes with freerepeatlist
 // (core/mfg/congruentsections.h). A section that does not resolve gives 0
 // with its message code.
-struct zcongclass;
+struct zrepeatgroup;
 int ifindcongsubsecs(zdoc_tag* doc, zview_tag* view, const char* section, int rotate, int mirror, float tolerance,
-                     zcongclass** classes);
+                     zrepeatgroup** classes);
 // The items made for an older file version: rule types 187 and 185 of
 // lines, arcs and Beziers become 92 and 95 with pointage 2 up to version 3
 // (arcs 0.3556 smaller about their centres); section header codes 16, 17,

@@ -52,7 +52,7 @@ void imaketransrec(zdoc_tag* doc, const ztransform_tag* transform, const char* r
   isetcurrdocview(nullptr, nullptr);
 }
 
-void imakecongrec(zdoc_tag* doc, const zcongclass* classes, const char* record) {
+void imakecongrec(zdoc_tag* doc, const zrepeatgroup* classes, const char* record) {
   isetcurrdocview(doc, nullptr);
   makecongrec(doc, classes, record);
   isetcurrdocview(nullptr, nullptr);

@@ -15,6 +15,6 @@ int igetvqvartype2(zdoc_tag* doc, const char* name);
 // defined and given the members of the transform, or of the congruence
 // classes.
 #include "core/geom/geomtypes.h"
-struct zcongclass;
+struct zrepeatgroup;
 void imaketransrec(zdoc_tag* doc, const ztransform_tag* transform, const char* record);
-void imakecongrec(zdoc_tag* doc, const zcongclass* classes, const char* record);
+void imakecongrec(zdoc_tag* doc, const zrepeatgroup* classes, const char* record);

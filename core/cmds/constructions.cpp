@@ -97,7 +97,7 @@ zitem* conitemof(const zconrec& rec) {
 }
 
 // Places the construction at the current item position and records it.
-void addconstructionitem(const zconrec& rec) {
+void putconstrline(const zconrec& rec) {
   if (!msgok()) return;
   zitem* item = conitemof(rec);
   zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
@@ -602,7 +602,7 @@ void cmdconstruct() {
   if (msgok() && (haskey(KEY_OFFSET) || haskey(KEY_OFFSET2))) offsetcon(&rec);
   if (!msgok()) return;
   if (extend) addtempcon(itemform, rec);
-  else addconstructionitem(rec);
+  else putconstrline(rec);
   if (msgok() && haskey(KEY_CP)) view->lastpoint = rec.point;
 }
 
@@ -614,7 +614,7 @@ void addconlines(const zconrec* recs, int count, const char* prefix) {
   if (!msgok() || count <= 0) return;
   if (!haskey(KEY_ITEMREF)) {
     checknumberroom(count);
-    for (int i = 0; i < count && msgok(); ++i) addconstructionitem(recs[i]);
+    for (int i = 0; i < count && msgok(); ++i) putconstrline(recs[i]);
     return;
   }
   zitem* head = nullptr;

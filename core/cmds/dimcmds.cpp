@@ -12,6 +12,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/resultitems.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -495,12 +496,7 @@ void dimensioncmd() {
   }
   if (tempadded) endtemppoints();
   openundostep(doc);
-  zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
-  if (section != nullptr && msgok()) {
-    zenviron where{};
-    initenviron(doc, section, &where);
-    undorecordenvitem(doc, &where, d->itemnum);
-  }
+  putdimitem(doc, getcurview(), item);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/unparser.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/resultitems.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -129,16 +130,16 @@ void cmdmask() {
   openundostep(doc);
   zenviron env{};
   icopyenviron_impl(&view->workenv, &env);
-  int number = 1;
-  while (number <= 30000 && nextitemnum(env.node, number, nullptr) == number) ++number;
-  if (!placeitemat(doc, &env, number, item)) {
+  const int number = putfirstfreeitem(doc, view, item);
+  if (number == 0) {
     setmsg("UILSPA");
     return;
   }
-  if (number == view->curitem) {
-    view->numberingon = 0;
-    setmsg("WILNUM");
-  }
+  // "WILNUM" is a warning: the mask is made and its number recorded.
+  const bool warned = msgis("WILNUM");
+  if (warned) clearmsg();
+  undorecordenvitem(doc, &env, number);
+  if (warned && msgok()) setmsg("WILNUM");
 }
 
 void readfilewinkeys(zfilewinitem* w) {

@@ -1,13 +1,13 @@
 #include "core/mfg/congruentsections.h"
 
-void freecongclasses(zcongclass** classes) {
-  zcongclass* c = *classes;
+void freerepeatlist(zrepeatgroup** classes) {
+  zrepeatgroup* c = *classes;
   *classes = nullptr;
   while (c != nullptr) {
-    zcongclass* next = c->next;
-    zcongmember* m = c->members;
+    zrepeatgroup* next = c->next;
+    zrepeatmember* m = c->members;
     while (m != nullptr) {
-      zcongmember* mn = m->next;
+      zrepeatmember* mn = m->next;
       delete m;
       m = mn;
     }

@@ -30,6 +30,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/echo.h"
 #include "korvid/refresh.h"
 
 namespace {
@@ -39,7 +40,7 @@ struct zcongentry {
   int itemnum;
 };
 
-struct zcongpart {
+struct zcongmember {
   ztransform_tag transform;
   bool identity;
   std::vector<zcongentry> entries;  // in step with the change list
@@ -47,13 +48,22 @@ struct zcongpart {
 
 struct zcongedit {
   std::vector<zcongentry> changes;
-  std::vector<zcongpart> members;
+  std::vector<zcongmember> members;
   zcongsettings settings;
   zenviron env;
   bool failed = false;
   bool replaying = false;
   std::set<std::pair<const zitemtree*, int>> known;  // items of the section the last replay left
 };
+
+// Appends an entry for the item numbered itemnum of the section. Entries
+// name their item by place, so that a replay sees the item as it is now.
+void addcongentry(const zenviron& env, int itemnum, std::vector<zcongentry>* list) {
+  zcongentry e{};
+  icopyenviron_impl(&env, &e.env);
+  e.itemnum = itemnum;
+  list->push_back(e);
+}
 
 std::unordered_map<const zdoc_tag*, zcongedit*>& states() {
   static std::unordered_map<const zdoc_tag*, zcongedit*> s;
@@ -103,6 +113,22 @@ void intosection(zitem* item, const zenviron& env) {
   ztransform_tag inv;
   inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
   itranspitem_impl(&inv, item);
+}
+
+// Draws an item of the environment's section on the current view.
+void echoenvitem(const zdoc_tag* doc, const zenviron& env, const zitem* item) {
+  zview_tag* view = getcurview();
+  if (doc->displayed == 0 || view == nullptr || item == nullptr) return;
+  zitem* copy = toplevelcopy(item, env);
+  if (view->workenv.hastransform != 0) intosection(copy, view->workenv);
+  echoitem(copy);
+  ideleteitem_impl(&copy);
+}
+
+// Takes the drawing of an item of the environment's section off the view.
+void eraseitemof(const zdoc_tag* doc, const zenviron& env, const zitem* item) {
+  if (doc->displayed == 0 || getcurview() == nullptr || item == nullptr) return;
+  eraseenvitem(&env, item);
 }
 
 bool within(const zitemtree* node, const zitemtree* top) {
@@ -173,11 +199,55 @@ int congpathtext(const zcongentry& from, const zcongentry& to, std::string* text
   return down + 100 * up;
 }
 
+// Longest first (by the distance between an item's ends): repeated passes
+// of neighbour swaps.
+void sortbylength(std::vector<zcongentry>* list) {
+  auto span = [](const zcongentry& e) {
+    const zitem* i = leafitem(e.env.node, e.itemnum);
+    zcoord_tag a{}, b{};
+    if (i != nullptr) {
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      chainends(c, &a, &b);
+      ideleteitem_impl(&c);
+    }
+    return std::hypot(a.x - b.x, a.y - b.y);
+  };
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t k = 1; k < list->size(); ++k) {
+      if (span((*list)[k]) > span((*list)[k - 1])) {
+        std::swap((*list)[k], (*list)[k - 1]);
+        swapped = true;
+      }
+    }
+  }
+}
+
+// The recorded entry nearest the new one in the section tree (the first of
+// equals) and the relative path from it; the result is d + 100 u of
+// congpathtext, -1 when nothing is recorded.
+int congnearestpath(const zcongedit* s, const zcongentry& fresh, size_t* index, std::string* path) {
+  int best = -1;
+  *index = 0;
+  path->clear();
+  for (size_t k = 0; k < s->changes.size(); ++k) {
+    std::string text;
+    const int r = congpathtext(s->changes[k], fresh, &text);
+    if (best < 0 || r < best) {
+      best = r;
+      *index = k;
+      *path = text;
+    }
+  }
+  return best;
+}
+
 // Replays change entry i (1-based) of the change list on every member.
 void replaychange(zdoc_tag* doc, zcongedit* s, size_t i) {
   const zcongentry& change = s->changes[i - 1];
   const zitem* working = leafitem(change.env.node, change.itemnum);
-  for (zcongpart& m : s->members) {
+  for (zcongmember& m : s->members) {
     if (m.identity || m.entries.size() < i) continue;
     zcongentry& twin = m.entries[i - 1];
     if (twin.itemnum <= 0 || twin.env.node == nullptr) continue;
@@ -211,10 +281,14 @@ void replaychange(zdoc_tag* doc, zcongedit* s, size_t i) {
     }
     if (present == nullptr && placed == nullptr) continue;
     if (recordingundo(doc)) undorecorditems(doc, &twin.env, twin.itemnum, twin.itemnum, true, true);
-    if (present != nullptr) deleteitembynum(twin.env.node, twin.itemnum);
+    if (present != nullptr) {
+      eraseitemof(doc, twin.env, present);
+      deleteitembynum(twin.env.node, twin.itemnum);
+    }
     if (placed != nullptr) {
       static_cast<zitemhdr*>(placed)->itemnum = static_cast<uint16_t>(twin.itemnum);
       additemnode(doc, placed, twin.env.node, nullptr);
+      echoenvitem(doc, twin.env, leafitem(twin.env.node, twin.itemnum));
       if (recordingundo(doc)) undorecorditems(doc, &twin.env, twin.itemnum, twin.itemnum, false, false);
     }
   }
@@ -226,19 +300,10 @@ void replaynew(zdoc_tag* doc, zcongedit* s, const zcongentry& fresh) {
   const zitem* working = leafitem(fresh.env.node, fresh.itemnum);
   if (working == nullptr) return;
   size_t nearest = 0;
-  int best = -1;
   std::string path;
-  for (size_t k = 0; k < s->changes.size(); ++k) {
-    std::string text;
-    const int r = congpathtext(s->changes[k], fresh, &text);
-    if (best < 0 || r < best) {
-      best = r;
-      nearest = k;
-      path = text;
-    }
-  }
+  congnearestpath(s, fresh, &nearest, &path);
   zview_tag* view = getcurview();
-  for (zcongpart& m : s->members) {
+  for (zcongmember& m : s->members) {
     if (m.identity) {
       m.entries.push_back(fresh);
       continue;
@@ -263,6 +328,7 @@ void replaynew(zdoc_tag* doc, zcongedit* s, const zcongentry& fresh) {
         } else {
           static_cast<zitemhdr*>(placed)->itemnum = static_cast<uint16_t>(number);
           additemnode(doc, placed, target.node, nullptr);
+          echoenvitem(doc, target, leafitem(target.node, number));
           if (recordingundo(doc)) undorecorditems(doc, &target, number, number, false, false);
           if (view != nullptr && view->workenv.node == target.node && number >= view->curitem)
             view->curitem = static_cast<uint16_t>(last + 20);
@@ -277,6 +343,42 @@ void replaynew(zdoc_tag* doc, zcongedit* s, const zcongentry& fresh) {
     // stay in step.
     m.entries.push_back(added);
   }
+}
+
+// Replays one entry on every member: a recorded change (position i from
+// 1 on) puts the transformed working item in place of each twin; a new item
+// (position 0) is added to each member beside its nearest recorded item.
+void congreplicate(zdoc_tag* doc, zcongedit* s, const zcongentry& entry, size_t i) {
+  if (i > 0) replaychange(doc, s, i);
+  else replaynew(doc, s, entry);
+}
+
+// The items of the working member not recorded yet and not there after the
+// last replay: its new items (section ends and section references left out).
+std::vector<zcongentry> congfinditems(zdoc_tag* doc, const zcongedit* s) {
+  // Items of the other members are theirs: only the working member's new
+  // items are carried over.
+  std::set<const zitemtree*> othersections;
+  for (const zcongmember& m : s->members)
+    if (!m.identity)
+      for (const zcongentry& e : m.entries)
+        if (e.env.node != nullptr) othersections.insert(e.env.node);
+  std::vector<zcongentry> fresh;
+  forallleaves(s->env.node, [&](zitemtree* section, zitemtree* leaf) {
+    if (s->known.count({section, leaf->firstnum}) != 0 || othersections.count(section) != 0) return;
+    if (leaf->item->type == ITEM_SECEND || leaf->item->type == ITEM_SECTION) return;
+    for (const zcongentry& e : s->changes)
+      if (e.env.node == section && e.itemnum == leaf->firstnum) return;
+    zcongentry e{};
+    initenviron(doc, section, &e.env);
+    if (s->env.depth == 0) {
+      e.env.hastransform = s->env.hastransform;
+      e.env.transform = s->env.transform;
+    }
+    e.itemnum = leaf->firstnum;
+    fresh.push_back(e);
+  });
+  return fresh;
 }
 
 }  // namespace
@@ -307,36 +409,13 @@ void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron*
       for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
         const int to = range->to < range->from ? range->from : range->to;
         if (n->firstnum >= range->from && n->firstnum <= to) {
-          zcongentry e{};
-          icopyenviron_impl(&r->env, &e.env);
-          e.itemnum = n->firstnum;
-          s->changes.push_back(e);
+          addcongentry(r->env, n->firstnum, &s->changes);
           break;
         }
       }
     });
   }
-  // Longest first: repeated passes of neighbour swaps.
-  auto span = [](const zcongentry& e) {
-    const zitem* i = leafitem(e.env.node, e.itemnum);
-    zcoord_tag a{}, b{};
-    if (i != nullptr) {
-      zitem* c = icopyitem_impl(i);
-      c->next = nullptr;
-      chainends(c, &a, &b);
-      ideleteitem_impl(&c);
-    }
-    return std::hypot(a.x - b.x, a.y - b.y);
-  };
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (size_t k = 1; k < s->changes.size(); ++k) {
-      if (span(s->changes[k]) > span(s->changes[k - 1])) {
-        std::swap(s->changes[k], s->changes[k - 1]);
-        swapped = true;
-      }
-    }
-  }
+  sortbylength(&s->changes);
   if (s->changes.empty()) {
     delete s;
     return;
@@ -356,7 +435,7 @@ void begincongedit(zdoc_tag* doc, const zcongsettings* settings, const zenviron*
       std::vector<ztransform_tag> transforms;
       itemtransforms(r, settings, c, &transforms);
       for (const ztransform_tag& T : transforms) {
-        zcongpart m{};
+        zcongmember m{};
         m.transform = T;
         m.identity = isidentity(T);
         zcongentry first{};
@@ -403,7 +482,7 @@ void congrecorditem(zdoc_tag* doc, const zenviron* env, int itemnum) {
   zitem* top = toplevelcopy(item, *env);
   std::vector<zcongentry> twins;
   bool all = true;
-  for (const zcongpart& m : s->members) {
+  for (const zcongmember& m : s->members) {
     zitem* moved = icopyitem_impl(top);
     moved->next = nullptr;
     itranspitem_impl(&m.transform, moved);
@@ -416,10 +495,7 @@ void congrecorditem(zdoc_tag* doc, const zenviron* env, int itemnum) {
   ideleteitem_impl(&top);
   // An item without a twin in some member changes in the working member only.
   if (!all) return;
-  zcongentry e{};
-  icopyenviron_impl(env, &e.env);
-  e.itemnum = itemnum;
-  s->changes.push_back(e);
+  addcongentry(*env, itemnum, &s->changes);
   for (size_t k = 0; k < s->members.size(); ++k) s->members[k].entries.push_back(twins[k]);
 }
 
@@ -434,35 +510,21 @@ void congrecordrange(zdoc_tag* doc, zitemtree* section, int first, int last) {
   for (int n : numbers) congrecorditem(doc, &env, n);
 }
 
+void congrecordnumbers(zdoc_tag* doc, zitemtree* section, int first, int last) {
+  // The replay waits for the end of the command (congapply): a command
+  // records before it changes, and a change replayed half done would copy
+  // the half.
+  congrecordrange(doc, section, first, last);
+}
+
 void congapply(zdoc_tag* doc) {
   zcongedit* s = doc != nullptr ? stateof(doc) : nullptr;
   if (s == nullptr || s->replaying) return;
   s->replaying = true;
-  // Items of the other members are theirs: only the working member's new
-  // items are carried over.
-  std::set<const zitemtree*> othersections;
-  for (const zcongpart& m : s->members)
-    if (!m.identity)
-      for (const zcongentry& e : m.entries)
-        if (e.env.node != nullptr) othersections.insert(e.env.node);
-  std::vector<zcongentry> fresh;
-  forallleaves(s->env.node, [&](zitemtree* section, zitemtree* leaf) {
-    if (s->known.count({section, leaf->firstnum}) != 0 || othersections.count(section) != 0) return;
-    if (leaf->item->type == ITEM_SECEND || leaf->item->type == ITEM_SECTION) return;
-    for (const zcongentry& e : s->changes)
-      if (e.env.node == section && e.itemnum == leaf->firstnum) return;
-    zcongentry e{};
-    initenviron(doc, section, &e.env);
-    if (s->env.depth == 0) {
-      e.env.hastransform = s->env.hastransform;
-      e.env.transform = s->env.transform;
-    }
-    e.itemnum = leaf->firstnum;
-    fresh.push_back(e);
-  });
-  for (size_t i = 1; i <= s->changes.size(); ++i) replaychange(doc, s, i);
+  const std::vector<zcongentry> fresh = congfinditems(doc, s);
+  for (size_t i = 1; i <= s->changes.size(); ++i) congreplicate(doc, s, s->changes[i - 1], i);
   for (const zcongentry& e : fresh) {
-    replaynew(doc, s, e);
+    congreplicate(doc, s, e, 0);
     s->changes.push_back(e);
   }
   clearmsg();
@@ -474,7 +536,7 @@ zitem* congmembercopies(const zdoc_tag* doc) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
   if (const zcongedit* s = stateof(doc))
-    for (const zcongpart& m : s->members)
+    for (const zcongmember& m : s->members)
       for (const zcongentry& e : m.entries) {
         const zitem* i = leafitem(e.env.node, e.itemnum);
         if (i != nullptr) appenditemtail(toplevelcopy(i, e.env), &out, &tail);
@@ -485,7 +547,7 @@ zitem* congmembercopies(const zdoc_tag* doc) {
 std::vector<ztransform_tag> congmembertransforms(const zdoc_tag* doc) {
   std::vector<ztransform_tag> out;
   if (const zcongedit* s = stateof(doc))
-    for (const zcongpart& m : s->members) out.push_back(m.transform);
+    for (const zcongmember& m : s->members) out.push_back(m.transform);
   return out;
 }
 
@@ -499,12 +561,17 @@ bool congfailed(const zdoc_tag* doc) {
   return s != nullptr && s->failed;
 }
 
+zitem* idelconglist_impl(zitem** list) {
+  if (list != nullptr) idelitemlist_impl(list);
+  return nullptr;
+}
+
 // --- The hooks of the undo recorder and the verbs
 
 void congruenceitem(zdoc_tag* doc, const zenviron* env, int itemnum) { congrecorditem(doc, env, itemnum); }
 
 void congruencerange(zdoc_tag* doc, zitemtree* section, int first, int last) {
-  congrecordrange(doc, section, first, last);
+  congrecordnumbers(doc, section, first, last);
 }
 
 void congruencenode(zdoc_tag* doc, zitemtree* node) {

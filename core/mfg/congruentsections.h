@@ -27,17 +27,17 @@ struct zcongsettings {
 
 // One member of a class: the section and the transform that places the
 // class's first member onto it.
-struct zcongmember {
+struct zrepeatmember {
   char name[10];        // blank-padded
   ztransform_tag transform;
-  zcongmember* next;
+  zrepeatmember* next;
   zitemtree* section;
 };
 
-struct zcongclass {
+struct zrepeatgroup {
   int32_t count;
-  zcongmember* members;
-  zcongclass* next;
+  zrepeatmember* members;
+  zrepeatgroup* next;
 };
 
 // --- Item tests
@@ -62,9 +62,9 @@ void sectiontransforms(const zcongsettings* settings, const zitem* a, const zite
 zitem* longestitems(const zenviron* env, float* greatest, float tolerance, int* count);
 
 // --- Classes of congruent sub-sections (the caller frees them with
-// freecongclasses).
-void findcongsections(const zenviron* env, const zcongsettings* settings, zcongclass** classes);
-void freecongclasses(zcongclass** classes);
+// freerepeatlist).
+void findcongsections(const zenviron* env, const zcongsettings* settings, zrepeatgroup** classes);
+void freerepeatlist(zrepeatgroup** classes);
 
 // --- Congruent editing
 // The referenced lines, arcs and Beziers of the section that pass the filter
@@ -77,6 +77,9 @@ void endcongedit(zdoc_tag* doc);
 // Records an item before it changes (the undo recorder calls these).
 void congrecorditem(zdoc_tag* doc, const zenviron* env, int itemnum);
 void congrecordrange(zdoc_tag* doc, zitemtree* section, int first, int last);
+// A changed number range from the undo recorder: recorded now, replayed
+// with the rest of the command's changes by congapply.
+void congrecordnumbers(zdoc_tag* doc, zitemtree* section, int first, int last);
 // Replays the recorded changes and the new items of the working member on
 // every other member.
 void congapply(zdoc_tag* doc);
@@ -89,3 +92,6 @@ std::vector<ztransform_tag> congmembertransforms(const zdoc_tag* doc);
 int congrecordedcount(const zdoc_tag* doc);
 // A replayed change found no place in some member.
 bool congfailed(const zdoc_tag* doc);
+// Frees a list of congruent items handed out to the front end (the body of
+// the export idelconglist); none back.
+zitem* idelconglist_impl(zitem** list);

@@ -104,6 +104,8 @@ bool sameas(const zitem* x, const zitem* f, int depth, float t) {
   return sameattributes(x, f, depth);
 }
 
+void pushtransform(const ztransform_tag& t, std::vector<ztransform_tag>* list) { list->push_back(t); }
+
 bool plainmirror(const ztransform_tag& t) {
   return std::fabs(t.m11 + 1.0f) <= 1e-5f && std::fabs(t.m12) <= 1e-5f && std::fabs(t.m21) <= 1e-5f &&
          std::fabs(t.m22 - 1.0f) <= 1e-5f;
@@ -223,7 +225,7 @@ void itemtransforms(const zitem* a, const zcongsettings* st, const zitem* b, std
     if (c > -0.9999) ok[1] = ok[3] = false;
   }
   for (int k = 0; k < 4; ++k)
-    if (ok[k]) out->push_back(cand[k]);
+    if (ok[k]) pushtransform(cand[k], out);
 }
 
 void uniquetransforms(std::vector<ztransform_tag>* list) {
@@ -329,7 +331,7 @@ bool sectionmaps(const zenviron* first, const ztransform_tag& t, const zenviron*
 
 }  // namespace
 
-void findcongsections(const zenviron* env, const zcongsettings* st, zcongclass** classes) {
+void findcongsections(const zenviron* env, const zcongsettings* st, zrepeatgroup** classes) {
   *classes = nullptr;
   if (env == nullptr || env->node == nullptr || st == nullptr) return;
   std::vector<zcandidate> members;
@@ -350,15 +352,15 @@ void findcongsections(const zenviron* env, const zcongsettings* st, zcongclass**
     members.push_back(c);
   });
   for (zcandidate& c : members) c.longest = longestitems(&c.env, &c.greatest, st->tolerance, &c.count);
-  zcongclass** link = classes;
+  zrepeatgroup** link = classes;
   for (size_t i = 0; i < members.size(); ++i) {
     zcandidate& first = members[i];
     if (first.taken) continue;
     first.taken = true;
-    auto* cls = new zcongclass{1, nullptr, nullptr};
-    zcongmember** mlink = &cls->members;
+    auto* cls = new zrepeatgroup{1, nullptr, nullptr};
+    zrepeatmember** mlink = &cls->members;
     auto addmember = [&](const zcandidate& m, const ztransform_tag& t) {
-      auto* member = new zcongmember{};
+      auto* member = new zrepeatmember{};
       std::memcpy(member->name, m.node->header->name, sizeof member->name);
       member->transform = t;
       member->section = m.node;

@@ -18,6 +18,7 @@
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/itemshapes.h"
 #include "core/geom/mergechains.h"
@@ -1861,7 +1862,8 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     // A junction crowding the start: circle around it from where the circle
     // crosses the path so far, and take the branches in the order met.
     zgeomline circle{};
-    if (!js.empty() && ps.side != 2 && !ps.curcon && jpos < 1.3f * ps.tol && cur->typecode != kFollowSearchCircle &&
+    const bool crowded = ps.side != 2 && !ps.curcon && jpos < 1.3f * ps.tol;
+    if (!js.empty() && cur->typecode != kFollowSearchCircle && (crowded || cur->typecode == kFollowCircleAtStart) &&
         makesearchcircle(gstart(g), head, &circle)) {
       trimend(cur, jpos);
       append(&head, &tail, cur);
@@ -2236,46 +2238,117 @@ zitem* followoutline(const zenviron* env, const zseldata* filter, float toleranc
   dropneartable();
   ps.searches = 0;
   ps.walked = 0;
+  // The items along a probe line, in search order: lines, arcs and Beziers
+  // longer than 0.005.
+  auto probed = [&](const zgeomline& g) {
+    std::vector<zitem*> found;
+    zlineitem probeitem{};
+    probeitem.type = ITEM_LINE;
+    probeitem.geom = g;
+    zsearch* st = nullptr;
+    startnearsearch(&copy, &probeitem, 0.01f, filter, 0, &identitytrans, 1, &st);
+    clearmsg();
+    zitem* it = nullptr;
+    while (st != nullptr) {
+      it = nullptr;
+      nextnearitem(&st, &it);
+      if (it == nullptr) break;
+      it->next = nullptr;
+      if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && itemlength(it) > kSame) found.push_back(it);
+      else ideleteitem_impl(&it);
+    }
+    if (msgis("ZZSTOP")) clearmsg();
+    return found;
+  };
+  // The start an item gives: the midpoint of a line or arc standing at the
+  // right edge, else its crossing with the probe (taken as unbounded) of
+  // greatest x; x stays at -1e11 when it gives none.
+  const float reach = (e.xmax - e.xmin) + (e.ymax - e.ymin) + 10.0f;
+  auto startof = [&](zitem* it, const zgeomline& probe) {
+    zcoord_tag at{-1e11f, 0.0f};
+    zitem* pieces = it;
+    if (it->type == ITEM_BEZIER) {
+      pieces = icopyitem_impl(it);
+      pieces->next = nullptr;
+      expandbeziers(copy.node != nullptr && copy.node->header != nullptr ? copy.document : nullptr, &pieces);
+    }
+    for (const zitem* p = pieces; p != nullptr; p = p->next) {
+      if (p->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(p)->geom;
+      const float edge = e.xmax - std::min(0.015f, 0.03f * g.length + kSame);
+      if (g.startx >= edge && g.endx >= edge) {
+        zcoord_tag mid;
+        igetmidpt_impl(p, &mid);
+        if (mid.x > at.x) at = mid;
+        continue;
+      }
+      intstage.linea = g;
+      intstage.lineb = probe;
+      intstage.unbounda = 0;
+      intstage.unboundb = 1;
+      intstage.tol = 0.01f;
+      intstaged();
+      for (int k = 0; k < intstage.count && k < 2; ++k) {
+        const zcoord_tag c = k == 0 ? intstage.pta1 : intstage.pta2;
+        if (c.x > at.x) at = c;
+      }
+    }
+    if (pieces != it) idelitemlist_impl(&pieces);
+    return at;
+  };
+  zcoord_tag best{-1e11f, 0.0f};
   zgeomline probe{};
   probe.radius = -1.0f;
   probe.startx = probe.endx = e.xmax;
   probe.starty = e.ymin;
   probe.endy = e.ymax;
   probe.length = e.ymax - e.ymin;
-  gathernear(probe, 0.01f);
-  zcoord_tag best{-1e11f, 0.0f};
-  float bestspan = -1.0f;
-  const zlineitem* chosen = nullptr;
-  for (const zlineitem* n : ps.nearitems) {
-    const zgeomline& g = n->geom;
-    if (std::max(g.startx, g.endx) < e.xmax - 0.02f && !isarc(g)) continue;
-    const float span = std::fabs(g.endy - g.starty);
-    if (g.startx >= e.xmax - std::min(0.015f, 0.03f * g.length + kSame) &&
-        g.endx >= e.xmax - std::min(0.015f, 0.03f * g.length + kSame)) {
-      if (span > bestspan) {
-        bestspan = span;
-        chosen = n;
+  std::vector<zitem*> found = probed(probe);
+  if (!found.empty()) {
+    // Of the first nine the one spanning furthest in y, then the rest in
+    // search order; the first that gives a start is taken.
+    size_t tallest = 0;
+    float span = -1.0f;
+    for (size_t k = 0; k < found.size() && k < 9; ++k) {
+      zcoord_tag a, b;
+      itemstartpt(found[k], &a);
+      itemendpt(found[k], &b);
+      if (std::fabs(b.y - a.y) > span) {
+        span = std::fabs(b.y - a.y);
+        tallest = k;
       }
     }
-  }
-  if (chosen != nullptr) {
-    igetmidpt_impl(chosen, &best);
+    std::vector<zitem*> order{found[tallest]};
+    for (size_t k = std::min<size_t>(found.size(), 9); k < found.size(); ++k) order.push_back(found[k]);
+    zgeomline unbounded = probe;
+    unbounded.starty = e.ymin - reach;
+    unbounded.endy = e.ymax + reach;
+    unbounded.length = unbounded.endy - unbounded.starty;
+    for (zitem* it : order) {
+      best = startof(it, unbounded);
+      if (best.x > -1e10f) break;
+    }
   } else {
-    // Any item reaching the right edge: where it meets the probe, that is
-    // its rightmost point. A point part-way along it could lie inside the
-    // drawing (a crease running in from a corner), and a walk from there
-    // would not be the outline.
-    for (const zlineitem* n : ps.nearitems) {
-      const zgeomline& g = n->geom;
-      if (!(g.length > kSame)) continue;
-      zsize_tag b;
-      itemextent(nullptr, n, 1, &b);
-      if (b.xmax < e.xmax - 0.01f) continue;
-      zcoord_tag at = g.endx > g.startx ? gend(g) : gstart(g);
-      if (isarc(g) && b.xmax > at.x + kSame) at = {g.centrex + g.radius, g.centrey};
+    // Nothing at the right edge: across the whole width at middle height,
+    // the crossing furthest right.
+    zgeomline across{};
+    across.radius = -1.0f;
+    const float y = (e.ymin + e.ymax) * 0.5f;
+    across.startx = e.xmin;
+    across.endx = e.xmax;
+    across.starty = across.endy = y;
+    across.length = e.xmax - e.xmin;
+    found = probed(across);
+    zgeomline unbounded = across;
+    unbounded.startx = e.xmin - reach;
+    unbounded.endx = e.xmax + reach;
+    unbounded.length = unbounded.endx - unbounded.startx;
+    for (zitem* it : found) {
+      const zcoord_tag at = startof(it, unbounded);
       if (at.x > best.x) best = at;
     }
   }
+  for (zitem*& it : found) ideleteitem_impl(&it);
   freenear();
   if (best.x <= -1e10f) return nullptr;
   zcoord_tag s = best, t = best;

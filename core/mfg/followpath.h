@@ -23,6 +23,9 @@ struct zitemtree;
 constexpr int16_t kFollowGapLine = 32764;
 constexpr int16_t kFollowWholeConstruction = 32765;
 constexpr int16_t kFollowSearchCircle = 32767;
+// A rule of this type always has the walk circle round its start at its
+// first junction, wherever that junction lies and whatever the side.
+constexpr int16_t kFollowCircleAtStart = 32766;
 
 // Steps a walk may take before it gives up like a dead end.
 constexpr int kFollowStepLimit = 200000;

@@ -155,6 +155,6 @@ void cmdoknife() {
   goverlap.repair = change ? 1 : 0;
   goverlap.crossflag = 1;
   goverlap.marker = 32767;
-  overlaptest(false, &rec);
+  overlaptest(rec.overview != 0, &rec);
   idelseldata_impl(&rec.filter);
 }

@@ -87,6 +87,7 @@ bool coincident(const zgeomline& y, const zgeomline& k, float t) {
       lo = std::min(lo, along);
       hi = std::max(hi, along);
     };
+    bool measured = false;
     const zcoord_tag yends[2] = {startof(y), endof(y)};
     for (zcoord_tag p : yends) {
       zcoord_tag f;
@@ -94,6 +95,7 @@ bool coincident(const zgeomline& y, const zgeomline& k, float t) {
       project(p, k, &f, &pos, &d);
       if (pos < -kTol || pos > k.length + kTol) continue;
       if (std::fabs(d) > t) within = false;
+      measured = true;
       widen(pos);
     }
     const zcoord_tag kends[2] = {startof(k), endof(k)};
@@ -103,9 +105,14 @@ bool coincident(const zgeomline& y, const zgeomline& k, float t) {
       project(kends[i], y, &f, &pos, &d);
       if (pos < -kTol || pos > y.length + kTol) continue;
       if (std::fabs(d) > t) within = false;
+      measured = true;
       widen(i == 0 ? 0.0f : k.length);
     }
-    if (!within || !(hi - lo > kTol)) return false;
+    // Arcs on one circle that share no stretch at all measure nothing: they
+    // are not along each other. A span too short to have a middle is judged
+    // by its ends alone.
+    if (!within || !measured) return false;
+    if (!(hi - lo > kTol)) return true;
     zcoord_tag m;
     ipointonline_impl(&k, (lo + hi) * 0.5f, &m);
     return distto(m, y) < t;
@@ -460,9 +467,15 @@ bool skipsection(const zwalker& w, const zitemtree* n, int depth, bool firstside
   if (h != nullptr && h->placement == nullptr && n != w.roots[0] && n != w.roots[1] &&
       !sectionclasspasses(&rec->filter, n))
     return true;
-  if (h == nullptr || n->kind != TREE_INCLUDE) return false;
+  // A section reference without a placement is taken as a print item of its
+  // code would be; the roots the test was handed and the root of a placed
+  // design, which no reference names, are always looked into.
+  if (h == nullptr || h->placement != nullptr || n == w.roots[0] || n == w.roots[1] || n->parent == nullptr)
+    return false;
   const int code = h->classcode;
   if (rec->skipincludes && (code == 11 || code == 99 || code == 991)) return true;
+  // A stroked or filled graphics object is paint, not rules.
+  if (code >= 1000 && code <= 1999 && h->stroke > 0) return true;
   if (depth == 2 && rec->rangecount > 0) {
     const int num = n->firstnum;
     for (int i = 0; i < rec->rangecount; ++i)
@@ -630,7 +643,23 @@ void removemarkeditems(zitemtree* root, std::vector<zitemtree*> marked) {
 
 }  // namespace
 
-uint8_t overlaptest(bool /*printranges*/, zoverlaptest* rec) {
+namespace {
+
+// The layers the print item of the include a set lies in shows, when the
+// set's section is inside one (empty otherwise: every layer).
+void startoverlay(const zenviron& env, std::vector<uint16_t>* overlay) {
+  overlay->clear();
+  if (env.depth < 1 || env.depth > kMaxIncludeDepth || env.document == nullptr) return;
+  const zitemtree* inc = env.includes[env.depth];
+  if (inc == nullptr || inc->header == nullptr) return;
+  int count = 0;
+  getprintitemoverlay(env.document, inc->header->classcode, overlay, &count);
+  overlay->resize(static_cast<size_t>(count > 0 ? count : 0));
+}
+
+}  // namespace
+
+uint8_t overlaptest(bool printranges, zoverlaptest* rec) {
   if (!msgok() || rec == nullptr) return 0;
   goverlap.overlapped = 0;
   goverlap.crossed = 0;
@@ -660,7 +689,30 @@ uint8_t overlaptest(bool /*printranges*/, zoverlaptest* rec) {
   w.ranges = findselblock(&rec->filter, SELK_ITEMS);
   w.roots[0] = rec->first.node;
   w.roots[1] = rec->second.node;
+  startoverlay(rec->first, &w.overlay[0]);
+  startoverlay(rec->second, &w.overlay[1]);
+  // The layers the document's current print item shows, as ranges of one
+  // number each, when the first set lies in no include.
+  const int16_t givencount = rec->rangecount;
+  const int16_t* givenlow = rec->rangelow;
+  const int16_t* givenhigh = rec->rangehigh;
+  std::vector<int16_t> printlayers;
+  if (printranges && rec->first.depth == 0 && rec->doc != nullptr && rec->doc->curprintitem > 0) {
+    std::vector<uint16_t> layers;
+    int count = 0;
+    getprintitemoverlay(rec->doc, rec->doc->curprintitem, &layers, &count);
+    for (int i = 0; i < count && i < static_cast<int>(layers.size()); ++i)
+      if (layers[static_cast<size_t>(i)] <= 30000) printlayers.push_back(static_cast<int16_t>(layers[static_cast<size_t>(i)]));
+    if (!printlayers.empty()) {
+      rec->rangecount = static_cast<int16_t>(printlayers.size());
+      rec->rangelow = printlayers.data();
+      rec->rangehigh = printlayers.data();
+    }
+  }
   walk(w, rec->first.node, depth, rec->second.node);
+  rec->rangecount = givencount;
+  rec->rangelow = givenlow;
+  rec->rangehigh = givenhigh;
   // Stretches asked for as a selection join the view's highlighted items,
   // which stay drawn until the next command clears them.
   if (rec->segments == 1) {

@@ -41,9 +41,10 @@ struct zoverlaptest {
   uint8_t sameset;
   uint8_t firstyields;         // the first set's items are repaired
   uint8_t skipincludes;        // include codes 11, 99 and 991 are not entered
-  // Asked for by the knife overlap command (OKNIFE OVERview, OLD). The test
-  // has a single form: an overview run and an old-style run compare and
-  // report exactly as an ordinary one.
+  // Asked for by the knife overlap command (OKNIFE OVERview, OLD). An
+  // overview run is limited to the layers of the document's current print
+  // item (overlaptest's print-item ranges); an old-style run compares and
+  // reports exactly as an ordinary one.
   uint8_t overview;
   uint8_t oldstyle;
   int16_t rangecount;          // item-number ranges of the second include level
@@ -78,6 +79,8 @@ extern zoverlapsettings goverlap;
 // Runs the test of the record (nothing when the message code is set):
 // repairs, removes marked items, sets the variable and reports. Returns the
 // result code: 2 x crossed + overlapped + 4 x two includes in one place.
+// With printranges, and the first set in no include, the item-number ranges
+// are the layers the document's current print item shows.
 uint8_t overlaptest(bool printranges, zoverlaptest* rec);
 // Items of p covered by items of q (the same tree or another) repaired:
 // removed, trimmed or split. The environment, when given with a document,

@@ -5,6 +5,7 @@
 
 struct zitem;
 struct zimpattrlist;
+struct zview_tag;
 
 // A strip command record: a chain of heap blocks (each block's first word
 // links to the next), an item list, and the next record.
@@ -31,6 +32,23 @@ struct zdoc_tag;
 // after its last item; the number, 0 when the item could not be placed
 // (it is freed then).
 int puttempdim(zdoc_tag* doc, zitem* dimension);
+
+// A mask (or any item placed the same way) at the first item number free
+// from 1 in the view's working section, added through the section's
+// transform and drawn; no undo record (the caller makes it). When that
+// number is the view's next number, numbering goes off with "WILNUM".
+// The number, 0 when the item could not be placed (it is freed then).
+int putfirstfreeitem(zdoc_tag* doc, zview_tag* view, zitem* item);
+
+// A dimension at the view's current item position, recorded for undo; with
+// tempdims it goes to "TEMPDIMS" instead (puttempdim). Unless keepstate is
+// off the view then continues from it: last point its end B, last length
+// and angle from its last reference point H to B (below 0.005: the angle
+// from its first reference point G, a quarter turn on). The section it went
+// to, none when it could not be placed.
+struct zitemtree;
+zitemtree* putdimitem(zdoc_tag* doc, zview_tag* view, zitem* dimension, bool tempdims = false,
+                      bool keepstate = true);
 
 // Releases an import attribute block (nothing for none).
 void iFreeImpAttrs_impl(zimpattrlist* list);

@@ -732,12 +732,12 @@ int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, 
     zenviron env{};
     initenviron(doc, rule, &env);
     zcongsettings cs{1, 1, 2, 1, 0.0254f};
-    zcongclass* groups = nullptr;
+    zrepeatgroup* groups = nullptr;
     findcongsections(&env, &cs, &groups);
     clearmsg();
     std::vector<zitemtree*> covered;
-    for (const zcongclass* g = groups; g != nullptr; g = g->next) {
-      const zcongmember* first = g->members;
+    for (const zrepeatgroup* g = groups; g != nullptr; g = g->next) {
+      const zrepeatmember* first = g->members;
       if (first == nullptr || first->section == nullptr) continue;
       // A group is bridged once, on its first member, when any of its
       // members is asked for: a copy asked for alone would otherwise part
@@ -750,7 +750,7 @@ int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, 
       ztransform_tag inv{};
       inverttrans(first->transform.tx, first->transform.ty, first->transform.m11, first->transform.m12,
                   first->transform.m21, first->transform.m22, &inv);
-      for (const zcongmember* m = first->next; m != nullptr; m = m->next) {
+      for (const zrepeatmember* m = first->next; m != nullptr; m = m->next) {
         if (m->section == nullptr) continue;
         ztransform_tag t{};
         iaddtrans_impl(inv, m->transform, &t);
@@ -760,7 +760,7 @@ int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, 
       covered.push_back(first->section);
       jobs.push_back(std::move(job));
     }
-    freecongclasses(&groups);
+    freerepeatlist(&groups);
     // Paths in no group of their own are bridged alone.
     for (int k = 0; k < count; ++k)
       if (std::find(covered.begin(), covered.end(), paths[k]) == covered.end()) jobs.push_back({paths[k], {}});

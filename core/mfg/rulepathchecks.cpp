@@ -65,7 +65,7 @@ int bridgerulepathholes(zdoc_tag* doc, const int16_t* codes, const zpathbritune*
   zenviron env{};
   initenviron(doc, rule, &env);
   zcongsettings cs{1, 1, 2, 1, 0.0254f};
-  zcongclass* groups = nullptr;
+  zrepeatgroup* groups = nullptr;
   findcongsections(&env, &cs, &groups);
   clearmsg();
   std::vector<zitemtree*> paths;
@@ -140,11 +140,11 @@ int bridgerulepathholes(zdoc_tag* doc, const int16_t* codes, const zpathbritune*
     }
     if (best == nullptr || bestwidth <= 0.0f) continue;
     std::vector<zitemtree*> targets{best};
-    for (const zcongclass* g = groups; g != nullptr; g = g->next) {
+    for (const zrepeatgroup* g = groups; g != nullptr; g = g->next) {
       bool mine = false;
-      for (const zcongmember* m = g->members; m != nullptr; m = m->next) mine = mine || m->section == best;
+      for (const zrepeatmember* m = g->members; m != nullptr; m = m->next) mine = mine || m->section == best;
       if (!mine) continue;
-      for (const zcongmember* m = g->members; m != nullptr; m = m->next)
+      for (const zrepeatmember* m = g->members; m != nullptr; m = m->next)
         if (m->section != nullptr && m->section != best) targets.push_back(m->section);
     }
     for (zitemtree* t : targets) {
@@ -152,7 +152,7 @@ int bridgerulepathholes(zdoc_tag* doc, const int16_t* codes, const zpathbritune*
       ++placed;
     }
   }
-  freecongclasses(&groups);
+  freerepeatlist(&groups);
   freepathlist(&regions);
   return placed;
 }

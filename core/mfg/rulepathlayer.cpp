@@ -135,17 +135,17 @@ int rulepathcopies(zdoc_tag* doc, bool copies, bool swap, int itemnum, zitemtree
   st.rotate = st.mirror = st.plainmirror = swap ? 1 : 0;
   st.depth = 1;
   st.tolerance = 0.0254f;
-  zcongclass* classes = nullptr;
+  zrepeatgroup* classes = nullptr;
   findcongsections(&env, &st, &classes);
   int count = 0;
-  for (const zcongclass* c = classes; c != nullptr && count == 0; c = c->next) {
+  for (const zrepeatgroup* c = classes; c != nullptr && count == 0; c = c->next) {
     bool mine = false;
-    for (const zcongmember* m = c->members; m != nullptr; m = m->next) mine = mine || m->section == path;
+    for (const zrepeatmember* m = c->members; m != nullptr; m = m->next) mine = mine || m->section == path;
     if (!mine) continue;
-    for (const zcongmember* m = c->members; m != nullptr && count < kMaxRulePathNodes; m = m->next)
+    for (const zrepeatmember* m = c->members; m != nullptr && count < kMaxRulePathNodes; m = m->next)
       nodes[count++] = m->section;
   }
-  freecongclasses(&classes);
+  freerepeatlist(&classes);
   if (count == 0) nodes[count++] = path;
   return count;
 }

@@ -512,7 +512,7 @@ zitemtree* newsection(zdoc_tag* doc, zitemtree* parent, const char* name, int nu
   return sec;
 }
 
-bool movedplacement(const zcongmember* m, const zcongmember* rep, ztransform_tag* out) {
+bool movedplacement(const zrepeatmember* m, const zrepeatmember* rep, ztransform_tag* out) {
   ztransform_tag inv{};
   inverttrans(rep->transform.tx, rep->transform.ty, rep->transform.m11, rep->transform.m12, rep->transform.m21,
               rep->transform.m22, &inv);
@@ -520,14 +520,14 @@ bool movedplacement(const zcongmember* m, const zcongmember* rep, ztransform_tag
   return true;
 }
 
-const zcongmember* pickrepresentative(const zrulepathparams* params, const zitem* splits, const zcongclass* group) {
+const zrepeatmember* pickrepresentative(const zrulepathparams* params, const zitem* splits, const zrepeatgroup* group) {
   if (group->members == nullptr || group->members->section == nullptr) return nullptr;
   zitem* items = rulepathitems(group->members->section);
   zcoord_tag s{}, e{};
   ends(items, &s, &e);
-  const zcongmember* best = nullptr;
+  const zrepeatmember* best = nullptr;
   float besta = 0.0f, bestb = 0.0f;
-  for (const zcongmember* m = group->members; m != nullptr; m = m->next) {
+  for (const zrepeatmember* m = group->members; m != nullptr; m = m->next) {
     zcoord_tag ts{}, te{};
     transpoint(s.x, s.y, &m->transform, &ts);
     transpoint(e.x, e.y, &m->transform, &te);
@@ -550,15 +550,15 @@ void makecongruent(zdoc_tag* doc, zitemtree* rule, const zrulepathparams* params
   zenviron env{};
   initenviron(doc, rule, &env);
   zcongsettings settings{1, 1, 2, 1, 0.0254f};
-  zcongclass* groups = nullptr;
+  zrepeatgroup* groups = nullptr;
   findcongsections(&env, &settings, &groups);
   clearmsg();
-  for (zcongclass* g = groups; g != nullptr; g = g->next) {
-    const zcongmember* rep = pickrepresentative(params, splits, g);
+  for (zrepeatgroup* g = groups; g != nullptr; g = g->next) {
+    const zrepeatmember* rep = pickrepresentative(params, splits, g);
     if (rep == nullptr || rep->section == nullptr) continue;
     zitem* model = icopyitemlist_impl(rulepathitems(rep->section), nullptr);
     orientpath(params, splits, &model);
-    for (zcongmember* m = g->members; m != nullptr; m = m->next) {
+    for (zrepeatmember* m = g->members; m != nullptr; m = m->next) {
       if (m->section == nullptr) continue;
       ztransform_tag t{};
       movedplacement(m, rep, &t);
@@ -583,7 +583,7 @@ void makecongruent(zdoc_tag* doc, zitemtree* rule, const zrulepathparams* params
     }
     idelitemlist_impl(&model);
   }
-  freecongclasses(&groups);
+  freerepeatlist(&groups);
 }
 
 }  // namespace

@@ -178,18 +178,18 @@ void maketransrec(zdoc_tag* doc, const ztransform_tag* t, const char* record) {
   writeplacement(doc, record, t);
 }
 
-void makecongrec(zdoc_tag* doc, const zcongclass* classes, const char* record) {
+void makecongrec(zdoc_tag* doc, const zrepeatgroup* classes, const char* record) {
   if (doc == nullptr || record == nullptr) return;
   const std::string rec = record;
   clearrecord(doc, rec);
   int k = 0;
-  for (const zcongclass* c = classes; c != nullptr; c = c->next) {
+  for (const zrepeatgroup* c = classes; c != nullptr; c = c->next) {
     const std::string cls = rec + "C" + std::to_string(++k) + ".";
     definevarbyname(doc, cls.c_str());
     clearmsg();
     setreal(doc, cls + "N", static_cast<float>(c->count));
     int j = 0;
-    for (const zcongmember* m = c->members; m != nullptr; m = m->next) {
+    for (const zrepeatmember* m = c->members; m != nullptr; m = m->next) {
       const std::string mem = cls + "I" + std::to_string(++j) + ".";
       definevarbyname(doc, mem.c_str());
       clearmsg();
@@ -210,12 +210,12 @@ void cmdcongsec(zdoc_tag* doc) {
   o.plainmirror = 1;
   o.tolerance = 0.0254f;
   if (haskey(KEY_GAP)) getkeylength(KEY_GAP, getdocunitscale(), &o.tolerance);
-  zcongclass* classes = nullptr;
+  zrepeatgroup* classes = nullptr;
   if (msgok()) findcongsections(&section, &o, &classes);
   const zparsedcmd& pc = gwork->parsedcmd;
   if (msgok() && haskey(KEY_VARIABLE) && pc.varnamecount > 0)
     makecongrec(doc != nullptr ? doc : getcurdoc(), classes, recordtext(&pc.varnames[0]).c_str());
-  freecongclasses(&classes);
+  freerepeatlist(&classes);
   releasedocref(&section);
 }
 

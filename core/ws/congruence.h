@@ -6,7 +6,7 @@
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
-struct zcongclass;
+struct zrepeatgroup;
 
 // Translation in the document's units, the rotation in degrees in
 // (-180, 180] and whether the transform mirrors.
@@ -24,4 +24,4 @@ void maketransrec(zdoc_tag* doc, const ztransform_tag* t, const char* record);
 // The record emptied and given N (the number of classes) and per class a
 // sub-record C1., C2. ... with N and per member I1., I2. ... holding the
 // placement members and SEC$.
-void makecongrec(zdoc_tag* doc, const zcongclass* classes, const char* record);
+void makecongrec(zdoc_tag* doc, const zrepeatgroup* classes, const char* record);

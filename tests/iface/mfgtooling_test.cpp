@@ -396,13 +396,13 @@ TEST_F(IfaceMfgTooling, CongruentSubSectionsAsAsked) {
     int classes;
   } cases[] = {{1, 1}, {0, 2}};
   for (const auto& c : cases) {
-    zcongclass* classes = nullptr;
+    zrepeatgroup* classes = nullptr;
     EXPECT_EQ(ifindcongsubsecs(&doc, &view, ":W", c.rotate, 0, 0.0254f, &classes), c.classes) << c.rotate;
     ASSERT_NE(classes, nullptr);
     EXPECT_EQ(classes->count, 3 - c.classes);
-    freecongclasses(&classes);
+    freerepeatlist(&classes);
   }
-  zcongclass* none = reinterpret_cast<zcongclass*>(&doc);
+  zrepeatgroup* none = reinterpret_cast<zrepeatgroup*>(&doc);
   EXPECT_EQ(ifindcongsubsecs(&doc, &view, ":NOSUCH", 1, 1, 0.0254f, &none), 0);
   EXPECT_EQ(none, nullptr);
   EXPECT_NE(code(), "      ") << "the lookup's message stays";

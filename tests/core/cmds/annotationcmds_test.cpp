@@ -198,6 +198,31 @@ TEST_F(Annotations, DimensionValues) {
   }
 }
 
+// Drawing goes on from a dimension: its end, and the direction and length
+// from its last measured point to that end (a quarter turn on from the
+// first measured point when the end lies on the last).
+TEST_F(Annotations, DrawingContinuesFromADimension) {
+  ASSERT_EQ(run("DISTANCE (0,0) (30,40)"), "      ");
+  const zdimitem* d = dimat(item(100));
+  ASSERT_NE(d, nullptr);
+  EXPECT_NEAR(view_.lastpoint.x, d->pts.b.x, 1e-4);
+  EXPECT_NEAR(view_.lastpoint.y, d->pts.b.y, 1e-4);
+  const float dx = d->pts.b.x - d->pts.h.x, dy = d->pts.b.y - d->pts.h.y;
+  EXPECT_NEAR(view_.curlength, std::hypot(dx, dy), 1e-4);
+  if (std::hypot(dx, dy) >= 0.005f) {
+    float a = std::atan2(dy, dx);
+    if (a < 0) a += static_cast<float>(2 * M_PI);
+    EXPECT_NEAR(view_.lastangle, a, 1e-4);
+  } else {
+    float a = std::atan2(d->pts.b.y - d->pts.g.y, d->pts.b.x - d->pts.g.x) + static_cast<float>(M_PI / 2);
+    if (a >= static_cast<float>(2 * M_PI)) a -= static_cast<float>(2 * M_PI);
+    if (a < 0) a += static_cast<float>(2 * M_PI);
+    EXPECT_NEAR(view_.lastangle, a, 1e-4);
+  }
+  EXPECT_GE(view_.lastangle, 0.0f);
+  EXPECT_LT(view_.lastangle, static_cast<float>(2 * M_PI));
+}
+
 // With the trap flag set a dimension that cannot be made is passed over
 // without a failure; other failures still stop the command.
 TEST_F(Annotations, DegenerateDimensionsAreSkippedUnderTheTrapFlag) {

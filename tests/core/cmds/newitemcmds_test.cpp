@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cmdfixture.h"
+#include "core/geom/primitives.h"
 
 namespace {
 
@@ -155,6 +156,28 @@ TEST_F(NewItems, MaskPositionAndNumbering) {
   }
   // Masks take the lowest free internal numbers and leave the current item.
   EXPECT_EQ(view_.curitem, 100);
+}
+
+// The first free number taken from the view's next number turns numbering
+// off (the warning WILNUM); the mask is made and one undo takes it back.
+TEST_F(NewItems, AMaskOnTheNextNumberTurnsNumberingOff) {
+  for (int n : {1, 2, 4}) {
+    zlineitem* l = newlinexy(0, static_cast<float>(n), 10, static_cast<float>(n));
+    l->itemnum = static_cast<uint16_t>(n);
+    l->typecode = 1;
+    additemnode(&doc_, l, doc_.rootsection, nullptr);
+  }
+  view_.numberingon = 1;
+  view_.curitem = 3;
+  // The warning is shown, not handed back as a failure.
+  ASSERT_EQ(run("MASK 5,5"), "      ");
+  ASSERT_NE(item(3), nullptr);
+  EXPECT_EQ(item(3)->type, ITEM_MASK);
+  EXPECT_EQ(view_.curitem, 0);
+  EXPECT_EQ(view_.numberingon, 0);
+  ASSERT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(item(3), nullptr);
+  EXPECT_NE(item(4), nullptr);
 }
 
 TEST_F(NewItems, FileWindowRecord) {

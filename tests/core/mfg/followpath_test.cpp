@@ -189,6 +189,24 @@ TEST(FollowPath, OuterOutlineAndLoopsAboutAPoint) {
   ideletetree_impl(&tree);
 }
 
+TEST(FollowPath, AnOutlineWhoseRightEdgeHoldsNoRuleStartsAcrossTheMiddle) {
+  // The section reaches to x = 20 (something other than a rule lies
+  // there): nothing meets the edge, so the start is the crossing furthest
+  // right across the middle height.
+  zitemtree* tree = treeof(makerectitems(0, 0, 10, 10, 1));
+  tree->extent.xmax = 20.0f;
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zitem* r = followoutline(&env, &all, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
 TEST(FollowPath, TheOutlineOfWhatTheFilterLetsThrough) {
   // A cut square and a crease square to its right: with a filter of cuts
   // alone the probe goes at the right edge of the cuts.

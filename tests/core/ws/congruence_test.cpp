@@ -62,18 +62,18 @@ TEST_F(Congruence, RecordsOfTransformsAndClasses) {
   EXPECT_FLOAT_EQ(real("T.ROTATE"), 90.0f);
   EXPECT_EQ(text("T.NEG$"), "");
   // Two classes: three members and one.
-  auto* second = new zcongclass{1, new zcongmember{{'B', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+  auto* second = new zrepeatgroup{1, new zrepeatmember{{'B', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
                                                    {0, 0, -1, 0, 0, 1}, nullptr, nullptr},
                                 nullptr};
-  zcongmember* members = nullptr;
+  zrepeatmember* members = nullptr;
   for (int i = 3; i >= 1; --i) {
-    members = new zcongmember{{'H', static_cast<char>('0' + i), ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+    members = new zrepeatmember{{'H', static_cast<char>('0' + i), ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
                               {static_cast<float>(i), 0, 1, 0, 0, 1}, members, nullptr};
   }
-  zcongclass* classes = new zcongclass{3, members, second};
+  zrepeatgroup* classes = new zrepeatgroup{3, members, second};
   definevarbyname(&doc_, "CG.");
   makecongrec(&doc_, classes, "CG.");
-  freecongclasses(&classes);
+  freerepeatlist(&classes);
   EXPECT_EQ(real("CG.N"), 2.0f);
   EXPECT_EQ(real("CG.C1.N"), 3.0f);
   EXPECT_EQ(real("CG.C2.N"), 1.0f);
