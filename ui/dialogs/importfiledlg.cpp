@@ -1,4 +1,5 @@
 #include "ui/dialogs/importfiledlg.h"
+#include "ui/dialogs/importattrsdlg.h"
 
 #include <QTreeWidget>
 
@@ -550,9 +551,20 @@ bool CImportFileDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
     case kScaleEdit:
       if (code == qb::kNotifyEditKillFocus) TypeScale(getdlgitemtext(kScaleEdit));
       return true;
+    case kAttributes:
+      if (code == qb::kNotifyButtonClicked) OnAttributes();
+      return true;
     default:
       return Dialog::oncommand(wparam, lparam);
   }
+}
+
+void CImportFileDlg::OnAttributes() {
+  zdoc_tag* doc = preview_.Document();
+  if (failed_ || doc == nullptr) return;
+  CImportAttrsDlg attrs(doc);
+  attrs.domodal(this);
+  if (attrs.Changed() && preview_.exists()) preview_.invalidate(true);
 }
 
 intptr_t CImportFileDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
