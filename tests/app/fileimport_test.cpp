@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "iface/frame.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
+#include "platform/base/winmsg.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -431,4 +433,49 @@ TEST_F(FileImport, AttributesGetRuleTypesByHand) {
   ASSERT_EQ(opened.size(), 3u);
   std::sort(typed.begin(), typed.end());
   EXPECT_EQ(typed, (std::vector<int>{3, 3, 99}));
+}
+
+// A click on a line in the preview opens the attributes with the line's
+// own attribute chosen; a click on nothing opens nothing. The lines are
+// found where the preview draws them.
+TEST_F(FileImport, APickInThePreviewChoosesTheLinesAttribute) {
+  std::ofstream(dir_ / "TWO.DXF", std::ios::binary) << twolayers();
+  std::vector<std::string> chosen;
+  int opened = 0, inked = 0;
+  answer([&](qb::desk::Dialog& d) {
+    if (auto* attrs = dynamic_cast<CImportAttrsDlg*>(&d)) {
+      ++opened;
+      const std::vector<std::string> rows = attrs->RowTexts();
+      for (int r : attrs->Selected()) chosen.push_back(rows[static_cast<size_t>(r)]);
+      d.oncancel();
+      return d.result();
+    }
+    auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+    if (dlg == nullptr) return int(qb::kAnswerCancel);
+    CDocPlotCtrl& preview = dlg->Preview();
+    preview.invalidate(true);
+    preview.updatewindow();
+    const QImage plot = preview.picture();
+    // The horizontal lines cross the middle column: the crease half way
+    // up, the cut at the bottom.
+    const int x = plot.width() / 2;
+    std::vector<int> rows;
+    for (int y = 0; y < plot.height(); ++y)
+      if ((plot.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF && (rows.empty() || rows.back() != y - 1)) rows.push_back(y);
+    inked = static_cast<int>(rows.size());
+    if (rows.size() != 2) return int(qb::kAnswerCancel);
+    preview.sendmessage(qb::kMsgLButtonDown, 0, qb::makelparam(x, rows[0]));
+    preview.sendmessage(qb::kMsgLButtonDown, 0, qb::makelparam(x, rows[1]));
+    // Far from every line: nothing is picked.
+    preview.sendmessage(qb::kMsgLButtonDown, 0, qb::makelparam(x, (rows[0] + rows[1]) / 2));
+    d.oncancel();
+    return d.result();
+  });
+  int mode = -1, error = -1;
+  EXPECT_EQ(ImportFile((dir_ / "TWO.DXF").string(), &mode, &error, false, nullptr), nullptr);
+  EXPECT_EQ(inked, 2);
+  EXPECT_EQ(opened, 2);
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[0].rfind("CREASE", 0), 0u) << chosen[0];
+  EXPECT_EQ(chosen[1].rfind("CUT", 0), 0u) << chosen[1];
 }

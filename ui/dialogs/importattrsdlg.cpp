@@ -47,7 +47,11 @@ int countrefs(zselitemref* list) {
 
 }  // namespace
 
-CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc) : qb::desk::Dialog(kTemplate), doc_(doc) {}
+CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked)
+    : qb::desk::Dialog(kTemplate), doc_(doc), haspicked_(picked != nullptr) {
+  std::memset(&picked_, 0, sizeof picked_);
+  if (picked != nullptr) picked_ = *picked;
+}
 
 CImportAttrsDlg::~CImportAttrsDlg() {
   if (loaded_) iFreeImpAttrs(&records_);
@@ -63,6 +67,15 @@ bool CImportAttrsDlg::oninitdialog() {
     for (const std::string& row : RowTexts()) list->addItem(QString::fromStdString(row));
   }
   setdlgitemtext(kRuleType, "0");
+  if (haspicked_) {
+    std::vector<int> rows;
+    for (int i = 0; i < records_.count; ++i) {
+      bool same = true;
+      for (int a = 0; a < 4; ++a) same = same && std::strcmp(records_.records[i].attrs[a], picked_.attrs[a]) == 0;
+      if (same) rows.push_back(i);
+    }
+    Select(rows);
+  }
   showcount();
   return true;
 }

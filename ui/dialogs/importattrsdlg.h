@@ -15,12 +15,14 @@ struct zdoc_tag;
 // the drawing's attributes. The chosen attributes' lines take a typed rule
 // type, or the chosen ones are kept and the lines of all the others are
 // deleted (rule type 99). The count of sections the choice covers is shown.
+// An attribute picked in the import dialog's preview starts chosen.
 class CImportAttrsDlg : public qb::desk::Dialog {
  public:
   static constexpr uint32_t kTemplate = 12008;
   enum : uint32_t { kList = 3100, kCount = 3101, kRuleType = 3103, kSetType = 3104, kKeepOnly = 3105 };
 
-  explicit CImportAttrsDlg(zdoc_tag* doc);
+  // With a picked attribute, that one starts chosen.
+  explicit CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked = nullptr);
   ~CImportAttrsDlg() override;
   CImportAttrsDlg(const CImportAttrsDlg&) = delete;
   CImportAttrsDlg& operator=(const CImportAttrsDlg&) = delete;
@@ -47,6 +49,8 @@ class CImportAttrsDlg : public qb::desk::Dialog {
   void settypefromedit();
 
   zdoc_tag* doc_;
+  bool haspicked_ = false;
+  zimpattr picked_;
   zimpattrlist records_;
   bool loaded_ = false;
   bool changed_ = false;

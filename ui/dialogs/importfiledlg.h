@@ -15,6 +15,7 @@
 
 struct zdoc_tag;
 struct zimporttune;
+struct zimpattr;
 struct zimpattrlist;
 class CImportTuningFileTable;
 class QTreeWidget;
@@ -100,7 +101,10 @@ class CImportFileDlg : public qb::desk::Dialog {
   void OnTuningChanged();
   // The drawing's attributes given rule types by hand; the preview shows
   // the result.
-  void OnAttributes();
+  void OnAttributes(const zimpattr* picked = nullptr);
+  // A click in the preview: the attribute of the item under it, chosen in
+  // the attributes dialog.
+  void OnPreviewClick(int x, int y);
   // The settings written into the imported document; false keeps the
   // dialog open (or does nothing once it failed).
   bool ApplySettings();
