@@ -215,24 +215,13 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     record(wsptype == 14 ? ".dxf" : "other");
     CWaitCursorScope wait;
     clearmsg();
-    // The chosen tuning maps the file's layers and attributes before the
-    // drawing joins the design.
+    // The drawing joins a design that has its own layers: it is scaled and
+    // flattened and its attribute sections become plain sections, but it
+    // gets no layers, sheet or skeleton of its own to paste along.
     const int post = ipostimporttune(choice.document, choice.tuning.c_str(), choice.table, choice.attrs,
-                                     choice.options, 0, choice.steps);
-    const bool nothing = msgis("IMPNON");
-    const bool full = msgis("UILSPA");
+                                     choice.options, 1, choice.steps);
     clearmsg();
     if (post == 1) ShowAppMessageBoxById(18406, qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
-    // What a full layer could not take is not pasted; the rest is.
-    if (full) ShowAppMessageBox(qb::toutf8(igeterrormsgshort("UILSPA")), qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
-    // Nothing to paste: the tuning placed none of the drawing's layers. An
-    // empty paste would still leave a section in the design and a move
-    // tool holding nothing.
-    if (nothing) {
-      ShowAppMessageBox(qb::toutf8(igeterrormsgshort("IMPNON")), qb::kBoxOk | qb::kBoxIconWarning, GetHwnd());
-      clearmsg();
-      return false;
-    }
     const CCoord at = ClientToWorld(5, 5);
     clearmsg();
     if (icopypastedoc(GetZDoc(), choice.document, zcoord_tag{at.x, at.y}, 1) == 0) return false;

@@ -23,6 +23,7 @@
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -183,7 +184,9 @@ void writeelcedeitems(FILE* f, const zitem* list) {
       const float dx = 0.35f * h - tx, dy = 0.35f * h - ty;
       const float x = t->cell.anchorx + dx * std::cos(a) - dy * std::sin(a);
       const float y = t->cell.anchory + dx * std::sin(a) + dy * std::cos(a);
-      const std::string text = textof(t).substr(0, 80);
+      // Cut on a character's edge: a double-byte character is not split.
+      std::string text = textof(t);
+      text.resize(qb::wholechars(text.data(), text.size(), 80));
       std::fprintf(f, "T]%d]%5.4f]%5.4f]1]%d]%d]%d]%5.4f]%5.4f]%5.3f]\n%s]\n", n, h, h * t->widthscale,
                    static_cast<int>(text.size()), elcedejustify(j), 16, x, y, a / kDegPerRad, text.c_str());
     }

@@ -21,9 +21,9 @@
 
 namespace {
 
-// Attribute sections are numbered 901 to 999: class 1000 is the generic
-// colour class, so no pair may reach it.
-constexpr int kAttrTable = 99;
+// A full table gives every further pair its last index: 901 + 99 is the
+// plain class 1000, no attribute of its own.
+constexpr int kAttrTable = 100;
 constexpr float kEmpty = 1e11f;
 
 bool isinclude(const zitemtree* n) { return n->header != nullptr && n->header->placement != nullptr; }
@@ -66,7 +66,7 @@ struct attr {
   float width;
 };
 
-void attributes(zitemtree* section, std::vector<attr>* table, bool* full) {
+void attributes(zitemtree* section, std::vector<attr>* table) {
   foreachsectionentry(section, [&](zitemtree* n) {
     if (n->header == nullptr || isinclude(n)) return;
     zsechead* h = n->header;
@@ -78,13 +78,11 @@ void attributes(zitemtree* section, std::vector<attr>* table, bool* full) {
           index = static_cast<int>(k);
       if (index < 0) {
         if (static_cast<int>(table->size()) >= kAttrTable) {
-          // No attribute number is left: the section stays a colour section
-          // rather than merging into an unrelated attribute.
-          *full = true;
-          return;
+          index = kAttrTable - 1;
+        } else {
+          table->push_back(attr{h->classcode, h->strokewidth});
+          index = static_cast<int>(table->size()) - 1;
         }
-        table->push_back(attr{h->classcode, h->strokewidth});
-        index = static_cast<int>(table->size()) - 1;
       }
       h->classcode = static_cast<int16_t>(901 + index);
       h->stroke = 0;
@@ -92,7 +90,7 @@ void attributes(zitemtree* section, std::vector<attr>* table, bool* full) {
       plainbelow(n);
       return;
     }
-    attributes(n, table, full);
+    attributes(n, table);
   });
 }
 
@@ -126,8 +124,7 @@ void ipostimportepsf_impl(zdoc_tag* doc, int mode) {
   if (mode == 0 || mode == 2) setloopsectioncodes(doc, nullptr, 1000, false);
   if (mode == 2) return;
   std::vector<attr> table;
-  bool full = false;
-  attributes(doc->rootsection, &table, &full);
+  attributes(doc->rootsection, &table);
   definevarbyname(doc, "EPSF.");
   setrealvarbyname(doc, "EPSF.NATTR", static_cast<float>(table.size()));
   for (size_t n = 0; n < table.size(); ++n) {
@@ -144,5 +141,4 @@ void ipostimportepsf_impl(zdoc_tag* doc, int mode) {
     settextvarbyname(doc, name, text.c_str());
   }
   clearmsg();
-  if (full) setmsg("WEPSAT");
 }

@@ -77,8 +77,6 @@ bool acceptsplain(const char* pattern, const char* attr) {
   for (size_t k = 0; k < len; ++k)
     if (!std::isdigit(static_cast<unsigned char>(attr[k]))) return false;
   const long v = std::atol(attr);
-  const char* dots = std::strstr(pattern, "..");
-  if (dots == nullptr) return false;
   auto bound = [](const char* from, const char* to, long* out) {
     if (from == to) return false;
     long value = 0;
@@ -91,6 +89,9 @@ bool acceptsplain(const char* pattern, const char* attr) {
   };
   long lo = 0, hi = 0;
   const char* end = pattern + std::strlen(pattern);
+  const char* dots = std::strstr(pattern, "..");
+  // One number is the range of that number alone: "7" takes "007".
+  if (dots == nullptr) return bound(pattern, end, &lo) && v == lo;
   const bool haslo = bound(pattern, dots, &lo);
   if (!haslo && dots != pattern) return false;
   const bool hashi = bound(dots + 2, end, &hi);

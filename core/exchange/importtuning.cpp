@@ -186,15 +186,16 @@ bool accepts(const char* have, const char* incoming) {
   int v = 0;
   if (!shortnumber(t, &v)) return false;
   const std::string in = incoming;
-  const size_t dots = in.find("..");
-  if (dots == std::string::npos) return false;
-  const std::string lo = in.substr(0, dots), hi = in.substr(dots + 2);
   auto isnum = [](const std::string& s) {
-    if (s.empty()) return false;
+    if (s.empty() || s.size() > 9) return false;
     for (char c : s)
       if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
   };
+  const size_t dots = in.find("..");
+  // One number is the range of that number alone.
+  if (dots == std::string::npos) return isnum(in) && std::atoi(in.c_str()) == v;
+  const std::string lo = in.substr(0, dots), hi = in.substr(dots + 2);
   if ((!lo.empty() && !isnum(lo)) || (!hi.empty() && !isnum(hi)) || (lo.empty() && hi.empty())) return false;
   if (!lo.empty() && v < std::atoi(lo.c_str())) return false;
   if (!hi.empty() && v > std::atoi(hi.c_str())) return false;
@@ -417,12 +418,9 @@ int ireadimporttunefile_impl(const char* file, const char* format, int nattr, zi
 
   int stored = 0;
   while (have && stored < kTuneEntries) {
+    // A blank line is an attribute line without its patterns: reported at
+    // its number like any other short line.
     std::vector<token> at = tokens(line);
-    if (at.empty()) {
-      // Blank lines between entries are passed over.
-      have = r.next(&line);
-      continue;
-    }
     if (static_cast<int>(at.size()) < nattr) return fail(line);
     zimptunerule e;
     std::memset(&e, 0, sizeof e);

@@ -329,15 +329,15 @@ void writeline(zvecrun* run, zitem* item) {
     }
     return;
   }
-  // A DXF file takes every line as it is (rule 99 and the shortest lines
-  // too, as points); the mapping file is what leaves lines out there.
-  if (run->dxf) {
-    writedxfitem(run, item);
+  // Generated stroke lines and lines too short to see are no part of the
+  // drawing handed on, in either format.
+  const int code = ashdr(item)->typecode;
+  if (code == 99 || tooshort(item)) {
     ideleteitem_impl(&item);
     return;
   }
-  const int code = ashdr(item)->typecode;
-  if (code == 99 || tooshort(item)) {
+  if (run->dxf) {
+    writedxfitem(run, item);
     ideleteitem_impl(&item);
     return;
   }

@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "app/kmdoc.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
@@ -31,10 +35,12 @@
 #include "iface/frame.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
+#include "platform/base/winmsg.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "ui/dialogs/importattrsdlg.h"
 #include "ui/dialogs/importdlgs.h"
 #include "ui/dialogs/importfiledlg.h"
 
@@ -339,4 +345,137 @@ TEST_F(FileImport, TheSheetFitsAroundTheLayoutAndItsMargins) {
   clearmsg();
   EXPECT_NEAR((box.xmin + box.xmax) / 2, 251.0f, 0.01f);
   EXPECT_NEAR(box.ymin, 1.0f, 0.01f);
+}
+
+namespace {
+
+// The rule types of the lines of a document, by the layer text of the
+// attribute section that holds them.
+void ruletypes(zitemtree* section, std::vector<int>* out) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) out->push_back(asline(n->item)->typecode);
+      return;
+    }
+    if (n->header != nullptr && n->header->placement == nullptr) ruletypes(n, out);
+  });
+}
+
+std::string twolayers() {
+  std::string d = "  0\nSECTION\n  2\nENTITIES\n";
+  auto line = [&](const char* layer, float x0, float y0, float x1, float y1) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "  0\nLINE\n  8\n%s\n 10\n%g\n 20\n%g\n 30\n0.0\n 11\n%g\n 21\n%g\n 31\n0.0\n", layer, x0,
+                  y0, x1, y1);
+    d += buf;
+  };
+  line("CUT", 0, 0, 100, 0);
+  line("CUT", 100, 0, 100, 50);
+  line("CREASE", 0, 25, 100, 25);
+  d += "  0\nENDSEC\n  0\nEOF\n";
+  return d;
+}
+
+}  // namespace
+
+// The attributes of the drawing given rule types by hand from the import
+// dialog: the lines start plain, the chosen attribute takes the typed rule
+// type and the attributes not kept lose their lines to rule type 99.
+TEST_F(FileImport, AttributesGetRuleTypesByHand) {
+  std::ofstream(dir_ / "TWO.DXF", std::ios::binary) << twolayers();
+  std::vector<std::string> rows;
+  std::vector<int> opened, typed, kept;
+  int sections = -1, both = -1, refused = 0;
+  bool changed = false;
+  answer([&](qb::desk::Dialog& d) {
+    if (auto* attrs = dynamic_cast<CImportAttrsDlg*>(&d)) {
+      rows = attrs->RowTexts();
+      int cut = -1, crease = -1;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].rfind("CUT", 0) == 0) cut = static_cast<int>(i);
+        if (rows[i].rfind("CREASE", 0) == 0) crease = static_cast<int>(i);
+      }
+      if (cut < 0 || crease < 0) return int(qb::kAnswerCancel);
+      attrs->Select({crease, cut});
+      both = attrs->SectionsOfChoice();
+      d.widget()->grab().toImage().save(
+          QString::fromStdString((fs::path(QB_TEST_OUTPUT_DIR) / "importattributes.png").string()));
+      attrs->Select({cut});
+      sections = attrs->SectionsOfChoice();
+      const size_t before = boxes_.size();
+      d.setdlgitemtext(CImportAttrsDlg::kRuleType, "x3");
+      d.oncommand(CImportAttrsDlg::kSetType, 0);
+      refused = static_cast<int>(boxes_.size() - before);
+      d.setdlgitemtext(CImportAttrsDlg::kRuleType, "3");
+      d.oncommand(CImportAttrsDlg::kSetType, 0);
+      d.oncommand(CImportAttrsDlg::kKeepOnly, 0);
+      changed = attrs->Changed();
+      d.oncancel();
+      return d.result();
+    }
+    auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+    if (dlg == nullptr) return int(qb::kAnswerCancel);
+    zdoc_tag* doc = dlg->Preview().Document();
+    if (doc == nullptr) return int(qb::kAnswerCancel);
+    ruletypes(doc->rootsection, &opened);
+    d.oncommand(CImportFileDlg::kAttributes, 0);
+    ruletypes(doc->rootsection, &typed);
+    d.oncancel();
+    return d.result();
+  });
+  int mode = -1, error = -1;
+  EXPECT_EQ(ImportFile((dir_ / "TWO.DXF").string(), &mode, &error, false, nullptr), nullptr);
+  ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(rows);
+  EXPECT_EQ(both, 2);
+  EXPECT_EQ(sections, 1);
+  EXPECT_EQ(refused, 1) << "a rule type that is no number is refused";
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(opened.size(), 3u);
+  std::sort(typed.begin(), typed.end());
+  EXPECT_EQ(typed, (std::vector<int>{3, 3, 99}));
+}
+
+// A click on a line in the preview opens the attributes with the line's
+// own attribute chosen; a click on nothing opens nothing. The lines are
+// found where the preview draws them.
+TEST_F(FileImport, APickInThePreviewChoosesTheLinesAttribute) {
+  std::ofstream(dir_ / "TWO.DXF", std::ios::binary) << twolayers();
+  std::vector<std::string> chosen;
+  int opened = 0, inked = 0;
+  answer([&](qb::desk::Dialog& d) {
+    if (auto* attrs = dynamic_cast<CImportAttrsDlg*>(&d)) {
+      ++opened;
+      const std::vector<std::string> rows = attrs->RowTexts();
+      for (int r : attrs->Selected()) chosen.push_back(rows[static_cast<size_t>(r)]);
+      d.oncancel();
+      return d.result();
+    }
+    auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+    if (dlg == nullptr) return int(qb::kAnswerCancel);
+    CDocPlotCtrl& preview = dlg->Preview();
+    preview.invalidate(true);
+    preview.updatewindow();
+    const QImage plot = preview.picture();
+    // The horizontal lines cross the middle column: the crease half way
+    // up, the cut at the bottom.
+    const int x = plot.width() / 2;
+    std::vector<int> rows;
+    for (int y = 0; y < plot.height(); ++y)
+      if ((plot.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF && (rows.empty() || rows.back() != y - 1)) rows.push_back(y);
+    inked = static_cast<int>(rows.size());
+    if (rows.size() != 2) return int(qb::kAnswerCancel);
+    preview.sendmessage(qb::kMsgLButtonDown, 0, qb::makelparam(x, rows[0]));
+    preview.sendmessage(qb::kMsgLButtonDown, 0, qb::makelparam(x, rows[1]));
+    // Far from every line: nothing is picked.
+    preview.sendmessage(qb::kMsgLButtonDown, 0, qb::makelparam(x, (rows[0] + rows[1]) / 2));
+    d.oncancel();
+    return d.result();
+  });
+  int mode = -1, error = -1;
+  EXPECT_EQ(ImportFile((dir_ / "TWO.DXF").string(), &mode, &error, false, nullptr), nullptr);
+  EXPECT_EQ(inked, 2);
+  EXPECT_EQ(opened, 2);
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[0].rfind("CREASE", 0), 0u) << chosen[0];
+  EXPECT_EQ(chosen[1].rfind("CUT", 0), 0u) << chosen[1];
 }

@@ -270,10 +270,10 @@ TEST_F(ViewImport, AnExchangeFileComesInAtTheUnitsChosenInTheDialog) {
   EXPECT_NEAR(widths[1], 1000.0f, 10.0f);
 }
 
-// A tuning whose rows name none of the drawing's layers brings nothing in,
-// and says so: the design is left as it was, with no empty paste in it and
-// no move tool holding nothing.
-TEST_F(ViewImport, ATuningThatPlacesNothingSaysSo) {
+// The drawing pasted into a design keeps its own sections: a tuning whose
+// rows name none of its layers does not leave it out, and no message is
+// shown for layers it was never given.
+TEST_F(ViewImport, APastedDrawingKeepsItsSectionsWhateverTheTuningPlaces) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);
   const fs::path dxf = work_ / "PLAN.DXF";
@@ -289,16 +289,14 @@ TEST_F(ViewImport, ATuningThatPlacesNothingSaysSo) {
   });
   boxes_.clear();
   const int pastes = igetlastpasteitem(view->GetZDoc(), view->GetZView());
-  const int tool = view->GetCurrentToolId();
   clearmsg();
-  EXPECT_FALSE(view->ImportFileByType(dxf.string(), false)) << "nothing imported, reported as an import";
+  EXPECT_TRUE(view->ImportFileByType(dxf.string(), false));
   qb::desk::setmodalhook(nullptr);
-  const std::string told = qb::toutf8(igeterrormsgshort("IMPNON"));
+  EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+  EXPECT_NE(igetlastpasteitem(view->GetZDoc(), view->GetZView()), pastes);
   clearmsg();
-  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), told), boxes_.end()) << ::testing::PrintToString(boxes_);
-  EXPECT_EQ(igetlastpasteitem(view->GetZDoc(), view->GetZView()), pastes) << "an empty paste joined the design";
-  clearmsg();
-  EXPECT_EQ(view->GetCurrentToolId(), tool);
+  EXPECT_EQ(view->GetCurrentToolId(), 25526);
+  EXPECT_NEAR(width(view), 100.0f, 1.0f);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <cmath>
+
 #include "app/kmapp.h"
 #include "app/options.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/appgroups.h"
 #include "iface/docplots.h"
@@ -152,9 +155,29 @@ void CDocPlotCtrl::DrawPlot() {
   clearmsg();
 }
 
+bool CDocPlotCtrl::WorldPoint(int x, int y, zcoord_tag* point, float* pixel) {
+  if (plot == nullptr || point == nullptr || !exists()) return false;
+  const qb::winrect r = clientrect();
+  if (r.right <= 0 || r.bottom <= 0) return false;
+  zwnddata_tag wnd{};
+  wnd.width = r.right;
+  wnd.height = r.bottom;
+  const ztransform_tag t = docplottransform(plot, &wnd);
+  const float det = t.m11 * t.m22 - t.m12 * t.m21;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return false;
+  // The plot's pixels count up from the bottom row.
+  untranspoint(static_cast<float>(x) * kPixelMm, static_cast<float>(r.bottom - 1 - y) * kPixelMm, &t, point);
+  if (pixel != nullptr) *pixel = kPixelMm / std::sqrt(std::fabs(det));
+  return std::isfinite(point->x) && std::isfinite(point->y);
+}
+
 intptr_t CDocPlotCtrl::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgPaint) {
     DrawPlot();
+    return 0;
+  }
+  if (message == qb::kMsgLButtonDown && onclick) {
+    onclick(qb::xparam(lparam), qb::yparam(lparam));
     return 0;
   }
   return qb::desk::Window::windowproc(message, wparam, lparam);

@@ -1,10 +1,12 @@
 // A stored design file shown as a picture: the core restores the file into
 // a document of the plot's own and draws the chosen section of it on every
-// paint. The control takes no input; an owner binds it to a static of a
-// dialog or uses it with no window at all (to restore a file and read it).
+// paint. Of its input it passes only a left click on, to its owner; an
+// owner binds it to a static of a dialog or uses it with no window at all
+// (to restore a file and read it).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +55,11 @@ class CDocPlotCtrl : public qb::desk::Window {
   // The message code of the last failed open ("" after a success).
   const std::string& LastCode() const { return code_; }
   int Invalidations() const { return invalidations_; }
+  // The drawing's point under a client pixel as the plot is drawn now, and
+  // the drawing's length of one pixel; false without a plot.
+  bool WorldPoint(int x, int y, zcoord_tag* point, float* pixel);
+  // Told the client pixel of a left click.
+  std::function<void(int, int)> onclick;
 
   int plotOption = 1;
   zdocplot* plot = nullptr;

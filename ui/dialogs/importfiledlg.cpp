@@ -1,4 +1,5 @@
 #include "ui/dialogs/importfiledlg.h"
+#include "ui/dialogs/importattrsdlg.h"
 
 #include <QTreeWidget>
 
@@ -24,6 +25,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "iface/annotations.h"
 #include "iface/documents.h"
+#include "iface/editing.h"
 #include "iface/frame.h"
 #include "iface/importtuning.h"
 #include "iface/mfgtooling.h"
@@ -260,6 +262,7 @@ bool CImportFileDlg::oninitdialog() {
   settext(caption);
   setdlgitemtext(kFileName, std::filesystem::path(path_).filename().string());
   preview_.CreateOver(kPreview, this);
+  preview_.onclick = [this](int x, int y) { OnPreviewClick(x, y); };
   tree_.subclassdlgitem(kTuningTree, this);
 
   auto hide = [this](uint32_t id) {
@@ -550,9 +553,36 @@ bool CImportFileDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
     case kScaleEdit:
       if (code == qb::kNotifyEditKillFocus) TypeScale(getdlgitemtext(kScaleEdit));
       return true;
+    case kAttributes:
+      if (code == qb::kNotifyButtonClicked) OnAttributes();
+      return true;
     default:
       return Dialog::oncommand(wparam, lparam);
   }
+}
+
+void CImportFileDlg::OnPreviewClick(int x, int y) {
+  zdoc_tag* doc = preview_.Document();
+  if (failed_ || doc == nullptr) return;
+  zcoord_tag at{};
+  float pixel = 0.0f;
+  if (!preview_.WorldPoint(x, y, &at, &pixel)) return;
+  zselitemref* refs = nullptr;
+  zimpattr picked;
+  std::memset(&picked, 0, sizeof picked);
+  // Within a few pixels of the click.
+  const int found = iget_selattr_itemref(doc, &at, 5.0f * pixel, nullptr, nullptr, &refs, &picked);
+  idelselitemlst(&refs);
+  clearmsg();
+  if (found != 0) OnAttributes(&picked);
+}
+
+void CImportFileDlg::OnAttributes(const zimpattr* picked) {
+  zdoc_tag* doc = preview_.Document();
+  if (failed_ || doc == nullptr) return;
+  CImportAttrsDlg attrs(doc, picked);
+  attrs.domodal(this);
+  if (attrs.Changed() && preview_.exists()) preview_.invalidate(true);
 }
 
 intptr_t CImportFileDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

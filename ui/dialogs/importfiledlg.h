@@ -15,6 +15,7 @@
 
 struct zdoc_tag;
 struct zimporttune;
+struct zimpattr;
 struct zimpattrlist;
 class CImportTuningFileTable;
 class QTreeWidget;
@@ -53,6 +54,7 @@ class CImportFileDlg : public qb::desk::Dialog {
     kScaleEdit = 2992, kScaleLabel = 2993, kSizeLabel = 2994, kSizeValue = 2995, kFileName = 2996,
     kPreview = 2998, kTuningTree = 2990, kFileUnitsGroup = 2991, kFileInch = 2987, kFileMm = 2988,
     kFileCm = 2989, kDesignUnitsGroup = 2997, kDesignInch = 3002, kDesignMm = 3003, kScaleGroup = 3001,
+    kAttributes = 3005,
   };
 
   CImportFileDlg(int kind, std::string path, bool newdocumentonly, int epsfmode, bool inwindow,
@@ -97,6 +99,12 @@ class CImportFileDlg : public qb::desk::Dialog {
   CImportTuningTableTreeCtrl& Tree() { return tree_; }
   // The tuning chosen in the tree is read and applied.
   void OnTuningChanged();
+  // The drawing's attributes given rule types by hand; the preview shows
+  // the result.
+  void OnAttributes(const zimpattr* picked = nullptr);
+  // A click in the preview: the attribute of the item under it, chosen in
+  // the attributes dialog.
+  void OnPreviewClick(int x, int y);
   // The settings written into the imported document; false keeps the
   // dialog open (or does nothing once it failed).
   bool ApplySettings();

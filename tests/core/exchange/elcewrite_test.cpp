@@ -97,6 +97,17 @@ TEST_F(ElcedeWrite, ClockwiseArcsLongTextsAndOtherNames) {
   EXPECT_EQ(run("SAVE '/nonexistent/folder/x.elc' ELCEDE"), "UIFWRT");
 }
 
+// A double-byte character across the 80th byte is left out whole.
+TEST_F(ElcedeWrite, LongTextsAreCutOnACharactersEdge) {
+  const std::string text = std::string(79, 'x') + "\xd6\xd0yy";
+  ASSERT_EQ(run("TEXT '" + text + "' POSITION 0,0 SIZE 3"), "      ");
+  ASSERT_EQ(run("SAVE 'cut.elc' ELCEDE"), "      ");
+  const auto l = lines((dir_ / "cut.elc").string());
+  ASSERT_GE(l.size(), 7u);
+  EXPECT_NE(l[5].find("]1]79]"), std::string::npos) << l[5];
+  EXPECT_EQ(l[6], std::string(79, 'x') + "]");
+}
+
 namespace {
 
 zitem* ruleline(int number, float x0, float y0, float x1, float y1) {

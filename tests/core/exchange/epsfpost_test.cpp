@@ -132,20 +132,21 @@ TEST(EpsfPostImport, ModesAndFullTable) {
     EXPECT_EQ(classof(100), 901);
   }
   {
-    // Beyond 99 pairs the sections stay colour sections: none reaches the
-    // generic colour class 1000.
+    // The hundredth pair and every one after it take the last index, the
+    // plain class 1000; the table holds a hundred texts.
     epsfdoc d;
     zitemtree* root = d.doc->rootsection;
     for (int k = 0; k < 102; ++k) d.colour(100 + k, 1001 + k, 1, 0.35f);
     ipostimportepsf_impl(d.doc, 0);
-    EXPECT_EQ(std::string(gwork->messagecode, 6), "WEPSAT");
+    EXPECT_TRUE(msgok());
     clearmsg();
     auto classof = [&](int n) { return sectionat(root, n)->header->classcode; };
     EXPECT_EQ(classof(198), 999);
-    EXPECT_EQ(classof(199), 1100);
-    EXPECT_EQ(classof(201), 1102);
-    EXPECT_EQ(sectionat(root, 200)->header->stroke, 1);
-    EXPECT_EQ(d.real("EPSF.NATTR"), 99.0f);
+    EXPECT_EQ(classof(199), 1000);
+    EXPECT_EQ(classof(201), 1000);
+    EXPECT_EQ(sectionat(root, 200)->header->stroke, 0);
+    EXPECT_EQ(d.real("EPSF.NATTR"), 100.0f);
+    EXPECT_EQ(d.text("EPSF.L100$").size(), 48u);
   }
 }
 

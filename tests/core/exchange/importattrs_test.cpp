@@ -67,6 +67,10 @@ TEST(ImportAttrs, PatternsOfPlainFormats) {
   // Without the ranges before it, "10" matches the plain text.
   t.tune->rules[1].patterns[0][0] = 'x';
   EXPECT_EQ(matchindex(t.tune.get(), record("10", "X", "Y")), 2);
+  // A number alone is a range of one: it takes the same number written
+  // with leading zeros.
+  EXPECT_EQ(matchindex(t.tune.get(), record("010", "X", "Y")), 2);
+  EXPECT_EQ(matchindex(t.tune.get(), record("011", "X", "Y")), -1);
   // Five digits are text, not a number.
   tuning open("0\n100.. * *\n0 1 2\nCUT * *\n0 2 2\n", "DXF", 3);
   EXPECT_EQ(matchindex(open.tune.get(), record("9999", "X", "Y")), 0);

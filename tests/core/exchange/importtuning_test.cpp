@@ -91,6 +91,11 @@ TEST(ImportTuning, FileGrammar) {
   EXPECT_STREQ(bad.error, "OUTER 12345 *");
   EXPECT_EQ(tuned("0\nCUT * 2\nOUTER Perf *\n", "DXF", 3).result, 3);
   EXPECT_EQ(tuned("0\nCUT\nOUTER 1 *\n", "DXF", 3).result, 2);
+  // A blank line where an attribute line belongs has none of its patterns.
+  EXPECT_EQ(tuned("0\nCUT * 2\nOUTER 1 *\n\nA * *\nL 1 2\n", "DXF", 3).result, 4);
+  // Special rules before colours: the colour header is then an attribute
+  // line of one token.
+  EXPECT_EQ(tuned("0\n<SPECIALRULE>\n<SPECIALRULE>\n<PDFCOLOR>\n", "PDF", 3).result, 4);
 
   // The 201st entry is not read.
   std::string many = "0\n";
@@ -164,6 +169,17 @@ TEST(ImportTuning, Ddes3LinesRefineEveryEntryTheyMatch) {
   EXPECT_STREQ(t->rules[4].patterns[0], "99");
   EXPECT_STREQ(t->rules[4].layer, "*");
   EXPECT_EQ(t->rules[4].pointage, 4);
+  // A number alone is a range of one: the table's "040" takes a line "40".
+  std::snprintf(t->rules[0].patterns[0], sizeof t->rules[0].patterns[0], "040");
+  for (int i = 0; i < t->entrycount; ++i) t->rules[i].merged = 0;
+  t->entrycount = 1;
+  ASSERT_EQ(ireadimporttunefile_impl(writefile("d3b.tun", "0 0 0 1\n40 * * *\nZ 9 *\n").c_str(), "DDES3", 4, t.get(),
+                                     error),
+            0)
+      << error;
+  clearmsg();
+  EXPECT_EQ(t->entrycount, 1);
+  EXPECT_EQ(t->rules[0].ruletype, 9);
   freedoc(&t->doc);
 }
 

@@ -388,18 +388,16 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   const auto g = groups(readfile(file));
   EXPECT_EQ(count(g, 0, "LAYER"), 1);
   EXPECT_EQ(after(g, "LAYER", 2), "0");
-  // Rule 99 is written like any other line, and a line shorter than 0.005
-  // as a point at its start.
-  EXPECT_EQ(count(g, 0, "LINE"), 5);
-  EXPECT_EQ(count(g, 0, "POINT"), 1);
-  EXPECT_EQ(after(g, "POINT", 20), "70.000000");
+  // Neither the rule-99 line nor the line shorter than 0.005 is written.
+  EXPECT_EQ(count(g, 0, "LINE"), 4);
+  EXPECT_EQ(count(g, 0, "POINT"), 0);
   EXPECT_EQ(count(g, 0, "CIRCLE"), 1);
   EXPECT_EQ(count(g, 0, "TEXT"), 1);
   EXPECT_EQ(after(g, "TEXT", 1), "A %%d");
   EXPECT_EQ(after(g, "CIRCLE", 40), "15.000000");
   EXPECT_NEAR(area("T.DXF"), 5000.0f, 0.05f);
   if (haveezdxf()) {
-    EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE LINE POINT TEXT") << file;
+    EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE TEXT") << file;
   }
 
   const std::string inch = path("I.DXF");
@@ -407,7 +405,7 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   const auto gi = groups(readfile(inch));
   EXPECT_EQ(after(gi, "CIRCLE", 40), "0.590551");
   if (haveezdxf()) {
-    EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE LINE POINT TEXT");
+    EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE TEXT");
   }
 }
 

@@ -1,0 +1,57 @@
+// The foreign attributes of a drawing being imported, given rule types by
+// hand from the import dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/exchange/importtuning.h"
+#include "platform/qt/dialog.h"
+
+struct zdoc_tag;
+
+// Opening it makes every line of the drawing plain (rule type 0) and lists
+// the drawing's attributes. The chosen attributes' lines take a typed rule
+// type, or the chosen ones are kept and the lines of all the others are
+// deleted (rule type 99). The count of sections the choice covers is shown.
+// An attribute picked in the import dialog's preview starts chosen.
+class CImportAttrsDlg : public qb::desk::Dialog {
+ public:
+  static constexpr uint32_t kTemplate = 12008;
+  enum : uint32_t { kList = 3100, kCount = 3101, kRuleType = 3103, kSetType = 3104, kKeepOnly = 3105 };
+
+  // With a picked attribute, that one starts chosen.
+  explicit CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked = nullptr);
+  ~CImportAttrsDlg() override;
+  CImportAttrsDlg(const CImportAttrsDlg&) = delete;
+  CImportAttrsDlg& operator=(const CImportAttrsDlg&) = delete;
+
+  bool oninitdialog() override;
+  bool oncommand(uintptr_t wparam, intptr_t lparam) override;
+
+  int Records() const { return records_.count; }
+  std::vector<std::string> RowTexts() const;
+  void Select(const std::vector<int>& rows);
+  std::vector<int> Selected() const;
+  // The sections of the chosen attributes.
+  int SectionsOfChoice();
+  // The chosen attributes' lines get the rule type; false with nothing
+  // chosen or nothing matched.
+  bool SetRuleType(int type);
+  // The lines of every attribute not chosen get rule type 99.
+  bool KeepChosen();
+  bool Changed() const { return changed_; }
+
+ private:
+  std::vector<zimpattr> unchosen() const;
+  void showcount();
+  void settypefromedit();
+
+  zdoc_tag* doc_;
+  bool haspicked_ = false;
+  zimpattr picked_;
+  zimpattrlist records_;
+  bool loaded_ = false;
+  bool changed_ = false;
+};
