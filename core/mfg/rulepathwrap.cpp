@@ -70,32 +70,31 @@ struct zcand {
   bool closed;
 };
 
-std::vector<zcand> candidates(zdoc_tag* doc, zcoord_tag point, float tolerance) {
+// The paths near the point in the order of the rule section, each taken
+// while it lies within 0.005 of the least distance met so far; skip, a
+// given open first path, is never a candidate (it is no partner of itself)
+// and lowers nothing.
+std::vector<zcand> candidates(zdoc_tag* doc, zcoord_tag point, float tolerance, int skip = 0) {
   std::vector<zcand> out;
   zitemtree* rule = rulepathsection(doc);
   if (rule == nullptr) return out;
   float least = 1e30f;
-  std::vector<zcand> all;
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+    if (out.size() >= 100 || n->header == nullptr || n->kind == TREE_INCLUDE) return;
     zitem* items = rulepathitems(n);
     if (items == nullptr) return;
     zcoord_tag foot{};
     if (projectalong(items, point, &foot) < 0.0f) return;
     const float d = pointdistance(foot, point);
-    if (d > tolerance) return;
+    if (d > tolerance || d > least + kSame) return;
     if (pathgenerictype(doc, static_cast<zitemhdr*>(items)->typecode) != 1) return;
     zcoord_tag s{}, e{};
     ends(items, &s, &e);
-    all.push_back({n->firstnum, d, asline(items)->pointage, coincide(s, e)});
+    const bool closed = coincide(s, e);
+    if (n->firstnum == skip && !closed) return;
+    out.push_back({n->firstnum, d, asline(items)->pointage, closed});
     least = std::min(least, d);
   });
-  for (const zcand& c : all)
-    if (c.distance <= least + kSame && out.size() < 100) out.push_back(c);
-  // Near the least distance or not, every path within the tolerance may
-  // pair; those within 0.005 of the least come first.
-  for (const zcand& c : all)
-    if (c.distance > least + kSame && out.size() < 100) out.push_back(c);
   return out;
 }
 
@@ -251,7 +250,7 @@ void rewrite(zdoc_tag* doc, zitemtree* path, zitem* items, const zitem* model, c
 }  // namespace
 
 int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, int16_t* first, int16_t* second) {
-  const std::vector<zcand> c = candidates(doc, point, tolerance);
+  const std::vector<zcand> c = candidates(doc, point, tolerance, given);
   if (c.empty()) return 0;
   if (given != 0) {
     int pointage = -1;
@@ -261,8 +260,6 @@ int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, i
       const zcand* best = nullptr;
       for (const zcand& e : c) {
         if (pass == 0 && e.pointage != pointage) continue;
-        // Only a closed path is its own partner.
-        if (e.number == given && !e.closed) continue;
         if (best == nullptr || e.distance < best->distance) best = &e;
       }
       if (best != nullptr) {
@@ -452,10 +449,11 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
   zitem* ai = rulepathitems(a);
   zcoord_tag fa{}, fb{};
   const float da = projectalong(ai, point, &fa);
+  float db = -1.0f;
   bool cutfirst = true;
   if (!single) {
     zitem* bi = rulepathitems(b);
-    const float db = projectalong(bi, point, &fb);
+    db = projectalong(bi, point, &fb);
     const float ta = pointdistance(fa, point), tb = pointdistance(fb, point);
     if (ta <= kSame && tb <= kSame) {
       // On both: measured from the joint where the pair meets (first start
@@ -482,6 +480,10 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
       cutfirst = ta < tb;
     }
   }
+  // The copies are cut at the same distance along them as the given path:
+  // the point lies on the given pair only.
+  const float cutat = cutfirst ? da : db;
+  if (cutat < 0.0f) return 0;
   openundostep(doc);
   zitemtree* layer = nullptr;
   {
@@ -505,8 +507,7 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
     if (!getstartmarker(p, &pmark)) pmark = ps;
     if (single) {
       zitem* copy = icopyitemlist_impl(pitems, nullptr);
-      const float d = projectalong(copy, point, nullptr);
-      zitem* after = splitpathat(&copy, d);
+      zitem* after = splitpathat(&copy, cutat);
       append(&after, copy);
       zitem* model = icopyitem_impl(pitems);
       model->next = nullptr;
@@ -541,8 +542,8 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
     const bool qjointstart = joint == 1 || joint == 2;
     zcoord_tag cutpoint{};
     if (cutfirst) {
-      const float d = projectalong(pc, point, &cutpoint);
-      zitem* after = splitpathat(&pc, d);
+      pointandangleat(pc, cutat, &cutpoint);
+      zitem* after = splitpathat(&pc, cutat);
       zitem* piece;
       if (pjointstart) {
         piece = pc;  // from the joint to the cut
@@ -564,8 +565,8 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
       // The cut lies where the point projects onto the second path: the
       // stretch from the joint to it moves over (a point at the far end
       // takes the whole path).
-      const float pp = projectalong(qc, point, &cutpoint);
-      zitem* after = splitpathat(&qc, pp);
+      pointandangleat(qc, cutat, &cutpoint);
+      zitem* after = splitpathat(&qc, cutat);
       zitem* piece;
       if (qjointstart) {
         piece = qc;

@@ -665,6 +665,31 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
 }
 
+TEST_F(RulePathWrap, OnlyTheNearlyNearestPathsAreCandidates) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{0, 1.4f}, {20, 1.4f}});  // same pointage, never meets the first
+  int16_t a = 0, b = 0;
+  EXPECT_EQ(findwrappaths(&doc, {10, 0.5f}, 1.0f, 0, &a, &b), 1) << "the farther path is no partner";
+  EXPECT_EQ(a, 100);
+  // Met before the nearer one, it stays a candidate: the rule is the
+  // least distance found so far, in the order of the rule section.
+  EXPECT_EQ(findwrappaths(&doc, {10, 0.9f}, 1.0f, 0, &a, &b), 2);
+}
+
+TEST_F(RulePathWrap, CongruentPairsMoveTheirWrapPointsAlike) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  path(120, {{100, 0}, {120, 0}});
+  path(130, {{120, 0}, {120, 10}, {100, 10}, {100, 0}});
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 4}, &st, &st, 1.0f, true), 2);
+  for (const char* name : {":RULEPATH:RULE:PATH1", ":RULEPATH:RULE:PATH3"})
+    EXPECT_NEAR(listlength(rulepathitems(sec(name))), 24, 1e-3f) << name;
+  for (const char* name : {":RULEPATH:RULE:PATH2", ":RULEPATH:RULE:PATH4"})
+    EXPECT_NEAR(listlength(rulepathitems(sec(name))), 36, 1e-3f) << name;
+  EXPECT_NEAR(last(sec(":RULEPATH:RULE:PATH3")).x, 120, 1e-4f);
+  EXPECT_NEAR(last(sec(":RULEPATH:RULE:PATH3")).y, 4, 1e-4f) << "the copy is cut where the given pair is";
+}
+
 TEST_F(RulePathWrap, MovingTheWrapPointOntoTheSecondsFarEndEmptiesIt) {
   path(100, {{0, 0}, {20, 0}});
   path(110, {{20, 0}, {20, 10}});
