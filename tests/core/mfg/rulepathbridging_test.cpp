@@ -519,11 +519,15 @@ TEST_F(RulePathJoinSplit, ReversingKeepsAHoleAnotherPathStartsAt) {
   // stays for it and the first gets a new one at its new start.
   path(100, {{0, 0}, {30, 0}});
   path(110, {{0, 0}, {0, 30}});
+  setstartmarker(&doc, sec(":RULEPATH:RULE:PATH1"), {12, 0});
   zplothints hints{};
   iinitplothints_impl(&hints);
   EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {0, 0}, 2.0f, 96, &hints), 0);
   EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", &hints), 1);
   EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 30, 1e-4f);
+  zcoord_tag marker{};
+  ASSERT_TRUE(getstartmarker(sec(":RULEPATH:RULE:PATH1"), &marker)) << "the bridge start stays";
+  EXPECT_NEAR(marker.x, 12, 1e-4f);
   std::vector<zcoord_tag> centres;
   foreachsectionentry(sec(":RULEPATH:RULE:G120"), [&](zitemtree* n) {
     if (n->kind == TREE_LEAF && n->item != nullptr)
