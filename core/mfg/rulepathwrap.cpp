@@ -169,11 +169,17 @@ struct zbest {
 
 void offerpits(zdoc_tag* doc, zitemtree* path, const zpathbritune* st, float stretch, zcoord_tag cursor, zbest* b) {
   if (st == nullptr || st->mode == 0) return;
-  const int n = getpitgrid(doc, path, st, stretch, nullptr);
-  for (int k = 1; k <= n && k <= 2000; ++k) {
+  float p0 = 0.0f;
+  const int n = getpitgrid(doc, path, st, stretch, &p0);
+  if (n <= 0) return;
+  // Every pit of the path, through one rule length table.
+  zitem* items = rulepathitems(path);
+  zrulelengthtable table{};
+  buildrulelengthtable(items, doc, st, stretch, &table);
+  for (int k = 1; k <= n; ++k) {
     zcoord_tag p{};
-    float a = 0.0f;
-    rulepathpitpos(doc, path, st, stretch, k, &p, &a);
+    const float at = convertpathlength(static_cast<float>(k - 1) * st->pitch + p0, 2, &table);
+    const float a = pointandangleat(items, at, &p);
     b->offer(p, a, cursor);
   }
 }

@@ -735,6 +735,18 @@ TEST_F(RulePathWrap, MarksAndWrapPointsSnapToRuleEndsOnThePath) {
   EXPECT_TRUE(middle);
 }
 
+TEST_F(RulePathWrap, WrapPointsSnapToEveryPitOfALongPath) {
+  path(100, {{0, 0}, {1500, 0}});
+  st.mode = 1;
+  st.pitch = 0.5f;
+  st.toothcentre = 0;  // pits from the start, 3001 of them
+  zcoord_tag at{};
+  zitem* bow = snapwrappos(&doc, nullptr, 100, 100, 0.3f, 0.0f, {1400.2f, 0.1f}, &st, &st, 1.0f, &at);
+  ASSERT_NE(bow, nullptr);
+  EXPECT_NEAR(at.x, 1400.0f, 1e-3f) << "the pit, not the cursor's foot";
+  idelitemlist_impl(&bow);
+}
+
 TEST_F(RulePathWrap, MarksSnapAndAreStored) {
   path(100, {{0, 0}, {20, 0}});
   zitem* m = snapmarkpos(&doc, 100, {10, -1}, 2.0f, &st, 3, 3.0f);
