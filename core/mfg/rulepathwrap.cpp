@@ -432,6 +432,12 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
   const bool single = second == 0 || second == first;
   zitemtree* b = single ? a : findrulepathnode(doc, second);
   if (b == nullptr) return 0;
+  if (single) {
+    zcoord_tag s{}, e{};
+    if (rulepathitems(a) == nullptr) return 0;
+    ends(rulepathitems(a), &s, &e);
+    if (!coincide(s, e)) return 0;
+  }
   std::vector<std::pair<int, int>> pairs;
   if (single) {
     std::vector<zitemtree*> nodes(kMaxRulePathNodes);
@@ -512,6 +518,9 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
     ends(pitems, &ps, &pe);
     if (!getstartmarker(p, &pmark)) pmark = ps;
     if (single) {
+      // Only a closed path can start anew anywhere: an open one restarted
+      // would jump from its end back to its start.
+      if (!coincide(ps, pe)) continue;
       zitem* copy = icopyitemlist_impl(pitems, nullptr);
       zitem* after = splitpathat(&copy, cutat);
       append(&after, copy);

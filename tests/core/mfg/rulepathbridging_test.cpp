@@ -643,6 +643,11 @@ TEST_F(RulePathWrap, ClosedPathIsItsOwnPair) {
   float angs[40];
   EXPECT_GT(wrapsnappositions(&doc, 100, 100, 2.0f, 40, pts, angs), 4);
   EXPECT_EQ(findwrappaths(&doc, {100, 100}, 1.0f, 0, &a, &b), 0);
+  // An open path is no loop of its own: it keeps its start.
+  path(110, {{0, 50}, {20, 50}});
+  EXPECT_EQ(changewrappoint(&doc, 110, 110, {10, 50}, &st, &st, 1.0f, false), 0);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 0, 1e-4f);
+  EXPECT_EQ(countlist(rulepathitems(sec(":RULEPATH:RULE:PATH2"))), 1);
 }
 
 TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
