@@ -496,6 +496,19 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
   // the point lies on the given pair only.
   const float cutat = cutfirst ? da : db;
   if (cutat < 0.0f) return 0;
+  // Pairs that do not meet are skipped: with none left nothing is changed
+  // and no undo step is made.
+  auto meets = [&](int pn, int qn) {
+    zitem* pi = rulepathitems(findrulepathnode(doc, pn));
+    zitem* qi = rulepathitems(findrulepathnode(doc, qn));
+    if (pi == nullptr || qi == nullptr) return false;
+    if (single) return true;
+    zcoord_tag ps{}, pe{}, qs{}, qe{};
+    ends(pi, &ps, &pe);
+    ends(qi, &qs, &qe);
+    return coincide(ps, qs) || coincide(pe, qs) || coincide(ps, qe) || coincide(pe, qe);
+  };
+  if (std::none_of(pairs.begin(), pairs.end(), [&](const auto& pq) { return meets(pq.first, pq.second); })) return 0;
   openundostep(doc);
   zitemtree* layer = nullptr;
   {

@@ -674,6 +674,18 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
 }
 
+TEST_F(RulePathWrap, PathsThatDoNotMeetLeaveNoUndoStep) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{50, 0}, {60, 0}});
+  path(120, {{20, 0}, {20, 10}});
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {55, 0}, &st, &st, 1.0f, false), 0);
+  EXPECT_EQ(doc.undo.undocount, steps);
+  EXPECT_EQ(changewrappoint(&doc, 100, 120, {20, 4}, &st, &st, 1.0f, false), 2);
+  EXPECT_EQ(doc.undo.undocount, steps + 1);
+}
+
 TEST_F(RulePathWrap, OnlyTheNearlyNearestPathsAreCandidates) {
   path(100, {{0, 0}, {20, 0}});
   path(110, {{0, 1.4f}, {20, 1.4f}});  // same pointage, never meets the first
