@@ -802,11 +802,7 @@ int igettoothcenterproperty(zdoc_tag* doc, const zselitemref* selection, const z
   return frforward([&] {
     zitemtree* rule = rulesection(doc);
     if (settings == nullptr || rule == nullptr) return 0;
-    if (settings->mode == 0) {
-      if (startkind != nullptr) *startkind = -1;
-      if (tooth != nullptr) *tooth = -1;
-      return 0;
-    }
+    // Each path answers as alone (-1 in mode 0); with none the outputs stay.
     std::vector<zitemtree*> nodes(kMaxRulePathNodes);
     const int n = selectedrulepaths(selection, nodes.data());
     bool first = true;

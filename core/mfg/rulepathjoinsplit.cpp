@@ -620,7 +620,11 @@ int reverseleadhole_impl(zdoc_tag* doc, const char* pathref, zplothints* hints) 
   }
   const float total = lengthof(copy);
   if (start.section != nullptr && start.position < total / 2.0f) reverseitemlist(&copy);
-  replacepathitems(doc, path, copy, nullptr);
+  // The bridge start the user fixed is a point on the path: turning the
+  // path round keeps it.
+  zcoord_tag marker{};
+  const bool hasmarker = getstartmarker(path, &marker);
+  replacepathitems(doc, path, copy, hasmarker ? &marker : nullptr);
   undorecordrangein(nullptr, doc, rule, path->firstnum, path->firstnum);
   if (start.section == nullptr) return 1;
   // The old start hole stays when another path begins there without an end

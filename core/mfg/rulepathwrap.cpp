@@ -70,32 +70,31 @@ struct zcand {
   bool closed;
 };
 
-std::vector<zcand> candidates(zdoc_tag* doc, zcoord_tag point, float tolerance) {
+// The paths near the point in the order of the rule section, each taken
+// while it lies within 0.005 of the least distance met so far; skip, a
+// given open first path, is never a candidate (it is no partner of itself)
+// and lowers nothing.
+std::vector<zcand> candidates(zdoc_tag* doc, zcoord_tag point, float tolerance, int skip = 0) {
   std::vector<zcand> out;
   zitemtree* rule = rulepathsection(doc);
   if (rule == nullptr) return out;
   float least = 1e30f;
-  std::vector<zcand> all;
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+    if (out.size() >= 100 || n->header == nullptr || n->kind == TREE_INCLUDE) return;
     zitem* items = rulepathitems(n);
     if (items == nullptr) return;
     zcoord_tag foot{};
     if (projectalong(items, point, &foot) < 0.0f) return;
     const float d = pointdistance(foot, point);
-    if (d > tolerance) return;
+    if (d > tolerance || d > least + kSame) return;
     if (pathgenerictype(doc, static_cast<zitemhdr*>(items)->typecode) != 1) return;
     zcoord_tag s{}, e{};
     ends(items, &s, &e);
-    all.push_back({n->firstnum, d, asline(items)->pointage, coincide(s, e)});
+    const bool closed = coincide(s, e);
+    if (n->firstnum == skip && !closed) return;
+    out.push_back({n->firstnum, d, asline(items)->pointage, closed});
     least = std::min(least, d);
   });
-  for (const zcand& c : all)
-    if (c.distance <= least + kSame && out.size() < 100) out.push_back(c);
-  // Near the least distance or not, every path within the tolerance may
-  // pair; those within 0.005 of the least come first.
-  for (const zcand& c : all)
-    if (c.distance > least + kSame && out.size() < 100) out.push_back(c);
   return out;
 }
 
@@ -170,11 +169,17 @@ struct zbest {
 
 void offerpits(zdoc_tag* doc, zitemtree* path, const zpathbritune* st, float stretch, zcoord_tag cursor, zbest* b) {
   if (st == nullptr || st->mode == 0) return;
-  const int n = getpitgrid(doc, path, st, stretch, nullptr);
-  for (int k = 1; k <= n && k <= 2000; ++k) {
+  float p0 = 0.0f;
+  const int n = getpitgrid(doc, path, st, stretch, &p0);
+  if (n <= 0) return;
+  // Every pit of the path, through one rule length table.
+  zitem* items = rulepathitems(path);
+  zrulelengthtable table{};
+  buildrulelengthtable(items, doc, st, stretch, &table);
+  for (int k = 1; k <= n; ++k) {
     zcoord_tag p{};
-    float a = 0.0f;
-    rulepathpitpos(doc, path, st, stretch, k, &p, &a);
+    const float at = convertpathlength(static_cast<float>(k - 1) * st->pitch + p0, 2, &table);
+    const float a = pointandangleat(items, at, &p);
     b->offer(p, a, cursor);
   }
 }
@@ -251,7 +256,7 @@ void rewrite(zdoc_tag* doc, zitemtree* path, zitem* items, const zitem* model, c
 }  // namespace
 
 int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, int16_t* first, int16_t* second) {
-  const std::vector<zcand> c = candidates(doc, point, tolerance);
+  const std::vector<zcand> c = candidates(doc, point, tolerance, given);
   if (c.empty()) return 0;
   if (given != 0) {
     int pointage = -1;
@@ -261,8 +266,6 @@ int findwrappaths(zdoc_tag* doc, zcoord_tag point, float tolerance, int given, i
       const zcand* best = nullptr;
       for (const zcand& e : c) {
         if (pass == 0 && e.pointage != pointage) continue;
-        // Only a closed path is its own partner.
-        if (e.number == given && !e.closed) continue;
         if (best == nullptr || e.distance < best->distance) best = &e;
       }
       if (best != nullptr) {
@@ -429,6 +432,12 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
   const bool single = second == 0 || second == first;
   zitemtree* b = single ? a : findrulepathnode(doc, second);
   if (b == nullptr) return 0;
+  if (single) {
+    zcoord_tag s{}, e{};
+    if (rulepathitems(a) == nullptr) return 0;
+    ends(rulepathitems(a), &s, &e);
+    if (!coincide(s, e)) return 0;
+  }
   std::vector<std::pair<int, int>> pairs;
   if (single) {
     std::vector<zitemtree*> nodes(kMaxRulePathNodes);
@@ -452,10 +461,11 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
   zitem* ai = rulepathitems(a);
   zcoord_tag fa{}, fb{};
   const float da = projectalong(ai, point, &fa);
+  float db = -1.0f;
   bool cutfirst = true;
   if (!single) {
     zitem* bi = rulepathitems(b);
-    const float db = projectalong(bi, point, &fb);
+    db = projectalong(bi, point, &fb);
     const float ta = pointdistance(fa, point), tb = pointdistance(fb, point);
     if (ta <= kSame && tb <= kSame) {
       // On both: measured from the joint where the pair meets (first start
@@ -482,6 +492,23 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
       cutfirst = ta < tb;
     }
   }
+  // The copies are cut at the same distance along them as the given path:
+  // the point lies on the given pair only.
+  const float cutat = cutfirst ? da : db;
+  if (cutat < 0.0f) return 0;
+  // Pairs that do not meet are skipped: with none left nothing is changed
+  // and no undo step is made.
+  auto meets = [&](int pn, int qn) {
+    zitem* pi = rulepathitems(findrulepathnode(doc, pn));
+    zitem* qi = rulepathitems(findrulepathnode(doc, qn));
+    if (pi == nullptr || qi == nullptr) return false;
+    if (single) return true;
+    zcoord_tag ps{}, pe{}, qs{}, qe{};
+    ends(pi, &ps, &pe);
+    ends(qi, &qs, &qe);
+    return coincide(ps, qs) || coincide(pe, qs) || coincide(ps, qe) || coincide(pe, qe);
+  };
+  if (std::none_of(pairs.begin(), pairs.end(), [&](const auto& pq) { return meets(pq.first, pq.second); })) return 0;
   openundostep(doc);
   zitemtree* layer = nullptr;
   {
@@ -504,9 +531,11 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
     ends(pitems, &ps, &pe);
     if (!getstartmarker(p, &pmark)) pmark = ps;
     if (single) {
+      // Only a closed path can start anew anywhere: an open one restarted
+      // would jump from its end back to its start.
+      if (!coincide(ps, pe)) continue;
       zitem* copy = icopyitemlist_impl(pitems, nullptr);
-      const float d = projectalong(copy, point, nullptr);
-      zitem* after = splitpathat(&copy, d);
+      zitem* after = splitpathat(&copy, cutat);
       append(&after, copy);
       zitem* model = icopyitem_impl(pitems);
       model->next = nullptr;
@@ -541,8 +570,8 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
     const bool qjointstart = joint == 1 || joint == 2;
     zcoord_tag cutpoint{};
     if (cutfirst) {
-      const float d = projectalong(pc, point, &cutpoint);
-      zitem* after = splitpathat(&pc, d);
+      pointandangleat(pc, cutat, &cutpoint);
+      zitem* after = splitpathat(&pc, cutat);
       zitem* piece;
       if (pjointstart) {
         piece = pc;  // from the joint to the cut
@@ -564,8 +593,8 @@ int changewrappoint(zdoc_tag* doc, int first, int second, zcoord_tag point, cons
       // The cut lies where the point projects onto the second path: the
       // stretch from the joint to it moves over (a point at the far end
       // takes the whole path).
-      const float pp = projectalong(qc, point, &cutpoint);
-      zitem* after = splitpathat(&qc, pp);
+      pointandangleat(qc, cutat, &cutpoint);
+      zitem* after = splitpathat(&qc, cutat);
       zitem* piece;
       if (qjointstart) {
         piece = qc;

@@ -248,10 +248,15 @@ TEST_F(IfaceRulePaths, ToothCentreOverSelectedPaths) {
     const char* what;
     std::vector<int> paths;
     int16_t startkind, tooth;
+    uint16_t mode = 1;
   };
   for (const row& r : std::vector<row>{{"whole pitches", {100}, 1, 1},
                                        {"half pitches", {300}, 1, 0},
-                                       {"the two", {100, 300}, 1, -1}}) {
+                                       {"the two", {100, 300}, 1, -1},
+                                       {"mode 0", {100}, -1, -1, 0},
+                                       {"no path, mode 0", {}, 7, 7, 0},
+                                       {"no path", {}, 7, 7}}) {
+    s->mode = r.mode;
     zselitemref* list = nullptr;
     for (int path : r.paths) appendselitemref(makeselitemrefrange(&rule, path, path), &list);
     int16_t startkind = 7, tooth = 7;

@@ -519,11 +519,15 @@ TEST_F(RulePathJoinSplit, ReversingKeepsAHoleAnotherPathStartsAt) {
   // stays for it and the first gets a new one at its new start.
   path(100, {{0, 0}, {30, 0}});
   path(110, {{0, 0}, {0, 30}});
+  setstartmarker(&doc, sec(":RULEPATH:RULE:PATH1"), {12, 0});
   zplothints hints{};
   iinitplothints_impl(&hints);
   EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {0, 0}, 2.0f, 96, &hints), 0);
   EXPECT_EQ(reverseleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", &hints), 1);
   EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH1")).x, 30, 1e-4f);
+  zcoord_tag marker{};
+  ASSERT_TRUE(getstartmarker(sec(":RULEPATH:RULE:PATH1"), &marker)) << "the bridge start stays";
+  EXPECT_NEAR(marker.x, 12, 1e-4f);
   std::vector<zcoord_tag> centres;
   foreachsectionentry(sec(":RULEPATH:RULE:G120"), [&](zitemtree* n) {
     if (n->kind == TREE_LEAF && n->item != nullptr)
@@ -639,6 +643,11 @@ TEST_F(RulePathWrap, ClosedPathIsItsOwnPair) {
   float angs[40];
   EXPECT_GT(wrapsnappositions(&doc, 100, 100, 2.0f, 40, pts, angs), 4);
   EXPECT_EQ(findwrappaths(&doc, {100, 100}, 1.0f, 0, &a, &b), 0);
+  // An open path is no loop of its own: it keeps its start.
+  path(110, {{0, 50}, {20, 50}});
+  EXPECT_EQ(changewrappoint(&doc, 110, 110, {10, 50}, &st, &st, 1.0f, false), 0);
+  EXPECT_NEAR(first(sec(":RULEPATH:RULE:PATH2")).x, 0, 1e-4f);
+  EXPECT_EQ(countlist(rulepathitems(sec(":RULEPATH:RULE:PATH2"))), 1);
 }
 
 TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
@@ -663,6 +672,43 @@ TEST_F(RulePathWrap, PairsAndMovingTheWrapPoint) {
   EXPECT_EQ(all().size(), 1u);
   EXPECT_NEAR(listlength(rulepathitems(all()[0])), 60, 1e-3f);
   EXPECT_EQ(wrapsnappositions(&doc, 100, 999, 2.0f, 10, nullptr, nullptr), 0);
+}
+
+TEST_F(RulePathWrap, PathsThatDoNotMeetLeaveNoUndoStep) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{50, 0}, {60, 0}});
+  path(120, {{20, 0}, {20, 10}});
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {55, 0}, &st, &st, 1.0f, false), 0);
+  EXPECT_EQ(doc.undo.undocount, steps);
+  EXPECT_EQ(changewrappoint(&doc, 100, 120, {20, 4}, &st, &st, 1.0f, false), 2);
+  EXPECT_EQ(doc.undo.undocount, steps + 1);
+}
+
+TEST_F(RulePathWrap, OnlyTheNearlyNearestPathsAreCandidates) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{0, 1.4f}, {20, 1.4f}});  // same pointage, never meets the first
+  int16_t a = 0, b = 0;
+  EXPECT_EQ(findwrappaths(&doc, {10, 0.5f}, 1.0f, 0, &a, &b), 1) << "the farther path is no partner";
+  EXPECT_EQ(a, 100);
+  // Met before the nearer one, it stays a candidate: the rule is the
+  // least distance found so far, in the order of the rule section.
+  EXPECT_EQ(findwrappaths(&doc, {10, 0.9f}, 1.0f, 0, &a, &b), 2);
+}
+
+TEST_F(RulePathWrap, CongruentPairsMoveTheirWrapPointsAlike) {
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{20, 0}, {20, 10}, {0, 10}, {0, 0}});
+  path(120, {{100, 0}, {120, 0}});
+  path(130, {{120, 0}, {120, 10}, {100, 10}, {100, 0}});
+  EXPECT_EQ(changewrappoint(&doc, 100, 110, {20, 4}, &st, &st, 1.0f, true), 2);
+  for (const char* name : {":RULEPATH:RULE:PATH1", ":RULEPATH:RULE:PATH3"})
+    EXPECT_NEAR(listlength(rulepathitems(sec(name))), 24, 1e-3f) << name;
+  for (const char* name : {":RULEPATH:RULE:PATH2", ":RULEPATH:RULE:PATH4"})
+    EXPECT_NEAR(listlength(rulepathitems(sec(name))), 36, 1e-3f) << name;
+  EXPECT_NEAR(last(sec(":RULEPATH:RULE:PATH3")).x, 120, 1e-4f);
+  EXPECT_NEAR(last(sec(":RULEPATH:RULE:PATH3")).y, 4, 1e-4f) << "the copy is cut where the given pair is";
 }
 
 TEST_F(RulePathWrap, MovingTheWrapPointOntoTheSecondsFarEndEmptiesIt) {
@@ -704,6 +750,18 @@ TEST_F(RulePathWrap, MarksAndWrapPointsSnapToRuleEndsOnThePath) {
   bool middle = false;
   for (int k = 0; k < n; ++k) middle = middle || (std::fabs(pts[k].x - 10) < 1e-3f && std::fabs(pts[k].y) < 1e-3f);
   EXPECT_TRUE(middle);
+}
+
+TEST_F(RulePathWrap, WrapPointsSnapToEveryPitOfALongPath) {
+  path(100, {{0, 0}, {1500, 0}});
+  st.mode = 1;
+  st.pitch = 0.5f;
+  st.toothcentre = 0;  // pits from the start, 3001 of them
+  zcoord_tag at{};
+  zitem* bow = snapwrappos(&doc, nullptr, 100, 100, 0.3f, 0.0f, {1400.2f, 0.1f}, &st, &st, 1.0f, &at);
+  ASSERT_NE(bow, nullptr);
+  EXPECT_NEAR(at.x, 1400.0f, 1e-3f) << "the pit, not the cursor's foot";
+  idelitemlist_impl(&bow);
 }
 
 TEST_F(RulePathWrap, MarksSnapAndAreStored) {
