@@ -9,6 +9,8 @@
 #include "core/lang/varstore.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/selitems.h"
 #include "core/style/ruletypes.h"
 #include "iface/rulepaths.h"
 #include "mfg/blanking/blanking.h"
@@ -47,12 +49,14 @@ class RulePathCommand : public MfgFrontendTest {
     freeruletypes(z);
     clearmsg();
   }
-  void rule(float x0, float y0, float x1, float y1, int16_t pointage) {
+  int rule(float x0, float y0, float x1, float y1, int16_t pointage) {
     zlineitem* l = newlinexy(x0, y0, x1, y1);
-    l->itemnum = static_cast<uint16_t>(lastitemnum(die) + 10);
+    const int number = lastitemnum(die) + 10;
+    l->itemnum = static_cast<uint16_t>(number);
     l->typecode = 1;
     l->pointage = pointage;
     additemnode(z, l, die, nullptr);
+    return number;
   }
   bool command() { return view.oncmdmsg(qb::cmd::kRulePathMake, 0, nullptr); }
   static qb::desk::ComboBox* combo(qb::desk::Dialog& d, uint32_t id) {
@@ -206,6 +210,41 @@ TEST_F(RulePathCommand, WithoutRulesOrPathTypesTheUserIsToldAndNothingIsMade) {
   EXPECT_EQ(FindSectionByPath(z, ":RULEPATH"), nullptr);
   clearmsg();
   EXPECT_FALSE(has("RLMAP.PARAM.OPTLV"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulePathCommand, WithASelectionOnlyItsRulesAreAddedAfterThePathsThereAre) {
+  pathtype(1, "CUTPATH", 1);
+  rule(0, 0, 100, 0, 2);
+  const int second = rule(200, 0, 200, 50, 2);
+  const int third = rule(300, 0, 300, 50, 2);
+  onmodal = [](qb::desk::Dialog& d) {
+    d.onok();
+    return d.result();
+  };
+  auto select = [&](int number) {
+    zenviron env{};
+    ASSERT_NE(igetsecenv_impl(z, ":DIE", &env), 0);
+    view.GetViewSelection()->Record()->refs = makeselitemref(&env, number);
+    clearmsg();
+  };
+  select(second);
+  ASSERT_TRUE(command());
+  EXPECT_TRUE(view.GetViewSelection()->IsEmpty()) << "the selection is let go";
+  ASSERT_EQ(pathtypes().size(), 1u);
+  zitemtree* first = FindSectionByPath(z, ":RULEPATH:RULE:PATH1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->extent.xmin, 200.0f);
+  select(third);
+  ASSERT_TRUE(command());
+  ASSERT_EQ(pathtypes().size(), 2u) << "the layer grows";
+  zitemtree* added = FindSectionByPath(z, ":RULEPATH:RULE:PATH2");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->extent.xmin, 300.0f);
+  clearmsg();
 }
 
 }  // namespace
