@@ -304,9 +304,11 @@ void MakeRulePathLayer(CMfgView* view) {
   std::vector<zrulemapentry> map(dialog.rows.size());
   for (size_t k = 0; k < dialog.rows.size(); ++k) {
     const RulePathMapRow& r = dialog.rows[k];
-    const std::string& primary = types[static_cast<size_t>(std::clamp(r.primary, 0, static_cast<int>(types.size()) - 1))].name;
-    const std::string& alternate =
-        types[static_cast<size_t>(std::clamp(r.alternate, 0, static_cast<int>(types.size()) - 1))].name;
+    auto nameat = [&types](int k) -> const std::string& {
+      return types[static_cast<size_t>(std::clamp(k, 0, static_cast<int>(types.size()) - 1))].name;
+    };
+    const std::string& primary = nameat(r.primary);
+    const std::string& alternate = nameat(r.alternate);
     zrulemapentry& e = map[k];
     copyname(e.primary, sizeof e.primary, primary);
     copyname(e.alternate, sizeof e.alternate, alternate);
@@ -345,8 +347,8 @@ void MakeRulePathLayer(CMfgView* view) {
   CKMPlotHint hint(view);
   CGeometryMgr* g = view->GetGeometryMgr();
   if (g != nullptr) g->BeginUndo(&hint);
-  imakerulepathlayer(doc, zview, dialog.alternate ? 1 : 0, count, dialog.rows.empty() ? nullptr : data.data(), map.data(),
-                     static_cast<int>(map.size()), &params, refs);
+  imakerulepathlayer(doc, zview, dialog.alternate ? 1 : 0, count, data.data(), map.data(), static_cast<int>(map.size()),
+                     &params, refs);
   const std::string failed = msgok() ? std::string() : std::string(gwork->messagecode, 6);
   clearmsg();
   if (g != nullptr) g->EndUndo(&hint);
