@@ -109,6 +109,8 @@ const qb::desk::MessageMap* CMfgView::classmap() {
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(26918, 26918),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27060, 27060),
       qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(27793, 27793),
+      qb::desk::oncmdrange<&CMfgView::OnMfgDialogCommand>(qb::cmd::kRulePathMake, qb::cmd::kRulePathMake),
+      qb::desk::onupdateui<&CMfgView::OnUpdateLayoutCommand>(qb::cmd::kRulePathMake),
       qb::desk::oncmd<&CMfgView::DeleteSelectedElements>(27097),
       qb::desk::oncmd<&CMfgView::OnDeleteRulePaths>(27708),
       qb::desk::oncmd<&CMfgView::SelectionCommand>(26065),

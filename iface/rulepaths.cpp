@@ -506,7 +506,9 @@ struct zrulecollect {
   size_t capacity;
   bool overflow = false;
 
-  void add(const zitem* item) {
+  // The special rule of an item is named by the design that holds it: a
+  // one-up's codes number its own design's special rules.
+  void add(const zitem* item, zdoc_tag* from) {
     const int16_t c = static_cast<const zitemhdr*>(item)->typecode;
     if (getrulekind(c) != 1) return;
     zruletypedata e{};
@@ -515,11 +517,11 @@ struct zrulecollect {
     if (isspecialcode(c)) {
       char var[32];
       std::snprintf(var, sizeof var, "TYPES.TP%d.NAME$", c - 40);
-      if (!varexists(doc, var) || gettextvarbyname(doc, var, e.name, sizeof e.name - 1) == 0 || e.name[0] == '\0')
+      if (!varexists(from, var) || gettextvarbyname(from, var, e.name, sizeof e.name - 1) == 0 || e.name[0] == '\0')
         return;
       std::snprintf(var, sizeof var, "TYPES.TP%d.GENTP", c - 40);
       float gen = 0.0f;
-      if (varexists(doc, var)) getrealvarbyname(doc, var, &gen);
+      if (varexists(from, var)) getrealvarbyname(from, var, &gen);
       e.code = -1;
       e.basetype = static_cast<int16_t>(gen);
     } else {
@@ -538,10 +540,11 @@ struct zrulecollect {
     }
   }
 
-  void walk(const zitemtree* node) {
+  void walk(const zitemtree* node, zdoc_tag* from) {
     if (node == nullptr) return;
     if (node->kind == TREE_LEAF) {
-      if (node->item != nullptr && (node->item->type == ITEM_LINE || node->item->type == ITEM_BEZIER)) add(node->item);
+      if (node->item != nullptr && (node->item->type == ITEM_LINE || node->item->type == ITEM_BEZIER))
+        add(node->item, from);
       return;
     }
     if (node->header != nullptr) {
@@ -552,13 +555,13 @@ struct zrulecollect {
         // rule path layer maps them by this data.
         const zplacement* pl = node->header->placement;
         if (pl == nullptr || pl->document == nullptr || pl->document->rootsection == nullptr) return;
-        walk(pl->document->rootsection->left);
-        walk(pl->document->rootsection->right);
+        walk(pl->document->rootsection->left, pl->document);
+        walk(pl->document->rootsection->right, pl->document);
         return;
       }
     }
-    walk(node->left);
-    walk(node->right);
+    walk(node->left, from);
+    walk(node->right, from);
   }
 };
 
@@ -574,8 +577,8 @@ int igetruletypedata(zdoc_tag* doc, int capacity, zruletypedata* out) {
       clearmsg();
       if (!found) continue;
       // The layer's own class does not keep it out; its sections' do.
-      c.walk(env.node->left);
-      c.walk(env.node->right);
+      c.walk(env.node->left, doc);
+      c.walk(env.node->right, doc);
     }
     clearmsg();
     std::stable_sort(c.found.begin(), c.found.end(), rulebefore);

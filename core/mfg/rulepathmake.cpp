@@ -274,7 +274,9 @@ struct zgather {
     char name[81] = {};
     int code = c;
     if (isspecialcode(c)) {
-      specialname(doc, c, name, sizeof name);
+      // Named by the design that holds the rule, as the rule type data
+      // names it: a one-up's codes number its own special rules.
+      specialname(from != nullptr ? from : doc, c, name, sizeof name);
       code = -1;
     }
     const int pointage = copy->type == ITEM_LINE ? asline(copy)->pointage : asbezier(copy)->pointage;
@@ -344,14 +346,14 @@ struct zgather {
     walk(node->right, t, moved, from, false);
   }
 
-  void walkrange(const zitemtree* node, const ztransform_tag& t, bool moved, int from, int to) {
+  void walkrange(const zitemtree* node, const ztransform_tag& t, bool moved, zdoc_tag* source, int from, int to) {
     if (node == nullptr) return;
     if (node->kind == TREE_LEAF || node->header != nullptr) {
-      if (node->firstnum >= from && node->firstnum <= to) walk(node, t, moved, doc, false);
+      if (node->firstnum >= from && node->firstnum <= to) walk(node, t, moved, source, false);
       return;
     }
-    walkrange(node->left, t, moved, from, to);
-    walkrange(node->right, t, moved, from, to);
+    walkrange(node->left, t, moved, source, from, to);
+    walkrange(node->right, t, moved, source, from, to);
   }
 };
 
@@ -646,8 +648,10 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
     for (const zselitemref* r = selection; r != nullptr; r = r->next) {
       if (r->env.node == nullptr) continue;
       const bool moved = r->env.hastransform != 0;
+      // A selection inside a one-up names items of the one-up's design.
+      zdoc_tag* source = r->env.document != nullptr ? r->env.document : doc;
       if (r->ranges == nullptr) {
-        g.walk(r->env.node, r->env.transform, moved, doc, true);
+        g.walk(r->env.node, r->env.transform, moved, source, true);
         continue;
       }
       // The ranges name entries of the section, not the section itself.
@@ -655,8 +659,8 @@ void imakerulepathlayer_impl(zdoc_tag* doc, int alternate, int datacount, const 
       if (node->kind == TREE_LEAF) continue;
       for (const zitemrangenode* rg = r->ranges; rg != nullptr; rg = rg->next) {
         const int to = rg->to < rg->from ? rg->from : rg->to;
-        g.walkrange(node->left, r->env.transform, moved, rg->from, to);
-        g.walkrange(node->right, r->env.transform, moved, rg->from, to);
+        g.walkrange(node->left, r->env.transform, moved, source, rg->from, to);
+        g.walkrange(node->right, r->env.transform, moved, source, rg->from, to);
       }
     }
   }

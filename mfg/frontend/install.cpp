@@ -16,6 +16,7 @@
 #include "mfg/frontend/outputtools.h"
 #include "mfg/frontend/rotarydiedlg.h"
 #include "mfg/frontend/rubbertools.h"
+#include "mfg/frontend/rulepathdlg.h"
 #include "mfg/frontend/strippingtools.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "platform/base/resources.h"
@@ -43,6 +44,7 @@ void InstallMfgDialogs() {
   SetViewDialogCommand(27076, [](CKMView* view) { ChangeBridgeFormula(view, 3); });
   SetMfgViewPartsMaker([](CMfgView* view) { return std::make_unique<CMfgFrontParts>(view); });
   SetMfgViewCommand(27060, [](CMfgView* view) { EditRotaryDie(view); });
+  SetMfgViewCommand(qb::cmd::kRulePathMake, [](CMfgView* view) { MakeRulePathLayer(view); });
   SetMfgViewCommand(26918, [](CMfgView* view) { EditCustomDieboardTools(view); });
   SetMfgViewCommand(27793, [](CMfgView* view) { EditMfgViewMode(view); });
   SetMfgViewCommand(26176, [](CMfgView* view) { CreateMfgLayer(view); });
@@ -81,6 +83,7 @@ void RemoveMfgDialogs() {
   SetMfgViewCommand(26199, nullptr);
   SetMfgViewCommand(26196, nullptr);
   SetMfgViewCommand(qb::cmd::kLayoutSheetSize, nullptr);
+  SetMfgViewCommand(qb::cmd::kRulePathMake, nullptr);
   SetBoardInfoCommand(nullptr);
   for (uint32_t id : {23366u, 27054u, 27076u}) SetViewDialogCommand(id, nullptr);
   for (uint32_t id : {27060u, 26918u, 26176u, 26195u, 26179u, 27793u}) SetMfgViewCommand(id, nullptr);

@@ -163,6 +163,18 @@ class CMfgFrontParts : public CMfgViewParts {
   float markgap = 2.0f;
   float markmargin = 10.0f;
   int markrule = 1;
+  // What the rule path dialog mapped each rule to last (path types by
+  // their names, code page 936), and whether the alternate types were on.
+  struct RulePathChoice {
+    int16_t code = 0;
+    std::string name;
+    int16_t pointage = 0;
+    uint8_t subtype = 0;
+    std::string primary, alternate;
+    float angle = 45.0f;
+  };
+  std::vector<RulePathChoice> rulepathchoices;
+  bool rulepathalternate = true;
 
  private:
   CMfgView* view_;

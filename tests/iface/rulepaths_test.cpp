@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/lang/message.h"
@@ -19,6 +20,7 @@
 #include "core/model/selitems.h"
 #include "core/model/undoexec.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
 #include "iface/rulepaths.h"
 #include "iface/selectionrecords.h"
 #include "tests/core/model/designfixture.h"
@@ -577,6 +579,62 @@ TEST_F(IfaceRulePathsMissing, RulesOfTheOneUpsCount) {
   ASSERT_EQ(igetruletypedata(&doc, 4, data), 1);
   EXPECT_EQ(data[0].code, 218);
   EXPECT_EQ(data[0].pointage, 3);
+}
+
+TEST_F(IfaceRulePathsMissing, AOneUpsSpecialRuleIsNamedByItsOwnDesign) {
+  initrulekinds();
+  // The layout numbers its special rules otherwise than the one-up's design.
+  auto special = [](zdoc_tag* d, int n, const char* name) {
+    const std::string p = "TYPES.TP" + std::to_string(n) + ".";
+    deftypesrecord(d);
+    definevarbyname(d, p.c_str());
+    settextvarbyname(d, (p + "NAME$").c_str(), name);
+    setrealvarbyname(d, (p + "GENTP").c_str(), 1.0f);
+    clearmsg();
+  };
+  special(&doc, 1, "CUTPATH");
+  special(&doc, 2, "ZIP");
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* n = newnamedtreenode("N");
+  n->kind = TREE_INCLUDE;
+  n->firstnum = n->lastnum = 10;
+  const ztransform_tag t{100, 0, 1, 0, 0, 1};
+  makeincludeplacement(n, "ZIPUP", &t, &doc);
+  zdoc_tag* d = n->header->placement->document;
+  ASSERT_NE(d, nullptr);
+  if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+  d->loaded = 1;  // as a design read for its one-ups is
+  special(d, 1, "ZIP");
+  ASSERT_TRUE(varexists(d, "TYPES.TP1.NAME$"));
+  zitemtree* s = addsection(d->rootsection, "S", 100);
+  zitem* zip = line(100, 0, 0, 10, 0, 41);
+  asline(zip)->pointage = 2;
+  additemnode(d, zip, s, nullptr);
+  l1 = findsection(&doc, doc.rootsection, "L1");
+  ijointree_impl(n, l1);
+  clearmsg();
+  zruletypedata data[4] = {};
+  ASSERT_EQ(igetruletypedata(&doc, 4, data), 1);
+  EXPECT_EQ(data[0].code, -1);
+  EXPECT_STREQ(data[0].name, "ZIP") << "not the layout's own special rule of that code";
+
+  // Mapped by that name, the rule becomes a path of the layout's CUTPATH.
+  zrulemapentry map[1] = {};
+  std::strcpy(map[0].primary, "CUTPATH");
+  std::strcpy(map[0].alternate, "CUTPATH");
+  map[0].primarypointage = map[0].alternatepointage = 2;
+  map[0].switchangle = 45.0f;
+  zrulepathparams params{};
+  igetrulepathparams(&doc, &params);
+  imakerulepathlayer(&doc, nullptr, 1, 1, data, map, 1, &params, nullptr);
+  EXPECT_TRUE(msgok());
+  zitemtree* path = findrulepathnode(&doc, 100);
+  ASSERT_NE(path, nullptr);
+  zitem* items = rulepathitems(path);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(ashdr(items)->typecode, 41);
+  EXPECT_FLOAT_EQ(asline(items)->geom.startx, 100.0f) << "the one-up's rule where the layout places it";
+  clearmsg();
 }
 
 TEST_F(IfaceRulePathsMissing, EmptyAnswersWithoutTheLayer) {
