@@ -1,6 +1,7 @@
 #include "core/mfg/bridgepoints.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/geom/points.h"
 #include "core/mfg/bridgedata.h"
@@ -82,6 +83,13 @@ void setbridgelength(zbridgedata* rec, float length) {
     rec->count = 0;
   }
   rec->kind = 3;
+}
+
+void expandbridges(const zitem* item, zbridgedata* rec) {
+  std::memset(rec, 0, sizeof(zbridgedata));
+  igetbridgedata_impl(item, rec);
+  if ((rec->kind == 1 || rec->kind == 2) && item != nullptr && item->type == ITEM_LINE)
+    setbridgelength(rec, static_cast<const zlineitem*>(item)->geom.length);
 }
 
 float getnickpoints(const zgeomline* g, const zbridgedata* rec, zcoord_tag* start, zcoord_tag* end) {
