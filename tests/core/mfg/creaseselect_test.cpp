@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
@@ -176,6 +177,35 @@ TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
   EXPECT_NEAR(listlength(groups->items), 20, 1e-3);
   freeitemgroups(groups);
   ideletetree_impl(&cuts);
+}
+
+// A line and a flat arc running on along it become one straight crease; a
+// line and an arc that bends away stay two.
+TEST_F(CreaseSelect, ALineAndAFlatArcAlongItMerge) {
+  // At y 0 the arc rises 0.002 from its chord, at y 50 it rises 0.5.
+  for (float y : {0.0f, 50.0f}) {
+    rule(&doc, 0, y, 10, y, 2);
+    zitem* a = line(next_, 10, y, 20, y, 2);
+    next_ += 100;
+    const zcoord_tag s{10, y}, m{15, y + (y > 0 ? 0.5f : 0.002f)}, e{20, y};
+    arc3points(&s, &m, &e, &asline(a)->geom);
+    calcgeomlength(&asline(a)->geom);
+    asline(a)->pointage = 2;
+    additemnode(&doc, a, doc.rootsection, nullptr);
+  }
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, nullptr, 0.127f, 1, nullptr, &groups, nullptr);
+  ASSERT_EQ(countitemgroups(groups), 2);
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    const bool flat = g->extent.ymax < 25;
+    EXPECT_EQ(countlist(g->items), flat ? 1 : 2) << (flat ? "flat" : "bent");
+    if (flat) {
+      EXPECT_LT(asline(g->items)->geom.radius, 0.0f) << "one straight line";
+    }
+  }
+  freeitemgroups(groups);
 }
 
 TEST_F(CreaseSelect, CheckingReportsShortPiecesAtCuts) {
