@@ -482,9 +482,12 @@ zitemtree* obstacletree(zdoc_tag* doc, int flag) {
     items = collectrulesbyset(nullptr, &env, isembeddeddesign(doc) ? "1,3,4,7,99,251" : "1,4,7,93..94,96,99,251", true);
   } else {
     zseldata f;
-    parsetypeset(&f, "0,9,100..", "99,100..101");
+    // As the other sets: the layers the current view shows, an embedded
+    // design whole.
+    if (isembeddeddesign(doc)) parsetypeset(&f, "0,9,100..", "99,100..101");
+    else parsetypesetinview(&f, "0,9,100..", "99,100..101");
     zsearch* s = nullptr;
-    startnearsearch(&env, nullptr, 0.005f, &f, 0, &kIdentity, 1, &s);
+    startnearsearch(&env, nullptr, 0.005f, &f, 1, &kIdentity, 1, &s);
     zitem* item = nullptr;
     while (s != nullptr) {
       nextnearitem(&s, &item);

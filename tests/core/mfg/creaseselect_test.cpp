@@ -21,6 +21,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/mfg/counterparams.h"
+#include "core/mfg/creaseendgaps.h"
 #include "tests/core/model/designfixture.h"
 #include "tests/core/style/stylefixture.h"
 
@@ -298,6 +299,26 @@ TEST_F(CreaseSelect, ObstaclesOfDesignsAndEmbeddedDesigns) {
   t = obstacletree(e, 1);
   EXPECT_EQ(count(t), 1) << "the perforation only";
   ideletetree_impl(&t);
+}
+
+// Existing channel outlines count as obstacles only on the layers the view
+// shows.
+TEST_F(CreaseSelect, ChannelOutlinesOfHiddenLayersAreNoObstacles) {
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* layer = addsection(doc.rootsection, ("C" + std::to_string(k + 1)).c_str(), 100 * (k + 1));
+    additemnode(&doc, line(100, 0, 10.0f * k, 20, 10.0f * k, 100), layer, nullptr);
+  }
+  auto count = [&] {
+    zitemtree* t = obstacletree(&doc, 0);
+    zitem* items = t != nullptr ? copysectionitems(t) : nullptr;
+    const int n = countlist(items);
+    idelitemlist_impl(&items);
+    ideletetree_impl(&t);
+    return n;
+  };
+  EXPECT_EQ(count(), 2);
+  appendselrange(&view.viewfilter, SELK_ITEMS, 100, 100);
+  EXPECT_EQ(count(), 1) << "the second layer is not shown";
 }
 
 // Only the layers the view shows give creases and cuts; a filter given by
