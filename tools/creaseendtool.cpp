@@ -94,13 +94,23 @@ void CCreaseEndTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
 void CCreaseEndTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
   if (key == qb::kKeyEscape && picked_) {
     // The end picked is let go; the next click picks anew.
-    EraseRubberBand();
-    release();
-    status_.clear();
-    ShowStatusPrompt();
+    letgo();
     return;
   }
   CDragTool::OnKeyDown(view, key, repeat, flags);
+}
+
+void CCreaseEndTool::CommandDone(CKMPlotHint* hint) {
+  CDragTool::CommandDone(hint);
+  letgo();
+}
+
+void CCreaseEndTool::letgo() {
+  if (!picked_) return;
+  EraseRubberBand();
+  release();
+  status_.clear();
+  ShowStatusPrompt();
 }
 
 bool CCreaseEndTool::Click(zcoord_tag at) {

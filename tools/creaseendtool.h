@@ -28,6 +28,11 @@ class CCreaseEndTool : public CDragTool {
   void DrawRubberBand(qb::DeviceContext* dc) override;
   void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
   void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  // The design changed under a picked end (a command, undo, redo): the
+  // crease it names may be gone, so the pick is let go.
+  void CommandDone(CKMPlotHint* hint) override;
+  void OnUndo() override { letgo(); }
+  void OnRedo() override { letgo(); }
 
   // A click at the world point: picks a crease end, or sets the picked
   // one's gap there. True when something was picked or changed.
@@ -42,6 +47,7 @@ class CCreaseEndTool : public CDragTool {
 
  private:
   void release();
+  void letgo();
   void freepreview();
   zcreaseend record_{};
   bool picked_ = false;

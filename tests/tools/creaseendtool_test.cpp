@@ -75,6 +75,13 @@ TEST_F(CreaseEndTool, EscLetsThePickedEndGo) {
   key(qb::kKeyEscape);
   EXPECT_FALSE(tool->Picked());
   EXPECT_EQ(crease().nickcount, 0);
+  // A change of the design lets a picked end go: its crease may be gone.
+  clickat(2.0f, 0.5f);
+  ASSERT_TRUE(tool->Picked());
+  int failed = -1;
+  view_->Execute("FROM 0,60 TO 10,60", false, false, &failed, true);
+  EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(tool->Picked());
   // A cut is not a crease: nothing is picked on it.
   clickat(50.0f, 30.0f);
   EXPECT_FALSE(tool->Picked());
