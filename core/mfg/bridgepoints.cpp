@@ -7,6 +7,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/tackbridges.h"
 #include "core/model/item.h"
 
 float bridgecentre(const zbridgedata* rec, int i, float length) {
@@ -50,12 +51,9 @@ float getbridgepoints(const zgeomline* g, const zbridgedata* rec, int i, zcoord_
 }
 
 float bridgeshapewidth(int shape, float w) {
-  switch (shape) {
-    case 1: return w;
-    case 2: return w * static_cast<float>(1.0 + 2.0 * std::tan(30.0 * 3.14159265358979323846 / 180.0));
-    case 4: return w * 1.8229166f;
-    default: return w * 3.0f;
-  }
+  // A marked bridge is a tack: its outer width is the tack's bottom width.
+  if (shape >= 1) return tackbottomwidth(shape, w);
+  return w * 3.0f;
 }
 
 void setbridgelength(zbridgedata* rec, float length) {
