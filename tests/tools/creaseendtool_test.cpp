@@ -11,6 +11,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "platform/base/winmsg.h"
+#include "platform/qt/menus.h"
 #include "tests/tools/toolsfixture.h"
 #include "tools/creaseendtool.h"
 
@@ -36,6 +37,11 @@ class CreaseEndTool : public TrimToolsBase {
 TEST_F(CreaseEndTool, PicksDragsAndSetsTheGapOfOneEnd) {
   CCreaseEndTool* tool = start();
   ASSERT_NE(tool, nullptr);
+  // The design window's Tools menu offers it.
+  ASSERT_NE(CMainFrame::Get()->menumodel(), nullptr);
+  const qb::menuitem* entry = qb::desk::findmenuitem(CMainFrame::Get()->menumodel()->items, CCreaseEndTool::kToolId);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text, "(&E)压痕线端点间隙");
   EXPECT_EQ(pane(0), "选择要设置间隙的压痕线端点");
   // Nothing near: no pick, nothing run.
   clickat(50.0f, 60.0f);
