@@ -5,6 +5,7 @@
 #include "tools/arrowtool.h"
 #include "tools/blendtools.h"
 #include "tools/contools.h"
+#include "tools/creaseendtool.h"
 #include "tools/adjustdetail.h"
 #include "tools/detailtool.h"
 #include "tools/dimkinds.h"
@@ -62,6 +63,7 @@ std::unique_ptr<CTool> CreateDrawingTool(int id) {
     case 25559: return std::make_unique<CDetailTool>();
     case 25618: return std::make_unique<CAdjustDetailTool>();
     case 25560: return std::make_unique<CParagraphTextTool>();
+    case CCreaseEndTool::kToolId: return std::make_unique<CCreaseEndTool>();
     default: return nullptr;
   }
 }

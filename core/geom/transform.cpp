@@ -365,7 +365,7 @@ bool hasbridgerecord(const zitem* item) {
   return item != nullptr && item->type == ITEM_LINE && asline(item)->bridge != nullptr;
 }
 
-bool expandbridges(zitem* item, zbridgedata* rec) {
+bool readbridgerecord(zitem* item, zbridgedata* rec) {
   copybridgedata(asline(item)->bridgekind, asline(item)->bridge, rec);
   return msgok();
 }
@@ -385,7 +385,7 @@ void reversepositions(float* pos, float* widths, int n, float length) {
 void mirrorbridges(zitem* item) {
   if (!hasbridgerecord(item)) return;
   auto rec = std::make_unique<zbridgedata>();
-  if (!expandbridges(item, rec.get())) return;
+  if (!readbridgerecord(item, rec.get())) return;
   bool changed = false;
   if (rec->style >= 10 && rec->style <= 19) {
     rec->style = static_cast<int16_t>(rec->style + 10);
@@ -405,7 +405,7 @@ void mirrorbridges(zitem* item) {
 void scalebridges(zitem* item, float factor) {
   if (!hasbridgerecord(item)) return;
   auto rec = std::make_unique<zbridgedata>();
-  if (!expandbridges(item, rec.get())) return;
+  if (!readbridgerecord(item, rec.get())) return;
   if (rec->count > 0) {
     rec->width *= factor;
     if (rec->kind == 3) {
@@ -437,10 +437,10 @@ void reverseline(zlineitem* item) {
   reversegeomline(&item->geom);
   if (!hasbridgerecord(item)) return;
   auto rec = std::make_unique<zbridgedata>();
-  if (!expandbridges(item, rec.get())) return;
+  if (!readbridgerecord(item, rec.get())) return;
   if (rec->style <= 0 && rec->nickcount <= 0) return;
   mirrorbridges(item);
-  if (!expandbridges(item, rec.get())) return;
+  if (!readbridgerecord(item, rec.get())) return;
   if (rec->kind != 3 && rec->nickcount <= 0) return;
   const float len = item->geom.length;
   if (rec->kind == 3)

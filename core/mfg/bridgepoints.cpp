@@ -1,11 +1,13 @@
 #include "core/mfg/bridgepoints.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/geom/points.h"
 #include "core/mfg/bridgedata.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/tackbridges.h"
 #include "core/model/item.h"
 
 float bridgecentre(const zbridgedata* rec, int i, float length) {
@@ -49,12 +51,9 @@ float getbridgepoints(const zgeomline* g, const zbridgedata* rec, int i, zcoord_
 }
 
 float bridgeshapewidth(int shape, float w) {
-  switch (shape) {
-    case 1: return w;
-    case 2: return w * static_cast<float>(1.0 + 2.0 * std::tan(30.0 * 3.14159265358979323846 / 180.0));
-    case 4: return w * 1.8229166f;
-    default: return w * 3.0f;
-  }
+  // A marked bridge is a tack: its outer width is the tack's bottom width.
+  if (shape >= 1) return tackbottomwidth(shape, w);
+  return w * 3.0f;
 }
 
 void setbridgelength(zbridgedata* rec, float length) {
@@ -82,6 +81,13 @@ void setbridgelength(zbridgedata* rec, float length) {
     rec->count = 0;
   }
   rec->kind = 3;
+}
+
+void expandbridges(const zitem* item, zbridgedata* rec) {
+  std::memset(rec, 0, sizeof(zbridgedata));
+  igetbridgedata_impl(item, rec);
+  if ((rec->kind == 1 || rec->kind == 2) && item != nullptr && item->type == ITEM_LINE)
+    setbridgelength(rec, static_cast<const zlineitem*>(item)->geom.length);
 }
 
 float getnickpoints(const zgeomline* g, const zbridgedata* rec, zcoord_tag* start, zcoord_tag* end) {

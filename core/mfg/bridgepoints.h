@@ -22,6 +22,10 @@ float bridgeshapewidth(int shape, float w);
 // Turns evenly spaced (kind 1) and inset (kind 2) bridges into explicit
 // centres (kind 3) for a rule of the length, each with the bridge width.
 void setbridgelength(zbridgedata* rec, float length);
+struct zitem;
+// The item's bridges and nicks into the caller's record (cleared first),
+// evenly spaced and inset bridges made explicit for the item's length.
+void expandbridges(const zitem* item, zbridgedata* rec);
 // The first nick of the rule, as getbridgepoints with snap for a bridge: its
 // gap ends held to the rule, and the gap end inside the rule when the other
 // was held. Without nicks both points are the rule's end and the result the
@@ -30,6 +34,5 @@ float getnickpoints(const zgeomline* g, const zbridgedata* rec, zcoord_tag* star
 // A piece of a split rule takes the source's explicit bridges (or nicks)
 // that fall on it, the offset being where the piece starts along the source;
 // the piece keeps its own nicks (or bridges).
-struct zitem;
 void takebridgesfrom(zitem* piece, const zbridgedata* source, float offset);
 void takenicksfrom(zitem* piece, const zbridgedata* source, float offset);

@@ -17,10 +17,7 @@ namespace {
 // bridge centres for the item's length.
 std::unique_ptr<zbridgedata> explicitbridges(const zitem* item) {
   auto rec = std::make_unique<zbridgedata>();
-  std::memset(rec.get(), 0, sizeof(zbridgedata));
-  igetbridgedata_impl(item, rec.get());
-  if ((rec->kind == 1 || rec->kind == 2) && item != nullptr && item->type == ITEM_LINE)
-    setbridgelength(rec.get(), static_cast<const zlineitem*>(item)->geom.length);
+  expandbridges(item, rec.get());
   return rec;
 }
 

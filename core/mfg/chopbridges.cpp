@@ -266,7 +266,8 @@ void setchopbridges(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
         rec.width = bridgewidthbylength(tune, len);
         if (rec.count == 0) rec.kind = 0;
       }
-      setitembridges(rec.kind != 0 ? &rec : nullptr, i);
+      // Every bridge of a CHOP rule has the path's one width.
+      setitembridgesuniform(rec.kind != 0 ? &rec : nullptr, i);
     }
 }
 

@@ -205,13 +205,15 @@ void mergecollinear(zitem* chain, float a, const std::vector<zcoord_tag>& splits
     bool split = false;
     for (const zcoord_tag& p : splits) split = split || near(p, joint, 0.005f);
     const bool attrs = codeof(i) == codeof(n) || g.length < a || h.length < a;
-    if (split || !attrs || (g.radius < 0) != (h.radius < 0)) {
+    if (split || !attrs) {
       i = n;
       continue;
     }
+    // Two arcs are tried as one arc through the joint; any pair with a
+    // line in it as one straight line, which a flat arc lies along too.
     zgeomline merged{};
     const zcoord_tag s{g.startx, g.starty}, e{h.endx, h.endy};
-    if (g.radius < 0) {
+    if (g.radius < 0 || h.radius < 0) {
       merged.radius = -1;
       merged.startx = s.x;
       merged.starty = s.y;
@@ -480,9 +482,12 @@ zitemtree* obstacletree(zdoc_tag* doc, int flag) {
     items = collectrulesbyset(nullptr, &env, isembeddeddesign(doc) ? "1,3,4,7,99,251" : "1,4,7,93..94,96,99,251", true);
   } else {
     zseldata f;
-    parsetypeset(&f, "0,9,100..", "99,100..101");
+    // As the other sets: the layers the current view shows, an embedded
+    // design whole.
+    if (isembeddeddesign(doc)) parsetypeset(&f, "0,9,100..", "99,100..101");
+    else parsetypesetinview(&f, "0,9,100..", "99,100..101");
     zsearch* s = nullptr;
-    startnearsearch(&env, nullptr, 0.005f, &f, 0, &kIdentity, 1, &s);
+    startnearsearch(&env, nullptr, 0.005f, &f, 1, &kIdentity, 1, &s);
     zitem* item = nullptr;
     while (s != nullptr) {
       nextnearitem(&s, &item);
@@ -515,14 +520,12 @@ namespace {
 void trimcombinationcreases(const zcounterparams* params, float w, zitem* pieces) {
   const float e = params != nullptr && params->ccseg == 2 ? w / 2 - params->ccoff : -(params != nullptr ? params->ccoff : 0);
   const float minimum = params != nullptr ? params->cemcl / 2 : 0.0f;
-  std::vector<zitem*> creases;
+  // The run's own two ends stay; every other end of a crease piece meets
+  // a neighbouring piece, a cut or a crease alike.
   for (zitem* p = pieces; p != nullptr; p = p->next) {
     const int c = codeof(p);
-    if (c == 2 || c == 223 || c == 224) creases.push_back(p);
-  }
-  for (size_t k = 0; k < creases.size(); ++k) {
-    zitem* p = creases[k];
-    const float so = k == 0 ? 0 : e, eo = k + 1 == creases.size() ? 0 : e;
+    if (c != 2 && c != 223 && c != 224) continue;
+    const float so = p == pieces ? 0 : e, eo = p->next == nullptr ? 0 : e;
     const float len = itemlength(p);
     if (so + eo > len - minimum || !isline(p)) {
       static_cast<zitemhdr*>(p)->typecode = 0;  // dropped below

@@ -22,6 +22,7 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/handlers.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
@@ -730,7 +731,8 @@ void bridgeknife(zrun* r, size_t index) {
     br->nickwidth = nwidth[s];
     br->nickattr = static_cast<int16_t>(nside[s]);
     for (int i = 0; i < br->nickcount; ++i) br->nickcentres[i] = nickpos[s][static_cast<size_t>(i)] - cuts[s];
-    setitembridges(br.get(), p);
+    // The kept piece carries the segment's one bridge and one nick width.
+    setitembridgesuniform(br.get(), p);
     itranspitem_impl(&back, p);
     p->next = nullptr;
     k.kept.push_back(p);

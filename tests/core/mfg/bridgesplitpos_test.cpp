@@ -8,6 +8,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
 #include "core/mfg/bridgesplitpos.h"
 #include "core/mfg/bridging.h"
 #include "core/model/item.h"
@@ -109,6 +110,41 @@ TEST(BridgeSplitPos, CreaseNicksOnTheEndsArePassedOver) {
   EXPECT_EQ(igetnearestnick_impl(crease.get(), {1, 0}, &c, 1), 1);
   const zowned cut = rule({}, 0, {0.5f, 50, 99.5f}, 2, 1);
   EXPECT_EQ(igetnearestnick_impl(cut.get(), {99, 0}, &c, 0), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Evenly spaced and inset bridges read out with explicit centres, each
+// with the bridge width; the item keeps its own record.
+TEST(BridgeSplitPos, ExpandedBridgesAreExplicit) {
+  const struct {
+    int16_t kind;
+    float inset;
+    float want[4];
+  } cases[] = {{2, 10, {10, 36.6667f, 63.3333f, 90}}, {1, 0, {12.5f, 37.5f, 62.5f, 87.5f}}};
+  for (const auto& k : cases) {
+    zlineitem* line = newlinexy(0.0f, 0.0f, 100.0f, 0.0f);
+    auto rec = std::make_unique<zbridgedata>();
+    *rec = zbridgedata{};
+    rec->kind = k.kind;
+    rec->count = 4;
+    rec->width = 3;
+    rec->centres[0] = k.inset;
+    setitembridges(rec.get(), line);
+    auto out = std::make_unique<zbridgedata>();
+    expandbridges(line, out.get());
+    EXPECT_EQ(out->kind, 3) << k.kind;
+    ASSERT_EQ(out->count, 4) << k.kind;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(out->centres[i], k.want[i], 1e-3f) << k.kind << " " << i;
+      EXPECT_FLOAT_EQ(out->widths[i], 3) << k.kind << " " << i;
+    }
+    EXPECT_EQ(line->bridgekind, k.kind) << "the item's record stays as it was";
+    zitem* item = line;
+    ideleteitem_impl(&item);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
@@ -20,6 +21,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/mfg/counterparams.h"
+#include "core/mfg/creaseendgaps.h"
 #include "tests/core/model/designfixture.h"
 #include "tests/core/style/stylefixture.h"
 
@@ -178,6 +180,35 @@ TEST_F(CreaseSelect, CollinearPiecesMergeButNotAtSplits) {
   ideletetree_impl(&cuts);
 }
 
+// A line and a flat arc running on along it become one straight crease; a
+// line and an arc that bends away stay two.
+TEST_F(CreaseSelect, ALineAndAFlatArcAlongItMerge) {
+  // At y 0 the arc rises 0.002 from its chord, at y 50 it rises 0.5.
+  for (float y : {0.0f, 50.0f}) {
+    rule(&doc, 0, y, 10, y, 2);
+    zitem* a = line(next_, 10, y, 20, y, 2);
+    next_ += 100;
+    const zcoord_tag s{10, y}, m{15, y + (y > 0 ? 0.5f : 0.002f)}, e{20, y};
+    arc3points(&s, &m, &e, &asline(a)->geom);
+    calcgeomlength(&asline(a)->geom);
+    asline(a)->pointage = 2;
+    additemnode(&doc, a, doc.rootsection, nullptr);
+  }
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  zitemgroup* groups = nullptr;
+  selectcreases(&env, &doc, 0.1f, nullptr, 0.127f, 1, nullptr, &groups, nullptr);
+  ASSERT_EQ(countitemgroups(groups), 2);
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    const bool flat = g->extent.ymax < 25;
+    EXPECT_EQ(countlist(g->items), flat ? 1 : 2) << (flat ? "flat" : "bent");
+    if (flat) {
+      EXPECT_LT(asline(g->items)->geom.radius, 0.0f) << "one straight line";
+    }
+  }
+  freeitemgroups(groups);
+}
+
 TEST_F(CreaseSelect, CheckingReportsShortPiecesAtCuts) {
   rule(&doc, 0, 0, 10, 0, 2);
   rule(&doc, 10, 0, 10.05f, 0, 2);
@@ -268,6 +299,26 @@ TEST_F(CreaseSelect, ObstaclesOfDesignsAndEmbeddedDesigns) {
   t = obstacletree(e, 1);
   EXPECT_EQ(count(t), 1) << "the perforation only";
   ideletetree_impl(&t);
+}
+
+// Existing channel outlines count as obstacles only on the layers the view
+// shows.
+TEST_F(CreaseSelect, ChannelOutlinesOfHiddenLayersAreNoObstacles) {
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* layer = addsection(doc.rootsection, ("C" + std::to_string(k + 1)).c_str(), 100 * (k + 1));
+    additemnode(&doc, line(100, 0, 10.0f * k, 20, 10.0f * k, 100), layer, nullptr);
+  }
+  auto count = [&] {
+    zitemtree* t = obstacletree(&doc, 0);
+    zitem* items = t != nullptr ? copysectionitems(t) : nullptr;
+    const int n = countlist(items);
+    idelitemlist_impl(&items);
+    ideletetree_impl(&t);
+    return n;
+  };
+  EXPECT_EQ(count(), 2);
+  appendselrange(&view.viewfilter, SELK_ITEMS, 100, 100);
+  EXPECT_EQ(count(), 1) << "the second layer is not shown";
 }
 
 // Only the layers the view shows give creases and cuts; a filter given by
