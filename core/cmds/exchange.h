@@ -18,7 +18,7 @@ struct zvarpath;
 int dxftuningmode(const char* tuning, bool* valid);
 int epsftuningmode(const char* tuning);
 // The header information of a CFF2 file into the record variable.
-void scancff2file(const char* filename, zdoc_tag* doc, const zvarpath* record, bool layout);
+void scancff2(const char* filename, zdoc_tag* doc, const zvarpath* record, bool layout);
 // Writes the section in the exchange format of the number (0 GNC, 1 CFF2,
 // 2 DDES2, 3 VDS1, 4 DXF, 5 EPSF, 6 the default format, 7 DDES3); -1 on
 // failure.

@@ -1284,7 +1284,7 @@ class zdietextwriter {
     // reference, circles and corners too: without it the record after
     // them would be read as their layout.
     if (codetext.empty() || codetext[0] == '-' || codetext == "0") bridgeline.clear();
-    const std::string layer = layername(l->typecode);
+    const std::string layer = exportlayername(l->typecode);
     const std::string wt = width(w);
     // Bridges: evenly spread ones as their count and width, bridges at
     // insets, at their own places or of their own widths on one side
@@ -1444,7 +1444,7 @@ class zdietextwriter {
     put(converted.substr(from));
   }
   // The DDES3 layer of a rule by its rule type.
-  std::string layername(int code) const {
+  std::string exportlayername(int code) const {
     const int mode = run_.env->document != nullptr ? run_.env->document->docmode : 1;
     if (code >= 100 && code <= 111) return "COUNTER";
     if ((code >= 120 && code <= 134) || code == 225 || code == 226) return "SAMPLE";
