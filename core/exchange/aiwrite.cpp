@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -53,6 +54,8 @@
 namespace {
 
 constexpr double kPoints = 72.0 / 25.4;
+constexpr size_t kMaxLayers = 100;  // names in the layer table
+constexpr size_t kMaxFonts = 39;    // names in the header's font list
 
 struct aiout {
   FILE* f = nullptr;
@@ -979,7 +982,9 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         textfont = psfontname(font);
         bool known = false;
         for (const auto& f : fonts) known = known || f.first == textfont;
-        if (!known) fonts.push_back({textfont, istruetypefont(font)});
+        // The header names at most 39 fonts; a text of a further font
+        // still names its own.
+        if (!known && fonts.size() < kMaxFonts) fonts.push_back({textfont, istruetypefont(font)});
       }
     }
     if (code == -2) return;
@@ -987,6 +992,9 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     size_t k = 0;
     while (k < names.size() && names[k] != layer) ++k;
     if (k == names.size()) {
+      // The layer table is full: what would go on a further layer is not
+      // written.
+      if (names.size() >= kMaxLayers) return;
       names.push_back(layer);
       flags.push_back(r != nullptr ? r->layerflag : 0);
       ++layercount;
@@ -1103,6 +1111,40 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   });
   flushspecial();
   idelitemlist_impl(&special);
+  // The layers come in the order the tuning names them, each with the flag
+  // of the first record that names it; a layer no record names (the "0" of
+  // items without a record layer) follows in the order it was met.
+  {
+    std::vector<size_t> order(names.size());
+    std::vector<size_t> rank(names.size());
+    std::vector<int> firstflag(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+      order[k] = k;
+      rank[k] = SIZE_MAX / 2 + k;
+      firstflag[k] = flags[k];
+      size_t pos = 0;
+      for (const zexporttunerecord* t = out.tuning.records; t != nullptr; t = t->next, ++pos) {
+        if (names[k] == t->layer) {
+          rank[k] = pos;
+          firstflag[k] = t->layerflag;
+          break;
+        }
+      }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+    std::vector<int> place(names.size());
+    std::vector<std::string> sortednames;
+    std::vector<int> sortedflags;
+    for (size_t i = 0; i < order.size(); ++i) {
+      place[order[i]] = static_cast<int>(i);
+      sortednames.push_back(names[order[i]]);
+      sortedflags.push_back(firstflag[order[i]]);
+    }
+    names.swap(sortednames);
+    flags.swap(sortedflags);
+    for (zentry& x : entries)
+      if (x.layer >= 0) x.layer = place[static_cast<size_t>(x.layer)];
+  }
   // The drawing box: the window, each side that lies within 15 mm inside
   // the design's edge or beyond it moved out by 1.5 mm; else the section's
   // extent. Both under the placement.

@@ -325,8 +325,9 @@ TEST_F(AiGroups, TextsInAPaintedGroupTakeTheGroupsRecord) {
 }
 
 TEST_F(AiGroups, Illustrator3WritesItsItemsLayerByLayer) {
-  // Cuts on layer "Cuts" and creases on "Creases": the crease drawn between
-  // the two cuts of the fixture comes after both of them.
+  // Cuts on layer "Cuts" and creases on "Creases", in the order the tuning
+  // names them: the crease comes before every cut, the fixture's cuts met
+  // before it in the drawing too.
   ASSERT_EQ(run("FROM 0,10 TO 72,10 TYPE 2"), "      ");
   ASSERT_EQ(run("FROM 0,20 TO 72,20"), "      ");
   write("LY.TUN",
@@ -338,9 +339,12 @@ TEST_F(AiGroups, Illustrator3WritesItsItemsLayerByLayer) {
   EXPECT_FALSE(has(ai, "%AI5_BeginLayer"));
   const size_t crease = ai.find("0 28.346 m\n");
   const size_t cut = ai.find("0 56.693 m\n");
+  const size_t first = ai.find("0 0 m\n");
   ASSERT_NE(crease, std::string::npos) << ai;
   ASSERT_NE(cut, std::string::npos) << ai;
-  EXPECT_GT(crease, cut) << ai;
+  ASSERT_NE(first, std::string::npos) << ai;
+  EXPECT_LT(crease, first) << ai;
+  EXPECT_LT(first, cut) << ai;
 }
 
 TEST_F(AiGroups, StrokedGroupsDrawTheirRulesAsOnePathInTheGroupsStroke) {
@@ -564,4 +568,24 @@ TEST_F(AiWrite, ThePrologueIsCopiedInLinesOfAtMost132Characters) {
   ASSERT_EQ(run("SAVE 'q.ai' EPSF 8 TUNE " + t), "      ");
   EXPECT_TRUE(has(readfile(dir_ / "q.ai"), "%%EndComments\n"));
   setsettingoverride("AI3PROLOG", (std::string(QB_DATA_DIR "/") + "AI3PROLOG").c_str());
+}
+
+// Layers come in the order the tuning names them, whatever the drawing
+// meets first, each with the flag of the first record that names it.
+TEST_F(AiWrite, LayersFollowTheTuningsOrder) {
+  ASSERT_EQ(run("FROM 0,10 TO 72,10 TYPE 2"), "      ");
+  std::ofstream(dir_ / "O.TUN") << "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\n"
+                                << "crease 2 * * * *\n0 * Creases * 0 0 0 100 1\n"
+                                << "cut 1 * * * *\n0 * Cuts * 0 0 0 100 0\n"
+                                << "all * * * * *\n0 * Creases * 0 0 0 100 0\n";
+  ASSERT_EQ(run("SAVE 'o.ai' EPSF 8 TUNE O.TUN"), "      ");
+  const std::string ai = readfile(dir_ / "o.ai");
+  const size_t creases = ai.find("1 1 0 1 0 0 1 0 79 128 255 0 50 Lb\n(Creases) Ln\n");
+  const size_t cuts = ai.find("1 1 1 1 0 0 1 1 79 128 255 0 50 Lb\n(Cuts) Ln\n");
+  ASSERT_NE(creases, std::string::npos) << ai;
+  ASSERT_NE(cuts, std::string::npos) << ai;
+  EXPECT_LT(creases, cuts);
+  // The crease is drawn on its own layer, the cuts on theirs.
+  EXPECT_TRUE(has(ai.substr(creases, cuts - creases), "0 28.346 m\n204.094 28.346 L\n")) << ai;
+  EXPECT_TRUE(has(ai.substr(cuts), "0 0 m\n204.094 0 L\n"));
 }
