@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/cmds/outputselect.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/view.h"
 #include "core/exchange/exportnames.h"
 #include "core/geom/itempieces.h"
 #include "core/lang/longstr.h"
@@ -507,7 +512,7 @@ zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
 
 }  // namespace
 
-int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform,
+int writeqsvgdoc(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform,
                   zfont* font) {
   if (section == nullptr || filename == nullptr) return -1;
   writer w;
@@ -652,4 +657,26 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   std::fputs(w.qsvg ? "</QSVG>\n" : "</svg>\n", f);
   std::fclose(f);
   return 0;
+}
+
+int outputsvgfile(const zenviron* section, const char* filename, bool qsvg, const ztransform_tag* transform) {
+  char fontname[260] = {};
+  zview_tag* view = getcurview();
+  if (haskey(KEY_STYLE)) {
+    getkeypath(KEY_STYLE, fontname);
+  } else if ((gwork->parsedcmd.cmdcode == VERB_PLOT || gwork->parsedcmd.cmdcode == VERB_MPLOT) && view != nullptr) {
+    std::memcpy(fontname, view->stylename, sizeof fontname - 1);
+  }
+  if (!msgok()) return 0;
+  zfont* font = findfontname(fontname);
+  if (!msgok()) return 0;
+  zenviron env;
+  if (section != nullptr && section->document != nullptr) {
+    env = *section;
+  } else {
+    zdoc_tag* doc = getcurdoc();
+    if (doc == nullptr) return -1;
+    env = doc->workenv;
+  }
+  return writeqsvgdoc(&env, filename, qsvg, transform, font);
 }

@@ -219,7 +219,7 @@ TEST(QsvgLayout, SkippedAndEmptyLayersLeaveTheOthersWhole) {
   const std::string file = ::testing::TempDir() + "/qsvgskip_" + std::to_string(::getpid()) + ".qsv";
   clearmsg();
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
   const std::string q = readfile(file);
   EXPECT_EQ(count(q, "<Layer "), 1) << q;
   // A design's layers other than its overlays are its main drawing.
@@ -264,7 +264,7 @@ TEST(QsvgLayout, LayersAndOneups) {
   const std::string file = ::testing::TempDir() + "/qsvglayout_" + std::to_string(::getpid()) + ".qsv";
   clearmsg();
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
   const std::string q = readfile(file);
   EXPECT_NE(q.find("doctype=\"2\""), std::string::npos) << q;
   const size_t l = q.find("<Layer type=\"L1\""), o = q.find("<Oneup name=\"ONE.QRD\">"), p = q.find("M20.000 0.000 L30.000 0.000");
@@ -323,7 +323,7 @@ TEST(QsvgLayout, LayerTypesAndTitles) {
     initenviron(&doc, doc.rootsection, &env);
     const std::string file = ::testing::TempDir() + "/qsvgtitle_" + std::to_string(::getpid()) + ".qsv";
     const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-    ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+    ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
     const std::string q = readfile(file);
     EXPECT_NE(q.find(c.tag), std::string::npos) << c.section << "\n" << q;
     std::remove(file.c_str());
@@ -374,12 +374,12 @@ TEST(QsvgLayout, RuleColoursFollowThePlotStyle) {
   const std::string file = ::testing::TempDir() + "/qsvgcolour_" + std::to_string(::getpid()) + ".svg";
   clearmsg();
   ztransform_tag placement{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), false, &placement), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), false, &placement), 0);
   const std::string svg = readfile(file);
   EXPECT_EQ(count(svg, "stroke=\"" + hex(pencolour(3)) + "\""), 1) << svg;
   EXPECT_EQ(count(svg, "stroke=\"" + hex(pencolour(5)) + "\""), 1) << svg;
   placement = {0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &placement), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &placement), 0);
   const std::string q = readfile(file);
   EXPECT_EQ(count(q, "linetype=\"1\""), 1) << q;
   EXPECT_EQ(count(q, "linetype=\"20\""), 1) << q;
@@ -429,8 +429,8 @@ TEST_F(QsvgWrite, TextsWithoutADocumentFontTakeTheOutputFont) {
   initenviron(&doc_, doc_.rootsection, &env);
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   const std::string given = path("F.QSV"), none = path("N.QSV");
-  ASSERT_EQ(writeqsvgfile(&env, given.c_str(), true, &identity, font.get()), 0);
-  ASSERT_EQ(writeqsvgfile(&env, none.c_str(), true, &identity, nullptr), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, given.c_str(), true, &identity, font.get()), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, none.c_str(), true, &identity, nullptr), 0);
   const std::string q = readfile(given), n = readfile(none);
   EXPECT_NE(q.find("<Text font-family=\"Courier New\" seriftype=\"monospace\" font-weight=\"bold\" "
                    "font-style=\"normal\""),
@@ -469,7 +469,7 @@ TEST(QsvgLayout, ExtentTakesArcsByTheirSweep) {
   const std::string file = ::testing::TempDir() + "/qsvgarc_" + std::to_string(::getpid()) + ".qsv";
   clearmsg();
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
   const std::string q = readfile(file);
   EXPECT_NE(q.find("<QSVG minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"10.180\""), std::string::npos) << q;
   std::remove(file.c_str());
