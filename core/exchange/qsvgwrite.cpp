@@ -16,10 +16,14 @@
 #include "core/lang/vocabids.h"
 #include "core/model/view.h"
 #include "core/exchange/exportnames.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/curves.h"
 #include "core/geom/itempieces.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/layout.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -298,7 +302,7 @@ struct writer {
     splitarcs(&second);
     std::vector<const zitem*> whole(run.begin(), run.end());
     std::vector<zitem*> bridged;
-    std::string nicks;
+    std::vector<std::string> nicks;  // one list per bridged line
     double lenwhole = 0, lenbridged = 0;
     if (!styled && getrulekind(runcode) == 1) {
       for (zitem* item : run) {
@@ -307,26 +311,36 @@ struct writer {
         if (l != nullptr && l->bridge != nullptr && l->bridge->count > 0) {
           zitem* pieces = nullptr;
           cutatbridges(item, l->typecode, &pieces);
-          // Each gap between two pieces is a nick: its centre, width and the
-          // rule's direction there.
-          const zlineitem* prev = nullptr;
           for (zitem* p = pieces; p != nullptr;) {
             zitem* next = p->next;
             p->next = nullptr;
-            const zlineitem* pl = static_cast<const zlineitem*>(p);
-            if (prev != nullptr) {
-              const double gx = (prev->geom.endx + pl->geom.startx) / 2, gy = (prev->geom.endy + pl->geom.starty) / 2;
-              const double w = std::hypot(pl->geom.startx - prev->geom.endx, pl->geom.starty - prev->geom.endy);
-              double tx = pl->geom.startx - prev->geom.endx, ty = pl->geom.starty - prev->geom.endy;
-              const double n = std::hypot(tx, ty);
-              if (n > 0) tx /= n, ty /= n;
-              if (!nicks.empty()) nicks += " ";
-              nicks += "N" + num(gx) + " " + y(gy) + " " + num(w) + " " + num(tx + 0.0) + " " + num(ty * ysign + 0.0);
-            }
-            lenbridged += pl->geom.length;
+            lenbridged += static_cast<const zlineitem*>(p)->geom.length;
             bridged.push_back(p);
-            prev = pl;
             p = next;
+          }
+          // Each bridge of the rule is a nick: where it lies (its whole
+          // width kept on the rule), its width and the rule's direction
+          // there. A bridge at an end has no gap on both sides, so the
+          // bridge data says where it is, not the pieces.
+          zbridgedata bd{};
+          if (igetbridgedata_impl(item, &bd) == 1 && bd.kind != 4) {
+            std::string list;
+            const zgeomline& g = l->geom;
+            for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
+              // The search hands the rule out with its bridges under the
+              // placement already.
+              double at = bridgecentre(&bd, i - 1, g.length);
+              const double w = bd.varying != 0 ? bd.widths[i - 1] : bd.width;
+              const double half = w / 2;
+              if (g.length <= w) at = g.length / 2;
+              else at = std::fmin(std::fmax(at, half), g.length - half);
+              zcurvepoint cp{};
+              if (!std::isfinite(at) || !pointtangentatdist(doc, item, static_cast<float>(at), &cp)) continue;
+              if (!list.empty()) list += " ";
+              list += "N" + num(cp.x) + " " + y(cp.y) + " " + num(w) + " " + num(cp.tx + 0.0) + " " +
+                      num(cp.ty * ysign + 0.0);
+            }
+            if (!list.empty()) nicks.push_back(list);
           }
         } else {
           if (item->type == ITEM_LINE) lenbridged += static_cast<zlineitem*>(item)->geom.length;
@@ -336,7 +350,7 @@ struct writer {
     }
     const bool variant = !bridged.empty() && lenbridged < lenwhole - 0.005;
     if (variant) {
-      if (!nicks.empty()) std::fprintf(f, "<Nicks d=\"%s\"/>", nicks.c_str());
+      for (const std::string& n : nicks) std::fprintf(f, "<Nicks d=\"%s\"/>", n.c_str());
       path(whole, -1, filled);
       path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, filled);
     } else {

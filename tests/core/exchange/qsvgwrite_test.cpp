@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/cmds/exchange.h"
+#include "core/mfg/bridgedata.h"
 #include "core/model/sectiontree.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -474,4 +475,46 @@ TEST(QsvgLayout, ExtentTakesArcsByTheirSweep) {
   EXPECT_NE(q.find("<QSVG minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"10.180\""), std::string::npos) << q;
   std::remove(file.c_str());
   freedoc(&doc);
+}
+
+// Every bridged rule lists its own nicks, a bridge at the rule's very end
+// included (held by half its width), in the file's lengths under a
+// placement that scales.
+TEST(QsvgNicks, OneListPerRuleFromItsBridges) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  assection(s)->name[0] = 'S';
+  zitemtree* layer = nullptr;
+  additemnode(&doc, s, doc.rootsection, &layer);
+  auto bridged = [&](float y, std::initializer_list<float> centres) {
+    zlineitem* l = newlinexy(0, y, 50, y);
+    l->typecode = 1;
+    l->pointage = 2;
+    zbridgedata* rec = allocbridgedata(3, static_cast<int>(centres.size()), 0, 0);
+    rec->width = 2.0f;
+    int i = 0;
+    for (float c : centres) rec->centres[i++] = c;
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = 3;
+    additemnode(&doc, l, layer, nullptr);
+  };
+  bridged(0, {0.0f, 25.0f});
+  bridged(10, {40.0f});
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvgnicks_" + std::to_string(::getpid()) + ".qsv";
+  clearmsg();
+  const ztransform_tag twice{0, 0, 2, 0, 0, 2};
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &twice), 0);
+  const std::string q = readfile(file);
+  EXPECT_EQ(count(q, "<Nicks "), 2) << q;
+  EXPECT_NE(q.find("<Nicks d=\"N2.000 0.000 4.000 1.000 0.000 N50.000 0.000 4.000 1.000 0.000\"/>"),
+            std::string::npos)
+      << q;
+  EXPECT_NE(q.find("<Nicks d=\"N80.000 20.000 4.000 1.000 0.000\"/>"), std::string::npos) << q;
+  std::remove(file.c_str());
 }
