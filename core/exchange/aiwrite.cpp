@@ -615,13 +615,8 @@ struct zhexlines {
   FILE* f;  // where the lines go once enough of them wait
   std::string digits;
   void pixel(const uint8_t rgb[3]) {
-    static const char hex[] = "0123456789abcdef";
-    for (int k = 0; k < 3; ++k) {
-      const int v = 255 - rgb[k];
-      digits.push_back(hex[v >> 4]);
-      digits.push_back(hex[v & 15]);
-    }
-    digits += "00";
+    for (int k = 0; k < 3; ++k) appendhexbyte(static_cast<unsigned char>(255 - rgb[k]), &digits);
+    appendhexbyte(0, &digits);
     if (digits.size() >= 60) flush(60);
   }
   void flush(size_t n) {

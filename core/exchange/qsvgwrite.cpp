@@ -129,15 +129,7 @@ struct writer {
   int colourclass = 0, strokeclass = 0, paintlevel = 0, filledlevel = 0;
   double strokewidth = 0;
 
-  // A print colour's "#" colour; pure blue for a colour without one.
-  std::string printcolour(int cls) const {
-    zprintcolor c{};
-    if (doc == nullptr || !getprintcolor(doc, false, cls % 1000, &c)) return "#0000ff";
-    const int32_t v = iconvcmykrgb_impl(c.cyan, c.magenta, c.yellow, c.black);
-    char t[16];
-    std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
-    return t;
-  }
+  std::string printcolour(int cls) const { return printcolourtext(doc, cls); }
   // The colour text of a run: a print colour for a colour class; for the
   // class of item colours that of the text rule; else that of the run's
   // first item. QSVG names rules by their codes, plain SVG by the pen
@@ -145,7 +137,7 @@ struct writer {
   std::string colourtext(const zitem* first) const {
     if (colourclass > 0 && colourclass != 1000) return printcolour(colourclass);
     zplotstyle* style = gwork != nullptr ? gwork->defaultstyle : nullptr;
-    if (colourclass == 1000) return textrulecolourtext(doc, style, qsvg);
+    if (colourclass == 1000) return itemcolourtext(doc, style, colourclass, qsvg);
     return plotcolourtext(first, doc, style, qsvg);
   }
 
@@ -199,8 +191,7 @@ struct writer {
   // Texts take the print colour of their group's colour class, else the
   // colour of the text rule.
   std::string textcolour() const {
-    if (colourclass > 1000) return printcolour(colourclass);
-    return textrulecolourtext(doc, gwork != nullptr ? gwork->defaultstyle : nullptr, qsvg);
+    return itemcolourtext(doc, gwork != nullptr ? gwork->defaultstyle : nullptr, colourclass, qsvg);
   }
 
   void paint(const zitem* first, bool filled) {

@@ -542,7 +542,7 @@ TEST(ExportTuning, NumbersAndArcs) {
   };
   char out[40];
   for (const auto& c : cases) {
-    formatexportnum(c.value, c.decimals, c.snap, out);
+    EXPECT_EQ(formatexportnum(c.value, c.decimals, c.snap, out), static_cast<int>(std::strlen(c.text))) << c.value;
     EXPECT_STREQ(out, c.text) << c.value;
   }
   formatexportnum(1e30, 3, false, out);
