@@ -425,7 +425,9 @@ void textline(const aiout& out, const ztextitem* t, int textcode, int textflag, 
   }
   if (group == nullptr) {
     fillcolour(out, exact ? r : nullptr);
-  } else if (group->fillclass >= 1 && !(group->fillclass == 991 && out.kind == 6)) {
+  } else if (group->fillclass >= 1 && group->fillclass != 991) {
+    // A text's style is that of Illustrator 8 in both versions: an image
+    // group gives it no fill.
     if (exact) fillcolour(out, r);
     else classcolour(out, group->fillclass, "k", "x");
   }
