@@ -18,6 +18,8 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/exportnames.h"
+#include "core/geom/boxclip.h"
+#include "core/geom/itempieces.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/exchange/psfontname.h"
@@ -151,15 +153,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   bool inside = false;
   // The class of the top-level section (the layer) the walk is in.
   int layerclass = 0;
-  auto keep = [&](zitem* item) {
-    if (holdback && heldbackrule(item)) {
-      zitem* next = item->next;
-      item->next = nullptr;
-      zitem* copy = icopyitemlist_impl(item, nullptr);
-      item->next = next;
-      appenditemtail(copy, &later, &latertail);
-      return;
-    }
+  auto pass = [&](zitem* item) {
     if (group.present() && item->type == ITEM_LINE) {
       zitem* next = item->next;
       item->next = nullptr;
@@ -192,6 +186,33 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
       }
     }
     visit(item, group.present(), layerclass, group);
+  };
+  // With a window only what lies inside it is written: rules cut at its
+  // edges, texts whose cell reaches into it.
+  auto clipped = [&](zitem* item) {
+    if (!out.haswindow || (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_TEXT)) {
+      pass(item);
+      return;
+    }
+    zitem* next = item->next;
+    item->next = nullptr;
+    zitem* copy = icopyitemlist_impl(item, nullptr);
+    item->next = next;
+    zitem* pieces = nullptr;
+    iclipitem_impl(copy, &out.window, &pieces);
+    for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) pass(p);
+    idelitemlist_impl(&pieces);
+  };
+  auto keep = [&](zitem* item) {
+    if (holdback && heldbackrule(item)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      appenditemtail(copy, &later, &latertail);
+      return;
+    }
+    clipped(item);
   };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   while (msgok() && search != nullptr) {
@@ -239,6 +260,8 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   }
   initstyle(&group);
   offsetlaterchains(out.env != nullptr ? out.env->document : nullptr, &later);
+  // The chains are cut at the window once they lie where they are drawn.
+  if (out.haswindow) later = cliplist(later, &out.window);
   for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p, false, 0, group);
   idelitemlist_impl(&later);
 }
@@ -914,7 +937,18 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     zcoord_tag p1{}, p2{};
     getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
     if (msgok()) {
-      const zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
+      zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
+      // Each side that lies within 15 mm inside the design's edge or beyond
+      // it moves out by 1.5 mm, so that rules on the edge stay whole; the
+      // drawing is cut at the window so grown and it is the file's box.
+      const zsize_tag design =
+          section != nullptr && section->node != nullptr ? section->node->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+      if (design.xmin <= design.xmax && design.ymin <= design.ymax && design.xmin < 1e10f) {
+        if (box.xmin <= design.xmin + 15) box.xmin -= 1.5f;
+        if (box.xmax >= design.xmax - 15) box.xmax += 1.5f;
+        if (box.ymin <= design.ymin + 15) box.ymin -= 1.5f;
+        if (box.ymax >= design.ymax - 15) box.ymax += 1.5f;
+      }
       itransextent_impl(&out.transform, &box, &out.window);
       out.haswindow = true;
       windowbox = box;
@@ -1148,14 +1182,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   const zsize_tag design = section->node != nullptr ? section->node->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
   const bool hasdesign = design.xmin <= design.xmax && design.ymin <= design.ymax && design.xmin < 1e10f;
   if (out.haswindow) {
-    zsize_tag w = windowbox;
-    if (hasdesign) {
-      if (w.xmin <= design.xmin + 15) w.xmin -= 1.5f;
-      if (w.xmax >= design.xmax - 15) w.xmax += 1.5f;
-      if (w.ymin <= design.ymin + 15) w.ymin -= 1.5f;
-      if (w.ymax >= design.ymax - 15) w.ymax += 1.5f;
-    }
-    itransextent_impl(&out.transform, &w, &e);
+    itransextent_impl(&out.transform, &windowbox, &e);
   } else if (hasdesign) {
     itransextent_impl(&out.transform, &design, &e);
   }

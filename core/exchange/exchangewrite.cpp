@@ -199,7 +199,7 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
         item = recoded;
       }
     }
-    if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+    if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER || item->type == ITEM_TEXT)) {
       zitem* next = item->next;
       item->next = nullptr;
       zitem* copy = icopyitemlist_impl(item, nullptr);

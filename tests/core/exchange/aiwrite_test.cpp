@@ -512,13 +512,14 @@ TEST_F(AiGroups, PicturesFromFilesAreWrittenAtTheAskedResolution) {
     // The copy's first pixel is the picture's red one, in its own colour.
     EXPECT_EQ(has(ai, " 0 0 40 20 40 20 8 4 0 0 0 0\n%%BeginData: 4963\nXI\n%00ffff00"), c.resampled) << c.how;
   }
-  // The command's window bounds the copies: of the upright picture (98 to
-  // 100 high) only the 2 by 1 millimetres inside it; the turned one lies
-  // outside and is written as it is.
+  // The command's window bounds the copies: grown by 1.5 mm on its sides
+  // near the design's edge (high x and high y) to 100..103.5 by 98..100.5,
+  // of the upright picture (98 to 100 high) the 3.5 by 2 millimetres
+  // inside it; the turned one lies outside and is written as it is.
   gplot.resample = 1;
   ASSERT_EQ(run("SAVE 'rsw.ai' EPSF 8,254 WINDOW 100,98 102,99 TUNE IM.TUN"), "      ");
   const std::string windowed = readfile(dir_ / "rsw.ai");
-  EXPECT_TRUE(has(windowed, "[ 0.28346 0 0 0.28346 283.465 280.63 ] 20 10 0 Xh\n"));
+  EXPECT_TRUE(has(windowed, "[ 0.28346 0 0 0.28346 283.465 283.465 ] 35 20 0 Xh\n")) << windowed;
   EXPECT_FALSE(has(windowed, "] 45 37 0 Xh\n"));
   gplot.resample = saved;
 }
@@ -588,4 +589,23 @@ TEST_F(AiWrite, LayersFollowTheTuningsOrder) {
   // The crease is drawn on its own layer, the cuts on theirs.
   EXPECT_TRUE(has(ai.substr(creases, cuts - creases), "0 28.346 m\n204.094 28.346 L\n")) << ai;
   EXPECT_TRUE(has(ai.substr(cuts), "0 0 m\n204.094 0 L\n"));
+}
+
+// With a window only what lies in it is drawn: rules cut at its edges
+// (grown by 1.5 mm where it meets the design's edge), texts outside left
+// out, in Illustrator as in the die-maker formats.
+TEST_F(AiWrite, AWindowCutsRulesAndLeavesOutTextsOutsideIt) {
+  ASSERT_EQ(run("TEXT 'inside' POSITION 20,5 SIZE 3"), "      ");
+  ASSERT_EQ(run("TEXT 'outside' POSITION 60,30 SIZE 3"), "      ");
+  const std::string t = tuning("W.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'w.ai' EPSF 8 TUNE " + t + " WINDOW 10,-5,50,25"), "      ");
+  const std::string ai = readfile(dir_ / "w.ai");
+  EXPECT_TRUE(has(ai, "24.094 0 m\n141.732 0 L\n")) << ai;
+  EXPECT_FALSE(has(ai, "204.094")) << ai;
+  EXPECT_TRUE(has(ai, "(inside) Tx"));
+  EXPECT_FALSE(has(ai, "(outside) Tx"));
+  ASSERT_EQ(run("SAVE 'w.ds2' DDES2 WINDOW 10,-5,50,25"), "      ");
+  const std::string ds = readfile(dir_ / "w.ds2");
+  EXPECT_TRUE(has(ds, "inside")) << ds;
+  EXPECT_FALSE(has(ds, "outside")) << ds;
 }
