@@ -1200,10 +1200,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   const std::string build(gwork->buildtext, strnlen(gwork->buildtext, sizeof gwork->buildtext));
   if (user.empty()) out.line("%%For: (PlenorCAD)");
   else out.line("%%For: (Ruxo-Graphics - PlenorCAD " + version + " " + build + "," + user + ")");
-  std::string title = filename;
-  const size_t cut = title.find_last_of("/\\:");
-  if (cut != std::string::npos) title.erase(0, cut + 1);
-  out.line("%%Title: (" + psbody(title) + ")");
+  out.line("%%Title: (" + psbody(exportdesignname(filename)) + ")");
   // Tuning number 11 of exactly 1 leaves the date out (2 drops only the
   // die formats' "Created by" line).
   if (out.tuning.header[10] != 1) {

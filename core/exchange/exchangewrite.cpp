@@ -1079,20 +1079,6 @@ int writedxf(zexportrun& run, const char* path, bool inch, const char* format, b
   return 1;
 }
 
-// The main design's name: the file name without its folder, blanks as "_",
-// without the exchange extensions.
-std::string designname(const char* path) {
-  std::string n = path != nullptr ? path : "";
-  const size_t slash = n.find_last_of("/\\");
-  if (slash != std::string::npos) n = n.substr(slash + 1);
-  replaceblanks(&n);
-  for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
-    const size_t l = std::strlen(ext);
-    if (n.size() >= l && strcasecmp(n.c_str() + n.size() - l, ext) == 0) n.resize(n.size() - l);
-  }
-  return n;
-}
-
 std::string creationtext() {
   ztimestamp stamp{};
   timestamptext(&stamp);
@@ -1530,7 +1516,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
   if (!out.ok()) return -1;
   zsize_tag extent;
   collectlayers(&run, &extent);
-  const std::string name = designname(path);
+  const std::string name = exportdesignname(path);
   const bool created = run.tuning.header[10] == 0;
   const bool notice = run.tuning.header[3] >= 1 && run.mirroredturned >= 1;
   if (run.kind == 1) {
@@ -1931,7 +1917,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   if (!out.ok()) return -1;
   zsize_tag extent;
   collectlayers(&run, &extent);
-  const std::string name = designname(path);
+  const std::string name = exportdesignname(path);
   const zdoc_tag* doc = run.env->document;
   const bool layout = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
   out.put("DDES3.0");

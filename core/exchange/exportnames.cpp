@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -215,4 +216,16 @@ void textlineorigin(const ztextitem* line, double* x, double* y) {
   const double h = line->cell.size, a = line->cell.angle;
   *x = line->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
   *y = line->cell.anchory + 0.3 * h * std::sin(a) + 0.35 * h * std::cos(a);
+}
+
+std::string exportdesignname(const char* path) {
+  std::string n = path != nullptr ? path : "";
+  const size_t slash = n.find_last_of("/\\");
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  replaceblanks(&n);
+  for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
+    const size_t l = std::strlen(ext);
+    if (n.size() >= l && strncasecmp(n.c_str() + n.size() - l, ext, l) == 0) n.resize(n.size() - l);
+  }
+  return n;
 }

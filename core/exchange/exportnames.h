@@ -49,6 +49,11 @@ std::string ddestextconvert(const std::string& in, int* lines = nullptr, int* ke
 // further to that line of the text's block.
 int textanchor(const ztextitem* text, int count, int index, double* x, double* y);
 
+// The main design's name in an exchange file: the file name without its
+// folder, blanks as "_", without the exchange extensions (".vds", ".cf2",
+// ".ds2", ".MFG", ".QRD", ".eps", in any letter case).
+std::string exportdesignname(const char* path);
+
 // Every blank of the text turned into "_", two-byte characters stepped over
 // whole.
 void replaceblanks(std::string* text);

@@ -609,3 +609,11 @@ TEST_F(AiWrite, AWindowCutsRulesAndLeavesOutTextsOutsideIt) {
   EXPECT_TRUE(has(ds, "inside")) << ds;
   EXPECT_FALSE(has(ds, "outside")) << ds;
 }
+
+// The title is the design's name as every exchange file gives it: blanks
+// as "_" and the exchange extensions dropped.
+TEST_F(AiWrite, TheTitleIsTheDesignsName) {
+  const std::string t = tuning("T.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'my box.EPS' EPSF 8 TUNE " + t), "      ");
+  EXPECT_TRUE(has(readfile(dir_ / "my box.EPS"), "%%Title: (my_box)\n"));
+}
