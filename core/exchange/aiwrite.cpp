@@ -921,9 +921,13 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.kind = kind;
   out.env = section;
   if (transform != nullptr) out.transform = *transform;
+  // The command's item filter is made for the document like any command's;
+  // the walk itself takes every item kind.
+  if (section != nullptr && section->document != nullptr) initselfilter(section->document, 0);
+  if (!msgok()) return 0;
   readexporttuning(kind, -1, tuningname, &out.tuning);
   clearmsg();
-  out.decimals = out.tuning.header[0] > 0 && out.tuning.header[0] <= 9 ? out.tuning.header[0] : 3;
+  out.decimals = std::clamp(out.tuning.header[0], 0, 15);
   // The EPSF keyword's second value is the resolution of image rasters.
   if (haskey(KEY_EPSF) && keyslot(KEY_EPSF).valuecount >= 2) {
     const double r = cmdvalue(keyslot(KEY_EPSF).firstvalue + 1);

@@ -617,3 +617,14 @@ TEST_F(AiWrite, TheTitleIsTheDesignsName) {
   ASSERT_EQ(run("SAVE 'my box.EPS' EPSF 8 TUNE " + t), "      ");
   EXPECT_TRUE(has(readfile(dir_ / "my box.EPS"), "%%Title: (my_box)\n"));
 }
+
+// Tuning number 1 gives the decimals of every coordinate, none too.
+TEST_F(AiWrite, TuningOneGivesTheDecimals) {
+  for (const auto& [decimals, end] : {std::pair<int, const char*>{0, "204 0 L\n"}, {2, "204.09 0 L\n"}}) {
+    const std::string t = tuning("N" + std::to_string(decimals) + ".TUN",
+                                 std::to_string(decimals) + " 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+    const std::string file = "n" + std::to_string(decimals) + ".ai";
+    ASSERT_EQ(run("SAVE '" + file + "' EPSF 8 TUNE " + t), "      ");
+    EXPECT_TRUE(has(readfile(dir_ / file), end)) << readfile(dir_ / file);
+  }
+}
