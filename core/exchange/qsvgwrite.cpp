@@ -209,12 +209,14 @@ struct writer {
     }
   }
 
-  void path(const std::vector<const zitem*>& items, int bridgeopt, bool filled) {
+  // bridgeopt: -1 the unbridged, 1 the bridged variant, 0 a second-colour
+  // part; written only when the run has a bridged variant (variant).
+  void path(const std::vector<const zitem*>& items, int bridgeopt, bool filled, bool variant) {
     if (items.empty()) return;
     std::string d;
     pathdata(items, &d);
     if (qsvg) {
-      if (bridgeopt != 0) std::fprintf(f, "<Path bridgeopt=\"%d\" d=\"%s\"\n", bridgeopt, d.c_str());
+      if (variant) std::fprintf(f, "<Path bridgeopt=\"%d\" d=\"%s\"\n", bridgeopt, d.c_str());
       else std::fprintf(f, "<Path\nd=\"%s\"\n", d.c_str());
     } else {
       if (bridgeopt == -1) std::fputs("<!-- Unbridged -->\n", f);
@@ -342,12 +344,12 @@ struct writer {
     const bool variant = !bridged.empty() && lenbridged < lenwhole - 0.005;
     if (variant) {
       for (const std::string& n : nicks) std::fprintf(f, "<Nicks d=\"%s\"/>", n.c_str());
-      path(whole, -1, filled);
-      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, filled);
+      path(whole, -1, filled, true);
+      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, filled, true);
     } else {
-      path(whole, 0, filled);
+      path(whole, 0, filled, false);
     }
-    path(std::vector<const zitem*>(second.begin(), second.end()), 0, false);
+    path(std::vector<const zitem*>(second.begin(), second.end()), 0, false, variant);
     for (zitem* p : second) ideleteitem_impl(&p);
     for (zitem* p : bridged) ideleteitem_impl(&p);
     for (zitem* p : run) ideleteitem_impl(&p);
