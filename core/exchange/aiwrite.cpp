@@ -379,7 +379,7 @@ zcoord_tag pathend(const zitem* item) {
 
 // The segments of a line, arc (as Bezier curves) or Bezier curve, with a
 // move to its start when a path begins there.
-void pathsegments(const aiout& out, const zitem* item, bool move) {
+void writeaisegment(const aiout& out, const zitem* item, bool move) {
   const zcoord_tag s = pathstart(item);
   if (move) out.line(out.num(s.x) + " " + out.num(s.y) + " m");
   if (item->type == ITEM_BEZIER) {
@@ -420,7 +420,7 @@ void classcolour(const aiout& out, int cls, const char* processop, const char* c
 // A text fills in its record's colour when the record names its code; in a
 // painted group the group's stroke comes first and its fill class's colour
 // stands in for a record that does not name the code.
-void textline(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
+void writeaitext(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
               const std::string& font) {
   const double h = t->cell.size;
   if (!(h > 0.005) || !std::isfinite(t->cell.anchorx) || !std::isfinite(t->cell.anchory)) return;
@@ -578,7 +578,7 @@ std::vector<zpt> cutring(const std::vector<zpt>& ring, const std::vector<zpt>& q
 
 // The clip path of an image: 0 when nothing of it shows (nothing written),
 // 1 for a clip that "Q" must close, 2 when no clip is needed.
-int aiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>& quad, std::string* text) {
+int writeaiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>& quad, std::string* text) {
   const char* open = "0 O\n0 g\n0 XR\n";
   if (clipitems == nullptr) {
     *text += open;
@@ -611,7 +611,7 @@ int aiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>&
 
 // The raster's opening: its matrix from the corners P0 (origin), P1 (end
 // of the first row direction) and P2 (where the rows start).
-void airasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt p1, zpt p2, std::string* text) {
+void writeairasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt p1, zpt p2, std::string* text) {
   const double l1 = std::hypot(p1.x - p0.x, p1.y - p0.y), l2 = std::hypot(p2.x - p0.x, p2.y - p0.y);
   const double e1x = l1 > 0 ? (p1.x - p0.x) / l1 : 1, e1y = l1 > 0 ? (p1.y - p0.y) / l1 : 0;
   const double e2x = l2 > 0 ? (p2.x - p0.x) / l2 : 0, e2y = l2 > 0 ? (p2.y - p0.y) / l2 : 1;
@@ -631,7 +631,7 @@ void airasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt 
   *text += "XI\n";
 }
 
-void airasterend(std::string* text) { *text += "%%EndData\nXH\n%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"; }
+void writeairasterend(std::string* text) { *text += "%%EndData\nXH\n%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"; }
 
 // Raster data lines: every pixel as its three colour bytes taken from 255
 // and a black byte, in lines of 60 lower-case hexadecimal digits.
@@ -661,7 +661,7 @@ struct zhexlines {
 // then either its own pixels (an upright, undistorted image) or a rendering
 // of it over the area it covers, written to the file as it is made. False
 // when nothing of it shows; without a file only that is found out.
-bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
+bool writeaiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   std::string text;
   if (image->width <= 0 || image->height <= 0) return false;
   for (const zcoord_tag& q : image->corners)
@@ -715,7 +715,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   };
   const bool render = n1 > 1 || n2 > 1 || slanted(p[0], p[1]) || slanted(p[0], p[2]);
   const std::vector<zpt> quad = {p[0], p[1], p[3], p[2]};
-  const int clipped = aiclippath(out, clip, quad, &text);
+  const int clipped = writeaiclippath(out, clip, quad, &text);
   if (clipped == 0 || f == nullptr) {
     idelitemlist_impl(&clip);
     return clipped != 0;
@@ -723,7 +723,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   zhexlines hex{&text, f, {}};
   uint8_t rgb[3];
   if (!render) {
-    airasterbegin(out, image->height, image->width, p[0], p[1], p[2], &text);
+    writeairasterbegin(out, image->height, image->width, p[0], p[1], p[2], &text);
     for (int32_t r = 0; r < image->height; ++r)
       for (int32_t c = 0; c < image->width; ++c) {
         if (!getimagepixel(image, r, c, rgb)) rgb[0] = rgb[1] = rgb[2] = 255;
@@ -754,7 +754,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
     const double size = std::max(w, h) / std::max(image->width, image->height);
     const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(h / size + 0.5));
     const int32_t columns = std::max<int32_t>(1, static_cast<int32_t>(w / size + 0.5));
-    airasterbegin(out, rows, columns, {x0, y0}, {x1, y0}, {x0, y1}, &text);
+    writeairasterbegin(out, rows, columns, {x0, y0}, {x1, y0}, {x0, y1}, &text);
     // Each output pixel is sampled through the inverse of the image's corner
     // mapping (all four corners, so a distorted image keeps its shape) and
     // blends the four image pixels around that point by their distance:
@@ -776,7 +776,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
       }
   }
   hex.finish();
-  airasterend(&text);
+  writeairasterend(&text);
   if (clipped == 1) text += "Q\n";
   std::fputs(text.c_str(), f);
   idelitemlist_impl(&clip);
@@ -802,7 +802,7 @@ void classcolour(const aiout& out, int cls, const char* processop, const char* c
 
 // An arrow as paths: its shaft stroked with round caps, its head filled,
 // both in the colour of the group's fill class.
-void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool ingroup, int fillclass) {
+void writeaiarrow(const aiout& out, const zarrowitem* arrow, int layerclass, bool ingroup, int fillclass) {
   double width = 0;
   int code = ingroup ? 14 : 20;
   findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
@@ -854,7 +854,7 @@ void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool 
     }
     if (move || std::fabs(g.startx - at.x) >= 0.005 || std::fabs(g.starty - at.y) >= 0.005)
       out.line(out.num(g.startx) + " " + out.num(g.starty) + " m");
-    pathsegments(out, l, false);
+    writeaisegment(out, l, false);
     at = {g.endx, g.endy};
   }
   if (mark != -1) out.line(mark == 2 ? "f" : "S");
@@ -884,7 +884,7 @@ void grouppathstyle(const aiout& out, const zgroupstate& g) {
 
 // What ends a path: a stroke, a fill, both, or (an image group's own
 // outline in Illustrator 8) nothing.
-const char* paintop(const aiout& out, const zgroupstate* g) {
+const char* writeaipaintop(const aiout& out, const zgroupstate* g) {
   if (g == nullptr) return "S";
   if (g->strokemode > 0) return g->fillclass > 0 ? "B" : "S";
   if (g->fillclass == 991 && out.kind == 6) return "";
@@ -897,7 +897,7 @@ void text(const aiout& out, const ztextitem* t, int textcode, int textflag, cons
   zplotlist lines;
   textitemruns(out.env->document, t, &lines);
   for (zitem* p = lines.head; p != nullptr; p = p->next)
-    if (p->type == ITEM_TEXT) textline(out, static_cast<const ztextitem*>(p), textcode, textflag, group, font);
+    if (p->type == ITEM_TEXT) writeaitext(out, static_cast<const ztextitem*>(p), textcode, textflag, group, font);
   idelitemlist_impl(&lines.head);
 }
 
@@ -1036,7 +1036,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     }
     if (image) {
       zimageitem* im = static_cast<zimageitem*>(item);
-      if (!aiimage(out, im, group, nullptr)) return;
+      if (!writeaiimage(out, im, group, nullptr)) return;
       for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
       zitem* next = item->next;
       item->next = nullptr;
@@ -1271,18 +1271,18 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
             close();
             if (x.grouped) grouppathstyle(out, x.group);
             else recordpathstyle(out, x.item);
-            paint = paintop(out, x.grouped ? &x.group : nullptr);
+            paint = writeaipaintop(out, x.grouped ? &x.group : nullptr);
             open = &x;
           }
-          pathsegments(out, x.item, !follows);
+          writeaisegment(out, x.item, !follows);
           end = pathend(x.item);
           continue;
         }
         close();
         if (x.item->type == ITEM_IMAGE)
-          aiimage(out, static_cast<zimageitem*>(x.item), x.group, out.f);
+          writeaiimage(out, static_cast<zimageitem*>(x.item), x.group, out.f);
         else if (x.item->type == ITEM_ARROW)
-          arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
+          writeaiarrow(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
         else
           text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag, x.grouped ? &x.group : nullptr,
                x.font);
