@@ -1177,7 +1177,7 @@ class zdietextwriter {
   // The code a special rule's pattern is written with, when above 0.
   int overridecode = 0;
   // The records of a run of rules.
-  void rules(const zitem* list, int override) {
+  void writerulerecords(const zitem* list, int override) {
     overridecode = override;
     for (const zitem* p = list; p != nullptr; p = p->next) {
       if (p->type != ITEM_LINE) continue;
@@ -1357,7 +1357,7 @@ class zdietextwriter {
     }
     put(body.substr(from));
   }
-  void arrow7(const zarrowitem* a) {
+  void writearrowrecord(const zarrowitem* a) {
     const double v[] = {a->end.x, a->end.y, a->start.x, a->start.y, a->headsize / 1.1};
     for (double x : v) {
       if (!std::isfinite(x)) return;
@@ -1368,7 +1368,7 @@ class zdietextwriter {
   }
   // Linear dimensions as DIMH (horizontal, or measured across the text) or
   // DIMP (measured along the text), followed by the dimension's text.
-  void dimension7(const zdimitem* d) {
+  void writedimension(const zdimitem* d) {
     const zdimpoints& p = d->pts;
     const ztextcell& c = d->cell;
     const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, p.g.x, p.g.y, p.h.x, p.h.y,
@@ -1564,7 +1564,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("MAIN");
   }
   zrulerun pending(run);
-  auto records = [&](const zitem* list, int override) { out.rules(list, override); };
+  auto records = [&](const zitem* list, int override) { out.writerulerecords(list, override); };
   auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       pending.add(item, records);
@@ -1933,7 +1933,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   auto records = [&](const zitem* list, int override) {
     const bool framed = inpath && list != nullptr && pathrule(list);
     if (framed) out.put("RULE START " + std::to_string(ruleendstate(run, list, false)));
-    out.rules(list, override);
+    out.writerulerecords(list, override);
     if (framed) out.put("RULE END " + std::to_string(ruleendstate(run, list, true)));
   };
   // DDES3 writes an item only when its tuning has a record for it under the
@@ -1954,9 +1954,9 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     } else if (item->type == ITEM_TEXT) {
       if (pending.layercheck(item)) out.text7(astext(item));
     } else if (item->type == ITEM_ARROW) {
-      if (pending.layercheck(item)) out.arrow7(asarrow(item));
+      if (pending.layercheck(item)) out.writearrowrecord(asarrow(item));
     } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
-      if (pending.layercheck(item)) out.dimension7(static_cast<const zdimitem*>(item));
+      if (pending.layercheck(item)) out.writedimension(static_cast<const zdimitem*>(item));
     }
   };
   auto call = [&](const zincludeplace& at) {
