@@ -923,7 +923,11 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   if (transform != nullptr) out.transform = *transform;
   // The command's item filter is made for the document like any command's;
   // the walk itself takes every item kind.
-  if (section != nullptr && section->document != nullptr) initselfilter(section->document, 0);
+  if (section != nullptr && section->document != nullptr) {
+    initselfilter(section->document, 0);
+    // Only its check of the command's keywords counts: its blocks go back.
+    idelseldata_impl(&commandfilter);
+  }
   if (!msgok()) return 0;
   readexporttuning(kind, -1, tuningname, &out.tuning);
   clearmsg();

@@ -2036,7 +2036,11 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   }
   // The command's item filter is made for the document like any command's;
   // the walk itself takes every item kind.
-  if (section != nullptr && section->document != nullptr) initselfilter(section->document, 0);
+  if (section != nullptr && section->document != nullptr) {
+    initselfilter(section->document, 0);
+    // Only its check of the command's keywords counts: its blocks go back.
+    idelseldata_impl(&commandfilter);
+  }
   if (!msgok()) return 0;
   readexporttuning(format, -1, tuning, &run.tuning);
   if (format == 4) readexporttuning(format, 20, tuning, &run.dimtuning);

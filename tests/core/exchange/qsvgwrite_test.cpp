@@ -517,4 +517,5 @@ TEST(QsvgNicks, OneListPerRuleFromItsBridges) {
       << q;
   EXPECT_NE(q.find("<Nicks d=\"N80.000 20.000 4.000 1.000 0.000\"/>"), std::string::npos) << q;
   std::remove(file.c_str());
+  freedoc(&doc);
 }
