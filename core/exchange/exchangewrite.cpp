@@ -15,6 +15,7 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfout.h"
+#include "platform/base/codepage.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exportnames.h"
 #include "core/exchange/exporttuning.h"
@@ -1644,73 +1645,99 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
 // line, braces the reader would take for codes escaped, at most 255 visible
 // characters (a cut text ends in "***").
 std::string ddestextconvert(const std::string& in, int* lines, int* keptlines, bool diameter) {
+  // The limit is on the bytes of the record's text as the reader counts
+  // them (an escape takes two, a double-byte character two), line breaks
+  // not counted. Nothing is cut inside an escape or a character: a piece
+  // that would cross the limit is where the text is cut.
+  constexpr size_t kLimit = 255;
+  struct zpiece {
+    size_t at;
+    bool linebreak;
+  };
+  std::vector<zpiece> pieces;
   std::string out;
-  size_t visible = 0, limitpos = std::string::npos;
+  size_t used = 0;
+  bool truncated = false;
   int trailing = 0;
   int count = 1;
-  auto add = [&](const std::string& piece, bool counts) {
-    if (counts) {
-      visible += 1;
-      trailing = 0;
-      if (visible == 256 && limitpos == std::string::npos) limitpos = out.size();
+  auto add = [&](const std::string& piece) {
+    if (truncated) return;
+    if (used + piece.size() > kLimit) {
+      truncated = true;
+      return;
     }
+    used += piece.size();
+    trailing = 0;
+    pieces.push_back({out.size(), false});
     out += piece;
   };
   for (size_t i = 0; i < in.size(); ++i) {
     const char c = in[i];
     if (in.compare(i, 4, "{nl}") == 0) {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out += "\\\n";
-      ++trailing;
       ++count;
       i += 3;
+      if (truncated) continue;
+      while (!pieces.empty() && !pieces.back().linebreak && out.size() == pieces.back().at + 1 && out.back() == ' ') {
+        out.pop_back();
+        pieces.pop_back();
+        --used;
+      }
+      pieces.push_back({out.size(), true});
+      out += "\\\n";
+      ++trailing;
       continue;
     }
     // A closing diameter word (as the DXF reader turns its diameter sign)
     // becomes the DDES diameter code.
     if (diameter && in.compare(i, std::string::npos, " DIA") == 0) {
-      add("{D}", true);
+      add("{D}");
       break;
     }
     if (c == '{') {
       if (in.compare(i, 3, "{o}") == 0 || in.compare(i, 3, "{O}") == 0 || in.compare(i, 3, "{r}") == 0 ||
           in.compare(i, 3, "{R}") == 0) {
-        add(std::string("{") + static_cast<char>(std::toupper(static_cast<unsigned char>(in[i + 1]))) + "}", true);
+        add(std::string("{") + static_cast<char>(std::toupper(static_cast<unsigned char>(in[i + 1]))) + "}");
         i += 2;
         continue;
       }
-      int a = 0, b = 0, d = 0, used = 0;
-      if (std::sscanf(in.c_str() + i, "{%d+%d/%d}%n", &a, &b, &d, &used) == 3 && used > 0) {
-        add("{", true);
+      int a = 0, b = 0, d = 0, used2 = 0;
+      if (std::sscanf(in.c_str() + i, "{%d+%d/%d}%n", &a, &b, &d, &used2) == 3 && used2 > 0) {
+        add("{");
         continue;
       }
-      add("\\{", true);
+      add("\\{");
       continue;
     }
     if (c == '\\') {
-      add("\\\\", true);
+      add("\\\\");
       continue;
     }
-    add(std::string(1, c), true);
+    if (qb::isleadbyte(static_cast<uint8_t>(c)) && i + 1 < in.size()) {
+      add(in.substr(i, 2));
+      ++i;
+      continue;
+    }
+    add(std::string(1, c));
   }
-  if (limitpos != std::string::npos) {
-    out.resize(limitpos);
-    trailing = 0;
+  // Line breaks that nothing follows are dropped, also where the text was
+  // cut.
+  int removed = 0;
+  while (trailing-- > 0 && !pieces.empty() && pieces.back().linebreak) {
+    out.resize(pieces.back().at);
+    pieces.pop_back();
+    ++removed;
+  }
+  if (truncated) {
     // The last three characters become "*", line breaks left standing.
     int marked = 0;
-    for (size_t k = out.size(); k > 0 && marked < 3; --k) {
-      if (out[k - 1] == '\n') {
-        --k;
-        continue;
-      }
-      out[k - 1] = '*';
+    for (size_t k = pieces.size(); k > 0 && marked < 3; --k) {
+      if (pieces[k - 1].linebreak) continue;
+      const size_t at = pieces[k - 1].at;
+      const size_t end = k < pieces.size() ? pieces[k].at : out.size();
+      out.replace(at, end - at, "*");
+      for (size_t j = k; j < pieces.size(); ++j) pieces[j].at -= end - at - 1;
       ++marked;
     }
-  }
-  int removed = 0;
-  while (trailing-- > 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, "\\\n") == 0) {
-    out.resize(out.size() - 2);
-    ++removed;
   }
   if (!out.empty() && out.back() == '\\' && (out.size() < 2 || out[out.size() - 2] != '\\')) out += ' ';
   if (lines != nullptr) *lines = count;
