@@ -103,6 +103,8 @@ struct zexportrun {
   zsize_tag window = {0, 0, 0, 0};
   // The one-ups; includes are written as their calls, not walked into.
   bool useoneups = false;
+  // Includes are walked into even so (a DDES2 one-up's own includes).
+  bool inlineincludes = false;
   std::vector<zoneup> oneups;
   int dimensions = 0;  // dimension items the layer collection met
   mutable zgroupstate group;  // of the walk under way
@@ -263,7 +265,8 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
     if (item == nullptr) break;
     leavegroups(search->sectionlevel, &group);
     if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
-      if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
+      if (run.useoneups && !run.inlineincludes && clip && item->type == ITEM_SECTION &&
+          assection(item)->include != 0) {
         const zfilterlevel* level = search->filterlevel;
         if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
         skipsearchnode(search);
@@ -347,10 +350,11 @@ int findoneup(const std::vector<zoneup>& list, const zincludeplace& at) {
 void enteroneup(zexportrun* run, const zoneup& e, zenviron* env);
 
 // The distinct one-ups of the run's section, and the number of placements
-// that mirror and turn. DXF blocks may insert other blocks, so there the
-// one-ups' own includes are collected too (each walked once): a design
-// placed inside a placed design is written as an INSERT in its block
-// instead of being lost.
+// that mirror and turn. A one-up's sub-design may call other sub-designs,
+// so the one-ups' own includes are collected too (each walked once): a
+// design placed inside a placed design is written as a call in its
+// sub-design instead of being lost. DDES2 lists only the main design's
+// calls; there a one-up's own includes are written as part of it.
 void collectoneups(zexportrun* run) {
   run->oneups.clear();
   run->mirroredturned = 0;
@@ -369,7 +373,7 @@ void collectoneups(zexportrun* run) {
     run->oneups.push_back(e);
   };
   walkitems(*run, [](zitem*) {}, true, add);
-  if (run->kind != 4) return;
+  if (run->kind == 2) return;
   nested = true;
   const zenviron* mainenv = run->env;
   const ztransform_tag mainplace = run->transform;
@@ -1609,7 +1613,9 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     } else {
       out.put("SUB," + oneupname(e));
     }
+    run.inlineincludes = run.kind == 2;
     walkitems(run, visit, true, call);
+    run.inlineincludes = false;
     pending.flush(records);
     out.put("END");
     run.env = mainenv;
