@@ -126,7 +126,7 @@ int iWriteQSVG(zdoc_tag* doc, zview_tag* view, const char* path) {
     if (doc == nullptr) return -1;
     const ztransform_tag identity{0, 0, 1, 0, 0, 1};
     // The view's font, the default one without a view.
-    return writeqsvgfile(&doc->workenv, path, true, &identity,
+    return writeqsvgdoc(&doc->workenv, path, true, &identity,
                          findfontname(view != nullptr ? view->stylename : ""));
   });
 }

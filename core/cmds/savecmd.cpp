@@ -330,17 +330,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
     }
     if (!msgok()) {
     } else if (haskey(KEY_SVG) || haskey(KEY_RUXOSVG)) {
-      // The font of the texts the document holds no font for: the STYle
-      // keyword's, else the plotted view's inside a plot, else the default.
-      char fontname[260] = {};
-      if (haskey(KEY_STYLE)) {
-        getkeypath(KEY_STYLE, fontname);
-      } else if ((gwork->parsedcmd.cmdcode == VERB_PLOT || gwork->parsedcmd.cmdcode == VERB_MPLOT) &&
-                 view != nullptr) {
-        std::memcpy(fontname, view->stylename, sizeof fontname - 1);
-      }
-      zfont* font = msgok() ? findfontname(fontname) : nullptr;
-      if (msgok() && writeqsvgfile(&saveenv, target, haskey(KEY_RUXOSVG), &transform, font) == -1 && msgok())
+      if (outputsvgfile(&saveenv, target, haskey(KEY_RUXOSVG), &transform) == -1 && msgok())
         setmsg("UIFWRT");
     } else if (haskey(KEY_PDF)) {
       setmsg("PDFINT");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,8 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/exportnames.h"
+#include "core/geom/boxclip.h"
+#include "core/geom/itempieces.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/exchange/psfontname.h"
@@ -53,6 +56,8 @@
 namespace {
 
 constexpr double kPoints = 72.0 / 25.4;
+constexpr size_t kMaxLayers = 100;  // names in the layer table
+constexpr size_t kMaxFonts = 39;    // names in the header's font list
 
 struct aiout {
   FILE* f = nullptr;
@@ -148,15 +153,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   bool inside = false;
   // The class of the top-level section (the layer) the walk is in.
   int layerclass = 0;
-  auto keep = [&](zitem* item) {
-    if (holdback && heldbackrule(item)) {
-      zitem* next = item->next;
-      item->next = nullptr;
-      zitem* copy = icopyitemlist_impl(item, nullptr);
-      item->next = next;
-      appenditemtail(copy, &later, &latertail);
-      return;
-    }
+  auto pass = [&](zitem* item) {
     if (group.present() && item->type == ITEM_LINE) {
       zitem* next = item->next;
       item->next = nullptr;
@@ -189,6 +186,33 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
       }
     }
     visit(item, group.present(), layerclass, group);
+  };
+  // With a window only what lies inside it is written: rules cut at its
+  // edges, texts whose cell reaches into it.
+  auto clipped = [&](zitem* item) {
+    if (!out.haswindow || (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_TEXT)) {
+      pass(item);
+      return;
+    }
+    zitem* next = item->next;
+    item->next = nullptr;
+    zitem* copy = icopyitemlist_impl(item, nullptr);
+    item->next = next;
+    zitem* pieces = nullptr;
+    iclipitem_impl(copy, &out.window, &pieces);
+    for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) pass(p);
+    idelitemlist_impl(&pieces);
+  };
+  auto keep = [&](zitem* item) {
+    if (holdback && heldbackrule(item)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      appenditemtail(copy, &later, &latertail);
+      return;
+    }
+    clipped(item);
   };
   startsearch(out.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
   while (msgok() && search != nullptr) {
@@ -236,6 +260,8 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   }
   initstyle(&group);
   offsetlaterchains(out.env != nullptr ? out.env->document : nullptr, &later);
+  // The chains are cut at the window once they lie where they are drawn.
+  if (out.haswindow) later = cliplist(later, &out.window);
   for (zitem* p = later; p != nullptr && msgok(); p = p->next) visit(p, false, 0, group);
   idelitemlist_impl(&later);
 }
@@ -353,7 +379,7 @@ zcoord_tag pathend(const zitem* item) {
 
 // The segments of a line, arc (as Bezier curves) or Bezier curve, with a
 // move to its start when a path begins there.
-void pathsegments(const aiout& out, const zitem* item, bool move) {
+void writeaisegment(const aiout& out, const zitem* item, bool move) {
   const zcoord_tag s = pathstart(item);
   if (move) out.line(out.num(s.x) + " " + out.num(s.y) + " m");
   if (item->type == ITEM_BEZIER) {
@@ -394,7 +420,7 @@ void classcolour(const aiout& out, int cls, const char* processop, const char* c
 // A text fills in its record's colour when the record names its code; in a
 // painted group the group's stroke comes first and its fill class's colour
 // stands in for a record that does not name the code.
-void textline(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
+void writeaitext(const aiout& out, const ztextitem* t, int textcode, int textflag, const zgroupstate* group,
               const std::string& font) {
   const double h = t->cell.size;
   if (!(h > 0.005) || !std::isfinite(t->cell.anchorx) || !std::isfinite(t->cell.anchory)) return;
@@ -422,7 +448,9 @@ void textline(const aiout& out, const ztextitem* t, int textcode, int textflag, 
   }
   if (group == nullptr) {
     fillcolour(out, exact ? r : nullptr);
-  } else if (group->fillclass >= 1 && !(group->fillclass == 991 && out.kind == 6)) {
+  } else if (group->fillclass >= 1 && group->fillclass != 991) {
+    // A text's style is that of Illustrator 8 in both versions: an image
+    // group gives it no fill.
     if (exact) fillcolour(out, r);
     else classcolour(out, group->fillclass, "k", "x");
   }
@@ -550,7 +578,7 @@ std::vector<zpt> cutring(const std::vector<zpt>& ring, const std::vector<zpt>& q
 
 // The clip path of an image: 0 when nothing of it shows (nothing written),
 // 1 for a clip that "Q" must close, 2 when no clip is needed.
-int aiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>& quad, std::string* text) {
+int writeaiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>& quad, std::string* text) {
   const char* open = "0 O\n0 g\n0 XR\n";
   if (clipitems == nullptr) {
     *text += open;
@@ -583,7 +611,7 @@ int aiclippath(const aiout& out, const zitem* clipitems, const std::vector<zpt>&
 
 // The raster's opening: its matrix from the corners P0 (origin), P1 (end
 // of the first row direction) and P2 (where the rows start).
-void airasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt p1, zpt p2, std::string* text) {
+void writeairasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt p1, zpt p2, std::string* text) {
   const double l1 = std::hypot(p1.x - p0.x, p1.y - p0.y), l2 = std::hypot(p2.x - p0.x, p2.y - p0.y);
   const double e1x = l1 > 0 ? (p1.x - p0.x) / l1 : 1, e1y = l1 > 0 ? (p1.y - p0.y) / l1 : 0;
   const double e2x = l2 > 0 ? (p2.x - p0.x) / l2 : 0, e2y = l2 > 0 ? (p2.y - p0.y) / l2 : 1;
@@ -603,7 +631,7 @@ void airasterbegin(const aiout& out, int32_t rows, int32_t columns, zpt p0, zpt 
   *text += "XI\n";
 }
 
-void airasterend(std::string* text) { *text += "%%EndData\nXH\n%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"; }
+void writeairasterend(std::string* text) { *text += "%%EndData\nXH\n%AI5_EndRaster\nF\n/BBAccumRotation (0.000000) XT\n"; }
 
 // Raster data lines: every pixel as its three colour bytes taken from 255
 // and a black byte, in lines of 60 lower-case hexadecimal digits.
@@ -612,13 +640,8 @@ struct zhexlines {
   FILE* f;  // where the lines go once enough of them wait
   std::string digits;
   void pixel(const uint8_t rgb[3]) {
-    static const char hex[] = "0123456789abcdef";
-    for (int k = 0; k < 3; ++k) {
-      const int v = 255 - rgb[k];
-      digits.push_back(hex[v >> 4]);
-      digits.push_back(hex[v & 15]);
-    }
-    digits += "00";
+    for (int k = 0; k < 3; ++k) appendhexbyte(static_cast<unsigned char>(255 - rgb[k]), &digits);
+    appendhexbyte(0, &digits);
     if (digits.size() >= 60) flush(60);
   }
   void flush(size_t n) {
@@ -638,7 +661,7 @@ struct zhexlines {
 // then either its own pixels (an upright, undistorted image) or a rendering
 // of it over the area it covers, written to the file as it is made. False
 // when nothing of it shows; without a file only that is found out.
-bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
+bool writeaiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   std::string text;
   if (image->width <= 0 || image->height <= 0) return false;
   for (const zcoord_tag& q : image->corners)
@@ -692,7 +715,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   };
   const bool render = n1 > 1 || n2 > 1 || slanted(p[0], p[1]) || slanted(p[0], p[2]);
   const std::vector<zpt> quad = {p[0], p[1], p[3], p[2]};
-  const int clipped = aiclippath(out, clip, quad, &text);
+  const int clipped = writeaiclippath(out, clip, quad, &text);
   if (clipped == 0 || f == nullptr) {
     idelitemlist_impl(&clip);
     return clipped != 0;
@@ -700,7 +723,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
   zhexlines hex{&text, f, {}};
   uint8_t rgb[3];
   if (!render) {
-    airasterbegin(out, image->height, image->width, p[0], p[1], p[2], &text);
+    writeairasterbegin(out, image->height, image->width, p[0], p[1], p[2], &text);
     for (int32_t r = 0; r < image->height; ++r)
       for (int32_t c = 0; c < image->width; ++c) {
         if (!getimagepixel(image, r, c, rgb)) rgb[0] = rgb[1] = rgb[2] = 255;
@@ -731,7 +754,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
     const double size = std::max(w, h) / std::max(image->width, image->height);
     const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>(h / size + 0.5));
     const int32_t columns = std::max<int32_t>(1, static_cast<int32_t>(w / size + 0.5));
-    airasterbegin(out, rows, columns, {x0, y0}, {x1, y0}, {x0, y1}, &text);
+    writeairasterbegin(out, rows, columns, {x0, y0}, {x1, y0}, {x0, y1}, &text);
     // Each output pixel is sampled through the inverse of the image's corner
     // mapping (all four corners, so a distorted image keeps its shape) and
     // blends the four image pixels around that point by their distance:
@@ -753,7 +776,7 @@ bool aiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE* f) {
       }
   }
   hex.finish();
-  airasterend(&text);
+  writeairasterend(&text);
   if (clipped == 1) text += "Q\n";
   std::fputs(text.c_str(), f);
   idelitemlist_impl(&clip);
@@ -779,7 +802,7 @@ void classcolour(const aiout& out, int cls, const char* processop, const char* c
 
 // An arrow as paths: its shaft stroked with round caps, its head filled,
 // both in the colour of the group's fill class.
-void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool ingroup, int fillclass) {
+void writeaiarrow(const aiout& out, const zarrowitem* arrow, int layerclass, bool ingroup, int fillclass) {
   double width = 0;
   int code = ingroup ? 14 : 20;
   findexportrecord(&out.tuning, layerclass, nullptr, &code, nullptr, &width, nullptr);
@@ -831,7 +854,7 @@ void arrowpaths(const aiout& out, const zarrowitem* arrow, int layerclass, bool 
     }
     if (move || std::fabs(g.startx - at.x) >= 0.005 || std::fabs(g.starty - at.y) >= 0.005)
       out.line(out.num(g.startx) + " " + out.num(g.starty) + " m");
-    pathsegments(out, l, false);
+    writeaisegment(out, l, false);
     at = {g.endx, g.endy};
   }
   if (mark != -1) out.line(mark == 2 ? "f" : "S");
@@ -861,7 +884,7 @@ void grouppathstyle(const aiout& out, const zgroupstate& g) {
 
 // What ends a path: a stroke, a fill, both, or (an image group's own
 // outline in Illustrator 8) nothing.
-const char* paintop(const aiout& out, const zgroupstate* g) {
+const char* writeaipaintop(const aiout& out, const zgroupstate* g) {
   if (g == nullptr) return "S";
   if (g->strokemode > 0) return g->fillclass > 0 ? "B" : "S";
   if (g->fillclass == 991 && out.kind == 6) return "";
@@ -874,7 +897,7 @@ void text(const aiout& out, const ztextitem* t, int textcode, int textflag, cons
   zplotlist lines;
   textitemruns(out.env->document, t, &lines);
   for (zitem* p = lines.head; p != nullptr; p = p->next)
-    if (p->type == ITEM_TEXT) textline(out, static_cast<const ztextitem*>(p), textcode, textflag, group, font);
+    if (p->type == ITEM_TEXT) writeaitext(out, static_cast<const ztextitem*>(p), textcode, textflag, group, font);
   idelitemlist_impl(&lines.head);
 }
 
@@ -898,9 +921,17 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   out.kind = kind;
   out.env = section;
   if (transform != nullptr) out.transform = *transform;
+  // The command's item filter is made for the document like any command's;
+  // the walk itself takes every item kind.
+  if (section != nullptr && section->document != nullptr) {
+    initselfilter(section->document, 0);
+    // Only its check of the command's keywords counts: its blocks go back.
+    idelseldata_impl(&commandfilter);
+  }
+  if (!msgok()) return 0;
   readexporttuning(kind, -1, tuningname, &out.tuning);
   clearmsg();
-  out.decimals = out.tuning.header[0] > 0 && out.tuning.header[0] <= 9 ? out.tuning.header[0] : 3;
+  out.decimals = std::clamp(out.tuning.header[0], 0, 15);
   // The EPSF keyword's second value is the resolution of image rasters.
   if (haskey(KEY_EPSF) && keyslot(KEY_EPSF).valuecount >= 2) {
     const double r = cmdvalue(keyslot(KEY_EPSF).firstvalue + 1);
@@ -914,7 +945,18 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     zcoord_tag p1{}, p2{};
     getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
     if (msgok()) {
-      const zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
+      zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
+      // Each side that lies within 15 mm inside the design's edge or beyond
+      // it moves out by 1.5 mm, so that rules on the edge stay whole; the
+      // drawing is cut at the window so grown and it is the file's box.
+      const zsize_tag design =
+          section != nullptr && section->node != nullptr ? section->node->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+      if (design.xmin <= design.xmax && design.ymin <= design.ymax && design.xmin < 1e10f) {
+        if (box.xmin <= design.xmin + 15) box.xmin -= 1.5f;
+        if (box.xmax >= design.xmax - 15) box.xmax += 1.5f;
+        if (box.ymin <= design.ymin + 15) box.ymin -= 1.5f;
+        if (box.ymax >= design.ymax - 15) box.ymax += 1.5f;
+      }
       itransextent_impl(&out.transform, &box, &out.window);
       out.haswindow = true;
       windowbox = box;
@@ -979,7 +1021,9 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
         textfont = psfontname(font);
         bool known = false;
         for (const auto& f : fonts) known = known || f.first == textfont;
-        if (!known) fonts.push_back({textfont, istruetypefont(font)});
+        // The header names at most 39 fonts; a text of a further font
+        // still names its own.
+        if (!known && fonts.size() < kMaxFonts) fonts.push_back({textfont, istruetypefont(font)});
       }
     }
     if (code == -2) return;
@@ -987,13 +1031,16 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     size_t k = 0;
     while (k < names.size() && names[k] != layer) ++k;
     if (k == names.size()) {
+      // The layer table is full: what would go on a further layer is not
+      // written.
+      if (names.size() >= kMaxLayers) return;
       names.push_back(layer);
       flags.push_back(r != nullptr ? r->layerflag : 0);
       ++layercount;
     }
     if (image) {
       zimageitem* im = static_cast<zimageitem*>(item);
-      if (!aiimage(out, im, group, nullptr)) return;
+      if (!writeaiimage(out, im, group, nullptr)) return;
       for (const zcoord_tag& c : im->corners) grow(c.x, c.y);
       zitem* next = item->next;
       item->next = nullptr;
@@ -1103,20 +1150,47 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   });
   flushspecial();
   idelitemlist_impl(&special);
+  // The layers come in the order the tuning names them, each with the flag
+  // of the first record that names it; a layer no record names (the "0" of
+  // items without a record layer) follows in the order it was met.
+  {
+    std::vector<size_t> order(names.size());
+    std::vector<size_t> rank(names.size());
+    std::vector<int> firstflag(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+      order[k] = k;
+      rank[k] = SIZE_MAX / 2 + k;
+      firstflag[k] = flags[k];
+      size_t pos = 0;
+      for (const zexporttunerecord* t = out.tuning.records; t != nullptr; t = t->next, ++pos) {
+        if (names[k] == t->layer) {
+          rank[k] = pos;
+          firstflag[k] = t->layerflag;
+          break;
+        }
+      }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+    std::vector<int> place(names.size());
+    std::vector<std::string> sortednames;
+    std::vector<int> sortedflags;
+    for (size_t i = 0; i < order.size(); ++i) {
+      place[order[i]] = static_cast<int>(i);
+      sortednames.push_back(names[order[i]]);
+      sortedflags.push_back(firstflag[order[i]]);
+    }
+    names.swap(sortednames);
+    flags.swap(sortedflags);
+    for (zentry& x : entries)
+      if (x.layer >= 0) x.layer = place[static_cast<size_t>(x.layer)];
+  }
   // The drawing box: the window, each side that lies within 15 mm inside
   // the design's edge or beyond it moved out by 1.5 mm; else the section's
   // extent. Both under the placement.
   const zsize_tag design = section->node != nullptr ? section->node->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
   const bool hasdesign = design.xmin <= design.xmax && design.ymin <= design.ymax && design.xmin < 1e10f;
   if (out.haswindow) {
-    zsize_tag w = windowbox;
-    if (hasdesign) {
-      if (w.xmin <= design.xmin + 15) w.xmin -= 1.5f;
-      if (w.xmax >= design.xmax - 15) w.xmax += 1.5f;
-      if (w.ymin <= design.ymin + 15) w.ymin -= 1.5f;
-      if (w.ymax >= design.ymax - 15) w.ymax += 1.5f;
-    }
-    itransextent_impl(&out.transform, &w, &e);
+    itransextent_impl(&out.transform, &windowbox, &e);
   } else if (hasdesign) {
     itransextent_impl(&out.transform, &design, &e);
   }
@@ -1134,10 +1208,7 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   const std::string build(gwork->buildtext, strnlen(gwork->buildtext, sizeof gwork->buildtext));
   if (user.empty()) out.line("%%For: (PlenorCAD)");
   else out.line("%%For: (Ruxo-Graphics - PlenorCAD " + version + " " + build + "," + user + ")");
-  std::string title = filename;
-  const size_t cut = title.find_last_of("/\\:");
-  if (cut != std::string::npos) title.erase(0, cut + 1);
-  out.line("%%Title: (" + psbody(title) + ")");
+  out.line("%%Title: (" + psbody(exportdesignname(filename)) + ")");
   // Tuning number 11 of exactly 1 leaves the date out (2 drops only the
   // die formats' "Created by" line).
   if (out.tuning.header[10] != 1) {
@@ -1204,18 +1275,18 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
             close();
             if (x.grouped) grouppathstyle(out, x.group);
             else recordpathstyle(out, x.item);
-            paint = paintop(out, x.grouped ? &x.group : nullptr);
+            paint = writeaipaintop(out, x.grouped ? &x.group : nullptr);
             open = &x;
           }
-          pathsegments(out, x.item, !follows);
+          writeaisegment(out, x.item, !follows);
           end = pathend(x.item);
           continue;
         }
         close();
         if (x.item->type == ITEM_IMAGE)
-          aiimage(out, static_cast<zimageitem*>(x.item), x.group, out.f);
+          writeaiimage(out, static_cast<zimageitem*>(x.item), x.group, out.f);
         else if (x.item->type == ITEM_ARROW)
-          arrowpaths(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
+          writeaiarrow(out, static_cast<const zarrowitem*>(x.item), x.textflag, x.textcode == 14, x.fillclass);
         else
           text(out, static_cast<const ztextitem*>(x.item), x.textcode, x.textflag, x.grouped ? &x.group : nullptr,
                x.font);

@@ -75,7 +75,7 @@ bool recordcff2name(zdoc_tag* doc, const std::string& base, const std::string& n
 
 }  // namespace
 
-void scancff2file(const char* filename, zdoc_tag* doc, const zvarpath* record, bool calls) {
+void scancff2(const char* filename, zdoc_tag* doc, const zvarpath* record, bool calls) {
   std::string base;
   if (record != nullptr && !resetscanrecord(doc, record, &base)) return;
   char code[6];

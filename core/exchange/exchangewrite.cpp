@@ -15,6 +15,7 @@
 
 #include "core/cmds/exchange.h"
 #include "core/exchange/dxfout.h"
+#include "platform/base/codepage.h"
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exportnames.h"
 #include "core/exchange/exporttuning.h"
@@ -102,6 +103,8 @@ struct zexportrun {
   zsize_tag window = {0, 0, 0, 0};
   // The one-ups; includes are written as their calls, not walked into.
   bool useoneups = false;
+  // Includes are walked into even so (a DDES2 one-up's own includes).
+  bool inlineincludes = false;
   std::vector<zoneup> oneups;
   int dimensions = 0;  // dimension items the layer collection met
   mutable zgroupstate group;  // of the walk under way
@@ -199,7 +202,7 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
         item = recoded;
       }
     }
-    if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+    if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER || item->type == ITEM_TEXT)) {
       zitem* next = item->next;
       item->next = nullptr;
       zitem* copy = icopyitemlist_impl(item, nullptr);
@@ -262,7 +265,8 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
     if (item == nullptr) break;
     leavegroups(search->sectionlevel, &group);
     if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
-      if (run.useoneups && clip && item->type == ITEM_SECTION && assection(item)->include != 0) {
+      if (run.useoneups && !run.inlineincludes && clip && item->type == ITEM_SECTION &&
+          assection(item)->include != 0) {
         const zfilterlevel* level = search->filterlevel;
         if (level != nullptr && level->document != nullptr) onincl(zincludeplace{level->document, level->transform});
         skipsearchnode(search);
@@ -346,10 +350,11 @@ int findoneup(const std::vector<zoneup>& list, const zincludeplace& at) {
 void enteroneup(zexportrun* run, const zoneup& e, zenviron* env);
 
 // The distinct one-ups of the run's section, and the number of placements
-// that mirror and turn. DXF blocks may insert other blocks, so there the
-// one-ups' own includes are collected too (each walked once): a design
-// placed inside a placed design is written as an INSERT in its block
-// instead of being lost.
+// that mirror and turn. A one-up's sub-design may call other sub-designs,
+// so the one-ups' own includes are collected too (each walked once): a
+// design placed inside a placed design is written as a call in its
+// sub-design instead of being lost. DDES2 lists only the main design's
+// calls; there a one-up's own includes are written as part of it.
 void collectoneups(zexportrun* run) {
   run->oneups.clear();
   run->mirroredturned = 0;
@@ -368,7 +373,7 @@ void collectoneups(zexportrun* run) {
     run->oneups.push_back(e);
   };
   walkitems(*run, [](zitem*) {}, true, add);
-  if (run->kind != 4) return;
+  if (run->kind == 2) return;
   nested = true;
   const zenviron* mainenv = run->env;
   const ztransform_tag mainplace = run->transform;
@@ -1079,20 +1084,6 @@ int writedxf(zexportrun& run, const char* path, bool inch, const char* format, b
   return 1;
 }
 
-// The main design's name: the file name without its folder, blanks as "_",
-// without the exchange extensions.
-std::string designname(const char* path) {
-  std::string n = path != nullptr ? path : "";
-  const size_t slash = n.find_last_of("/\\");
-  if (slash != std::string::npos) n = n.substr(slash + 1);
-  replaceblanks(&n);
-  for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
-    const size_t l = std::strlen(ext);
-    if (n.size() >= l && strcasecmp(n.c_str() + n.size() - l, ext) == 0) n.resize(n.size() - l);
-  }
-  return n;
-}
-
 std::string creationtext() {
   ztimestamp stamp{};
   timestamptext(&stamp);
@@ -1191,7 +1182,7 @@ class zdietextwriter {
   // The code a special rule's pattern is written with, when above 0.
   int overridecode = 0;
   // The records of a run of rules.
-  void rules(const zitem* list, int override) {
+  void writerulerecords(const zitem* list, int override) {
     overridecode = override;
     for (const zitem* p = list; p != nullptr; p = p->next) {
       if (p->type != ITEM_LINE) continue;
@@ -1284,7 +1275,7 @@ class zdietextwriter {
     // reference, circles and corners too: without it the record after
     // them would be read as their layout.
     if (codetext.empty() || codetext[0] == '-' || codetext == "0") bridgeline.clear();
-    const std::string layer = layername(l->typecode);
+    const std::string layer = exportlayername(l->typecode);
     const std::string wt = width(w);
     // Bridges: evenly spread ones as their count and width, bridges at
     // insets, at their own places or of their own widths on one side
@@ -1371,7 +1362,7 @@ class zdietextwriter {
     }
     put(body.substr(from));
   }
-  void arrow7(const zarrowitem* a) {
+  void writearrowrecord(const zarrowitem* a) {
     const double v[] = {a->end.x, a->end.y, a->start.x, a->start.y, a->headsize / 1.1};
     for (double x : v) {
       if (!std::isfinite(x)) return;
@@ -1382,7 +1373,7 @@ class zdietextwriter {
   }
   // Linear dimensions as DIMH (horizontal, or measured across the text) or
   // DIMP (measured along the text), followed by the dimension's text.
-  void dimension7(const zdimitem* d) {
+  void writedimension(const zdimitem* d) {
     const zdimpoints& p = d->pts;
     const ztextcell& c = d->cell;
     const double v[] = {p.a.x, p.a.y, p.b.x, p.b.y, p.g.x, p.g.y, p.h.x, p.h.y,
@@ -1444,7 +1435,7 @@ class zdietextwriter {
     put(converted.substr(from));
   }
   // The DDES3 layer of a rule by its rule type.
-  std::string layername(int code) const {
+  std::string exportlayername(int code) const {
     const int mode = run_.env->document != nullptr ? run_.env->document->docmode : 1;
     if (code >= 100 && code <= 111) return "COUNTER";
     if ((code >= 120 && code <= 134) || code == 225 || code == 226) return "SAMPLE";
@@ -1530,7 +1521,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
   if (!out.ok()) return -1;
   zsize_tag extent;
   collectlayers(&run, &extent);
-  const std::string name = designname(path);
+  const std::string name = exportdesignname(path);
   const bool created = run.tuning.header[10] == 0;
   const bool notice = run.tuning.header[3] >= 1 && run.mirroredturned >= 1;
   if (run.kind == 1) {
@@ -1578,7 +1569,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("MAIN");
   }
   zrulerun pending(run);
-  auto records = [&](const zitem* list, int override) { out.rules(list, override); };
+  auto records = [&](const zitem* list, int override) { out.writerulerecords(list, override); };
   auto visit = [&](zitem* item) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       pending.add(item, records);
@@ -1622,7 +1613,9 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     } else {
       out.put("SUB," + oneupname(e));
     }
+    run.inlineincludes = run.kind == 2;
     walkitems(run, visit, true, call);
+    run.inlineincludes = false;
     pending.flush(records);
     out.put("END");
     run.env = mainenv;
@@ -1658,73 +1651,99 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
 // line, braces the reader would take for codes escaped, at most 255 visible
 // characters (a cut text ends in "***").
 std::string ddestextconvert(const std::string& in, int* lines, int* keptlines, bool diameter) {
+  // The limit is on the bytes of the record's text as the reader counts
+  // them (an escape takes two, a double-byte character two), line breaks
+  // not counted. Nothing is cut inside an escape or a character: a piece
+  // that would cross the limit is where the text is cut.
+  constexpr size_t kLimit = 255;
+  struct zpiece {
+    size_t at;
+    bool linebreak;
+  };
+  std::vector<zpiece> pieces;
   std::string out;
-  size_t visible = 0, limitpos = std::string::npos;
+  size_t used = 0;
+  bool truncated = false;
   int trailing = 0;
   int count = 1;
-  auto add = [&](const std::string& piece, bool counts) {
-    if (counts) {
-      visible += 1;
-      trailing = 0;
-      if (visible == 256 && limitpos == std::string::npos) limitpos = out.size();
+  auto add = [&](const std::string& piece) {
+    if (truncated) return;
+    if (used + piece.size() > kLimit) {
+      truncated = true;
+      return;
     }
+    used += piece.size();
+    trailing = 0;
+    pieces.push_back({out.size(), false});
     out += piece;
   };
   for (size_t i = 0; i < in.size(); ++i) {
     const char c = in[i];
     if (in.compare(i, 4, "{nl}") == 0) {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out += "\\\n";
-      ++trailing;
       ++count;
       i += 3;
+      if (truncated) continue;
+      while (!pieces.empty() && !pieces.back().linebreak && out.size() == pieces.back().at + 1 && out.back() == ' ') {
+        out.pop_back();
+        pieces.pop_back();
+        --used;
+      }
+      pieces.push_back({out.size(), true});
+      out += "\\\n";
+      ++trailing;
       continue;
     }
     // A closing diameter word (as the DXF reader turns its diameter sign)
     // becomes the DDES diameter code.
     if (diameter && in.compare(i, std::string::npos, " DIA") == 0) {
-      add("{D}", true);
+      add("{D}");
       break;
     }
     if (c == '{') {
       if (in.compare(i, 3, "{o}") == 0 || in.compare(i, 3, "{O}") == 0 || in.compare(i, 3, "{r}") == 0 ||
           in.compare(i, 3, "{R}") == 0) {
-        add(std::string("{") + static_cast<char>(std::toupper(static_cast<unsigned char>(in[i + 1]))) + "}", true);
+        add(std::string("{") + static_cast<char>(std::toupper(static_cast<unsigned char>(in[i + 1]))) + "}");
         i += 2;
         continue;
       }
-      int a = 0, b = 0, d = 0, used = 0;
-      if (std::sscanf(in.c_str() + i, "{%d+%d/%d}%n", &a, &b, &d, &used) == 3 && used > 0) {
-        add("{", true);
+      int a = 0, b = 0, d = 0, used2 = 0;
+      if (std::sscanf(in.c_str() + i, "{%d+%d/%d}%n", &a, &b, &d, &used2) == 3 && used2 > 0) {
+        add("{");
         continue;
       }
-      add("\\{", true);
+      add("\\{");
       continue;
     }
     if (c == '\\') {
-      add("\\\\", true);
+      add("\\\\");
       continue;
     }
-    add(std::string(1, c), true);
+    if (qb::isleadbyte(static_cast<uint8_t>(c)) && i + 1 < in.size()) {
+      add(in.substr(i, 2));
+      ++i;
+      continue;
+    }
+    add(std::string(1, c));
   }
-  if (limitpos != std::string::npos) {
-    out.resize(limitpos);
-    trailing = 0;
+  // Line breaks that nothing follows are dropped, also where the text was
+  // cut.
+  int removed = 0;
+  while (trailing-- > 0 && !pieces.empty() && pieces.back().linebreak) {
+    out.resize(pieces.back().at);
+    pieces.pop_back();
+    ++removed;
+  }
+  if (truncated) {
     // The last three characters become "*", line breaks left standing.
     int marked = 0;
-    for (size_t k = out.size(); k > 0 && marked < 3; --k) {
-      if (out[k - 1] == '\n') {
-        --k;
-        continue;
-      }
-      out[k - 1] = '*';
+    for (size_t k = pieces.size(); k > 0 && marked < 3; --k) {
+      if (pieces[k - 1].linebreak) continue;
+      const size_t at = pieces[k - 1].at;
+      const size_t end = k < pieces.size() ? pieces[k].at : out.size();
+      out.replace(at, end - at, "*");
+      for (size_t j = k; j < pieces.size(); ++j) pieces[j].at -= end - at - 1;
       ++marked;
     }
-  }
-  int removed = 0;
-  while (trailing-- > 0 && out.size() >= 2 && out.compare(out.size() - 2, 2, "\\\n") == 0) {
-    out.resize(out.size() - 2);
-    ++removed;
   }
   if (!out.empty() && out.back() == '\\' && (out.size() < 2 || out[out.size() - 2] != '\\')) out += ' ';
   if (lines != nullptr) *lines = count;
@@ -1931,7 +1950,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   if (!out.ok()) return -1;
   zsize_tag extent;
   collectlayers(&run, &extent);
-  const std::string name = designname(path);
+  const std::string name = exportdesignname(path);
   const zdoc_tag* doc = run.env->document;
   const bool layout = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
   out.put("DDES3.0");
@@ -1947,7 +1966,7 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
   auto records = [&](const zitem* list, int override) {
     const bool framed = inpath && list != nullptr && pathrule(list);
     if (framed) out.put("RULE START " + std::to_string(ruleendstate(run, list, false)));
-    out.rules(list, override);
+    out.writerulerecords(list, override);
     if (framed) out.put("RULE END " + std::to_string(ruleendstate(run, list, true)));
   };
   // DDES3 writes an item only when its tuning has a record for it under the
@@ -1968,9 +1987,9 @@ int writeddes3(zexportrun& run, const char* path, bool inch) {
     } else if (item->type == ITEM_TEXT) {
       if (pending.layercheck(item)) out.text7(astext(item));
     } else if (item->type == ITEM_ARROW) {
-      if (pending.layercheck(item)) out.arrow7(asarrow(item));
+      if (pending.layercheck(item)) out.writearrowrecord(asarrow(item));
     } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
-      if (pending.layercheck(item)) out.dimension7(static_cast<const zdimitem*>(item));
+      if (pending.layercheck(item)) out.writedimension(static_cast<const zdimitem*>(item));
     }
   };
   auto call = [&](const zincludeplace& at) {
@@ -2050,7 +2069,11 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   }
   // The command's item filter is made for the document like any command's;
   // the walk itself takes every item kind.
-  if (section != nullptr && section->document != nullptr) initselfilter(section->document, 0);
+  if (section != nullptr && section->document != nullptr) {
+    initselfilter(section->document, 0);
+    // Only its check of the command's keywords counts: its blocks go back.
+    idelseldata_impl(&commandfilter);
+  }
   if (!msgok()) return 0;
   readexporttuning(format, -1, tuning, &run.tuning);
   if (format == 4) readexporttuning(format, 20, tuning, &run.dimtuning);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -16,6 +17,7 @@
 #include "core/style/pencolours.h"
 #include "core/style/plotstyles.h"
 #include "platform/base/codepage.h"
+#include "plot/plotstate.h"
 
 void overlaylayername(zdoc_tag* doc, zitemtree* node, const zitem* item, bool byname, std::string* name,
                       int* number, std::string* title) {
@@ -146,7 +148,17 @@ std::string plotcolourtext(const zitem* item, zdoc_tag* doc, zplotstyle* style, 
   return t;
 }
 
-std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber) {
+std::string printcolourtext(zdoc_tag* doc, int colour) {
+  zprintcolor c{};
+  if (doc == nullptr || !getprintcolor(doc, false, colour % 1000, &c)) return "#0000ff";
+  const int32_t v = iconvcmykrgb_impl(c.cyan, c.magenta, c.yellow, c.black);
+  char t[16];
+  std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
+  return t;
+}
+
+std::string itemcolourtext(zdoc_tag* doc, zplotstyle* style, int colour, bool asnumber) {
+  if (colour > 1000) return printcolourtext(doc, colour);
   zitem* text = nullptr;
   allocitem(&text, ITEM_TEXT);
   if (text == nullptr) return asnumber ? "20" : "#000000";
@@ -154,6 +166,12 @@ std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber) 
   std::string out = plotcolourtext(text, doc, style, asnumber);
   ideleteitem_impl(&text);
   return out;
+}
+
+void appendhexbyte(unsigned char byte, std::string* text) {
+  static const char hex[] = "0123456789abcdef";
+  text->push_back(hex[byte >> 4]);
+  text->push_back(hex[byte & 15]);
 }
 
 void appendoctalcode(std::string* text, unsigned char byte) {
@@ -198,4 +216,16 @@ void textlineorigin(const ztextitem* line, double* x, double* y) {
   const double h = line->cell.size, a = line->cell.angle;
   *x = line->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
   *y = line->cell.anchory + 0.3 * h * std::sin(a) + 0.35 * h * std::cos(a);
+}
+
+std::string exportdesignname(const char* path) {
+  std::string n = path != nullptr ? path : "";
+  const size_t slash = n.find_last_of("/\\");
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  replaceblanks(&n);
+  for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
+    const size_t l = std::strlen(ext);
+    if (n.size() >= l && strncasecmp(n.c_str() + n.size() - l, ext, l) == 0) n.resize(n.size() - l);
+  }
+  return n;
 }

@@ -29,8 +29,12 @@ void svgfontstyle(zfont* font, std::string* family, std::string* weight, std::st
 // "#rrggbb" of the pen colour (white, which would vanish on paper, as
 // black).
 std::string plotcolourtext(const zitem* item, zdoc_tag* doc, zplotstyle* style, bool asnumber);
-// The same for the text rule (code 20).
-std::string textrulecolourtext(zdoc_tag* doc, zplotstyle* style, bool asnumber);
+// "#rrggbb" of print colour (colour mod 1000) of the document, from its
+// CMYK values; pure blue for a colour the document does not have.
+std::string printcolourtext(zdoc_tag* doc, int colour);
+// Print colours for colour numbers above 1000; any other number takes the
+// colour the plot style gives the text rule (code 20), as plotcolourtext.
+std::string itemcolourtext(zdoc_tag* doc, zplotstyle* style, int colour, bool asnumber);
 
 // A design text as the DDES records write it: "{nl}" as a backslash ending
 // the line, codes the reader would misread escaped, at most 255 visible
@@ -45,10 +49,17 @@ std::string ddestextconvert(const std::string& in, int* lines = nullptr, int* ke
 // further to that line of the text's block.
 int textanchor(const ztextitem* text, int count, int index, double* x, double* y);
 
+// The main design's name in an exchange file: the file name without its
+// folder, blanks as "_", without the exchange extensions (".vds", ".cf2",
+// ".ds2", ".MFG", ".QRD", ".eps", in any letter case).
+std::string exportdesignname(const char* path);
+
 // Every blank of the text turned into "_", two-byte characters stepped over
 // whole.
 void replaceblanks(std::string* text);
 
+// Two lower-case hexadecimal digits of the byte, appended.
+void appendhexbyte(unsigned char byte, std::string* text);
 // A backslash and the byte in three octal digits, appended.
 void appendoctalcode(std::string* text, unsigned char byte);
 // The body of a PostScript string for a core text: both bytes of a

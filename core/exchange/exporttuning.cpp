@@ -609,7 +609,7 @@ int shortrulecode(int code) {
   return code;
 }
 
-void formatexportnum(double value, int decimals, bool snap, char* out) {
+int formatexportnum(double value, int decimals, bool snap, char* out) {
   if (std::isnan(value)) value = 0.0;
   if (snap) {
     const double m = std::fabs(value);
@@ -627,11 +627,12 @@ void formatexportnum(double value, int decimals, bool snap, char* out) {
   int pos = 0;
   formatreal('D', 0, decimals, buffer, 0, &pos, value);
   if (pos <= 0 || pos > 39) {
-    std::snprintf(out, 40, "%.*f", decimals, value);
-    return;
+    const int n = std::snprintf(out, 40, "%.*f", decimals, value);
+    return n < 0 ? 0 : (n > 39 ? 39 : n);
   }
   std::memcpy(out, buffer, static_cast<size_t>(pos));
   out[pos] = '\0';
+  return pos;
 }
 
 void arcgeometry(const zgeomline* arc, zexportarc* out, int decimals, double scale) {

@@ -150,8 +150,9 @@ void bridgetext(const zruletype* special, const zlinestyleentry* entry, int code
                 std::string* bridges, double length, double scale, int decimals);
 
 // A number as the exchange files write it: at most decimals places, no
-// trailing zeros, optionally snapped to 1/64. out holds at least 40 bytes.
-void formatexportnum(double value, int decimals, bool snap, char* out);
+// trailing zeros, optionally snapped to 1/64. out holds at least 40 bytes;
+// the length of the text.
+int formatexportnum(double value, int decimals, bool snap, char* out);
 
 // Arc parameters consistent with the end points as they are written.
 struct zexportarc {

@@ -10,11 +10,20 @@
 #include <vector>
 
 #include "core/cmds/exchange.h"
+#include "core/cmds/outputselect.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/view.h"
 #include "core/exchange/exportnames.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/curves.h"
 #include "core/geom/itempieces.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/layout.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -120,15 +129,7 @@ struct writer {
   int colourclass = 0, strokeclass = 0, paintlevel = 0, filledlevel = 0;
   double strokewidth = 0;
 
-  // A print colour's "#" colour; pure blue for a colour without one.
-  std::string printcolour(int cls) const {
-    zprintcolor c{};
-    if (doc == nullptr || !getprintcolor(doc, false, cls % 1000, &c)) return "#0000ff";
-    const int32_t v = iconvcmykrgb_impl(c.cyan, c.magenta, c.yellow, c.black);
-    char t[16];
-    std::snprintf(t, sizeof t, "#%02x%02x%02x", v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
-    return t;
-  }
+  std::string printcolour(int cls) const { return printcolourtext(doc, cls); }
   // The colour text of a run: a print colour for a colour class; for the
   // class of item colours that of the text rule; else that of the run's
   // first item. QSVG names rules by their codes, plain SVG by the pen
@@ -136,7 +137,7 @@ struct writer {
   std::string colourtext(const zitem* first) const {
     if (colourclass > 0 && colourclass != 1000) return printcolour(colourclass);
     zplotstyle* style = gwork != nullptr ? gwork->defaultstyle : nullptr;
-    if (colourclass == 1000) return textrulecolourtext(doc, style, qsvg);
+    if (colourclass == 1000) return itemcolourtext(doc, style, colourclass, qsvg);
     return plotcolourtext(first, doc, style, qsvg);
   }
 
@@ -190,8 +191,7 @@ struct writer {
   // Texts take the print colour of their group's colour class, else the
   // colour of the text rule.
   std::string textcolour() const {
-    if (colourclass > 1000) return printcolour(colourclass);
-    return textrulecolourtext(doc, gwork != nullptr ? gwork->defaultstyle : nullptr, qsvg);
+    return itemcolourtext(doc, gwork != nullptr ? gwork->defaultstyle : nullptr, colourclass, qsvg);
   }
 
   void paint(const zitem* first, bool filled) {
@@ -209,12 +209,14 @@ struct writer {
     }
   }
 
-  void path(const std::vector<const zitem*>& items, int bridgeopt, bool filled) {
+  // bridgeopt: -1 the unbridged, 1 the bridged variant, 0 a second-colour
+  // part; written only when the run has a bridged variant (variant).
+  void path(const std::vector<const zitem*>& items, int bridgeopt, bool filled, bool variant) {
     if (items.empty()) return;
     std::string d;
     pathdata(items, &d);
     if (qsvg) {
-      if (bridgeopt != 0) std::fprintf(f, "<Path bridgeopt=\"%d\" d=\"%s\"\n", bridgeopt, d.c_str());
+      if (variant) std::fprintf(f, "<Path bridgeopt=\"%d\" d=\"%s\"\n", bridgeopt, d.c_str());
       else std::fprintf(f, "<Path\nd=\"%s\"\n", d.c_str());
     } else {
       if (bridgeopt == -1) std::fputs("<!-- Unbridged -->\n", f);
@@ -293,7 +295,7 @@ struct writer {
     splitarcs(&second);
     std::vector<const zitem*> whole(run.begin(), run.end());
     std::vector<zitem*> bridged;
-    std::string nicks;
+    std::vector<std::string> nicks;  // one list per bridged line
     double lenwhole = 0, lenbridged = 0;
     if (!styled && getrulekind(runcode) == 1) {
       for (zitem* item : run) {
@@ -302,26 +304,36 @@ struct writer {
         if (l != nullptr && l->bridge != nullptr && l->bridge->count > 0) {
           zitem* pieces = nullptr;
           cutatbridges(item, l->typecode, &pieces);
-          // Each gap between two pieces is a nick: its centre, width and the
-          // rule's direction there.
-          const zlineitem* prev = nullptr;
           for (zitem* p = pieces; p != nullptr;) {
             zitem* next = p->next;
             p->next = nullptr;
-            const zlineitem* pl = static_cast<const zlineitem*>(p);
-            if (prev != nullptr) {
-              const double gx = (prev->geom.endx + pl->geom.startx) / 2, gy = (prev->geom.endy + pl->geom.starty) / 2;
-              const double w = std::hypot(pl->geom.startx - prev->geom.endx, pl->geom.starty - prev->geom.endy);
-              double tx = pl->geom.startx - prev->geom.endx, ty = pl->geom.starty - prev->geom.endy;
-              const double n = std::hypot(tx, ty);
-              if (n > 0) tx /= n, ty /= n;
-              if (!nicks.empty()) nicks += " ";
-              nicks += "N" + num(gx) + " " + y(gy) + " " + num(w) + " " + num(tx + 0.0) + " " + num(ty * ysign + 0.0);
-            }
-            lenbridged += pl->geom.length;
+            lenbridged += static_cast<const zlineitem*>(p)->geom.length;
             bridged.push_back(p);
-            prev = pl;
             p = next;
+          }
+          // Each bridge of the rule is a nick: where it lies (its whole
+          // width kept on the rule), its width and the rule's direction
+          // there. A bridge at an end has no gap on both sides, so the
+          // bridge data says where it is, not the pieces.
+          zbridgedata bd{};
+          if (igetbridgedata_impl(item, &bd) == 1 && bd.kind != 4) {
+            std::string list;
+            const zgeomline& g = l->geom;
+            for (int i = 1; i <= bd.count && i <= kMaxBridges; ++i) {
+              // The search hands the rule out with its bridges under the
+              // placement already.
+              double at = bridgecentre(&bd, i - 1, g.length);
+              const double w = bd.varying != 0 ? bd.widths[i - 1] : bd.width;
+              const double half = w / 2;
+              if (g.length <= w) at = g.length / 2;
+              else at = std::fmin(std::fmax(at, half), g.length - half);
+              zcurvepoint cp{};
+              if (!std::isfinite(at) || !pointtangentatdist(doc, item, static_cast<float>(at), &cp)) continue;
+              if (!list.empty()) list += " ";
+              list += "N" + num(cp.x) + " " + y(cp.y) + " " + num(w) + " " + num(cp.tx + 0.0) + " " +
+                      num(cp.ty * ysign + 0.0);
+            }
+            if (!list.empty()) nicks.push_back(list);
           }
         } else {
           if (item->type == ITEM_LINE) lenbridged += static_cast<zlineitem*>(item)->geom.length;
@@ -331,13 +343,13 @@ struct writer {
     }
     const bool variant = !bridged.empty() && lenbridged < lenwhole - 0.005;
     if (variant) {
-      if (!nicks.empty()) std::fprintf(f, "<Nicks d=\"%s\"/>", nicks.c_str());
-      path(whole, -1, filled);
-      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, filled);
+      for (const std::string& n : nicks) std::fprintf(f, "<Nicks d=\"%s\"/>", n.c_str());
+      path(whole, -1, filled, true);
+      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, filled, true);
     } else {
-      path(whole, 0, filled);
+      path(whole, 0, filled, false);
     }
-    path(std::vector<const zitem*>(second.begin(), second.end()), 0, false);
+    path(std::vector<const zitem*>(second.begin(), second.end()), 0, false, variant);
     for (zitem* p : second) ideleteitem_impl(&p);
     for (zitem* p : bridged) ideleteitem_impl(&p);
     for (zitem* p : run) ideleteitem_impl(&p);
@@ -507,7 +519,7 @@ zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
 
 }  // namespace
 
-int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform,
+int writeqsvgdoc(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform,
                   zfont* font) {
   if (section == nullptr || filename == nullptr) return -1;
   writer w;
@@ -652,4 +664,26 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
   std::fputs(w.qsvg ? "</QSVG>\n" : "</svg>\n", f);
   std::fclose(f);
   return 0;
+}
+
+int outputsvgfile(const zenviron* section, const char* filename, bool qsvg, const ztransform_tag* transform) {
+  char fontname[260] = {};
+  zview_tag* view = getcurview();
+  if (haskey(KEY_STYLE)) {
+    getkeypath(KEY_STYLE, fontname);
+  } else if ((gwork->parsedcmd.cmdcode == VERB_PLOT || gwork->parsedcmd.cmdcode == VERB_MPLOT) && view != nullptr) {
+    std::memcpy(fontname, view->stylename, sizeof fontname - 1);
+  }
+  if (!msgok()) return 0;
+  zfont* font = findfontname(fontname);
+  if (!msgok()) return 0;
+  zenviron env;
+  if (section != nullptr && section->document != nullptr) {
+    env = *section;
+  } else {
+    zdoc_tag* doc = getcurdoc();
+    if (doc == nullptr) return -1;
+    env = doc->workenv;
+  }
+  return writeqsvgdoc(&env, filename, qsvg, transform, font);
 }

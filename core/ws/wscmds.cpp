@@ -174,5 +174,5 @@ void cmdscancff2() {
   if (!filenameword(path)) return;
   const zvarpath* record = recordvariable();
   if (record == nullptr) return;
-  scancff2file(path, getcurdoc(), record, haskey(KEY_KMLAYOUT));
+  scancff2(path, getcurdoc(), record, haskey(KEY_KMLAYOUT));
 }

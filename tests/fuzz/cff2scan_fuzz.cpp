@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   for (bool calls : {false, true}) {
     clearmsg();
-    scancff2file(path.c_str(), doc, nullptr, calls);
+    scancff2(path.c_str(), doc, nullptr, calls);
   }
   clearmsg();
   std::remove(path.c_str());

@@ -325,8 +325,9 @@ TEST_F(AiGroups, TextsInAPaintedGroupTakeTheGroupsRecord) {
 }
 
 TEST_F(AiGroups, Illustrator3WritesItsItemsLayerByLayer) {
-  // Cuts on layer "Cuts" and creases on "Creases": the crease drawn between
-  // the two cuts of the fixture comes after both of them.
+  // Cuts on layer "Cuts" and creases on "Creases", in the order the tuning
+  // names them: the crease comes before every cut, the fixture's cuts met
+  // before it in the drawing too.
   ASSERT_EQ(run("FROM 0,10 TO 72,10 TYPE 2"), "      ");
   ASSERT_EQ(run("FROM 0,20 TO 72,20"), "      ");
   write("LY.TUN",
@@ -338,9 +339,12 @@ TEST_F(AiGroups, Illustrator3WritesItsItemsLayerByLayer) {
   EXPECT_FALSE(has(ai, "%AI5_BeginLayer"));
   const size_t crease = ai.find("0 28.346 m\n");
   const size_t cut = ai.find("0 56.693 m\n");
+  const size_t first = ai.find("0 0 m\n");
   ASSERT_NE(crease, std::string::npos) << ai;
   ASSERT_NE(cut, std::string::npos) << ai;
-  EXPECT_GT(crease, cut) << ai;
+  ASSERT_NE(first, std::string::npos) << ai;
+  EXPECT_LT(crease, first) << ai;
+  EXPECT_LT(first, cut) << ai;
 }
 
 TEST_F(AiGroups, StrokedGroupsDrawTheirRulesAsOnePathInTheGroupsStroke) {
@@ -508,13 +512,14 @@ TEST_F(AiGroups, PicturesFromFilesAreWrittenAtTheAskedResolution) {
     // The copy's first pixel is the picture's red one, in its own colour.
     EXPECT_EQ(has(ai, " 0 0 40 20 40 20 8 4 0 0 0 0\n%%BeginData: 4963\nXI\n%00ffff00"), c.resampled) << c.how;
   }
-  // The command's window bounds the copies: of the upright picture (98 to
-  // 100 high) only the 2 by 1 millimetres inside it; the turned one lies
-  // outside and is written as it is.
+  // The command's window bounds the copies: grown by 1.5 mm on its sides
+  // near the design's edge (high x and high y) to 100..103.5 by 98..100.5,
+  // of the upright picture (98 to 100 high) the 3.5 by 2 millimetres
+  // inside it; the turned one lies outside and is written as it is.
   gplot.resample = 1;
   ASSERT_EQ(run("SAVE 'rsw.ai' EPSF 8,254 WINDOW 100,98 102,99 TUNE IM.TUN"), "      ");
   const std::string windowed = readfile(dir_ / "rsw.ai");
-  EXPECT_TRUE(has(windowed, "[ 0.28346 0 0 0.28346 283.465 280.63 ] 20 10 0 Xh\n"));
+  EXPECT_TRUE(has(windowed, "[ 0.28346 0 0 0.28346 283.465 283.465 ] 35 20 0 Xh\n")) << windowed;
   EXPECT_FALSE(has(windowed, "] 45 37 0 Xh\n"));
   gplot.resample = saved;
 }
@@ -564,4 +569,62 @@ TEST_F(AiWrite, ThePrologueIsCopiedInLinesOfAtMost132Characters) {
   ASSERT_EQ(run("SAVE 'q.ai' EPSF 8 TUNE " + t), "      ");
   EXPECT_TRUE(has(readfile(dir_ / "q.ai"), "%%EndComments\n"));
   setsettingoverride("AI3PROLOG", (std::string(QB_DATA_DIR "/") + "AI3PROLOG").c_str());
+}
+
+// Layers come in the order the tuning names them, whatever the drawing
+// meets first, each with the flag of the first record that names it.
+TEST_F(AiWrite, LayersFollowTheTuningsOrder) {
+  ASSERT_EQ(run("FROM 0,10 TO 72,10 TYPE 2"), "      ");
+  std::ofstream(dir_ / "O.TUN") << "#ExportTuning V1.0\n3 3 0 0 0 1 0 0 0 0 0\n"
+                                << "crease 2 * * * *\n0 * Creases * 0 0 0 100 1\n"
+                                << "cut 1 * * * *\n0 * Cuts * 0 0 0 100 0\n"
+                                << "all * * * * *\n0 * Creases * 0 0 0 100 0\n";
+  ASSERT_EQ(run("SAVE 'o.ai' EPSF 8 TUNE O.TUN"), "      ");
+  const std::string ai = readfile(dir_ / "o.ai");
+  const size_t creases = ai.find("1 1 0 1 0 0 1 0 79 128 255 0 50 Lb\n(Creases) Ln\n");
+  const size_t cuts = ai.find("1 1 1 1 0 0 1 1 79 128 255 0 50 Lb\n(Cuts) Ln\n");
+  ASSERT_NE(creases, std::string::npos) << ai;
+  ASSERT_NE(cuts, std::string::npos) << ai;
+  EXPECT_LT(creases, cuts);
+  // The crease is drawn on its own layer, the cuts on theirs.
+  EXPECT_TRUE(has(ai.substr(creases, cuts - creases), "0 28.346 m\n204.094 28.346 L\n")) << ai;
+  EXPECT_TRUE(has(ai.substr(cuts), "0 0 m\n204.094 0 L\n"));
+}
+
+// With a window only what lies in it is drawn: rules cut at its edges
+// (grown by 1.5 mm where it meets the design's edge), texts outside left
+// out, in Illustrator as in the die-maker formats.
+TEST_F(AiWrite, AWindowCutsRulesAndLeavesOutTextsOutsideIt) {
+  ASSERT_EQ(run("TEXT 'inside' POSITION 20,5 SIZE 3"), "      ");
+  ASSERT_EQ(run("TEXT 'outside' POSITION 60,30 SIZE 3"), "      ");
+  const std::string t = tuning("W.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'w.ai' EPSF 8 TUNE " + t + " WINDOW 10,-5,50,25"), "      ");
+  const std::string ai = readfile(dir_ / "w.ai");
+  EXPECT_TRUE(has(ai, "24.094 0 m\n141.732 0 L\n")) << ai;
+  EXPECT_FALSE(has(ai, "204.094")) << ai;
+  EXPECT_TRUE(has(ai, "(inside) Tx"));
+  EXPECT_FALSE(has(ai, "(outside) Tx"));
+  ASSERT_EQ(run("SAVE 'w.ds2' DDES2 WINDOW 10,-5,50,25"), "      ");
+  const std::string ds = readfile(dir_ / "w.ds2");
+  EXPECT_TRUE(has(ds, "inside")) << ds;
+  EXPECT_FALSE(has(ds, "outside")) << ds;
+}
+
+// The title is the design's name as every exchange file gives it: blanks
+// as "_" and the exchange extensions dropped.
+TEST_F(AiWrite, TheTitleIsTheDesignsName) {
+  const std::string t = tuning("T.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'my box.EPS' EPSF 8 TUNE " + t), "      ");
+  EXPECT_TRUE(has(readfile(dir_ / "my box.EPS"), "%%Title: (my_box)\n"));
+}
+
+// Tuning number 1 gives the decimals of every coordinate, none too.
+TEST_F(AiWrite, TuningOneGivesTheDecimals) {
+  for (const auto& [decimals, end] : {std::pair<int, const char*>{0, "204 0 L\n"}, {2, "204.09 0 L\n"}}) {
+    const std::string t = tuning("N" + std::to_string(decimals) + ".TUN",
+                                 std::to_string(decimals) + " 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+    const std::string file = "n" + std::to_string(decimals) + ".ai";
+    ASSERT_EQ(run("SAVE '" + file + "' EPSF 8 TUNE " + t), "      ");
+    EXPECT_TRUE(has(readfile(dir_ / file), end)) << readfile(dir_ / file);
+  }
 }

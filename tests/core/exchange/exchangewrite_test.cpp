@@ -542,7 +542,7 @@ TEST(ExportTuning, NumbersAndArcs) {
   };
   char out[40];
   for (const auto& c : cases) {
-    formatexportnum(c.value, c.decimals, c.snap, out);
+    EXPECT_EQ(formatexportnum(c.value, c.decimals, c.snap, out), static_cast<int>(std::strlen(c.text))) << c.value;
     EXPECT_STREQ(out, c.text) << c.value;
   }
   formatexportnum(1e30, 3, false, out);
@@ -2435,3 +2435,44 @@ TEST_F(ExchangeItems, Ddes3LayoutLayersByRuleType) {
 }
 
 }  // namespace
+
+// A design placed inside a placed design is not lost: the sub-design
+// calls it as the main design calls its own one-ups (CFF2, VDS1, DDES3),
+// or, in DDES2, whose calls are the main design's only, it is written as
+// part of the sub-design.
+TEST_F(ExchangeWrite, NestedOneUpsAreCalledByTheirSubDesigns) {
+  auto ln = [](float x1, float y1, float x2, float y2) {
+    char b[200];
+    std::snprintf(b, sizeof b, "0\nLINE\n8\n0\n10\n%g\n20\n%g\n11\n%g\n21\n%g\n", x1, y1, x2, y2);
+    return std::string(b);
+  };
+  const std::string drawing =
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n8\n0\n2\nINNER\n70\n0\n10\n0\n20\n0\n" + ln(0, 0, 10, 2) + "0\nENDBLK\n8\n0\n"
+      "0\nBLOCK\n8\n0\n2\nOUTER\n70\n0\n10\n0\n20\n0\n" + ln(0, 0, 0, 20) +
+      "0\nINSERT\n8\n0\n2\nINNER\n10\n5\n20\n5\n"
+      "0\nENDBLK\n8\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n" + ln(0, 0, 50, 0) +
+      "0\nINSERT\n8\n0\n2\nOUTER\n10\n100\n20\n0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const std::string source = path("N.DXF");
+  std::ofstream(source, std::ios::binary) << drawing;
+  ASSERT_NE(restoredesignfile(&doc_, source.c_str(), 1), 0);
+  resetdocworksection(&doc_, &view_);
+  // Each sub-design is written about its centre: OUTER's at (7.5, 10),
+  // INNER's at (5, 1), which lies at (2.5, -4) in OUTER.
+  ASSERT_EQ(run("SAVE '" + path("S.CF2") + "' CFF2"), "      ");
+  const auto c = lines(readfile(path("S.CF2")));
+  EXPECT_TRUE(has(c, "C,OUTER,107.5,10,0,1,1"));
+  EXPECT_TRUE(has(c, "C,INNER,2.5,-4,0,1,1")) << readfile(path("S.CF2"));
+  EXPECT_TRUE(has(c, "SUB,INNER"));
+  EXPECT_TRUE(has(c, "L,2,1,-1,-5,-1,5,1,0,0"));
+  ASSERT_EQ(run("SAVE '" + path("S.DS3") + "' DDES3"), "      ");
+  const auto d3 = lines(readfile(path("S.DS3")));
+  EXPECT_TRUE(has(d3, "INCLUDE DES2  -  2.5 -4 0 1 1")) << readfile(path("S.DS3"));
+  EXPECT_TRUE(has(d3, "DESIGN DES2 I ? Y \\Plenor: INNER"));
+  ASSERT_EQ(run("SAVE '" + path("S.DS2") + "' DDES2"), "      ");
+  const auto d2 = lines(readfile(path("S.DS2")));
+  EXPECT_TRUE(has(d2, "LINE -2.5 -5 7.5 -3 1 0.711 0 0")) << readfile(path("S.DS2"));
+  EXPECT_FALSE(has(d2, "INNER"));
+}

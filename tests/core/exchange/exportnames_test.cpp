@@ -86,6 +86,23 @@ TEST(DdesTextConvert, LinesCodesAndTheLimit) {
   for (const convcase& c : cases) EXPECT_EQ(ddestextconvert(c.in, nullptr, nullptr, c.diameter), c.out) << c.in;
   const std::string cut = ddestextconvert(std::string(300, 'x'));
   EXPECT_EQ(cut, std::string(252, 'x') + "***");
+  // The limit counts the bytes the reader counts: an escaped brace takes
+  // two, a double-byte character two, and neither is cut in half; line
+  // breaks are free.
+  std::string braces;
+  for (int k = 0; k < 127; ++k) braces += "\\{";
+  EXPECT_EQ(ddestextconvert(std::string(200, '{')), braces.substr(0, 248) + "***");
+  std::string wide;
+  for (int k = 0; k < 200; ++k) wide += "\xd6\xd0";
+  std::string widecut;
+  for (int k = 0; k < 124; ++k) widecut += "\xd6\xd0";
+  EXPECT_EQ(ddestextconvert("a" + wide), "a" + widecut + "***");
+  const std::string broken = ddestextconvert(std::string(250, 'x') + "{nl}{nl}" + std::string(10, 'y'), &lines, &kept);
+  EXPECT_EQ(broken, std::string(250, 'x') + "\\\n\\\n" + "yy***");
+  // Cut right after line breaks: they go, as at the end of any text.
+  EXPECT_EQ(ddestextconvert(std::string(255, 'x') + "{nl}" + "yy", &lines, &kept), std::string(252, 'x') + "***");
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(kept, 1);
 }
 
 TEST(ReplaceBlanks, WholeCharacters) {

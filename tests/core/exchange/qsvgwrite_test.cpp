@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/cmds/exchange.h"
+#include "core/mfg/bridgedata.h"
 #include "core/model/sectiontree.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -219,7 +220,7 @@ TEST(QsvgLayout, SkippedAndEmptyLayersLeaveTheOthersWhole) {
   const std::string file = ::testing::TempDir() + "/qsvgskip_" + std::to_string(::getpid()) + ".qsv";
   clearmsg();
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
   const std::string q = readfile(file);
   EXPECT_EQ(count(q, "<Layer "), 1) << q;
   // A design's layers other than its overlays are its main drawing.
@@ -264,7 +265,7 @@ TEST(QsvgLayout, LayersAndOneups) {
   const std::string file = ::testing::TempDir() + "/qsvglayout_" + std::to_string(::getpid()) + ".qsv";
   clearmsg();
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
   const std::string q = readfile(file);
   EXPECT_NE(q.find("doctype=\"2\""), std::string::npos) << q;
   const size_t l = q.find("<Layer type=\"L1\""), o = q.find("<Oneup name=\"ONE.QRD\">"), p = q.find("M20.000 0.000 L30.000 0.000");
@@ -323,7 +324,7 @@ TEST(QsvgLayout, LayerTypesAndTitles) {
     initenviron(&doc, doc.rootsection, &env);
     const std::string file = ::testing::TempDir() + "/qsvgtitle_" + std::to_string(::getpid()) + ".qsv";
     const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-    ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+    ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
     const std::string q = readfile(file);
     EXPECT_NE(q.find(c.tag), std::string::npos) << c.section << "\n" << q;
     std::remove(file.c_str());
@@ -374,12 +375,12 @@ TEST(QsvgLayout, RuleColoursFollowThePlotStyle) {
   const std::string file = ::testing::TempDir() + "/qsvgcolour_" + std::to_string(::getpid()) + ".svg";
   clearmsg();
   ztransform_tag placement{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), false, &placement), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), false, &placement), 0);
   const std::string svg = readfile(file);
   EXPECT_EQ(count(svg, "stroke=\"" + hex(pencolour(3)) + "\""), 1) << svg;
   EXPECT_EQ(count(svg, "stroke=\"" + hex(pencolour(5)) + "\""), 1) << svg;
   placement = {0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &placement), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &placement), 0);
   const std::string q = readfile(file);
   EXPECT_EQ(count(q, "linetype=\"1\""), 1) << q;
   EXPECT_EQ(count(q, "linetype=\"20\""), 1) << q;
@@ -429,8 +430,8 @@ TEST_F(QsvgWrite, TextsWithoutADocumentFontTakeTheOutputFont) {
   initenviron(&doc_, doc_.rootsection, &env);
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   const std::string given = path("F.QSV"), none = path("N.QSV");
-  ASSERT_EQ(writeqsvgfile(&env, given.c_str(), true, &identity, font.get()), 0);
-  ASSERT_EQ(writeqsvgfile(&env, none.c_str(), true, &identity, nullptr), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, given.c_str(), true, &identity, font.get()), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, none.c_str(), true, &identity, nullptr), 0);
   const std::string q = readfile(given), n = readfile(none);
   EXPECT_NE(q.find("<Text font-family=\"Courier New\" seriftype=\"monospace\" font-weight=\"bold\" "
                    "font-style=\"normal\""),
@@ -469,9 +470,52 @@ TEST(QsvgLayout, ExtentTakesArcsByTheirSweep) {
   const std::string file = ::testing::TempDir() + "/qsvgarc_" + std::to_string(::getpid()) + ".qsv";
   clearmsg();
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &identity), 0);
   const std::string q = readfile(file);
   EXPECT_NE(q.find("<QSVG minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"10.180\""), std::string::npos) << q;
+  std::remove(file.c_str());
+  freedoc(&doc);
+}
+
+// Every bridged rule lists its own nicks, a bridge at the rule's very end
+// included (held by half its width), in the file's lengths under a
+// placement that scales.
+TEST(QsvgNicks, OneListPerRuleFromItsBridges) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  assection(s)->name[0] = 'S';
+  zitemtree* layer = nullptr;
+  additemnode(&doc, s, doc.rootsection, &layer);
+  auto bridged = [&](float y, std::initializer_list<float> centres) {
+    zlineitem* l = newlinexy(0, y, 50, y);
+    l->typecode = 1;
+    l->pointage = 2;
+    zbridgedata* rec = allocbridgedata(3, static_cast<int>(centres.size()), 0, 0);
+    rec->width = 2.0f;
+    int i = 0;
+    for (float c : centres) rec->centres[i++] = c;
+    linkbridgedata(rec);
+    l->bridge = rec;
+    l->bridgekind = 3;
+    additemnode(&doc, l, layer, nullptr);
+  };
+  bridged(0, {0.0f, 25.0f});
+  bridged(10, {40.0f});
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvgnicks_" + std::to_string(::getpid()) + ".qsv";
+  clearmsg();
+  const ztransform_tag twice{0, 0, 2, 0, 0, 2};
+  ASSERT_EQ(writeqsvgdoc(&env, file.c_str(), true, &twice), 0);
+  const std::string q = readfile(file);
+  EXPECT_EQ(count(q, "<Nicks "), 2) << q;
+  EXPECT_NE(q.find("<Nicks d=\"N2.000 0.000 4.000 1.000 0.000 N50.000 0.000 4.000 1.000 0.000\"/>"),
+            std::string::npos)
+      << q;
+  EXPECT_NE(q.find("<Nicks d=\"N80.000 20.000 4.000 1.000 0.000\"/>"), std::string::npos) << q;
   std::remove(file.c_str());
   freedoc(&doc);
 }
