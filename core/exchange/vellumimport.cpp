@@ -1463,6 +1463,12 @@ bool importer::run(char* code) {
           return false;
         }
       }
+      // The model's objects on other layers are looked at for this layer
+      // too: a break is seen there even when this layer has none of them.
+      if (mainmodel->objects != nullptr && stopped()) {
+        std::memcpy(code, "ZZSTOP", 7);
+        return false;
+      }
     }
   }
   if (t_->othermodels) {
@@ -1483,6 +1489,10 @@ bool importer::run(char* code) {
             std::memcpy(code, "ZZSTOP", 7);
             return false;
           }
+        }
+        if (m->objects != nullptr && stopped()) {
+          std::memcpy(code, "ZZSTOP", 7);
+          return false;
         }
       }
     }

@@ -880,6 +880,19 @@ TEST(VellumImport, BreaksOverlayLimitsAndConstruction) {
     EXPECT_EQ(im.entries("S:U:U1").size(), 1u);
   }
   {
+    // The break is seen on a layer that holds none of the model's objects:
+    // they are all on the skipped layer "Foldup".
+    vellumdrawing f;
+    f.layer("0");
+    const int foldup = f.layer("Foldup");
+    vtlModel* fm = f.model("Model 1");
+    f.line(fm, 0, 0, 10, 0, foldup);
+    imported im(writedrawing(f, "skipped.vc"), "", [](zdoc_tag*) { gwork->stopflag = 1; });
+    gwork->stopflag = 0;
+    EXPECT_EQ(im.code, "ZZSTOP");
+    EXPECT_TRUE(im.entries("S:U:U1").empty());
+  }
+  {
     // With 99 overlays in use none can be made: the marked line stays in
     // the main design.
     imported im(path, "", [](zdoc_tag* doc) {
