@@ -28,11 +28,13 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/propdefaults.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/func/textutil.h"
 #include "core/lang/dimtext.h"
 #include "core/lang/longstr.h"
+#include "core/style/dimfields.h"
 #include "core/style/dimlayout.h"
 #include "core/style/dimsettings.h"
 #include "core/style/fonts.h"
@@ -480,7 +482,13 @@ void dimensiontextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, 
   dim->cell.size = static_cast<float>(height);
   dim->cell.angle = txt != nullptr ? static_cast<float>(textangle(txt->xf, nullptr)) : 0.0f;
   dim->vals[2] = static_cast<int16_t>(txt != nullptr && (txt->align & 0x0F) == 1 ? 1 : 0);
-  dim->vals[1] = static_cast<int16_t>(std::fabs(doc->unitscale - 1.0f) < 0.001f ? 2 : 1);
+  const bool metricunits = std::fabs(doc->unitscale - 1.0f) < 0.001f;
+  dim->vals[1] = static_cast<int16_t>(metricunits ? 2 : 1);
+  // The rounding and the line width of the document's dimensions, as a
+  // dimension drawn in the design gets them.
+  const zdimprops& defaults = doc->propdefaults.dim;
+  dimrounding(dim) = defaults.rndval;
+  dimswidth(dim) = metricunits ? defaults.mwidth : defaults.width;
   const int style = d->b[2];
   dim->vals2[0] = static_cast<int16_t>(style == 0 ? 10 : style == 1 ? 11 : style == 2 ? 7 : 0);
   int16_t number = 20;

@@ -25,6 +25,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/dimfields.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 #include "tests/core/exchange/vellumfixture.h"
@@ -718,10 +719,19 @@ TEST(VellumImport, Dimensions) {
   rad->textobj->real2 = 0.01;
   rad->textobj->origin[1] = 0.05;
   vellumdrawing::append(&m->objects, rad);
-  imported im(writedrawing(d, "dims.vc"));
+  // The document's own dimension settings: rounding and line width.
+  imported im(writedrawing(d, "dims.vc"), "", [](zdoc_tag* doc) {
+    doc->propdefaults.dim.rndval = 16;
+    doc->propdefaults.dim.mwidth = 0.35f;
+    doc->propdefaults.dim.width = 0.5f;
+  });
   ASSERT_EQ(im.code, "      ");
   auto dims = im.entries("O1:U1");
   ASSERT_EQ(dims.size(), 4u);
+  for (const auto& e : dims) {
+    EXPECT_EQ(dimrounding(asdim(e.second)), 16);
+    EXPECT_FLOAT_EQ(dimswidth(asdim(e.second)), 0.35f);
+  }
   EXPECT_EQ(im.text("O1N$"), "Dimension");
   const zdimitem* ld = asdim(dims[0].second);
   EXPECT_EQ(ld->pts.kind, ITEM_DIM1);
