@@ -41,6 +41,7 @@
 #include "core/style/ltlabels.h"
 #include "core/style/ruletypes.h"
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -1690,7 +1691,9 @@ void importvellumdrawing(zdoc_tag* doc, const char* configpath, char* code) {
   } else {
     defaultvellumtuning(&t);
   }
-  vtlDocument* drawing = vtlReadDocument(doc->docfilename);
+  // The file name is the core's (its code page, any letter case, "\" or
+  // "/"); the library opens what the system calls it.
+  vtlDocument* drawing = vtlReadDocument(qb::tosyspath(qb::resolvepath(doc->docfilename)).c_str());
   if (drawing == nullptr) {
     std::memcpy(code, "FFAOPN", 7);
     return;

@@ -252,6 +252,28 @@ TEST(VellumImport, InchLineAndSkeleton) {
   EXPECT_EQ(im.doc->fileformat, kVellumFileFormat);
 }
 
+TEST(VellumImport, TheFileIsFoundByTheCoresName) {
+  vellumdrawing d;
+  d.layer("0");
+  d.line(d.model("Model 1"), 0, 0, 1, 0);
+  const std::string path = writedrawing(d, "CaseName.vc");
+  // A statement's name in capitals, with Windows separators.
+  std::string upper = path;
+  for (char& c : upper) {
+    if (c == '/') c = '\\';
+  }
+  const size_t base = upper.rfind('\\') + 1;
+  upper.replace(base, std::string::npos, "CASENAME.VC");
+  imported byname(upper);
+  EXPECT_EQ(byname.code, "      ");
+  EXPECT_EQ(byname.entries("S:U:U1").size(), 1u);
+  // A name in the core's code page is the file of that name in UTF-8.
+  const std::string utf8 = writedrawing(d, "\xE7\x9B\x92.vc");
+  imported gbk(utf8.substr(0, utf8.size() - 6) + "\xBA\xD0.vc");
+  EXPECT_EQ(gbk.code, "      ");
+  EXPECT_EQ(gbk.entries("S:U:U1").size(), 1u);
+}
+
 TEST(VellumImport, SidesOverlaysAndNumbering) {
   {
     vellumdrawing d;
