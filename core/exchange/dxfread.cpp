@@ -591,6 +591,9 @@ class dxfreader {
     v = v > INT32_MAX - n ? INT32_MAX : v + n;
   }
   float factor = 1.0f;
+  // The last spline of the drawing itself that was made roughly (2) or
+  // could not be made (4).
+  int splinestatus = 0;
   int dimtextoption = 0;
   int namecounter = 0;
   int curcolour = 7;
@@ -1292,7 +1295,7 @@ class dxfreader {
     out->append(items.take());
   }
 
-  void readspline(entity* e, itemlist* out) {
+  void readspline(entity* e, itemlist* out, bool inblock) {
     int degree = 0, nknots = 0, ncps = 0, counts = 0, nfits = -1;
     bool bad = false, zerocount = false;
     std::vector<double> xs, ys, zs, knots, weights, fx, fy;
@@ -1393,6 +1396,9 @@ class dxfreader {
     zitem* made = nullptr;
     int subdiv = 0, status = 0;
     const int result = convertSpline(data, factor, &made, &subdiv, &status);
+    // A spline of the drawing itself that came in roughly or not at all is
+    // said after the import; a rational one is taken on its weighted curve.
+    if (!inblock && (status == kSplineHighDegree || status == kSplineBadKnots)) splinestatus = status;
     char prefix[32];
     if (status == kSplineRational) {
       // There is nothing here to break a rational spline up with: its
@@ -2435,7 +2441,7 @@ class dxfreader {
     else if (name == "ARC") readarc(&e, false, &items);
     else if (name == "CIRCLE") readarc(&e, true, &items);
     else if (name == "ELLIPSE") readellipse(&e, &items);
-    else if (name == "SPLINE") readspline(&e, &items);
+    else if (name == "SPLINE") readspline(&e, &items, inblock);
     else if (name == "LEADER") readleader(&e, &items);
     else if (name == "DIMENSION") readdimension(&e, inblock, &items);
     else if (name == "POLYLINE") readpolyline(&e, &items);
@@ -2935,4 +2941,11 @@ void readdxffile(const char* file, void* handle, const char* tuning, zimportdesi
   int filled = 0;
   r->run(file, table, &filled, attributes, unitscale);
   if (filled > 0) *count = filled;
+  // The warning waits for the import's completion (the message code stays
+  // blank): the import goes on.
+  if (msgok() && filled > 0 && r->splinestatus != 0) {
+    char pending[8];
+    std::snprintf(pending, sizeof pending, "IMERR%d", r->splinestatus);
+    std::memcpy(gwork->pendingcode, pending, sizeof gwork->pendingcode);
+  }
 }

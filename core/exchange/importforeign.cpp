@@ -265,10 +265,14 @@ void mapimportfont(const std::string& name, zdocfont* out) {
     std::snprintf(out->name, sizeof out->name, "%s", style);
   };
   if (qb::syscodepage() != 1252) {
-    const char* face = coresettings != nullptr && coresettings->deffont[0] != '\0' ? coresettings->deffont : "Arial";
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.9s", face);
-    put(buf, "TTF R");
+    // The default font's name and its style as the text defaults gave
+    // them; a core that was never told one keeps a font every system has.
+    const bool named = coresettings != nullptr && coresettings->deffont[0] != '\0';
+    char face[16], style[16];
+    std::snprintf(face, sizeof face, "%.9s", named ? coresettings->deffont : "Arial");
+    const bool styled = named && coresettings->deffontfile[0] != '\0';
+    std::snprintf(style, sizeof style, "%.9s", styled ? coresettings->deffontfile : "TTF R");
+    put(face, style);
     return;
   }
   static const char* const table[][3] = {
@@ -362,6 +366,8 @@ void importforeignfile(zdoc_tag* doc, int format, int option, const char* tuning
   const bool dxf = format == 4 || format == 14;
   // The command's TUNE keyword names the tuning file in place of the
   // restore's.
+  // Whatever happens below, the document heads a chain of its own.
+  doc->docchainnext = nullptr;
   char tunetext[260] = {0};
   if (haskey(KEY_TUNE)) {
     getkeytext(KEY_TUNE, tunetext, sizeof tunetext);
@@ -400,7 +406,6 @@ void importforeignfile(zdoc_tag* doc, int format, int option, const char* tuning
     unitletter = inch != 0 ? 'I' : 'M';
     unitfactor = inch != 0 ? 25.4f : 1.0f;
   }
-  doc->docchainnext = nullptr;
   if (gwork->stopflag != 0) {
     gwork->stopflag = 0;
     setmsg("ZZSTOP");

@@ -28,17 +28,20 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/propdefaults.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/func/textutil.h"
 #include "core/lang/dimtext.h"
 #include "core/lang/longstr.h"
+#include "core/style/dimfields.h"
 #include "core/style/dimlayout.h"
 #include "core/style/dimsettings.h"
 #include "core/style/fonts.h"
 #include "core/style/ltlabels.h"
 #include "core/style/ruletypes.h"
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -480,7 +483,13 @@ void dimensiontextsettings(const vellumtuning* t, zdoc_tag* doc, zdimitem* dim, 
   dim->cell.size = static_cast<float>(height);
   dim->cell.angle = txt != nullptr ? static_cast<float>(textangle(txt->xf, nullptr)) : 0.0f;
   dim->vals[2] = static_cast<int16_t>(txt != nullptr && (txt->align & 0x0F) == 1 ? 1 : 0);
-  dim->vals[1] = static_cast<int16_t>(std::fabs(doc->unitscale - 1.0f) < 0.001f ? 2 : 1);
+  const bool metricunits = std::fabs(doc->unitscale - 1.0f) < 0.001f;
+  dim->vals[1] = static_cast<int16_t>(metricunits ? 2 : 1);
+  // The rounding and the line width of the document's dimensions, as a
+  // dimension drawn in the design gets them.
+  const zdimprops& defaults = doc->propdefaults.dim;
+  dimrounding(dim) = defaults.rndval;
+  dimswidth(dim) = metricunits ? defaults.mwidth : defaults.width;
   const int style = d->b[2];
   dim->vals2[0] = static_cast<int16_t>(style == 0 ? 10 : style == 1 ? 11 : style == 2 ? 7 : 0);
   int16_t number = 20;
@@ -1463,6 +1472,12 @@ bool importer::run(char* code) {
           return false;
         }
       }
+      // The model's objects on other layers are looked at for this layer
+      // too: a break is seen there even when this layer has none of them.
+      if (mainmodel->objects != nullptr && stopped()) {
+        std::memcpy(code, "ZZSTOP", 7);
+        return false;
+      }
     }
   }
   if (t_->othermodels) {
@@ -1483,6 +1498,10 @@ bool importer::run(char* code) {
             std::memcpy(code, "ZZSTOP", 7);
             return false;
           }
+        }
+        if (m->objects != nullptr && stopped()) {
+          std::memcpy(code, "ZZSTOP", 7);
+          return false;
         }
       }
     }
@@ -1672,7 +1691,9 @@ void importvellumdrawing(zdoc_tag* doc, const char* configpath, char* code) {
   } else {
     defaultvellumtuning(&t);
   }
-  vtlDocument* drawing = vtlReadDocument(doc->docfilename);
+  // The file name is the core's (its code page, any letter case, "\" or
+  // "/"); the library opens what the system calls it.
+  vtlDocument* drawing = vtlReadDocument(qb::tosyspath(qb::resolvepath(doc->docfilename)).c_str());
   if (drawing == nullptr) {
     std::memcpy(code, "FFAOPN", 7);
     return;

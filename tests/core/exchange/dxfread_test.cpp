@@ -16,6 +16,7 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
+#include "core/model/work.h"
 #include "tests/core/scratchdir.h"
 
 namespace {
@@ -410,11 +411,26 @@ TEST(DxfRead, SplineConversionByDegree) {
   std::string bad = groups({{0, "SPLINE"}, {8, "0"}, {71, "2"}, {72, "5"}, {73, "3"}});
   for (const char* k : {"0", "0", "1", "1", "1"}) bad += groups({{40, k}});
   for (int i = 0; i < 3; ++i) bad += groups({{10, std::to_string(i * 10)}, {20, "0"}, {30, "0"}});
+  std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
   r = read(drawing(bad + line("0", 0, 0, 1, 0)));
   items = r->items();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]->type, ITEM_LINE);
   EXPECT_EQ(r->code, "      ");
+  // The import goes on and says so afterwards.
+  EXPECT_EQ(std::string(gwork->pendingcode, 6), "IMERR4");
+  // A degree above 7 comes in roughly, with its own warning; a good spline
+  // leaves nothing pending.
+  std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
+  std::vector<std::pair<double, double>> nine;
+  for (int i = 0; i < 9; ++i) nine.emplace_back(i * 10.0, (i % 2) * 10.0);
+  r = read(drawing(clampedspline(8, nine)));
+  EXPECT_FALSE(r->items().empty());
+  EXPECT_EQ(std::string(gwork->pendingcode, 6), "IMERR2");
+  std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
+  r = read(drawing(clampedspline(3, {{0, 0}, {10, 10}, {20, 0}, {30, 10}})));
+  EXPECT_FALSE(r->items().empty());
+  EXPECT_EQ(std::string(gwork->pendingcode, 6), "      ");
 }
 
 // A SPLINE given only by the points it passes through (no knots, no control

@@ -190,13 +190,19 @@ TEST(ImportForeign, FontsByCodePage) {
   }
   qb::setsyscodepage(936);
   {
-    char keep[10];
+    char keep[10], keepstyle[10];
     std::memcpy(keep, coresettings->deffont, sizeof keep);
+    std::memcpy(keepstyle, coresettings->deffontfile, sizeof keepstyle);
     std::snprintf(coresettings->deffont, sizeof coresettings->deffont, "%s", "SimSun");
+    std::snprintf(coresettings->deffontfile, sizeof coresettings->deffontfile, "%s", "TTF B");
     imported im("f2.dxf", content, 4);
     EXPECT_EQ(textvar(im.doc, "TYPES.F1.NAME$"), "SimSun");
     EXPECT_EQ(textvar(im.doc, "TYPES.F2.NAME$"), "SimSun");
+    // The default font keeps the style it was given.
+    EXPECT_EQ(textvar(im.doc, "TYPES.F1.WNAME$"), "TTF B");
+    EXPECT_EQ(textvar(im.doc, "TYPES.F2.WNAME$"), "TTF B");
     std::memcpy(coresettings->deffont, keep, sizeof keep);
+    std::memcpy(coresettings->deffontfile, keepstyle, sizeof keepstyle);
   }
   qb::setsyscodepage(saved);
 }

@@ -25,6 +25,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/dimfields.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 #include "tests/core/exchange/vellumfixture.h"
@@ -249,6 +250,28 @@ TEST(VellumImport, InchLineAndSkeleton) {
   EXPECT_EQ(im.text("UNI$"), "M");
   EXPECT_EQ(im.entries("").size() >= 3, true);  // the two construction lines and S
   EXPECT_EQ(im.doc->fileformat, kVellumFileFormat);
+}
+
+TEST(VellumImport, TheFileIsFoundByTheCoresName) {
+  vellumdrawing d;
+  d.layer("0");
+  d.line(d.model("Model 1"), 0, 0, 1, 0);
+  const std::string path = writedrawing(d, "CaseName.vc");
+  // A statement's name in capitals, with Windows separators.
+  std::string upper = path;
+  for (char& c : upper) {
+    if (c == '/') c = '\\';
+  }
+  const size_t base = upper.rfind('\\') + 1;
+  upper.replace(base, std::string::npos, "CASENAME.VC");
+  imported byname(upper);
+  EXPECT_EQ(byname.code, "      ");
+  EXPECT_EQ(byname.entries("S:U:U1").size(), 1u);
+  // A name in the core's code page is the file of that name in UTF-8.
+  const std::string utf8 = writedrawing(d, "\xE7\x9B\x92.vc");
+  imported gbk(utf8.substr(0, utf8.size() - 6) + "\xBA\xD0.vc");
+  EXPECT_EQ(gbk.code, "      ");
+  EXPECT_EQ(gbk.entries("S:U:U1").size(), 1u);
 }
 
 TEST(VellumImport, SidesOverlaysAndNumbering) {
@@ -718,10 +741,19 @@ TEST(VellumImport, Dimensions) {
   rad->textobj->real2 = 0.01;
   rad->textobj->origin[1] = 0.05;
   vellumdrawing::append(&m->objects, rad);
-  imported im(writedrawing(d, "dims.vc"));
+  // The document's own dimension settings: rounding and line width.
+  imported im(writedrawing(d, "dims.vc"), "", [](zdoc_tag* doc) {
+    doc->propdefaults.dim.rndval = 16;
+    doc->propdefaults.dim.mwidth = 0.35f;
+    doc->propdefaults.dim.width = 0.5f;
+  });
   ASSERT_EQ(im.code, "      ");
   auto dims = im.entries("O1:U1");
   ASSERT_EQ(dims.size(), 4u);
+  for (const auto& e : dims) {
+    EXPECT_EQ(dimrounding(asdim(e.second)), 16);
+    EXPECT_FLOAT_EQ(dimswidth(asdim(e.second)), 0.35f);
+  }
   EXPECT_EQ(im.text("O1N$"), "Dimension");
   const zdimitem* ld = asdim(dims[0].second);
   EXPECT_EQ(ld->pts.kind, ITEM_DIM1);
@@ -878,6 +910,19 @@ TEST(VellumImport, BreaksOverlayLimitsAndConstruction) {
     gwork->stopflag = 0;
     EXPECT_EQ(im.code, "ZZSTOP");
     EXPECT_EQ(im.entries("S:U:U1").size(), 1u);
+  }
+  {
+    // The break is seen on a layer that holds none of the model's objects:
+    // they are all on the skipped layer "Foldup".
+    vellumdrawing f;
+    f.layer("0");
+    const int foldup = f.layer("Foldup");
+    vtlModel* fm = f.model("Model 1");
+    f.line(fm, 0, 0, 10, 0, foldup);
+    imported im(writedrawing(f, "skipped.vc"), "", [](zdoc_tag*) { gwork->stopflag = 1; });
+    gwork->stopflag = 0;
+    EXPECT_EQ(im.code, "ZZSTOP");
+    EXPECT_TRUE(im.entries("S:U:U1").empty());
   }
   {
     // With 99 overlays in use none can be made: the marked line stays in
