@@ -341,7 +341,9 @@ TEST_F(ExchangeWrite, LineTypesTakeTheirPatternsFromTheDefinitionFile) {
   const std::string mm = path("MM.DXF"), inch = path("IN.DXF");
   EXPECT_EQ(run("SAVE '" + mm + "' DXF"), "      ");
   EXPECT_EQ(run("SAVE '" + inch + "' DXF INCH"), "      ");
-  list = setsearchlist(saved);
+  // The list with the test's entry goes; the one copied before comes back.
+  list = getsearchlist();
+  setsearchlist(saved);
   iclearsearch_impl(&list);
   fs::remove(path("DXFOUTDEF"));
   const auto m = groups(readfile(mm));
