@@ -119,7 +119,7 @@ bool enclosing(zitem** path) {
 }
 
 zitem* followquiet(zenviron* env, const zseldata* filter, zcoord_tag point, float gap) {
-  zitem* path = followpath(env, filter, point, kPi / 2, point, 1, 1, gap);
+  zitem* path = followpath(env, filter, point, kPi / 2, point, 0, 1, gap);
   if (!msgok()) {
     clearmsg();
     idelitemlist_impl(&path);

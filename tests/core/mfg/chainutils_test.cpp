@@ -91,7 +91,7 @@ TEST_F(ChainUtils, ClosedPathMergesItemsThatContinueEachOther) {
   addline(doc.rootsection, 700, 0, 3, 0, 0);
   zitem* path = findclosedpath(&doc, nullptr, {5, 5}, nullptr);
   ASSERT_NE(path, nullptr) << code();
-  EXPECT_NEAR(std::fabs(calcchainarea(path)), 100, 1e-2);
+  EXPECT_NEAR(calcchainarea(path), 100, 1e-2) << "counter-clockwise, as outside loops run";
   EXPECT_EQ(countlist(path), 4);
   idelitemlist_impl(&path);
   EXPECT_TRUE(msgok());
