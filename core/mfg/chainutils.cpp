@@ -153,10 +153,11 @@ void rotatechain(int code, zitem** chain, int mode, bool* found) {
   if (found != nullptr) *found = false;
   if (chain == nullptr || *chain == nullptr) return;
   if (mode == 1 || mode == 2) {
+    // A Bezier counts by its measured length, a line or arc by its own.
+    auto stored = [](const zitem* i) { return i->type == ITEM_LINE ? asline(i)->geom.length : itemlength(i); };
     zitem* longest = *chain;
     for (zitem* i = *chain; i != nullptr; i = i->next)
-      if (i->type == ITEM_LINE && longest->type == ITEM_LINE && asline(i)->geom.length > asline(longest)->geom.length)
-        longest = i;
+      if (stored(i) > stored(longest)) longest = i;
     startat(chain, longest);
   }
   zitem* first = nullptr;
@@ -607,7 +608,8 @@ zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point
       const zgeomline& a = asline(r)->geom;
       const zgeomline& b = asline(next)->geom;
       repeat = std::fabs(a.startx - b.startx) < 0.005f && std::fabs(a.starty - b.starty) < 0.005f &&
-               std::fabs(a.endx - b.endx) < 0.005f && std::fabs(a.endy - b.endy) < 0.005f;
+               std::fabs(a.endx - b.endx) < 0.005f && std::fabs(a.endy - b.endy) < 0.005f &&
+               std::fabs(a.radius - b.radius) <= 0.005f && (a.radius < 0 || std::fabs(a.sweep - b.sweep) <= 1e-5f);
     }
     iappitemlist_impl(piece, &result);
     piece = nullptr;

@@ -13,6 +13,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemextent.h"
 #include "core/model/selitems.h"
+#include "tests/core/geom/chainitems.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -48,6 +49,15 @@ TEST_F(ChainUtils, RotateToLongestAndToARun) {
   EXPECT_TRUE(found);
   EXPECT_FLOAT_EQ(startx(c), 0) << "the run wrapping round starts at the last item";
   EXPECT_FLOAT_EQ(starty(c), 10);
+  idelitemlist_impl(&c);
+  // A short curve first: the longest side still comes first.
+  c = chaintest::bezier({0, 0}, {0.3f, 0.3f}, {0.6f, 0.3f}, {1, 0});
+  appenditem(&c, line(0, 1, 0, 1, 20));
+  appenditem(&c, line(0, 1, 20, 0, 0));
+  rotatechain(77, &c, 2, &found);
+  ASSERT_EQ(c->type, ITEM_LINE);
+  EXPECT_FLOAT_EQ(startx(c), 1);
+  EXPECT_FLOAT_EQ(starty(c), 20);
   idelitemlist_impl(&c);
 }
 
