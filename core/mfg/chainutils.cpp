@@ -134,7 +134,7 @@ constexpr float kGaps[4] = {0.127f, 1.5875f, 0.79375f, 0.0127f};
 zitem* followpathquiet(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, float gap) {
   if (doc == nullptr) return nullptr;
   zenviron env;
-  initenviron(doc, tree != nullptr ? tree : doc->workenv.node, &env);
+  initenviron(doc, tree != nullptr ? tree : doc->rootsection, &env);
   zseldata all;
   iinitseldata_impl(&all);
   zitem* path = followquiet(&env, filter != nullptr ? filter : &all, point, gap);
@@ -264,7 +264,7 @@ void resetlooptypes(zholesec* loops) {
 zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter) {
   if (doc == nullptr) return nullptr;
   zenviron env;
-  initenviron(doc, tree != nullptr ? tree : doc->workenv.node, &env);
+  initenviron(doc, tree != nullptr ? tree : doc->rootsection, &env);
   zseldata all;
   iinitseldata_impl(&all);
   const zseldata* use = filter != nullptr ? filter : &all;
