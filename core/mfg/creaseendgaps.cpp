@@ -302,6 +302,8 @@ zitemtree* channelsections(zdoc_tag* doc) {
     zcoord_tag a, b;
     chainends(l->items, &a, &b);
     if (std::fabs(a.x - b.x) >= kOn || std::fabs(a.y - b.y) >= kOn) continue;
+    // A channel drawn out and back along itself encloses nothing.
+    if (!(std::fabs(calcchainarea(l->items)) > 0.005f * listlength(l->items))) continue;
     ++n;
     const std::string name = "C" + std::to_string(n);
     zitemtree* section = newnamedtreenode(name.c_str());
