@@ -16,12 +16,13 @@
 #include "core/model/itemlist.h"
 #include "core/model/environ.h"
 #include "core/mfg/loops.h"
-#include "core/mfg/designoutline.h"
+#include "core/mfg/chainutils.h"
 #include "core/func/rulelength.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "iface/documents.h"
+#include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "plot/windowplot.h"
 #include "iface/frame.h"
@@ -258,10 +259,15 @@ int iIDBGetDesignEntCalc_impl(zdoc_tag* doc, zview_tag* /*view*/, zidbdesign* re
   }
   rec->rulelength = static_cast<float>(sumrulelength(0, false, &env, &blank));
   idelseldata_impl(&blank);
-  // A design without a closed outline still has its other figures.
-  zitem* outline = nullptr;
-  if (designoutlinechain(doc, 0.0f, &outline) != 0) rec->blankarea = std::fabs(calcchainarea(outline));
-  idelitemlist_impl(&outline);
+  // The blank's area is the gross area of the whole design (print item 0),
+  // measured as the area report measures it; a design without a closed
+  // outline still has its other figures.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(doc);
+  float gross = 0.0f, net = 0.0f;
+  calcdesignarea(0, &gross, &net);
+  setcurdoc(was);
+  if (std::isfinite(gross)) rec->blankarea = std::fabs(gross);
   std::memcpy(gwork->messagecode, saved, sizeof saved);
   return 1;
 }

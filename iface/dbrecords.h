@@ -72,7 +72,7 @@ struct zidbdesign {
   float caliper;         // "CAL"
   float blankwidth;
   float blankheight;
-  float blankarea;       // inside the design's outline; 0 without one
+  float blankarea;       // the design's gross area (holes not taken off); 0 without an outline
   float rulelength;
 };
 

@@ -1,4 +1,5 @@
 #include "core/graphics/fillpanel.h"
+#include "core/mfg/chainutils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,7 +180,11 @@ void pointreftext(const char* itemref, const zitem* item, zcoord_tag* point, flo
 }
 
 zitem* loopatpoint(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter) {
-  return loopatpointon(doc, tree, point, filter, -1);
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || (doc == nullptr && tree == nullptr)) {
+    setmsg("UINPTH");
+    return nullptr;
+  }
+  return findclosedpath(doc, tree, point, filter);
 }
 
 zitem* loopatpointon(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, int online) {

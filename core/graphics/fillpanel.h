@@ -51,9 +51,9 @@ void fractiontext(float fraction, char* text, int size);
 // START, END or DIV reference of the point's foot on the item; the point
 // moves to the end named.
 void pointreftext(const char* itemref, const zitem* item, zcoord_tag* point, float reach, char* text, int size);
-// The closed chain followed from a point on a line of the tree (or of the
-// document's main section through the filter); none and "UINPTH" when
-// there is none.
+// The closed chain about a point of the tree (or of the document's main
+// section through the filter), as the manufacturing commands find it
+// (findclosedpath); none and "UINPTH" when there is none.
 zitem* loopatpoint(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter);
 // The same when the caller knows whether the point lies on a line (online
 // 1 or 0; -1 looks).

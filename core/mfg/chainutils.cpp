@@ -119,7 +119,7 @@ bool enclosing(zitem** path) {
 }
 
 zitem* followquiet(zenviron* env, const zseldata* filter, zcoord_tag point, float gap) {
-  zitem* path = followpath(env, filter, point, kPi / 2, point, 1, 1, gap);
+  zitem* path = followpath(env, filter, point, kPi / 2, point, 0, 1, gap);
   if (!msgok()) {
     clearmsg();
     idelitemlist_impl(&path);
@@ -134,7 +134,7 @@ constexpr float kGaps[4] = {0.127f, 1.5875f, 0.79375f, 0.0127f};
 zitem* followpathquiet(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, float gap) {
   if (doc == nullptr) return nullptr;
   zenviron env;
-  initenviron(doc, tree != nullptr ? tree : doc->workenv.node, &env);
+  initenviron(doc, tree != nullptr ? tree : doc->rootsection, &env);
   zseldata all;
   iinitseldata_impl(&all);
   zitem* path = followquiet(&env, filter != nullptr ? filter : &all, point, gap);
@@ -153,10 +153,11 @@ void rotatechain(int code, zitem** chain, int mode, bool* found) {
   if (found != nullptr) *found = false;
   if (chain == nullptr || *chain == nullptr) return;
   if (mode == 1 || mode == 2) {
+    // A Bezier counts by its measured length, a line or arc by its own.
+    auto stored = [](const zitem* i) { return i->type == ITEM_LINE ? asline(i)->geom.length : itemlength(i); };
     zitem* longest = *chain;
     for (zitem* i = *chain; i != nullptr; i = i->next)
-      if (i->type == ITEM_LINE && longest->type == ITEM_LINE && asline(i)->geom.length > asline(longest)->geom.length)
-        longest = i;
+      if (stored(i) > stored(longest)) longest = i;
     startat(chain, longest);
   }
   zitem* first = nullptr;
@@ -263,7 +264,7 @@ void resetlooptypes(zholesec* loops) {
 zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter) {
   if (doc == nullptr) return nullptr;
   zenviron env;
-  initenviron(doc, tree != nullptr ? tree : doc->workenv.node, &env);
+  initenviron(doc, tree != nullptr ? tree : doc->rootsection, &env);
   zseldata all;
   iinitseldata_impl(&all);
   const zseldata* use = filter != nullptr ? filter : &all;
@@ -607,7 +608,8 @@ zitem* traceregion(zdoc_tag* doc, zitemtree* tree, float angle, zcoord_tag point
       const zgeomline& a = asline(r)->geom;
       const zgeomline& b = asline(next)->geom;
       repeat = std::fabs(a.startx - b.startx) < 0.005f && std::fabs(a.starty - b.starty) < 0.005f &&
-               std::fabs(a.endx - b.endx) < 0.005f && std::fabs(a.endy - b.endy) < 0.005f;
+               std::fabs(a.endx - b.endx) < 0.005f && std::fabs(a.endy - b.endy) < 0.005f &&
+               std::fabs(a.radius - b.radius) <= 0.005f && (a.radius < 0 || std::fabs(a.sweep - b.sweep) <= 1e-5f);
     }
     iappitemlist_impl(piece, &result);
     piece = nullptr;

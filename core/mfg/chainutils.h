@@ -52,7 +52,8 @@ void setloopsectioncodes(zdoc_tag* doc, zselitemref* selected, int value, bool o
 // section.
 void splitfoldcrossings(zdoc_tag* doc, zitemtree* a, zitemtree* b);
 // The closed chain through the point, tried at widening gap tolerances and
-// then over the rules split at their crossings; none with "UINPTH".
+// then over the rules split at their crossings; none with "UINPTH". Without
+// a tree the walk runs over the document's main section.
 zitem* findclosedpath(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter);
 // The closed chain round the region at the point, traced on the tree's
 // line and arc items without cutting them first: from the item nearest the

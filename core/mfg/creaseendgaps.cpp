@@ -302,6 +302,8 @@ zitemtree* channelsections(zdoc_tag* doc) {
     zcoord_tag a, b;
     chainends(l->items, &a, &b);
     if (std::fabs(a.x - b.x) >= kOn || std::fabs(a.y - b.y) >= kOn) continue;
+    // A channel drawn out and back along itself encloses nothing.
+    if (!(std::fabs(calcchainarea(l->items)) > 0.005f * listlength(l->items))) continue;
     ++n;
     const std::string name = "C" + std::to_string(n);
     zitemtree* section = newnamedtreenode(name.c_str());
@@ -494,27 +496,41 @@ namespace {
 
 // A crease end on a combination rule (a gapped special rule with a gap
 // type) is closed when the piece of the rule at that end is not a gap:
-// the crease there runs on into the cut and gets no bridge or nick.
-bool combinationendclosed(zdoc_tag* doc, const zitem* item, bool atend) {
-  if (doc == nullptr || item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return false;
+// the crease there runs on into the cut and gets no bridge or nick. The
+// rule is expanded through a search of the cut tree, as the cuts it meets
+// restart its pattern.
+int16_t piececode(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
+
+void combinationends(zdoc_tag* doc, zitemtree* cuts, const zitem* item, bool* startclosed, bool* endclosed) {
+  *startclosed = *endclosed = false;
+  if (doc == nullptr || item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return;
   const int code = static_cast<const zitemhdr*>(item)->typecode;
-  if (!isspecialcode(code)) return false;
+  if (!isspecialcode(code)) return;
   const zruletype* r = findruletype(doc, code);
-  if (r == nullptr || r->kind != RKIND_PLAIN || rulegaptype(r) <= 0) return false;
+  if (r == nullptr || r->kind != RKIND_PLAIN || rulegaptype(r) <= 0) return;
   zitem* pieces = icopyitem_impl(item);
+  pieces->next = nullptr;
+  zenviron env;
+  initenviron(nullptr, cuts, &env);
+  zsearch* search = nullptr;
+  if (cuts != nullptr) startnearsearch(&env, nullptr, 0.005f, nullptr, 0, nullptr, 0, &search);
   bool changed = false;
   zitem* last = nullptr;
-  expandspecialrule(doc, nullptr, kExpandFull, false, &pieces, &changed, false, nullptr, &last);
+  if (search != nullptr) {
+    expandrulelistin(doc, search, &pieces);
+    endsearch(&search);
+    changed = pieces != nullptr && (pieces->next != nullptr || piececode(pieces) != code);
+  } else {
+    expandspecialrule(doc, nullptr, kExpandFull, false, &pieces, &changed, false, nullptr, &last);
+  }
   clearmsg();
-  bool closed = false;
-  if (pieces != nullptr) {
+  if (changed && pieces != nullptr) {
     const zitem* end = pieces;
-    if (atend)
-      while (end->next != nullptr) end = end->next;
-    closed = changed && static_cast<const zitemhdr*>(end)->typecode != rulegaptype(r);
+    while (end->next != nullptr) end = end->next;
+    *startclosed = piececode(pieces) != rulegaptype(r);
+    *endclosed = piececode(end) != rulegaptype(r);
   }
   idelitemlist_impl(&pieces);
-  return closed;
 }
 
 }  // namespace
@@ -587,8 +603,16 @@ void makecreaseendgaps(zdoc_tag* doc, const zenviron* env, zitemtree* channels, 
       }
     }
     float R = N, S = H;
-    if (combinationendclosed(doc, first, false)) Q = R = 0;
-    if (combinationendclosed(doc, last, true)) P = S = 0;
+    bool startclosed = false, endclosed = false;
+    combinationends(doc, cuts, first, &startclosed, &endclosed);
+    if (last != first) {
+      // The far end of a longer chain is the last item's: its own pieces
+      // tell whether it runs on into the cut.
+      bool unused = false;
+      combinationends(doc, cuts, last, &unused, &endclosed);
+    }
+    if (startclosed) Q = R = 0;
+    if (endclosed) P = S = 0;
     if (endkind == 2) R = S = -1.0f;
     if (first == last) {
       applycreaseends(env, doc, w, first, applymode, Q, P, R, S);

@@ -2,12 +2,14 @@
 
 #include "core/mfg/channelfinish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
 
+#include "core/func/numformat.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -232,10 +234,11 @@ zitem* creaseendmark(const zitem* crease, zdoc_tag* doc, zitemtree* cuts, zitemt
     if (result == kMarkNickShort) {
       text = "!!!";
     } else {
-      char buffer[32];
+      char buffer[kNumTextSize] = "";
+      int pos = 0;
       const float d = std::hypot(mark.x - edge.x, mark.y - edge.y) / unit;
-      std::snprintf(buffer, sizeof buffer, "%.*f", std::fabs(unit - 1.0f) < 0.005f ? 3 : 4, d);
-      text = buffer;
+      formatreal('E', 0, std::fabs(unit - 1.0f) < 0.005f ? 3 : 4, buffer, 0, &pos, static_cast<double>(d));
+      text.assign(buffer, static_cast<size_t>(std::max(pos, 0)));
       if (result == kMarkCrossingCrease) text += "*";
     }
     double angle = std::atan2(tangent.y, tangent.x) * 180.0 / std::numbers::pi;

@@ -73,8 +73,11 @@ void putloopclasses(zitemtree* parent, int16_t strokeflag, int mode, int nchoice
     }
     if (classsections && r->cls < 3) {
       if (swap && (r->cls == 1 || r->cls == 2)) r->cls = static_cast<int16_t>(3 - r->cls);
-      const float area = calcchainarea(r->items);
-      if ((r->cls == 1) != (area > 0.0f)) {
+      // Only outside loops and holes have a sense to follow; a record of
+      // class 0 (an outer loop, hole or chain the containment pass left
+      // unclassed) keeps the way it runs.
+      const float area = r->cls == 0 ? 0.0f : calcchainarea(r->items);
+      if (r->cls != 0 && (r->cls == 1) != (area > 0.0f)) {
         releasetree(&r->tree);
         reverseitemlist(&r->items);
       }

@@ -9,6 +9,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/counterchecks.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/millpaths.h"
@@ -319,6 +320,15 @@ void holetoolpaths(zitem** list, float toolwidth) {
       else idelitemlist_impl(&path);
       clearmsg();
       if (path == nullptr) {
+        // The point a small outline shrinks to, as the counter's crease-end
+        // holes find it; an outline too long to shrink to one keeps the mean
+        // of its points.
+        zitem* circle = icopyitemlist_impl(boundary, nullptr);
+        inscribedcircle(&circle);
+        clearmsg();
+        if (circle != nullptr && circle->type == ITEM_LINE)
+          centre = {asline(circle)->geom.centrex, asline(circle)->geom.centrey};
+        idelitemlist_impl(&circle);
         result = straightcopy(boundary, centre, centre);
       } else {
         for (zitem** l = &lines; *l != nullptr;) {

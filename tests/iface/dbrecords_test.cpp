@@ -229,6 +229,9 @@ TEST_F(IfaceDbRecords, CalculatedValuesMeasureTheBlank) {
   for (const auto& r : rect) additemnode(&doc, line(number++, r[0], r[1], r[2], r[3], 1), doc.rootsection, nullptr);
   additemnode(&doc, line(number++, 50, 0, 50, 50, 2), doc.rootsection, nullptr);
   additemnode(&doc, line(number++, 150, 0, 150, 80, 20), doc.rootsection, nullptr);
+  // A cut-out hole: the blank keeps its gross area.
+  const float hole[4][4] = {{10, 10, 10, 20}, {10, 20, 20, 20}, {20, 20, 20, 10}, {20, 10, 10, 10}};
+  for (const auto& r : hole) additemnode(&doc, line(number++, r[0], r[1], r[2], r[3], 1), doc.rootsection, nullptr);
   setrealvarbyname(&doc, "L", 40.0f);
   setrealvarbyname(&doc, "W", 30.0f);
   setrealvarbyname(&doc, "D", 20.0f);
@@ -243,7 +246,7 @@ TEST_F(IfaceDbRecords, CalculatedValuesMeasureTheBlank) {
   EXPECT_EQ(rec.grain, 2) << "no GRAIN variable";
   EXPECT_NEAR(rec.blankwidth, 100.0f, 1e-3);
   EXPECT_NEAR(rec.blankheight, 50.0f, 1e-3);
-  EXPECT_NEAR(rec.rulelength, 350.0f, 1e-2);
+  EXPECT_NEAR(rec.rulelength, 390.0f, 1e-2);
   EXPECT_NEAR(rec.blankarea, 5000.0f, 1.0f);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(iIDBGetDesignEntCalc(&doc, nullptr, nullptr), 0);

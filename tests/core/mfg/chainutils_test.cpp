@@ -13,6 +13,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/itemextent.h"
 #include "core/model/selitems.h"
+#include "tests/core/geom/chainitems.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -48,6 +49,15 @@ TEST_F(ChainUtils, RotateToLongestAndToARun) {
   EXPECT_TRUE(found);
   EXPECT_FLOAT_EQ(startx(c), 0) << "the run wrapping round starts at the last item";
   EXPECT_FLOAT_EQ(starty(c), 10);
+  idelitemlist_impl(&c);
+  // A short curve first: the longest side still comes first.
+  c = chaintest::bezier({0, 0}, {0.3f, 0.3f}, {0.6f, 0.3f}, {1, 0});
+  appenditem(&c, line(0, 1, 0, 1, 20));
+  appenditem(&c, line(0, 1, 20, 0, 0));
+  rotatechain(77, &c, 2, &found);
+  ASSERT_EQ(c->type, ITEM_LINE);
+  EXPECT_FLOAT_EQ(startx(c), 1);
+  EXPECT_FLOAT_EQ(starty(c), 20);
   idelitemlist_impl(&c);
 }
 
@@ -91,7 +101,7 @@ TEST_F(ChainUtils, ClosedPathMergesItemsThatContinueEachOther) {
   addline(doc.rootsection, 700, 0, 3, 0, 0);
   zitem* path = findclosedpath(&doc, nullptr, {5, 5}, nullptr);
   ASSERT_NE(path, nullptr) << code();
-  EXPECT_NEAR(std::fabs(calcchainarea(path)), 100, 1e-2);
+  EXPECT_NEAR(calcchainarea(path), 100, 1e-2) << "counter-clockwise, as outside loops run";
   EXPECT_EQ(countlist(path), 4);
   idelitemlist_impl(&path);
   EXPECT_TRUE(msgok());

@@ -108,6 +108,16 @@ TEST_F(CounterChamfer, PickupKeepsCreasesOfTwoRuns) {
   EXPECT_EQ(count(b, 104), 2) << "crease items removed";
   idelitemlist_impl(&a);
   idelitemlist_impl(&b);
+  // The left side drawn in two pieces: opened for pick-up, the loop has
+  // them merged into one.
+  zitem* c = line(0, 0, 0, 10, 0, 2);
+  appenditem(&c, line(0, 10, 0, 10, 10, 103));
+  appenditem(&c, line(0, 10, 10, 0, 10, 2));
+  appenditem(&c, line(0, 0, 10, 0, 4, 103));
+  appenditem(&c, line(0, 0, 4, 0, 0, 103));
+  finishchamferloop(&c, true);
+  EXPECT_EQ(count(c, 104), 3) << "right side, top crease, left side";
+  idelitemlist_impl(&c);
 }
 
 }  // namespace

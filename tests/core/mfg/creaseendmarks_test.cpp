@@ -86,6 +86,12 @@ TEST_F(CreaseEndMarks, ShortNickCrossingCreaseAndTextBits) {
       ASSERT_EQ(t.size(), 1u);
       const std::string end = c.text;
       EXPECT_EQ(t[0].substr(t[0].size() - end.size()), end) << t[0];
+      if (c.state == kMarkCrossingCrease) {
+        // A distance of a metric design: three decimals, kept when zero.
+        const size_t dot = t[0].find('.');
+        ASSERT_NE(dot, std::string::npos) << t[0];
+        EXPECT_EQ(t[0].size() - dot - 1, 4u) << t[0];
+      }
     }
     EXPECT_EQ(count(marks, ITEM_LINE), c.state < 0 ? 0 : 4) << "the steel outline";
     idelitemlist_impl(&marks);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lang/message.h"
+#include "core/mfg/creaseendgaps.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
 #include "tests/core/mfg/loopfixtures.h"
@@ -236,6 +237,38 @@ TEST(LoopClasses, OutlinesAndHolesGroupedByClass) {
   ASSERT_NE(inside, nullptr);
   EXPECT_EQ(childsections(outside), (std::vector<std::string>{"F1        ", "F2        "}));
   EXPECT_EQ(childsections(inside), (std::vector<std::string>{"H1        "}));
+  ideletetree_impl(&parent);
+}
+
+TEST(LoopClasses, ClassSectionsTurnOutlinesAndHolesButLeaveUnclassedLoops) {
+  // Mode 1 keeps the containment pass's records unclassed (class 0): an
+  // outer loop counter-clockwise and its hole clockwise stay as they run;
+  // a clockwise outside loop is turned.
+  zitemtree* parent = newnamedtreenode("P");
+  zholesec* list = loopof(square(0, 0, 10), 0);
+  list->next = loopof(square(2, 2, 2, false), 0);
+  list->next->next = loopof(square(20, 0, 10, false), 1);
+  putloopclasses(parent, 0, 1, 0, 0, &list, 3);
+  EXPECT_TRUE(msgok());
+  zitemtree* inside = childnamed(parent, "INSIDE    ");
+  zitemtree* outside = childnamed(parent, "OUTSIDE   ");
+  ASSERT_NE(inside, nullptr);
+  ASSERT_NE(outside, nullptr);
+  zitemtree* f1 = childnamed(inside, "F1        ");
+  zitemtree* f2 = childnamed(inside, "F2        ");
+  zitemtree* turned = childnamed(outside, "F1        ");
+  ASSERT_NE(f1, nullptr);
+  ASSERT_NE(f2, nullptr);
+  ASSERT_NE(turned, nullptr);
+  auto area = [](zitemtree* t) {
+    zitem* items = copysectionitems(t);
+    const float a = calcchainarea(items);
+    idelitemlist_impl(&items);
+    return a;
+  };
+  EXPECT_GT(area(f1), 0.0f);
+  EXPECT_LT(area(f2), 0.0f);
+  EXPECT_GT(area(turned), 0.0f);
   ideletetree_impl(&parent);
 }
 

@@ -120,6 +120,14 @@ TEST_F(MillPaths, SmallPositionHoleBecomesAPointAtItsCentre) {
   EXPECT_NEAR(asline(l)->geom.length, 0, 1e-3);
   EXPECT_EQ(asline(l)->pointage, 7);
   idelitemlist_impl(&l);
+  // A small triangle: the point is the one it shrinks to (its incentre,
+  // 0.469 in from both legs), not the mean of its corners (0.533).
+  l = list({ln(0, 0, 1.6f, 0, 108), ln(1.6f, 0, 0, 1.6f, 108), ln(0, 1.6f, 0, 0, 108)});
+  holetoolpaths(&l, 2.0f);
+  ASSERT_EQ(countlist(l), 1);
+  EXPECT_NEAR(asline(l)->geom.startx, 0.469f, 0.02f);
+  EXPECT_NEAR(asline(l)->geom.starty, 0.469f, 0.02f);
+  idelitemlist_impl(&l);
   // A square larger than the tool follows its outline half the tool inside.
   l = square(0, 0, 10, 108);
   holetoolpaths(&l, 2.0f);
