@@ -660,7 +660,6 @@ std::string dxflayername(zdoc_tag* doc, const char* name) {
 }
 
 void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const char* filename) {
-  (void)flag;
   if (doc == nullptr || doc->rootsection == nullptr) {
     setmsg("UWSCUR");
     return;
@@ -704,7 +703,7 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
       run.map = readdxfoutdefaults(tune[0] != '\0' ? tune : "DXFOUTDEF");
     }
   } else if (msgok()) {
-    epsoutopen(filename, 0, message);
+    epsoutopen(filename, flag, message);
     if (message[0] == ' ') {
       // The fonts the design's texts and dimensions use; a font the
       // document lacks is written in the Courier that leads the list.
