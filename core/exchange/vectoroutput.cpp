@@ -677,7 +677,16 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
   if (!msgok()) return;
   freedimlines(doc);
   ztransform_tag transform = identitytrans;
-  getcmdtransform(&transform);
+  zcoord_tag from{}, pivot{}, move{}, position{};
+  buildcmdtransform(&from, &transform, &pivot, &move, &position);
+  // Only a stretched output is placed by its position: the from-point
+  // lands where POSition says.
+  if (msgok() && haskey(KEY_STRETCH) && haskey(KEY_POSITION)) {
+    zcoord_tag landed{};
+    transpoint(from.x, from.y, &transform, &landed);
+    transform.tx += position.x - landed.x;
+    transform.ty += position.y - landed.y;
+  }
   zenviron env{};
   initenviron(doc, doc->rootsection, &env);
 
