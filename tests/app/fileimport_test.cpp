@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,6 +434,44 @@ TEST_F(FileImport, AttributesGetRuleTypesByHand) {
   ASSERT_EQ(opened.size(), 3u);
   std::sort(typed.begin(), typed.end());
   EXPECT_EQ(typed, (std::vector<int>{3, 3, 99}));
+}
+
+// The attributes only looked at and closed: the lines keep the rule types
+// the import gave them.
+TEST_F(FileImport, AttributesLookedAtLeaveTheRuleTypes) {
+  std::ofstream(dir_ / "TWO.DXF", std::ios::binary) << twolayers();
+  std::vector<int> opened, closed;
+  int shown = -1;
+  answer([&](qb::desk::Dialog& d) {
+    if (auto* attrs = dynamic_cast<CImportAttrsDlg*>(&d)) {
+      shown = attrs->Records();
+      d.oncancel();
+      return d.result();
+    }
+    auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+    if (dlg == nullptr) return int(qb::kAnswerCancel);
+    zdoc_tag* doc = dlg->Preview().Document();
+    if (doc == nullptr) return int(qb::kAnswerCancel);
+    // Lines of a rule type of their own, as a tuning would give them.
+    std::function<void(zitemtree*, int)> give = [&](zitemtree* s, int rule) {
+      foreachsectionentry(s, [&](zitemtree* n) {
+        if (n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_LINE) asline(n->item)->typecode = rule++;
+        else if (n->header != nullptr && n->header->placement == nullptr) give(n, rule + 10);
+      });
+    };
+    give(doc->rootsection, 2);
+    ruletypes(doc->rootsection, &opened);
+    d.oncommand(CImportFileDlg::kAttributes, 0);
+    ruletypes(doc->rootsection, &closed);
+    d.oncancel();
+    return d.result();
+  });
+  int mode = -1, error = -1;
+  EXPECT_EQ(ImportFile((dir_ / "TWO.DXF").string(), &mode, &error, false, nullptr), nullptr);
+  EXPECT_EQ(shown, 2);
+  ASSERT_EQ(opened.size(), 3u);
+  for (int rule : opened) EXPECT_NE(rule, 0);
+  EXPECT_EQ(closed, opened);
 }
 
 // A click on a line in the preview opens the attributes with the line's

@@ -11,7 +11,9 @@
 
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "core/model/item.h"
 #include "core/model/selitems.h"
+#include "core/model/sectiontree.h"
 #include "iface/editing.h"
 #include "iface/importtuning.h"
 #include "iface/mfgtooling.h"
@@ -39,6 +41,20 @@ zimpattr anyattribute() {
   return any;
 }
 
+// The lines and curves loading makes plain, with their rule types.
+void ruletypesof(zitemtree* section, std::vector<std::pair<zitem*, int16_t>>* out) {
+  if (section == nullptr) return;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      zitem* item = n->item;
+      if (item != nullptr && (item->type == ITEM_LINE || item->type == ITEM_BEZIER))
+        out->emplace_back(item, ashdr(item)->typecode);
+      return;
+    }
+    if (n->header != nullptr && n->header->placement == nullptr) ruletypesof(n, out);
+  });
+}
+
 int countrefs(zselitemref* list) {
   int n = 0;
   for (zselitemref* r = list; r != nullptr; r = r->next) ++n;
@@ -54,15 +70,20 @@ CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked)
 }
 
 CImportAttrsDlg::~CImportAttrsDlg() {
+  // Only looked at: the tuning's rule types come back.
+  if (loaded_ && !changed_)
+    for (const auto& [item, rule] : before_) ashdr(item)->typecode = rule;
   if (loaded_) iFreeImpAttrs(&records_);
 }
 
 bool CImportAttrsDlg::oninitdialog() {
+  if (doc_ != nullptr) ruletypesof(doc_->rootsection, &before_);
   int count = 0;
   loaded_ = doc_ != nullptr && iload_impattrs(doc_, nullptr, nullptr, &records_, &count) != 0;
   clearmsg();
-  // Loading starts the drawing over from plain lines.
-  changed_ = loaded_;
+  // Loading starts the drawing over from plain lines; what the user gives
+  // is the change.
+  changed_ = false;
   if (QListWidget* list = listwidget(this)) {
     for (const std::string& row : RowTexts()) list->addItem(QString::fromStdString(row));
   }

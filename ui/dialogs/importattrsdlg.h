@@ -4,18 +4,21 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exchange/importtuning.h"
 #include "platform/qt/dialog.h"
 
 struct zdoc_tag;
+struct zitem;
 
 // Opening it makes every line of the drawing plain (rule type 0) and lists
 // the drawing's attributes. The chosen attributes' lines take a typed rule
 // type, or the chosen ones are kept and the lines of all the others are
 // deleted (rule type 99). The count of sections the choice covers is shown.
-// An attribute picked in the import dialog's preview starts chosen.
+// An attribute picked in the import dialog's preview starts chosen. Closed
+// without a rule type given, the lines keep the rule types they had.
 class CImportAttrsDlg : public qb::desk::Dialog {
  public:
   static constexpr uint32_t kTemplate = 12008;
@@ -49,6 +52,8 @@ class CImportAttrsDlg : public qb::desk::Dialog {
   void settypefromedit();
 
   zdoc_tag* doc_;
+  // The lines' rule types before opening made them plain.
+  std::vector<std::pair<zitem*, int16_t>> before_;
   bool haspicked_ = false;
   zimpattr picked_;
   zimpattrlist records_;
