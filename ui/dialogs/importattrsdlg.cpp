@@ -63,8 +63,9 @@ int countrefs(zselitemref* list) {
 
 }  // namespace
 
-CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked)
-    : qb::desk::Dialog(kTemplate), doc_(doc), haspicked_(picked != nullptr) {
+CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked, const zimporttune* tune,
+                                 const zimpattrlist* matched)
+    : qb::desk::Dialog(kTemplate), doc_(doc), tune_(tune), matched_(matched), haspicked_(picked != nullptr) {
   std::memset(&picked_, 0, sizeof picked_);
   if (picked != nullptr) picked_ = *picked;
 }
@@ -110,7 +111,7 @@ std::vector<std::string> CImportAttrsDlg::RowTexts() const {
       if (!row.empty()) row += " | ";
       row += a;
     }
-    rows.push_back(qb::toutf8(row));
+    rows.push_back(qb::toutf8(row) + matchtext(i));
   }
   return rows;
 }
@@ -130,6 +131,19 @@ std::vector<int> CImportAttrsDlg::Selected() const {
     for (int i = 0; i < list->count(); ++i)
       if (list->item(i)->isSelected()) rows.push_back(i);
   return rows;
+}
+
+// The tuning entry the record was matched to, as the import dialog applied
+// it; nothing without a tuning.
+std::string CImportAttrsDlg::matchtext(int i) const {
+  if (tune_ == nullptr || matched_ == nullptr || matched_->records == nullptr || i >= matched_->count) return {};
+  const int m = matched_->records[i].matched;
+  if (m < 0 || m >= tune_->entrycount || m >= kTuneEntries) return str(31993);
+  const zimptunerule& e = tune_->rules[m];
+  const std::string rule = e.ruletype == -1 ? std::string("*") : std::to_string(e.ruletype + (e.special != 0 ? 40 : 0));
+  char text[256];
+  std::snprintf(text, sizeof text, str(31992).c_str(), m + 1, qb::toutf8(e.layer).c_str(), rule.c_str());
+  return text;
 }
 
 std::vector<zimpattr> CImportAttrsDlg::unchosen() const {
