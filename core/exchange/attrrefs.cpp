@@ -269,7 +269,10 @@ void setlinerule(zdoc_tag* doc, const zseldata* filter, const zenviron* env, int
         zitem* item = n->item;
         if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return;
         if (filter != nullptr && !itempassesselfilter(doc, *filter, item)) return;
+        if (ashdr(item)->typecode == rule) return;
         ashdr(item)->typecode = static_cast<int16_t>(rule);
+        // A new rule type moves no extent, so the edit is marked by hand.
+        touchtreenode(n);
         return;
       }
       if (n->header == nullptr || n->header->placement != nullptr) return;

@@ -52,9 +52,11 @@ void droprule99(zitemtree* section) {
   attachsectionentries(section, kept);
 }
 
+// Image sections, like includes, are passed by whole: their classes say
+// how the picture is drawn.
 void plainbelow(zitemtree* section) {
   foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->header == nullptr || isinclude(n)) return;
+    if (n->header == nullptr || isinclude(n) || std::strncmp(n->header->name, "IMAG", 4) == 0) return;
     n->header->classcode = 0;
     n->header->stroke = 0;
     plainbelow(n);

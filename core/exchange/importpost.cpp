@@ -334,11 +334,14 @@ class regrouper {
         return;
       }
       if (std::strncmp(h->name, "IMAG", 4) == 0) return;
-      if (dxf && (h->name[0] == 'T' || h->name[0] == 'V')) {
+      // A tuning with a text or dimension layer sends a drawing's texts or
+      // dimensions there, whatever their attribute; without one they go
+      // with their attribute like its lines.
+      const bool totext = dxf && h->name[0] == 'T' && !textlayer_.empty();
+      const bool todim = dxf && h->name[0] == 'V' && !dimlayer_.empty();
+      if (totext || todim) {
         if (inside_ > 0) return;
-        // Texts and dimensions of a drawing go to layers of their own or
-        // are left out; they never follow the lines of their attribute.
-        takeloose(n, h->name[0] == 'T' && !textlayer_.empty(), h->name[0] == 'V' && !dimlayer_.empty());
+        takeloose(n, totext, todim);
         return;
       }
       if (i > list_->count || static_cast<size_t>(i) >= records_.size()) return;

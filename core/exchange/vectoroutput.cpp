@@ -660,7 +660,6 @@ std::string dxflayername(zdoc_tag* doc, const char* name) {
 }
 
 void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const char* filename) {
-  (void)flag;
   if (doc == nullptr || doc->rootsection == nullptr) {
     setmsg("UWSCUR");
     return;
@@ -678,7 +677,16 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
   if (!msgok()) return;
   freedimlines(doc);
   ztransform_tag transform = identitytrans;
-  getcmdtransform(&transform);
+  zcoord_tag from{}, pivot{}, move{}, position{};
+  buildcmdtransform(&from, &transform, &pivot, &move, &position);
+  // Only a stretched output is placed by its position: the from-point
+  // lands where POSition says.
+  if (msgok() && haskey(KEY_STRETCH) && haskey(KEY_POSITION)) {
+    zcoord_tag landed{};
+    transpoint(from.x, from.y, &transform, &landed);
+    transform.tx += position.x - landed.x;
+    transform.ty += position.y - landed.y;
+  }
   zenviron env{};
   initenviron(doc, doc->rootsection, &env);
 
@@ -704,7 +712,7 @@ void writevectoroutput(zdoc_tag* doc, zview_tag* view, int kind, int flag, const
       run.map = readdxfoutdefaults(tune[0] != '\0' ? tune : "DXFOUTDEF");
     }
   } else if (msgok()) {
-    epsoutopen(filename, 0, message);
+    epsoutopen(filename, flag, message);
     if (message[0] == ' ') {
       // The fonts the design's texts and dimensions use; a font the
       // document lacks is written in the Courier that leads the list.

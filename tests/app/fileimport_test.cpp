@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,6 +434,48 @@ TEST_F(FileImport, AttributesGetRuleTypesByHand) {
   ASSERT_EQ(opened.size(), 3u);
   std::sort(typed.begin(), typed.end());
   EXPECT_EQ(typed, (std::vector<int>{3, 3, 99}));
+}
+
+// The attributes under a chosen tuning: each row names the entry it
+// matched, and only looked at and closed they leave the lines with the
+// rule types the tuning gave them.
+TEST_F(FileImport, AttributesShowTheirEntriesAndLeaveTheRuleTypes) {
+  std::ofstream(dir_ / "TWO.DXF", std::ios::binary) << twolayers();
+  std::ofstream(dir_ / "CUT.ITUNE") << "0\nCUT * *\nOUTER 2 *\n";
+  std::vector<std::string> rows;
+  std::vector<int> opened, closed;
+  answer([&](qb::desk::Dialog& d) {
+    if (auto* attrs = dynamic_cast<CImportAttrsDlg*>(&d)) {
+      rows = attrs->RowTexts();
+      d.widget()->grab().toImage().save(
+          QString::fromStdString((fs::path(QB_TEST_OUTPUT_DIR) / "importattributes-tuned.png").string()));
+      d.oncancel();
+      return d.result();
+    }
+    auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
+    if (dlg == nullptr) return int(qb::kAnswerCancel);
+    dlg->Tree().AddTuningFile("cut", (dir_ / "CUT.ITUNE").string());
+    if (!dlg->Tree().SelectByName("cut")) return int(qb::kAnswerCancel);
+    zdoc_tag* doc = dlg->Preview().Document();
+    if (doc == nullptr) return int(qb::kAnswerCancel);
+    ruletypes(doc->rootsection, &opened);
+    d.oncommand(CImportFileDlg::kAttributes, 0);
+    ruletypes(doc->rootsection, &closed);
+    d.oncancel();
+    return d.result();
+  });
+  int mode = -1, error = -1;
+  EXPECT_EQ(ImportFile((dir_ / "TWO.DXF").string(), &mode, &error, false, nullptr), nullptr);
+  ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(boxes_);
+  for (const std::string& row : rows) {
+    const std::string tail = row.rfind("CUT", 0) == 0 ? "  → 第 1 条: 层 OUTER, 线型 2" : "  → 调整文件中无匹配";
+    ASSERT_GE(row.size(), tail.size()) << row;
+    EXPECT_EQ(row.substr(row.size() - tail.size()), tail) << row;
+  }
+  std::vector<int> sorted = opened;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{2, 2, 14}));
+  EXPECT_EQ(closed, opened);
 }
 
 // A click on a line in the preview opens the attributes with the line's

@@ -11,7 +11,9 @@
 
 #include "app/msgboxes.h"
 #include "core/lang/message.h"
+#include "core/model/item.h"
 #include "core/model/selitems.h"
+#include "core/model/sectiontree.h"
 #include "iface/editing.h"
 #include "iface/importtuning.h"
 #include "iface/mfgtooling.h"
@@ -39,6 +41,20 @@ zimpattr anyattribute() {
   return any;
 }
 
+// The lines and curves loading makes plain, with their rule types.
+void ruletypesof(zitemtree* section, std::vector<std::pair<zitem*, int16_t>>* out) {
+  if (section == nullptr) return;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      zitem* item = n->item;
+      if (item != nullptr && (item->type == ITEM_LINE || item->type == ITEM_BEZIER))
+        out->emplace_back(item, ashdr(item)->typecode);
+      return;
+    }
+    if (n->header != nullptr && n->header->placement == nullptr) ruletypesof(n, out);
+  });
+}
+
 int countrefs(zselitemref* list) {
   int n = 0;
   for (zselitemref* r = list; r != nullptr; r = r->next) ++n;
@@ -47,22 +63,28 @@ int countrefs(zselitemref* list) {
 
 }  // namespace
 
-CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked)
-    : qb::desk::Dialog(kTemplate), doc_(doc), haspicked_(picked != nullptr) {
+CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked, const zimporttune* tune,
+                                 const zimpattrlist* matched)
+    : qb::desk::Dialog(kTemplate), doc_(doc), tune_(tune), matched_(matched), haspicked_(picked != nullptr) {
   std::memset(&picked_, 0, sizeof picked_);
   if (picked != nullptr) picked_ = *picked;
 }
 
 CImportAttrsDlg::~CImportAttrsDlg() {
+  // Only looked at: the tuning's rule types come back.
+  if (loaded_ && !changed_)
+    for (const auto& [item, rule] : before_) ashdr(item)->typecode = rule;
   if (loaded_) iFreeImpAttrs(&records_);
 }
 
 bool CImportAttrsDlg::oninitdialog() {
+  if (doc_ != nullptr) ruletypesof(doc_->rootsection, &before_);
   int count = 0;
   loaded_ = doc_ != nullptr && iload_impattrs(doc_, nullptr, nullptr, &records_, &count) != 0;
   clearmsg();
-  // Loading starts the drawing over from plain lines.
-  changed_ = loaded_;
+  // Loading starts the drawing over from plain lines; what the user gives
+  // is the change.
+  changed_ = false;
   if (QListWidget* list = listwidget(this)) {
     for (const std::string& row : RowTexts()) list->addItem(QString::fromStdString(row));
   }
@@ -89,7 +111,7 @@ std::vector<std::string> CImportAttrsDlg::RowTexts() const {
       if (!row.empty()) row += " | ";
       row += a;
     }
-    rows.push_back(qb::toutf8(row));
+    rows.push_back(qb::toutf8(row) + matchtext(i));
   }
   return rows;
 }
@@ -109,6 +131,19 @@ std::vector<int> CImportAttrsDlg::Selected() const {
     for (int i = 0; i < list->count(); ++i)
       if (list->item(i)->isSelected()) rows.push_back(i);
   return rows;
+}
+
+// The tuning entry the record was matched to, as the import dialog applied
+// it; nothing without a tuning.
+std::string CImportAttrsDlg::matchtext(int i) const {
+  if (tune_ == nullptr || matched_ == nullptr || matched_->records == nullptr || i >= matched_->count) return {};
+  const int m = matched_->records[i].matched;
+  if (m < 0 || m >= tune_->entrycount || m >= kTuneEntries) return str(31993);
+  const zimptunerule& e = tune_->rules[m];
+  const std::string rule = e.ruletype == -1 ? std::string("*") : std::to_string(e.ruletype + (e.special != 0 ? 40 : 0));
+  char text[256];
+  std::snprintf(text, sizeof text, str(31992).c_str(), m + 1, qb::toutf8(e.layer).c_str(), rule.c_str());
+  return text;
 }
 
 std::vector<zimpattr> CImportAttrsDlg::unchosen() const {

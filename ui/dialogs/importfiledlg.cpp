@@ -580,7 +580,7 @@ void CImportFileDlg::OnPreviewClick(int x, int y) {
 void CImportFileDlg::OnAttributes(const zimpattr* picked) {
   zdoc_tag* doc = preview_.Document();
   if (failed_ || doc == nullptr) return;
-  CImportAttrsDlg attrs(doc, picked);
+  CImportAttrsDlg attrs(doc, picked, haveattrs_ ? table_.get() : nullptr, haveattrs_ ? attrs_.get() : nullptr);
   attrs.domodal(this);
   if (attrs.Changed() && preview_.exists()) preview_.invalidate(true);
 }

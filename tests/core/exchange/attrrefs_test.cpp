@@ -154,10 +154,14 @@ TEST(AttrRefs, PatternsAndRuleTypes) {
   EXPECT_EQ(iget_sameattr_itemref_impl(d.doc, &none, nullptr, nullptr, &list), 0);
   EXPECT_EQ(list, nullptr);
 
+  markedits();
+  const uint32_t before = treeeditstamp(d.doc->rootsection);
   EXPECT_EQ(ichange_attr_linetype_impl(d.doc, nullptr, nullptr, &range, &four, 1, 5, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, nullptr),
             1);
   EXPECT_EQ(d.rules(), std::vector<int>({5, 0, 0, 0}));
+  // Records kept of the design see that its lines changed.
+  EXPECT_NE(treeeditstamp(d.doc->rootsection), before);
   const zimpattr kept = pattern("7");
   EXPECT_EQ(idelete_defaultattr_impl(d.doc, nullptr, nullptr, &kept, 1), 1);
   EXPECT_EQ(d.rules(), std::vector<int>({99, 99, 0, 99}));

@@ -88,6 +88,10 @@ TEST(EpsfPostImport, ColourAndWidthPairs) {
   d.colour(400, 1007, 2, 0.3527778f);
   d.colour(500, 1003, 10, 0.0f);
   d.colour(1, 1009, 1, 0.2f, sectionat(root, 100));
+  zitemtree* image = newnamedtreenode("IMAG1");
+  addsectionnode(image, "IMAG1     ", 2, sectionat(root, 100));
+  image->header->classcode = 1009;
+  image->header->stroke = 1;
   for (int k : {1, 2, 3}) d.line(sectionat(root, 100), k * 10, k == 2 ? 99 : k);
   definevarbyname(d.doc, "TYPES.");
   definevarbyname(d.doc, "TYPES.C5.");
@@ -105,6 +109,9 @@ TEST(EpsfPostImport, ColourAndWidthPairs) {
   EXPECT_EQ(sectionat(root, 100)->header->stroke, 0);
   EXPECT_EQ(classof(500), 1000);  // painted, not stroked
   EXPECT_EQ(sectionat(sectionat(root, 100), 1)->header->classcode, 0);
+  // A picture inside a colour section keeps how it is drawn.
+  EXPECT_EQ(sectionat(sectionat(root, 100), 2)->header->classcode, 1009);
+  EXPECT_EQ(sectionat(sectionat(root, 100), 2)->header->stroke, 1);
   EXPECT_EQ(leaves(sectionat(root, 100)), 2);  // the rule 99 line is gone
   EXPECT_EQ(d.real("EPSF.NATTR"), 3.0f);
   const std::string one = d.text("EPSF.L1$");

@@ -142,7 +142,14 @@ TEST(ImportPost, TunedDrawingBecomesADesign) {
   EXPECT_EQ(sectionnames(doc->rootsection), std::vector<std::string>({"S"}));
   zitemtree* u1 = findsection(doc, doc->rootsection, "S:U:U1");
   ASSERT_NE(u1, nullptr);
-  const std::vector<zitem*> moved = itemsof(u1);
+  // The four lines of CUT and, with no text layer in the tuning, its text.
+  std::vector<zitem*> moved;
+  int texts = 0;
+  for (zitem* i : itemsof(u1)) {
+    if (i->type == ITEM_TEXT) ++texts;
+    else moved.push_back(i);
+  }
+  EXPECT_EQ(texts, 1);
   ASSERT_EQ(moved.size(), 4u);
   float xmax = 0, ymax = 0;
   for (zitem* i : moved) {
@@ -154,10 +161,8 @@ TEST(ImportPost, TunedDrawingBecomesADesign) {
   ymax = u1->extent.ymax;
   EXPECT_FLOAT_EQ(xmax, 100.0f);
   EXPECT_FLOAT_EQ(ymax, 50.0f);
-  // Nothing but the rectangle and the two axis lines is left.
-  const std::vector<zitem*> all = itemsof(doc->rootsection);
-  EXPECT_EQ(all.size(), 6u);
-  for (zitem* i : all) EXPECT_NE(i->type, ITEM_TEXT);
+  // Nothing but CUT's rectangle and text and the two axis lines is left.
+  EXPECT_EQ(itemsof(doc->rootsection).size(), 7u);
   EXPECT_EQ(textvar(doc, "UNI$"), "M");
   float n = 0;
   EXPECT_EQ(getrealvarbyname(doc, "DXF.NATTR", &n), 1);
@@ -194,11 +199,12 @@ TEST(ImportPost, TextAndDimensionLayers) {
     freeimpattrs(&list);
   }
   {
-    // No tuning list: every record takes entry 0.
+    // No tuning list: every record takes entry 0; with no text layer the
+    // text goes with its attribute.
     importdoc im(path);
     tuning t("0\nZZZ * *\n0 3 2\n", "DXF", 3);
     EXPECT_EQ(regroupimport(4, im.doc, t.tune.get(), nullptr, 0, false), 0);
-    EXPECT_EQ(itemsof(findsection(im.doc, im.doc->rootsection, "S:U:U1")).size(), 2u);
+    EXPECT_EQ(itemsof(findsection(im.doc, im.doc->rootsection, "S:U:U1")).size(), 3u);
     clearmsg();
   }
 }

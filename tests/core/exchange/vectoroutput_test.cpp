@@ -409,6 +409,18 @@ TEST_F(DesignOutput, DxfOfADesignReadBack) {
   }
 }
 
+// The from-point lands on the position only in a stretched output.
+TEST_F(DesignOutput, OnlyAStretchedOutputIsPlacedByItsPosition) {
+  ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
+  const std::string plain = path("P.DXF"), stretched = path("S.DXF");
+  ASSERT_EQ(run("SAVE '" + plain + "' DXF TUNE MAP FROM 0,0 POSITION 10,20"), "      ");
+  EXPECT_EQ(after(groups(readfile(plain)), "CIRCLE", 10), "50.000000");
+  ASSERT_EQ(run("SAVE '" + stretched + "' DXF TUNE MAP STRETCH 2 2 FROM 0,0 POSITION 10,20"), "      ");
+  const auto g = groups(readfile(stretched));
+  EXPECT_EQ(after(g, "CIRCLE", 10), "110.000000");
+  EXPECT_EQ(after(g, "CIRCLE", 20), "70.000000");
+}
+
 // A text of three lines is three TEXTs, one below the other, each with its
 // own line in DXF's forms.
 TEST_F(DesignOutput, DxfTextsLineByLine) {
