@@ -566,8 +566,10 @@ int findcounteroneup(zdoc_tag* design) {
   clearmsg();
   settextvarbyname(design, var, "STEEL COUNTER");
   clearmsg();
-  // The print items list the new one-up, so that none of them hides it.
-  addoverlaytoprintitems(design, 100 * k);
+  // The print items list the new one-up, so that none of them hides it:
+  // overlays name a layer by its own section number, which follows the
+  // design's other layers rather than its one-up count.
+  addoverlaytoprintitems(design, o->firstnum);
   clearmsg();
   return k;
 }
