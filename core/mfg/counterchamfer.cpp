@@ -10,6 +10,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itempieces.h"
+#include "core/geom/mergechains.h"
 #include "core/lang/message.h"
 #include "core/mfg/centrepaths.h"
 #include "core/mfg/chainutils.h"
@@ -254,7 +255,10 @@ void finishchamferloop(zitem** loop, bool pickup) {
       longest->next = nullptr;
       ideleteitem_impl(&longest);
     }
-    straightenflatarcs(*loop);
+    // The opened chain is milled along as one path: arcs too flat to
+    // matter are straightened and the pieces that then continue each other
+    // joined.
+    flattenmergechain(*loop, 0.03f);
   } else {
     for (zitem** l = loop; *l != nullptr;) {
       zitem* it = *l;
