@@ -22,6 +22,7 @@
 #include "core/mfg/creaseends.h"
 #include "core/mfg/counterframe.h"
 #include "core/mfg/steelcounter.h"
+#include "core/mfg/mfglayers.h"
 #include "iface/mfgtooling.h"
 #include "iface/frame.h"
 #include "korvid/context.h"
@@ -166,8 +167,8 @@ int iSelectCreaseEnd(zdoc_tag* doc, zview_tag* view, const zcoord_tag* point, zc
     if (doc == nullptr || point == nullptr || record == nullptr) return 0;
     if (selectcreaseend(doc, view, *point, record) == 0) return 0;
     // The layers the view shows, cut to the record's field.
-    char names[4096] = "", numbers[4096] = "";
-    igetlayersontext(doc, view != nullptr ? &view->viewfilter : nullptr, names, numbers);
+    char names[kLayersTextSize] = "", numbers[kLayersTextSize] = "";
+    igetlayersontext_impl(doc, view != nullptr ? &view->viewfilter : nullptr, names, numbers);
     clearmsg();
     copyfieldtext(record->layerstext, sizeof record->layerstext, names);
     return 1;

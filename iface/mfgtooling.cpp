@@ -18,6 +18,7 @@
 #include "core/mfg/embedcontext.h"
 #include "core/mfg/geomchecks.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/mfglayers.h"
 #include "core/mfg/oneupoutlines.h"
 #include "core/model/itemtrees.h"
 #include "core/mfg/sheetestimating.h"
@@ -197,34 +198,7 @@ int iCounterCaliperChanged(zdoc_tag* doc, float* current, float* stored) {
 }
 
 char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char* numbers) {
-  return frforward([&]() -> char* {
-    std::string n, k;
-    if (doc != nullptr && doc->workenv.node != nullptr) {
-      std::function<void(const zitemtree*)> walk = [&](const zitemtree* node) {
-        if (node == nullptr || node->kind == TREE_LEAF) return;
-        if (node->header != nullptr) {
-          const int number = node->firstnum;
-          if (number < 100 || number > 10100) return;
-          if (filter != nullptr && !selitemsallow(filter, number)) return;
-          std::string name;
-          for (char c : std::string(node->header->name, sizeof node->header->name))
-            if (static_cast<unsigned char>(c) > ' ') name += c;
-          const std::string num = std::to_string(number / 100);
-          if (n.size() + name.size() + 2 > 4096 || k.size() + num.size() + 2 > 4096) return;
-          n += (n.empty() ? "" : " ") + name;
-          k += (k.empty() ? "" : ",") + num;
-          return;
-        }
-        walk(node->left);
-        walk(node->right);
-      };
-      walk(doc->workenv.node->left);
-      walk(doc->workenv.node->right);
-    }
-    if (names != nullptr) std::memcpy(names, n.c_str(), n.size() + 1);
-    if (numbers != nullptr) std::memcpy(numbers, k.c_str(), k.size() + 1);
-    return numbers;
-  });
+  return frforward([&]() -> char* { return igetlayersontext_impl(doc, filter, names, numbers); });
 }
 
 namespace {

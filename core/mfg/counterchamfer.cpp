@@ -255,8 +255,9 @@ void finishchamferloop(zitem** loop, bool pickup) {
       longest->next = nullptr;
       ideleteitem_impl(&longest);
     }
-    // Arcs all but straight over a chamfer's width become lines, and the
-    // pieces that then continue one another one item.
+    // The opened chain is milled along as one path: arcs too flat to
+    // matter are straightened and the pieces that then continue each other
+    // joined.
     flattenmergechain(*loop, 0.03f);
   } else {
     for (zitem** l = loop; *l != nullptr;) {

@@ -20,6 +20,7 @@
 #include "core/mfg/countermake.h"
 #include "core/mfg/itemchains.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/loopcombine.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/loops.h"
@@ -566,8 +567,10 @@ int findcounteroneup(zdoc_tag* design) {
   clearmsg();
   settextvarbyname(design, var, "STEEL COUNTER");
   clearmsg();
-  // The print items list the new one-up, so that none of them hides it.
-  addoverlaytoprintitems(design, 100 * k);
+  // The print items list the new one-up, so that none of them hides it:
+  // overlays name a layer by its own section number, which follows the
+  // design's other layers rather than its one-up count.
+  addoverlaytoprintitems(design, o->firstnum);
   clearmsg();
   return k;
 }
@@ -801,14 +804,15 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
   clearmsg();
   if (errors != nullptr && l1 != nullptr) *laserreportextent(errors) = l1->extent;
   if (p->makecounters != 0 && l1 != nullptr) {
-    std::vector<zdoc_tag*> designs;
-    foreachsectionentry(l1, [&](zitemtree* n) {
-      const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
-      if (pl != nullptr && pl->document != nullptr &&
-          std::find(designs.begin(), designs.end(), pl->document) == designs.end() && designs.size() < 100)
-        designs.push_back(pl->document);
-    });
-    for (zdoc_tag* design : designs) {
+    // One entry per design, as many as the layout's table holds.
+    constexpr int kRoom = 100;
+    zdoc_tag* designs[kRoom] = {};
+    int numbers[kRoom] = {}, counts[kRoom] = {};
+    const int rows = std::min(listl1designs(doc, false, designs, numbers, counts, kRoom), kRoom);
+    clearmsg();
+    for (int r = 0; r < rows; ++r) {
+      zdoc_tag* design = designs[r];
+      if (design == nullptr) continue;
       const int oneup = findcounteroneup(design);
       // The design keeps the parameters its counter was made with.
       isavecounterparams_impl(design, p);

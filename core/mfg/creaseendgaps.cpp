@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -278,6 +279,15 @@ int mergeunder(zdoc_tag* doc, const zaxis& axis, const std::vector<zunder>& unde
   return changed + 1;
 }
 
+float caliper(zdoc_tag* doc) {
+  float cal = 0.0f;
+  if (doc != nullptr && varexists(doc, "CAL")) getrealvarbyname(doc, "CAL", &cal);
+  clearmsg();
+  return cal;
+}
+
+}  // namespace
+
 // The existing channel outlines of the design as sections "C1", "C2" ...
 // of a "CHANNELS" tree, one per closed loop.
 zitemtree* channelsections(zdoc_tag* doc) {
@@ -291,19 +301,23 @@ zitemtree* channelsections(zdoc_tag* doc) {
   idelitemlist_impl(&list);
   clearmsg();
   zitemtree* tree = newnamedtreenode("CHANNELS");
-  int n = 0, count = 0;
-  for (zholesec* l = loops; l != nullptr; l = l->next) ++count;
-  int step = 0;
-  itemnumberstep(100, 29900, count, 0, &step);
-  clearmsg();
-  if (step <= 0) step = 1;
-  for (zholesec* l = loops; l != nullptr; l = l->next) {
+  // A channel is a chain that closes and encloses something: a run drawn
+  // there and back closes too, with no room in it for any crease end.
+  std::vector<const zholesec*> channels;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) {
     if (l->items == nullptr) continue;
     zcoord_tag a, b;
     chainends(l->items, &a, &b);
     if (std::fabs(a.x - b.x) >= kOn || std::fabs(a.y - b.y) >= kOn) continue;
-    // A channel drawn out and back along itself encloses nothing.
-    if (!(std::fabs(calcchainarea(l->items)) > 0.005f * listlength(l->items))) continue;
+    if (std::fabs(calcchainarea(l->items)) <= kOn * listlength(l->items)) continue;
+    channels.push_back(l);
+  }
+  int n = 0;
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(channels.size()), 0, &step);
+  clearmsg();
+  if (step <= 0) step = 1;
+  for (const zholesec* l : channels) {
     ++n;
     const std::string name = "C" + std::to_string(n);
     zitemtree* section = newnamedtreenode(name.c_str());
@@ -316,15 +330,6 @@ zitemtree* channelsections(zdoc_tag* doc) {
   CleanUpHoleSecStruct_impl(&loops);
   return tree;
 }
-
-float caliper(zdoc_tag* doc) {
-  float cal = 0.0f;
-  if (doc != nullptr && varexists(doc, "CAL")) getrealvarbyname(doc, "CAL", &cal);
-  clearmsg();
-  return cal;
-}
-
-}  // namespace
 
 void tidybridgelist(zgaplists* lists, float length) {
   tidyone(&lists->bridges, length);

@@ -50,6 +50,10 @@ int applycreaseendgaps(const zenviron* env, zdoc_tag* doc, const zitem* x, float
 // manufacturing document that embeds it.
 int applycreaseends(const zenviron* env, zdoc_tag* doc, float tolerance, const zitem* x, int applymode, float q,
                     float p, float r, float s);
+// The design's existing channel outlines as sections "C1", "C2" ... of a
+// new "CHANNELS" tree the caller owns: one per chain of channel items that
+// closes and encloses an area; none without channel items.
+zitemtree* channelsections(zdoc_tag* doc);
 // The end gaps of every crease of the environment: mode (measuring), end
 // kind 0 (bridges e and nicks of the gap), 1 (bridges and nicks of the
 // gap) or 2 (bridges e only); gap = steel thickness * h + caliper * g + f.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -481,4 +482,33 @@ int seloneoverlay(const zselitemref* refs) {
     found = k;
   }
   return 1;
+}
+
+char* igetlayersontext_impl(zdoc_tag* doc, const zseldata* filter, char* names, char* numbers) {
+  std::string n, k;
+  if (doc != nullptr && doc->workenv.node != nullptr) {
+    std::function<void(const zitemtree*)> walk = [&](const zitemtree* node) {
+      if (node == nullptr || node->kind == TREE_LEAF) return;
+      if (node->header != nullptr) {
+        const int number = node->firstnum;
+        if (number < 100 || number > 10100) return;
+        if (filter != nullptr && !selitemsallow(filter, number)) return;
+        std::string name;
+        for (char c : std::string(node->header->name, sizeof node->header->name))
+          if (static_cast<unsigned char>(c) > ' ') name += c;
+        const std::string num = std::to_string(number / 100);
+        if (n.size() + name.size() + 2 > kLayersTextSize || k.size() + num.size() + 2 > kLayersTextSize) return;
+        n += (n.empty() ? "" : " ") + name;
+        k += (k.empty() ? "" : ",") + num;
+        return;
+      }
+      walk(node->left);
+      walk(node->right);
+    };
+    walk(doc->workenv.node->left);
+    walk(doc->workenv.node->right);
+  }
+  if (names != nullptr) std::memcpy(names, n.c_str(), n.size() + 1);
+  if (numbers != nullptr) std::memcpy(numbers, k.c_str(), k.size() + 1);
+  return numbers;
 }

@@ -4,6 +4,7 @@
 // code, and section paths made on demand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct zdoc_tag;
@@ -76,3 +77,12 @@ void listshownoverlays(zdoc_tag* doc, const zoverlayuse* table, int all, zshowno
 // 1 when every selected item that lies on the base design or an overlay
 // lies on the same one; items of other top-level sections do not count.
 int seloneoverlay(const zselitemref* refs);
+
+// The layers a view shows: the sections numbered 100 to 10,100 of the
+// document's working section (within the filter's item-number ranges when
+// it has some); their names, blanks dropped, into names separated by
+// blanks, their numbers divided by 100 into numbers separated by commas
+// (each text at most kLayersTextSize bytes, cut at a whole entry). Returns
+// numbers.
+constexpr size_t kLayersTextSize = 4096;
+char* igetlayersontext_impl(zdoc_tag* doc, const zseldata* filter, char* names, char* numbers);

@@ -143,17 +143,14 @@ void cmdshortcre() {
     findchannelsection(doc, crease, point, true, &channel);
     clearmsg();
   }
-  // The cuts a snapped end measures from: those the ITEm numbers name.
+  // The cuts a snapped end measures from: those in the ITEm number ranges.
   zseldata cuts;
   iinitseldata_impl(&cuts);
-  if (haskey(KEY_ITEM)) {
-    const zkeyslot& items = keyslot(KEY_ITEM);
-    for (int k = 0; k < items.valuecount; ++k) {
-      const int number = static_cast<int>(cmdvalue(items.firstvalue + k) * 100.0f + 0.1f);
-      appendselrange(&cuts, SELK_ITEMS, number, number);
-    }
-  }
-  setcreaseend(doc, haskey(KEY_ITEM) ? &cuts : nullptr, editmode, gap, bridgevalue, nickvalue, point, &channel,
+  // Typed, the word reads as ITEms; the numbers come as ranges either way.
+  const bool limited = haskey(KEY_ITEM) || haskey(KEY_ITEMS);
+  addkeyfilterblock(KEY_ITEMS, SELK_ITEMS, doc->unitscale, 2, &cuts);
+  addkeyfilterblock(KEY_ITEM, SELK_ITEMS, doc->unitscale, 2, &cuts);
+  setcreaseend(doc, limited ? &cuts : nullptr, editmode, gap, bridgevalue, nickvalue, point, &channel,
                &env, crease);
   idelseldata_impl(&cuts);
 }

@@ -514,7 +514,10 @@ int makesteelchannels(zdoc_tag* doc, const zcounterparams* p, int oneup, int app
   if (std::max({p->cbdl, w / 2, cg}) < 0.005f || p->chwwg < 0.005f || p->chwxg < 0.005f) {
     const zsize_tag& e = doc->rootsection->extent;
     zitem* outline = makerectchain(e.xmin, e.ymin, e.xmax, e.ymax);
-    if (addlaserprocesserror(42, outline, errors) == 0 && errors == nullptr) idelitemlist_impl(&outline);
+    // A design shown by a layout's one-ups reports where the layout shows it.
+    zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
+    if (addlaserprocesserrorinlayout(top, doc, 42, outline, errors) == 0 && errors == nullptr)
+      idelitemlist_impl(&outline);
     return 0;
   }
   const float limit = std::min(w, 2.5f);

@@ -916,6 +916,11 @@ void buildselfilter(zdoc_tag* doc) {
   addgraphicsflags(f);
 }
 
+void addkeyfilterblock(int keyword, int kind, float unit, int valuekind, zseldata* filter) {
+  if (filter == nullptr) return;
+  addrangeblocks(keyword, kind, unit, valuekind == 2 ? CONV_HUNDREDTHS : CONV_LENGTH, filter);
+}
+
 void initselfilter(zdoc_tag* doc, int level) {
   buildselfilter(doc);
   zseldata* f = &commandfilter;

@@ -195,6 +195,11 @@ void excludecuttingaids(zseldata* filter);
 void buildselfilter(zdoc_tag* doc);
 void initselfilter(zdoc_tag* doc, int level);
 void cmdfilterkeys(zdoc_tag* doc);
+// When the keyword is present, a block of the kind at the head of the
+// filter's block list with the keyword's value pairs as ranges (an odd last
+// value is ignored): value kind 2 takes the values times 100 as item
+// numbers, any other the values times the unit factor.
+void addkeyfilterblock(int keyword, int kind, float unit, int valuekind, zseldata* filter);
 // commandfilter for rule lines only: straight lines, arcs and Beziers with
 // the "LAYERs", "LINTYPE", "LINPOI", "LINLEN" and "LINROT" restrictions.
 void buildlinefilter(zdoc_tag* doc);

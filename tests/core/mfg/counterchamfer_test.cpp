@@ -120,4 +120,36 @@ TEST_F(CounterChamfer, PickupKeepsCreasesOfTwoRuns) {
   idelitemlist_impl(&c);
 }
 
+// An opened pick-up loop loses its arcs flatter than 0.03, and the side
+// that is then straight in two pieces becomes one.
+TEST_F(CounterChamfer, PickupStraightensNearlyFlatArcsAndMergesTheSide) {
+  zitem* l = line(0, 0, 0, 10, 0, 2);
+  appenditem(&l, line(0, 10, 0, 10, 5, 103));
+  // (10,5) to (10,10) bulging 0.02 outward.
+  const float s = 0.02f, r = (6.25f + s * s) / (2 * s);
+  zitem* arc = line(0, 10, 5, 10, 10, 103);
+  zgeomline& g = asline(arc)->geom;
+  g.radius = r;
+  g.centrex = 10 + s - r;
+  g.centrey = 7.5f;
+  g.sweep = 2 * std::asin(2.5f / r);
+  g.length = r * g.sweep;
+  appenditem(&l, arc);
+  appenditem(&l, line(0, 10, 10, 0, 10, 2));
+  appenditem(&l, line(0, 0, 10, 0, 0, 103));
+  finishchamferloop(&l, true);
+  int items = 0, arcs = 0;
+  bool side = false;
+  for (const zitem* i = l; i != nullptr; i = i->next) {
+    const zgeomline& h = asline(i)->geom;
+    ++items;
+    arcs += h.radius > 0;
+    side = side || (std::fabs(h.startx - 10) < 1e-3f && std::fabs(h.endx - 10) < 1e-3f && std::fabs(h.length - 10) < 1e-3f);
+  }
+  EXPECT_EQ(arcs, 0);
+  EXPECT_EQ(items, 3) << "side, top crease, left side";
+  EXPECT_TRUE(side) << "the right side is one line of 10";
+  idelitemlist_impl(&l);
+}
+
 }  // namespace

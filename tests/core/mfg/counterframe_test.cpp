@@ -205,6 +205,24 @@ TEST_F(CounterFrame, ANewOneUpIsListedByThePrintItems) {
   clearmsg();
 }
 
+// The one-up follows the design's layers, and the print items name it by
+// its section number, not by its one-up count.
+TEST_F(CounterFrame, ANewOneUpAfterOtherLayersIsListedByItsNumber) {
+  addsection(doc.rootsection, "S", 100);
+  addsection(doc.rootsection, "ART", 500);
+  for (const char* v : {"TYPES.", "TYPES.I1.", "TYPES.NITEMS", "TYPES.I1.OV$"}) definevarbyname(&doc, v);
+  setrealvarbyname(&doc, "TYPES.NITEMS", 1);
+  settextvarbyname(&doc, "TYPES.I1.OV$", "5");
+  clearmsg();
+  ASSERT_EQ(findcounteroneup(&doc), 1);
+  ASSERT_NE(sec(":O1"), nullptr);
+  EXPECT_EQ(sec(":O1")->firstnum, 600);
+  char text[64] = "";
+  gettextvarbyname(&doc, "TYPES.I1.OV$", text, sizeof text - 1);
+  EXPECT_STREQ(text, "5 6") << "the one-up's layer, not the base section's";
+  clearmsg();
+}
+
 // A channel of a design's steel counter laid out on the sheet that the
 // frame cuts into is an error; one inside the frame is not.
 TEST_F(CounterFrame, FrameCuttingIntoAChannel) {

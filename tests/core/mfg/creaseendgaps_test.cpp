@@ -13,6 +13,8 @@
 #include "core/mfg/counterchannels.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/style/rulequeries.h"
 #include "core/style/ruletypes.h"
 #include "tests/core/ws/cmdfixture.h"
@@ -213,6 +215,26 @@ TEST_F(CreaseEnds, MeasuredAgainstChannelsOneOfWhichDoesNotClose) {
   EXPECT_LE(l.nicks.size(), 2u);
   for (const zgapentry& e : l.nicks) EXPECT_TRUE(e.position < 5.0f || e.position > 15.0f) << "at the ends only";
   EXPECT_TRUE(readgaplists(item(":D", 1000)).nicks.empty());
+}
+
+// Channel rules drawn there and back close on themselves but enclose
+// nothing: they make no channel section.
+TEST_F(CreaseEnds, AChannelRunThereAndBackIsNoChannel) {
+  add(":D", 600, 4, 3, 6, 3, 100, 0);
+  add(":D", 700, 6, 3, 6, 17, 100, 0);
+  add(":D", 800, 6, 17, 4, 17, 100, 0);
+  add(":D", 900, 4, 17, 4, 3, 100, 0);
+  add(":D", 1000, 20, 5, 26, 5, 100, 0);
+  add(":D", 1100, 26, 5, 20, 5, 100, 0);
+  zitemtree* tree = channelsections(&doc_);
+  ASSERT_NE(tree, nullptr);
+  int sections = 0;
+  foreachsectionentry(tree, [&](zitemtree* n) { sections += n->header != nullptr ? 1 : 0; });
+  EXPECT_EQ(sections, 1);
+  EXPECT_NE(findsubsection(tree, "C1"), nullptr);
+  clearmsg();
+  EXPECT_NEAR(tree->extent.xmax, 6.0f, 1e-3f) << "the run at x 20..26 is left out";
+  ideletetree_impl(&tree);
 }
 
 TEST_F(CreaseEnds, OneEndWithItsChannelNamed) {

@@ -12,6 +12,8 @@
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/outgroups.h"
+#include "core/mfg/counterparams.h"
+#include "core/mfg/steelcounter.h"
 #include "core/model/doc.h"
 #include "core/mfg/nickpath.h"
 #include "core/model/itemextent.h"
@@ -215,6 +217,32 @@ TEST_F(LaserReportLayout, AnOpenCutOutOfAOneUpIsReportedWhereTheOneUpLies) {
   // The caller's loop stays where it was.
   EXPECT_FLOAT_EQ(asline(open)->geom.startx, 1);
   idelitemlist_impl(&open);
+  freelaserprocesserrors(&report);
+}
+
+// A steel counter whose channel widths allow no channel reports the
+// design's extent where the layout shows the design.
+TEST_F(LaserReportLayout, ASteelCounterWithoutChannelWidthIsReportedWhereTheOneUpLies) {
+  oneup("BOX", 40, 20);
+  zdoc_tag* design = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* n) {
+    if (design == nullptr && n->header != nullptr && n->header->placement != nullptr)
+      design = n->header->placement->document;
+  });
+  ASSERT_NE(design, nullptr);
+  ASSERT_EQ(design->docchaintop, &doc);
+  zlaserprocesserrors report;
+  initlaserprocesserrors(&report);
+  zcounterparams p{};
+  zitemtree* channels = nullptr;
+  EXPECT_EQ(makesteelchannels(design, &p, 0, 0, &report, &channels), 0);
+  ASSERT_EQ(laserreportcount(&report), 1);
+  EXPECT_EQ(laserreportcode(&report, 0), 42);
+  zsize_tag box{};
+  itemlistextent(laserreportchain(&report, 0), &box);
+  const zsize_tag& own = design->rootsection->extent;
+  EXPECT_NEAR(box.xmin, own.xmin + 40, 1e-3);
+  EXPECT_NEAR(box.ymin, own.ymin + 20, 1e-3);
   freelaserprocesserrors(&report);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/mfg/creaseendgaps.h"
@@ -75,6 +76,27 @@ TEST_F(ShortCre, ASnappedGapKeepsItsClearanceFromTheCut) {
   ASSERT_FALSE(g.nicks.empty());
   EXPECT_NEAR(g.nicks.back().width, 2.0f, 1e-3f) << "5 from the cut at 103 is 2 back from the end";
   EXPECT_NEAR(xmax(":W:CH"), 101.0f, 1e-3f) << "a nick gap leaves the channel as it is";
+}
+
+// ITEm limits the cuts a snapped end may measure from to the entries of
+// the document's working section in its number ranges, as the view's
+// display filter does for the crease-end tool: here the layer W (1.00).
+TEST_F(ShortCre, ItemRangesLimitTheCutsASnappedGapMeasuresFrom) {
+  struct {
+    const char* items;
+    bool snaps;
+  } cases[] = {{"1", true}, {"2", false}, {"2,1", true}, {"0..2", true}, {"2..9", false}};
+  design();
+  ASSERT_EQ(run("OLD :W"), "      ");
+  ASSERT_EQ(run("FROM 103,-5 TO 103,5 TYPE 1 POINTAGE 2 ITEM 3"), "      ");
+  ASSERT_NE(sec(":W"), nullptr);
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(std::string("SHORTCRE (:W,1) NICKWIDTH 5 GAP ITEM ") + c.items + " FROM 98,0"), "      ");
+    const zgaplists g = gaps(":W", 100);
+    const bool snapped = !g.nicks.empty() && std::fabs(g.nicks.back().width - 2.0f) < 1e-3f;
+    EXPECT_EQ(snapped, c.snaps) << c.items;
+    EXPECT_EQ(run("UNDO"), "      ");
+  }
 }
 
 // LENgths (a nick width) stands before LENgth (how far the creases are
