@@ -374,6 +374,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A design is read more than once (its kind is told from its start, then
+  // the reader of that kind opens it): a pipe or a device would reach the
+  // reader already drained and be taken for a file of another kind.
+  struct stat openstat {};
+  if (!opendesign.empty() && ::stat(opendesign.c_str(), &openstat) == 0 &&
+      (S_ISFIFO(openstat.st_mode) || S_ISCHR(openstat.st_mode) || S_ISSOCK(openstat.st_mode))) {
+    std::fprintf(stderr, "korvid: cannot restore %s: a design is opened from a file, not from a pipe or device\n",
+                 opendesign.c_str());
+    return 1;
+  }
+
   // The installation's data folder holds the system-wide settings and the
   // message file unless a setting names another one.
   qb::regSetSystemFolder(QB_DATA_DIR);

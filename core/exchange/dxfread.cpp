@@ -1408,6 +1408,10 @@ class dxfreader {
     } else {
       splinegroupname(result, subdiv, prefix);
     }
+    // Degree 1 is no curve: its control polygon, as breaking it up gives.
+    if (made == nullptr && degree == 1 && status != kSplineBadKnots &&
+        explodelinearspline(data, factor, &made) > 0)
+      std::snprintf(prefix, sizeof prefix, "SP");
     if (made == nullptr) return;
     for (zitem* item = made; item != nullptr; item = item->next) {
       ashdr(item)->itemnum = static_cast<uint16_t>(mark);

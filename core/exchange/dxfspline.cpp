@@ -239,6 +239,29 @@ int convertSpline(const dxfsplinedata& s, float scale, zitem** head, int* subdiv
   return d;
 }
 
+int explodelinearspline(const dxfsplinedata& s, float scale, zitem** head) {
+  if (s.degree != 1 || s.count < 2 || s.nknots != s.count + 2) return 0;
+  if (!finite(s.x, s.count) || !finite(s.y, s.count) || !finite(s.knots, s.nknots)) return 0;
+  chain made;
+  int lines = 0;
+  // Span i runs over [knot(i + 1), knot(i + 2)] from control point i to
+  // i + 1; a repeated knot leaves that side out.
+  for (int i = 0; i + 1 < s.count; ++i) {
+    if (!(s.knots[i + 2] > s.knots[i + 1])) continue;
+    const zcoord_tag a{static_cast<float>(s.x[i] * scale), static_cast<float>(s.y[i] * scale)};
+    const zcoord_tag b{static_cast<float>(s.x[i + 1] * scale), static_cast<float>(s.y[i + 1] * scale)};
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y) || samepoint(a, b))
+      continue;
+    made.append(newline(a, b));
+    ++lines;
+  }
+  if (made.head == nullptr) return 0;
+  zitem** end = head;
+  while (*end != nullptr) end = &(*end)->next;
+  *end = made.head;
+  return lines;
+}
+
 void splinegroupname(int result, int subdivisions, char* out) {
   if (result <= 3) std::snprintf(out, 32, "SP");
   else std::snprintf(out, 32, "S%dA%dC", result - 1, subdivisions);

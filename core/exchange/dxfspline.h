@@ -35,6 +35,12 @@ constexpr int kSplineBadKnots = 4;     // knot count not degree + count + 1
 int convertSpline(const dxfsplinedata& spline, float scale, zitem** head, int* subdivisions, int* status,
                   bool weighted = false);
 
+// A spline of degree 1 is its control polygon: one straight line per knot
+// span of non-zero length, between the span's two control points, appended
+// to the list at *head (points that meet when scaled give none). Returns
+// the number of lines made. Weights do not bend a polygon.
+int explodelinearspline(const dxfsplinedata& spline, float scale, zitem** head);
+
 // The group name of a spline's items before its counter: "SP" up to degree
 // 3, else "S<degree - 1>A<subdivisions>C". out holds at least 32 bytes.
 void splinegroupname(int result, int subdivisions, char* out);

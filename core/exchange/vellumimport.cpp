@@ -1493,7 +1493,9 @@ bool importer::run(char* code) {
             const std::string display = std::string(m->name != nullptr ? m->name : "") + " - " + lname;
             which = newoverlay(display, t_->dimlayer == lname ? 3 : 5);
           }
-          if (which > 0) convertinto(&overlays_[static_cast<size_t>(which - 1)], o, true);
+          // No overlay left to make (99 in use): the objects go to the main
+          // design rather than being lost.
+          convertinto(which > 0 ? &overlays_[static_cast<size_t>(which - 1)] : &main_, o, true);
           if (stopped()) {
             std::memcpy(code, "ZZSTOP", 7);
             return false;

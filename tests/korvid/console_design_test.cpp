@@ -78,6 +78,16 @@ TEST(ConsoleDesign, OpenAndSaveDesigns) {
   const std::string err = readtext(dir / "err");
   EXPECT_NE(err.find("korvid: cannot restore " + missing), std::string::npos) << err;
   EXPECT_GT(err.size(), ("korvid: cannot restore " + missing + "\n").size() + 1) << err;
+  // A drawing piped in cannot be read twice: said so, not taken for a
+  // file of another kind.
+  const std::string piping = "cat '" + first + "' | '" + program.string() + "' --open /dev/stdin '" +
+                             write("d.cmd", "SET ZW=1\n") + "' 2>'" + (dir / "err").string() + "'";
+  const int st = std::system(piping.c_str());
+  EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+  const std::string piped = readtext(dir / "err");
+  EXPECT_NE(piped.find("korvid: cannot restore /dev/stdin: a design is opened from a file, not from a pipe"),
+            std::string::npos)
+      << piped;
   fs::remove_all(dir);
 }
 

@@ -387,10 +387,30 @@ TEST(DxfRead, SplineConversionByDegree) {
   EXPECT_EQ(secname(items[0]), "S4A2C1");
   for (size_t k = 1; k + 1 < items.size(); ++k) EXPECT_LT(asline(items[k])->geom.radius, 0.0f);
 
-  // Degree 1 makes nothing.
-  r = read(drawing(clampedspline(1, {{0, 0}, {10, 0}})));
-  EXPECT_TRUE(r->items().empty());
+  // Degree 1 is its control polygon, one line per span; a repeated inner
+  // knot leaves its side out, and weights change nothing.
+  r = read(drawing(clampedspline(1, {{0, 0}, {10, 0}, {10, 10}})));
+  items = r->items();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(secname(items[0]), "SP1");
+  EXPECT_FLOAT_EQ(geom(items[1]).endx, 10);
+  EXPECT_FLOAT_EQ(geom(items[2]).starty, 0);
+  EXPECT_FLOAT_EQ(geom(items[2]).endy, 10);
   EXPECT_EQ(r->code, "      ");
+  {
+    std::string sp = groups({{0, "SPLINE"}, {8, "0"}, {71, "1"}, {72, "6"}, {73, "4"}});
+    for (const char* k : {"0", "0", "1", "1", "2", "2"}) sp += groups({{40, k}});
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {10, 0}, {20, 5}, {30, 5}})
+      sp += groups({{10, std::to_string(x)}, {20, std::to_string(y)}, {30, "0"}});
+    for (const char* w : {"1", "3", "1", "1"}) sp += groups({{41, w}});
+    r = read(drawing(sp));
+    items = r->items();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_FLOAT_EQ(geom(items[1]).startx, 0);
+    EXPECT_FLOAT_EQ(geom(items[1]).endx, 10);
+    EXPECT_FLOAT_EQ(geom(items[2]).startx, 20);
+    EXPECT_FLOAT_EQ(geom(items[2]).endx, 30);
+  }
 
   // A rational quarter circle follows the circle, grouped as "SP"; the
   // same with all weights alike is the plain parabola.

@@ -940,6 +940,28 @@ TEST(VellumImport, BreaksOverlayLimitsAndConstruction) {
     EXPECT_EQ(u1[4].second->type, ITEM_CONLINE);
   }
   {
+    // Nor for another model's layer: its objects join the main design,
+    // numbered on from its last item.
+    vellumdrawing o;
+    o.layer("0");
+    o.line(o.model("Model 1"), 0, 0, 10, 0);
+    o.line(o.model("Model 2"), 0, 0, 20, 0);
+    imported im(writedrawing(o, "fullother.vc"),
+                xmlfile("fullother.xml", "<T><OTHER_MODELS/><MAIN_MODEL><MODEL_SEARCH_LIST><MODEL name=\"Model 1\"/>"
+                                         "</MODEL_SEARCH_LIST></MAIN_MODEL></T>"),
+                [](zdoc_tag* doc) {
+                  doc->loaded = 1;
+                  setrealvarbyname(doc, "ZNOL", 99.0f);
+                  clearmsg();
+                });
+    ASSERT_EQ(im.code, "      ");
+    const auto u1 = im.entries("S:U:U1");
+    ASSERT_EQ(u1.size(), 2u);
+    EXPECT_EQ(u1[0].first, 100);
+    EXPECT_EQ(u1[1].first, 200);
+    EXPECT_FLOAT_EQ(asline(u1[1].second)->geom.endx, 20);
+  }
+  {
     // A construction layer named by the configuration takes the
     // construction lines.
     imported im(path, xmlfile("con.xml", R"(<T><LINE_TYPE_MAPPING><LINE_TYPE_MAP><IN_ATTS style="1"/>
