@@ -743,7 +743,7 @@ int bridgerulepathlist(zdoc_tag* doc, zitemtree* rule, zitemtree* const* paths, 
       // members is asked for: a copy asked for alone would otherwise part
       // from its group.
       bool given = false;
-      for (const zcongmember* m = first; m != nullptr && !given; m = m->next)
+      for (const zrepeatmember* m = first; m != nullptr && !given; m = m->next)
         for (int k = 0; k < count && !given; ++k) given = paths[k] == m->section;
       if (!given) continue;
       zjob job{first->section, {}};
