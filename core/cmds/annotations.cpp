@@ -4,6 +4,7 @@
 #include "core/cmds/annotations.h"
 #include "core/cmds/handlers.h"
 #include "core/geom/arcs.h"
+#include "core/geom/primitives.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -159,8 +160,21 @@ void cmdarrow() {
     ideleteitem_impl(&item);
     return;
   }
+  // The shaft as a line or arc, read before the section takes the item.
+  zgeomline shaft{};
+  curvetogeomline(a, &shaft);
   zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
-  if (section != nullptr) recordplaced(section, a->itemnum);
+  if (section == nullptr) return;
+  recordplaced(section, a->itemnum);
+  if (!msgok()) return;
+  // Drawing goes on from the arrow's tip, the way its shaft runs there.
+  view->lastpoint = {shaft.endx, shaft.endy};
+  view->curlength = shaft.length;
+  float angle = ifinishang_impl(&shaft);
+  const float turn = static_cast<float>(2.0 * M_PI);
+  if (angle < 0.0f) angle += turn;
+  if (angle >= turn) angle -= turn;
+  view->lastangle = angle;
 }
 
 void cmdtext() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemintersect.h"
@@ -2173,10 +2174,22 @@ zitem* followpathdir(zitemtree* node, zcoord_tag a, float angle, zcoord_tag b) {
 }
 
 zitem* followitemloop(zitemtree* node, const zitem* item, int side) {
-  if (item == nullptr || item->type != ITEM_LINE) return nullptr;
+  if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) return nullptr;
   zcoord_tag mid;
   igetmidpt_impl(item, &mid);
-  const float angle = std::atan2(tangent(asline(item)->geom, mid).y, tangent(asline(item)->geom, mid).x);
+  // A Bezier's midpoint is its parameter's middle; its direction there is
+  // the curve's own tangent at that parameter.
+  zcoord_tag dir{0.0f, 1.0f};
+  if (item->type == ITEM_LINE) {
+    dir = tangent(asline(item)->geom, mid);
+  } else {
+    zcurveseg seg;
+    itemgeom(item, &seg);
+    zcurvepoint at{};
+    curvepointtan(&seg, 0.5f, &at);
+    if (at.tx != 0.0f || at.ty != 0.0f) dir = {at.tx, at.ty};
+  }
+  const float angle = std::atan2(dir.y, dir.x);
   const float tols[4] = {0.001f, 0.01f, 0.03f, 0.1f};
   zitem* r = nullptr;
   for (float t : tols) {

@@ -783,15 +783,22 @@ void checkoverlap(const zenviron* env, zdoc_tag* doc, zitemtree* p, zitemtree* q
 
 void checkoverlapdefault(zitemtree* p, zitemtree* q, float tolerance) {
   zdoc_tag* doc = getcurdoc();
-  uint8_t saved = 0;
+  // Mostly working copies that are gone before an undo could reach them:
+  // what is repaired here leaves no snapshot in the open step.
+  uint8_t savedon = 0, savedrecording = 0;
   if (doc != nullptr) {
-    saved = doc->undo.undoon;
+    savedon = doc->undo.undoon;
+    savedrecording = doc->undo.recording;
     doc->undo.undoon = 0;
+    doc->undo.recording = 0;
   }
   zseldata all;
   iinitseldata_impl(&all);
   checkoverlap(nullptr, doc, p, q, &all, tolerance, true);
-  if (doc != nullptr) doc->undo.undoon = saved;
+  if (doc != nullptr) {
+    doc->undo.undoon = savedon;
+    doc->undo.recording = savedrecording;
+  }
 }
 
 void checkoverlaprule(zitemtree* p, zitemtree* q, const zseldata* filter, float tolerance, bool skipincludes,

@@ -74,6 +74,37 @@ TEST_F(Annotations, ArrowStartsAtCurrentPointWithDefaultsAndKeywords) {
   EXPECT_EQ(run("ARROW FROM 0,0 TO 1,0 ITEM 50"), "UILEXT");
 }
 
+TEST_F(Annotations, DrawingContinuesFromAnArrowTip) {
+  struct Case {
+    const char* text;
+    float length, angle;
+  } cases[] = {
+      {"ARROW FROM 0,0 TO 3,4", 5.0f, std::atan2(4.0f, 3.0f)},
+      // A half circle bulging below the chord ends heading up.
+      {"ARROW FROM 0,0 TO 10,0 RADIUS 5", 5.0f * 3.1415927f, 3.1415927f / 2.0f},
+      {"ARROW FROM 0,0 TO 10,0 THROUGH 5,5", 5.0f * 3.1415927f, 1.5f * 3.1415927f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int before = view_.curitem;
+    ASSERT_EQ(run(c.text), "      ");
+    const zarrowitem* a = arrowat(item(before));
+    ASSERT_NE(a, nullptr);
+    EXPECT_NEAR(view_.lastpoint.x, a->end.x, 1e-4);
+    EXPECT_NEAR(view_.lastpoint.y, a->end.y, 1e-4);
+    EXPECT_NEAR(view_.curlength, c.length, 1e-3);
+    EXPECT_NEAR(view_.lastangle, c.angle, 1e-3);
+  }
+  // The next arrow starts at the tip of the last.
+  ASSERT_EQ(run("ARROW FROM 1,1 TO 2,1"), "      ");
+  const int next = view_.curitem;
+  ASSERT_EQ(run("ARROW BY 0,5"), "      ");
+  const zarrowitem* b = arrowat(item(next));
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(b->start.x, 2.0f, 1e-4);
+  EXPECT_NEAR(b->start.y, 1.0f, 1e-4);
+}
+
 TEST_F(Annotations, TextNeedsPositionAndTakesColourSection) {
   const int before = view_.curitem;
   EXPECT_EQ(run("TEXT 'ABC'"), "UIPMIS");

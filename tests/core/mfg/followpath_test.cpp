@@ -136,6 +136,28 @@ TEST(FollowPath, ItemLoopOfALoneCircleIsTheCircle) {
   EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
   idelitemlist_impl(&r);
   ideletetree_impl(&tree);
+
+  // The loop through a Bezier bulging over the top of a 10 x 10 square
+  // whose top side it replaces: the curve and the three straight sides.
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  asbezier(bz)->p[0] = {10, 10};
+  asbezier(bz)->p[1] = {10, 14};
+  asbezier(bz)->p[2] = {0, 14};
+  asbezier(bz)->p[3] = {0, 10};
+  asbezier(bz)->typecode = 1;
+  tree = treeof(join(line(0, 10, 0, 0), join(line(0, 0, 10, 0), join(line(10, 0, 10, 10), bz))));
+  for (int s : {0, 1}) {
+    SCOPED_TRACE(s);
+    r = followitemloop(tree, bz, s);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(closedchain(r));
+    // The square's 100 and the 24 the bulge adds above it (its pieces
+    // follow the curve to well within 0.1).
+    EXPECT_NEAR(std::fabs(calcchainarea(r)), 124.0f, 0.1f);
+    idelitemlist_impl(&r);
+  }
+  ideletetree_impl(&tree);
 }
 
 TEST(FollowPath, BadStartsGiveNone) {
