@@ -60,7 +60,7 @@ std::vector<zitemtree*> pathsof(zitemtree* rule) {
   std::vector<zitemtree*> out;
   if (rule == nullptr) return out;
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (n->header != nullptr && n->kind != TREE_INCLUDE) out.push_back(n);
+    if (isrulepathnode(n)) out.push_back(n);
   });
   return out;
 }

@@ -389,8 +389,10 @@ zitem* fullcircle(zcoord_tag c, float diameter, int16_t code) {
 }
 
 // The section below the parent holding a line of the rule type (classes
-// 0..2 and from 100), none without one.
-zitemtree* findholegroup(zitemtree* parent, int16_t code) {
+// 0..2 and from 100), none without one. Below the rule path section a path
+// is never the group, though its class is in range and its rule may have
+// the hole's code: a circle among its items would break the path.
+zitemtree* findholegroup(zitemtree* parent, int16_t code, bool rulesection) {
   zitemtree* found = nullptr;
   std::vector<zitemtree*> stack{parent};
   while (!stack.empty() && found == nullptr) {
@@ -403,7 +405,8 @@ zitemtree* findholegroup(zitemtree* parent, int16_t code) {
         if (cls <= 2 || cls >= 100) found = s;
         return;
       }
-      if (n->header != nullptr && n->kind != TREE_INCLUDE) stack.push_back(n);
+      if (n->header != nullptr && n->kind != TREE_INCLUDE && !(rulesection && isrulepathnode(n)))
+        stack.push_back(n);
     });
   }
   return found;
@@ -496,7 +499,7 @@ int addleadhole_impl(zdoc_tag* doc, const char* pathref, zcoord_tag centre, floa
   zitemtree* parent = parentof(path);
   if (parent == nullptr || rulepathitems(path) == nullptr) return 0;
   openundostep(doc);
-  zitemtree* group = findholegroup(parent, code);
+  zitemtree* group = findholegroup(parent, code, parent == rulepathsection(doc));
   if (group != nullptr) {
     additemat(doc, group, fullcircle(centre, diameter, code), hints);
   } else {
@@ -632,7 +635,7 @@ int reverseleadhole_impl(zdoc_tag* doc, const char* pathref, zplothints* hints) 
   bool shared = false;
   int examined = 0;
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (shared || n == path || n->header == nullptr || examined >= 100) return;
+    if (shared || n == path || !isrulepathnode(n) || examined >= 100) return;
     zcoord_tag s{}, e{};
     zitem* other = rulepathitems(n);
     if (other == nullptr) return;

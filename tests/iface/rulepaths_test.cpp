@@ -33,9 +33,9 @@ class IfaceRulePaths : public DesignTest {
     DesignTest::SetUp();
     addsection(doc.rootsection, "RULEPATH", 100);
     addsection(sec(":RULEPATH"), "RULE", 100);
-    addsection(sec(":RULEPATH:RULE"), "PATH1", 100);
-    addsection(sec(":RULEPATH:RULE"), "PATH2", 200);
-    addsection(sec(":RULEPATH:RULE"), "PATH3", 300);
+    addsection(sec(":RULEPATH:RULE"), "PATH1", 100, kRulePathClass);
+    addsection(sec(":RULEPATH:RULE"), "PATH2", 200, kRulePathClass);
+    addsection(sec(":RULEPATH:RULE"), "PATH3", 300, kRulePathClass);
     // PATH2 is PATH1 moved up by 20 (within the shape tolerance); PATH3 is
     // longer.
     addrule(":RULEPATH:RULE:PATH1", 100, 0, 0, 10, 0, 5);
@@ -76,6 +76,9 @@ class IfaceRulePaths : public DesignTest {
 
 TEST_F(IfaceRulePaths, PathsTheirNamesTypesAndAttributes) {
   int16_t numbers[8] = {};
+  // A lead hole group beside the paths is listed as none of them.
+  addsection(sec(":RULEPATH:RULE"), "G310", 310);
+  addrule(":RULEPATH:RULE:G310", 100, 50, 50, 51, 50, 7);
   ASSERT_EQ(igetrulepathitemnums(&doc, numbers), 3);
   EXPECT_EQ(numbers[0], 100);
   EXPECT_EQ(numbers[2], 300);
@@ -217,7 +220,7 @@ TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
 TEST_F(IfaceRulePaths, ATurnedCopyIsCongruentToo) {
   // PATH4 is PATH1 turned a quarter: a copy like the moved one, reached
   // by the edits that act on copies.
-  addsection(sec(":RULEPATH:RULE"), "PATH4", 400);
+  addsection(sec(":RULEPATH:RULE"), "PATH4", 400, kRulePathClass);
   addrule(":RULEPATH:RULE:PATH4", 100, 50, 0, 50, 10, 5);
   addrule(":RULEPATH:RULE:PATH4", 200, 50, 10, 46, 10, 5);
   int16_t others[4] = {};

@@ -782,6 +782,48 @@ TEST_F(RulePathWrap, MarksSnapAndAreStored) {
   EXPECT_NE(sec(":RULEPATH:GEOM:U1:G1"), nullptr) << "a mark of two lines is a group";
 }
 
+TEST_F(RulePathWrap, MarksWhenAMarkSectionIsFull) {
+  // A full section is followed by one 10 above it; when that would pass the
+  // last number a mark section may have, the mark is refused without an
+  // undo step.
+  zitemtree* geom = addsection(sec(":RULEPATH"), "GEOM", 100);
+  additemnode(&doc, line(29000, 0, 0, 1, 0, 18), addsection(geom, "U1", 15000), nullptr);
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
+  ASSERT_TRUE(addrulepathmark(&doc, line(0, 0, 0, 0, 1)));
+  zitemtree* next = sec(":RULEPATH:GEOM:U2");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->firstnum, 15010);
+  EXPECT_EQ(doc.undo.undocount, steps + 1);
+  additemnode(&doc, line(29000, 0, 0, 1, 0, 18), addsection(geom, "U1500", 29990), nullptr);
+  EXPECT_FALSE(addrulepathmark(&doc, line(0, 0, 0, 0, 1)));
+  EXPECT_EQ(code(), "UILSPA");
+  clearmsg();
+  EXPECT_EQ(doc.undo.undocount, steps + 1) << "no empty undo step";
+}
+
+TEST_F(RulePathWrap, ALeadHoleGroupIsNoPath) {
+  // The hole's group sits beside the paths in the rule section; its circle
+  // carries a path's own rule type.
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{20, 0}, {40, 0}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {0, 0}, 2.0f, 41, &hints), 0);
+  iclearplothints_impl(&hints);
+  ASSERT_NE(sec(":RULEPATH:RULE:G120"), nullptr);
+  int16_t a = 0, b = 0;
+  EXPECT_EQ(findwrappaths(&doc, {-1, 0}, 0.5f, 0, &a, &b), 0) << "the circle is no wrap path";
+  std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+  EXPECT_EQ(rulepathsoftype(&doc, 41, nodes.data()), 2) << "nor a path of the type";
+  ASSERT_EQ(joinrulepaths_impl(&doc, 100, 110, &st, 1.0f, false), 1);
+  zitemtree* g = sec(":RULEPATH:RULE:G120");
+  ASSERT_NE(g, nullptr) << "renumbering keeps the group's name";
+  EXPECT_EQ(g->firstnum, 110);
+  EXPECT_EQ(all().size(), 1u);
+  EXPECT_EQ(sec(":RULEPATH:RULE:PATH2"), nullptr);
+}
+
 }  // namespace
 
 namespace {
