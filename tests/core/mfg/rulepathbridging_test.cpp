@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -423,6 +424,22 @@ TEST_F(RulePathBridging, AddingAndMovingSingleBridges) {
   ASSERT_TRUE(toothcentreproperty(&doc, q, &st, &kind, &tooth));
   EXPECT_EQ(kind, 1) << "no marker: the path's start";
   EXPECT_EQ(tooth, 0) << "on half pitches";
+}
+
+TEST_F(RulePathBridging, ABridgeAddedOnAnArcIsCountedByTheArcLimits) {
+  // A half circle of radius 10 (31.4 long): room for one bridge by the
+  // straight rule limits, none by the arc limits. With a bridge already on
+  // the path there is no room for another.
+  zitemtree* p = addsection(rule, "PATH1", 100, kRulePathClass);
+  zlineitem* arc = static_cast<zlineitem*>(line(100, 10, 0, -10, 0, 41));
+  const zcoord_tag a{10, 0}, b{0, 10}, c{-10, 0};
+  arc3points(&a, &b, &c, &arc->geom);
+  ASSERT_GT(arc->geom.radius, 0.0f);
+  additemnode(&doc, arc, p, nullptr);
+  st.mode = 0;
+  ASSERT_EQ(addrulepathbridge_impl(&doc, p, {7.07f, 7.07f}, &st, 1.0f, false), 1) << "no width yet";
+  EXPECT_EQ(addrulepathbridge_impl(&doc, p, {-7.07f, 7.07f}, &st, 1.0f, false), 3);
+  EXPECT_EQ(alongpath(rulepathitems(p)).size(), 1u);
 }
 
 }  // namespace
