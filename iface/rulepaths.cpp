@@ -305,8 +305,14 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
     if (rule == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
+    // The width the bridge positions report: that of the last item with
+    // bridges.
     float w = 0.0f;
-    bridgecount(p, &w);
+    for (zitem* item : itemsof(p))
+      if (item->type == ITEM_LINE) {
+        auto rec = bridgesof(item);
+        if (rec->count > 0) w = rec->width;
+      }
     if (width >= 0.0f) w = width;
     const std::vector<zitemtree*> paths = targets(doc, p, congruent != 0);
     std::vector<int> numbers;

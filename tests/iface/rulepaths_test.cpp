@@ -327,6 +327,13 @@ TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 0, -1.0f, 0, 0), 1);
   EXPECT_EQ(bridges(100).size(), 0u);
   EXPECT_EQ(bridges(200).size(), 3u);
+  // Items of different widths: the width kept is the one the bridge
+  // positions report, the last bridging item's.
+  setbridges(":RULEPATH:RULE:PATH1", 100, {5.0f}, 0.4f);
+  setbridges(":RULEPATH:RULE:PATH1", 200, {2.0f}, 0.6f);
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 1, -1.0f, 0, 0), 1);
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &width), 1);
+  EXPECT_FLOAT_EQ(width, 0.6f);
 }
 
 TEST_F(IfaceRulePaths, AWiderBridgeReachesOverTheJoint) {
