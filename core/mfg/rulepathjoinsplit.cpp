@@ -498,14 +498,16 @@ int addleadhole_impl(zdoc_tag* doc, const char* pathref, zcoord_tag centre, floa
   zitemtree* path = env.node;
   zitemtree* parent = parentof(path);
   if (parent == nullptr || rulepathitems(path) == nullptr) return 0;
-  openundostep(doc);
   zitemtree* group = findholegroup(parent, code, parent == rulepathsection(doc));
+  // A parent with no room for a new group is refused before the undo step
+  // opens, so that nothing is left half done.
+  const int gnumber = group == nullptr ? nextfreenumber(parent) : 0;
+  if (group == nullptr && gnumber <= 0) return 0;
+  openundostep(doc);
   if (group != nullptr) {
     additemat(doc, group, fullcircle(centre, diameter, code), hints);
   } else {
     // A new group is one record of the parent.
-    const int gnumber = nextfreenumber(parent);
-    if (gnumber <= 0) return 0;
     undosaverangein(nullptr, doc, parent, gnumber, gnumber);
     group = newholegroup(parent, gnumber);
     zitem* circle = fullcircle(centre, diameter, code);

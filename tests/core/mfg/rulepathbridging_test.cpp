@@ -531,6 +531,19 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
   EXPECT_TRUE(msgok()) << code();
 }
 
+TEST_F(RulePathJoinSplit, ALeadHoleWithNoRoomForItsGroupLeavesNoUndoStep) {
+  path(100, {{0, 0}, {30, 0}});
+  for (int n = 110; n <= 29990; n += 10) addsection(rule, "F", n);
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-1, 0}, 2.0f, 96, &hints), 0);
+  iclearplothints_impl(&hints);
+  EXPECT_EQ(doc.undo.undocount, steps);
+  EXPECT_EQ(countlist(rulepathitems(sec(":RULEPATH:RULE:PATH1"))), 1) << "the path is unchanged";
+}
+
 TEST_F(RulePathJoinSplit, ReversingKeepsAHoleAnotherPathStartsAt) {
   // Both paths start at the hole; the second has no end hole, so the hole
   // stays for it and the first gets a new one at its new start.
