@@ -636,8 +636,11 @@ int reverseleadhole_impl(zdoc_tag* doc, const char* pathref, zplothints* hints) 
   // hole of its own.
   bool shared = false;
   int examined = 0;
+  // In the rule path section only the paths are path sections: the hole
+  // groups beside them are not.
+  const bool inrule = rule == rulepathsection(doc);
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (shared || n == path || !isrulepathnode(n) || examined >= 100) return;
+    if (shared || n == path || n->header == nullptr || (inrule && !isrulepathnode(n)) || examined >= 100) return;
     zcoord_tag s{}, e{};
     zitem* other = rulepathitems(n);
     if (other == nullptr) return;
