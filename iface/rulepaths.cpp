@@ -60,7 +60,7 @@ std::vector<zitemtree*> pathsof(zitemtree* rule) {
   std::vector<zitemtree*> out;
   if (rule == nullptr) return out;
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (n->header != nullptr && n->kind != TREE_INCLUDE) out.push_back(n);
+    if (isrulepathnode(n)) out.push_back(n);
   });
   return out;
 }
@@ -305,8 +305,14 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
     if (rule == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
+    // The width the bridge positions report: that of the last item with
+    // bridges.
     float w = 0.0f;
-    bridgecount(p, &w);
+    for (zitem* item : itemsof(p))
+      if (item->type == ITEM_LINE) {
+        auto rec = bridgesof(item);
+        if (rec->count > 0) w = rec->width;
+      }
     if (width >= 0.0f) w = width;
     const std::vector<zitemtree*> paths = targets(doc, p, congruent != 0);
     std::vector<int> numbers;

@@ -16,6 +16,7 @@
 #include "core/mfg/bandoutlines.h"
 #include "core/mfg/counterchannels.h"
 #include "core/mfg/counterholes.h"
+#include "core/mfg/rulepathlayer.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/dieareas.h"
@@ -621,7 +622,8 @@ void drawrulepathends(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztra
     back = mapped(&inv, *extent);
   }
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (!msgok() || !meets(n->extent, back)) return;
+    // The lead hole groups beside the paths have no ends to mark.
+    if (!msgok() || !isrulepathnode(n) || !meets(n->extent, back)) return;
     drawrulepathend(view, ch, transform, n);
   });
 }

@@ -70,7 +70,7 @@ int bridgerulepathholes(zdoc_tag* doc, const int16_t* codes, const zpathbritune*
   clearmsg();
   std::vector<zitemtree*> paths;
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (n->header != nullptr && n->kind != TREE_INCLUDE) paths.push_back(n);
+    if (isrulepathnode(n)) paths.push_back(n);
   });
   int placed = 0;
   for (zpathlist* r = regions; r != nullptr; r = r->next) {

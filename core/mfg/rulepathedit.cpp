@@ -431,17 +431,20 @@ int addbridge(zdoc_tag* doc, zitemtree* rule, zitemtree* path, zcoord_tag point,
     } else {
       // The length of the item under the point.
       float start = 0.0f, itemlen = 0.0f;
+      bool arc = false;
       for (zitem* i = own; i != nullptr; i = i->next) {
         const float l = itemlength(i);
         if (m <= start + l + kSame) {
           itemlen = l;
+          // An arc is counted by the arc limits, as automatic bridging does.
+          arc = i->type == ITEM_LINE && asline(i)->geom.radius >= 0.0f;
           break;
         }
         start += l;
       }
       auto rec = std::make_unique<zbridgedata>();
       std::memset(rec.get(), 0, sizeof(zbridgedata));
-      calcbridgecount(&st->bridging, false, itemlen, false, rec.get());
+      calcbridgecount(&st->bridging, arc, itemlen, false, rec.get());
       clearmsg();
       width = dw > 0.0f ? dw : (rec->width > 0.0f ? rec->width : bridgewidthbylength(&st->bridging, itemlen));
       replace = 1.5f * width;

@@ -389,8 +389,10 @@ zitem* fullcircle(zcoord_tag c, float diameter, int16_t code) {
 }
 
 // The section below the parent holding a line of the rule type (classes
-// 0..2 and from 100), none without one.
-zitemtree* findholegroup(zitemtree* parent, int16_t code) {
+// 0..2 and from 100), none without one. Below the rule path section a path
+// is never the group, though its class is in range and its rule may have
+// the hole's code: a circle among its items would break the path.
+zitemtree* findholegroup(zitemtree* parent, int16_t code, bool rulesection) {
   zitemtree* found = nullptr;
   std::vector<zitemtree*> stack{parent};
   while (!stack.empty() && found == nullptr) {
@@ -403,7 +405,8 @@ zitemtree* findholegroup(zitemtree* parent, int16_t code) {
         if (cls <= 2 || cls >= 100) found = s;
         return;
       }
-      if (n->header != nullptr && n->kind != TREE_INCLUDE) stack.push_back(n);
+      if (n->header != nullptr && n->kind != TREE_INCLUDE && !(rulesection && isrulepathnode(n)))
+        stack.push_back(n);
     });
   }
   return found;
@@ -495,14 +498,16 @@ int addleadhole_impl(zdoc_tag* doc, const char* pathref, zcoord_tag centre, floa
   zitemtree* path = env.node;
   zitemtree* parent = parentof(path);
   if (parent == nullptr || rulepathitems(path) == nullptr) return 0;
+  zitemtree* group = findholegroup(parent, code, parent == rulepathsection(doc));
+  // A parent with no room for a new group is refused before the undo step
+  // opens, so that nothing is left half done.
+  const int gnumber = group == nullptr ? nextfreenumber(parent) : 0;
+  if (group == nullptr && gnumber <= 0) return 0;
   openundostep(doc);
-  zitemtree* group = findholegroup(parent, code);
   if (group != nullptr) {
     additemat(doc, group, fullcircle(centre, diameter, code), hints);
   } else {
     // A new group is one record of the parent.
-    const int gnumber = nextfreenumber(parent);
-    if (gnumber <= 0) return 0;
     undosaverangein(nullptr, doc, parent, gnumber, gnumber);
     group = newholegroup(parent, gnumber);
     zitem* circle = fullcircle(centre, diameter, code);
@@ -631,8 +636,11 @@ int reverseleadhole_impl(zdoc_tag* doc, const char* pathref, zplothints* hints) 
   // hole of its own.
   bool shared = false;
   int examined = 0;
+  // In the rule path section only the paths are path sections: the hole
+  // groups beside them are not.
+  const bool inrule = rule == rulepathsection(doc);
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (shared || n == path || n->header == nullptr || examined >= 100) return;
+    if (shared || n == path || n->header == nullptr || (inrule && !isrulepathnode(n)) || examined >= 100) return;
     zcoord_tag s{}, e{};
     zitem* other = rulepathitems(n);
     if (other == nullptr) return;

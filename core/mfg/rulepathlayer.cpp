@@ -114,6 +114,10 @@ zitemtree* rulepathsection(zdoc_tag* doc) {
   return found ? env.node : nullptr;
 }
 
+bool isrulepathnode(const zitemtree* n) {
+  return n != nullptr && n->header != nullptr && n->kind != TREE_INCLUDE && n->header->classcode == kRulePathClass;
+}
+
 zitemtree* findrulepathnode(zdoc_tag* doc, int itemnum) {
   zitemtree* rule = rulepathsection(doc);
   if (rule == nullptr) return nullptr;
@@ -169,7 +173,7 @@ int rulepathsoftype(zdoc_tag* doc, int ruletype, zitemtree** nodes) {
   if (rule == nullptr) return 0;
   int count = 0;
   for (zitemtree* n : entriesof(rule)) {
-    if (n->header == nullptr || n->firstnum > 30000) continue;
+    if (!isrulepathnode(n) || n->firstnum > 30000) continue;
     bool has = false;
     for (zitemtree* leaf : entriesof(n))
       if (leaf->kind == TREE_LEAF && leaf->item != nullptr && leaf->item->type != ITEM_SECEND &&
@@ -210,7 +214,7 @@ void renumberrulepaths(zitemtree* rule) {
     unlinkitembynum(rule, number, &detached);
     if (detached == nullptr) continue;
     detached->firstnum = detached->lastnum = static_cast<int16_t>(target);
-    if (detached->header != nullptr) {
+    if (isrulepathnode(detached)) {
       char name[16];
       std::snprintf(name, sizeof name, "PATH%-6d", k);
       std::memcpy(detached->header->name, name, 10);

@@ -39,6 +39,9 @@ float rotarystretchfactor(zdoc_tag* doc);
 // ":RULEPATH:RULE" of the document, none (code blank) without the layer.
 zitemtree* rulepathsection(zdoc_tag* doc);
 zitemtree* findrulepathnode(zdoc_tag* doc, int itemnum);
+// A section of ":RULEPATH:RULE" that is a rule path: the lead hole groups
+// kept beside the paths are sections too, but of another class.
+bool isrulepathnode(const zitemtree* n);
 // The path and, with copies set, the paths congruent to it (rotated and
 // mirrored ones when swap is set); the number of nodes written.
 int rulepathcopies(zdoc_tag* doc, bool copies, bool swap, int itemnum, zitemtree** nodes);
@@ -47,7 +50,8 @@ int rulepathcopies(zdoc_tag* doc, bool copies, bool swap, int itemnum, zitemtree
 zitem* rulepathitems(zitemtree* path);
 int rulepathsoftype(zdoc_tag* doc, int ruletype, zitemtree** nodes);
 int selectedrulepaths(const zselitemref* selection, zitemtree** nodes);
-// Paths numbered 100, 110, 120 ... in their order, renamed "PATH<k>".
+// Sections numbered 100, 110, 120 ... in their order, the paths among
+// them renamed "PATH<k>" (a lead hole group keeps its name).
 void renumberrulepaths(zitemtree* rule);
 // The rule type of the path's first item (0 without one) and its subtype
 // (-1 without one).

@@ -80,7 +80,7 @@ std::vector<zcand> candidates(zdoc_tag* doc, zcoord_tag point, float tolerance, 
   if (rule == nullptr) return out;
   float least = 1e30f;
   foreachsectionentry(rule, [&](zitemtree* n) {
-    if (out.size() >= 100 || n->header == nullptr || n->kind == TREE_INCLUDE) return;
+    if (out.size() >= 100 || !isrulepathnode(n)) return;
     zitem* items = rulepathitems(n);
     if (items == nullptr) return;
     zcoord_tag foot{};
@@ -733,34 +733,38 @@ bool addrulepathmark(zdoc_tag* doc, zitem* items) {
     return false;
   }
   zitemtree* layer = env.node;
-  openundostep(doc);
+  // Where the mark goes is settled before the undo step opens, so that a
+  // layer whose mark sections are all full is refused without an empty step.
   zitemtree* geom = childnamed(layer, "GEOM");
+  zitemtree* section = nullptr;
+  int lastmark = 0;
+  if (geom != nullptr)
+    foreachsectionentry(geom, [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->name[0] == 'U' && n->firstnum >= 15000 && n->firstnum >= lastmark) {
+        lastmark = n->firstnum;
+        section = n;
+      }
+    });
+  // The last mark section until it reaches 29000, then the next.
+  const bool fresh = section == nullptr || lastnumber(section) >= 29000;
+  const int freshnumber = section == nullptr ? 15000 : lastmark + 10;
+  if (fresh && freshnumber > 29990) {
+    idelitemlist_impl(&items);
+    setmsg("UILSPA");
+    return false;
+  }
+  openundostep(doc);
   if (geom == nullptr) {
     undosaverangein(nullptr, doc, layer, 100, 100);
     geom = joinnew(layer, "GEOM", 100, 0);
     undorecordrangein(nullptr, doc, layer, 100, 100);
   }
-  // The last mark section until it reaches 29000, then the next.
-  zitemtree* section = nullptr;
-  int lastmark = 0;
-  foreachsectionentry(geom, [&](zitemtree* n) {
-    if (n->header != nullptr && n->header->name[0] == 'U' && n->firstnum >= 15000 && n->firstnum >= lastmark) {
-      lastmark = n->firstnum;
-      section = n;
-    }
-  });
-  if (section == nullptr || lastnumber(section) >= 29000) {
-    const int number = section == nullptr ? 15000 : lastmark + 10;
-    if (number > 29990) {
-      idelitemlist_impl(&items);
-      setmsg("UILSPA");
-      return false;
-    }
+  if (fresh) {
     char name[24];
-    std::snprintf(name, sizeof name, "U%d", (number - 15000) / 10 + 1);
-    undosaverangein(nullptr, doc, geom, number, number);
-    section = joinnew(geom, name, number, 0);
-    undorecordrangein(nullptr, doc, geom, number, number);
+    std::snprintf(name, sizeof name, "U%d", (freshnumber - 15000) / 10 + 1);
+    undosaverangein(nullptr, doc, geom, freshnumber, freshnumber);
+    section = joinnew(geom, name, freshnumber, 0);
+    undorecordrangein(nullptr, doc, geom, freshnumber, freshnumber);
   }
   int last = lastnumber(section);
   const int number = last < 91 ? 100 : last + 10;

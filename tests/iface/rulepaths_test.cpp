@@ -33,9 +33,9 @@ class IfaceRulePaths : public DesignTest {
     DesignTest::SetUp();
     addsection(doc.rootsection, "RULEPATH", 100);
     addsection(sec(":RULEPATH"), "RULE", 100);
-    addsection(sec(":RULEPATH:RULE"), "PATH1", 100);
-    addsection(sec(":RULEPATH:RULE"), "PATH2", 200);
-    addsection(sec(":RULEPATH:RULE"), "PATH3", 300);
+    addsection(sec(":RULEPATH:RULE"), "PATH1", 100, kRulePathClass);
+    addsection(sec(":RULEPATH:RULE"), "PATH2", 200, kRulePathClass);
+    addsection(sec(":RULEPATH:RULE"), "PATH3", 300, kRulePathClass);
     // PATH2 is PATH1 moved up by 20 (within the shape tolerance); PATH3 is
     // longer.
     addrule(":RULEPATH:RULE:PATH1", 100, 0, 0, 10, 0, 5);
@@ -76,6 +76,9 @@ class IfaceRulePaths : public DesignTest {
 
 TEST_F(IfaceRulePaths, PathsTheirNamesTypesAndAttributes) {
   int16_t numbers[8] = {};
+  // A lead hole group beside the paths is listed as none of them.
+  addsection(sec(":RULEPATH:RULE"), "G310", 310);
+  addrule(":RULEPATH:RULE:G310", 100, 50, 50, 51, 50, 7);
   ASSERT_EQ(igetrulepathitemnums(&doc, numbers), 3);
   EXPECT_EQ(numbers[0], 100);
   EXPECT_EQ(numbers[2], 300);
@@ -217,7 +220,7 @@ TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
 TEST_F(IfaceRulePaths, ATurnedCopyIsCongruentToo) {
   // PATH4 is PATH1 turned a quarter: a copy like the moved one, reached
   // by the edits that act on copies.
-  addsection(sec(":RULEPATH:RULE"), "PATH4", 400);
+  addsection(sec(":RULEPATH:RULE"), "PATH4", 400, kRulePathClass);
   addrule(":RULEPATH:RULE:PATH4", 100, 50, 0, 50, 10, 5);
   addrule(":RULEPATH:RULE:PATH4", 200, 50, 10, 46, 10, 5);
   int16_t others[4] = {};
@@ -324,6 +327,13 @@ TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 0, -1.0f, 0, 0), 1);
   EXPECT_EQ(bridges(100).size(), 0u);
   EXPECT_EQ(bridges(200).size(), 3u);
+  // Items of different widths: the width kept is the one the bridge
+  // positions report, the last bridging item's.
+  setbridges(":RULEPATH:RULE:PATH1", 100, {5.0f}, 0.4f);
+  setbridges(":RULEPATH:RULE:PATH1", 200, {2.0f}, 0.6f);
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 1, -1.0f, 0, 0), 1);
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &width), 1);
+  EXPECT_FLOAT_EQ(width, 0.6f);
 }
 
 TEST_F(IfaceRulePaths, AWiderBridgeReachesOverTheJoint) {

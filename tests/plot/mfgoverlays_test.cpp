@@ -5,7 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/rulepathlayer.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "plot/mfgoverlays.h"
@@ -237,8 +239,12 @@ TEST_F(MfgOverlayTest, APaintMarksTheEndsOfEachRulePath) {
   raster(100, 100);
   zitemtree* rulepath = addsection(doc.rootsection, "RULEPATH", 10);
   zitemtree* rule = addsection(rulepath, "RULE", 11);
-  zitemtree* path = addsection(rule, "P1", 12);
+  zitemtree* path = addsection(rule, "P1", 12, kRulePathClass);
   additemnode(&doc, line(13, 20, 50, 80, 50), path, nullptr);
+  // A lead hole's group beside the path is no path: its circle gets no marks.
+  zlineitem* hole = static_cast<zlineitem*>(line(100, 53, 20, 53, 20));
+  circlegeomline(&hole->geom, 50, 20, 3);
+  additemnode(&doc, hole, addsection(rule, "G14", 14), nullptr);
   // The marks alone: the path's section is not part of the painted one.
   zitemtree* empty = addsection(doc.rootsection, "OTHER", 20);
   zenviron env;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -425,6 +426,22 @@ TEST_F(RulePathBridging, AddingAndMovingSingleBridges) {
   EXPECT_EQ(tooth, 0) << "on half pitches";
 }
 
+TEST_F(RulePathBridging, ABridgeAddedOnAnArcIsCountedByTheArcLimits) {
+  // A half circle of radius 10 (31.4 long): room for one bridge by the
+  // straight rule limits, none by the arc limits. With a bridge already on
+  // the path there is no room for another.
+  zitemtree* p = addsection(rule, "PATH1", 100, kRulePathClass);
+  zlineitem* arc = static_cast<zlineitem*>(line(100, 10, 0, -10, 0, 41));
+  const zcoord_tag a{10, 0}, b{0, 10}, c{-10, 0};
+  arc3points(&a, &b, &c, &arc->geom);
+  ASSERT_GT(arc->geom.radius, 0.0f);
+  additemnode(&doc, arc, p, nullptr);
+  st.mode = 0;
+  ASSERT_EQ(addrulepathbridge_impl(&doc, p, {7.07f, 7.07f}, &st, 1.0f, false), 1) << "no width yet";
+  EXPECT_EQ(addrulepathbridge_impl(&doc, p, {-7.07f, 7.07f}, &st, 1.0f, false), 3);
+  EXPECT_EQ(alongpath(rulepathitems(p)).size(), 1u);
+}
+
 }  // namespace
 
 #include "core/mfg/rulepathjoinsplit.h"
@@ -512,6 +529,19 @@ TEST_F(RulePathJoinSplit, LeadHolesOnAndOffThePath) {
   EXPECT_EQ(deleteleadhole_impl(&doc, ":RULEPATH:RULE:G120(100)", &hints), 1);
   iclearplothints_impl(&hints);
   EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(RulePathJoinSplit, ALeadHoleWithNoRoomForItsGroupLeavesNoUndoStep) {
+  path(100, {{0, 0}, {30, 0}});
+  for (int n = 110; n <= 29990; n += 10) addsection(rule, "F", n);
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {-1, 0}, 2.0f, 96, &hints), 0);
+  iclearplothints_impl(&hints);
+  EXPECT_EQ(doc.undo.undocount, steps);
+  EXPECT_EQ(countlist(rulepathitems(sec(":RULEPATH:RULE:PATH1"))), 1) << "the path is unchanged";
 }
 
 TEST_F(RulePathJoinSplit, ReversingKeepsAHoleAnotherPathStartsAt) {
@@ -780,6 +810,48 @@ TEST_F(RulePathWrap, MarksSnapAndAreStored) {
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->firstnum, 15000);
   EXPECT_NE(sec(":RULEPATH:GEOM:U1:G1"), nullptr) << "a mark of two lines is a group";
+}
+
+TEST_F(RulePathWrap, MarksWhenAMarkSectionIsFull) {
+  // A full section is followed by one 10 above it; when that would pass the
+  // last number a mark section may have, the mark is refused without an
+  // undo step.
+  zitemtree* geom = addsection(sec(":RULEPATH"), "GEOM", 100);
+  additemnode(&doc, line(29000, 0, 0, 1, 0, 18), addsection(geom, "U1", 15000), nullptr);
+  doc.undo.undoon = 1;
+  const int32_t steps = doc.undo.undocount;
+  ASSERT_TRUE(addrulepathmark(&doc, line(0, 0, 0, 0, 1)));
+  zitemtree* next = sec(":RULEPATH:GEOM:U2");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->firstnum, 15010);
+  EXPECT_EQ(doc.undo.undocount, steps + 1);
+  additemnode(&doc, line(29000, 0, 0, 1, 0, 18), addsection(geom, "U1500", 29990), nullptr);
+  EXPECT_FALSE(addrulepathmark(&doc, line(0, 0, 0, 0, 1)));
+  EXPECT_EQ(code(), "UILSPA");
+  clearmsg();
+  EXPECT_EQ(doc.undo.undocount, steps + 1) << "no empty undo step";
+}
+
+TEST_F(RulePathWrap, ALeadHoleGroupIsNoPath) {
+  // The hole's group sits beside the paths in the rule section; its circle
+  // carries a path's own rule type.
+  path(100, {{0, 0}, {20, 0}});
+  path(110, {{20, 0}, {40, 0}});
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(addleadhole_impl(&doc, ":RULEPATH:RULE:PATH1", {0, 0}, 2.0f, 41, &hints), 0);
+  iclearplothints_impl(&hints);
+  ASSERT_NE(sec(":RULEPATH:RULE:G120"), nullptr);
+  int16_t a = 0, b = 0;
+  EXPECT_EQ(findwrappaths(&doc, {-1, 0}, 0.5f, 0, &a, &b), 0) << "the circle is no wrap path";
+  std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+  EXPECT_EQ(rulepathsoftype(&doc, 41, nodes.data()), 2) << "nor a path of the type";
+  ASSERT_EQ(joinrulepaths_impl(&doc, 100, 110, &st, 1.0f, false), 1);
+  zitemtree* g = sec(":RULEPATH:RULE:G120");
+  ASSERT_NE(g, nullptr) << "renumbering keeps the group's name";
+  EXPECT_EQ(g->firstnum, 110);
+  EXPECT_EQ(all().size(), 1u);
+  EXPECT_EQ(sec(":RULEPATH:RULE:PATH2"), nullptr);
 }
 
 }  // namespace
