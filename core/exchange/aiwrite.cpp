@@ -20,6 +20,7 @@
 #include "core/exchange/exportnames.h"
 #include "core/geom/boxclip.h"
 #include "core/geom/itempieces.h"
+#include "core/geom/linechains.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/exchange/psfontname.h"
@@ -77,13 +78,25 @@ struct aiout {
     releaseimagecontext(&images);
     freeexporttuning(&tuning);
   }
-  void line(const std::string& s) const { std::fprintf(f, "%s\n", s.c_str()); }
+  // Illustrator files are exchange text files: lines end with CR LF.
+  void line(const std::string& s) const { std::fprintf(f, "%s\r\n", s.c_str()); }
   std::string num(double mm) const {
     char t[40];
     formatexportnum(mm * kPoints, decimals, false, t);
     return t;
   }
 };
+
+// Text gathered with bare line feeds, written with the file's CR LF ends.
+void putlines(const std::string& text, FILE* f) {
+  size_t from = 0;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+    std::fwrite(text.data() + from, 1, at - from, f);
+    std::fputs("\r\n", f);
+    from = at + 1;
+  }
+  std::fwrite(text.data() + from, 1, text.size() - from, f);
+}
 
 std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* f, ...) {
@@ -648,7 +661,7 @@ struct zhexlines {
     *text += "%" + digits.substr(0, n) + "\n";
     digits.erase(0, n);
     if (f != nullptr && text->size() >= 65536) {
-      std::fputs(text->c_str(), f);
+      putlines(*text, f);
       text->clear();
     }
   }
@@ -778,7 +791,7 @@ bool writeaiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE*
   hex.finish();
   writeairasterend(&text);
   if (clipped == 1) text += "Q\n";
-  std::fputs(text.c_str(), f);
+  putlines(text, f);
   idelitemlist_impl(&clip);
   return true;
 }
@@ -1212,12 +1225,10 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   // Tuning number 11 of exactly 1 leaves the date out (2 drops only the
   // die formats' "Created by" line).
   if (out.tuning.header[10] != 1) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[64];
-    std::strftime(date, sizeof date, "%m/%d/%Y %H:%M", &local);
-    out.line(std::string("%%CreationDate: ") + date);
+    // The same date and time text as the die formats' "Created by" line.
+    ztimestamp stamp{};
+    timestamptext(&stamp);
+    out.line("%%CreationDate: " + std::string(stamp.text, static_cast<size_t>(stamp.length)));
   }
   out.line("%%BoundingBox: " + out.num(e.xmin) + " " + out.num(e.ymin) + " " + out.num(e.xmax) + " " + out.num(e.ymax));
   out.line("%AI5_ArtSize: " + out.num((e.xmax - e.xmin) * 1.2) + " " + out.num((e.ymax - e.ymin) * 1.2));

@@ -31,11 +31,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An exchange file read back with its line ends checked: every line must
+// end with CR LF; the text is handed back with plain line feeds.
 std::string readfile(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
-  return s.str();
+  const std::string raw = s.str();
+  std::string text;
+  size_t bare = 0;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) ++bare;
+    text.push_back(raw[i]);
+  }
+  EXPECT_EQ(bare, 0u) << p << ": lines not ended by CR LF";
+  return text;
 }
 
 bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
@@ -119,7 +130,18 @@ TEST_F(AiWrite, TuningElevenLeavesTheDateOutOnlyWhenOne) {
                                  "3 3 0 0 0 1 0 0 0 0 " + std::to_string(value), "0 * Cuts * 0 0 0 100");
     const std::string file = "d" + std::to_string(value) + ".ai";
     ASSERT_EQ(run("SAVE '" + file + "' EPSF TUNE " + t), "      ");
-    EXPECT_EQ(has(readfile(dir_ / file), "%%CreationDate: "), dated) << value;
+    const std::string ai = readfile(dir_ / file);
+    const size_t at = ai.find("%%CreationDate: ");
+    EXPECT_EQ(at != std::string::npos, dated) << value;
+    if (at == std::string::npos) continue;
+    // The die formats' date and time text: MM/DD/YYYY-hh:mm:ss.
+    const std::string date = ai.substr(at + 16, ai.find('\n', at) - at - 16);
+    ASSERT_EQ(date.size(), 19u) << date;
+    for (size_t i = 0; i < date.size(); ++i) {
+      const char sep = i == 2 || i == 5 ? '/' : i == 10 ? '-' : i == 13 || i == 16 ? ':' : '0';
+      if (sep == '0') EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << date;
+      else EXPECT_EQ(date[i], sep) << date;
+    }
   }
 }
 
