@@ -1316,6 +1316,10 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
                         "Adobe_cmykcolor /terminate get exec", "Adobe_packedarray /terminate get exec", "%%EOF"})
     out.line(l);
   const bool ok = std::ferror(out.f) == 0;
-  if (std::fclose(out.f) != 0 || !ok) return -1;
+  if (std::fclose(out.f) != 0 || !ok) {
+    // No half-written file is left behind.
+    std::remove(qb::tosyspath(filename).c_str());
+    return -1;
+  }
   return 1;
 }

@@ -25,29 +25,14 @@
 #include "core/model/selfilter.h"
 #include "korvid/settings.h"
 #include "plot/plotstate.h"
+#include "tests/core/exchange/exchangefiles.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// An exchange file read back with its line ends checked: every line must
-// end with CR LF; the text is handed back with plain line feeds.
-std::string readfile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  const std::string raw = s.str();
-  std::string text;
-  size_t bare = 0;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r')) ++bare;
-    text.push_back(raw[i]);
-  }
-  EXPECT_EQ(bare, 0u) << p << ": lines not ended by CR LF";
-  return text;
-}
+std::string readfile(const fs::path& p) { return readexchangefile(p); }
 
 bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
 
@@ -649,4 +634,19 @@ TEST_F(AiWrite, TuningOneGivesTheDecimals) {
     ASSERT_EQ(run("SAVE '" + file + "' EPSF 8 TUNE " + t), "      ");
     EXPECT_TRUE(has(readfile(dir_ / file), end)) << readfile(dir_ / file);
   }
+}
+
+// A file that cannot be written whole (a full disk) is reported, and no
+// half of it is left behind.
+TEST_F(AiWrite, AFileThatCannotBeWrittenWholeIsReportedAndRemoved) {
+  const std::string t = tuning("F.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  for (const char* how : {"EPSF", "EPSF 8"}) {
+    {
+      zfilesizelimit limit(300);
+      EXPECT_EQ(run(std::string("SAVE 'full.ai' ") + how + " TUNE " + t), "UIFWRT") << how;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "full.ai")) << how;
+  }
+  ASSERT_EQ(run("SAVE 'full.ai' EPSF TUNE " + t), "      ");
+  EXPECT_NE(readfile(dir_ / "full.ai").find("%%EOF\n"), std::string::npos);
 }
