@@ -69,6 +69,7 @@ struct aiout {
   // The command's window in output coordinates: it bounds resampled images.
   bool haswindow = false;
   zsize_tag window{0, 0, 0, 0};
+  zexportwindow cut;  // the same window as the rules are cut at
   // The resampled copies of pictures made for this file.
   zimagecache* images = nullptr;
   zexporttuning tuning;
@@ -212,7 +213,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
     zitem* copy = icopyitemlist_impl(item, nullptr);
     item->next = next;
     zitem* pieces = nullptr;
-    iclipitem_impl(copy, &out.window, &pieces);
+    clipexportitem(copy, out.cut, out.transform, &pieces);
     for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) pass(p);
     idelitemlist_impl(&pieces);
   };
@@ -958,21 +959,14 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     zcoord_tag p1{}, p2{};
     getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
     if (msgok()) {
-      zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
-      // Each side that lies within 15 mm inside the design's edge or beyond
-      // it moves out by 1.5 mm, so that rules on the edge stay whole; the
-      // drawing is cut at the window so grown and it is the file's box.
+      const zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
+      // The drawing is cut at the window so grown and it is the file's box.
       const zsize_tag design =
           section != nullptr && section->node != nullptr ? section->node->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
-      if (design.xmin <= design.xmax && design.ymin <= design.ymax && design.xmin < 1e10f) {
-        if (box.xmin <= design.xmin + 15) box.xmin -= 1.5f;
-        if (box.xmax >= design.xmax - 15) box.xmax += 1.5f;
-        if (box.ymin <= design.ymin + 15) box.ymin -= 1.5f;
-        if (box.ymax >= design.ymax - 15) box.ymax += 1.5f;
-      }
-      itransextent_impl(&out.transform, &box, &out.window);
+      out.cut = exportwindow(box, design, out.transform);
+      out.window = out.cut.placed;
       out.haswindow = true;
-      windowbox = box;
+      windowbox = out.cut.design;
     }
     clearmsg();
   }
