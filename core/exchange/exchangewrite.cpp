@@ -388,7 +388,8 @@ void collectoneups(zexportrun* run) {
 }
 
 // A one-up's name: its design file name without folder and ".qrd", blanks as
-// "_", and from the second variant of a design on a letter "a", "b", ...
+// "_", and from the second variant of a design on a letter "a", "b", ...,
+// then "z1", "z2", ...
 std::string oneupname(const zoneup& e) {
   std::string n = e.doc->docfilename;
   const size_t slash = n.find_last_of("/\\");
@@ -396,6 +397,10 @@ std::string oneupname(const zoneup& e) {
   replaceblanks(&n);
   if (n.size() >= 4 && strcasecmp(n.c_str() + n.size() - 4, ".qrd") == 0) n.resize(n.size() - 4);
   if (e.ordinal >= 1 && e.ordinal <= 26) n += static_cast<char>(96 + e.ordinal);
+  // Past "z" the letters would run into signs that other systems read as
+  // separators (a DXF block name with "|" is an external reference's): the
+  // count on from "z" keeps every variant a name of its own.
+  if (e.ordinal > 26) n += "z" + std::to_string(e.ordinal - 26);
   return n;
 }
 

@@ -874,6 +874,35 @@ class ExchangeOneUps : public ExchangeWrite {
   zdoc_tag oneup_{};
 };
 
+// Every variant of a design is a sub-design of its own name, however many
+// there are: after "a" to "z" the variants count on from "z".
+TEST_F(ExchangeOneUps, ManyVariantsKeepNamesOfTheirOwn) {
+  for (int i = 0; i < 30; ++i) {
+    zitem* si = newsectionitem();
+    zsectionitem* s = assection(si);
+    s->itemnum = static_cast<uint16_t>(20 + i);
+    std::memcpy(s->name, "ONE       ", 10);
+    s->include = 1;
+    std::strcpy(s->u.filename, "ONE.QRD");
+    s->placement = {0, 20.0f * (i + 1), 3.0f + i, 0, 0, 1};
+    addincludenode(si, &oneup_, view_.workenv.node);
+    ideleteitem_impl(&si);
+  }
+  ASSERT_EQ(run("SAVE MANY.CF2 CFF2"), "      ");
+  std::vector<std::string> subs;
+  for (const std::string& l : lines(readfile(path("MANY.CF2"))))
+    if (l.rfind("SUB,", 0) == 0) subs.push_back(l.substr(4));
+  ASSERT_EQ(subs.size(), 32u);
+  EXPECT_EQ(subs[0], "ONE");
+  EXPECT_EQ(subs[1], "ONEa");
+  EXPECT_EQ(subs[26], "ONEz");
+  EXPECT_EQ(subs[27], "ONEz1");
+  EXPECT_EQ(subs[31], "ONEz5");
+  std::vector<std::string> sorted = subs;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
 TEST_F(ExchangeOneUps, SubDesignsAndTheirCalls) {
   ASSERT_EQ(run("SAVE L.CF2 CFF2"), "      ");
   const auto c = lines(readfile(path("L.CF2")));
