@@ -837,6 +837,28 @@ namespace {
 
 // A layout whose working section places the design ONE.QRD (one 10 mm line)
 // three times: as it stands, stretched twice in x, and scaled by 2.
+// The command's turn places what is written, and a window is cut in the
+// design's own coordinates before the turn: the rule keeps the length the
+// window gives it.
+TEST_F(ExchangeWrite, TheCommandsTurnPlacesTheDrawingAndItsWindow) {
+  ASSERT_EQ(run("FROM 0,0 TO 20,0"), "      ");
+  const std::string file = path("T.CF2");
+  ASSERT_EQ(run("SAVE '" + file + "' CFF2 ROTATE 90"), "      ");
+  const auto c = lines(readfile(file));
+  EXPECT_TRUE(has(c, "L,2,1,-1,0,0,0,7.619,0,0")) << readfile(file);
+  EXPECT_TRUE(has(c, "L,2,1,-1,0,12.381,0,20,0,0"));
+
+  const std::string w = path("T.DS3");
+  ASSERT_EQ(run("SAVE '" + w + "' DDES3 ROTATE 45 WINDOW 5,-5 15,5"), "      ");
+  // The window's low side lies within 15 mm of the rule's start and grows
+  // to 3.5; its high side to 16.5: 13 mm of the rule, turned by 45 degrees.
+  EXPECT_TRUE(has(lines(readfile(w)), "LINE MAIN 2.475 2.475 11.667 11.667 101 0 P2 1 4.762")) << readfile(w);
+
+  const std::string q = path("T.QSV");
+  ASSERT_EQ(run("SAVE '" + q + "' RUXOSVG ROTATE 90"), "      ");
+  EXPECT_NE(readfile(q).find("d=\"M0.000 0.000 L0.000 20.000\""), std::string::npos) << readfile(q);
+}
+
 class ExchangeOneUps : public ExchangeWrite {
  protected:
   void SetUp() override {
