@@ -311,7 +311,9 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
   } else if (msgok() && haskey(KEY_ELCEDE)) {
     if (writeelcedefile(saved, &saveenv, target) == -1 && msgok()) setmsg("UIFWRT");
   } else if (msgok() && exportflag) {
+    // The command's move, turn and scale place what the writers write.
     ztransform_tag transform = {0, 0, 1, 0, 0, 1};
+    getcmdtransform(&transform);
     const bool inch = haskey(KEY_INCH);
     int format = 6;
     char dxfline[kCommentMax + 1] = {0};

@@ -20,6 +20,7 @@
 #include "core/exchange/exportnames.h"
 #include "core/geom/boxclip.h"
 #include "core/geom/itempieces.h"
+#include "core/geom/linechains.h"
 #include "core/exchange/exporttuning.h"
 #include "core/exchange/exportwalk.h"
 #include "core/exchange/psfontname.h"
@@ -68,6 +69,7 @@ struct aiout {
   // The command's window in output coordinates: it bounds resampled images.
   bool haswindow = false;
   zsize_tag window{0, 0, 0, 0};
+  zexportwindow cut;  // the same window as the rules are cut at
   // The resampled copies of pictures made for this file.
   zimagecache* images = nullptr;
   zexporttuning tuning;
@@ -77,13 +79,25 @@ struct aiout {
     releaseimagecontext(&images);
     freeexporttuning(&tuning);
   }
-  void line(const std::string& s) const { std::fprintf(f, "%s\n", s.c_str()); }
+  // Illustrator files are exchange text files: lines end with CR LF.
+  void line(const std::string& s) const { std::fprintf(f, "%s\r\n", s.c_str()); }
   std::string num(double mm) const {
     char t[40];
     formatexportnum(mm * kPoints, decimals, false, t);
     return t;
   }
 };
+
+// Text gathered with bare line feeds, written with the file's CR LF ends.
+void putlines(const std::string& text, FILE* f) {
+  size_t from = 0;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+    std::fwrite(text.data() + from, 1, at - from, f);
+    std::fputs("\r\n", f);
+    from = at + 1;
+  }
+  std::fwrite(text.data() + from, 1, text.size() - from, f);
+}
 
 std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* f, ...) {
@@ -199,7 +213,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
     zitem* copy = icopyitemlist_impl(item, nullptr);
     item->next = next;
     zitem* pieces = nullptr;
-    iclipitem_impl(copy, &out.window, &pieces);
+    clipexportitem(copy, out.cut, out.transform, &pieces);
     for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) pass(p);
     idelitemlist_impl(&pieces);
   };
@@ -648,7 +662,7 @@ struct zhexlines {
     *text += "%" + digits.substr(0, n) + "\n";
     digits.erase(0, n);
     if (f != nullptr && text->size() >= 65536) {
-      std::fputs(text->c_str(), f);
+      putlines(*text, f);
       text->clear();
     }
   }
@@ -778,7 +792,7 @@ bool writeaiimage(aiout& out, zimageitem* image, const zgroupstate& group, FILE*
   hex.finish();
   writeairasterend(&text);
   if (clipped == 1) text += "Q\n";
-  std::fputs(text.c_str(), f);
+  putlines(text, f);
   idelitemlist_impl(&clip);
   return true;
 }
@@ -945,21 +959,14 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
     zcoord_tag p1{}, p2{};
     getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
     if (msgok()) {
-      zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
-      // Each side that lies within 15 mm inside the design's edge or beyond
-      // it moves out by 1.5 mm, so that rules on the edge stay whole; the
-      // drawing is cut at the window so grown and it is the file's box.
+      const zsize_tag box = {std::min(p1.x, p2.x), std::max(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.y, p2.y)};
+      // The drawing is cut at the window so grown and it is the file's box.
       const zsize_tag design =
           section != nullptr && section->node != nullptr ? section->node->extent : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
-      if (design.xmin <= design.xmax && design.ymin <= design.ymax && design.xmin < 1e10f) {
-        if (box.xmin <= design.xmin + 15) box.xmin -= 1.5f;
-        if (box.xmax >= design.xmax - 15) box.xmax += 1.5f;
-        if (box.ymin <= design.ymin + 15) box.ymin -= 1.5f;
-        if (box.ymax >= design.ymax - 15) box.ymax += 1.5f;
-      }
-      itransextent_impl(&out.transform, &box, &out.window);
+      out.cut = exportwindow(box, design, out.transform);
+      out.window = out.cut.placed;
       out.haswindow = true;
-      windowbox = box;
+      windowbox = out.cut.design;
     }
     clearmsg();
   }
@@ -1212,12 +1219,10 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   // Tuning number 11 of exactly 1 leaves the date out (2 drops only the
   // die formats' "Created by" line).
   if (out.tuning.header[10] != 1) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[64];
-    std::strftime(date, sizeof date, "%m/%d/%Y %H:%M", &local);
-    out.line(std::string("%%CreationDate: ") + date);
+    // The same date and time text as the die formats' "Created by" line.
+    ztimestamp stamp{};
+    timestamptext(&stamp);
+    out.line("%%CreationDate: " + std::string(stamp.text, static_cast<size_t>(stamp.length)));
   }
   out.line("%%BoundingBox: " + out.num(e.xmin) + " " + out.num(e.ymin) + " " + out.num(e.xmax) + " " + out.num(e.ymax));
   out.line("%AI5_ArtSize: " + out.num((e.xmax - e.xmin) * 1.2) + " " + out.num((e.ymax - e.ymin) * 1.2));
@@ -1305,6 +1310,10 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
                         "Adobe_cmykcolor /terminate get exec", "Adobe_packedarray /terminate get exec", "%%EOF"})
     out.line(l);
   const bool ok = std::ferror(out.f) == 0;
-  if (std::fclose(out.f) != 0 || !ok) return -1;
+  if (std::fclose(out.f) != 0 || !ok) {
+    // No half-written file is left behind.
+    std::remove(qb::tosyspath(filename).c_str());
+    return -1;
+  }
   return 1;
 }

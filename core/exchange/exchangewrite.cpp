@@ -98,9 +98,9 @@ struct zexportrun {
   char layers[kMaxLayers][81] = {};
   int layercount = 0;
   std::vector<std::string> linetypes;  // written besides CONTINUOUS
-  // WINdow: the items are clipped to the grown window (output coordinates).
+  // WINdow: the items are clipped to the grown window.
   bool haswindow = false;
-  zsize_tag window = {0, 0, 0, 0};
+  zexportwindow window;
   // The one-ups; includes are written as their calls, not walked into.
   bool useoneups = false;
   // Includes are walked into even so (a DDES2 one-up's own includes).
@@ -208,7 +208,7 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
       zitem* copy = icopyitemlist_impl(item, nullptr);
       item->next = next;
       zitem* pieces = nullptr;
-      iclipitem_impl(copy, &run.window, &pieces);
+      clipexportitem(copy, run.window, run.transform, &pieces);
       for (zitem* p = pieces; p != nullptr; p = p->next) visit(p);
       idelitemlist_impl(&pieces);
     } else {
@@ -388,7 +388,8 @@ void collectoneups(zexportrun* run) {
 }
 
 // A one-up's name: its design file name without folder and ".qrd", blanks as
-// "_", and from the second variant of a design on a letter "a", "b", ...
+// "_", and from the second variant of a design on a letter "a", "b", ...,
+// then "z1", "z2", ...
 std::string oneupname(const zoneup& e) {
   std::string n = e.doc->docfilename;
   const size_t slash = n.find_last_of("/\\");
@@ -396,6 +397,10 @@ std::string oneupname(const zoneup& e) {
   replaceblanks(&n);
   if (n.size() >= 4 && strcasecmp(n.c_str() + n.size() - 4, ".qrd") == 0) n.resize(n.size() - 4);
   if (e.ordinal >= 1 && e.ordinal <= 26) n += static_cast<char>(96 + e.ordinal);
+  // Past "z" the letters would run into signs that other systems read as
+  // separators (a DXF block name with "|" is an external reference's): the
+  // count on from "z" keeps every variant a name of its own.
+  if (e.ordinal > 26) n += "z" + std::to_string(e.ordinal - 26);
   return n;
 }
 
@@ -608,17 +613,8 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
     std::snprintf(run->layers[run->layercount++], 81, "%.80s", names[i].c_str());
   }
   if (isextentempty(extent)) zeroextent(extent);
-  if (run->haswindow) {
-    // The window becomes the drawing's box; sides that lie near the design's
-    // edge or beyond it are moved out so that rules on the edge stay whole.
-    zsize_tag w = run->window;
-    if (w.xmin <= extent->xmin + 15) w.xmin -= 1.5f;
-    if (w.xmax >= extent->xmax - 15) w.xmax += 1.5f;
-    if (w.ymin <= extent->ymin + 15) w.ymin -= 1.5f;
-    if (w.ymax >= extent->ymax - 15) w.ymax += 1.5f;
-    run->window = w;
-    *extent = w;
-  }
+  // With a window the grown window, placed, is the drawing's box.
+  if (run->haswindow) *extent = run->window.placed;
 }
 
 // The special rule record of a rule type code, or none.
@@ -2064,7 +2060,10 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
     getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
     if (!msgok()) return 0;
     const zsize_tag box = {p1.x, p2.x, p1.y, p2.y};
-    itransextent_impl(&run.transform, &box, &run.window);
+    const zsize_tag design = section != nullptr && section->node != nullptr
+                                 ? section->node->extent
+                                 : zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    run.window = exportwindow(box, design, run.transform);
     run.haswindow = true;
   }
   // The command's item filter is made for the document like any command's;

@@ -6,6 +6,7 @@
 #include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/curves.h"
+#include "core/geom/itempieces.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -13,6 +14,7 @@
 #include "core/mfg/arctransforms.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/offsets.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
@@ -299,4 +301,36 @@ void writespecialrun(zdoc_tag* doc, const zruletype* rt, zitem* list, int primar
     list = rest;
   }
   idelitemlist_impl(&list);
+}
+
+zexportwindow exportwindow(const zsize_tag& box, const zsize_tag& designextent, const ztransform_tag& placement) {
+  zsize_tag w = box;
+  const zsize_tag& e = designextent;
+  if (e.xmin <= e.xmax && e.ymin <= e.ymax && e.xmin < 1e10f) {
+    if (w.xmin <= e.xmin + 15) w.xmin -= 1.5f;
+    if (w.xmax >= e.xmax - 15) w.xmax += 1.5f;
+    if (w.ymin <= e.ymin + 15) w.ymin -= 1.5f;
+    if (w.ymax >= e.ymax - 15) w.ymax += 1.5f;
+  }
+  zexportwindow out;
+  out.design = w;
+  itransextent_impl(&placement, &w, &out.placed);
+  return out;
+}
+
+void clipexportitem(zitem* copy, const zexportwindow& window, const ztransform_tag& placement, zitem** pieces) {
+  *pieces = nullptr;
+  if (copy == nullptr) return;
+  // A placement that keeps the axes (any scale, quarter turns, mirrors)
+  // maps the window onto its placed box: the cut is the same either way.
+  const bool keepsaxes = (placement.m12 == 0.0f && placement.m21 == 0.0f) ||
+                         (placement.m11 == 0.0f && placement.m22 == 0.0f);
+  if (copy->type != ITEM_LINE || keepsaxes) {
+    iclipitem_impl(copy, &window.placed, pieces);
+    return;
+  }
+  const ztransform_tag back = invertedtrans(placement);
+  itranspitem_impl(&back, copy);
+  iclipitem_impl(copy, &window.design, pieces);
+  for (zitem* p = *pieces; p != nullptr; p = p->next) itranspitem_impl(&placement, p);
 }

@@ -86,3 +86,20 @@ bool continuesrule(const zitem* prev, const zitem* item, bool sidebevel);
 // consumed.
 void writespecialrun(zdoc_tag* doc, const zruletype* rt, zitem* list, int primary,
                      const std::function<void(const zitem*, int)>& write);
+
+// The window of an exchange output (WINdow): the window box grown as the
+// writers grow it, in design coordinates, and the same box placed by the
+// output's placement.
+struct zexportwindow {
+  zsize_tag design = {0, 0, 0, 0};
+  zsize_tag placed = {0, 0, 0, 0};
+};
+// Grows the window box (design coordinates) against the design's extent:
+// each side within 15 mm inside the extent, or beyond it, moves out by
+// 1.5 mm so that rules on the edge stay whole; then places it.
+zexportwindow exportwindow(const zsize_tag& box, const zsize_tag& designextent, const ztransform_tag& placement);
+// Clips one placed item (a copy the caller hands over) to the window into
+// pieces. A rule is cut in design coordinates, at the window itself, and
+// placed again; texts and Bezier curves are cut at the placed window's box
+// (the two agree for placements that keep the axes).
+void clipexportitem(zitem* copy, const zexportwindow& window, const ztransform_tag& placement, zitem** pieces);

@@ -50,6 +50,50 @@
 
 namespace {
 
+// The file under a stream that ends every line with CR LF, as exchange text
+// files do, while the writer writes plain line feeds. Closing it tells
+// whether everything reached the file.
+struct zcrlffile {
+  FILE* file;
+  bool failed;
+};
+
+ssize_t crlfwrite(void* cookie, const char* data, size_t size) {
+  zcrlffile* c = static_cast<zcrlffile*>(cookie);
+  size_t from = 0;
+  for (size_t i = 0; i <= size && !c->failed; ++i) {
+    if (i < size && data[i] != '\n') continue;
+    if (i > from && std::fwrite(data + from, 1, i - from, c->file) != i - from) c->failed = true;
+    if (i < size && std::fputs("\r\n", c->file) == EOF) c->failed = true;
+    from = i + 1;
+  }
+  if (c->failed) return -1;
+  return static_cast<ssize_t>(size);
+}
+
+int crlfclose(void* cookie) {
+  zcrlffile* c = static_cast<zcrlffile*>(cookie);
+  bool failed = c->failed || std::ferror(c->file) != 0;
+  failed = std::fclose(c->file) != 0 || failed;
+  delete c;
+  return failed ? -1 : 0;
+}
+
+FILE* opencrlf(const char* path) {
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return nullptr;
+  cookie_io_functions_t io{};
+  io.write = crlfwrite;
+  io.close = crlfclose;
+  zcrlffile* c = new zcrlffile{file, false};
+  FILE* f = fopencookie(c, "w", io);
+  if (f == nullptr) {
+    std::fclose(file);
+    delete c;
+  }
+  return f;
+}
+
 constexpr double kPi = 3.14159265358979;
 
 std::string fmt(const char* f, double v) {
@@ -530,7 +574,8 @@ int writeqsvgdoc(const zenviron* section, const char* filename, bool variant, co
   const zsize_tag e = qsvgextent(section, &placement);
   // A drawing pass left behind would share extension lines with this one.
   freedimlines(getcurdoc());
-  w.f = std::fopen(qb::tosyspath(filename).c_str(), "w");
+  const std::string path = qb::tosyspath(filename);
+  w.f = opencrlf(path.c_str());
   if (w.f == nullptr) return -1;
   FILE* f = w.f;
   const bool layout = section->document != nullptr && islayoutdoc(section->document);
@@ -662,7 +707,12 @@ int writeqsvgdoc(const zenviron* section, const char* filename, bool variant, co
     closers.pop_back();
   }
   std::fputs(w.qsvg ? "</QSVG>\n" : "</svg>\n", f);
-  std::fclose(f);
+  // A file that could not be written whole is not left behind as if it were.
+  const bool ok = std::ferror(f) == 0;
+  if (std::fclose(f) != 0 || !ok) {
+    std::remove(path.c_str());
+    return -1;
+  }
   return 0;
 }
 

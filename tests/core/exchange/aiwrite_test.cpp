@@ -25,18 +25,14 @@
 #include "core/model/selfilter.h"
 #include "korvid/settings.h"
 #include "plot/plotstate.h"
+#include "tests/core/exchange/exchangefiles.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readfile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string readfile(const fs::path& p) { return readexchangefile(p); }
 
 bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
 
@@ -119,7 +115,18 @@ TEST_F(AiWrite, TuningElevenLeavesTheDateOutOnlyWhenOne) {
                                  "3 3 0 0 0 1 0 0 0 0 " + std::to_string(value), "0 * Cuts * 0 0 0 100");
     const std::string file = "d" + std::to_string(value) + ".ai";
     ASSERT_EQ(run("SAVE '" + file + "' EPSF TUNE " + t), "      ");
-    EXPECT_EQ(has(readfile(dir_ / file), "%%CreationDate: "), dated) << value;
+    const std::string ai = readfile(dir_ / file);
+    const size_t at = ai.find("%%CreationDate: ");
+    EXPECT_EQ(at != std::string::npos, dated) << value;
+    if (at == std::string::npos) continue;
+    // The die formats' date and time text: MM/DD/YYYY-hh:mm:ss.
+    const std::string date = ai.substr(at + 16, ai.find('\n', at) - at - 16);
+    ASSERT_EQ(date.size(), 19u) << date;
+    for (size_t i = 0; i < date.size(); ++i) {
+      const char sep = i == 2 || i == 5 ? '/' : i == 10 ? '-' : i == 13 || i == 16 ? ':' : '0';
+      if (sep == '0') EXPECT_TRUE(date[i] >= '0' && date[i] <= '9') << date;
+      else EXPECT_EQ(date[i], sep) << date;
+    }
   }
 }
 
@@ -627,4 +634,19 @@ TEST_F(AiWrite, TuningOneGivesTheDecimals) {
     ASSERT_EQ(run("SAVE '" + file + "' EPSF 8 TUNE " + t), "      ");
     EXPECT_TRUE(has(readfile(dir_ / file), end)) << readfile(dir_ / file);
   }
+}
+
+// A file that cannot be written whole (a full disk) is reported, and no
+// half of it is left behind.
+TEST_F(AiWrite, AFileThatCannotBeWrittenWholeIsReportedAndRemoved) {
+  const std::string t = tuning("F.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  for (const char* how : {"EPSF", "EPSF 8"}) {
+    {
+      zfilesizelimit limit(300);
+      EXPECT_EQ(run(std::string("SAVE 'full.ai' ") + how + " TUNE " + t), "UIFWRT") << how;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "full.ai")) << how;
+  }
+  ASSERT_EQ(run("SAVE 'full.ai' EPSF TUNE " + t), "      ");
+  EXPECT_NE(readfile(dir_ / "full.ai").find("%%EOF\n"), std::string::npos);
 }

@@ -663,6 +663,24 @@ TEST(ExportTuning, ShortRuleCodes) {
   for (const auto& c : cases) EXPECT_EQ(shortrulecode(c.first), c.second) << c.first;
 }
 
+// The DDES3 line codes of the plain rule types, the whole table, and the
+// codes that have none.
+TEST(ExportTuning, Ddes3LineCodes) {
+  const std::pair<int, int> cases[] = {
+      {1, 101},   {19, 101},  {261, 101}, {2, 102},   {3, 103},   {7, 103},   {4, 104},   {5, 105},   {6, 105},
+      {8, 117},   {9, 107},   {10, 10},   {11, 11},   {212, 11},  {12, 150},  {172, 150}, {174, 150}, {13, 100},
+      {14, 80},   {15, 106},  {16, 108},  {17, 152},  {18, 199},  {85, 12},   {213, 12},  {92, 312},  {183, 312},
+      {93, 112},  {94, 114},  {95, 302},  {175, 302}, {96, 113},  {97, 14},   {98, 13},   {100, 201}, {101, 202},
+      {102, 203}, {103, 204}, {104, 205}, {105, 206}, {106, 207}, {107, 299}, {108, 203}, {109, 213}, {110, 214},
+      {111, 210}, {120, 1},   {134, 15},  {140, 1},   {169, 30},  {170, 151}, {171, 153}, {217, 153}, {176, 301},
+      {177, 305}, {192, 305}, {178, 399}, {193, 399}, {197, 399}, {179, 300}, {194, 300}, {184, 306}, {185, 308},
+      {186, 311}, {187, 311}, {191, 310}, {195, 303}, {196, 303}, {198, 407}, {199, 402}, {200, 400}, {202, 400},
+      {201, 499}, {211, 800}, {216, 154}, {218, 115}, {219, 116}, {220, 501}, {221, 500}, {222, 599}, {223, 119},
+      {224, 118}, {225, 16},  {226, 17},  {0, 0},     {20, 0},    {99, 0},    {112, 0},   {135, 0},   {180, 0},
+      {227, 0},   {260, 0},   {262, 0},   {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ddes3linecode(c.first), c.second) << c.first;
+}
+
 // The layer check of the writers that write layer by layer: the record
 // found for the item must name exactly the layer; texts are looked up by
 // their layer's class.
@@ -821,6 +839,28 @@ namespace {
 
 // A layout whose working section places the design ONE.QRD (one 10 mm line)
 // three times: as it stands, stretched twice in x, and scaled by 2.
+// The command's turn places what is written, and a window is cut in the
+// design's own coordinates before the turn: the rule keeps the length the
+// window gives it.
+TEST_F(ExchangeWrite, TheCommandsTurnPlacesTheDrawingAndItsWindow) {
+  ASSERT_EQ(run("FROM 0,0 TO 20,0"), "      ");
+  const std::string file = path("T.CF2");
+  ASSERT_EQ(run("SAVE '" + file + "' CFF2 ROTATE 90"), "      ");
+  const auto c = lines(readfile(file));
+  EXPECT_TRUE(has(c, "L,2,1,-1,0,0,0,7.619,0,0")) << readfile(file);
+  EXPECT_TRUE(has(c, "L,2,1,-1,0,12.381,0,20,0,0"));
+
+  const std::string w = path("T.DS3");
+  ASSERT_EQ(run("SAVE '" + w + "' DDES3 ROTATE 45 WINDOW 5,-5 15,5"), "      ");
+  // The window's low side lies within 15 mm of the rule's start and grows
+  // to 3.5; its high side to 16.5: 13 mm of the rule, turned by 45 degrees.
+  EXPECT_TRUE(has(lines(readfile(w)), "LINE MAIN 2.475 2.475 11.667 11.667 101 0 P2 1 4.762")) << readfile(w);
+
+  const std::string q = path("T.QSV");
+  ASSERT_EQ(run("SAVE '" + q + "' RUXOSVG ROTATE 90"), "      ");
+  EXPECT_NE(readfile(q).find("d=\"M0.000 0.000 L0.000 20.000\""), std::string::npos) << readfile(q);
+}
+
 class ExchangeOneUps : public ExchangeWrite {
  protected:
   void SetUp() override {
@@ -857,6 +897,35 @@ class ExchangeOneUps : public ExchangeWrite {
   }
   zdoc_tag oneup_{};
 };
+
+// Every variant of a design is a sub-design of its own name, however many
+// there are: after "a" to "z" the variants count on from "z".
+TEST_F(ExchangeOneUps, ManyVariantsKeepNamesOfTheirOwn) {
+  for (int i = 0; i < 30; ++i) {
+    zitem* si = newsectionitem();
+    zsectionitem* s = assection(si);
+    s->itemnum = static_cast<uint16_t>(20 + i);
+    std::memcpy(s->name, "ONE       ", 10);
+    s->include = 1;
+    std::strcpy(s->u.filename, "ONE.QRD");
+    s->placement = {0, 20.0f * (i + 1), 3.0f + i, 0, 0, 1};
+    addincludenode(si, &oneup_, view_.workenv.node);
+    ideleteitem_impl(&si);
+  }
+  ASSERT_EQ(run("SAVE MANY.CF2 CFF2"), "      ");
+  std::vector<std::string> subs;
+  for (const std::string& l : lines(readfile(path("MANY.CF2"))))
+    if (l.rfind("SUB,", 0) == 0) subs.push_back(l.substr(4));
+  ASSERT_EQ(subs.size(), 32u);
+  EXPECT_EQ(subs[0], "ONE");
+  EXPECT_EQ(subs[1], "ONEa");
+  EXPECT_EQ(subs[26], "ONEz");
+  EXPECT_EQ(subs[27], "ONEz1");
+  EXPECT_EQ(subs[31], "ONEz5");
+  std::vector<std::string> sorted = subs;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
 
 TEST_F(ExchangeOneUps, SubDesignsAndTheirCalls) {
   ASSERT_EQ(run("SAVE L.CF2 CFF2"), "      ");

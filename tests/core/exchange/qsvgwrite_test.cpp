@@ -20,18 +20,14 @@
 #include "core/model/work.h"
 #include "core/style/pencolours.h"
 #include "core/style/plotstyles.h"
+#include "tests/core/exchange/exchangefiles.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readfile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string readfile(const fs::path& p) { return readexchangefile(p); }
 
 int count(const std::string& s, const std::string& what) {
   int n = 0;
@@ -518,4 +514,22 @@ TEST(QsvgNicks, OneListPerRuleFromItsBridges) {
   EXPECT_NE(q.find("<Nicks d=\"N80.000 20.000 4.000 1.000 0.000\"/>"), std::string::npos) << q;
   std::remove(file.c_str());
   freedoc(&doc);
+}
+
+// A file that cannot be written whole (a full disk) is reported, and no
+// half of it is left behind; one that can is written to the end.
+TEST_F(QsvgWrite, AFileThatCannotBeWrittenWholeIsReportedAndRemoved) {
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(run("FROM 0," + std::to_string(i) + " TO 50," + std::to_string(i)), "      ");
+  for (const char* how : {"RUXOSVG", "SVG"}) {
+    const std::string file = std::string("FULL.") + how;
+    {
+      zfilesizelimit limit(300);
+      EXPECT_EQ(run("SAVE '" + file + "' " + how), "UIFWRT") << how;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / file)) << how;
+    ASSERT_EQ(run("SAVE '" + file + "' " + how), "      ") << how;
+    const std::string text = readfile(dir_ / file);
+    EXPECT_NE(text.find(how[0] == 'R' ? "</QSVG>\n" : "</svg>\n"), std::string::npos) << how;
+  }
 }

@@ -73,7 +73,10 @@ int lines(const std::string& text, const std::string& line) {
   std::istringstream in(text);
   std::string l;
   int n = 0;
-  while (std::getline(in, l)) n += l == line ? 1 : 0;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();  // exchange files end lines with CR LF
+    n += l == line ? 1 : 0;
+  }
   return n;
 }
 
