@@ -553,3 +553,27 @@ TEST(RulePathCuts, AJointThatStaysIsFollowedByTheOtherEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RulePathCuts, NoCutPathLengthMovesNothing) {
+  zrulepathparams params{};
+  params.rotaryhorizontal = 12.7f;
+  params.flatvertical = 9.525f;
+  zrulemaptable table{};
+  table.count = 1;
+  table.rows[0].primarycode = 41;
+  table.rows[0].alternatecode = 42;
+  table.rows[0].angle = kPi / 4;
+  zrulemapentry entry{};
+  zitemgroup* list = listof({chainof({{0, 0}, {20, 0}}, 41, 0, 2), chainof({{-30, 0}, {0, 0}}, 41, 0, 2),
+                             chainof({{20, 0}, {50, 5}}, 41, 0, 2)});
+  optimisecutpaths(&params, &entry, &table, nullptr, &list);
+  int items = 0;
+  for (zitemgroup* g = list; g != nullptr; g = g->next)
+    for (zitem* i = g->items; i != nullptr; i = i->next, ++items) EXPECT_GT(itemlength(i), 0.005f);
+  EXPECT_EQ(items, 3);
+  freechains(list);
+}
+
+}  // namespace
