@@ -106,6 +106,12 @@ sleep 1
 picture
 cp "$work/screen.png" "$work/made.png"
 shot ends
+# The design check's window beside the drawing tells what it told before:
+# no double lines (no Fix button), no gaps.
+convert "$work/before.png" -crop 270x165+750+80 +repage "$work/a.png"
+convert "$work/made.png" -crop 270x165+750+80 +repage "$work/b.png"
+[ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ print int($1) }')" -le 20 ] ||
+  fail "the design check takes the rule paths for double lines"
 
 # Edit > Undo takes the whole layer away, Edit > Redo brings it back.
 keys alt+e u
