@@ -38,13 +38,13 @@ constexpr float kSame = 0.005f;
 // Copies of the line items that pass the filter (its classes, rule types
 // and the rest of its blocks, not only its item kinds), in the coordinates
 // of the environment.
-zitem* filteredlines(const zenviron* env, const zseldata* filter) {
+zitem* filteredlines(const zenviron* env, const zseldata* filter, int rangesmode) {
   zseldata all{};
   iinitseldata_impl(&all);
   zitem* out = nullptr;
   zitem* tail = nullptr;
   zsearch* state = nullptr;
-  startnearsearch(env, nullptr, kSame, filter != nullptr ? filter : &all, 0, &identitytrans, 1, &state);
+  startnearsearch(env, nullptr, kSame, filter != nullptr ? filter : &all, rangesmode, &identitytrans, 1, &state);
   zitem* item = nullptr;
   while (state != nullptr) {
     nextnearitem(&state, &item);
@@ -140,7 +140,21 @@ zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float to
     classes->nextblock = own.blocks;
     own.blocks = classes;
   }
-  zitem* items = filteredlines(env, &own);
+  // The rule path layer is made from the die rules and lies on them by
+  // design: searched with them, every rule of a die with rule paths would
+  // be a double line. Only its own top-level section is passed over.
+  int rangesmode = 0;
+  zdoc_tag* doc = env->document;
+  if (doc != nullptr && env->node == doc->rootsection && msgok()) {
+    zenviron layer;
+    if (igetsecenv_impl(doc, ":RULEPATH", &layer) != 0 && layer.node != nullptr) {
+      removeselblock(&own, SELK_ITEMS);
+      removeselvalue(&own, SELK_ITEMS, layer.node->firstnum);
+      rangesmode = 1;
+    }
+    clearmsg();
+  }
+  zitem* items = filteredlines(env, &own, rangesmode);
   idelseldata_impl(&own);
   zitem* head = stretchesof(items, tolerance);
   idelitemlist_impl(&items);

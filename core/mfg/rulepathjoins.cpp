@@ -929,9 +929,14 @@ void balancecutpaths(const zrulemaptable* table, const zrulemapentry* entry, con
       }
       if (fixed[x] != wasx) stays = true;
       if (fixed[g] != wasg) dirty.insert(index.keyof(g));
-      if (giver == nullptr || found == nullptr) {
-        next();
-        continue;
+      // A piece shorter than the tolerance would be a rule of no length
+      // (no cut-path length was given): the joint stays.
+      if (giver == nullptr || found == nullptr || std::min(d, itemlength(found) / 2.0f) <= kSame) {
+        // The walk starts again from the first chain even when nothing
+        // moved: the chain's other end, and whatever its fixed joint
+        // changed, are looked at in the order a fresh walk gives.
+        again = true;
+        break;
       }
       const zsize_tag oldx = x->extent, oldg = g->extent;
       // The giver's items from the joint up to the cut go to the receiver.

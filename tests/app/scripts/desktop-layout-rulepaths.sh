@@ -4,7 +4,10 @@
 # special rules to bend them as, is opened; Production > Rule path tools >
 # Make rule paths shows the die's rule in its dialog, the steep pieces are
 # given the second special rule, and OK makes the rule path layer, which
-# the window draws; Edit > Undo takes it away as one step. File > Save
+# the window draws (View > View options > Rule path ends marks where each
+# path starts; the design check beside it finds no double lines, the paths
+# lying on the rules they are made of); Edit > Undo takes it away as one
+# step. File > Save
 # writes the layout, in which the console finds the paths with their path
 # types. Pictures of the steps go to the output folder.
 # Usage: desktop-layout-rulepaths.sh PROGRAM CONSOLE DATA-FOLDER [OUTPUT-FOLDER]
@@ -89,8 +92,26 @@ nobox make "making the rule paths"
 waitfor "$deadline" differs "$work/before.png" 300 || { shot made; fail "the window does not show the rule paths"; }
 sleep 1
 picture
-cp "$work/screen.png" "$work/made.png"
 shot made
+# The paths lie on the die rules in their colour: View > View options >
+# Rule path ends marks where each path starts, which only the paths give.
+drawn() {
+  picture || return 1
+  convert "$work/before.png" -crop 1000x640+40+80 +repage "$work/a.png" && convert "$work/screen.png" -crop 1000x640+40+80 +repage "$work/b.png" &&
+    [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ print int($1) }')" -ge 30 ]
+}
+keys alt+v s Down Right Return
+waitfor "$deadline" drawn || { shot ends; fail "View > View options > Rule path ends marks no path"; }
+sleep 1
+picture
+cp "$work/screen.png" "$work/made.png"
+shot ends
+# The design check's window beside the drawing tells what it told before:
+# no double lines (no Fix button), no gaps.
+convert "$work/before.png" -crop 270x165+750+80 +repage "$work/a.png"
+convert "$work/made.png" -crop 270x165+750+80 +repage "$work/b.png"
+[ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ print int($1) }')" -le 20 ] ||
+  fail "the design check takes the rule paths for double lines"
 
 # Edit > Undo takes the whole layer away, Edit > Redo brings it back.
 keys alt+e u

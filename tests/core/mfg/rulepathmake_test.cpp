@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -514,6 +515,64 @@ TEST(RulePathLoops, ManyLoopsCloseEachOnItsOwn) {
   EXPECT_EQ(squares, n);
   EXPECT_EQ(others, n);
   EXPECT_EQ(countitemgroups(list), 2 * n);
+  freechains(list);
+}
+
+}  // namespace
+
+namespace {
+
+// A cut path whose first joint is smooth keeps that joint and then has its
+// other joint rebalanced before any later path is looked at: the longer
+// neighbour there gives up a piece of the cut-path length.
+TEST(RulePathCuts, AJointThatStaysIsFollowedByTheOtherEnd) {
+  zrulepathparams params{};
+  params.rotaryhorizontal = 12.7f;
+  params.flatvertical = 9.525f;
+  zrulemaptable table{};
+  table.count = 1;
+  table.rows[0].primarycode = 41;
+  table.rows[0].alternatecode = 42;
+  table.rows[0].angle = kPi / 4;
+  zrulemapentry entry{};
+  entry.cutlength = 5.0f;
+  entry.cutmode = 0;
+  zitemgroup* list = listof({chainof({{0, 0}, {20, 0}}, 41, 0, 2), chainof({{-30, 0}, {0, 0}}, 41, 0, 2),
+                             chainof({{20, 0}, {50, 5}}, 41, 0, 2)});
+  optimisecutpaths(&params, &entry, &table, nullptr, &list);
+  std::vector<float> lengths;
+  for (zitemgroup* g = list; g != nullptr; g = g->next)
+    for (zitem* i = g->items; i != nullptr; i = i->next) lengths.push_back(itemlength(i));
+  std::sort(lengths.begin(), lengths.end());
+  ASSERT_EQ(lengths.size(), 4u);
+  EXPECT_NEAR(lengths[0], 5, 1e-3f) << "the piece that moved";
+  EXPECT_NEAR(lengths[1], 20, 1e-3f) << "the middle path gave nothing";
+  EXPECT_NEAR(lengths[2], std::hypot(30.0f, 5.0f) - 5, 1e-3f) << "the slanting neighbour gave";
+  EXPECT_NEAR(lengths[3], 30, 1e-3f) << "the smooth joint stayed";
+  freechains(list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RulePathCuts, NoCutPathLengthMovesNothing) {
+  zrulepathparams params{};
+  params.rotaryhorizontal = 12.7f;
+  params.flatvertical = 9.525f;
+  zrulemaptable table{};
+  table.count = 1;
+  table.rows[0].primarycode = 41;
+  table.rows[0].alternatecode = 42;
+  table.rows[0].angle = kPi / 4;
+  zrulemapentry entry{};
+  zitemgroup* list = listof({chainof({{0, 0}, {20, 0}}, 41, 0, 2), chainof({{-30, 0}, {0, 0}}, 41, 0, 2),
+                             chainof({{20, 0}, {50, 5}}, 41, 0, 2)});
+  optimisecutpaths(&params, &entry, &table, nullptr, &list);
+  int items = 0;
+  for (zitemgroup* g = list; g != nullptr; g = g->next)
+    for (zitem* i = g->items; i != nullptr; i = i->next, ++items) EXPECT_GT(itemlength(i), 0.005f);
+  EXPECT_EQ(items, 3);
   freechains(list);
 }
 

@@ -12,6 +12,10 @@
 #include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
 #include "core/style/ruletypes.h"
+#include "core/geom/itemends.h"
+#include "core/model/view.h"
+#include "iface/mfgtooling.h"
+#include "iface/overlays.h"
 #include "iface/rulepaths.h"
 #include "mfg/blanking/blanking.h"
 #include "mfg/frontend/install.h"
@@ -244,6 +248,36 @@ TEST_F(RulePathCommand, WithASelectionOnlyItsRulesAreAddedAfterThePathsThereAre)
   zitemtree* added = FindSectionByPath(z, ":RULEPATH:RULE:PATH2");
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->extent.xmin, 300.0f);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// The paths lie on the die rules they are made of: the design check's
+// search does not take them for double lines, and still finds a rule of
+// the die drawn twice.
+TEST_F(RulePathCommand, TheDoubleLineSearchLeavesTheRulePathsOut) {
+  pathtype(1, "CUTPATH", 1);
+  rule(0, 0, 100, 0, 2);
+  rule(200, 0, 200, 50, 2);
+  onmodal = [](qb::desk::Dialog& d) {
+    d.onok();
+    return d.result();
+  };
+  ASSERT_TRUE(command());
+  ASSERT_EQ(pathtypes().size(), 2u);
+  zview_tag* zv = view.GetZView();
+  EXPECT_EQ(igetdoublelines(z, zv, &zv->viewfilter, 0.254f, 1), nullptr);
+  EXPECT_EQ(icheckdoublelines(z, 0.254f), 0);
+  rule(0, 0, 100, 0, 2);
+  zitem* found = igetdoublelines(z, zv, &zv->viewfilter, 0.254f, 1);
+  ASSERT_NE(found, nullptr) << "a die rule drawn twice";
+  EXPECT_NEAR(itemlength(found), 100, 1e-3f);
+  EXPECT_EQ(found->next, nullptr);
+  idelitemlist_impl(&found);
+  EXPECT_EQ(icheckdoublelines(z, 0.254f), 1);
   clearmsg();
 }
 
