@@ -549,19 +549,34 @@ int findcounteroneup(zdoc_tag* design) {
   foreachsectionentry(design->rootsection, [&](zitemtree* n) {
     if (n->header != nullptr && n->firstnum > number) number = n->firstnum;
   });
+  // The new one-up belongs to the call's step in the design: a call that
+  // fails takes it back with the channels, its count and its name.
+  openundostep(design);
+  const bool recording = design->undo.recording != 0;
+  // No number left above the design's sections: a one-up on a taken
+  // number would stand in for the section that has it.
+  if (number + 100 > 30000) return 0;
+  const int slot = number + 100;
+  if (recording) undosaverangein(nullptr, design, design->rootsection, slot, slot);
   zitemtree* o = newnamedtreenode(name);
-  addsectionnode(o, name, std::min(number + 100, 30000), design->rootsection);
+  addsectionnode(o, name, slot, design->rootsection);
   o = findsubsection(design->rootsection, name);
   clearmsg();
   if (o == nullptr) return 0;
   o->header->classcode = 9;
   zitemtree* u1 = newnamedtreenode("U1");
   addsectionnode(u1, "U1", 15000, o);
+  if (recording) {
+    undorecordnode(design, o);
+    splitundocmd(design);
+  }
+  char var[24];
+  std::snprintf(var, sizeof var, "O%dN$", k);
+  for (const char* v : {"ZNOL", static_cast<const char*>(var), "TYPES."})
+    if (recording) savestepvar(design, v);
   definevarbyname(design, "ZNOL");
   clearmsg();
   setrealvarbyname(design, "ZNOL", static_cast<float>(k));
-  char var[24];
-  std::snprintf(var, sizeof var, "O%dN$", k);
   definevarbyname(design, var);
   clearmsg();
   settextvarbyname(design, var, "STEEL COUNTER");
@@ -809,11 +824,14 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
         designs.push_back(pl->document);
     });
     for (zdoc_tag* design : designs) {
+      const bool wasopen = design->undo.stepopen != 0;
       const int oneup = findcounteroneup(design);
-      // The design keeps the parameters its counter was made with.
+      // The design keeps the parameters its counter was made with, unless
+      // the call fails: the step that takes back its counter takes them too.
+      openundostep(design);
+      if (design->undo.stepopen != 0 && design->undo.recording != 0) savestepvar(design, "CNTP.");
       isavecounterparams_impl(design, p);
       clearmsg();
-      const bool wasopen = design->undo.stepopen != 0;
       if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors, false);
       if (!wasopen && design->undo.stepopen != 0) {
         if (opened != nullptr) opened->push_back(design);

@@ -527,7 +527,7 @@ TEST_F(CounterFrameUndo, AFailedCallTakesBackTheDesignsCounters) {
   ASSERT_NE(d, nullptr);
   d->loaded = 1;
   if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
-  zitemtree* u = addsection(addsection(d->rootsection, "S", 30000), "U", 100);
+  zitemtree* u = addsection(addsection(d->rootsection, "S", 100), "U", 100);
   int num = 100;
   for (const auto& [x0, y0, x1, y1, type] : {std::tuple{0.f, 0.f, 40.f, 0.f, 1}, {40.f, 0.f, 40.f, 30.f, 1},
                                              {40.f, 30.f, 0.f, 30.f, 1}, {0.f, 30.f, 0.f, 0.f, 1},
@@ -574,6 +574,12 @@ TEST_F(CounterFrameUndo, AFailedCallTakesBackTheDesignsCounters) {
       ASSERT_EQ(laserreportcount(&errors), 1);
       EXPECT_EQ(laserreportcode(&errors, 0), 35);
       EXPECT_EQ(channel(), nullptr) << "the design's channels undone with the frame";
+      EXPECT_EQ(findsection(d, d->rootsection, ":O1"), nullptr) << "the one-up made for them too";
+      clearmsg();
+      EXPECT_FALSE(varexists(d, "ZNOL"));
+      EXPECT_FALSE(varexists(d, "O1N$"));
+      EXPECT_FALSE(varexists(d, "CNTP.")) << "nor does the design keep the parameters";
+      clearmsg();
     } else {
       EXPECT_EQ(laserreportcount(&errors), 0);
       EXPECT_NE(channel(), nullptr);
