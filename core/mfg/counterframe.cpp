@@ -146,8 +146,9 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
     if (s != nullptr) sources.push_back(s);
   }
   if (counterlayer != nullptr) sources.push_back(counterlayer);
-  // Milled channels (rule type 110) block their whole inside: their items
-  // that reach into the window are kept to close into outlines.
+  // Milled channels (rule type 110) block their whole inside: all their
+  // items are kept to close into outlines, since an outline that reaches
+  // into the window may have sides that do not.
   zitem* channelitems = nullptr;
   for (zitemtree* source : sources) {
     zenviron env;
@@ -162,12 +163,7 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
     while (state != nullptr) {
       nextnearitem(&state, &item);
       if (item == nullptr) break;
-      if (item->type == ITEM_LINE && asline(item)->typecode == 110) {
-        zsize_tag e{};
-        itemextent(doc, item, 0, &e);
-        if (e.xmax >= window.xmin && e.xmin <= window.xmax && e.ymax >= window.ymin && e.ymin <= window.ymax)
-          appenditem(&channelitems, icopyitem_impl(item));
-      }
+      if (item->type == ITEM_LINE && asline(item)->typecode == 110) appenditem(&channelitems, icopyitem_impl(item));
       if (item->type == ITEM_LINE) {
         const int kind = blockingkind(static_cast<zitemhdr*>(item)->typecode);
         const zgeomline& l = asline(item)->geom;
@@ -338,14 +334,15 @@ zitem* loadnamedesign(zdoc_tag* doc, const char* file) {
 }
 
 // Storage or name geometry placed in the frame and kept clear of the rules,
-// written into its section; false (the geometry freed) when no place was
-// free.
+// written into its section; false when no place was free, the geometry
+// left the caller's where the frame put it (its extent there in *placed).
 bool placeinframe(zdoc_tag* doc, zitemtree* counter, const zsize_tag& frame, zitem* geometry, int position,
-                  float offset, int mode, const char* section, int16_t kind) {
+                  float offset, int mode, const char* section, int16_t kind, zsize_tag* placed = nullptr) {
   zsize_tag g{};
   itemlistextent(geometry, &g);
   const zcoord_tag move = placebyposition(frame, g, position, offset);
   movelist(geometry, move.x, move.y);
+  if (placed != nullptr) *placed = {g.xmin + move.x, g.xmax + move.x, g.ymin + move.y, g.ymax + move.y};
   if (!placeinfreespace(doc, counter, geometry, mode)) return false;
   zitemtree* s = childsection(counter, section);
   if (s == nullptr) return false;
@@ -766,8 +763,8 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
 
 }  // namespace
 
-void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
-  if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
+bool imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
+  if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return false;
   if (errors != nullptr) initlaserprocesserrors(errors);
   const bool wasopen = doc->undo.stepopen != 0;
   std::vector<zdoc_tag*> opened;
@@ -794,7 +791,7 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
   // The counter shows in the view: its one-ups (section class 9) and the
   // counter layer join the view's selection where it limits them.
   zview_tag* view = getcurview();
-  if (view == nullptr || (errors != nullptr && laserreportcount(errors) != 0)) return;
+  if (view == nullptr || (errors != nullptr && laserreportcount(errors) != 0)) return false;
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
   clearmsg();
@@ -804,10 +801,11 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
       const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
       designs = designs || (pl != nullptr && pl->document != nullptr);
     });
-  if (!designs) return;
+  if (!designs) return false;
   if (!selkindhasvalue(&view->viewfilter, SELK_CLASSES, 9)) appendselrange(&view->viewfilter, SELK_CLASSES, 9, 9);
   if (counter != nullptr && !selkindhasvalue(&view->viewfilter, SELK_ITEMS, counter->firstnum))
     appendselrange(&view->viewfilter, SELK_ITEMS, counter->firstnum, counter->firstnum);
+  return true;
 }
 
 void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors,
@@ -870,9 +868,9 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
     zitem* name = loadnamedesign(doc, p->fnaws);
     if (name != nullptr) {
       if (p->fnrot % 4 != 0) rotatelistorigin(name, static_cast<float>(p->fnrot % 4) * 1.5707964f);
+      // The error shows the name where the frame put it.
       zsize_tag e{};
-      itemlistextent(name, &e);
-      if (!placeinframe(doc, counter, frame, name, p->fnpos, p->fnoff, 2, "NAME", 0)) {
+      if (!placeinframe(doc, counter, frame, name, p->fnpos, p->fnoff, 2, "NAME", 0, &e)) {
         idelitemlist_impl(&name);
         zitem* outline = makerectchain(e.xmin, e.ymin, e.xmax, e.ymax);
         for (zitem* i = outline; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 14;

@@ -473,6 +473,45 @@ TEST_F(CounterFrame, TheNameIsARuleDesignOfTheDocument) {
   std::filesystem::remove_all(dir);
 }
 
+// A name with no free place anywhere near is error 34, shown by its extent
+// where the frame put it.
+TEST_F(CounterFrame, ANameWithNoFreePlaceIsShownWhereTheFramePutIt) {
+  const std::string dir = ::testing::TempDir() + "cntnoplace_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/CNTNAME.QRD";
+  writeruledesign(file, {"FROM 0,0 TO 12,0 TYPE 1", "FROM 12,0 TO 12,3 TYPE 1"}, {});
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, 0, 200, 0, 1);
+  addsection(doc.rootsection, "L1", 300);
+  // One milled pocket round all the name can reach; its sides lie beyond
+  // the search's window.
+  rule(strip, 110, -100, -110, 300, -110, 110);
+  rule(strip, 120, 300, -110, 300, 150, 110);
+  rule(strip, 130, 300, 150, -100, 150, 110);
+  rule(strip, 140, -100, 150, -100, -110, 110);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  p.fname = 1;
+  p.fnpos = 4;
+  std::snprintf(p.fnaws, sizeof p.fnaws, "%s", file.c_str());
+  zlaserprocesserrors errors{};
+  initlaserprocesserrors(&errors);
+  imakesteelcountermfg_impl(&doc, &p, 0, &errors);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 34);
+  zsize_tag e{};
+  itemlistextent(laserreportchain(&errors, 0), &e);
+  EXPECT_NEAR(e.xmin, 94.0f, 0.2f) << "centred in the frame (75..125 by 0..40)";
+  EXPECT_NEAR(e.xmax, 106.0f, 0.2f);
+  EXPECT_NEAR(e.ymin, 18.5f, 0.2f);
+  EXPECT_NEAR(e.ymax, 21.5f, 0.2f);
+  EXPECT_EQ(asline(laserreportchain(&errors, 0))->typecode, 14);
+  freelaserprocesserrors(&errors);
+  std::filesystem::remove_all(dir);
+}
+
 class CounterFrameUndo : public UndoDesignTest {};
 
 // A call that filed an error is undone whole; one without errors stays.
