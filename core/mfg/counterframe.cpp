@@ -595,6 +595,42 @@ zsize_tag unitebox(const zsize_tag& a, const zsize_tag& b) {
   return {std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin), std::max(a.ymax, b.ymax)};
 }
 
+// Which hole groups the frame holds whole: the frame's items and the die's
+// rules of type 170 (12 counts as 170) close the loops, a size-only rule
+// (215) counting as the frame's own type 103.
+std::vector<bool> checkpickupholes(zitemtree* framesec, zitemtree* die, const std::vector<zitem*>& groups) {
+  std::vector<bool> valid(groups.size(), true);
+  zitem* loop = framesec != nullptr ? sectioncopies(framesec) : nullptr;
+  if (loop == nullptr) return valid;
+  for (zitem* i = loop; i != nullptr; i = i->next)
+    if (asline(i)->typecode == 215) asline(i)->typecode = 103;
+  if (die != nullptr) {
+    zitem* rules = sectioncopies(die);
+    while (rules != nullptr) {
+      zitem* i = rules;
+      rules = i->next;
+      i->next = nullptr;
+      const int code = asline(i)->typecode;
+      if (code == 170 || code == 12) {
+        asline(i)->typecode = 170;
+        appenditem(&loop, i);
+      } else {
+        ideleteitem_impl(&i);
+      }
+    }
+  }
+  for (size_t k = 0; k < groups.size(); ++k) {
+    zitem* inside = icopyitemlist_impl(groups[k], nullptr);
+    clipitemsbyloops(loop, nullptr, true, false, 0, false, &inside);
+    clearmsg();
+    const float kept = inside != nullptr ? listlength(inside) : 0.0f;
+    idelitemlist_impl(&inside);
+    valid[k] = kept >= listlength(groups[k]) - 0.005f;
+  }
+  idelitemlist_impl(&loop);
+  return valid;
+}
+
 // The pick-up holes of the die reference design, centred on the frame:
 // groups of touching items, each moved clear of the rules; the counter
 // side (types 100..113) into "COUNTER:CPH", the die side into "DIE:LPH".
@@ -693,36 +729,13 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
         merged = true;
       }
   }
-  // Held whole by the frame; with four or more good groups the bad ones go.
   zitemtree* framesec = findsubsection(counter, "FRAME");
   clearmsg();
-  zitem* loop = framesec != nullptr ? sectioncopies(framesec) : nullptr;
-  // The die's rules of type 170 (12 counts as one) close loops of their own.
-  if (loop != nullptr && die != nullptr) {
-    zitem* rules = sectioncopies(die);
-    while (rules != nullptr) {
-      zitem* i = rules;
-      rules = i->next;
-      i->next = nullptr;
-      const int code = asline(i)->typecode;
-      if (code == 170 || code == 12) appenditem(&loop, i);
-      else ideleteitem_impl(&i);
-    }
-  }
-  std::vector<bool> valid(groups.size(), true);
+  std::vector<zitem*> lists;
+  for (const zgroup& g : groups) lists.push_back(g.items);
+  const std::vector<bool> valid = checkpickupholes(framesec, die, lists);
   int good = 0;
-  for (size_t k = 0; k < groups.size(); ++k) {
-    if (loop != nullptr) {
-      zitem* inside = icopyitemlist_impl(groups[k].items, nullptr);
-      clipitemsbyloops(loop, nullptr, true, false, 0, false, &inside);
-      clearmsg();
-      const float kept = inside != nullptr ? listlength(inside) : 0.0f;
-      idelitemlist_impl(&inside);
-      valid[k] = kept >= listlength(groups[k].items) - 0.005f;
-    }
-    good += valid[k] ? 1 : 0;
-  }
-  idelitemlist_impl(&loop);
+  for (const bool v : valid) good += v ? 1 : 0;
   // The hole sections are numbered by the view's own step where the groups
   // that may be stored leave room for it.
   int kept = 0;
