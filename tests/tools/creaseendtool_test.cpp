@@ -1,6 +1,7 @@
 // The crease-end tool of the design window: a click picks the crease end
 // nearest the cursor, the drag shows the crease shortened by the gap, and a
-// second click sets that gap as an end nick and an end bridge.
+// second click sets that gap as an end nick and an end bridge, or as what
+// the tool's keys chose.
 #include <cmath>
 
 #include "app/mainframe.h"
@@ -42,7 +43,7 @@ TEST_F(CreaseEndTool, PicksDragsAndSetsTheGapOfOneEnd) {
   const qb::menuitem* entry = qb::desk::findmenuitem(CMainFrame::Get()->menumodel()->items, CCreaseEndTool::kToolId);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->text, "(&E)压痕线端点间隙");
-  EXPECT_EQ(pane(0), "选择要设置间隙的压痕线端点");
+  EXPECT_EQ(pane(0).rfind("选择要设置间隙的压痕线端点", 0), 0u) << pane(0);
   // Nothing near: no pick, nothing run.
   clickat(50.0f, 60.0f);
   EXPECT_FALSE(tool->Picked());
@@ -93,8 +94,43 @@ TEST_F(CreaseEndTool, EscLetsThePickedEndGo) {
   EXPECT_FALSE(tool->Picked());
 }
 
+// M chooses what the gap sets, G how the drag is measured; the prompt says
+// which, and the command set follows them.
+TEST_F(CreaseEndTool, KeysChooseWhatTheGapSetsAndHowTheDragIsMeasured) {
+  CCreaseEndTool* tool = start();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->EditMode(), 3);
+  EXPECT_EQ(tool->DragKind(), 0);
+  EXPECT_NE(pane(0).find("M 键: 桥和刻痕间隙; G 键: 自由拖动"), std::string::npos) << pane(0);
+  key(qb::kKeyA + ('M' - 'A'));
+  key(qb::kKeyA + ('M' - 'A'));
+  EXPECT_EQ(tool->EditMode(), 1);
+  EXPECT_NE(pane(0).find("M 键: 刻痕间隙"), std::string::npos) << pane(0);
+  key(qb::kKeyA + ('G' - 'A'));
+  EXPECT_EQ(tool->DragKind(), 1);
+  EXPECT_NE(pane(0).find("G 键: 吸附到最近的切线"), std::string::npos) << pane(0);
+  key(qb::kKeyA + ('G' - 'A'));
+  key(qb::kKeyA + ('G' - 'A'));
+  EXPECT_EQ(tool->DragKind(), 0);
+  // The nick alone: the crease's bridges stay as they were.
+  const int bridges = crease().count;
+  clickat(97.0f, 0.5f);
+  ASSERT_TRUE(tool->Picked());
+  EXPECT_EQ(tool->Record().editmode, 1);
+  moveat(96.0f, 0.0f);
+  ran_.clear();
+  clickat(96.0f, 0.0f);
+  EXPECT_EQ(tool->LastCommand().rfind("SHORTCRE (:,1.00) NICKWIDTH 4.", 0), 0u) << tool->LastCommand();
+  EXPECT_EQ(tool->LastCommand().find("BRIWIDTH"), std::string::npos) << tool->LastCommand();
+  const zbridgedata r = crease();
+  ASSERT_EQ(r.nickcount, 1);
+  EXPECT_NEAR(r.nickwidth, 4.0f, 0.05f);
+  EXPECT_EQ(r.count, bridges) << "no end bridge added";
+}
+
 TEST(CreaseEndCommand, LengthsAndPointInTheDocumentsUnits) {
   zcreaseend r{};
+  r.editmode = 3;
   std::snprintf(r.creasetext, sizeof r.creasetext, "(:W,1.00)");
   EXPECT_EQ(CreaseEndCommandText(r, 2.54f, zcoord_tag{25.4f, 0.0f}, 25.4f),
             "SHORTCRE (:W,1.00) NICKWIDTH 0.1000 BRIWIDTH 0.1000 FROM 1.0000,0.0000");
@@ -104,6 +140,23 @@ TEST(CreaseEndCommand, LengthsAndPointInTheDocumentsUnits) {
   r.channelenv.node = &node;
   EXPECT_EQ(CreaseEndCommandText(r, -1.0f, zcoord_tag{1.0f, 2.0f}, 1.0f),
             "SHORTCRE (:W,1.00) ITEMREF (:W,2.00) NICKWIDTH 0.0000 BRIWIDTH 0.0000 FROM 1.0000,2.0000");
+  // The edit mode and the drag kind are given back by the keywords that
+  // make the command choose them.
+  r.channelenv.node = nullptr;
+  struct Case {
+    int editmode, dragkind;
+    const char* text;
+  } cases[] = {
+      {0, 0, "SHORTCRE (:W,1.00) LENGTHS 2.0000 FROM 1.0000,2.0000"},
+      {1, 1, "SHORTCRE (:W,1.00) NICKWIDTH 2.0000 GAP 1 FROM 1.0000,2.0000"},
+      {2, 2, "SHORTCRE (:W,1.00) BRIWIDTH 2.0000 GAP 2 FROM 1.0000,2.0000"},
+      {3, 0, "SHORTCRE (:W,1.00) NICKWIDTH 2.0000 BRIWIDTH 2.0000 FROM 1.0000,2.0000"},
+  };
+  for (const Case& c : cases) {
+    r.editmode = c.editmode;
+    r.dragkind = c.dragkind;
+    EXPECT_EQ(CreaseEndCommandText(r, 2.0f, zcoord_tag{1.0f, 2.0f}, 1.0f), c.text);
+  }
 }
 
 }  // namespace
