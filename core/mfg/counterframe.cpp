@@ -595,6 +595,64 @@ zsize_tag unitebox(const zsize_tag& a, const zsize_tag& b) {
   return {std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin), std::max(a.ymax, b.ymax)};
 }
 
+struct zholegroup {
+  zitem* items = nullptr;
+  zsize_tag box{};
+};
+
+// The items in groups whose extents touch or overlap (within 0.005),
+// united until none do; the list is taken over.
+std::vector<zholegroup> mergeoverlappinggroups(zdoc_tag* doc, zitem* list) {
+  std::vector<zholegroup> groups;
+  while (list != nullptr) {
+    zitem* i = list;
+    list = i->next;
+    i->next = nullptr;
+    zholegroup g;
+    g.items = i;
+    itemextent(doc, i, 0, &g.box);
+    groups.push_back(g);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < groups.size() && !merged; ++a)
+      for (size_t b = a + 1; b < groups.size() && !merged; ++b) {
+        const zsize_tag& u = groups[a].box;
+        const zsize_tag& v = groups[b].box;
+        if (u.xmin > v.xmax + 0.005f || v.xmin > u.xmax + 0.005f || u.ymin > v.ymax + 0.005f ||
+            v.ymin > u.ymax + 0.005f)
+          continue;
+        appenditem(&groups[a].items, groups[b].items);
+        groups[a].box = unitebox(u, v);
+        groups.erase(groups.begin() + static_cast<long>(b));
+        merged = true;
+      }
+  }
+  return groups;
+}
+
+// The holes of one side regrouped, each group a section "CPH%d" (1, 2, ...)
+// numbered from 100 by the view's item-number step.
+void putholesections(zdoc_tag* doc, zitemtree* parent, zitem* list) {
+  if (list == nullptr) return;
+  if (parent == nullptr) {
+    idelitemlist_impl(&list);
+    return;
+  }
+  std::vector<zholegroup> groups = mergeoverlappinggroups(doc, list);
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(groups.size()), curviewitemstep(), &step);
+  clearmsg();
+  if (step <= 0) step = 1;
+  int n = 0;
+  for (zholegroup& g : groups) {
+    ++n;
+    const std::string name = "CPH" + std::to_string(n);
+    const int number = static_cast<int>(std::min(100L + static_cast<long>(n - 1) * step, 29900L));
+    putcountersection(doc, parent, name.c_str(), number, g.items, 1000);
+  }
+}
+
 // Which hole groups the frame holds whole: the frame's items and the die's
 // rules of type 170 (12 counts as 170) close the loops, a size-only rule
 // (215) counting as the frame's own type 103.
@@ -702,49 +760,20 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
   const float dx = (frame.xmin + frame.xmax) / 2 - (ref.xmin + ref.xmax) / 2;
   const float dy = (frame.ymin + frame.ymax) / 2 - (ref.ymin + ref.ymax) / 2;
   for (zitem* i : items) movelist(i, dx, dy);
-  // Groups: items whose extents touch, united until none do.
-  struct zgroup {
-    zitem* items = nullptr;
-    zsize_tag box{};
-  };
-  std::vector<zgroup> groups;
-  for (zitem* i : items) {
-    zgroup g;
-    g.items = i;
-    itemextent(doc, i, 0, &g.box);
-    groups.push_back(g);
-  }
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t a = 0; a < groups.size() && !merged; ++a)
-      for (size_t b = a + 1; b < groups.size() && !merged; ++b) {
-        const zsize_tag& u = groups[a].box;
-        const zsize_tag& v = groups[b].box;
-        if (u.xmin > v.xmax + 0.005f || v.xmin > u.xmax + 0.005f || u.ymin > v.ymax + 0.005f ||
-            v.ymin > u.ymax + 0.005f)
-          continue;
-        appenditem(&groups[a].items, groups[b].items);
-        groups[a].box = unitebox(u, v);
-        groups.erase(groups.begin() + static_cast<long>(b));
-        merged = true;
-      }
-  }
+  zitem* loaded = nullptr;
+  for (zitem* i : items) appenditem(&loaded, i);
+  std::vector<zholegroup> groups = mergeoverlappinggroups(doc, loaded);
   zitemtree* framesec = findsubsection(counter, "FRAME");
   clearmsg();
   std::vector<zitem*> lists;
-  for (const zgroup& g : groups) lists.push_back(g.items);
+  for (const zholegroup& g : groups) lists.push_back(g.items);
   const std::vector<bool> valid = checkpickupholes(framesec, die, lists);
   int good = 0;
   for (const bool v : valid) good += v ? 1 : 0;
-  // The hole sections are numbered by the view's own step where the groups
-  // that may be stored leave room for it.
-  int kept = 0;
-  for (size_t k = 0; k < groups.size(); ++k) kept += valid[k] || good < 4 ? 1 : 0;
-  int step = 0;
-  if (kept > 0) itemnumberstep(100, 29900, kept, curviewitemstep(), &step);
-  clearmsg();
-  if (step <= 0) step = 1;
-  int n = 0;
+  // Each side is regrouped by itself: the counter side into "COUNTER:CPH",
+  // the die side into "DIE:LPH".
+  zitem* sides = nullptr;
+  zitem* rests = nullptr;
   for (size_t k = 0; k < groups.size(); ++k) {
     zitem* g = groups[k].items;
     if (!valid[k] && good >= 4) {
@@ -755,23 +784,15 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
       if (addlaserprocesserror(33, g, errors) == 0 && errors == nullptr) idelitemlist_impl(&g);
       continue;
     }
-    ++n;
-    zitem* side = nullptr;
-    zitem* rest = nullptr;
     while (g != nullptr) {
       zitem* i = g;
       g = i->next;
       i->next = nullptr;
-      appenditem(iscountercode(i) ? &side : &rest, i);
-    }
-    const std::string name = "CPH" + std::to_string(n);
-    const int number = static_cast<int>(std::min(100L + static_cast<long>(n - 1) * step, 29900L));
-    if (side != nullptr) putcountersection(doc, cph, name.c_str(), number, side, 1000);
-    if (rest != nullptr) {
-      if (lph != nullptr) putcountersection(doc, lph, name.c_str(), number, rest, 1000);
-      else idelitemlist_impl(&rest);
+      appenditem(iscountercode(i) ? &sides : &rests, i);
     }
   }
+  putholesections(doc, cph, sides);
+  putholesections(doc, lph, rests);
 }
 
 }  // namespace

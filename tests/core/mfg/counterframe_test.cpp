@@ -386,6 +386,47 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
   std::filesystem::remove_all(dir);
 }
 
+// One hole whose die cut reaches two counter squares: each side is grouped
+// by itself, so the counter side gives two sections and the die side one.
+TEST_F(CounterFrame, EachSideOfTheHolesIsGroupedByItself) {
+  int n = 100;
+  for (const float x : {0.0f, 6.0f})
+    for (zitem* i = makerectchain(x, 0, x + 4, 4); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      asline(i)->typecode = 100;
+      asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+      additemnode(&doc, i, doc.rootsection, nullptr);
+      i = next;
+    }
+  rule(doc.rootsection, n + 10, 2, 2, 8, 2, 1);
+  const std::string dir = ::testing::TempDir() + "pickupsides_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/PICKUP.QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+  for (int k = 0; k < 1000; k += 10) deleteitembynum(doc.rootsection, k);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, -50, 200, -50, 1);
+  addsection(doc.rootsection, "DIE", 400);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 120;
+  p.fhei = 80;
+  p.fdie = 1;
+  std::snprintf(p.fdiws, sizeof p.fdiws, "%s", file.c_str());
+  zlaserprocesserrors errors{};
+  initlaserprocesserrors(&errors);
+  makesteelcountersmfg(&doc, &p, 0, &errors);
+  EXPECT_EQ(laserreportcount(&errors), 0);
+  freelaserprocesserrors(&errors);
+  EXPECT_NE(sec(":COUNTER:CPH:CPH1"), nullptr);
+  EXPECT_NE(sec(":COUNTER:CPH:CPH2"), nullptr);
+  EXPECT_NE(sec(":DIE:LPH:CPH1"), nullptr);
+  EXPECT_EQ(sec(":DIE:LPH:CPH2"), nullptr);
+  clearmsg();
+  std::filesystem::remove_all(dir);
+}
+
 // A counter made for laid-out designs joins the view's selection where it
 // limits sections: the one-ups' class 9 and the counter layer's number.
 TEST_F(CounterFrame, TheViewSelectionTakesInTheCounter) {
