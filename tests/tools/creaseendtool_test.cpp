@@ -4,6 +4,9 @@
 // the tool's keys chose.
 #include <cmath>
 
+#include <QDir>
+#include <QImage>
+
 #include "app/mainframe.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
@@ -117,6 +120,9 @@ TEST_F(CreaseEndTool, KeysChooseWhatTheGapSetsAndHowTheDragIsMeasured) {
   clickat(97.0f, 0.5f);
   ASSERT_TRUE(tool->Picked());
   EXPECT_EQ(tool->Record().editmode, 1);
+  moveat(90.0f, 0.0f);
+  QDir().mkpath(QB_TEST_OUTPUT_DIR);
+  view_->picture().save(QString(QB_TEST_OUTPUT_DIR) + "/creaseend-drag.png");
   moveat(96.0f, 0.0f);
   ran_.clear();
   clickat(96.0f, 0.0f);
