@@ -2,6 +2,7 @@
 // nearest the cursor, the drag shows the crease shortened by the gap, and a
 // second click sets that gap as an end nick and an end bridge, or as what
 // the tool's keys chose.
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -10,10 +11,12 @@
 #include "app/mainframe.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/creaseendgaps.h"
 #include "core/model/sectionpath.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "iface/items.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/menus.h"
 #include "tests/tools/toolsfixture.h"
@@ -132,6 +135,43 @@ TEST_F(CreaseEndTool, KeysChooseWhatTheGapSetsAndHowTheDragIsMeasured) {
   ASSERT_EQ(r.nickcount, 1);
   EXPECT_NEAR(r.nickwidth, 4.0f, 0.05f);
   EXPECT_EQ(r.count, bridges) << "no end bridge added";
+}
+
+// Measured from the channel's end, the gap moves the channel's end cap
+// along with the crease's end nick.
+TEST_F(CreaseEndTool, TheChannelEndMovesWithTheGap) {
+  lines({"FROM 0,0 TO 100,0 TYPE 2 POINTAGE 2", "SECTION CH", "FROM -1,-1 TO 101,-1 TYPE 100",
+         "FROM 101,-1 TO 101,1 TYPE 100", "FROM 101,1 TO -1,1 TYPE 100", "FROM -1,1 TO -1,-1 TYPE 100", "OLD ^"});
+  ASSERT_TRUE(RunFrameCommand(CCreaseEndTool::kToolId));
+  auto* tool = dynamic_cast<CCreaseEndTool*>(current());
+  ASSERT_NE(tool, nullptr);
+  auto capx = [&] {
+    zitemtree* ch = findsubsection(view_->GetZView()->workenv.node, "CH");
+    clearmsg();
+    float m = -1e30f;
+    if (ch == nullptr) return m;
+    zitem* items = copysectionitems(ch);
+    for (const zitem* i = items; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) m = std::max({m, asline(i)->geom.startx, asline(i)->geom.endx});
+    idelitemlist(&items);
+    return m;
+  };
+  ASSERT_FLOAT_EQ(capx(), 101.0f);
+  key(qb::kKeyA + ('M' - 'A'));
+  EXPECT_EQ(tool->EditMode(), 0);
+  EXPECT_NE(pane(0).find("间隙从压痕槽端点量起"), std::string::npos) << pane(0);
+  clickat(97.0f, 0.2f);
+  ASSERT_TRUE(tool->Picked());
+  EXPECT_NE(tool->Record().channelenv.node, nullptr) << "the channel round the crease";
+  EXPECT_NE(tool->Record().endcap, nullptr);
+  moveat(96.0f, 0.0f);
+  clickat(96.0f, 0.0f);
+  EXPECT_NE(tool->LastCommand().find(" ITEMREF "), std::string::npos) << tool->LastCommand();
+  EXPECT_NE(tool->LastCommand().find(" LENGTHS 4."), std::string::npos) << tool->LastCommand();
+  const zbridgedata r = crease();
+  ASSERT_EQ(r.nickcount, 1);
+  EXPECT_NEAR(r.nickwidth, 4.0f, 0.05f);
+  EXPECT_NEAR(capx(), 97.0f, 0.05f) << "the cap keeps its 1 beyond the shortened crease";
 }
 
 TEST(CreaseEndCommand, LengthsAndPointInTheDocumentsUnits) {
