@@ -80,8 +80,8 @@ void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, zcounterparams* counte
   frbracket(doc, view, [&] {
     if (errors != nullptr) initlaserprocesserrors(errors);
     if (doc == nullptr || counter == nullptr) return;
-    imakesteelcountermfg_impl(doc, counter, applymode, errors);
-    if (laserreportcount(errors) == 0 && view != nullptr) {
+    // The view shows the counter only where designs gave one.
+    if (imakesteelcountermfg_impl(doc, counter, applymode, errors) && view != nullptr) {
       view->refresh = 1;
       view->rezoom = 0;
     }

@@ -20,6 +20,9 @@ namespace {
 constexpr uint32_t kTextPick = 21846;       // pick the crease end
 constexpr uint32_t kTextDrag = 21847;       // drag its gap: %s the gap
 constexpr uint32_t kTextLocked = 21848;     // the end picked cannot be edited
+constexpr uint32_t kTextOptions = 21849;    // M: %s the edit mode; G: %s the drag kind
+constexpr uint32_t kTextEditModes = 21850;  // 21850..21853, edit modes 0..3
+constexpr uint32_t kTextDragKinds = 21855;  // 21855..21857, drag kinds 0..2
 
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
@@ -33,14 +36,21 @@ std::string number(float v) {
 
 std::string CreaseEndCommandText(const zcreaseend& record, float gap, zcoord_tag point, float unit) {
   if (unit <= 0.0f) unit = 1.0f;
-  // The gap as an end nick and an end bridge alike (edit mode 3); the
-  // channel the pick found decides the end the command edits, as it did
-  // the pick's.
+  // The channel the pick found decides the end the command edits, as it
+  // did the pick's. The keywords give the edit mode back: "LENGTHS" the
+  // channel's end, "NICKWIDTH" the nick, "BRIWIDTH" the bridge.
   const std::string g = number(std::fmax(gap, 0.0f) / unit);
   std::string text = "SHORTCRE " + qb::toutf8(record.creasetext);
   if (record.channelenv.node != nullptr && record.channeltext[0] != '\0')
     text += " ITEMREF " + qb::toutf8(record.channeltext);
-  text += " NICKWIDTH " + g + " BRIWIDTH " + g + " FROM " + number(point.x / unit) + "," + number(point.y / unit);
+  switch (record.editmode) {
+    case 0: text += " LENGTHS " + g; break;
+    case 1: text += " NICKWIDTH " + g; break;
+    case 2: text += " BRIWIDTH " + g; break;
+    default: text += " NICKWIDTH " + g + " BRIWIDTH " + g; break;
+  }
+  if (record.dragkind == 1 || record.dragkind == 2) text += " GAP " + std::to_string(record.dragkind);
+  text += " FROM " + number(point.x / unit) + "," + number(point.y / unit);
   return text;
 }
 
@@ -64,12 +74,29 @@ void CCreaseEndTool::ShowStatusPrompt() {
   if (view == nullptr) return;
   if (view->IsInputBlocked()) return view->SetFrameText(std::string(), 0);
   if (!status_.empty()) return view->SetFrameText(status_, 0);
-  if (!picked_) return view->SetFrameText(res(kTextPick), 0);
+  char options[256];
+  std::snprintf(options, sizeof options, res(kTextOptions).c_str(),
+                res(kTextEditModes + static_cast<uint32_t>(editmode_)).c_str(),
+                res(kTextDragKinds + static_cast<uint32_t>(dragkind_)).c_str());
+  if (!picked_) return view->SetFrameText(res(kTextPick) + "  " + options, 0);
   char text[256];
   CKMView* k = GetKMView();
   const float unit = k != nullptr ? k->GetUnitScale() : 1.0f;
   std::snprintf(text, sizeof text, res(kTextDrag).c_str(), number(gap_ / unit).c_str());
-  view->SetFrameText(text, 0);
+  view->SetFrameText(std::string(text) + "  " + options, 0);
+}
+
+void CCreaseEndTool::setoptions(int editmode, int dragkind) {
+  editmode_ = editmode;
+  dragkind_ = dragkind;
+  // A picked end is measured anew: the drag's meaning changed with them.
+  if (picked_) {
+    EraseRubberBand();
+    record_.editmode = editmode_;
+    record_.dragkind = dragkind_;
+    if (Window() != nullptr) GapAt(WorldPoint().ToCore());
+  }
+  ShowStatusPrompt();
 }
 
 void CCreaseEndTool::DrawRubberBand(qb::DeviceContext* dc) {
@@ -97,6 +124,8 @@ void CCreaseEndTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, ui
     letgo();
     return;
   }
+  if (key == qb::kKeyA + ('M' - 'A')) return setoptions((editmode_ + 1) % 4, dragkind_);
+  if (key == qb::kKeyA + ('G' - 'A')) return setoptions(editmode_, (dragkind_ + 1) % 3);
   CDragTool::OnKeyDown(view, key, repeat, flags);
 }
 
@@ -120,9 +149,8 @@ bool CCreaseEndTool::Click(zcoord_tag at) {
   if (!picked_) {
     release();
     status_.clear();
-    // Picked as the gap of an end nick and an end bridge, dragged freely.
-    record_.editmode = 3;
-    record_.dragkind = 0;
+    record_.editmode = editmode_;
+    record_.dragkind = dragkind_;
     const int found = iSelectCreaseEnd(doc, k->GetZView(), &at, &record_);
     clearmsg();
     if (found == 0) {

@@ -1,8 +1,11 @@
 // Setting the gap at one crease end by hand: a click picks the crease end
 // nearest the cursor, the cursor then drags the end's gap along the crease
 // with the shortened crease shown, and a second click sets it as one
-// "SHORTCRE" command (an end nick and an end bridge of the gap's width).
-// Esc lets a picked end go again.
+// "SHORTCRE" command. What the gap sets (the channel's end, the end nick,
+// the end bridge, or nick and bridge together, as at first) cycles with M;
+// how the drag is measured (freely, as the clearance from the nearest cut,
+// or from the channel's end cap) cycles with G. Esc lets a picked end go
+// again.
 #pragma once
 
 #include <string>
@@ -14,6 +17,7 @@ struct zitem;
 
 // The command that sets the picked end's gap: lengths and the point in the
 // document's units (unit the document's unit scale).
+// The record's edit mode and drag kind choose the command's keywords.
 std::string CreaseEndCommandText(const zcreaseend& record, float gap, zcoord_tag point, float unit);
 
 class CCreaseEndTool : public CDragTool {
@@ -44,12 +48,17 @@ class CCreaseEndTool : public CDragTool {
   bool Picked() const { return picked_; }
   const zcreaseend& Record() const { return record_; }
   const std::string& LastCommand() const { return lastcommand_; }
+  int EditMode() const { return editmode_; }
+  int DragKind() const { return dragkind_; }
 
  private:
   void release();
   void letgo();
   void freepreview();
+  void setoptions(int editmode, int dragkind);
   zcreaseend record_{};
+  int editmode_ = 3;
+  int dragkind_ = 0;
   bool picked_ = false;
   float gap_ = 0.0f;
   zitem* preview_ = nullptr;

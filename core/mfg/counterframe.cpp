@@ -147,8 +147,9 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
     if (s != nullptr) sources.push_back(s);
   }
   if (counterlayer != nullptr) sources.push_back(counterlayer);
-  // Milled channels (rule type 110) block their whole inside: their items
-  // that reach into the window are kept to close into outlines.
+  // Milled channels (rule type 110) block their whole inside: all their
+  // items are kept to close into outlines, since an outline that reaches
+  // into the window may have sides that do not.
   zitem* channelitems = nullptr;
   for (zitemtree* source : sources) {
     zenviron env;
@@ -163,12 +164,7 @@ bool placeinfreespace(zdoc_tag* doc, zitemtree* counterlayer, zitem* geometry, i
     while (state != nullptr) {
       nextnearitem(&state, &item);
       if (item == nullptr) break;
-      if (item->type == ITEM_LINE && asline(item)->typecode == 110) {
-        zsize_tag e{};
-        itemextent(doc, item, 0, &e);
-        if (e.xmax >= window.xmin && e.xmin <= window.xmax && e.ymax >= window.ymin && e.ymin <= window.ymax)
-          appenditem(&channelitems, icopyitem_impl(item));
-      }
+      if (item->type == ITEM_LINE && asline(item)->typecode == 110) appenditem(&channelitems, icopyitem_impl(item));
       if (item->type == ITEM_LINE) {
         const int kind = blockingkind(static_cast<zitemhdr*>(item)->typecode);
         const zgeomline& l = asline(item)->geom;
@@ -339,14 +335,15 @@ zitem* loadnamedesign(zdoc_tag* doc, const char* file) {
 }
 
 // Storage or name geometry placed in the frame and kept clear of the rules,
-// written into its section; false (the geometry freed) when no place was
-// free.
+// written into its section; false when no place was free, the geometry
+// left the caller's where the frame put it (its extent there in *placed).
 bool placeinframe(zdoc_tag* doc, zitemtree* counter, const zsize_tag& frame, zitem* geometry, int position,
-                  float offset, int mode, const char* section, int16_t kind) {
+                  float offset, int mode, const char* section, int16_t kind, zsize_tag* placed = nullptr) {
   zsize_tag g{};
   itemlistextent(geometry, &g);
   const zcoord_tag move = placebyposition(frame, g, position, offset);
   movelist(geometry, move.x, move.y);
+  if (placed != nullptr) *placed = {g.xmin + move.x, g.xmax + move.x, g.ymin + move.y, g.ymax + move.y};
   if (!placeinfreespace(doc, counter, geometry, mode)) return false;
   zitemtree* s = childsection(counter, section);
   if (s == nullptr) return false;
@@ -550,19 +547,34 @@ int findcounteroneup(zdoc_tag* design) {
   foreachsectionentry(design->rootsection, [&](zitemtree* n) {
     if (n->header != nullptr && n->firstnum > number) number = n->firstnum;
   });
+  // The new one-up belongs to the call's step in the design: a call that
+  // fails takes it back with the channels, its count and its name.
+  openundostep(design);
+  const bool recording = design->undo.recording != 0;
+  // No number left above the design's sections: a one-up on a taken
+  // number would stand in for the section that has it.
+  if (number + 100 > 30000) return 0;
+  const int slot = number + 100;
+  if (recording) undosaverangein(nullptr, design, design->rootsection, slot, slot);
   zitemtree* o = newnamedtreenode(name);
-  addsectionnode(o, name, std::min(number + 100, 30000), design->rootsection);
+  addsectionnode(o, name, slot, design->rootsection);
   o = findsubsection(design->rootsection, name);
   clearmsg();
   if (o == nullptr) return 0;
   o->header->classcode = 9;
   zitemtree* u1 = newnamedtreenode("U1");
   addsectionnode(u1, "U1", 15000, o);
+  if (recording) {
+    undorecordnode(design, o);
+    splitundocmd(design);
+  }
+  char var[24];
+  std::snprintf(var, sizeof var, "O%dN$", k);
+  for (const char* v : {"ZNOL", static_cast<const char*>(var), "TYPES."})
+    if (recording) savestepvar(design, v);
   definevarbyname(design, "ZNOL");
   clearmsg();
   setrealvarbyname(design, "ZNOL", static_cast<float>(k));
-  char var[24];
-  std::snprintf(var, sizeof var, "O%dN$", k);
   definevarbyname(design, var);
   clearmsg();
   settextvarbyname(design, var, "STEEL COUNTER");
@@ -584,6 +596,100 @@ bool iscountercode(const zitem* i) {
 
 zsize_tag unitebox(const zsize_tag& a, const zsize_tag& b) {
   return {std::min(a.xmin, b.xmin), std::max(a.xmax, b.xmax), std::min(a.ymin, b.ymin), std::max(a.ymax, b.ymax)};
+}
+
+struct zholegroup {
+  zitem* items = nullptr;
+  zsize_tag box{};
+};
+
+// The items in groups whose extents touch or overlap (within 0.005),
+// united until none do; the list is taken over.
+std::vector<zholegroup> mergeoverlappinggroups(zdoc_tag* doc, zitem* list) {
+  std::vector<zholegroup> groups;
+  while (list != nullptr) {
+    zitem* i = list;
+    list = i->next;
+    i->next = nullptr;
+    zholegroup g;
+    g.items = i;
+    itemextent(doc, i, 0, &g.box);
+    groups.push_back(g);
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t a = 0; a < groups.size() && !merged; ++a)
+      for (size_t b = a + 1; b < groups.size() && !merged; ++b) {
+        const zsize_tag& u = groups[a].box;
+        const zsize_tag& v = groups[b].box;
+        if (u.xmin > v.xmax + 0.005f || v.xmin > u.xmax + 0.005f || u.ymin > v.ymax + 0.005f ||
+            v.ymin > u.ymax + 0.005f)
+          continue;
+        appenditem(&groups[a].items, groups[b].items);
+        groups[a].box = unitebox(u, v);
+        groups.erase(groups.begin() + static_cast<long>(b));
+        merged = true;
+      }
+  }
+  return groups;
+}
+
+// The holes of one side regrouped, each group a section "CPH%d" (1, 2, ...)
+// numbered from 100 by the view's item-number step.
+void putholesections(zdoc_tag* doc, zitemtree* parent, zitem* list) {
+  if (list == nullptr) return;
+  if (parent == nullptr) {
+    idelitemlist_impl(&list);
+    return;
+  }
+  std::vector<zholegroup> groups = mergeoverlappinggroups(doc, list);
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(groups.size()), curviewitemstep(), &step);
+  clearmsg();
+  if (step <= 0) step = 1;
+  int n = 0;
+  for (zholegroup& g : groups) {
+    ++n;
+    const std::string name = "CPH" + std::to_string(n);
+    const int number = static_cast<int>(std::min(100L + static_cast<long>(n - 1) * step, 29900L));
+    putcountersection(doc, parent, name.c_str(), number, g.items, 1000);
+  }
+}
+
+// Which hole groups the frame holds whole: the frame's items and the die's
+// rules of type 170 (12 counts as 170) close the loops, a size-only rule
+// (215) counting as the frame's own type 103.
+std::vector<bool> checkpickupholes(zitemtree* framesec, zitemtree* die, const std::vector<zitem*>& groups) {
+  std::vector<bool> valid(groups.size(), true);
+  zitem* loop = framesec != nullptr ? sectioncopies(framesec) : nullptr;
+  if (loop == nullptr) return valid;
+  for (zitem* i = loop; i != nullptr; i = i->next)
+    if (asline(i)->typecode == 215) asline(i)->typecode = 103;
+  if (die != nullptr) {
+    zitem* rules = sectioncopies(die);
+    while (rules != nullptr) {
+      zitem* i = rules;
+      rules = i->next;
+      i->next = nullptr;
+      const int code = asline(i)->typecode;
+      if (code == 170 || code == 12) {
+        asline(i)->typecode = 170;
+        appenditem(&loop, i);
+      } else {
+        ideleteitem_impl(&i);
+      }
+    }
+  }
+  for (size_t k = 0; k < groups.size(); ++k) {
+    zitem* inside = icopyitemlist_impl(groups[k], nullptr);
+    clipitemsbyloops(loop, nullptr, true, false, 0, false, &inside);
+    clearmsg();
+    const float kept = inside != nullptr ? listlength(inside) : 0.0f;
+    idelitemlist_impl(&inside);
+    valid[k] = kept >= listlength(groups[k]) - 0.005f;
+  }
+  idelitemlist_impl(&loop);
+  return valid;
 }
 
 // The pick-up holes of the die reference design, centred on the frame:
@@ -657,72 +763,20 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
   const float dx = (frame.xmin + frame.xmax) / 2 - (ref.xmin + ref.xmax) / 2;
   const float dy = (frame.ymin + frame.ymax) / 2 - (ref.ymin + ref.ymax) / 2;
   for (zitem* i : items) movelist(i, dx, dy);
-  // Groups: items whose extents touch, united until none do.
-  struct zgroup {
-    zitem* items = nullptr;
-    zsize_tag box{};
-  };
-  std::vector<zgroup> groups;
-  for (zitem* i : items) {
-    zgroup g;
-    g.items = i;
-    itemextent(doc, i, 0, &g.box);
-    groups.push_back(g);
-  }
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t a = 0; a < groups.size() && !merged; ++a)
-      for (size_t b = a + 1; b < groups.size() && !merged; ++b) {
-        const zsize_tag& u = groups[a].box;
-        const zsize_tag& v = groups[b].box;
-        if (u.xmin > v.xmax + 0.005f || v.xmin > u.xmax + 0.005f || u.ymin > v.ymax + 0.005f ||
-            v.ymin > u.ymax + 0.005f)
-          continue;
-        appenditem(&groups[a].items, groups[b].items);
-        groups[a].box = unitebox(u, v);
-        groups.erase(groups.begin() + static_cast<long>(b));
-        merged = true;
-      }
-  }
-  // Held whole by the frame; with four or more good groups the bad ones go.
+  zitem* loaded = nullptr;
+  for (zitem* i : items) appenditem(&loaded, i);
+  std::vector<zholegroup> groups = mergeoverlappinggroups(doc, loaded);
   zitemtree* framesec = findsubsection(counter, "FRAME");
   clearmsg();
-  zitem* loop = framesec != nullptr ? sectioncopies(framesec) : nullptr;
-  // The die's rules of type 170 (12 counts as one) close loops of their own.
-  if (loop != nullptr && die != nullptr) {
-    zitem* rules = sectioncopies(die);
-    while (rules != nullptr) {
-      zitem* i = rules;
-      rules = i->next;
-      i->next = nullptr;
-      const int code = asline(i)->typecode;
-      if (code == 170 || code == 12) appenditem(&loop, i);
-      else ideleteitem_impl(&i);
-    }
-  }
-  std::vector<bool> valid(groups.size(), true);
+  std::vector<zitem*> lists;
+  for (const zholegroup& g : groups) lists.push_back(g.items);
+  const std::vector<bool> valid = checkpickupholes(framesec, die, lists);
   int good = 0;
-  for (size_t k = 0; k < groups.size(); ++k) {
-    if (loop != nullptr) {
-      zitem* inside = icopyitemlist_impl(groups[k].items, nullptr);
-      clipitemsbyloops(loop, nullptr, true, false, 0, false, &inside);
-      clearmsg();
-      const float kept = inside != nullptr ? listlength(inside) : 0.0f;
-      idelitemlist_impl(&inside);
-      valid[k] = kept >= listlength(groups[k].items) - 0.005f;
-    }
-    good += valid[k] ? 1 : 0;
-  }
-  idelitemlist_impl(&loop);
-  // The hole sections are numbered by the view's own step where the groups
-  // that may be stored leave room for it.
-  int kept = 0;
-  for (size_t k = 0; k < groups.size(); ++k) kept += valid[k] || good < 4 ? 1 : 0;
-  int step = 0;
-  if (kept > 0) itemnumberstep(100, 29900, kept, curviewitemstep(), &step);
-  clearmsg();
-  if (step <= 0) step = 1;
-  int n = 0;
+  for (const bool v : valid) good += v ? 1 : 0;
+  // Each side is regrouped by itself: the counter side into "COUNTER:CPH",
+  // the die side into "DIE:LPH".
+  zitem* sides = nullptr;
+  zitem* rests = nullptr;
   for (size_t k = 0; k < groups.size(); ++k) {
     zitem* g = groups[k].items;
     if (!valid[k] && good >= 4) {
@@ -733,29 +787,21 @@ void placepickupholes(zdoc_tag* doc, const zcounterparams* p, zitemtree* counter
       if (addlaserprocesserror(33, g, errors) == 0 && errors == nullptr) idelitemlist_impl(&g);
       continue;
     }
-    ++n;
-    zitem* side = nullptr;
-    zitem* rest = nullptr;
     while (g != nullptr) {
       zitem* i = g;
       g = i->next;
       i->next = nullptr;
-      appenditem(iscountercode(i) ? &side : &rest, i);
-    }
-    const std::string name = "CPH" + std::to_string(n);
-    const int number = static_cast<int>(std::min(100L + static_cast<long>(n - 1) * step, 29900L));
-    if (side != nullptr) putcountersection(doc, cph, name.c_str(), number, side, 1000);
-    if (rest != nullptr) {
-      if (lph != nullptr) putcountersection(doc, lph, name.c_str(), number, rest, 1000);
-      else idelitemlist_impl(&rest);
+      appenditem(iscountercode(i) ? &sides : &rests, i);
     }
   }
+  putholesections(doc, cph, sides);
+  putholesections(doc, lph, rests);
 }
 
 }  // namespace
 
-void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
-  if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return;
+bool imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors) {
+  if (doc == nullptr || p == nullptr || doc->rootsection == nullptr) return false;
   if (errors != nullptr) initlaserprocesserrors(errors);
   const bool wasopen = doc->undo.stepopen != 0;
   std::vector<zdoc_tag*> opened;
@@ -782,7 +828,7 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
   // The counter shows in the view: its one-ups (section class 9) and the
   // counter layer join the view's selection where it limits them.
   zview_tag* view = getcurview();
-  if (view == nullptr || (errors != nullptr && laserreportcount(errors) != 0)) return;
+  if (view == nullptr || (errors != nullptr && laserreportcount(errors) != 0)) return false;
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   zitemtree* counter = findsubsection(doc->rootsection, "COUNTER");
   clearmsg();
@@ -792,10 +838,11 @@ void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int apply
       const zplacement* pl = n->header != nullptr ? n->header->placement : nullptr;
       designs = designs || (pl != nullptr && pl->document != nullptr);
     });
-  if (!designs) return;
+  if (!designs) return false;
   if (!selkindhasvalue(&view->viewfilter, SELK_CLASSES, 9)) appendselrange(&view->viewfilter, SELK_CLASSES, 9, 9);
   if (counter != nullptr && !selkindhasvalue(&view->viewfilter, SELK_ITEMS, counter->firstnum))
     appendselrange(&view->viewfilter, SELK_ITEMS, counter->firstnum, counter->firstnum);
+  return true;
 }
 
 void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors,
@@ -813,11 +860,14 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
     for (int r = 0; r < rows; ++r) {
       zdoc_tag* design = designs[r];
       if (design == nullptr) continue;
+      const bool wasopen = design->undo.stepopen != 0;
       const int oneup = findcounteroneup(design);
-      // The design keeps the parameters its counter was made with.
+      // The design keeps the parameters its counter was made with, unless
+      // the call fails: the step that takes back its counter takes them too.
+      openundostep(design);
+      if (design->undo.stepopen != 0 && design->undo.recording != 0) savestepvar(design, "CNTP.");
       isavecounterparams_impl(design, p);
       clearmsg();
-      const bool wasopen = design->undo.stepopen != 0;
       if (oneup > 0) imakesteelcounter_impl(design, p, oneup, applymode, errors, false);
       if (!wasopen && design->undo.stepopen != 0) {
         if (opened != nullptr) opened->push_back(design);
@@ -856,9 +906,9 @@ void makesteelcountersmfg(zdoc_tag* doc, const zcounterparams* p, int applymode,
     zitem* name = loadnamedesign(doc, p->fnaws);
     if (name != nullptr) {
       if (p->fnrot % 4 != 0) rotatelistorigin(name, static_cast<float>(p->fnrot % 4) * 1.5707964f);
+      // The error shows the name where the frame put it.
       zsize_tag e{};
-      itemlistextent(name, &e);
-      if (!placeinframe(doc, counter, frame, name, p->fnpos, p->fnoff, 2, "NAME", 0)) {
+      if (!placeinframe(doc, counter, frame, name, p->fnpos, p->fnoff, 2, "NAME", 0, &e)) {
         idelitemlist_impl(&name);
         zitem* outline = makerectchain(e.xmin, e.ymin, e.xmax, e.ymax);
         for (zitem* i = outline; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 14;

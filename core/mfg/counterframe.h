@@ -32,8 +32,9 @@ void checkframechannels(zdoc_tag* doc, zitemtree* frame, zlaserprocesserrors* er
 // The design's one-up that holds its steel counter (made when it has none).
 int findcounteroneup(zdoc_tag* design);
 // Steel counters of the designs on the sheet and the counter frame, in one
-// undo step that is undone again when errors were filed.
-void imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors);
+// undo step that is undone again when errors were filed. True when designs
+// gave a counter and no error was filed: the view then takes it in.
+bool imakesteelcountermfg_impl(zdoc_tag* doc, const zcounterparams* p, int applymode, zlaserprocesserrors* errors);
 // The same without the undo step: the designs whose undo step it opened
 // (for their counters) go into *opened, left open for the caller; without
 // the list each such step is ended here.

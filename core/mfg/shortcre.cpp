@@ -133,7 +133,9 @@ void cmdshortcre() {
     clearmsg();
     if (!haskey(KEY_BRIWIDTH)) bridgevalue = nickvalue;
   }
-  const int editmode = haskey(KEY_LENGTHS) ? 0 : (haskey(KEY_NICKWIDTH) ? 1 : 0) + (e > 0.0f ? 2 : 0);
+  // A gap reckoned from the factors is the bridge's as well: the end's
+  // bridge is set with its nick.
+  const int editmode = haskey(KEY_LENGTHS) ? 0 : (haskey(KEY_NICKWIDTH) ? 1 : 0) + (bridgevalue > 0.0f ? 2 : 0);
   int16_t gap = 0;
   if (haskey(KEY_GAP)) {
     gap = 1;

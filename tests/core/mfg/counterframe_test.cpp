@@ -404,6 +404,47 @@ TEST_F(CounterFrame, PickUpHoleGroups) {
   std::filesystem::remove_all(dir);
 }
 
+// One hole whose die cut reaches two counter squares: each side is grouped
+// by itself, so the counter side gives two sections and the die side one.
+TEST_F(CounterFrame, EachSideOfTheHolesIsGroupedByItself) {
+  int n = 100;
+  for (const float x : {0.0f, 6.0f})
+    for (zitem* i = makerectchain(x, 0, x + 4, 4); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      asline(i)->typecode = 100;
+      asline(i)->itemnum = static_cast<uint16_t>(n += 10);
+      additemnode(&doc, i, doc.rootsection, nullptr);
+      i = next;
+    }
+  rule(doc.rootsection, n + 10, 2, 2, 8, 2, 1);
+  const std::string dir = ::testing::TempDir() + "pickupsides_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/PICKUP.QRD";
+  ASSERT_EQ(savedesignfile(&doc, file.c_str(), 0), 1);
+  for (int k = 0; k < 1000; k += 10) deleteitembynum(doc.rootsection, k);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, -50, 200, -50, 1);
+  addsection(doc.rootsection, "DIE", 400);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 120;
+  p.fhei = 80;
+  p.fdie = 1;
+  std::snprintf(p.fdiws, sizeof p.fdiws, "%s", file.c_str());
+  zlaserprocesserrors errors{};
+  initlaserprocesserrors(&errors);
+  makesteelcountersmfg(&doc, &p, 0, &errors);
+  EXPECT_EQ(laserreportcount(&errors), 0);
+  freelaserprocesserrors(&errors);
+  EXPECT_NE(sec(":COUNTER:CPH:CPH1"), nullptr);
+  EXPECT_NE(sec(":COUNTER:CPH:CPH2"), nullptr);
+  EXPECT_NE(sec(":DIE:LPH:CPH1"), nullptr);
+  EXPECT_EQ(sec(":DIE:LPH:CPH2"), nullptr);
+  clearmsg();
+  std::filesystem::remove_all(dir);
+}
+
 // A counter made for laid-out designs joins the view's selection where it
 // limits sections: the one-ups' class 9 and the counter layer's number.
 TEST_F(CounterFrame, TheViewSelectionTakesInTheCounter) {
@@ -491,6 +532,45 @@ TEST_F(CounterFrame, TheNameIsARuleDesignOfTheDocument) {
   std::filesystem::remove_all(dir);
 }
 
+// A name with no free place anywhere near is error 34, shown by its extent
+// where the frame put it.
+TEST_F(CounterFrame, ANameWithNoFreePlaceIsShownWhereTheFramePutIt) {
+  const std::string dir = ::testing::TempDir() + "cntnoplace_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/CNTNAME.QRD";
+  writeruledesign(file, {"FROM 0,0 TO 12,0 TYPE 1", "FROM 12,0 TO 12,3 TYPE 1"}, {});
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 200);
+  rule(strip, 100, 0, 0, 200, 0, 1);
+  addsection(doc.rootsection, "L1", 300);
+  // One milled pocket round all the name can reach; its sides lie beyond
+  // the search's window.
+  rule(strip, 110, -100, -110, 300, -110, 110);
+  rule(strip, 120, 300, -110, 300, 150, 110);
+  rule(strip, 130, 300, 150, -100, 150, 110);
+  rule(strip, 140, -100, 150, -100, -110, 110);
+  zcounterparams p{};
+  p.makeframe = 1;
+  p.fwid = 50;
+  p.fhei = 40;
+  p.fname = 1;
+  p.fnpos = 4;
+  std::snprintf(p.fnaws, sizeof p.fnaws, "%s", file.c_str());
+  zlaserprocesserrors errors{};
+  initlaserprocesserrors(&errors);
+  imakesteelcountermfg_impl(&doc, &p, 0, &errors);
+  ASSERT_EQ(laserreportcount(&errors), 1);
+  EXPECT_EQ(laserreportcode(&errors, 0), 34);
+  zsize_tag e{};
+  itemlistextent(laserreportchain(&errors, 0), &e);
+  EXPECT_NEAR(e.xmin, 94.0f, 0.2f) << "centred in the frame (75..125 by 0..40)";
+  EXPECT_NEAR(e.xmax, 106.0f, 0.2f);
+  EXPECT_NEAR(e.ymin, 18.5f, 0.2f);
+  EXPECT_NEAR(e.ymax, 21.5f, 0.2f);
+  EXPECT_EQ(asline(laserreportchain(&errors, 0))->typecode, 14);
+  freelaserprocesserrors(&errors);
+  std::filesystem::remove_all(dir);
+}
+
 class CounterFrameUndo : public UndoDesignTest {};
 
 // A call that filed an error is undone whole; one without errors stays.
@@ -545,7 +625,7 @@ TEST_F(CounterFrameUndo, AFailedCallTakesBackTheDesignsCounters) {
   ASSERT_NE(d, nullptr);
   d->loaded = 1;
   if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
-  zitemtree* u = addsection(addsection(d->rootsection, "S", 30000), "U", 100);
+  zitemtree* u = addsection(addsection(d->rootsection, "S", 100), "U", 100);
   int num = 100;
   for (const auto& [x0, y0, x1, y1, type] : {std::tuple{0.f, 0.f, 40.f, 0.f, 1}, {40.f, 0.f, 40.f, 30.f, 1},
                                              {40.f, 30.f, 0.f, 30.f, 1}, {0.f, 30.f, 0.f, 0.f, 1},
@@ -592,6 +672,12 @@ TEST_F(CounterFrameUndo, AFailedCallTakesBackTheDesignsCounters) {
       ASSERT_EQ(laserreportcount(&errors), 1);
       EXPECT_EQ(laserreportcode(&errors, 0), 35);
       EXPECT_EQ(channel(), nullptr) << "the design's channels undone with the frame";
+      EXPECT_EQ(findsection(d, d->rootsection, ":O1"), nullptr) << "the one-up made for them too";
+      clearmsg();
+      EXPECT_FALSE(varexists(d, "ZNOL"));
+      EXPECT_FALSE(varexists(d, "O1N$"));
+      EXPECT_FALSE(varexists(d, "CNTP.")) << "nor does the design keep the parameters";
+      clearmsg();
     } else {
       EXPECT_EQ(laserreportcount(&errors), 0);
       EXPECT_NE(channel(), nullptr);
