@@ -844,22 +844,27 @@ int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int format, float unit, int s
                                     int layout, int metric) {
   if (doc == nullptr) return 0;
   const float s = side != 0 ? -1.0f : 1.0f;
-  // A one-up placed mirrored shows its other side.
-  std::set<zdoc_tag*> flipped;
+  // The one-ups are not yet gathered under "L1" here, so every placement of
+  // the tree counts; as for a layout's side, a design's first one-up decides
+  // whether it shows the other side, and a design never placed is left alone.
+  std::map<zdoc_tag*, bool> mirrored;
   std::function<void(zitemtree*)> walk = [&](zitemtree* section) {
     foreachsectionentry(section, [&](zitemtree* n) {
       if (n->header == nullptr) return;
       if (isinclude(n)) {
         const ztransform_tag& t = n->header->placement->transform;
-        if (t.m11 * t.m22 - t.m12 * t.m21 < 0.0f) flipped.insert(n->header->placement->document);
+        mirrored.emplace(n->header->placement->document, t.m11 * t.m22 - t.m12 * t.m21 < 0.0f);
         return;
       }
       walk(n);
     });
   };
   if (doc->rootsection != nullptr) walk(doc->rootsection);
-  for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext)
-    setrealvarbyname(d, "SIDE", flipped.count(d) != 0 ? -s : s);
+  setrealvarbyname(doc, "SIDE", s);
+  for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
+    const auto at = mirrored.find(d);
+    if (at != mirrored.end()) setrealvarbyname(d, "SIDE", at->second ? -s : s);
+  }
   setrealvarbyname(doc, "GRAIN", static_cast<float>(grain + 1));
   if (layout != 0) setrealvarbyname(doc, "DSIDE", outside != 0 ? 1.0f : -1.0f);
   auto letter = [](float scale) { return scale - 1.0f <= 0.005f ? "M" : "I"; };

@@ -407,7 +407,9 @@ TEST(ImportPost, EmbeddedDesigns) {
 
 TEST(ImportPost, MirroredOneUpsShowTheOtherSide) {
   const std::string blocks = block("A", line("0", 0, 0, 1, 0)) + block("B", line("0", 0, 1, 1, 1));
-  importdoc im(writefile("side.dxf", dxf(insert("A", 0, 0) + insert("B", 50, 0, -1), blocks)));
+  // A's first one-up decides its side; a later mirrored copy does not.
+  importdoc im(
+      writefile("side.dxf", dxf(insert("A", 0, 0) + insert("B", 50, 0, -1) + insert("A", 100, 0, -1), blocks)));
   iSetImportDocSideGrainUnit_impl(im.doc, 4, 1.0f, 1, 0, 0, 1, 1);
   std::vector<float> sides;
   for (zdoc_tag* d = im.doc; d != nullptr; d = d->docchainnext) {
