@@ -25,6 +25,7 @@
 #include "core/exchange/psfontname.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/curves.h"
+#include "core/geom/linechains.h"
 #include "core/graphics/images.h"
 #include "plot/imageplot.h"
 #include "core/lang/keygetters.h"
@@ -1217,12 +1218,10 @@ int writeillustratorfile(const zenviron* section, const char* filename, const ch
   // Tuning number 11 of exactly 1 leaves the date out (2 drops only the
   // die formats' "Created by" line).
   if (out.tuning.header[10] != 1) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[64];
-    std::strftime(date, sizeof date, "%m/%d/%Y %H:%M", &local);
-    out.line(std::string("%%CreationDate: ") + date);
+    // The same date and time text as the die formats' "Created by" line.
+    ztimestamp stamp{};
+    timestamptext(&stamp);
+    out.line(std::string("%%CreationDate: ") + std::string(stamp.text, static_cast<size_t>(stamp.length)));
   }
   out.line("%%BoundingBox: " + out.num(e.xmin) + " " + out.num(e.ymin) + " " + out.num(e.xmax) + " " + out.num(e.ymax));
   out.line("%AI5_ArtSize: " + out.num((e.xmax - e.xmin) * 1.2) + " " + out.num((e.ymax - e.ymin) * 1.2));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,13 @@ TEST_F(AiWrite, TuningElevenLeavesTheDateOutOnlyWhenOne) {
                                  "3 3 0 0 0 1 0 0 0 0 " + std::to_string(value), "0 * Cuts * 0 0 0 100");
     const std::string file = "d" + std::to_string(value) + ".ai";
     ASSERT_EQ(run("SAVE '" + file + "' EPSF TUNE " + t), "      ");
-    EXPECT_EQ(has(readfile(dir_ / file), "%%CreationDate: "), dated) << value;
+    const std::string ai = readfile(dir_ / file);
+    EXPECT_EQ(has(ai, "%%CreationDate: "), dated) << value;
+    if (!dated) continue;
+    // The date and time text of the die formats: MM/DD/YYYY-hh:mm:ss.
+    const size_t at = ai.find("%%CreationDate: ") + 16;
+    const std::string date = ai.substr(at, ai.find('\n', at) - at);
+    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d\d/\d\d/(19|20)\d\d-\d\d:\d\d:\d\d)"))) << date;
   }
 }
 
