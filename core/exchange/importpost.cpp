@@ -36,6 +36,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -539,6 +540,19 @@ class regrouper {
       items.clear();
       return;
     }
+    // Numbered after the layer's last item in the core's steps, as items
+    // inserted into a section are; only when the layer has no room for them
+    // all do they go one by one, into its further unit sections.
+    for (size_t k = 0; k < items.size(); ++k) items[k]->next = k + 1 < items.size() ? items[k + 1] : nullptr;
+    clearmsg();
+    insertitems(doc_, items.front(), target, limit);
+    if (msgok()) {
+      kept_ += static_cast<int>(items.size());
+      items.clear();
+      return;
+    }
+    clearmsg();
+    for (zitem* i : items) i->next = nullptr;
     zitemtree* into = target;
     int number = lastitemnum(into);
     for (zitem* item : items) {

@@ -193,6 +193,8 @@ TEST(ImportPost, TextAndDimensionLayers) {
     const std::vector<zitem*> texts = itemsof(o1);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->type, ITEM_TEXT);
+    // Numbered in the core's steps after the layer's last item, from 100.
+    EXPECT_EQ(ashdr(texts[0])->itemnum, 100);
     EXPECT_EQ(textvar(im.doc, "O1N$"), "DXF Text");
     EXPECT_EQ(itemsof(findsection(im.doc, im.doc->rootsection, "S:U:U1")).size(), 1u);
     clearmsg();
