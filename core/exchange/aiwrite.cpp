@@ -26,6 +26,7 @@
 #include "core/exchange/psfontname.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/curves.h"
+#include "core/geom/linechains.h"
 #include "core/graphics/images.h"
 #include "plot/imageplot.h"
 #include "core/lang/keygetters.h"
@@ -35,6 +36,7 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/style/labeltables.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -345,8 +347,12 @@ void rulestyle(const aiout& out, const zexporttunerecord* r, int code, double wi
   if (r != nullptr && r->colourname[0] != '\0' && std::strcmp(r->colourname, "*") != 0) {
     name = r->colourname;
   } else {
-    const zruletype* t = out.env->document != nullptr ? findruletype(out.env->document, code) : nullptr;
-    if (t != nullptr && t->name[0] != '\0') name = std::string("Plenor_") + t->name;
+    // The rule type's display name; a special rule's is the design's own.
+    const char* shown = code >= 0 && code <= 272 ? getlinetypename(code) : nullptr;
+    const zruletype* t = shown == nullptr && out.env->document != nullptr ? findruletype(out.env->document, code)
+                                                                           : nullptr;
+    if (shown == nullptr && t != nullptr && t->name[0] != '\0') shown = t->name;
+    if (shown != nullptr && shown[0] != '\0') name = std::string("Plenor_") + shown;
     else name = "Plenor_type_" + std::to_string(code);
   }
   const double c = r != nullptr ? r->cyan : 0, m = r != nullptr ? r->magenta : 0, y = r != nullptr ? r->yellow : 0,

@@ -36,6 +36,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -539,6 +540,19 @@ class regrouper {
       items.clear();
       return;
     }
+    // Numbered after the layer's last item in the core's steps, as items
+    // inserted into a section are; only when the layer has no room for them
+    // all do they go one by one, into its further unit sections.
+    for (size_t k = 0; k < items.size(); ++k) items[k]->next = k + 1 < items.size() ? items[k + 1] : nullptr;
+    clearmsg();
+    insertitems(doc_, items.front(), target, limit);
+    if (msgok()) {
+      kept_ += static_cast<int>(items.size());
+      items.clear();
+      return;
+    }
+    clearmsg();
+    for (zitem* i : items) i->next = nullptr;
     zitemtree* into = target;
     int number = lastitemnum(into);
     for (zitem* item : items) {
@@ -844,22 +858,27 @@ int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int format, float unit, int s
                                     int layout, int metric) {
   if (doc == nullptr) return 0;
   const float s = side != 0 ? -1.0f : 1.0f;
-  // A one-up placed mirrored shows its other side.
-  std::set<zdoc_tag*> flipped;
+  // The one-ups are not yet gathered under "L1" here, so every placement of
+  // the tree counts; as for a layout's side, a design's first one-up decides
+  // whether it shows the other side, and a design never placed is left alone.
+  std::map<zdoc_tag*, bool> mirrored;
   std::function<void(zitemtree*)> walk = [&](zitemtree* section) {
     foreachsectionentry(section, [&](zitemtree* n) {
       if (n->header == nullptr) return;
       if (isinclude(n)) {
         const ztransform_tag& t = n->header->placement->transform;
-        if (t.m11 * t.m22 - t.m12 * t.m21 < 0.0f) flipped.insert(n->header->placement->document);
+        mirrored.emplace(n->header->placement->document, t.m11 * t.m22 - t.m12 * t.m21 < 0.0f);
         return;
       }
       walk(n);
     });
   };
   if (doc->rootsection != nullptr) walk(doc->rootsection);
-  for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext)
-    setrealvarbyname(d, "SIDE", flipped.count(d) != 0 ? -s : s);
+  setrealvarbyname(doc, "SIDE", s);
+  for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
+    const auto at = mirrored.find(d);
+    if (at != mirrored.end()) setrealvarbyname(d, "SIDE", at->second ? -s : s);
+  }
   setrealvarbyname(doc, "GRAIN", static_cast<float>(grain + 1));
   if (layout != 0) setrealvarbyname(doc, "DSIDE", outside != 0 ? 1.0f : -1.0f);
   auto letter = [](float scale) { return scale - 1.0f <= 0.005f ? "M" : "I"; };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,12 +194,12 @@ TEST_F(AiWrite, PaintedGroupsBecomeIllustratorGroups) {
   std::istringstream in(ai.substr(ai.find("%%EndSetup")));
   for (std::string l; std::getline(in, l);) {
     if (l == "u" || l == "U" || l.find(" m") != std::string::npos) seq.push_back(l);
-    if (l.find("(Plenor_type_") != std::string::npos) seq.push_back(l.substr(l.find('(')));
+    if (l.find("(Plenor_") != std::string::npos) seq.push_back(l.substr(l.find('(')));
   }
   // The group's rules are filled in the group's colour (class 1001 has no
   // print colour: the default one); the plain cuts of the fixture stay
   // outside the groups, one path of their record's style.
-  const std::vector<std::string> want = {"u", "0 28.346 m", "u", "0 56.693 m", "U", "U", "(Plenor_type_1) 0 X", "0 0 m"};
+  const std::vector<std::string> want = {"u", "0 28.346 m", "u", "0 56.693 m", "U", "U", "(Plenor_Cut) 0 X", "0 0 m"};
   EXPECT_EQ(seq, want) << ai;
   EXPECT_TRUE(has(ai, "u\n1.00 0.50 0.00 0.00 k\n0 28.346 m\n102.047 28.346 L\nf\n")) << ai;
 
@@ -240,7 +241,7 @@ TEST_F(AiWrite, BezierCurvesArePathsOfTheirRule) {
   const std::string t = tuning("BZ.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
   ASSERT_EQ(run("SAVE 'bz.ai' EPSF 8 TUNE " + t), "      ");
   const std::string ai = readfile(dir_ / "bz.ai");
-  EXPECT_TRUE(has(ai, "(Plenor_type_2) 0 X\n0 141.732 m\n28.346 170.079 56.693 170.079 72 141.732 c\nS\n")) << ai;
+  EXPECT_TRUE(has(ai, "(Plenor_Crease) 0 X\n0 141.732 m\n28.346 170.079 56.693 170.079 72 141.732 c\nS\n")) << ai;
   // The box is the design's: the curve reaches 57.5 mm, its handles 60.
   EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 162.992")) << ai;
 }

@@ -193,6 +193,8 @@ TEST(ImportPost, TextAndDimensionLayers) {
     const std::vector<zitem*> texts = itemsof(o1);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->type, ITEM_TEXT);
+    // Numbered in the core's steps after the layer's last item, from 100.
+    EXPECT_EQ(ashdr(texts[0])->itemnum, 100);
     EXPECT_EQ(textvar(im.doc, "O1N$"), "DXF Text");
     EXPECT_EQ(itemsof(findsection(im.doc, im.doc->rootsection, "S:U:U1")).size(), 1u);
     clearmsg();
@@ -407,7 +409,9 @@ TEST(ImportPost, EmbeddedDesigns) {
 
 TEST(ImportPost, MirroredOneUpsShowTheOtherSide) {
   const std::string blocks = block("A", line("0", 0, 0, 1, 0)) + block("B", line("0", 0, 1, 1, 1));
-  importdoc im(writefile("side.dxf", dxf(insert("A", 0, 0) + insert("B", 50, 0, -1), blocks)));
+  // A's first one-up decides its side; a later mirrored copy does not.
+  importdoc im(
+      writefile("side.dxf", dxf(insert("A", 0, 0) + insert("B", 50, 0, -1) + insert("A", 100, 0, -1), blocks)));
   iSetImportDocSideGrainUnit_impl(im.doc, 4, 1.0f, 1, 0, 0, 1, 1);
   std::vector<float> sides;
   for (zdoc_tag* d = im.doc; d != nullptr; d = d->docchainnext) {
