@@ -8,7 +8,6 @@
 #include <memory>
 #include <fstream>
 #include <sstream>
-#include <regex>
 #include <string>
 #include <vector>
 
