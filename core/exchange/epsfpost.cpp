@@ -59,6 +59,8 @@ void plainbelow(zitemtree* section) {
     if (n->header == nullptr || isinclude(n) || std::strncmp(n->header->name, "IMAG", 4) == 0) return;
     n->header->classcode = 0;
     n->header->stroke = 0;
+    // A new class moves no extent: the edit is marked by hand.
+    touchtreenode(n);
     plainbelow(n);
   });
 }
@@ -88,6 +90,9 @@ void attributes(zitemtree* section, std::vector<attr>* table) {
       }
       h->classcode = static_cast<int16_t>(901 + index);
       h->stroke = 0;
+      // A new class moves no extent: the edit is marked by hand, so that
+      // what was worked out from the section before is worked out again.
+      touchtreenode(n);
       droprule99(n);
       plainbelow(n);
       return;

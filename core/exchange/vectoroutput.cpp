@@ -398,7 +398,7 @@ void sectionitem(zvecrun* run, zitem* item, int d) {
   if (!run->dxf) {
     endlayer(run);
   }
-  if (isextentempty(&s->extent) && s->extent.xmin > 1e19f) {
+  if (isextentempty(&s->extent)) {
     run->skipdepth = d;
     ideleteitem_impl(&item);
     return;

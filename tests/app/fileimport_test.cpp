@@ -80,6 +80,8 @@ TEST_F(FileImport, ADrawingBecomesADesignAtTheScaleOfItsUnits) {
   std::string shown, centimetres, label;
   bool grabbed = false;
   int ink = 0;
+  std::vector<int> sides;
+  int width = 0;
   answer([&](qb::desk::Dialog& d) {
     auto* dlg = dynamic_cast<CImportFileDlg*>(&d);
     if (dlg == nullptr) return int(qb::kAnswerCancel);
@@ -89,8 +91,15 @@ TEST_F(FileImport, ADrawingBecomesADesignAtTheScaleOfItsUnits) {
     dlg->Preview().invalidate(true);
     dlg->Preview().updatewindow();
     const QImage plot = dlg->Preview().picture();
+    width = plot.width();
     for (int y = 0; y < plot.height(); ++y)
       for (int x = 0; x < plot.width(); ++x) ink += (plot.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    // Both upright sides of the rectangle are drawn, inside the picture.
+    for (int x = 0; x < plot.width(); ++x) {
+      int column = 0;
+      for (int y = 0; y < plot.height(); ++y) column += (plot.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+      if (column > plot.height() / 4) sides.push_back(x);
+    }
     const QImage shot = d.widget()->grab().toImage();
     grabbed = shot.save(QString::fromStdString((fs::path(QB_TEST_OUTPUT_DIR) / "importdialog.png").string()));
     // Centimetres make the drawing ten times as large, millimetres again
@@ -107,6 +116,10 @@ TEST_F(FileImport, ADrawingBecomesADesignAtTheScaleOfItsUnits) {
   ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_.back());
   EXPECT_TRUE(grabbed);
   EXPECT_GT(ink, 100);  // the rectangle is drawn in the preview
+  ASSERT_GE(sides.size(), 2u) << ::testing::PrintToString(sides);
+  EXPECT_GT(sides.front(), 0);
+  EXPECT_LT(sides.back(), width - 1);
+  EXPECT_GT(sides.back() - sides.front(), width / 2);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(label, "总尺寸在 毫米");
   EXPECT_EQ(shown, "100.00 x 50.00");

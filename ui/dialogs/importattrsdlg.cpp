@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <map>
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +56,24 @@ void ruletypesof(zitemtree* section, std::vector<std::pair<zitem*, int16_t>>* ou
   });
 }
 
+// The rule types the lines had before loading, found again in the tree as
+// it is now: an item no longer in it is left alone. A rule type moves no
+// extent, so the edit is marked by hand, as loading marked it.
+void restorerulesin(zitemtree* section, const std::map<const zitem*, int16_t>& rules) {
+  if (section == nullptr) return;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item == nullptr) return;
+      const auto it = rules.find(n->item);
+      if (it == rules.end() || ashdr(n->item)->typecode == it->second) return;
+      ashdr(n->item)->typecode = it->second;
+      touchtreenode(n);
+      return;
+    }
+    if (n->header != nullptr && n->header->placement == nullptr) restorerulesin(n, rules);
+  });
+}
+
 int countrefs(zselitemref* list) {
   int n = 0;
   for (zselitemref* r = list; r != nullptr; r = r->next) ++n;
@@ -72,9 +91,14 @@ CImportAttrsDlg::CImportAttrsDlg(zdoc_tag* doc, const zimpattr* picked, const zi
 
 CImportAttrsDlg::~CImportAttrsDlg() {
   // Only looked at: the tuning's rule types come back.
-  if (loaded_ && !changed_)
-    for (const auto& [item, rule] : before_) ashdr(item)->typecode = rule;
+  if (loaded_ && !changed_ && doc_ != nullptr) restorerules(doc_->rootsection);
   if (loaded_) iFreeImpAttrs(&records_);
+}
+
+void CImportAttrsDlg::restorerules(zitemtree* root) {
+  std::map<const zitem*, int16_t> rules;
+  for (const auto& [item, rule] : before_) rules.emplace(item, rule);
+  restorerulesin(root, rules);
 }
 
 bool CImportAttrsDlg::oninitdialog() {

@@ -12,6 +12,7 @@
 
 struct zdoc_tag;
 struct zitem;
+struct zitemtree;
 
 // Opening it makes every line of the drawing plain (rule type 0) and lists
 // the drawing's attributes. The chosen attributes' lines take a typed rule
@@ -54,6 +55,7 @@ class CImportAttrsDlg : public qb::desk::Dialog {
   std::string matchtext(int i) const;
   void showcount();
   void settypefromedit();
+  void restorerules(zitemtree* root);
 
   zdoc_tag* doc_;
   const zimporttune* tune_;

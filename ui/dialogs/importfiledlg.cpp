@@ -342,8 +342,16 @@ bool CImportFileDlg::loadpreview(int page, bool graphics) {
   if (preview_.LoadFile(path_, ":", tuned ? tuningfile_ : std::string(), page, graphics)) {
     layoutscale_ = 1.0;
     if (kind_ == 3) ipostimportepsf(preview_.Document(), epsfmode_);
-    const zsize_tag e = preview_.Extent();
+    zsize_tag e = preview_.Extent();
     extent_ = zsize_tag{0, std::max(0.0f, e.xmax - e.xmin), 0, std::max(0.0f, e.ymax - e.ymin)};
+    // A drawing fitted edge to edge would lose its outermost lines past the
+    // last pixel: the preview leaves a little room around it.
+    const float room = 0.02f * std::max(extent_.xmax, extent_.ymax);
+    if (room > 0.0f && std::isfinite(room)) {
+      e.xmin -= room, e.xmax += room, e.ymin -= room, e.ymax += room;
+      preview_.SetExtent(e);
+      preview_.Refit();
+    }
     refreshscale(nullptr);
     return true;
   }

@@ -99,8 +99,15 @@ TEST(EpsfPostImport, ColourAndWidthPairs) {
   definevarbyname(d.doc, "TYPES.C7.");
   settextvarbyname(d.doc, "TYPES.C7.NAME$", "Gold");
   clearmsg();
+  // A section whose only change is its class is seen as edited too.
+  zitemtree* plain = sectionat(root, 300);
+  const uint32_t before = treeeditstamp(plain);
+  const uint32_t nestedbefore = treeeditstamp(sectionat(sectionat(root, 100), 1));
+  markedits();
   ipostimportepsf_impl(d.doc, 0);
   EXPECT_TRUE(msgok());
+  EXPECT_NE(treeeditstamp(plain), before);
+  EXPECT_NE(treeeditstamp(sectionat(sectionat(root, 100), 1)), nestedbefore);
   auto classof = [&](int n) { return sectionat(root, n)->header->classcode; };
   EXPECT_EQ(classof(100), 901);
   EXPECT_EQ(classof(200), 901);

@@ -501,6 +501,27 @@ TEST_F(DesignOutput, EpsfDocument) {
   EXPECT_EQ(lines(readfile(eight), "%%Creator: Adobe Illustrator 8.0"), 1);
 }
 
+// An empty colour section opens no group: it and what lies below it are
+// passed over; a colour section with a line is one group.
+TEST_F(DesignOutput, EpsfEmptySectionsArePassedOver) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0 TYPE 1"), "      ");
+  for (int k : {0, 1}) {
+    zitemtree* s = newnamedtreenode("C");
+    addsectionnode(s, k == 0 ? "C1        " : "C2        ", 500 + k, doc_.rootsection);
+    s->header->classcode = 1005;
+    s->header->stroke = 1;
+    s->header->strokewidth = 0.35f;
+    if (k == 1) additemnode(&doc_, newlinexy(0, 5, 10, 5), s, nullptr);
+  }
+  const std::string file = path("C.EPS");
+  ASSERT_EQ(run("SAVE '" + file + "' EPSF"), "      ");
+  const std::string e = readfile(file);
+  // The rule-type layer of the first line, and the colour section with its
+  // line.
+  EXPECT_EQ(lines(e, "u"), 2) << e;
+  EXPECT_EQ(lines(e, "U"), 2) << e;
+}
+
 TEST_F(DesignOutput, EpsfRuleTypeLayers) {
   // Rule types 1 then 2: two rule-type layers, the second dashed.
   ASSERT_EQ(run("FROM 0,0 TO 10,0 TYPE 1"), "      ");
