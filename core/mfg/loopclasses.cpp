@@ -191,9 +191,10 @@ bool gaptype(int code) {
 }
 
 // Copies of the line, arc and Bezier items of the rule types, from sections
-// whose class passes (top-level sections only when asked).
-void collectrules(zitemtree* node, bool (*wanted)(int), bool (*sectionok)(const zitemtree*), int depth, zitem** list,
-                  zitem** tail, const zseldata* filter = nullptr) {
+// whose class passes; sectionok is asked of each section with its depth (1
+// for the top sections).
+void collectrules(zitemtree* node, bool (*wanted)(int), bool (*sectionok)(const zitemtree*, int), int depth,
+                  zitem** list, zitem** tail, const zseldata* filter = nullptr) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     zitem* it = node->item;
@@ -203,7 +204,7 @@ void collectrules(zitemtree* node, bool (*wanted)(int), bool (*sectionok)(const 
     return;
   }
   if (node->kind == TREE_INCLUDE) return;
-  if (node->header != nullptr && depth > 0 && !sectionok(node)) return;
+  if (node->header != nullptr && depth > 0 && !sectionok(node, depth)) return;
   if (node->header != nullptr && depth > 0 && filter != nullptr && !sectionclasspasses(filter, node)) return;
   const int next = node->header != nullptr ? depth + 1 : depth;
   collectrules(node->left, wanted, sectionok, next, list, tail, filter);
@@ -235,7 +236,7 @@ zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* filter, float gap) {
   // The caller's filter narrows the rules of the first pass; the cuts of the
   // top sections are looked at whatever it says.
   collectrules(doc->rootsection, gaptype,
-               [](const zitemtree* n) {
+               [](const zitemtree* n, int) {
                  const int c = n->header->classcode;
                  return (c >= 0 && c <= 2) || c >= 1000;
                },
@@ -244,7 +245,12 @@ zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* filter, float gap) {
   zitem* second = nullptr;
   tail = nullptr;
   collectrules(doc->rootsection, [](int c) { return c == 1 || c == 19; },
-               [](const zitemtree* n) { return n->header->classcode <= 2 && n->firstnum <= 10199; }, 0, &second,
+               // The number limit picks the drawing's own layers among the
+               // top sections; what lies inside them is numbered freely.
+               [](const zitemtree* n, int depth) {
+                 return n->header->classcode <= 2 && (depth > 1 || n->firstnum <= 10199);
+               },
+               0, &second,
                &tail);
   zitem* b = gaplinesof(second, gap);
   zitem* all = a;
