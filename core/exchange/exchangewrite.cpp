@@ -23,6 +23,7 @@
 #include "core/exchange/vectoroutput.h"
 #include "core/geom/arcpieces.h"
 #include "core/geom/chaingroups.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/cornerexpand.h"
 #include "core/geom/curves.h"
 #include "core/geom/linechains.h"
@@ -623,12 +624,6 @@ const zruletype* specialof(const zexportrun& run, int code) {
   return findruletype(run.env->document, code);
 }
 
-int itempointage(const zitem* item) {
-  if (item->type == ITEM_LINE) return asline(item)->pointage;
-  if (item->type == ITEM_BEZIER) return asbezier(item)->pointage;
-  return 0;
-}
-
 // The DDES3 line-style entry a rule is written under.
 const zlinestyleentry* styleentry(const zexportrun& run, int code, int pointage) {
   const zruletype* special = specialof(run, code);
@@ -807,14 +802,18 @@ void writeline(zexportrun& run, CWriteDxfDwg& dxf, const zlineitem* l, const zex
   }
 }
 
-void writetextline(zexportrun& run, CWriteDxfDwg& dxf, const zexporttunerecord* r, const ztextcell& c,
+// Die-format readers place a text line by its reference point (half a
+// height along the line, 0.45 of it across), not by its base point.
+void writetextline(zexportrun& run, CWriteDxfDwg& dxf, const zexporttunerecord* r, const ztextitem* line,
                    const std::string& text) {
+  const ztextcell& c = line->cell;
   if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
     return;
+  zcoord_tag at{};
+  textanchorpoint(line, false, &at);
   char angle[40];
   formatexportnum(c.angle * kDegrees, 2, false, angle);
-  dxf.text(r, text.c_str(), run.decimals, run.num(c.anchorx).c_str(), run.num(c.anchory).c_str(),
-           c.size * run.scale, angle);
+  dxf.text(r, text.c_str(), run.decimals, run.num(at.x).c_str(), run.num(at.y).c_str(), c.size * run.scale, angle);
 }
 
 // A TEXT holds one line: each line of the text as it is drawn is written at
@@ -843,17 +842,17 @@ void writetext(zexportrun& run, CWriteDxfDwg& dxf, const ztextitem* t, const zex
     const std::string line = textof(astext(q));
     if (line.empty()) continue;
     any = true;
-    writetextline(run, dxf, r, astext(q)->cell, line);
+    writetextline(run, dxf, r, astext(q), line);
   }
   idelitemlist_impl(&drawn);
   if (!any) {
     // Without its drawn lines the lines go below one another from the
     // text's own place, one and a half heights apart.
-    ztextcell c = t->cell;
+    ztextcell& c = ct->cell;
     for (size_t from = 0; from <= written.size();) {
       size_t to = written.find("{nl}", from);
       if (to == std::string::npos) to = written.size();
-      if (to > from) writetextline(run, dxf, r, c, written.substr(from, to - from));
+      if (to > from) writetextline(run, dxf, r, ct, written.substr(from, to - from));
       c.anchorx += 1.5f * c.size * std::sin(c.angle);
       c.anchory -= 1.5f * c.size * std::cos(c.angle);
       from = to + 4;
@@ -1479,7 +1478,9 @@ class zdietextwriter {
     const ztextcell& c = t->cell;
     if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
       return;
-    const std::string x = plain(c.anchorx * run_.scale, run_.decimals), y = plain(c.anchory * run_.scale, run_.decimals);
+    zcoord_tag at{};
+    textanchorpoint(t, false, &at);
+    const std::string x = plain(at.x * run_.scale, run_.decimals), y = plain(at.y * run_.scale, run_.decimals);
     const std::string h = plain(c.size * run_.scale, run_.decimals), a = plain(c.angle * kDegrees, 2);
     char line[512];
     if (run_.kind == 1 || run_.kind == 3)

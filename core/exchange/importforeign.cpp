@@ -315,7 +315,8 @@ void defineimportfonts(zdoc_tag* first, const zitem* fonts) {
     int k = 1;
     for (const zitem* f = fonts; f != nullptr; f = f->next, ++k) {
       std::string name = itemtext(f);
-      while (!name.empty() && name.back() == ' ') name.pop_back();
+      // A name read from a drawing may end in a line end as well as blanks.
+      while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.pop_back();
       while (!name.empty() && name.front() == ' ') name.erase(0, 1);
       zdocfont entry;
       mapimportfont(name, &entry);

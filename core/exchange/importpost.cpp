@@ -26,6 +26,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/mfg/mfglayers.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/treemoves.h"
 #include "core/model/doc.h"
@@ -817,9 +818,13 @@ void importsheet(zdoc_tag* doc, bool ssize) {
     ideletetree_impl(&sheet);
     return;
   }
+  // Without sheet edges the one-ups' rules mark the usable area; helper
+  // lines and texts on the layer do not.
   if (emptybox(inner)) {
-    zitemtree* l1 = findsubsection(doc->rootsection, "L1");
-    inner = l1 != nullptr && !emptybox(l1->extent) ? l1->extent : outer;
+    zsize_tag l1{};
+    const bool has = igetl1size_impl(doc, &l1) == 1;
+    clearmsg();
+    inner = has ? l1 : outer;
   }
   // Emptied, not removed: the sheet is drawn again into it below.
   freetreenode(sheet);

@@ -304,6 +304,9 @@ TEST_F(ExchangeWrite, RuleTypesGoOutAsColours) {
   EXPECT_EQ(after(g, "LINE", 62, 1), "2");
   EXPECT_EQ(after(g, "LINE", 62, 2), "20");
   EXPECT_EQ(after(g, "TEXT", 62), "20");
+  // Placed by its reference point as the die formats are.
+  EXPECT_NEAR(std::stod(after(g, "TEXT", 10)), 6.5, 1e-3);
+  EXPECT_NEAR(std::stod(after(g, "TEXT", 20)), 6.35, 1e-3);
   EXPECT_EQ(after(g, "LINE", 6, 1), "CONTINUOUS");
   // The defaults file: creases dashed in colour 5 on their own layer, cuts
   // as they are, everything else left out.
@@ -797,7 +800,9 @@ TEST_F(DieFormats, Cff2AndDdes2) {
   // The line may come as the pieces between its bridges.
   EXPECT_TRUE(hasprefix(c, "L,3,1,7,0,0,"));
   EXPECT_TRUE(has(c, "A,3,1,7,10,0,0,-10,0,0,-1,0,0"));
-  EXPECT_TRUE(has(c, "T,0,20,0,5,5,0,3,3"));
+  // The text goes out at its reference point: half a height along the
+  // line and 0.45 of it above its base point (5,5).
+  EXPECT_TRUE(has(c, "T,0,20,0,6.5,6.35,0,3,3"));
   EXPECT_EQ(c[c.size() - 2], "END");
   EXPECT_EQ(c.back(), "$EOF");
 

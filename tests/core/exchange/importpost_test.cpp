@@ -774,6 +774,22 @@ TEST(ImportPost, SheetIsRebuiltFromTheImportedBox) {
     EXPECT_EQ(die->extent.xmin, ssize ? 15.0f : 10.0f);
     EXPECT_EQ(die->extent.ymin, ssize ? 20.0f : 10.0f);
   }
+  // Without sheet edges (rule 97) the margins come from the one-up layer's
+  // rules: its rule-99 helper lines do not widen them.
+  {
+    scratchdesign d(8);
+    d.rect(d.section("SHEET", 100, 0), 0, 0, 100, 50);
+    zitemtree* l1 = d.section("L1", 110, 0);
+    d.rect(l1, 20, 10, 80, 40);
+    d.rect(l1, 5, 5, 95, 45, 99);
+    clearmsg();
+    importsheet(d.doc, false);
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(realvar(d.doc, "LAY.SHT1.LEFT"), 20.0f);
+    EXPECT_EQ(realvar(d.doc, "LAY.SHT1.RIGHT"), 20.0f);
+    EXPECT_EQ(realvar(d.doc, "LAY.SHT1.TOP"), 10.0f);
+    EXPECT_EQ(realvar(d.doc, "LAY.SHT1.BOTTOM"), 10.0f);
+  }
   // The CFF2 post-import widens the box by the sixth option value.
   for (const int opt : {0, 1}) {
     scratchdesign d(8);
