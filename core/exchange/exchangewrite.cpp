@@ -802,18 +802,18 @@ void writeline(zexportrun& run, CWriteDxfDwg& dxf, const zlineitem* l, const zex
   }
 }
 
-// Die-format readers place a text line by its reference point (half a
-// height along the line, 0.45 of it across), not by its base point.
+// A DXF TEXT written left-justified (group 72 0) stands at its base point:
+// that is where every DXF reader, ours too, puts the start of its baseline,
+// so the die formats' reference point would move the text in every one.
 void writetextline(zexportrun& run, CWriteDxfDwg& dxf, const zexporttunerecord* r, const ztextitem* line,
                    const std::string& text) {
   const ztextcell& c = line->cell;
   if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
     return;
-  zcoord_tag at{};
-  textanchorpoint(line, false, &at);
   char angle[40];
   formatexportnum(c.angle * kDegrees, 2, false, angle);
-  dxf.text(r, text.c_str(), run.decimals, run.num(at.x).c_str(), run.num(at.y).c_str(), c.size * run.scale, angle);
+  dxf.text(r, text.c_str(), run.decimals, run.num(c.anchorx).c_str(), run.num(c.anchory).c_str(),
+           c.size * run.scale, angle);
 }
 
 // A TEXT holds one line: each line of the text as it is drawn is written at

@@ -304,9 +304,10 @@ TEST_F(ExchangeWrite, RuleTypesGoOutAsColours) {
   EXPECT_EQ(after(g, "LINE", 62, 1), "2");
   EXPECT_EQ(after(g, "LINE", 62, 2), "20");
   EXPECT_EQ(after(g, "TEXT", 62), "20");
-  // Placed by its reference point as the die formats are.
-  EXPECT_NEAR(std::stod(after(g, "TEXT", 10)), 6.5, 1e-3);
-  EXPECT_NEAR(std::stod(after(g, "TEXT", 20)), 6.35, 1e-3);
+  // A left-justified TEXT stands at the text's base point, where a DXF
+  // reader starts its baseline (the die formats take the reference point).
+  EXPECT_NEAR(std::stod(after(g, "TEXT", 10)), 5.0, 1e-3);
+  EXPECT_NEAR(std::stod(after(g, "TEXT", 20)), 5.0, 1e-3);
   EXPECT_EQ(after(g, "LINE", 6, 1), "CONTINUOUS");
   // The defaults file: creases dashed in colour 5 on their own layer, cuts
   // as they are, everything else left out.
