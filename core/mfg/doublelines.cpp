@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -146,13 +147,17 @@ zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float to
   int rangesmode = 0;
   zdoc_tag* doc = env->document;
   if (doc != nullptr && env->node == doc->rootsection && msgok()) {
+    // A design without the layer is the common case: the look-up's code
+    // goes, and the code the check came with stays as it was.
+    char code[sizeof gwork->messagecode];
+    std::memcpy(code, gwork->messagecode, sizeof code);
     zenviron layer;
     if (igetsecenv_impl(doc, ":RULEPATH", &layer) != 0 && layer.node != nullptr) {
       removeselblock(&own, SELK_ITEMS);
       removeselvalue(&own, SELK_ITEMS, layer.node->firstnum);
       rangesmode = 1;
     }
-    clearmsg();
+    std::memcpy(gwork->messagecode, code, sizeof code);
   }
   zitem* items = filteredlines(env, &own, rangesmode);
   idelseldata_impl(&own);

@@ -1645,6 +1645,13 @@ std::vector<std::vector<std::string>> wavepaths(const std::string& ai) {
   return paths;
 }
 
+// An Illustrator file's text with its CR LF line ends as plain line feeds.
+static std::string illustratortext(const std::string& file) {
+  std::string text = readfile(file);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
 TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
   for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP"})
     setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
@@ -1655,7 +1662,7 @@ TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
   for (const std::string kind : {"3", "8"}) {
     const std::string file = "SR" + kind + ".EPS";
     ASSERT_EQ(run("SAVE " + file + " EPSF " + kind + " TUNE " + t), "      ");
-    const std::string ai = readfile(path(file));
+    const std::string ai = illustratortext(path(file));
     EXPECT_NE(ai.find("%%Creator: Adobe Illustrator " + kind + ".0"), std::string::npos) << ai;
     // The paths of the wave's colour: its own line, then its pattern, a
     // string of curves about the line from one end to the other.
@@ -1687,7 +1694,7 @@ TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
   ASSERT_EQ(run("DELETE ALL"), "      ");
   ASSERT_EQ(run("ARC CENTER 10,10 RADIUS 10 TYPE 42"), "      ");
   ASSERT_EQ(run("SAVE RING.EPS EPSF 8 TUNE " + t), "      ");
-  const std::string ai = readfile(path("RING.EPS"));
+  const std::string ai = illustratortext(path("RING.EPS"));
   const auto paths = wavepaths(ai);
   ASSERT_EQ(paths.size(), 2u) << ai;
   EXPECT_LE(paths[0].size(), 9u) << ai;
@@ -1698,7 +1705,7 @@ TEST_F(SpecialRuleRuns, IllustratorDrawsASpecialRuleAsItsPathAndItsPattern) {
   ruletype(2, {{"TCODE", 43}, {"GENTP", 1}, {"SIDBEV", 1}, {"WIDTH", 0.5f}});
   addline(work(), 0, 0, 20, 0, 43);
   ASSERT_EQ(run("SAVE BEV.EPS EPSF 8 TUNE " + t), "      ");
-  const std::string bev = readfile(path("BEV.EPS"));
+  const std::string bev = illustratortext(path("BEV.EPS"));
   EXPECT_TRUE(bev.find("0 1.417 m\n56.693 1.417 L\nS\n") != std::string::npos ||
               bev.find("0 -1.417 m\n56.693 -1.417 L\nS\n") != std::string::npos)
       << bev;
