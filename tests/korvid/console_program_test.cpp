@@ -666,13 +666,16 @@ TEST_F(ConsoleProgram, NamedPipeAsCommandFileAndAsDesign) {
   } cases[] = {
       {q(fifo), "SET A = 2\\nPRINT NUMTEXT(A,1,0,0)\\n", 0, "2\n", ""},
       {q(fifo), "SET A = ZZQ\\n", 1, "", "变量未定义"},
-      {"--open " + q(fifo) + " " + q(ok), "x", 1, "", "不能定位文件"},
+      // A design is read more than once: a pipe is refused before it is opened.
+      {"--open " + q(fifo) + " " + q(ok), "x", 1, "", "not from a pipe or device"},
   };
   for (const Case& k : cases) {
     fs::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int status =
-        runshell("printf '" + std::string(k.written) + "' >" + q(fifo) + " &\ntimeout 20 \"$K\" " + k.args);
+        // The writer gives up when nobody opens the pipe for reading.
+        runshell("timeout 10 sh -c \"printf '" + std::string(k.written) + "' >" + q(fifo) + "\" 2>/dev/null &\ntimeout 20 \"$K\" " +
+                 k.args);
     EXPECT_EQ(status, k.status) << k.args << "\n" << err_;
     EXPECT_NE(out_.find(k.out), std::string::npos) << k.args << "\n" << out_;
     EXPECT_NE(err_.find(k.err), std::string::npos) << k.args << "\n" << err_;
