@@ -664,6 +664,11 @@ int deleteshortcreases(const zenviron* env, zdoc_tag* doc, float length, const s
     while (state != nullptr && number == 0) {
       nextnearitem(&state, &item);
       if (item == nullptr) break;
+      // The markers of the sections the search passes are the caller's.
+      if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+        ideleteitem_impl(&item);
+        continue;
+      }
       if (item->type != ITEM_LINE || state->environment.depth != 0 || !iscreasetype(doc, ashdr(item)->typecode))
         continue;
       if (asline(item)->geom.length >= length) continue;
