@@ -171,10 +171,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   int layerclass = 0;
   auto pass = [&](zitem* item) {
     if (group.present() && item->type == ITEM_LINE) {
-      zitem* next = item->next;
-      item->next = nullptr;
-      zitem* copy = icopyitemlist_impl(item, nullptr);
-      item->next = next;
+      zitem* copy = icopyitem_impl(item);
       if (copy != nullptr) {
         zlineitem* l = static_cast<zlineitem*>(copy);
         l->typecode = 14;
@@ -210,10 +207,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
       pass(item);
       return;
     }
-    zitem* next = item->next;
-    item->next = nullptr;
-    zitem* copy = icopyitemlist_impl(item, nullptr);
-    item->next = next;
+    zitem* copy = icopyitem_impl(item);
     zitem* pieces = nullptr;
     clipexportitem(copy, out.cut, out.transform, &pieces);
     for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) pass(p);
@@ -221,10 +215,7 @@ void walkitems(const aiout& out, Visit visit, Mark mark) {
   };
   auto keep = [&](zitem* item) {
     if (holdback && heldbackrule(item)) {
-      zitem* next = item->next;
-      item->next = nullptr;
-      zitem* copy = icopyitemlist_impl(item, nullptr);
-      item->next = next;
+      zitem* copy = icopyitem_impl(item);
       appenditemtail(copy, &later, &latertail);
       return;
     }

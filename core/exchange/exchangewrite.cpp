@@ -204,10 +204,7 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
       }
     }
     if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER || item->type == ITEM_TEXT)) {
-      zitem* next = item->next;
-      item->next = nullptr;
-      zitem* copy = icopyitemlist_impl(item, nullptr);
-      item->next = next;
+      zitem* copy = icopyitem_impl(item);
       zitem* pieces = nullptr;
       clipexportitem(copy, run.window, run.transform, &pieces);
       for (zitem* p = pieces; p != nullptr; p = p->next) visit(p);
@@ -251,10 +248,7 @@ void walkitems(const zexportrun& run, Visit visit, bool clip = true, Include oni
   };
   auto keep = [&](zitem* item) {
     if (holdback && heldbackrule(item)) {
-      zitem* next = item->next;
-      item->next = nullptr;
-      zitem* copy = icopyitemlist_impl(item, nullptr);
-      item->next = next;
+      zitem* copy = icopyitem_impl(item);
       appenditemtail(copy, &later, &latertail);
       return;
     }
