@@ -185,6 +185,31 @@ TEST(LoopOffsetWalk, StretchesAndLoopsCombine) {
   idelitemlist_impl(&bend);
 }
 
+TEST(LoopOffsetWalk, ArcThatCollapsesLeavesASharpCorner) {
+  // A square whose corner at (10, 10) is rounded with radius 0.5, shrunk by
+  // 0.6: the corner arc has no offset, the stretch before it is closed and
+  // the loop goes on from the side after it; the sides meet in a sharp
+  // corner.
+  zitem* loop = polygon({{0, 0}, {10, 0}, {10, 9.5f}}, false);
+  iappitemlist_impl(arcitem(9.5f, 9.5f, 0.5f, 0, 1.5707963f), &loop);
+  iappitemlist_impl(polygon({{9.5f, 10}, {0, 10}, {0, 0}}, false), &loop);
+  zitem* out = nullptr;
+  offsetloops(0, 0, -0.6f, loop, &out);
+  ASSERT_NE(out, nullptr);
+  expectclosedfinite(out);
+  EXPECT_NEAR(calcchainarea(out), 8.8f * 8.8f, 0.02);
+  float xmax = -1e9f, ymax = -1e9f;
+  for (const zitem* i = out; i != nullptr; i = i->next) {
+    EXPECT_LT(asline(i)->geom.radius, 0) << "no arc";
+    xmax = std::max({xmax, asline(i)->geom.startx, asline(i)->geom.endx});
+    ymax = std::max({ymax, asline(i)->geom.starty, asline(i)->geom.endy});
+  }
+  EXPECT_NEAR(xmax, 9.4f, 1e-3);
+  EXPECT_NEAR(ymax, 9.4f, 1e-3);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&loop);
+}
+
 // A 1000 x 10 rectangle with its long sides in n pieces each.
 zitem* longrectangle(int n) {
   zitem* head = nullptr;
