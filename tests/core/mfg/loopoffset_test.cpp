@@ -185,6 +185,47 @@ TEST(LoopOffsetWalk, StretchesAndLoopsCombine) {
   idelitemlist_impl(&bend);
 }
 
+TEST(LoopOffsetWalk, CornerArcsTakeTheLongerSmoothNeighboursType) {
+  // Sides of rule types 1 and 2 by turns, grown with round corners: each
+  // corner arc runs on smoothly into both sides and takes the kind of the
+  // earlier one when it is strictly longer, else of the later one.
+  struct Case {
+    const char* what;
+    float w, h;
+    int16_t atcorner[4];  // the corners after the bottom, right, top, left side
+  };
+  const Case cases[] = {
+      {"wide rectangle", 10, 5, {1, 1, 1, 1}},
+      {"square", 10, 10, {2, 1, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zitem* loop = polygon({{0, 0}, {c.w, 0}, {c.w, c.h}, {0, c.h}});
+    int16_t k = 0;
+    for (zitem* i = loop; i != nullptr; i = i->next, ++k) asline(i)->typecode = k % 2 == 0 ? 1 : 2;
+    zitem* out = nullptr;
+    offsetloops(0, 0, 1, loop, &out);
+    ASSERT_NE(out, nullptr);
+    const zcoord_tag centres[4] = {{c.w, 0}, {c.w, c.h}, {0, c.h}, {0, 0}};
+    int arcs = 0, found = 0;
+    for (const zitem* i = out; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius < 0) continue;
+      ++arcs;
+      for (int n = 0; n < 4; ++n) {
+        if (std::fabs(g.centrex - centres[n].x) < 1e-3f && std::fabs(g.centrey - centres[n].y) < 1e-3f) {
+          EXPECT_EQ(asline(i)->typecode, c.atcorner[n]) << "corner " << n;
+          ++found;
+        }
+      }
+    }
+    EXPECT_EQ(found, 4);
+    EXPECT_EQ(arcs, 4);
+    idelitemlist_impl(&out);
+    idelitemlist_impl(&loop);
+  }
+}
+
 TEST(LoopOffsetWalk, ArcThatCollapsesLeavesASharpCorner) {
   // A square whose corner at (10, 10) is rounded with radius 0.5, shrunk by
   // 0.6: the corner arc has no offset, the stretch before it is closed and
