@@ -185,6 +185,72 @@ TEST(LoopOffsetWalk, StretchesAndLoopsCombine) {
   idelitemlist_impl(&bend);
 }
 
+TEST(LoopOffsetWalk, CornerArcsTakeTheLongerSmoothNeighboursType) {
+  // Sides of rule types 1 and 2 by turns, grown with round corners: each
+  // corner arc runs on smoothly into both sides and takes the kind of the
+  // earlier one when it is strictly longer, else of the later one.
+  struct Case {
+    const char* what;
+    float w, h;
+    int16_t atcorner[4];  // the corners after the bottom, right, top, left side
+  };
+  const Case cases[] = {
+      {"wide rectangle", 10, 5, {1, 1, 1, 1}},
+      {"square", 10, 10, {2, 1, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zitem* loop = polygon({{0, 0}, {c.w, 0}, {c.w, c.h}, {0, c.h}});
+    int16_t k = 0;
+    for (zitem* i = loop; i != nullptr; i = i->next, ++k) asline(i)->typecode = k % 2 == 0 ? 1 : 2;
+    zitem* out = nullptr;
+    offsetloops(0, 0, 1, loop, &out);
+    ASSERT_NE(out, nullptr);
+    const zcoord_tag centres[4] = {{c.w, 0}, {c.w, c.h}, {0, c.h}, {0, 0}};
+    int arcs = 0, found = 0;
+    for (const zitem* i = out; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius < 0) continue;
+      ++arcs;
+      for (int n = 0; n < 4; ++n) {
+        if (std::fabs(g.centrex - centres[n].x) < 1e-3f && std::fabs(g.centrey - centres[n].y) < 1e-3f) {
+          EXPECT_EQ(asline(i)->typecode, c.atcorner[n]) << "corner " << n;
+          ++found;
+        }
+      }
+    }
+    EXPECT_EQ(found, 4);
+    EXPECT_EQ(arcs, 4);
+    idelitemlist_impl(&out);
+    idelitemlist_impl(&loop);
+  }
+}
+
+TEST(LoopOffsetWalk, ArcThatCollapsesLeavesASharpCorner) {
+  // A square whose corner at (10, 10) is rounded with radius 0.5, shrunk by
+  // 0.6: the corner arc has no offset, the stretch before it is closed and
+  // the loop goes on from the side after it; the sides meet in a sharp
+  // corner.
+  zitem* loop = polygon({{0, 0}, {10, 0}, {10, 9.5f}}, false);
+  iappitemlist_impl(arcitem(9.5f, 9.5f, 0.5f, 0, 1.5707963f), &loop);
+  iappitemlist_impl(polygon({{9.5f, 10}, {0, 10}, {0, 0}}, false), &loop);
+  zitem* out = nullptr;
+  offsetloops(0, 0, -0.6f, loop, &out);
+  ASSERT_NE(out, nullptr);
+  expectclosedfinite(out);
+  EXPECT_NEAR(calcchainarea(out), 8.8f * 8.8f, 0.02);
+  float xmax = -1e9f, ymax = -1e9f;
+  for (const zitem* i = out; i != nullptr; i = i->next) {
+    EXPECT_LT(asline(i)->geom.radius, 0) << "no arc";
+    xmax = std::max({xmax, asline(i)->geom.startx, asline(i)->geom.endx});
+    ymax = std::max({ymax, asline(i)->geom.starty, asline(i)->geom.endy});
+  }
+  EXPECT_NEAR(xmax, 9.4f, 1e-3);
+  EXPECT_NEAR(ymax, 9.4f, 1e-3);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&loop);
+}
+
 // A 1000 x 10 rectangle with its long sides in n pieces each.
 zitem* longrectangle(int n) {
   zitem* head = nullptr;

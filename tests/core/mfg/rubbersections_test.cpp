@@ -135,6 +135,39 @@ TEST_F(RubberSections, NumbersRunOnAcrossTypesLargestFirstAndKeepGroups) {
   EXPECT_FLOAT_EQ(records[0].dx, 3.0f);  // type 1 largest first too
 }
 
+TEST_F(RubberSections, CoverPiecesAreListedUnderTheCoverTypeOnly) {
+  zitemtree* rubber = section("RUBBER", 100, doc.rootsection);
+  zitemtree* rt1 = section("RT1", 100, rubber);
+  piece(rt1, "R1", 10, box(2, 2));
+  zitemtree* rcover = section("RCOVER", 300, doc.rootsection);
+  zitemtree* cover = section("COVER", 100, rcover);
+  piece(cover, "R1", 10, box(6, 3), 20, 0);
+  piece(cover, "R2", 20, box(6, 3), 40, 0);
+  setvar("RUBT.R1.PROFIL", 1);
+  definevarbyname(&doc, "RUBT.R2.");
+  ASSERT_NE(definevarbyname(&doc, "RUBT.R2.PROFIL"), 0);
+  // No type has the cover's profile: the cover is no element.
+  ASSERT_EQ(setrealvarbyname(&doc, "RUBT.R2.PROFIL", 2), 1);
+  clearmsg();
+  EXPECT_EQ(rubbercovertype(&doc), -1);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(elements(), 1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].rtindex, 0);
+  // The second type is the cover's: its two like pieces are one element
+  // numbered after the rubber's.
+  ASSERT_EQ(setrealvarbyname(&doc, "RUBT.R2.PROFIL", 3), 1);
+  EXPECT_EQ(rubbercovertype(&doc), 1);
+  EXPECT_EQ(elements(), 2);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].rtindex, 1);
+  EXPECT_EQ(records[1].count, 2);
+  zitemtree* coversec = sec(":RCOVER:COVER");
+  ASSERT_NE(coversec, nullptr);
+  EXPECT_EQ(name(at(coversec, 10)), "R1N2");
+  EXPECT_EQ(name(at(coversec, 20)), "R2N2");
+}
+
 TEST_F(RubberSections, StaleNamesAreRenumberedAndMissingSectionsGiveNothing) {
   EXPECT_EQ(elements(), 0);  // no "RUBBER"
   EXPECT_EQ(getrubbertypesection(&doc, 0), nullptr);

@@ -100,6 +100,22 @@ TEST_F(WasteRegions, TwoOneUpsSideBySide) {
   freepathlist(&list);
 }
 
+TEST_F(WasteRegions, StripLineBesideTheKeyholeRayIsTheCut) {
+  // The ray from the one-up's right side runs 0.05 below a strip line from
+  // that side to the sheet border: the strip line is the keyhole, walked
+  // both ways, and no auxiliary cut is left in the boundary.
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 40, 20);
+  strip(50, 25.05f, 100, 25.05f);
+  zpathlist* list = regions(&doc);
+  ASSERT_EQ(count(list), 2);
+  expectsound(list);
+  EXPECT_NEAR(area(list), 5000 - 100, 0.1);
+  EXPECT_TRUE(itemsofrule(list, 99).empty());
+  EXPECT_EQ(itemsofrule(list, 93).size(), 2u);
+  freepathlist(&list);
+}
+
 TEST_F(WasteRegions, HolesSplitAlongStripLinesInTheChopModes) {
   sheet(0, 0, 100, 50);
   oneup("BOX", 40, 20);
