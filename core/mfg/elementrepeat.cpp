@@ -345,10 +345,13 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
   // Sources: the one-ups the element belongs to.
   std::vector<int> sources;
   bool framesource = false;
+  // A loose item of the layout that the element belongs to is on no other
+  // one-up: an element tied to it has nowhere to be repeated.
+  bool loosesource = false;
   for (size_t k = 0; k < table.size(); ++k) {
     if (static_cast<int>(k) == frameindex) continue;
     const zentry& e = table[k];
-    if (e.design == nullptr || !overlaps(e.extent, box)) continue;
+    if (!overlaps(e.extent, box)) continue;
     bool src = touches(elines, e.lines, tolerance);
     if (!src) src = insidealong(e.lines, box, true) && insidealong(e.lines, box, false);
     if (!src) continue;
@@ -356,7 +359,12 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
       idelitemlist_impl(&element);
       return nullptr;
     }
+    if (e.design == nullptr) loosesource = true;
     sources.push_back(static_cast<int>(k));
+  }
+  if (loosesource) {
+    idelitemlist_impl(&element);
+    return nullptr;
   }
   if (frameindex >= 0 && touches(elines, table[static_cast<size_t>(frameindex)].lines, tolerance)) framesource = true;
   // The strip check: the stripping rules around the element must be found

@@ -34,7 +34,7 @@ void addtoelement(zrepeatstage* r, const zitem* item) {
   r->tail = c;
 }
 
-void repeatgroup(zoutstage* st, zrepeatstage* r) {
+void repeatstagegroup(zoutstage* st, zrepeatstage* r) {
   const bool strip = haskey(KEY_RULE);
   int mode = 0;
   if (haskey(KEY_LOOP)) {
@@ -68,7 +68,7 @@ void repeatgroup(zoutstage* st, zrepeatstage* r) {
 
 }  // namespace
 
-void setupcongfilter(zdoc_tag* doc, zoutstage* st) {
+void repeatstagestart(zdoc_tag* doc, zoutstage* st) {
   freecongfilter(st);
   if (doc == nullptr || (doc->loaded & 0xff) == 0) {
     setmsg("UWSCUR");
@@ -89,7 +89,7 @@ void setupcongfilter(zdoc_tag* doc, zoutstage* st) {
   }
 }
 
-void runcongfilter(zoutstage* st, const zitem* item) {
+void repeatstageitem(zoutstage* st, const zitem* item) {
   auto* r = static_cast<zrepeatstage*>(st->data);
   if (r == nullptr || item == nullptr) return;
   if (item->type == ITEM_SECTION) {
@@ -104,7 +104,7 @@ void runcongfilter(zoutstage* st, const zitem* item) {
   }
   if (item->type == ITEM_SECEND) {
     if (--r->request.depth <= 0) {
-      repeatgroup(st, r);
+      repeatstagegroup(st, r);
       r->request.depth = 0;
       zitem* c = icopyitem_impl(item);
       c->next = nullptr;

@@ -200,6 +200,7 @@ void initrubbercontext(zdoc_tag* doc, const zrubbercoverrequest* request, int pr
   readoneups(doc, layer, c);
   c->wasteregions = getwasteregions(doc, 4, 0);
   if (wasok) clearmsg();
+  if (prune != 0) prunestriprules(doc, c);
   if (request != nullptr) {
     c->covermode = request->state;
     c->coverflag = request->alone;
@@ -222,7 +223,6 @@ void initrubbercontext(zdoc_tag* doc, const zrubbercoverrequest* request, int pr
     widen(&c->workextent, c->layoutextent);
   }
   if (wasok) clearmsg();
-  if (prune != 0) prunestriprules(doc, c);
 }
 
 namespace {

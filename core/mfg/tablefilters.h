@@ -39,8 +39,8 @@ void runtackfilter(zoutstage* stage, const zitem* item);
 // CONG: each output group repeated over the congruent one-ups of ":L1",
 // framed by the process variables "&X1E", "&Y1E", "&X2E", "&Y2E" when all
 // four exist; "UWSCUR" without a loaded document.
-void setupcongfilter(zdoc_tag* doc, zoutstage* stage);
-void runcongfilter(zoutstage* stage, const zitem* item);
+void repeatstagestart(zdoc_tag* doc, zoutstage* stage);
+void repeatstageitem(zoutstage* stage, const zitem* item);
 void freecongfilter(zoutstage* stage);
 
 // INSIDE, OUTSIDE, INLOOP, OUTLOOP, ADDLOOP (modes 1 to 5).

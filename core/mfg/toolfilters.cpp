@@ -107,7 +107,7 @@ void setuptoolfilter(zdoc_tag* doc, zoutstage* st) {
       setuptackfilter(doc, st);
       return;
     case TOOL_CONG:
-      setupcongfilter(doc, st);
+      repeatstagestart(doc, st);
       return;
     case TOOL_RESEQ:
       st->data = reseqopen();
@@ -152,7 +152,7 @@ void runtoolfilter(zsearch* search, zview_tag* view, zoutstage* st, const zitem*
       runtackfilter(st, input);
       return;
     case TOOL_CONG:
-      runcongfilter(st, input);
+      repeatstageitem(st, input);
       return;
     case TOOL_RESEQ: {
       auto* ch = static_cast<zreseqchannel*>(st->data);

@@ -96,7 +96,7 @@ CRubberSettings ReadRubberSettings(zdoc_tag* doc) {
   const CRubberBoltHolesDef bolts;
   const CRubberCoverDef cover;
   // The separators as the document keeps them; the rest as the factory set.
-  readrubberlayparams(doc, &s.params, nullptr, nullptr, nullptr, nullptr);
+  readrubberparams(doc, &s.params, nullptr, nullptr, nullptr, nullptr);
   zRubberParams& p = s.params;
   p.roundSplitFlag = general.GetBool("AddBlend") ? 1 : 0;
   p.splitCornerRadius = general.GetFloat("BlendRadius");
@@ -164,7 +164,7 @@ CRubberSettings ReadRubberSettings(zdoc_tag* doc) {
 
   zRubberTypeSelect* sels = nullptr;
   int n = 0;
-  if (doc != nullptr) readrubberlayparams(doc, nullptr, &sels, &n, nullptr, nullptr);
+  if (doc != nullptr) readrubberparams(doc, nullptr, &sels, &n, nullptr, nullptr);
   for (int k = 0; k < n; ++k) {
     zRubberTypeSelect e = sels[k];
     using rubbervars::name;

@@ -203,7 +203,7 @@ void delRubberSplitData(zrubbersplitdata* data);
 // fields; one selection per "RUBP.NSELS" with its depth, width and slot
 // flag; one type per "RUBT.NTYPES" with only its profile code. An array is
 // none when its count is 0; the caller frees both with std::free.
-void readrubberlayparams(zdoc_tag* doc, zRubberParams* params, zRubberTypeSelect** selections, int* selectioncount,
+void readrubberparams(zdoc_tag* doc, zRubberParams* params, zRubberTypeSelect** selections, int* selectioncount,
                          zRubberType** types, int* typecount);
 
 // ---------------------------------------------------------------- section tree and names

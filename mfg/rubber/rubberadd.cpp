@@ -102,7 +102,7 @@ void separatepieces(zdoc_tag* doc, zitemtree* section, zitemtree* pieces) {
   zRubberTypeSelect* sels = nullptr;
   zRubberType* types = nullptr;
   int ns = 0, nt = 0;
-  readrubberlayparams(doc, &params, &sels, &ns, &types, &nt);
+  readrubberparams(doc, &params, &sels, &ns, &types, &nt);
   params.useSep = 1;
   const int index = getRubberTypeNumber(section) - 1;
   std::vector<int> children;

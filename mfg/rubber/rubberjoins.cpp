@@ -347,7 +347,7 @@ void retypepiece(zdoc_tag* doc, int from, int to, zitem** items) {
     zRubberTypeSelect* sels = nullptr;
     zRubberType* profiles = nullptr;
     int ns = 0, nt = 0;
-    readrubberlayparams(doc, &params, &sels, &ns, &profiles, &nt);
+    readrubberparams(doc, &params, &sels, &ns, &profiles, &nt);
     retyperubberelmt(doc, &params, sels, ns, types, count, from, &types[to - 1], items);
     std::free(sels);
     std::free(profiles);
@@ -903,7 +903,7 @@ void addseparators(zdoc_tag* doc, zitemgroup* groups) {
   zRubberTypeSelect* sels = nullptr;
   zRubberType* types = nullptr;
   int ns = 0, nt = 0;
-  readrubberlayparams(doc, &params, &sels, &ns, &types, &nt);
+  readrubberparams(doc, &params, &sels, &ns, &types, &nt);
   // One type at a time: the selection of a run's first group serves it.
   std::vector<zitemgroup*> all;
   for (zitemgroup* g = groups; g != nullptr; g = g->next) all.push_back(g);

@@ -71,7 +71,7 @@ void replaceseparators(zdoc_tag* doc, int typeindex, zitem** chain) {
   zRubberTypeSelect* sels = nullptr;
   zRubberType* types = nullptr;
   int ns = 0, nt = 0;
-  readrubberlayparams(doc, &params, &sels, &ns, &types, &nt);
+  readrubberparams(doc, &params, &sels, &ns, &types, &nt);
   replacechainseparators(doc, &params, sels, ns, types, nt, typeindex, chain);
   std::free(sels);
   std::free(types);

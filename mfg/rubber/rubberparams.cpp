@@ -27,7 +27,7 @@ uint32_t onflag(float v) { return v > 0 ? 1u : 0u; }
 int32_t whole(float v) { return std::fabs(v) < 2.0e9f ? static_cast<int32_t>(v) : 0; }
 }  // namespace
 
-void readrubberlayparams(zdoc_tag* doc, zRubberParams* params, zRubberTypeSelect** selections, int* selectioncount,
+void readrubberparams(zdoc_tag* doc, zRubberParams* params, zRubberTypeSelect** selections, int* selectioncount,
                          zRubberType** types, int* typecount) {
   using rubbervars::name;
   using rubbervars::real;

@@ -214,7 +214,7 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
         zRubberTypeSelect* sels = nullptr;
         zRubberType* profiles = nullptr;
         int ns = 0, nt = 0;
-        if (reshape != 0) readrubberlayparams(doc, &params, &sels, &ns, &profiles, &nt);
+        if (reshape != 0) readrubberparams(doc, &params, &sels, &ns, &profiles, &nt);
         zselitemref* ref = sel;
         for (moving& m : kept) {
           target = rubbertree::child(rubber, rt);

@@ -14,7 +14,7 @@ struct zRubberTypeSelect;
 
 // The element's items (in/out) of the old type number (1-based) replaced by
 // the outline reshaped for the new type; the separator parameters and
-// selections as readrubberlayparams gives them, the stored types with their
+// selections as readrubberparams gives them, the stored types with their
 // profiles. An outline no die rule runs beside keeps its shape.
 void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* sels, int selcount,
                       const zRubberType* types, int typecount, int oldtype, const zRubberType* newtype,

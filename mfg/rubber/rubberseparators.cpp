@@ -113,7 +113,7 @@ struct zthickrule {
   float thick;
 };
 
-std::vector<zthickrule> thickrules(zdoc_tag* doc, bool withclass6) {
+std::vector<zthickrule> collectthickrules(zdoc_tag* doc, bool withclass6) {
   std::vector<zthickrule> out;
   zitem* rules = collectdierules(doc);
   for (zitem* it = rules; it != nullptr; it = it->next) {
@@ -153,7 +153,7 @@ const zthickrule* nearestrule(const std::vector<zthickrule>& rules, zcoord_tag p
 
 // Depth cut back to the steel when a rule runs parallel within reach of the
 // separator: the rubber must not be cut into the rule's space.
-float depthtorule(const zitem* item, const std::vector<zthickrule>& rules, float position, float depth) {
+float separatordepthtorule(const zitem* item, const std::vector<zthickrule>& rules, float position, float depth) {
   if (rules.empty()) return depth;
   const zcoord_tag p = pointalong(item, position);
   float q = 0, rp = 0;
@@ -426,7 +426,7 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
         }
       }
       if (target_item == nullptr) continue;
-      addseparator(target_item, style, plan.w, depthtorule(target_item, rules, where, depth), where);
+      addseparator(target_item, style, plan.w, separatordepthtorule(target_item, rules, where, depth), where);
     }
     idelitemlist_impl(&edge);
   }
@@ -698,7 +698,7 @@ void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zit
                            const zRubberTypeSelect* selections, int selectioncount, const zRubberType* types,
                            int typecount, bool withclass6, int mode, zitemgroup* groups) {
   if (params == nullptr) return;
-  std::vector<zthickrule> rules = thickrules(doc, withclass6);
+  std::vector<zthickrule> rules = collectthickrules(doc, withclass6);
   std::vector<zitem*> openouts;
   if (mode == 1)
     for (zitemgroup* g = groups; g != nullptr; g = g->next) openouts.push_back(extractdoublesplits(&g->items));

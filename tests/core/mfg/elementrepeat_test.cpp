@@ -85,6 +85,17 @@ TEST_F(Repeat, TwoSourcesOnOneTargetGiveOneCopy) {
   EXPECT_FLOAT_EQ(got[0].first, 20);
 }
 
+TEST_F(Repeat, AnElementOnALooseItemOfTheLayoutIsNotRepeated) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  ASSERT_EQ(copies(line(0, 8, 5, 12, 5), 3).size(), 1u);
+  // A loose rule on the layer that the element also touches.
+  additemnode(&doc, line(500, 12, -5, 12, 15), l1, nullptr);
+  EXPECT_TRUE(copies(line(0, 8, 5, 12, 5), 3).empty());
+  // One the element stays clear of changes nothing.
+  EXPECT_EQ(copies(line(0, 8, 2, 11, 2), 3).size(), 1u);
+}
+
 TEST_F(Repeat, ACopyRunningIntoAnotherOneUpIsNotPlaced) {
   oneup("BOX", 0, 0);
   oneup("BOX", 30, 0);

@@ -28,7 +28,7 @@ TEST_F(RubberParamsRead, SeparatorFieldsSelectionsAndProfiles) {
   zRubberTypeSelect* sels = nullptr;
   zRubberType* types = nullptr;
   int nsels = -1, ntypes = -1;
-  readrubberlayparams(&doc, &p, &sels, &nsels, &types, &ntypes);
+  readrubberparams(&doc, &p, &sels, &nsels, &types, &ntypes);
   EXPECT_EQ(p.mode, 0);
   EXPECT_EQ(p.splitSpacing, 0);
   EXPECT_EQ(p.useSep, 1u);
@@ -63,7 +63,7 @@ TEST_F(RubberParamsRead, MissingOrDamagedCountsGiveNoArrays) {
     zRubberTypeSelect* sels = reinterpret_cast<zRubberTypeSelect*>(&p);
     zRubberType* types = reinterpret_cast<zRubberType*>(&p);
     int nsels = -1, ntypes = -1;
-    readrubberlayparams(&doc, &p, &sels, &nsels, &types, &ntypes);
+    readrubberparams(&doc, &p, &sels, &nsels, &types, &ntypes);
     EXPECT_EQ(sels, nullptr) << bad;
     EXPECT_EQ(types, nullptr) << bad;
     EXPECT_EQ(nsels, 0);

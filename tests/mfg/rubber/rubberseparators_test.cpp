@@ -62,7 +62,7 @@ class RubberSeparators : public RubberTest {
     zRubberTypeSelect* sels = nullptr;
     zRubberType* types = nullptr;
     int ns = 0, nt = 0;
-    readrubberlayparams(&doc, &params, &sels, &ns, &types, &nt);
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
     placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, mode, groups);
     std::free(sels);
     std::free(types);
@@ -346,7 +346,7 @@ TEST_F(RubberSeparators, PlacementCutsCornerOpenOutsWhenAskedInModeZero) {
     zRubberTypeSelect* sels = nullptr;
     zRubberType* types = nullptr;
     int ns = 0, nt = 0;
-    readrubberlayparams(&doc, &params, &sels, &ns, &types, &nt);
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
     EXPECT_EQ(params.cornerOpenOuts, 0u);  // the variables never switch them on
     params.cornerOpenOuts = static_cast<uint32_t>(on);
     placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, 0, groups);
@@ -389,7 +389,7 @@ TEST_F(RubberSeparators, RandomBadOutlinesNeverBreakThePlacement) {
     zRubberTypeSelect* sels = nullptr;
     zRubberType* types = nullptr;
     int ns = 0, nt = 0;
-    readrubberlayparams(&doc, &params, &sels, &ns, &types, &nt);
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
     params.cornerOpenOuts = 1;
     params.cornerOpenOutGap = 0.5f;
     placerubberseparators(&doc, &params, nullptr, sels, ns, types, nt, false, round % 2, groups);
@@ -435,7 +435,7 @@ TEST_F(RubberSeparators, ChainOfAnEditedPieceLosesItsOldSeparators) {
     zRubberTypeSelect* sels = nullptr;
     zRubberType* types = nullptr;
     int ns = 0, nt = 0;
-    readrubberlayparams(&doc, &params, &sels, &ns, &types, &nt);
+    readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
     replacechainseparators(&doc, &params, sels, ns, types, nt, 0, &chain);
     std::free(sels);
     std::free(types);
