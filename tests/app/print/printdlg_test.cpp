@@ -1690,3 +1690,67 @@ TEST_F(PrintDialog, TheViewModeDropListsHideTheListsBelowAndSetTheirFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view's own restriction comes back as the dialog's filter: the dialog
+// opens with the bridge-count filter the view draws by set and the others
+// clear, so that OK on an unchanged dialog keeps it.
+TEST_F(PrintDialog, TheViewModeDialogOpensOnTheViewsRestrictions) {
+  auto filtertext = [&] {
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    clearmsg();
+    return std::string(text);
+  };
+  bool checked[3] = {true, true, false};
+  std::string shown;
+  int round = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    if (round++ == 0) {
+      CPlotSelList* counts = m.DropList(1692);
+      for (int c : {2, 4, 6, 8}) counts->SetItemData(counts->AddString(std::to_string(c)), c);
+      d.checkdlgbutton(1683, 1);
+      counts->SetEditText("4");
+      d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+      return d.ended() ? d.result() : qb::kAnswerCancel;
+    }
+    for (int k = 0; k < 3; ++k) checked[k] = d.isdlgbuttonchecked(1681 + static_cast<uint32_t>(k)) != 0;
+    shown = m.DropList(1690)->EditBox().text();
+    return qb::kAnswerCancel;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  const std::string first = filtertext();
+  ASSERT_NE(first.find("BRINUM 4"), std::string::npos) << first;
+  CPlotSelectDlg again(&view_);
+  again.domodal(nullptr);
+  EXPECT_FALSE(checked[0]);
+  EXPECT_FALSE(checked[1]);
+  EXPECT_TRUE(checked[2]) << "the view's bridge restriction sets its filter";
+  EXPECT_EQ(shown, qb::res::string(23430)) << "nothing restricted, nothing chosen";
+}
+
+TEST(ViewMode, TheViewsRestrictionReadsAsARangeList) {
+  struct {
+    const char *filter, *word;
+    bool found;
+    const char* ranges;
+  } cases[] = {
+      {"STRAIGHT LINTYPE 2 4..6 GRAPH", "LINTYPE", true, "2,4..6"},
+      {"lintype ..3 BRINUM 5..", "BRINUM", true, "5.."},
+      {"STRAIGHT POINTAGES 255.000", "POINTAGES", true, "255.000"},
+      {"STRAIGHT GRAPH", "BRINUM", false, ""},
+      {"", "LINTYPE", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string ranges = "stale";
+    EXPECT_EQ(qb::print::attrfilterrange(c.filter, c.word, &ranges), c.found) << c.filter;
+    EXPECT_EQ(ranges, c.ranges) << c.filter;
+  }
+}
+
+}  // namespace
