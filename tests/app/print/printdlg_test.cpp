@@ -1754,3 +1754,52 @@ TEST(ViewMode, TheViewsRestrictionReadsAsARangeList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The core keeps print item names in code page 936: the list and the name
+// show them as they read, and a rename stores them back in that code page,
+// thirty characters at most and never a character cut in two.
+TEST_F(PrintDialog, ThePrintItemsEditorShowsAndStoresNamesInTheCoresCodePage) {
+  zprintitem* first = inewpritem();
+  const std::string gbk = qb::fromutf8("印刷单元");
+  std::memcpy(first->name, gbk.data(), gbk.size());
+  first->id = 1;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 1);
+  std::string listed, edited;
+  std::string wide;
+  for (int k = 0; k < 30; ++k) wide += "字";
+  int round = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    if (round++ == 0) {
+      listed = p.ItemText(0);
+      edited = d.getdlgitemtext(2395);
+      p.Rename("新名称");
+    } else {
+      p.Rename(wide);
+    }
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  auto stored = [&] {
+    zprintitem* back = nullptr;
+    igetprintitems(design_, &back);
+    std::string name = back != nullptr ? std::string(back->name, strnlen(back->name, sizeof back->name)) : "";
+    idelpritem(&back);
+    return name;
+  };
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_EQ(listed, "印刷单元");
+  EXPECT_EQ(edited, "印刷单元");
+  EXPECT_EQ(stored(), qb::fromutf8("新名称"));
+  view_.oncmdmsg(2410, 0, nullptr);
+  const std::string cut = stored();
+  EXPECT_EQ(cut.size() % 2, 0u) << "whole characters only";
+  EXPECT_LT(cut.size(), sizeof zprintitem{}.name);
+  EXPECT_EQ(qb::toutf8(cut).substr(0, 3), "字");
+}
+
+}  // namespace
