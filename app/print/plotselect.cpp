@@ -259,12 +259,17 @@ bool CPlotSelectDlg::oninitdialog() {
   }
   if (!CreateDropLists()) return false;
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
+    // Each entry carries its style's place in the work's list; the names
+    // are the core's code page 936 bytes.
     const zplotstyle* current = doc != nullptr ? igetplotstyle(doc, view_->GetZView()) : nullptr;
+    uintptr_t place = 0;
     for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next) {
+      ++place;
       std::string name(s->name, strnlen(s->name, sizeof s->name));
       while (!name.empty() && name.back() == ' ') name.pop_back();
       if (name.empty()) continue;
-      const int k = styles->addstring(name);
+      const int k = styles->addstring(qb::toutf8(name));
+      styles->setitemdata(k, place);
       if (s == current) styles->setcursel(k);
     }
   }
@@ -536,7 +541,14 @@ bool CPlotSelectDlg::ApplyToView() {
   const std::string filtertext = qb::print::withattrfilters(text, ranges[0], ranges[1], ranges[2]);
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
     const int k = styles->getcursel();
-    if (k >= 0) isetplotstylebyname(doc, view_->GetZView(), styles->getlbtext(k).c_str());
+    if (k >= 0) {
+      const uintptr_t place = styles->getitemdata(k);
+      const zplotstyle* chosen = igetallpenmaps();
+      for (uintptr_t i = 1; i < place && chosen != nullptr; ++i) chosen = chosen->next;
+      const std::string name = chosen != nullptr ? std::string(chosen->name, strnlen(chosen->name, sizeof chosen->name))
+                                                 : qb::fromutf8(styles->getlbtext(k));
+      isetplotstylebyname(doc, view_->GetZView(), name.c_str());
+    }
   }
   uint8_t options[14];
   for (int k = 0; k < 14; ++k) options[k] = flags_[kOptions[k]] ? 1 : 0;

@@ -1803,3 +1803,48 @@ TEST_F(PrintDialog, ThePrintItemsEditorShowsAndStoresNamesInTheCoresCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view mode list shows the pen maps' names as they read and applies the
+// chosen one by its own bytes: a map named in Chinese is found again.
+TEST_F(PrintDialog, TheViewModeListShowsAndAppliesPenMapsNamedInChinese) {
+  zplotstyle* pens = nullptr;
+  zplotstyle* wide = nullptr;
+  newstyle(&pens);
+  newstyle(&wide);
+  std::strcpy(pens->name, "Pens");
+  const std::string gbk = qb::fromutf8("宽线");
+  std::memcpy(wide->name, gbk.data(), gbk.size());
+  pens->next = wide;
+  zplotstyle* const saved = gwork->plotstylelist;
+  gwork->plotstylelist = pens;
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "Pens");
+  std::vector<std::string> listed;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687));
+    for (int k = 0; k < styles->getcount(); ++k) listed.push_back(styles->getlbtext(k));
+    const int at = styles->findstringexact(-1, "宽线");
+    if (at >= 0) styles->setcursel(at);
+    d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  const zplotstyle* now = igetplotstyle(view_.GetZDoc(), view_.GetZView());
+  clearmsg();
+  EXPECT_EQ(listed, (std::vector<std::string>{"Pens", "宽线"}));
+  EXPECT_EQ(now, wide) << "the chosen map draws, not the first";
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
+  view_.GetZView()->plot.options.style = nullptr;
+  view_.GetZView()->viewoptions.plotstyle = nullptr;
+  gwork->plotstylelist = saved;
+  wide->next = nullptr;
+  freestyle(&wide);
+  pens->next = nullptr;
+  freestyle(&pens);
+}
+
+}  // namespace
