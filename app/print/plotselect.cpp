@@ -178,6 +178,28 @@ std::string withattrfilters(const std::string& filter, const std::string& linety
   return out;
 }
 
+bool attrfilterrange(const std::string& filter, const char* word, std::string* ranges) {
+  ranges->clear();
+  bool found = false, inside = false;
+  size_t at = 0;
+  while (at < filter.size()) {
+    const size_t start = filter.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    size_t end = filter.find(' ', start);
+    if (end == std::string::npos) end = filter.size();
+    const std::string w = filter.substr(start, end - start);
+    at = end;
+    if (inside && std::strchr("0123456789+-.", w[0]) != nullptr) {
+      if (!ranges->empty()) *ranges += ',';
+      *ranges += w;
+      continue;
+    }
+    inside = strcasecmp(w.c_str(), word) == 0;
+    found = found || inside;
+  }
+  return found;
+}
+
 }  // namespace qb::print
 
 CPlotSelectDlg::CPlotSelectDlg(CKMView* view) : qb::desk::Dialog(kTemplate), view_(view) {}
@@ -237,12 +259,17 @@ bool CPlotSelectDlg::oninitdialog() {
   }
   if (!CreateDropLists()) return false;
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
+    // Each entry carries its style's place in the work's list; the names
+    // are the core's code page 936 bytes.
     const zplotstyle* current = doc != nullptr ? igetplotstyle(doc, view_->GetZView()) : nullptr;
+    uintptr_t place = 0;
     for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next) {
+      ++place;
       std::string name(s->name, strnlen(s->name, sizeof s->name));
       while (!name.empty() && name.back() == ' ') name.pop_back();
       if (name.empty()) continue;
-      const int k = styles->addstring(name);
+      const int k = styles->addstring(qb::toutf8(name));
+      styles->setitemdata(k, place);
       if (s == current) styles->setcursel(k);
     }
   }
@@ -390,17 +417,37 @@ void CPlotSelectDlg::LoadFromView() {
   flags_[kAnnotation] = flags_[kText] || flags_[kDimensions] || flags_[kArrows];
   flags_[kImageMaster] = flags_[kFillStroke] || flags_[kImages];
   const std::string all(qb::res::string(23430));
-  // Nothing is chosen when the dialog opens: every value is drawn.
+  // The values the view's filter restricts are chosen and their filter set,
+  // so that applying again keeps what the view draws.
+  char filtertext[kFilterTextSize] = {};
+  itextseldata(doc, view_->GetZView(), nullptr, filtertext);
+  clearmsg();
+  static const char* const kWords[3] = {"LINTYPE", "POINTAGES", "BRINUM"};
+  const uint32_t filters[3] = {kLineTypeFilter, kPointFilter, kBridgeFilter};
   auto fill = [&](int list, int count, auto entry) {
+    std::string restriction;
+    flags_[filters[list]] = qb::print::attrfilterrange(filtertext, kWords[list], &restriction);
     CPlotSelList* l = lists_[list].get();
     if (l == nullptr) return;
     l->List().resetcontent();
+    std::vector<int16_t> values;
+    std::vector<std::string> texts;
     for (int k = 0; k < count; ++k) {
       const auto [text, data] = entry(k);
       l->SetItemData(l->AddString(text), data);
+      values.push_back(static_cast<int16_t>(data));
+      texts.push_back(text);
     }
+    const std::string indexes = flags_[filters[list]] ? qb::ui::RangeListToIndexes(values, restriction) : std::string();
+    std::string shown;
+    for (int k = 0; k < count; ++k)
+      if (qb::ui::IsWordInList(indexes, std::to_string(k))) {
+        l->SelectItem(k);
+        if (!shown.empty()) shown += ',';
+        shown += texts[static_cast<size_t>(k)];
+      }
     l->SetItemData(l->AddString(all), -1);
-    l->SetEditText(all);
+    l->SetEditText(shown.empty() ? all : shown);
   };
   fill(0, std::clamp(attrs->count, 0, kAttrsUsedTypes), [&](int k) {
     char name[kRuleNameText] = {};
@@ -494,23 +541,20 @@ bool CPlotSelectDlg::ApplyToView() {
   const std::string filtertext = qb::print::withattrfilters(text, ranges[0], ranges[1], ranges[2]);
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
     const int k = styles->getcursel();
-    if (k >= 0) isetplotstylebyname(doc, view_->GetZView(), styles->getlbtext(k).c_str());
+    if (k >= 0) {
+      const uintptr_t place = styles->getitemdata(k);
+      const zplotstyle* chosen = igetallpenmaps();
+      for (uintptr_t i = 1; i < place && chosen != nullptr; ++i) chosen = chosen->next;
+      const std::string name = chosen != nullptr ? std::string(chosen->name, strnlen(chosen->name, sizeof chosen->name))
+                                                 : qb::fromutf8(styles->getlbtext(k));
+      isetplotstylebyname(doc, view_->GetZView(), name.c_str());
+    }
   }
   uint8_t options[14];
   for (int k = 0; k < 14; ++k) options[k] = flags_[kOptions[k]] ? 1 : 0;
   isetplotopts(doc, view_->GetZView(), options);
   isetseldata(doc, view_->GetZView(), &keywords, nullptr, filtertext.c_str(), &view_->GetZView()->viewfilter, 0);
   clearmsg();
-  if (colourchanged_) {
-    if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
-      const int k = colours->getcursel();
-      if (k >= 0) {
-        const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k)));
-        view_->SetScreenColour(v == -1 ? 0xFFFFFF : static_cast<qb::colorref>(v));
-      }
-    }
-    colourchanged_ = false;
-  }
   OnApply();
   if (flags_[kNickType])
     if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
@@ -524,6 +568,16 @@ bool CPlotSelectDlg::ApplyToView() {
     }
   view_->RebuildPalette(0);
   view_->invalidate(true);
+  if (colourchanged_) {
+    if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
+      const int k = colours->getcursel();
+      if (k >= 0) {
+        const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k)));
+        view_->SetScreenColour(v == -1 ? 0xFFFFFF : static_cast<qb::colorref>(v));
+      }
+    }
+    colourchanged_ = false;
+  }
   return true;
 }
 

@@ -36,6 +36,10 @@ std::string typedpointsizes(const std::string& text);
 // restriction, so every value of it is drawn.
 std::string withattrfilters(const std::string& filter, const std::string& linetypes, const std::string& pointages,
                             const std::string& bridgecounts);
+// The restriction of word (LINTYPE, POINTAGES or BRINUM) in the view's
+// filter text as a comma-separated range list ("4,6..8"); false when the
+// filter does not restrict that attribute.
+bool attrfilterrange(const std::string& filter, const char* word, std::string* ranges);
 
 }  // namespace qb::print
 

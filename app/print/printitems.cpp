@@ -81,7 +81,11 @@ QListWidget* listwidget(const qb::desk::Dialog* d, uint32_t id) {
   return w != nullptr ? qobject_cast<QListWidget*>(w->widget()) : nullptr;
 }
 
-std::string itemname(const zprintitem* item) { return std::string(item->name, strnlen(item->name, sizeof item->name)); }
+// The core keeps the names in code page 936; the dialog shows and edits them
+// as the toolkit's text.
+std::string itemname(const zprintitem* item) {
+  return qb::toutf8(std::string(item->name, strnlen(item->name, sizeof item->name)));
+}
 std::string itemtext(const zprintitem* item) {
   return std::string(item->overlay, strnlen(item->overlay, sizeof item->overlay));
 }
@@ -317,12 +321,23 @@ void CPrintItems::ClickLayer(int k) {
 void CPrintItems::Rename(const std::string& name) {
   zprintitem* item = chosen();
   if (item == nullptr) return;
-  const std::string cut = name.substr(0, kNameChars);
+  // Thirty characters, and never a character cut in two where the record's
+  // bytes end.
+  std::string stored = qb::fromutf8(QString::fromStdString(name).left(kNameChars).toStdString());
+  size_t keep = 0;
+  for (size_t at = 0; at < stored.size();) {
+    const size_t width = static_cast<unsigned char>(stored[at]) >= 0x81 ? 2 : 1;
+    if (at + width > sizeof item->name - 1) break;
+    at += width;
+    keep = at;
+  }
+  stored.resize(keep);
+  const std::string cut = qb::toutf8(stored);
   if (QListWidget* l = listwidget(this, kItemList))
     if (QListWidgetItem* row = l->item(current_)) row->setText(QString::fromStdString(cut));
   if (cut != itemname(item)) namechanged_ = true;
   std::memset(item->name, 0, sizeof item->name);
-  std::memcpy(item->name, cut.data(), std::min(cut.size(), sizeof item->name - 1));
+  std::memcpy(item->name, stored.data(), stored.size());
 }
 
 void CPrintItems::onok() {

@@ -1690,3 +1690,161 @@ TEST_F(PrintDialog, TheViewModeDropListsHideTheListsBelowAndSetTheirFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view's own restriction comes back as the dialog's filter: the dialog
+// opens with the bridge-count filter the view draws by set and the others
+// clear, so that OK on an unchanged dialog keeps it.
+TEST_F(PrintDialog, TheViewModeDialogOpensOnTheViewsRestrictions) {
+  auto filtertext = [&] {
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    clearmsg();
+    return std::string(text);
+  };
+  bool checked[3] = {true, true, false};
+  std::string shown;
+  int round = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    if (round++ == 0) {
+      CPlotSelList* counts = m.DropList(1692);
+      for (int c : {2, 4, 6, 8}) counts->SetItemData(counts->AddString(std::to_string(c)), c);
+      d.checkdlgbutton(1683, 1);
+      counts->SetEditText("4");
+      d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+      return d.ended() ? d.result() : qb::kAnswerCancel;
+    }
+    for (int k = 0; k < 3; ++k) checked[k] = d.isdlgbuttonchecked(1681 + static_cast<uint32_t>(k)) != 0;
+    shown = m.DropList(1690)->EditBox().text();
+    return qb::kAnswerCancel;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  const std::string first = filtertext();
+  ASSERT_NE(first.find("BRINUM 4"), std::string::npos) << first;
+  CPlotSelectDlg again(&view_);
+  again.domodal(nullptr);
+  EXPECT_FALSE(checked[0]);
+  EXPECT_FALSE(checked[1]);
+  EXPECT_TRUE(checked[2]) << "the view's bridge restriction sets its filter";
+  EXPECT_EQ(shown, qb::res::string(23430)) << "nothing restricted, nothing chosen";
+}
+
+TEST(ViewMode, TheViewsRestrictionReadsAsARangeList) {
+  struct {
+    const char *filter, *word;
+    bool found;
+    const char* ranges;
+  } cases[] = {
+      {"STRAIGHT LINTYPE 2 4..6 GRAPH", "LINTYPE", true, "2,4..6"},
+      {"lintype ..3 BRINUM 5..", "BRINUM", true, "5.."},
+      {"STRAIGHT POINTAGES 255.000", "POINTAGES", true, "255.000"},
+      {"STRAIGHT GRAPH", "BRINUM", false, ""},
+      {"", "LINTYPE", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string ranges = "stale";
+    EXPECT_EQ(qb::print::attrfilterrange(c.filter, c.word, &ranges), c.found) << c.filter;
+    EXPECT_EQ(ranges, c.ranges) << c.filter;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The core keeps print item names in code page 936: the list and the name
+// show them as they read, and a rename stores them back in that code page,
+// thirty characters at most and never a character cut in two.
+TEST_F(PrintDialog, ThePrintItemsEditorShowsAndStoresNamesInTheCoresCodePage) {
+  zprintitem* first = inewpritem();
+  const std::string gbk = qb::fromutf8("印刷单元");
+  std::memcpy(first->name, gbk.data(), gbk.size());
+  first->id = 1;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 1);
+  std::string listed, edited;
+  std::string wide;
+  for (int k = 0; k < 30; ++k) wide += "字";
+  int round = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    if (round++ == 0) {
+      listed = p.ItemText(0);
+      edited = d.getdlgitemtext(2395);
+      p.Rename("新名称");
+    } else {
+      p.Rename(wide);
+    }
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  auto stored = [&] {
+    zprintitem* back = nullptr;
+    igetprintitems(design_, &back);
+    std::string name = back != nullptr ? std::string(back->name, strnlen(back->name, sizeof back->name)) : "";
+    idelpritem(&back);
+    return name;
+  };
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_EQ(listed, "印刷单元");
+  EXPECT_EQ(edited, "印刷单元");
+  EXPECT_EQ(stored(), qb::fromutf8("新名称"));
+  view_.oncmdmsg(2410, 0, nullptr);
+  const std::string cut = stored();
+  EXPECT_EQ(cut.size() % 2, 0u) << "whole characters only";
+  EXPECT_LT(cut.size(), sizeof zprintitem{}.name);
+  EXPECT_EQ(qb::toutf8(cut).substr(0, 3), "字");
+}
+
+}  // namespace
+
+namespace {
+
+// The view mode list shows the pen maps' names as they read and applies the
+// chosen one by its own bytes: a map named in Chinese is found again.
+TEST_F(PrintDialog, TheViewModeListShowsAndAppliesPenMapsNamedInChinese) {
+  zplotstyle* pens = nullptr;
+  zplotstyle* wide = nullptr;
+  newstyle(&pens);
+  newstyle(&wide);
+  std::strcpy(pens->name, "Pens");
+  const std::string gbk = qb::fromutf8("宽线");
+  std::memcpy(wide->name, gbk.data(), gbk.size());
+  pens->next = wide;
+  zplotstyle* const saved = gwork->plotstylelist;
+  gwork->plotstylelist = pens;
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "Pens");
+  std::vector<std::string> listed;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687));
+    for (int k = 0; k < styles->getcount(); ++k) listed.push_back(styles->getlbtext(k));
+    const int at = styles->findstringexact(-1, "宽线");
+    if (at >= 0) styles->setcursel(at);
+    d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  const zplotstyle* now = igetplotstyle(view_.GetZDoc(), view_.GetZView());
+  clearmsg();
+  EXPECT_EQ(listed, (std::vector<std::string>{"Pens", "宽线"}));
+  EXPECT_EQ(now, wide) << "the chosen map draws, not the first";
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
+  view_.GetZView()->plot.options.style = nullptr;
+  view_.GetZView()->viewoptions.plotstyle = nullptr;
+  gwork->plotstylelist = saved;
+  wide->next = nullptr;
+  freestyle(&wide);
+  pens->next = nullptr;
+  freestyle(&pens);
+}
+
+}  // namespace
