@@ -13,6 +13,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -116,6 +117,25 @@ TEST(CreaseServices, GatherLoopsReversesClockwise) {
   zholesec* loops = gatherloops(nullptr, tree, nullptr);
   ASSERT_EQ(countloops(loops), 1);
   EXPECT_GT(calcchainarea(loops->items), 99);
+  CleanUpHoleSecStruct_impl(&loops);
+  ideletetree_impl(&tree);
+}
+
+// Only the lines the filter lets through make loops.
+TEST(CreaseServices, GatherLoopsKeepsToTheFilter) {
+  zitem* both = polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
+  iappitemlist_impl(polygon({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, 5), &both);
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, both, 0, &tree);
+  zseldata filter{};
+  parsetypeset(&filter, nullptr, "1");
+  zholesec* loops = gatherloops(nullptr, tree, &filter);
+  ASSERT_EQ(countloops(loops), 1);
+  for (const zitem* it = loops->items; it != nullptr; it = it->next) EXPECT_LE(asline(it)->geom.startx, 10.0f);
+  CleanUpHoleSecStruct_impl(&loops);
+  idelseldata_impl(&filter);
+  loops = gatherloops(nullptr, tree, nullptr);
+  EXPECT_EQ(countloops(loops), 2);
   CleanUpHoleSecStruct_impl(&loops);
   ideletetree_impl(&tree);
 }
