@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geom/arcs.h"
+#include "core/geom/curves.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -66,6 +67,15 @@ zitemtree* namedchild(zitemtree* section, const char* name) {
 }  // namespace
 
 void trimitemends(zitem* item, float a) {
+  if (item != nullptr && item->type == ITEM_BEZIER) {
+    // A curve keeps the middle of its parameter range.
+    const float len = itemlength(item);
+    if (!(a >= 0) || !(len > 0) || 2 * a > len) return;
+    zcurveseg seg{};
+    itemgeom(item, &seg);
+    curvetoitem(&seg, item, a / len, 1 - a / len);
+    return;
+  }
   if (item == nullptr || item->type != ITEM_LINE) return;
   zgeomline& g = asline(item)->geom;
   const float len = g.length;

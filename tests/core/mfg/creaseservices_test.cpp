@@ -53,6 +53,16 @@ TEST(CreaseServices, TrimItemEnds) {
   EXPECT_NEAR(std::hypot(g.startx, g.starty), 10, 1e-3);
   EXPECT_NEAR(std::atan2(g.starty, g.startx), 0.1, 1e-4);
   ideleteitem_impl(&a);
+  // A Bezier crease keeps the middle of its curve.
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = zcoord_tag{10.0f * static_cast<float>(k) / 3.0f, 0};
+  trimitemends(b, 2);
+  EXPECT_NEAR(asbezier(b)->p[0].x, 2, 1e-3);
+  EXPECT_NEAR(asbezier(b)->p[3].x, 8, 1e-3);
+  trimitemends(b, 4);  // longer than half of what is left: unchanged
+  EXPECT_NEAR(asbezier(b)->p[3].x, 8, 1e-3);
+  ideleteitem_impl(&b);
 }
 
 TEST(CreaseServices, GapAlongDirection) {
