@@ -464,6 +464,20 @@ void storeitem(zedit* e, zrulepart& p, const zbridgedata& base, bool nick, const
   if (record) undorecordenvitem(e->doc, &p.env, p.number);
 }
 
+// The gaps planned along the path written onto its items: each item takes
+// those that overlap it, measured from its start; an item that gets none
+// keeps its state when it had none, else loses them.
+void applypathnicks(zedit* e, const zbridgedata& rec, bool nick, const std::vector<zgap>& gaps) {
+  for (size_t k = 0; k < e->parts.size(); ++k) {
+    std::vector<zgap> on = gapsonpart(gaps, e->parts[k], nick, k + 1 == e->parts.size());
+    if (static_cast<int>(on.size()) > (nick ? kMaxNicks : kMaxBridges)) on.resize(nick ? kMaxNicks : kMaxBridges);
+    zlineitem* line = asline(e->parts[k].leaf->item);
+    const bool had = line->bridge != nullptr && (nick ? line->bridge->nickcount > 0 : line->bridgekind > 0);
+    if (on.empty() && !had) continue;
+    storeitem(e, e->parts[k], rec, nick, on, true);
+  }
+}
+
 // The record's positions counted from the other end of a rule of length L.
 zbridgedata reversedgaps(const zbridgedata& r, float L) {
   zbridgedata out = r;
@@ -683,14 +697,7 @@ void commonbody(int verb, bool splitform = false, zoneupcopy* edited = nullptr) 
   if (!c.nick && gaps.empty()) rec->kind = 0;
   // Every check has passed: store.
   if (e.pathmode) {
-    for (size_t k = 0; k < e.parts.size(); ++k) {
-      std::vector<zgap> on = gapsonpart(gaps, e.parts[k], c.nick, k + 1 == e.parts.size());
-      if (static_cast<int>(on.size()) > (c.nick ? kMaxNicks : kMaxBridges)) on.resize(c.nick ? kMaxNicks : kMaxBridges);
-      zlineitem* line = asline(e.parts[k].leaf->item);
-      const bool had = line->bridge != nullptr && (c.nick ? line->bridge->nickcount > 0 : line->bridgekind > 0);
-      if (on.empty() && !had) continue;
-      storeitem(&e, e.parts[k], *rec, c.nick, on, true);
-    }
+    applypathnicks(&e, *rec, c.nick, gaps);
   } else {
     writegaps(rec.get(), c.nick, gaps);
     if (!c.nick && rec->count <= 0) rec->kind = 0;
