@@ -439,6 +439,9 @@ zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s)
   std::vector<bool> cornered;
   std::vector<zitem*> pieces;
   zitem* knives = followcornerknives(kept, corners, frame, far, s, &cornered, &pieces);
+  // Only the knives laid from the corners reach the frame: the grid's stay
+  // inside their regions.
+  chopframeends(&knives, frame, s);
   for (size_t k = 0; k < kept.size(); ++k)
     if (!cornered[k]) iappitemlist_impl(gridchop(kept[k].items, s, far), &knives);
   for (zitem*& p : pieces) {
@@ -446,7 +449,6 @@ zitem* chopknives(zitem* rules, const zsize_tag& window, const zchopsettings& s)
     idelitemlist_impl(&p);
   }
   for (zchopregion& r : kept) idelitemlist_impl(&r.items);
-  chopframeends(&knives, frame, s);
   return knives;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geom/arcs.h"
+#include "core/geom/curves.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -19,6 +20,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
@@ -65,6 +67,15 @@ zitemtree* namedchild(zitemtree* section, const char* name) {
 }  // namespace
 
 void trimitemends(zitem* item, float a) {
+  if (item != nullptr && item->type == ITEM_BEZIER) {
+    // A curve keeps the middle of its parameter range.
+    const float len = itemlength(item);
+    if (!(a >= 0) || !(len > 0) || 2 * a > len) return;
+    zcurveseg seg{};
+    itemgeom(item, &seg);
+    curvetoitem(&seg, item, a / len, 1 - a / len);
+    return;
+  }
   if (item == nullptr || item->type != ITEM_LINE) return;
   zgeomline& g = asline(item)->geom;
   const float len = g.length;
@@ -369,9 +380,12 @@ void connectedorder(zitem** chain) {
   *chain = out[0];
 }
 
-void leafitems(zitemtree* n, std::vector<std::vector<zitem*>>* runs) {
+// Items the filter turns away are not met at all; anything else that is not
+// a line ends the chain being gathered.
+void leafitems(zdoc_tag* doc, zitemtree* n, const zseldata* filter, std::vector<std::vector<zitem*>>* runs) {
   if (n == nullptr) return;
   if (n->kind == TREE_LEAF) {
+    if (n->item != nullptr && filter != nullptr && !itempassesselfilter(doc, *filter, n->item)) return;
     if (n->item != nullptr && n->item->type == ITEM_LINE) {
       runs->back().push_back(n->item);
     } else {
@@ -382,17 +396,17 @@ void leafitems(zitemtree* n, std::vector<std::vector<zitem*>>* runs) {
   if (n->kind == TREE_INCLUDE) return;
   const bool section = n->header != nullptr;
   if (section) runs->emplace_back();
-  leafitems(n->left, runs);
-  leafitems(n->right, runs);
+  leafitems(doc, n->left, filter, runs);
+  leafitems(doc, n->right, filter, runs);
   if (section) runs->emplace_back();
 }
 
 }  // namespace
 
-zholesec* gatherloops(zdoc_tag* doc, zitemtree* tree, const zseldata* /*filter*/) {
+zholesec* gatherloops(zdoc_tag* doc, zitemtree* tree, const zseldata* filter) {
   const bool wasok = msgok();
   std::vector<std::vector<zitem*>> runs(1);
-  leafitems(tree, &runs);
+  leafitems(doc, tree, filter, &runs);
   zholesec* result = nullptr;
   zholesec** tail = &result;
   zitem* open = nullptr;

@@ -863,8 +863,8 @@ float boxgap(const zsize_tag& a, const zsize_tag& b) {
 }
 
 // Knives of one one-up chained nearest to nearest, ending towards the next one-up.
-std::vector<int> orderboxes(const std::vector<int>& knives, const std::vector<zsize_tag>& boxes, const zsize_tag* next,
-                            const zsize_tag* previous) {
+std::vector<int> orderknifeboxes(const std::vector<int>& knives, const std::vector<zsize_tag>& boxes,
+                                 const zsize_tag* next, const zsize_tag* previous) {
   if (knives.size() < 3 && next == nullptr && previous == nullptr) return knives;
   std::vector<int> rest(knives.size());
   for (size_t i = 0; i < rest.size(); ++i) rest[i] = static_cast<int>(i);
@@ -927,12 +927,14 @@ std::vector<int> orderboxes(const std::vector<int>& knives, const std::vector<zs
   return out;
 }
 
-// The kept knives into knife sections beside their one-ups.
-void writeknifesections(zrun* r) {
+// The box of each kept knife in the layout, for each one-up of its side A:
+// the knives of each one-up with their boxes.
+void knifeboxes(const zrun* r, std::vector<std::vector<int>>* perupout, std::vector<std::vector<zsize_tag>>* boxesout) {
   const float N = gsettings.nearby;
-  // Boxes.
-  std::vector<std::vector<int>> perup(r->oneups.size());
-  std::vector<std::vector<zsize_tag>> boxes(r->oneups.size());
+  std::vector<std::vector<int>>& perup = *perupout;
+  std::vector<std::vector<zsize_tag>>& boxes = *boxesout;
+  perup.assign(r->oneups.size(), {});
+  boxes.assign(r->oneups.size(), {});
   for (size_t k = 0; k < r->knives.size(); ++k) {
     const zknife& kn = r->knives[k];
     if (kn.dropped || kn.kept.empty()) continue;
@@ -951,6 +953,13 @@ void writeknifesections(zrun* r) {
       boxes[static_cast<size_t>(to)].push_back(b);
     }
   }
+}
+
+// The kept knives into knife sections beside their one-ups.
+void makeknifesections(zrun* r) {
+  std::vector<std::vector<int>> perup;
+  std::vector<std::vector<zsize_tag>> boxes;
+  knifeboxes(r, &perup, &boxes);
   if (r->mode == zknifemode::inquiry) {
     for (size_t o = 0; o < perup.size(); ++o)
       for (int k : perup[o])
@@ -964,7 +973,7 @@ void writeknifesections(zrun* r) {
     zkoneup& up = r->oneups[o];
     const zsize_tag* next = o + 1 < r->oneups.size() ? &r->oneups[o + 1].box : nullptr;
     const zsize_tag* previous = next == nullptr && o > 0 ? &r->oneups[o - 1].box : nullptr;
-    const std::vector<int> order = orderboxes(perup[o], boxes[o], next, previous);
+    const std::vector<int> order = orderknifeboxes(perup[o], boxes[o], next, previous);
     char name[11];
     appendnumbertoname("KNIFE", ++running, name);
     name[10] = '\0';
@@ -1189,7 +1198,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
   for (size_t k = 0; k < r.knives.size(); ++k) bridgeknife(&r, k);
   for (zknife& a : r.added) r.knives.push_back(std::move(a));
   r.added.clear();
-  writeknifesections(&r);
+  makeknifesections(&r);
   for (zknife& k : r.knives) freeknife(&k);
   if (saved != nullptr) *saved = r.saved;
   return found;

@@ -84,10 +84,12 @@ void setmarkercodes(zitem* list, int16_t rule) {
       zlineitem* l = asline(i);
       l->typecode = rule;
       l->pointage = 0;
+      l->bridgeset = 0;  // the output index
     } else if (i->type == ITEM_BEZIER) {
       zbezieritem* b = asbezier(i);
       b->typecode = rule;
       b->pointage = 0;
+      b->flag = 0;
     }
   }
 }

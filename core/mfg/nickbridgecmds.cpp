@@ -28,6 +28,7 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
+#include "core/mfg/bridgesplitpos.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/elementrepeat.h"
 #include "core/mfg/handlers.h"
@@ -463,6 +464,20 @@ void storeitem(zedit* e, zrulepart& p, const zbridgedata& base, bool nick, const
   if (record) undorecordenvitem(e->doc, &p.env, p.number);
 }
 
+// The gaps planned along the path written onto its items: each item takes
+// those that overlap it, measured from its start; an item that gets none
+// keeps its state when it had none, else loses them.
+void applypathnicks(zedit* e, const zbridgedata& rec, bool nick, const std::vector<zgap>& gaps) {
+  for (size_t k = 0; k < e->parts.size(); ++k) {
+    std::vector<zgap> on = gapsonpart(gaps, e->parts[k], nick, k + 1 == e->parts.size());
+    if (static_cast<int>(on.size()) > (nick ? kMaxNicks : kMaxBridges)) on.resize(nick ? kMaxNicks : kMaxBridges);
+    zlineitem* line = asline(e->parts[k].leaf->item);
+    const bool had = line->bridge != nullptr && (nick ? line->bridge->nickcount > 0 : line->bridgekind > 0);
+    if (on.empty() && !had) continue;
+    storeitem(e, e->parts[k], rec, nick, on, true);
+  }
+}
+
 // The record's positions counted from the other end of a rule of length L.
 zbridgedata reversedgaps(const zbridgedata& r, float L) {
   zbridgedata out = r;
@@ -513,7 +528,9 @@ void overwritecopy(zdoc_tag* doc, const zoneupcopy& c, const zbridgedata& edited
   undorecordenvitem(doc, &c.env, c.number);
 }
 
-void commonbody(int verb, bool splitform = false) {
+// The rule changed (in its one-up's knife section when it was localised)
+// goes to edited when given.
+void commonbody(int verb, bool splitform = false, zoneupcopy* edited = nullptr) {
   zgapcmd c;
   readcmd(verb, &c);
   if (!msgok()) return;
@@ -680,14 +697,7 @@ void commonbody(int verb, bool splitform = false) {
   if (!c.nick && gaps.empty()) rec->kind = 0;
   // Every check has passed: store.
   if (e.pathmode) {
-    for (size_t k = 0; k < e.parts.size(); ++k) {
-      std::vector<zgap> on = gapsonpart(gaps, e.parts[k], c.nick, k + 1 == e.parts.size());
-      if (static_cast<int>(on.size()) > (c.nick ? kMaxNicks : kMaxBridges)) on.resize(c.nick ? kMaxNicks : kMaxBridges);
-      zlineitem* line = asline(e.parts[k].leaf->item);
-      const bool had = line->bridge != nullptr && (c.nick ? line->bridge->nickcount > 0 : line->bridgekind > 0);
-      if (on.empty() && !had) continue;
-      storeitem(&e, e.parts[k], *rec, c.nick, on, true);
-    }
+    applypathnicks(&e, *rec, c.nick, gaps);
   } else {
     writegaps(rec.get(), c.nick, gaps);
     if (!c.nick && rec->count <= 0) rec->kind = 0;
@@ -709,6 +719,7 @@ void commonbody(int verb, bool splitform = false) {
   // The selection drawn over a one-up shows its design's items: it is built
   // again once one of them changed, the rule set aside there for a copy in
   // the layout's knife section too.
+  if (edited != nullptr) *edited = zoneupcopy{e.parts[0].env, e.parts[0].number};
   if (msgok() && inoneup) refreshviewitemrecord(&designenv);
   if (rubber && msgok()) {
     // The pieces are numbered by shape: a changed gap can change which
@@ -803,36 +814,49 @@ void splitform(int verb) {
     return;
   }
   takecopies(&e);
+  // Where the rule is cut so that the new gap has a piece of its own.
+  const zitem* item = e.parts[0].copy;
+  const zgeomline& geom = asline(item)->geom;
   const float s = c.haspos ? projectalong(&e, c.pos) : (c.hasoffset ? c.offset : e.length - c.offset2);
-  auto saved = std::make_unique<zbridgedata>();
-  std::vector<zgap> gaps = pathgaps(&e, nick, saved.get());
-  std::vector<zgap> other = readgaps(saved.get(), !nick, e.length);
-  bool differs = false;
-  for (const zgap& g : gaps) differs = differs || std::fabs(g.width - c.width) > kSame;
-  if (gaps.empty() || !differs) {
+  zcoord_tag at{0, 0};
+  ipointonline_impl(&geom, s, &at);
+  zcoord_tag cut1{0, 0}, cut2{0, 0};
+  const int answer = nick ? iGetAddNickSplitPos_impl(item, at, c.width, &cut1, &cut2)
+                          : iGetAddBridgeSplitPos_impl(item, at, c.width, &cut1, &cut2);
+  if (answer == 0) {
     setmsg("UICCON");
     return;
   }
-  size_t j = 0;
-  for (size_t k = 1; k < gaps.size(); ++k)
-    if (std::fabs(gaps[k].at - s) < std::fabs(gaps[j].at - s)) j = k;
+  if (answer < 0) {
+    setmsg("UILCON");
+    return;
+  }
+  auto along = [&](zcoord_tag p) {
+    zcoord_tag foot{0, 0};
+    float pos = 0, side = 0;
+    iprojpoint_impl(p, &geom, &foot, &pos, &side);
+    return pos;
+  };
   std::vector<float> cuts;
   int midpiece = 0;
-  if (j > 0) {
-    cuts.push_back((gaps[j - 1].at + gaps[j].at) / 2);
+  if (answer == 1 || answer == 3) {
+    cuts.push_back(along(cut1));
     midpiece = 1;
   }
-  if (j + 1 < gaps.size()) cuts.push_back((gaps[j].at + gaps[j + 1].at) / 2);
-  std::vector<zgap> rest = gaps;
-  rest.erase(rest.begin() + static_cast<long>(j));
+  if (answer == 2 || answer == 3) cuts.push_back(along(cut2));
+  // Every gap the rule has now goes to the end pieces.
+  auto saved = std::make_unique<zbridgedata>();
+  std::vector<zgap> rest = pathgaps(&e, nick, saved.get());
+  std::vector<zgap> other = readgaps(saved.get(), !nick, e.length);
   const zenviron env = e.env;
   const int number = e.number;
   const bool oneup = c.oneup && env.depth == 0;
   std::vector<zoneupcopy> copies;
   if (oneup) copies = findoneupitems(e.doc, &env, number, c.oneupmode);
-  commonbody(verb, true);
+  zoneupcopy edited{env, number};
+  commonbody(verb, true, &edited);
   if (!msgok() || cuts.empty()) return;
-  if (copies.empty()) copies.push_back(zoneupcopy{env, number});
+  if (copies.empty()) copies.push_back(edited);
   std::vector<zitemtree*> done;
   for (const zoneupcopy& cp : copies) {
     if (std::find(done.begin(), done.end(), cp.env.node) != done.end() && cp.number == number) continue;

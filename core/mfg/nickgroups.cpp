@@ -274,6 +274,7 @@ int itrySetNicksPath_impl(zitem* path, float a, float b, float c, float r, int n
     if (g < 1 || A == g || pass >= 9 || thinned) break;
     sparse = true;
   }
+  plan->groups = A;
   plan->thinned = thinned ? 1 : 0;
   plan->groupspacing = anyroom ? std::clamp(B, smallest, std::max(smallest, largest)) : t;
   return thinned ? 1 : 0;

@@ -100,6 +100,11 @@ TEST(ConsoleMarks, AcuteCornerAndSliver) {
                          "XORD(END((CUTS:REV2,2)))\n");
   EXPECT_EQ(s.status, 0) << s.err;
   EXPECT_EQ(s.out, (lines{" 1 1 1", " 25 0 25 50"}));
+  // Shorter than the default length: the preferred line is not halved.
+  const zrun t = runcmds("short", "FROM 0,0 TO 0.5,0\nFROM 0,0 TO 0.5,0 RADIUS 1\nREVLINEIN\n"
+                                  "PRINT ITEMEXISTS((CUTS,2)), ITEMEXISTS((CUTS:REV2,1))\n");
+  EXPECT_EQ(t.status, 0) << t.err;
+  EXPECT_EQ(t.out, (lines{" 1 0"}));
 }
 
 TEST(ConsoleMarks, CrossingsAndJunctions) {

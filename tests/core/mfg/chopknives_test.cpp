@@ -291,6 +291,27 @@ TEST_F(ChopKnives, NarrowWindowChoppedAcrossAtTheFixedStep) {
   idelitemlist_impl(&knives);
 }
 
+// A region without corner knives is chopped inside itself: its grid knives
+// are not run out at the frame, however near it they end.
+TEST_F(ChopKnives, GridKnivesStayInsideTheirRegion) {
+  zchopsettings s = settings();
+  s.slant = 0.1f;
+  s.gap = 0;
+  s.expand = 5;
+  // The window of a product, the product itself reaching past the sheet.
+  zitem* rules = makerectitems(-50, 450, -50, 80, 1);
+  const float w[][2] = {{0, 0}, {400, 0}, {400, 30}, {0, 30}};
+  for (int k = 0; k < 4; ++k) appenditem(&rules, newlinexy(w[k][0], w[k][1], w[(k + 1) % 4][0], w[(k + 1) % 4][1]));
+  zitem* knives = chopknives(rules, {-0.5f, 400.5f, -0.5f, 30.5f}, s);
+  ASSERT_NE(knives, nullptr);
+  for (zitem* k = knives; k != nullptr; k = k->next) {
+    const zgeomline& g = asline(k)->geom;
+    for (float y : {g.starty, g.endy}) EXPECT_TRUE(y > -0.01f && y < 30.01f) << y;
+    for (float x : {g.startx, g.endx}) EXPECT_TRUE(x > -0.01f && x < 400.01f) << x;
+  }
+  idelitemlist_impl(&knives);
+}
+
 TEST_F(ChopKnives, SheetWindowFromTheCurrentSectionFirst) {
   sheet(0, 0, 500, 400);
   zitemtree* die = addsection(doc.rootsection, "DIE", 900);

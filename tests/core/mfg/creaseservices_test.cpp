@@ -13,6 +13,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -52,6 +53,16 @@ TEST(CreaseServices, TrimItemEnds) {
   EXPECT_NEAR(std::hypot(g.startx, g.starty), 10, 1e-3);
   EXPECT_NEAR(std::atan2(g.starty, g.startx), 0.1, 1e-4);
   ideleteitem_impl(&a);
+  // A Bezier crease keeps the middle of its curve.
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = zcoord_tag{10.0f * static_cast<float>(k) / 3.0f, 0};
+  trimitemends(b, 2);
+  EXPECT_NEAR(asbezier(b)->p[0].x, 2, 1e-3);
+  EXPECT_NEAR(asbezier(b)->p[3].x, 8, 1e-3);
+  trimitemends(b, 4);  // longer than half of what is left: unchanged
+  EXPECT_NEAR(asbezier(b)->p[3].x, 8, 1e-3);
+  ideleteitem_impl(&b);
 }
 
 TEST(CreaseServices, GapAlongDirection) {
@@ -116,6 +127,25 @@ TEST(CreaseServices, GatherLoopsReversesClockwise) {
   zholesec* loops = gatherloops(nullptr, tree, nullptr);
   ASSERT_EQ(countloops(loops), 1);
   EXPECT_GT(calcchainarea(loops->items), 99);
+  CleanUpHoleSecStruct_impl(&loops);
+  ideletetree_impl(&tree);
+}
+
+// Only the lines the filter lets through make loops.
+TEST(CreaseServices, GatherLoopsKeepsToTheFilter) {
+  zitem* both = polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
+  iappitemlist_impl(polygon({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, 5), &both);
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, both, 0, &tree);
+  zseldata filter{};
+  parsetypeset(&filter, nullptr, "1");
+  zholesec* loops = gatherloops(nullptr, tree, &filter);
+  ASSERT_EQ(countloops(loops), 1);
+  for (const zitem* it = loops->items; it != nullptr; it = it->next) EXPECT_LE(asline(it)->geom.startx, 10.0f);
+  CleanUpHoleSecStruct_impl(&loops);
+  idelseldata_impl(&filter);
+  loops = gatherloops(nullptr, tree, nullptr);
+  EXPECT_EQ(countloops(loops), 2);
   CleanUpHoleSecStruct_impl(&loops);
   ideletetree_impl(&tree);
 }

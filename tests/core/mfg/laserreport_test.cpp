@@ -76,10 +76,15 @@ TEST_F(LaserReport, MarkersRoundSmallOpenAndPointChains) {
   // Codes 38 to 40 never get one.
   addlaserprocesserror(39, square(1, 1, 1), &report);
   EXPECT_EQ(countlist(laserreportchain(&report, 3)), 4);
-  // An open line: a band round it.
+  // An open line: a band round it, its marker items with no output index.
   zitem* line = newlinexy(0, 0, 10, 0);
+  asline(line)->bridgeset = 3;
   EXPECT_EQ(addlaserprocesserror(5, line, &report), 0);
   EXPECT_GT(countrule(laserreportchain(&report, 0), 101), 0);
+  for (const zitem* i = laserreportchain(&report, 0); i != nullptr; i = i->next)
+    if (static_cast<const zitemhdr*>(i)->typecode == 101) {
+      EXPECT_EQ(outputindexof(i), 0);
+    }
 }
 
 TEST_F(LaserReport, TwentyFourthCodeIsFreedNotFiled) {

@@ -285,20 +285,39 @@ TEST_F(GapCmds, SplitGivesTheNewGapAPieceOfItsOwn) {
   ASSERT_EQ(exec("BRIADD 1 WIDth 1 OFFset 45"), "      ");
   ASSERT_EQ(exec("BRIADD 1 WIDth 1 OFFset 75"), "      ");
   (void)r;
-  EXPECT_EQ(exec("BRIADD 1 SPLIT OFFset 45"), "UICCON");  // no width
-  EXPECT_EQ(exec("BRIADD 1 SPLIT WIDth 1 OFFset 45"), "UICCON");  // same width
-  EXPECT_EQ(exec("BRIADD 1 SPLIT WIDth 3 OFFset 44"), "      ");
+  EXPECT_EQ(exec("BRIADD 1 SPLIT OFFset 30"), "UICCON");          // no width
+  EXPECT_EQ(exec("BRIADD 1 SPLIT WIDth 1 OFFset 30"), "UICCON");  // same width
+  EXPECT_EQ(exec("BRIADD 1 SPLIT WIDth 3 OFFset 44"), "UILCON");  // no room beside the bridge at 45
+  EXPECT_TRUE(near(bridges(at(doc.rootsection, 100)), {15, 45, 75}));
+  // Half way between the neighbours' edges and the new bridge's.
+  EXPECT_EQ(exec("BRIADD 1 SPLIT WIDth 3 OFFset 30"), "      ");
   zitemtree* s = sec(":S1");
   ASSERT_NE(s, nullptr);
   const std::vector<int> pieces = numbers(s);
   ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_NEAR(asline(at(s, pieces[0]))->geom.length, 22, 1e-3);
+  EXPECT_NEAR(asline(at(s, pieces[1]))->geom.length, 16, 1e-3);
   auto mid = rec(at(s, pieces[1]));
   ASSERT_EQ(mid->count, 1);
-  EXPECT_NEAR(asline(at(s, pieces[1]))->geom.length, 30, 1e-3);
-  EXPECT_NEAR(readgaps(mid.get(), false, 30)[0].width, 3, 1e-5);
-  EXPECT_NEAR(readgaps(mid.get(), false, 30)[0].at, 14, 1e-3);
+  EXPECT_NEAR(readgaps(mid.get(), false, 16)[0].width, 3, 1e-5);
   EXPECT_TRUE(near(bridges(at(s, pieces[0])), {15}));
-  EXPECT_TRUE(near(bridges(at(s, pieces[2])), {15}));
+  EXPECT_TRUE(near(bridges(at(s, pieces[1])), {8}));
+  EXPECT_TRUE(near(bridges(at(s, pieces[2])), {7, 37}));
+}
+
+// Past the last nick only the cut before the new one is made.
+TEST_F(GapCmds, SplitPastTheLastGapCutsBeforeItOnly) {
+  rule(200, 0, 10, 50, 10);
+  ASSERT_EQ(exec("NICKADD 2 WIDth 1 OFFset 20"), "      ");
+  ASSERT_EQ(exec("NICKADD 2 SPLIT NICKWIDTH 2 OFFset 30"), "      ");
+  zitemtree* s = sec(":S2");
+  ASSERT_NE(s, nullptr);
+  const std::vector<int> pieces = numbers(s);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_NEAR(asline(at(s, pieces[0]))->geom.length, 24.75f, 1e-3);
+  EXPECT_TRUE(near(nicks(at(s, pieces[0])), {20}));
+  EXPECT_TRUE(near(nicks(at(s, pieces[1])), {5.25f}));
+  EXPECT_NEAR(rec(at(s, pieces[1]))->nickwidths[0], 2, 1e-5);
 }
 
 // Random edits over rules and a path: every gap stays on its rule, counts

@@ -68,6 +68,7 @@ TEST(NickPlans, CornersCirclesAndTheItemLimit) {
   EXPECT_EQ(itrySetNicksPath_impl(two, 0, 0, 0, 0, 1, 0.1f, 0, 0, 0.5f, 400, plan.get()), 1);
   const std::vector<std::vector<float>> pieces = pathnickpieces(two, plan.get(), 0.1f);
   for (const auto& p : pieces) EXPECT_LE(p.size(), 118u);
+  EXPECT_EQ(plan->groups, plan->count);  // one nick a group
   idelitemlist_impl(&two);
 }
 
