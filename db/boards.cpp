@@ -207,7 +207,7 @@ void fillMediumCache(IDispatch* txn) {
     std::string xml;
     int st;
     if (xmlPathFor(dbXMLMedia, xml)) {
-      s.obj.putText(13, xml.c_str());
+      s.setXmlPath(xml.c_str());
       st = s.exec(kSelectXml);
     } else {
       st = s.exec(kSelect);
@@ -278,7 +278,7 @@ bool findOrCreateMedium(IDispatch* txn, BoardMediumDBEnt* r, int paper, int flut
 bool mediumHasDependents(IDispatch* txn, const BoardMediumDBEnt* r) {
   Session s = openSession(kMediumObj, txn);
   putMedium(s.obj, r);
-  return s.obj.call(12) != 0;
+  return static_cast<IMedium&>(*s.family).HasDependents() != 0;
 }
 
 void deleteMedium(IDispatch* txn, const BoardMediumDBEnt* r) {
@@ -470,7 +470,7 @@ void DB_GetAllBoards(int metric, std::vector<BoardDBEnt*>& list) {
   std::string xml;
   int st;
   if (xmlPathFor(dbXMLBoards, xml)) {
-    s.obj.putText(58, xml.c_str());
+    s.setXmlPath(xml.c_str());
     st = s.exec(kSelectXml);
   } else {
     st = s.exec(kSelect);
@@ -632,7 +632,7 @@ void DB_DeleteBoard(BoardDBEnt* r) {
 void DB_BoardReplaceBoard(BoardDBEnt* r, int newBoardId) {
   Session s = openSession(kBoardObj, nullptr);
   putBoard(s.obj, r);
-  int st = s.obj.call(28, {Value::i4(newBoardId)});
+  int st = static_cast<IBoard&>(*s.family).Replace(newBoardId);
   if (st != 0) s.raise(st, "boardObject->Replace(newBoardID)");
 }
 
@@ -641,7 +641,7 @@ short DB_BoardHasDependents(BoardDBEnt* r, std::vector<BoardDBEnt*>& list) {
   {
     Session s = openSession(kBoardObj, nullptr);
     putBoard(s.obj, r);
-    answer = static_cast<short>(s.obj.call(27));
+    answer = static_cast<IBoard&>(*s.family).HasDependents();
   }
   if (answer != 2) return answer;
   // With the caches off nothing keeps them current: read them afresh.
@@ -737,7 +737,7 @@ void DB_GetBoardHierarchy(int metric, std::vector<HierarchicalDBEnt*>& list, lon
     std::string xml;
     int st;
     if (xmlPathFor(dbXMLHierarchy, xml)) {
-      s.obj.putText(18, xml.c_str());
+      s.setXmlPath(xml.c_str());
       st = s.exec(kSelectXml);
     } else {
       st = s.exec(kSelect);
@@ -862,7 +862,7 @@ void DB_GetAllBoardFlutes(int metric, std::vector<BoardFluteDBEnt*>& list) {
   std::string xml;
   int st;
   if (xmlPathFor(dbXMLFlutes, xml)) {
-    s.obj.putText(15, xml.c_str());
+    s.setXmlPath(xml.c_str());
     st = s.exec(kSelectXml);
   } else {
     st = s.exec(kSelect);
@@ -963,7 +963,7 @@ bool DB_BoardFluteHasDependents(BoardFluteDBEnt* r, std::vector<BoardDBEnt*>& li
   {
     Session s = openSession(kFluteObj, nullptr);
     putFlute(s.obj, r);
-    answer = s.obj.call(14);
+    answer = static_cast<IFlute&>(*s.family).HasDependents();
   }
   if (!answer) return false;
   bool off = !boardCacheOn();

@@ -1179,6 +1179,12 @@ class DBProjectEnt {
 // The project manager: static operations over the server's projects, their
 // documents, user fields, characteristics and automatic names. Failures
 // reach the caller as CDBCException.
+class IBOMProject;
+class IProjectPrintItem;
+class IProjectUserField;
+class IProjectCharacteristic;
+class IAutoNumber;
+
 class DBProjectMgr {
  public:
   static const int SELECT_MODE_PROJECTS = 1;
@@ -1247,6 +1253,17 @@ class DBProjectMgr {
   static void GenerateAutonumProjectName(DBProjectEnt& project);
   static void GenerateAutonumDocumentName(DBDesignKeyEnt& key, const char* project);
 
+  // The server objects, each made by its class id and given one Reset; the
+  // caller deletes them. The forms with a record also fill them from it.
+  static IBOMProject* CreateBOMProjectsObject();
+  static IProjectPrintItem* CreateProjectPrintItemObject();
+  static IProjectPrintItem* CreateProjectPrintItemObject(const DBDesignKeyEnt* key);
+  static IProjectUserField* CreateProjectUserFieldObject();
+  static IProjectUserField* CreateProjectUserFieldObject(const DBProjectUserFieldSearchEnt* field);
+  static IProjectCharacteristic* CreateProjectCharacteristicObject();
+  static IProjectCharacteristic* CreateProjectCharacteristicObject(const DBProjectCharacteristicEnt* c);
+  static IAutoNumber* CreateAutonumObject();
+
   // Releasing containers of records.
   static void ClearDBProjectEntList(std::vector<DBProjectEnt*>& list);
   static void ClearDBProjectdesignEntList(std::vector<DBProjectDesignEnt*>& list);
@@ -1259,5 +1276,7 @@ class DBProjectMgr {
   static void ClearDBProjectSearchUserFieldEntMap(DBProjectSearchUserFieldMap& map);
 
  protected:
-  static void SetSearchProjectProperty(IDispatch* project, DBProjectEnt* terms);
+  static void SetSearchProjectProperty(IBOMProject* project, DBProjectEnt* terms);
+  // The value of the record the object stands on, as a new record.
+  static DBProjectUserFieldEnt* GetProjectUserfieldValue(IProjectUserField* object, IDispatch* login);
 };

@@ -1,5 +1,7 @@
 #include "db/family.h"
 
+#include <cstring>
+
 namespace qbdb {
 
 const ObjectKind kBoardObj{kBoardClass, "Board", "dbBoard", 1, 2, 3, 4, 7, 8, 58};
@@ -17,8 +19,24 @@ const ObjectKind kUnitTypeObj{kUnitTypeClass, "Unit Type", "dbUnitTye", 11, 12, 
 const ObjectKind kPredSetObj{kPredSetClass, "PreUserFields", "dbPredUserFields", 11, 12, 5, 10, 7, 6, 0};
 const ObjectKind kHierStylesObj{kHierStylesClass, "HierStyle", "dbHStyles", 2, 3, 4, 5, 1, 14, 0};
 
+CDbObjInterface* wrapBoardFamily(const char* clsid, IDispatch* d) {
+  auto is = [clsid](const char* c) { return std::strcmp(clsid, c) == 0; };
+  if (is(kBoardClass)) return new IBoard(d);
+  if (is(kMediumClass)) return new IMedium(d);
+  if (is(kFluteClass)) return new IFlute(d);
+  if (is(kHierarchyClass)) return new IHierarchicalBoard(d);
+  if (is(kFolderClass)) return new IBoardFolder(d);
+  return nullptr;
+}
+
+void Session::setXmlPath(const char* path) {
+  if (family) family->SetXMLPath(path);
+  else obj.putText(kind->xmlpath, path ? path : "");
+}
+
 std::string Session::errorText() {
   try {
+    if (family) return family->GetErrorText();
     return obj ? obj.callText(kind->errtext) : std::string();
   } catch (const AutomationError&) {
     return std::string();
@@ -28,7 +46,7 @@ std::string Session::errorText() {
 void Session::raise(int status, const char* callText) {
   std::string e = errorText();
   const char* name = kind->name;
-  obj.reset();
+  release();
   conn.reset();
   login.reset();
   throw CDBCException(name, status, callText, e.c_str());
@@ -49,12 +67,18 @@ Session openSession(const ObjectKind& kind, IDispatch* transaction, LoginUse use
   } else {
     s.conn = getOperationConnection();
   }
-  s.obj = Obj(CreateDispatch(kind.clsid));
-  if (!s.obj) throw CDBCException(kind.name, 201, (std::string(kind.variable) + "->CreateDispatch").c_str(), "");
+  IDispatch* d = CreateDispatch(kind.clsid);
+  if (!d) throw CDBCException(kind.name, 201, (std::string(kind.variable) + "->CreateDispatch").c_str(), "");
+  s.obj = Obj(d);
   try {
+    // A board object has DISPID 57 put to 0 before its wrapper takes it.
     if (&kind == &kBoardObj) s.obj.putI2(57, 0);
+    d->AddRef();
+    s.family.reset(wrapBoardFamily(kind.clsid, d));
+    if (!s.family) d->Release();
     if (resetFirst) s.reset();
-    s.obj.putDisp(kind.login, s.login.get());
+    if (s.family) s.family->SetLogin(s.login.get());
+    else s.obj.putDisp(kind.login, s.login.get());
     if (s.conn) s.obj.putDisp(kind.connection, s.conn.get());
     if (!resetFirst) s.reset();
   } catch (const AutomationError& e) {
@@ -65,12 +89,12 @@ Session openSession(const ObjectKind& kind, IDispatch* transaction, LoginUse use
 
 void saveTableXml(const ObjectKind& kind, const char* file) {
   Session s = openSession(kind, nullptr);
-  s.obj.putText(kind.xmlpath, file);
+  s.setXmlPath(file);
   int st = s.exec(12);
   std::string e = s.errorText();
   s.reset();
   if (st != 0) {
-    s.obj.reset();
+    s.release();
     throw CDBCException(kind.name, st, "Execute(ACTION_SAVEXML)", e.c_str());
   }
 }

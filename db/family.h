@@ -3,6 +3,9 @@
 // failure that reads the object's error text before everything is released.
 #pragma once
 
+#include <memory>
+
+#include "db/boardobjects.h"
 #include "db/client.h"
 
 namespace qbdb {
@@ -20,10 +23,24 @@ extern const ObjectKind kBoardObj, kMediumObj, kFluteObj, kHierObj, kFolderObj, 
 struct Session {
   const ObjectKind* kind = nullptr;
   Obj login, conn, obj;
+  // A board-family object also through its wrapper, which holds a
+  // reference of its own: the family's shared operations go through it.
+  std::unique_ptr<CDbObjInterface> family;
 
-  int exec(int action) { return obj.call(kind->execute, {Value::i2(action)}); }
+  int exec(int action) {
+    return family ? family->Execute(static_cast<short>(action)) : obj.call(kind->execute, {Value::i2(action)});
+  }
   int next() { return obj.call(kind->next); }
-  void reset() { obj.call(kind->reset); }
+  void reset() {
+    if (family) family->Reset();
+    else obj.call(kind->reset);
+  }
+  // The XML database file the next selection reads or the save writes.
+  void setXmlPath(const char* path);
+  void release() {
+    family.reset();
+    obj.reset();
+  }
   std::string errorText();
   [[noreturn]] void raise(int status, const char* callText);
 };

@@ -2,8 +2,11 @@
 // items, user fields and characteristics, and automatic names.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "db/family.h"
+#include "db/projectobjects.h"
 
 using namespace qbdb;
 
@@ -15,46 +18,90 @@ const char* const kProjectFieldClass = "{A224B415-913C-4EF0-8B6E-823D120E9D2F}";
 const char* const kProjectCharClass = "{7E1D1833-286B-4131-BAA4-587439DE813C}";
 const char* const kAutoNumClass = "{D66FF7A3-E55B-47CD-8B90-8EC3F597AB04}";
 
-const ObjectKind kProjectObj{kProjectClass, "Projects", "dbProjects", 4, 5, 7, 3, 6, 8, 0};
-const ObjectKind kProjectItemObj{kProjectItemClass, "Project Print Item", "dbProjects", 12, 13, 6, 11, 14, 15, 0};
-const ObjectKind kProjectFieldObj{kProjectFieldClass, "Project Print Item", "dbProjects", 8, 9, 4, 7, 10, 11, 0};
-const ObjectKind kProjectCharObj{kProjectCharClass, "Project Characteristics", "dbProjectCharacteristic", 5, 6, 1, 4,
-                                 7, 8, 0};
+// The opening steps of every operation: the verified log-in, the
+// connection (the caller's transaction when one is given), the object, then
+// Reset (unless the operation skips it), Login and Connection. Released at
+// the end in the reverse order: object, connection, log-in.
+template <class W>
+struct Opened {
+  Obj login, conn;
+  std::unique_ptr<W> obj;
+};
 
-// Every server failure of the project manager names the module "Projects".
-[[noreturn]] void fail(Session& s, int status, const char* context) {
-  std::string e = s.errorText();
-  s.obj.reset();
-  s.conn.reset();
-  s.login.reset();
+template <class W>
+Opened<W> openObject(W* (*create)(), IDispatch* transaction = nullptr, bool reset = true) {
+  Opened<W> o;
+  o.login = createVerifiedLogin();
+  if (transaction) {
+    transaction->AddRef();
+    o.conn = Obj(transaction);
+  } else {
+    o.conn = getOperationConnection();
+  }
+  o.obj.reset(create());
+  if (reset) o.obj->Reset();
+  o.obj->SetLogin(o.login.get());
+  if (o.conn) o.obj->SetConnection(o.conn.get());
+  return o;
+}
+
+Opened<IBOMProject> openProject() { return openObject(&DBProjectMgr::CreateBOMProjectsObject); }
+Opened<IProjectPrintItem> openPrintItem(IDispatch* t = nullptr) {
+  return openObject<IProjectPrintItem>(&DBProjectMgr::CreateProjectPrintItemObject, t);
+}
+Opened<IProjectUserField> openUserField(IDispatch* t = nullptr, bool reset = true) {
+  return openObject<IProjectUserField>(&DBProjectMgr::CreateProjectUserFieldObject, t, reset);
+}
+Opened<IProjectCharacteristic> openCharacteristic(IDispatch* t = nullptr, bool reset = true) {
+  return openObject<IProjectCharacteristic>(&DBProjectMgr::CreateProjectCharacteristicObject, t, reset);
+}
+
+// Every server failure of the project manager names the module "Projects";
+// the error text is read before anything is released.
+template <class W>
+[[noreturn]] void fail(Opened<W>& o, int status, const char* context) {
+  std::string e;
+  try {
+    if (o.obj) e = o.obj->GetErrorText();
+  } catch (const AutomationError&) {
+  }
+  o.obj.reset();
+  o.conn.reset();
+  o.login.reset();
   throw CDBCException("Projects", status, context, e.c_str());
 }
 
-Session open(const ObjectKind& kind, IDispatch* transaction = nullptr) { return openSession(kind, transaction); }
-
-void putText(Obj& o, int id, const char* t) { o.putText(id, t ? t : ""); }
-
-void readProject(Obj& o, DBProjectEnt* p) {
-  p->SetProjectName(o.getText(9).c_str());
-  p->SetProjectDescription(o.getText(12).c_str());
-  p->SetProjectCustomer(o.getI4(17), o.getI4(16));
-  p->SetProjectOwner(o.getI4(19), o.getI4(18));
-  p->SetProjectCreatedDate(o.getR8(13));
-  p->SetProjectModifiedDate(o.getR8(14));
-  p->SetProjectSalesperson(o.getI4(21), o.getI4(20));
-  p->SetProjectDesigner(o.getI4(23), o.getI4(22));
-  p->SetDocCounter(static_cast<short>(o.getI4(35)));
+// Makes an object by its class id and gives it one Reset.
+template <class W>
+W* created(const char* clsid, const char* module, const char* variable) {
+  IDispatch* d = CreateDispatch(clsid);
+  if (!d) throw CDBCException(module, 201, (std::string(variable) + "->CreateDispatch").c_str(), "");
+  std::unique_ptr<W> w(new W(d));
+  w->Reset();
+  return w.release();
 }
 
-void readResults(Session& s, std::vector<DBProjectEnt*>& list) {
-  int st = s.exec(4);
+void readProject(IBOMProject& o, DBProjectEnt* p) {
+  p->SetProjectName(o.GetProjectName().c_str());
+  p->SetProjectDescription(o.GetProjectDescription().c_str());
+  p->SetProjectCustomer(o.GetCustomerID(), o.GetCustomerIDPub());
+  p->SetProjectOwner(o.GetOwnerID(), o.GetOwnerIDPub());
+  p->SetProjectCreatedDate(o.GetCreatedDate());
+  p->SetProjectModifiedDate(o.GetModifiedDate());
+  p->SetProjectSalesperson(o.GetSalespersonID(), o.GetSalespersonIDPub());
+  p->SetProjectDesigner(o.GetDesignerID(), o.GetDesignerIDPub());
+  p->SetDocCounter(static_cast<short>(o.GetDocCounter()));
+}
+
+void readResults(Opened<IBOMProject>& s, std::vector<DBProjectEnt*>& list) {
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return;
   for (;;) {
     auto* p = new DBProjectEnt;
-    readProject(s.obj, p);
+    readProject(*s.obj, p);
     list.push_back(p);
-    int n = s.next();
+    int n = s.obj->Next();
     if (n == 12) break;
     if (n == 4) fail(s, 4, "projCtrl->Next()");
   }
@@ -75,55 +122,49 @@ struct ArrayGuard {
   }
 };
 
-// An object array: one filled object per record; no half-filled array
-// leaves here.
-template <class Fill>
-Value objectArray(size_t n, const char* clsid, const char* module, Fill fill) {
-  Value a;
-  a.vt = VT::Array;
+// An object array: one made and filled object per record, in order; no
+// half-filled array leaves here.
+template <class Make>
+Value objectArray(size_t n, const char* module, Make make) {
+  ArrayGuard g;
+  g.a.vt = VT::Array;
   for (size_t i = 0; i < n; ++i) {
-    IDispatch* d = CreateDispatch(clsid);
-    bool ok = d != nullptr;
-    if (ok) {
-      try {
-        fill(i, d);
-      } catch (const AutomationError&) {
-        ok = false;
-      }
-    }
-    if (!ok) {
-      if (d) d->Release();
-      for (Value& e : a.arr) if (e.d) e.d->Release();
+    std::unique_ptr<std::remove_pointer_t<decltype(make(i))>> o;
+    try {
+      o.reset(make(i));
+    } catch (const AutomationError&) {
       throw CDBCException(module, 203, "SafeArrayPutElement", "");
     }
-    a.arr.push_back(Value::disp(d));
+    g.a.arr.push_back(Value::disp(o->release()));
   }
+  Value a = std::move(g.a);
+  g.a = Value();
   return a;
 }
 
-void putKey(Obj& o, const DBProjectDesignEnt* doc) {
+void putKey(IProjectPrintItem& o, const DBProjectDesignEnt* doc) {
   const DBDesignKeyEnt& k = doc->GetDBDesignKeyEnt();
-  putText(o, 16, doc->GetProjectName());
-  putText(o, 1, k.GetDesignName());
-  o.putI4(2, k.GetResourceID());
-  o.putI2(3, static_cast<int16_t>(k.GetRev()));
+  o.SetProjectName(doc->GetProjectName());
+  o.SetDesignName(k.GetDesignName());
+  o.SetResourceID(k.GetResourceID());
+  o.SetRevision(static_cast<short>(k.GetRev()));
 }
 
-void readDocument(Obj& o, DBProjectDesignEnt* d, bool designs, bool withDescription) {
+void readDocument(IProjectPrintItem& o, DBProjectDesignEnt* d, bool designs, bool withDescription) {
   DBDesignKeyEnt& k = d->GetDBDesignKeyEnt();
-  k.SetDesignName(o.getText(1).c_str());
-  k.SetResourceName(o.getText(7).c_str());
-  k.SetResourceID(o.getI4(2));
-  k.SetRev(static_cast<int16_t>(o.getI4(3)));
+  k.SetDesignName(o.GetDesignName().c_str());
+  k.SetResourceName(o.GetResourceName().c_str());
+  k.SetResourceID(o.GetResourceID());
+  k.SetRev(o.GetRevision());
   DBPrintItemEnt& p = d->GetDBPrintItemEnt();
-  if (designs && withDescription) k.SetDesignDescription(o.getText(21).c_str());
+  if (designs && withDescription) k.SetDesignDescription(o.GetDesignDescription().c_str());
   p.SetMainDesign(designs ? 1 : 0);
-  p.SetPrintItemID(static_cast<int16_t>(o.getI4(4)));
-  p.SetPrintItemName(o.getText(5).c_str());
-  d->SetBOMCount(o.getI4(19));
-  d->SetProjectName(o.getText(16).c_str());
-  d->SetDisplayOrder(o.getI4(20));
-  d->SetIncludeInBOM(o.getI4(18) != 0);
+  p.SetPrintItemID(o.GetPrintItemID());
+  p.SetPrintItemName(o.GetPrintItemName().c_str());
+  d->SetBOMCount(o.GetBOMCount());
+  d->SetProjectName(o.GetProjectName().c_str());
+  d->SetDisplayOrder(o.GetDisplayOrder());
+  d->SetIncludeInBOM(o.GetIncludeInBOM() != 0);
 }
 
 // The print item a document names: by id, else by its name.
@@ -186,81 +227,95 @@ std::string sixDecimals(double v) {
 }
 
 void writeField(DBProjectUserFieldEnt* f, IDispatch* transaction, int action, bool typeFirst) {
-  Session s = open(kProjectFieldObj, transaction);
-  putText(s.obj, 12, f->GetProjectName());
-  if (typeFirst) s.obj.putI2(2, 3);
-  s.obj.putI2(1, static_cast<int16_t>(f->GetUserFieldKeyId()));
-  if (!typeFirst) s.obj.putI2(2, 3);
-  UserFieldDBEnt def = definition(s.login.get(), static_cast<int16_t>(f->GetUserFieldKeyId()));
-  if (isNumber(def, f->GetCurValue())) s.obj.putText(3, sixDecimals(f->GetCurValueFloat()).c_str());
-  else putText(s.obj, 3, f->GetCurValue());
-  int st = s.exec(action);
+  Opened<IProjectUserField> s = openUserField(transaction);
+  s.obj->SetProjectName(f->GetProjectName());
+  if (typeFirst) s.obj->SetKeyType(3);
+  s.obj->SetKeyID(static_cast<short>(f->GetUserFieldKeyId()));
+  if (!typeFirst) s.obj->SetKeyType(3);
+  UserFieldDBEnt def = definition(s.login.get(), static_cast<short>(f->GetUserFieldKeyId()));
+  if (isNumber(def, f->GetCurValue())) s.obj->SetValue(sixDecimals(f->GetCurValueFloat()).c_str());
+  else s.obj->SetValue(f->GetCurValue());
+  int st = s.obj->Execute(static_cast<short>(action));
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_UPDATE)");
-}
-
-DBProjectUserFieldEnt* readFieldValue(Obj& o, IDispatch* login) {
-  auto* f = new DBProjectUserFieldEnt;
-  try {
-    f->SetProjectName(o.getText(12).c_str());
-    f->SetUserFieldKeyId(static_cast<int16_t>(o.getI4(1)));
-    f->SetFieldDescription(o.getText(15).c_str());
-    f->SetUserFieldUnitId(static_cast<int16_t>(o.getI4(16)));
-    std::string text = o.getText(3);
-    UserFieldDBEnt def = definition(login, f->GetUserFieldKeyId());
-    if (isNumber(def, text.c_str()))
-      text = def.unitTypeId == 1 ? sixDecimals(o.getI4(13)) : sixDecimals(o.getR8(14));
-    f->SetCurValue(text.c_str());
-  } catch (...) {
-    delete f;
-    throw;
-  }
-  return f;
-}
-
-template <class Add>
-void readFields(const char* project, bool flag, Add add) {
-  Session s = open(kProjectFieldObj);
-  putText(s.obj, 12, project);
-  s.obj.putI4(17, flag ? 1 : 0);
-  int st = s.exec(4);
-  if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
-  if (st == 11) return;
-  for (;;) {
-    add(readFieldValue(s.obj, s.login.get()), static_cast<int16_t>(s.obj.getI4(1)));
-    int n = s.next();
-    if (n == 12) break;
-    if (n == 4) fail(s, 4, "projCtrl->Next()");
-  }
 }
 
 void writeChar(DBProjectCharacteristicEnt* c, const char* project, IDispatch* transaction, int action,
                const char* context) {
-  Session s = open(kProjectCharObj, transaction);
-  putText(s.obj, 9, project);
-  putText(s.obj, 11, c->GetCode());
-  s.obj.putI2(10, static_cast<int16_t>(c->GetTypeId()));
-  int st = s.exec(action);
+  Opened<IProjectCharacteristic> s = openCharacteristic(transaction);
+  s.obj->SetProjectName(project);
+  s.obj->SetCode(c->GetCode());
+  s.obj->SetTypeID(static_cast<short>(c->GetTypeId()));
+  int st = s.obj->Execute(static_cast<short>(action));
   if (st == 4 || st == 5) fail(s, st, context);
 }
 
 }  // namespace
 
+// ---- objects ------------------------------------------------------------------
+
+IBOMProject* DBProjectMgr::CreateBOMProjectsObject() {
+  return created<IBOMProject>(kProjectClass, "Projects", "dbProjects");
+}
+
+IProjectPrintItem* DBProjectMgr::CreateProjectPrintItemObject() {
+  return created<IProjectPrintItem>(kProjectItemClass, "Project Print Item", "dbProjects");
+}
+
+IProjectPrintItem* DBProjectMgr::CreateProjectPrintItemObject(const DBDesignKeyEnt* key) {
+  std::unique_ptr<IProjectPrintItem> o(CreateProjectPrintItemObject());
+  o->SetDesignName(key->GetDesignName());
+  o->SetResourceID(key->GetResourceID());
+  o->SetRevision(static_cast<short>(key->GetRev()));
+  return o.release();
+}
+
+IProjectUserField* DBProjectMgr::CreateProjectUserFieldObject() {
+  return created<IProjectUserField>(kProjectFieldClass, "Project Print Item", "dbProjects");
+}
+
+IProjectUserField* DBProjectMgr::CreateProjectUserFieldObject(const DBProjectUserFieldSearchEnt* f) {
+  std::unique_ptr<IProjectUserField> o(CreateProjectUserFieldObject());
+  o->SetKeyID(static_cast<short>(f->GetUserFieldKeyId()));
+  o->SetKeyType(f->GetUserFieldKeyType());
+  o->SetValue(f->GetCurValue());
+  o->SetUnitID(f->GetUserFieldUnitId());
+  o->SetFilterFormat(f->GetFilterFormat());
+  o->SetSearchOperator(f->GetSearchOperator());
+  return o.release();
+}
+
+IProjectCharacteristic* DBProjectMgr::CreateProjectCharacteristicObject() {
+  return created<IProjectCharacteristic>(kProjectCharClass, "Project Characteristics", "dbProjectCharacteristic");
+}
+
+IProjectCharacteristic* DBProjectMgr::CreateProjectCharacteristicObject(const DBProjectCharacteristicEnt* c) {
+  std::unique_ptr<IProjectCharacteristic> o(CreateProjectCharacteristicObject());
+  o->SetCode(c->GetCode());
+  o->SetTypeID(static_cast<short>(c->GetTypeId()));
+  o->SetProjectName(c->GetProjectName());
+  return o.release();
+}
+
+IAutoNumber* DBProjectMgr::CreateAutonumObject() {
+  return created<IAutoNumber>(kAutoNumClass, "AutoNumber", "dbAutonum");
+}
+
 // ---- projects ----------------------------------------------------------------
 
 void DBProjectMgr::AddNewProject(DBProjectEnt* p) {
   {
-    Session s = open(kProjectObj);
-    putText(s.obj, 9, p->GetProjectName());
-    putText(s.obj, 12, p->GetProjectDescription());
-    s.obj.putI4(17, p->GetCustomerID());
-    s.obj.putI4(16, p->GetCustomerIDPub());
-    s.obj.putI4(19, p->GetOwnerID());
-    s.obj.putI4(18, p->GetOwnerIDPub());
-    s.obj.putI4(21, p->GetSalespersonID());
-    s.obj.putI4(20, p->GetSalespersonIDPub());
-    s.obj.putI4(23, p->GetDesignerID());
-    s.obj.putI4(22, p->GetDesignerIDPub());
-    int st = s.exec(1);
+    Opened<IBOMProject> s = openProject();
+    s.obj->SetProjectName(p->GetProjectName());
+    s.obj->SetProjectDescription(p->GetProjectDescription());
+    s.obj->SetCustomerID(p->GetCustomerID());
+    s.obj->SetCustomerIDPub(p->GetCustomerIDPub());
+    s.obj->SetOwnerID(p->GetOwnerID());
+    s.obj->SetOwnerIDPub(p->GetOwnerIDPub());
+    s.obj->SetSalespersonID(p->GetSalespersonID());
+    s.obj->SetSalespersonIDPub(p->GetSalespersonIDPub());
+    s.obj->SetDesignerID(p->GetDesignerID());
+    s.obj->SetDesignerIDPub(p->GetDesignerIDPub());
+    int st = s.obj->Execute(1);
     if (st != 0) fail(s, st, "AddNewProject");
   }
   std::string name = p->GetProjectName();
@@ -271,52 +326,52 @@ void DBProjectMgr::SetProject(DBProjectEnt* p, IDispatch* transaction) {
   unsigned char exists = 0;
   ExistProject(p->GetProjectName(), &exists);
   if (!exists) return;
-  Session s = open(kProjectObj, transaction);
-  putText(s.obj, 9, p->GetProjectName());
-  s.obj.putI4(17, p->GetCustomerID());
-  s.obj.putI4(16, p->GetCustomerIDPub());
-  putText(s.obj, 12, p->GetProjectDescription());
-  s.obj.putI4(19, p->GetOwnerID());
-  s.obj.putI4(18, p->GetOwnerIDPub());
-  s.obj.putI4(21, p->GetSalespersonID());
-  s.obj.putI4(20, p->GetSalespersonIDPub());
-  s.obj.putI4(23, p->GetDesignerID());
-  s.obj.putI4(22, p->GetDesignerIDPub());
-  s.obj.putI4(28, 0);
-  if (p->GetDocCounter() > 0) s.obj.putI4(35, p->GetDocCounter());
-  int st = s.exec(2);
+  Opened<IBOMProject> s = openObject(&DBProjectMgr::CreateBOMProjectsObject, transaction);
+  s.obj->SetProjectName(p->GetProjectName());
+  s.obj->SetCustomerID(p->GetCustomerID());
+  s.obj->SetCustomerIDPub(p->GetCustomerIDPub());
+  s.obj->SetProjectDescription(p->GetProjectDescription());
+  s.obj->SetOwnerID(p->GetOwnerID());
+  s.obj->SetOwnerIDPub(p->GetOwnerIDPub());
+  s.obj->SetSalespersonID(p->GetSalespersonID());
+  s.obj->SetSalespersonIDPub(p->GetSalespersonIDPub());
+  s.obj->SetDesignerID(p->GetDesignerID());
+  s.obj->SetDesignerIDPub(p->GetDesignerIDPub());
+  s.obj->SetDispid28(0);
+  if (p->GetDocCounter() > 0) s.obj->SetDocCounter(p->GetDocCounter());
+  int st = s.obj->Execute(2);
   if (st != 0) fail(s, st, "SetProject");
 }
 
 void DBProjectMgr::DeleteProject(const char* name) {
-  Session s = open(kProjectObj);
-  putText(s.obj, 9, name);
-  int st = s.exec(3);
+  Opened<IBOMProject> s = openProject();
+  s.obj->SetProjectName(name);
+  int st = s.obj->Execute(3);
   if (st != 0) fail(s, st, "DB_PJ_DeleteProject");
 }
 
 void DBProjectMgr::ExistProject(const char* name, unsigned char* exists) {
   if (exists) *exists = 0;
-  Session s = open(kProjectObj);
-  putText(s.obj, 9, name);
-  int st = s.exec(4);
+  Opened<IBOMProject> s = openProject();
+  s.obj->SetProjectName(name);
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (exists && st != 11) *exists = 1;
 }
 
 void DBProjectMgr::GetProject(DBProjectEnt* p, const char* name) {
-  Session s = open(kProjectObj);
-  putText(s.obj, 9, name);
-  int st = s.exec(4);
+  Opened<IBOMProject> s = openProject();
+  s.obj->SetProjectName(name);
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5 || st == 11) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
-  readProject(s.obj, p);
+  readProject(*s.obj, p);
 }
 
 void DBProjectMgr::RenameProject(const char* name, const char* newName, const char* description) {
-  Session s = open(kProjectObj);
-  putText(s.obj, 9, name);
-  if (description) s.obj.putText(12, description);
-  int st = s.obj.call(26, {Value::text(newName ? newName : "")});
+  Opened<IBOMProject> s = openProject();
+  s.obj->SetProjectName(name);
+  if (description) s.obj->SetProjectDescription(description);
+  int st = s.obj->Rename(newName);
   if (st == 4 || st == 10) fail(s, st, "projCtrl->Rename");
 }
 
@@ -329,16 +384,16 @@ std::vector<DBProjectEnt*> DBProjectMgr::GetAllProjects() {
 void DBProjectMgr::GetProjects(std::vector<DBProjectEnt*>& list, const char* name, short days, short nameMatch,
                                const char* description, short descriptionMatch) {
   list.clear();
-  Session s = open(kProjectObj);
-  if (name && *name) s.obj.putText(9, shaped(name, nameMatch).c_str());
-  if (days > 0) s.obj.putI2(33, days);
-  if (description && *description) s.obj.putText(12, shaped(description, descriptionMatch).c_str());
+  Opened<IBOMProject> s = openProject();
+  if (name && *name) s.obj->SetProjectName(shaped(name, nameMatch).c_str());
+  if (days > 0) s.obj->SetModifiedLastNDays(days);
+  if (description && *description) s.obj->SetProjectDescription(shaped(description, descriptionMatch).c_str());
   readResults(s, list);
 }
 
 void DBProjectMgr::GetProjects(std::vector<DBProjectEnt*>& list, DBProjectEnt* terms) {
   list.clear();
-  Session s = open(kProjectObj);
+  Opened<IBOMProject> s = openProject();
   SetSearchProjectProperty(s.obj.get(), terms);
   readResults(s, list);
 }
@@ -346,10 +401,10 @@ void DBProjectMgr::GetProjects(std::vector<DBProjectEnt*>& list, DBProjectEnt* t
 void DBProjectMgr::GetProjects(std::vector<DBProjectEnt*>& list, DBProjectEnt* terms,
                                std::vector<DBDesignKeyEnt*> documents) {
   list.clear();
-  Session s = open(kProjectObj);
+  Opened<IBOMProject> s = openProject();
   {
     ArrayGuard g{CreateProjectPrintItemSafeArray(documents)};
-    s.obj.put(25, g.a);
+    s.obj->SetPrintItemTerms(g.a);
   }
   SetSearchProjectProperty(s.obj.get(), terms);
   readResults(s, list);
@@ -357,43 +412,48 @@ void DBProjectMgr::GetProjects(std::vector<DBProjectEnt*>& list, DBProjectEnt* t
 
 void DBProjectMgr::GetProjectsForDocument(std::vector<DBProjectEnt*>& list, std::vector<DBDesignKeyEnt*> documents) {
   list.clear();
-  Session s = open(kProjectObj);
+  Opened<IBOMProject> s = openProject();
   {
     ArrayGuard g{CreateProjectPrintItemSafeArray(documents)};
-    s.obj.put(25, g.a);
+    s.obj->SetPrintItemTerms(g.a);
   }
   readResults(s, list);
 }
 
-void DBProjectMgr::SetSearchProjectProperty(IDispatch* d, DBProjectEnt* t) {
-  if (!d || !t) return;
-  auto text = [d](int id, const char* v) {
-    if (v && *v) put(d, id, Value::text(v));
-  };
-  auto pair = [d](int idId, int idPub, int id, int pub) {
-    if (id != 0 && pub != 0) {
-      put(d, idId, Value::i4(id));
-      put(d, idPub, Value::i4(pub));
-    }
-  };
-  text(9, t->GetProjectName());
-  text(12, t->GetProjectDescription());
-  if (t->GetModifiedLastNDays() > 0) put(d, 33, Value::i2(t->GetModifiedLastNDays()));
-  if (t->GetProjectModifiedDate() != 0) put(d, 14, Value::r8(t->GetProjectModifiedDate()));
-  if (t->GetProjectModifiedAfterDate() != 0) put(d, 34, Value::r8(t->GetProjectModifiedAfterDate()));
-  pair(17, 16, t->GetCustomerID(), t->GetCustomerIDPub());
-  text(29, t->GetCustomerName());
-  pair(19, 18, t->GetOwnerID(), t->GetOwnerIDPub());
-  text(30, t->GetOwnerName());
-  pair(21, 20, t->GetSalespersonID(), t->GetSalespersonIDPub());
-  text(31, t->GetSalespersonName());
-  pair(23, 22, t->GetDesignerID(), t->GetDesignerIDPub());
-  text(32, t->GetDesignerName());
+void DBProjectMgr::SetSearchProjectProperty(IBOMProject* o, DBProjectEnt* t) {
+  if (!o || !t) return;
+  auto present = [](const char* v) { return v && *v; };
+  auto pair = [](int id, int pub) { return id != 0 && pub != 0; };
+  if (present(t->GetProjectName())) o->SetProjectName(t->GetProjectName());
+  if (present(t->GetProjectDescription())) o->SetProjectDescription(t->GetProjectDescription());
+  if (t->GetModifiedLastNDays() > 0) o->SetModifiedLastNDays(t->GetModifiedLastNDays());
+  if (t->GetProjectModifiedDate() != 0) o->SetModifiedDate(t->GetProjectModifiedDate());
+  if (t->GetProjectModifiedAfterDate() != 0) o->SetModifiedAfterDate(t->GetProjectModifiedAfterDate());
+  if (pair(t->GetCustomerID(), t->GetCustomerIDPub())) {
+    o->SetCustomerID(t->GetCustomerID());
+    o->SetCustomerIDPub(t->GetCustomerIDPub());
+  }
+  if (present(t->GetCustomerName())) o->SetCustomerName(t->GetCustomerName());
+  if (pair(t->GetOwnerID(), t->GetOwnerIDPub())) {
+    o->SetOwnerID(t->GetOwnerID());
+    o->SetOwnerIDPub(t->GetOwnerIDPub());
+  }
+  if (present(t->GetOwnerName())) o->SetOwnerName(t->GetOwnerName());
+  if (pair(t->GetSalespersonID(), t->GetSalespersonIDPub())) {
+    o->SetSalespersonID(t->GetSalespersonID());
+    o->SetSalespersonIDPub(t->GetSalespersonIDPub());
+  }
+  if (present(t->GetSalespersonName())) o->SetSalespersonName(t->GetSalespersonName());
+  if (pair(t->GetDesignerID(), t->GetDesignerIDPub())) {
+    o->SetDesignerID(t->GetDesignerID());
+    o->SetDesignerIDPub(t->GetDesignerIDPub());
+  }
+  if (present(t->GetDesignerName())) o->SetDesignerName(t->GetDesignerName());
   if (t->HasSearchUserFields()) {
     DBProjectSearchUserFieldMap copies = t->GetProjectSearchUserFields();
     try {
       ArrayGuard g{CreateProjectUserFieldSafeArray(copies)};
-      put(d, 24, g.a);
+      o->SetUserFieldTerms(g.a);
     } catch (...) {
       ClearDBProjectSearchUserFieldEntMap(copies);
       throw;
@@ -404,7 +464,7 @@ void DBProjectMgr::SetSearchProjectProperty(IDispatch* d, DBProjectEnt* t) {
     DBProjectCharacteristicMap copies = t->GetProjectSearchCharacteristics();
     try {
       ArrayGuard g{CreateProjectCharacteristicSafeArray(copies)};
-      put(d, 27, g.a);
+      o->SetCharacteristicTerms(g.a);
     } catch (...) {
       ClearDBProjectCharacteristicEntMap(copies);
       throw;
@@ -417,34 +477,34 @@ void DBProjectMgr::SetSearchProjectProperty(IDispatch* d, DBProjectEnt* t) {
 
 void DBProjectMgr::AddDocumentToProject(DBProjectDesignEnt* doc, IDispatch* transaction) {
   int item = printItemOf(doc, transaction);
-  Session s = open(kProjectItemObj, transaction);
-  s.obj.putI4(19, doc->GetBOMCount());
-  s.obj.putI4(20, doc->GetDisplayOrder());
-  s.obj.putI4(18, doc->IsIncludeInBOM() ? 1 : 0);
-  putKey(s.obj, doc);
-  if (item != 0) s.obj.putI2(4, static_cast<int16_t>(item));
-  int st = s.exec(1);
+  Opened<IProjectPrintItem> s = openPrintItem(transaction);
+  s.obj->SetBOMCount(doc->GetBOMCount());
+  s.obj->SetDisplayOrder(doc->GetDisplayOrder());
+  s.obj->SetIncludeInBOM(doc->IsIncludeInBOM() ? 1 : 0);
+  putKey(*s.obj, doc);
+  if (item != 0) s.obj->SetPrintItemID(static_cast<short>(item));
+  int st = s.obj->Execute(1);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_UPDATE)");
 }
 
 void DBProjectMgr::SetProjectPrintItem(DBProjectDesignEnt* doc, IDispatch* transaction) {
-  Session s = open(kProjectItemObj, transaction);
-  s.obj.putI4(19, doc->GetBOMCount());
-  s.obj.putI4(20, doc->GetDisplayOrder());
-  s.obj.putI4(18, doc->IsIncludeInBOM() ? 1 : 0);
-  putKey(s.obj, doc);
+  Opened<IProjectPrintItem> s = openPrintItem(transaction);
+  s.obj->SetBOMCount(doc->GetBOMCount());
+  s.obj->SetDisplayOrder(doc->GetDisplayOrder());
+  s.obj->SetIncludeInBOM(doc->IsIncludeInBOM() ? 1 : 0);
+  putKey(*s.obj, doc);
   int id = doc->GetDBPrintItemEnt().GetPrintItemID();
-  if (id != 0) s.obj.putI2(4, static_cast<int16_t>(id));
-  int st = s.exec(2);
+  if (id != 0) s.obj->SetPrintItemID(static_cast<short>(id));
+  int st = s.obj->Execute(2);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_UPDATE)");
 }
 
 void DBProjectMgr::DeleteDocumentFromProject(DBProjectDesignEnt* doc, IDispatch* transaction) {
   int item = printItemOf(doc, transaction);
-  Session s = open(kProjectItemObj, transaction);
-  putKey(s.obj, doc);
-  if (item != 0) s.obj.putI2(4, static_cast<int16_t>(item));
-  int st = s.exec(3);
+  Opened<IProjectPrintItem> s = openPrintItem(transaction);
+  putKey(*s.obj, doc);
+  if (item != 0) s.obj->SetPrintItemID(static_cast<short>(item));
+  int st = s.obj->Execute(3);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_DELETE)");
 }
 
@@ -469,37 +529,37 @@ void DBProjectMgr::SetProjectPrintItems(std::vector<DBProjectDesignEnt*> docs) {
 void DBProjectMgr::GetProjectDesign(DBProjectDesignEnt& doc, const char* project, const char* design, int resourceId,
                                     int revision, int printItemId, const char* printItemName, const char*,
                                     IDispatch* transaction) {
-  Session s = open(kProjectItemObj, transaction);
+  Opened<IProjectPrintItem> s = openPrintItem(transaction);
   bool items = printItemId != 0 || (printItemName && *printItemName);
-  s.obj.putI2(17, items ? SELECT_MODE_PRINT_ITEMS : SELECT_MODE_DESIGNS);
-  putText(s.obj, 16, project);
-  putText(s.obj, 1, design);
-  s.obj.putI4(2, resourceId);
-  s.obj.putI2(3, static_cast<int16_t>(revision));
-  if (printItemId != 0) s.obj.putI2(4, static_cast<int16_t>(printItemId));
-  if (printItemName && *printItemName) s.obj.putText(5, printItemName);
-  int st = s.exec(4);
+  s.obj->SetSelectMode(items ? SELECT_MODE_PRINT_ITEMS : SELECT_MODE_DESIGNS);
+  s.obj->SetProjectName(project);
+  s.obj->SetDesignName(design);
+  s.obj->SetResourceID(resourceId);
+  s.obj->SetRevision(static_cast<short>(revision));
+  if (printItemId != 0) s.obj->SetPrintItemID(static_cast<short>(printItemId));
+  if (printItemName && *printItemName) s.obj->SetPrintItemName(printItemName);
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return;
   DBProjectDesignEnt read;
-  readDocument(s.obj, &read, !items, false);
+  readDocument(*s.obj, &read, !items, false);
   doc.SetDBDesignKeyEnt(read.GetDBDesignKeyEnt());
   doc.SetDBPrintItemEnt(read.GetDBPrintItemEnt());
 }
 
 void DBProjectMgr::GetProjectDesigns(std::vector<DBProjectDesignEnt*>& list, const char* project, bool printItems) {
   list.clear();
-  Session s = open(kProjectItemObj);
-  s.obj.putI2(17, printItems ? SELECT_MODE_PRINT_ITEMS : SELECT_MODE_DESIGNS);
-  putText(s.obj, 16, project);
-  int st = s.exec(4);
+  Opened<IProjectPrintItem> s = openPrintItem();
+  s.obj->SetSelectMode(printItems ? SELECT_MODE_PRINT_ITEMS : SELECT_MODE_DESIGNS);
+  s.obj->SetProjectName(project);
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return;
   for (;;) {
     auto* d = new DBProjectDesignEnt;
-    readDocument(s.obj, d, !printItems, true);
+    readDocument(*s.obj, d, !printItems, true);
     list.push_back(d);
-    int n = s.next();
+    int n = s.obj->Next();
     if (n == 12) break;
     if (n == 4) fail(s, 4, "projCtrl->Next()");
   }
@@ -514,24 +574,19 @@ int DBProjectMgr::GetTotalProjectDesigns(const char* project) {
 }
 
 unsigned char DBProjectMgr::IsDesignInProject(DBDesignKeyEnt* key, const char* project) {
-  Session s = open(kProjectItemObj);
-  s.obj.putI2(17, SELECT_MODE_DESIGNS);
-  putText(s.obj, 16, project);
-  putText(s.obj, 1, key->GetDesignName());
-  s.obj.putI4(2, key->GetResourceID());
-  if (key->GetRev() != -1) s.obj.putI2(3, static_cast<int16_t>(key->GetRev()));
-  int st = s.exec(4);
+  Opened<IProjectPrintItem> s = openPrintItem();
+  s.obj->SetSelectMode(SELECT_MODE_DESIGNS);
+  s.obj->SetProjectName(project);
+  s.obj->SetDesignName(key->GetDesignName());
+  s.obj->SetResourceID(key->GetResourceID());
+  if (key->GetRev() != -1) s.obj->SetRevision(static_cast<short>(key->GetRev()));
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   return st == 11 ? 0 : 1;
 }
 
 Value DBProjectMgr::CreateProjectPrintItemSafeArray(std::vector<DBDesignKeyEnt*> keys) {
-  return objectArray(keys.size(), kProjectItemClass, "Design", [&keys](size_t i, IDispatch* d) {
-    method(d, 6);
-    put(d, 1, Value::text(keys[i]->GetDesignName()));
-    put(d, 2, Value::i4(keys[i]->GetResourceID()));
-    put(d, 3, Value::i2(static_cast<int16_t>(keys[i]->GetRev())));
-  });
+  return objectArray(keys.size(), "Design", [&keys](size_t i) { return CreateProjectPrintItemObject(keys[i]); });
 }
 
 // ---- user fields and characteristics --------------------------------------------------
@@ -540,18 +595,18 @@ void DBProjectMgr::AddUserFieldToProject(DBProjectUserFieldEnt* f, IDispatch* t)
 void DBProjectMgr::SetProjectUserField(DBProjectUserFieldEnt* f, IDispatch* t) { writeField(f, t, 2, true); }
 
 void DBProjectMgr::DeleteUserFieldFromProject(DBProjectUserFieldEnt* f, IDispatch* transaction) {
-  Session s = open(kProjectFieldObj, transaction);
-  putText(s.obj, 12, f->GetProjectName());
-  s.obj.putI2(1, static_cast<int16_t>(f->GetUserFieldKeyId()));
-  s.obj.putI2(2, 3);
-  int st = s.exec(3);
+  Opened<IProjectUserField> s = openUserField(transaction);
+  s.obj->SetProjectName(f->GetProjectName());
+  s.obj->SetKeyID(static_cast<short>(f->GetUserFieldKeyId()));
+  s.obj->SetKeyType(3);
+  int st = s.obj->Execute(3);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_DELETE)");
 }
 
 void DBProjectMgr::DeleteUserFieldFromProject(const char* project, IDispatch* transaction) {
-  Session s = open(kProjectFieldObj, transaction);
-  putText(s.obj, 12, project);
-  int st = s.exec(3);
+  Opened<IProjectUserField> s = openUserField(transaction);
+  s.obj->SetProjectName(project);
+  int st = s.obj->Execute(3);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_DELETE)");
 }
 
@@ -567,33 +622,69 @@ void DBProjectMgr::DeleteUserFieldListFromProject(std::vector<DBProjectUserField
   });
 }
 
+DBProjectUserFieldEnt* DBProjectMgr::GetProjectUserfieldValue(IProjectUserField* o, IDispatch* login) {
+  auto f = std::make_unique<DBProjectUserFieldEnt>();
+  f->SetProjectName(o->GetProjectName().c_str());
+  f->SetUserFieldKeyId(o->GetKeyID());
+  f->SetFieldDescription(o->GetFieldDescription().c_str());
+  f->SetUserFieldUnitId(o->GetUnitID());
+  std::string text = o->GetValue();
+  UserFieldDBEnt def = definition(login, f->GetUserFieldKeyId());
+  if (isNumber(def, text.c_str()))
+    text = def.unitTypeId == 1 ? sixDecimals(o->GetIntValue()) : sixDecimals(o->GetRealValue());
+  f->SetCurValue(text.c_str());
+  return f.release();
+}
+
+namespace {
+
+// value: the manager's reading of the record the object stands on.
+template <class Add>
+void readFields(const char* project, bool flag, DBProjectUserFieldEnt* (*value)(IProjectUserField*, IDispatch*),
+                Add add) {
+  Opened<IProjectUserField> s = openUserField(nullptr, false);
+  s.obj->SetProjectName(project);
+  s.obj->SetSelectFlag(flag ? 1 : 0);
+  int st = s.obj->Execute(4);
+  if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
+  if (st == 11) return;
+  for (;;) {
+    add(value(s.obj.get(), s.login.get()), s.obj->GetKeyID());
+    int n = s.obj->Next();
+    if (n == 12) break;
+    if (n == 4) fail(s, 4, "projCtrl->Next()");
+  }
+}
+
+}  // namespace
+
 void DBProjectMgr::GetProjectUserFields(std::map<int, DBProjectUserFieldEnt*>& map, const char* project, bool flag) {
   map.clear();
-  readFields(project, flag, [&map](DBProjectUserFieldEnt* f, int key) {
+  readFields(project, flag, &GetProjectUserfieldValue, [&map](DBProjectUserFieldEnt* f, int key) {
     if (!map.emplace(key, f).second) delete f;
   });
 }
 
 void DBProjectMgr::GetProjectUserFields(std::vector<DBProjectUserFieldEnt*>& list, const char* project, bool flag) {
   list.clear();
-  readFields(project, flag, [&list](DBProjectUserFieldEnt* f, int) { list.push_back(f); });
+  readFields(project, flag, &GetProjectUserfieldValue, [&list](DBProjectUserFieldEnt* f, int) { list.push_back(f); });
 }
 
 unsigned char DBProjectMgr::IsUserFieldInProject(DBProjectUserFieldEnt* f, const char* project) {
-  Session s = open(kProjectFieldObj);
-  putText(s.obj, 12, project);
-  s.obj.putI4(17, 0);
-  s.obj.putI2(1, static_cast<int16_t>(f->GetUserFieldKeyId()));
-  int st = s.exec(4);
+  Opened<IProjectUserField> s = openUserField(nullptr, false);
+  s.obj->SetProjectName(project);
+  s.obj->SetSelectFlag(0);
+  s.obj->SetKeyID(static_cast<short>(f->GetUserFieldKeyId()));
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return 0;
   f->SetProjectName(project);
-  f->SetUserFieldKeyId(static_cast<int16_t>(s.obj.getI4(1)));
-  f->SetFieldDescription(s.obj.getText(15).c_str());
-  f->SetUserFieldUnitId(static_cast<int16_t>(s.obj.getI4(16)));
-  std::string text = s.obj.getText(3);
+  f->SetUserFieldKeyId(s.obj->GetKeyID());
+  f->SetFieldDescription(s.obj->GetFieldDescription().c_str());
+  f->SetUserFieldUnitId(s.obj->GetUnitID());
+  std::string text = s.obj->GetValue();
   UserFieldDBEnt def = definition(s.login.get(), f->GetUserFieldKeyId());
-  if (isNumber(def, text.c_str())) text = sixDecimals(s.obj.getR8(14));
+  if (isNumber(def, text.c_str())) text = sixDecimals(s.obj->GetRealValue());
   f->SetCurValue(text.c_str());
   return 1;
 }
@@ -634,19 +725,19 @@ void DBProjectMgr::DeleteCharacteristicsFromProject(std::vector<DBProjectCharact
 
 void DBProjectMgr::GetProjectCharacteristics(DBProjectCharacteristicMap& map, const char* project) {
   map.clear();
-  Session s = open(kProjectCharObj);
-  putText(s.obj, 9, project);
-  int st = s.exec(4);
+  Opened<IProjectCharacteristic> s = openCharacteristic(nullptr, false);
+  s.obj->SetProjectName(project);
+  int st = s.obj->Execute(4);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return;
   for (;;) {
     auto* c = new DBProjectCharacteristicEnt;
-    c->SetCode(s.obj.getText(11).c_str());
-    c->SetCodeDescription(s.obj.getText(12).c_str());
-    c->SetProjectName(s.obj.getText(9).c_str());
-    c->SetTypeId(static_cast<int16_t>(s.obj.getI4(10)));
+    c->SetCode(s.obj->GetCode().c_str());
+    c->SetCodeDescription(s.obj->GetCodeDescription().c_str());
+    c->SetProjectName(s.obj->GetProjectName().c_str());
+    c->SetTypeId(s.obj->GetTypeID());
     if (!map.emplace(c->GetCode(), c).second) delete c;
-    int n = s.next();
+    int n = s.obj->Next();
     if (n == 12) break;
     if (n == 4) fail(s, 4, "projCtrl->Next()");
   }
@@ -659,51 +750,37 @@ Value DBProjectMgr::CreateProjectUserFieldSafeArray(DBProjectSearchUserFieldMap 
 }
 
 Value DBProjectMgr::CreateProjectUserFieldSafeArray(std::vector<DBProjectUserFieldSearchEnt*> list) {
-  return objectArray(list.size(), kProjectFieldClass, "Design", [&list](size_t i, IDispatch* d) {
-    const DBProjectUserFieldSearchEnt* f = list[i];
-    method(d, 4);
-    put(d, 1, Value::i2(static_cast<int16_t>(f->GetUserFieldKeyId())));
-    put(d, 2, Value::i2(f->GetUserFieldKeyType()));
-    put(d, 3, Value::text(f->GetCurValue()));
-    put(d, 16, Value::i2(f->GetUserFieldUnitId()));
-    put(d, 19, Value::i2(f->GetFilterFormat()));
-    put(d, 18, Value::i2(f->GetSearchOperator()));
-  });
+  return objectArray(list.size(), "Design", [&list](size_t i) { return CreateProjectUserFieldObject(list[i]); });
 }
 
 Value DBProjectMgr::CreateProjectCharacteristicSafeArray(DBProjectCharacteristicMap map) {
   std::vector<DBProjectCharacteristicEnt*> list;
   for (auto& [k, c] : map) list.push_back(c);
-  return objectArray(list.size(), kProjectCharClass, "Design", [&list](size_t i, IDispatch* d) {
-    method(d, 1);
-    put(d, 11, Value::text(list[i]->GetCode()));
-    put(d, 10, Value::i2(static_cast<int16_t>(list[i]->GetTypeId())));
-    put(d, 9, Value::text(list[i]->GetProjectName()));
-  });
+  return objectArray(list.size(), "Design", [&list](size_t i) { return CreateProjectCharacteristicObject(list[i]); });
 }
 
 // ---- automatic names ------------------------------------------------------------------
 
 namespace {
 
-std::string nextName(int dispid, const char* project) {
+// The common steps: log-in, connection, the object given Login and
+// Connection; the name the server hands out next.
+template <class Ask>
+std::string nextName(Ask ask) {
   Obj login = createVerifiedLogin();
   Obj conn = getOperationConnection();
-  Obj o(CreateDispatch(kAutoNumClass));
-  if (!o) throw CDBCException("AutoNumber", 201, "dbAutonum->CreateDispatch", "");
-  o.call(3);
-  o.putDisp(7, login.get());
-  if (conn) o.putDisp(8, conn.get());
-  if (dispid == 15) return o.callText(15);
-  return qbdb::method(o.get(), 16, {Value::text(project ? project : "")}).asText();
+  std::unique_ptr<IAutoNumber> o(DBProjectMgr::CreateAutonumObject());
+  o->SetLogin(login.get());
+  if (conn) o->SetConnection(conn.get());
+  return ask(*o);
 }
 
 }  // namespace
 
 void DBProjectMgr::GenerateAutonumProjectName(DBProjectEnt& project) {
-  project.SetProjectName(nextName(15, nullptr).c_str());
+  project.SetProjectName(nextName([](IAutoNumber& o) { return o.NextProjectName(); }).c_str());
 }
 
 void DBProjectMgr::GenerateAutonumDocumentName(DBDesignKeyEnt& key, const char* project) {
-  key.SetDesignName(nextName(16, project).c_str());
+  key.SetDesignName(nextName([project](IAutoNumber& o) { return o.NextDocumentName(project); }).c_str());
 }

@@ -3,7 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include <functional>
+#include <memory>
+
 #include "db/client.h"
+#include "db/projectobjects.h"
 #include "db/store.h"
 #include "tests/db/dbtest.h"
 
@@ -359,3 +363,71 @@ TEST_P(DbProjects, UserFieldsCharacteristicsAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+class DbProjectObjects : public DbTest {};
+
+}  // namespace
+
+// The manager's own objects: made by class id, filled from their records
+// through their named members, the key id cut to its low 16 bits.
+TEST_P(DbProjectObjects, MadeAndFilledFromRecords) {
+  DBProjectUserFieldSearchEnt term("P1", 40000);
+  term.SetCurValue(" 12.5 ");
+  term.SetUserFieldUnitId(7);
+  std::unique_ptr<IProjectUserField> field(DBProjectMgr::CreateProjectUserFieldObject(&term));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->GetKeyID(), static_cast<short>(40000 - 65536));
+  EXPECT_EQ(field->GetValue(), "12.5");
+  EXPECT_EQ(field->GetUnitID(), 7);
+
+  DBProjectCharacteristicEnt c;
+  c.SetCode("C7");
+  c.SetTypeId(70000);
+  c.SetProjectName("P1");
+  std::unique_ptr<IProjectCharacteristic> chr(DBProjectMgr::CreateProjectCharacteristicObject(&c));
+  EXPECT_EQ(chr->GetCode(), "C7");
+  EXPECT_EQ(chr->GetTypeID(), static_cast<short>(70000 - 65536));
+  EXPECT_EQ(chr->GetProjectName(), "P1");
+
+  DBDesignKeyEnt key("box", 3, 2);
+  std::unique_ptr<IProjectPrintItem> item(DBProjectMgr::CreateProjectPrintItemObject(&key));
+  EXPECT_EQ(item->GetDesignName(), "box");
+  EXPECT_EQ(item->GetResourceID(), 3);
+  EXPECT_EQ(item->GetRevision(), 2);
+  std::unique_ptr<IBOMProject> project(DBProjectMgr::CreateBOMProjectsObject());
+  std::unique_ptr<IAutoNumber> numbers(DBProjectMgr::CreateAutonumObject());
+  EXPECT_NE(project, nullptr);
+  EXPECT_NE(numbers, nullptr);
+}
+
+QBDB_BACKENDS(DbProjectObjects);
+
+// Without a database no object can be made: each creation names its
+// object and variable.
+TEST(DbProjectObjectsOffline, CreationFailuresNameTheirObject) {
+  struct Case {
+    std::function<void()> make;
+    const char* module;
+    const char* call;
+  };
+  const Case cases[] = {
+      {[] { delete DBProjectMgr::CreateBOMProjectsObject(); }, "Projects", "dbProjects->CreateDispatch"},
+      {[] { delete DBProjectMgr::CreateProjectPrintItemObject(); }, "Project Print Item", "dbProjects->CreateDispatch"},
+      {[] { delete DBProjectMgr::CreateProjectUserFieldObject(); }, "Project Print Item", "dbProjects->CreateDispatch"},
+      {[] { delete DBProjectMgr::CreateProjectCharacteristicObject(); }, "Project Characteristics",
+       "dbProjectCharacteristic->CreateDispatch"},
+      {[] { delete DBProjectMgr::CreateAutonumObject(); }, "AutoNumber", "dbAutonum->CreateDispatch"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.make();
+      ADD_FAILURE() << c.call;
+    } catch (const CDBCException& e) {
+      EXPECT_STREQ(e.objectName, c.module);
+      EXPECT_EQ(e.code, 201);
+      EXPECT_STREQ(e.call, c.call);
+    }
+  }
+}
