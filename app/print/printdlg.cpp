@@ -1,5 +1,6 @@
 #include "app/print/printdlg.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -318,6 +319,7 @@ qb::print::commandparts CPrintDlg::CommandParts() const {
   if (view_ != nullptr) p.selection = view_->GetSelectionDataText(nullptr, false);
   p.styleName = settings.plotStyleName;
   p.construction = withConstruction != 0;
+  p.devicePaper = settings.printerType == 1 && strcasecmp(settings.camDriver.c_str(), "PDF") == 0;
   return p;
 }
 
