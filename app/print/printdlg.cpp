@@ -192,6 +192,11 @@ void CPrintDlg::RestoreSection() {
 }
 
 bool CPrintDlg::oninitdialog() {
+  if (scaleEdit_.subclassdlgitem(kScaleEdit, this)) {
+    scaleEdit_.SetCadView(view_);
+    scaleEdit_.SetFormat('D', 2);
+    scaleEdit_.SetKeypadLink(0);
+  }
   settings.printerType = 0;
   if (!UseCurrentPrinter()) {
     CMfcMessageHandler().ShowMessageById(22057, kMessageInformation, handle());
@@ -442,7 +447,12 @@ bool CPrintDlg::UpdateData(bool save) {
     setdlgitemtext(kPrinterText, printerText);
     setdlgitemtext(kDriverLabel, driverLabel);
     setdlgitemtext(kOutputSize, outputSizeText);
-    setdlgitemtext(kScaleEdit, number(scale, 2));
+    if (scaleEdit_.exists()) {
+      scaleEdit_.SetValue(scale);
+      scaleEdit_.SetDirty(0);
+    } else {
+      setdlgitemtext(kScaleEdit, number(scale, 2));
+    }
     radio({kWhole, kZoomed}, viewChoice);
     radio({kAllPages, kRange}, rangeChoice);
     radio({kFit, kFull, kGiven}, scaleChoice);
@@ -468,6 +478,16 @@ bool CPrintDlg::UpdateData(bool save) {
   scaleChoice = chosen({kFit, kFull, kGiven});
   orientation = chosen({kPortrait, kLandscape});
   printToFile = isdlgbuttonchecked(kToFile) != 0 ? 1 : 0;
+  if (scaleEdit_.exists()) {
+    // What is typed is read as the edit reads it: a number or an
+    // expression; one that does not evaluate is shown and keeps the dialog.
+    scaleEdit_.SetDirty(1);
+    int error = 0;
+    const float v = scaleEdit_.GetValue(&error);
+    if (error != 0) return false;
+    if (std::isfinite(v)) scale = v;
+    return true;
+  }
   const std::string s = getdlgitemtext(kScaleEdit);
   char* end = nullptr;
   const float v = std::strtof(s.c_str(), &end);
@@ -505,9 +525,19 @@ void CPrintDlg::OnCommandBox() {
 }
 
 intptr_t CPrintDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == WM_VALUEEDIT_CHANGED && static_cast<uint32_t>(wparam) == kScaleEdit) {
+    // A scale entered chooses the given scale.
+    if (UpdateData(true)) {
+      scaleChoice = static_cast<int>(qb::print::scalechoice::given);
+      UpdateOutputSize();
+      UpdateData(false);
+    }
+    return 0;
+  }
   if (message == qb::kMsgCommand && qb::loword(wparam) == kScaleEdit) {
-    // A scale typed in chooses the given scale once the field is left.
-    if (qb::hiword(wparam) == qb::kNotifyEditKillFocus && UpdateData(true)) {
+    // A scale typed in chooses the given scale once the field is left (the
+    // value edit says so itself when it has taken the value).
+    if (!scaleEdit_.exists() && qb::hiword(wparam) == qb::kNotifyEditKillFocus && UpdateData(true)) {
       scaleChoice = static_cast<int>(qb::print::scalechoice::given);
       UpdateOutputSize();
       UpdateData(false);
