@@ -243,6 +243,10 @@ bool CPrintDlg::UseCurrentPrinter() {
   }
   settings.printerName = choice.name;
   printerText = choice.name;
+  // A printer takes copies, a page range, print to file and either
+  // orientation.
+  for (uint32_t id : {kToFile, kCopies, 3508u, 3506u, kPortrait, kLandscape})
+    if (qb::desk::Window* w = exists() ? getdlgitem(id) : nullptr) w->enablewindow(true);
   // The print server's set-up has no print-to-file flag of its own.
   printToFile = 0;
   settings.paperSize = choice.paperSize;
