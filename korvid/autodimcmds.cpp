@@ -24,6 +24,7 @@
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "korvid/runcommand.h"
+#include "plot/autodimfeed.h"
 
 namespace {
 
@@ -289,15 +290,17 @@ int iAutoDimension_impl(int oneup, int mode, const zcoord_tag* corner1, const zc
   if (state != nullptr) endsearch(&state);
   if (window != nullptr) ideleteitem_impl(&window);
   clearmsg();
-  zautodim ad{};
-  initautodimtarget(doc, &ad);
+  zautodimwork work{};
+  initautodimtarget(doc, &work.accumulator);
   zitem* start = nullptr;
   zitem* end = nullptr;
   allocitem(&start, ITEM_SECTION);
   allocitem(&end, ITEM_SECEND);
-  autodimitem(doc, &ad, start);
-  for (zitem* i = collected; i != nullptr; i = i->next) autodimitem(doc, &ad, i);
-  autodimitem(doc, &ad, end);
+  // The collected lines are one outline: its end completes the set, and the
+  // feed takes the dimensions built from it.
+  autodimfeeditem(doc, &work, start);
+  for (zitem* i = collected; i != nullptr; i = i->next) autodimfeeditem(doc, &work, i);
+  autodimfeeditem(doc, &work, end);
   ideleteitem_impl(&start);
   ideleteitem_impl(&end);
   while (collected != nullptr) {
@@ -306,8 +309,8 @@ int iAutoDimension_impl(int oneup, int mode, const zcoord_tag* corner1, const zc
     ideleteitem_impl(&collected);
     collected = next;
   }
-  zitem* proposals = autodimresults(doc, &ad);
-  freeautodim(&ad);
+  zitem* proposals = work.results;
+  autodimfree(&work);
   const int count = autodimcommands(oneup, mode, &filter, proposals);
   char code[6];
   std::memcpy(code, gwork->messagecode, 6);

@@ -17,6 +17,7 @@
 #include "korvid/viewdraw.h"
 #include "plot/epsfplot.h"
 #include "plot/epsftuning.h"
+#include "plot/epswriter.h"
 #include "plot/patterns.h"
 #include "plot/plotstate.h"
 
@@ -91,6 +92,12 @@ void openoutdevice(int kind, const char* name, zoutdevice** out, int* flag) {
     case kChannelEpsf:
       ch->flags[1] = 1;
       loadepsftuning(ch->name);
+      {
+        // A writer that names no driver cannot take the plot.
+        char tag[16] = {};
+        epsouttag(tag);
+        if (tag[0] == '\0') setmsg("NODRIV");
+      }
       ch->extent = zsize_tag{gepsf.margins[0], gepsf.pagewidth - gepsf.margins[1], gepsf.margins[2],
                              gepsf.pageheight - gepsf.margins[3]};
       break;

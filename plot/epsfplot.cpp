@@ -291,6 +291,12 @@ void openepsfoutput(const char* name, bool plotmode, char* description) {
   gplot.epsfdash = 0;
   gplot.epsfpen = 0;
   gwork->devicekind = 0;
+  char tag[16] = {};
+  epsouttag(tag);
+  if (tag[0] == '\0') {
+    setmsg("NODRIV");
+    return;
+  }
   char message[6];
   epsoutopen(name, 1, message);
   if (message[0] != ' ') {

@@ -10,6 +10,8 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/geom/curves.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/view.h"
@@ -493,10 +495,15 @@ void plotimageitem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* g
     last = std::min(last, static_cast<double>(rows - 1));
   }
   if (!(last - first < 1e6)) return;
-  // Inside a clip group only what lies within the group's outline is drawn.
-  const bool clipped = group != nullptr && group->active && group->path != nullptr;
-  const std::vector<zedge> edges = clipped ? outlineedges(group->path, ch->type == 2 ? orient : ztransform_tag{0, 0, 1, 0, 0, 1})
-                                           : std::vector<zedge>{};
+  // Inside a clip group only what lies within the group's outline is drawn;
+  // an outline that encloses nothing (its points on a line) is no outline,
+  // and a group without one shows nothing of the image.
+  const zitem* path = group != nullptr && group->active ? group->path : nullptr;
+  if (path != nullptr && !(std::fabs(calcchainarea(path)) >= 0.005f * listlength(path))) path = nullptr;
+  if (group != nullptr && group->active && path == nullptr) return;
+  const bool clipped = path != nullptr;
+  const std::vector<zedge> edges =
+      clipped ? outlineedges(path, ch->type == 2 ? orient : ztransform_tag{0, 0, 1, 0, 0, 1}) : std::vector<zedge>{};
   std::vector<std::pair<double, double>> spans;
   std::vector<uint8_t> buffer;
   for (double row = last; row >= first && msgok(); row -= 1.0) {

@@ -101,11 +101,11 @@ int classifyruns(const zrun& p, const zrun& c) {
 zregiontracer::zregiontracer() : prev_(new std::vector<openrun>()) {}
 
 zregiontracer::~zregiontracer() {
-  reset();
+  tracerreset();
   delete prev_;
 }
 
-void zregiontracer::reset() {
+void zregiontracer::tracerreset() {
   for (fragment* f : fragments_) delete f;
   fragments_.clear();
   prev_->clear();
@@ -140,7 +140,7 @@ void zregiontracer::dropfragment(fragment* f) {
 
 void zregiontracer::join(fragment* g, fragment* h) {
   if (g == h) {
-    emit(g, g->backowner != nullptr ? g->backowner->run.klass : g->frontowner != nullptr ? g->frontowner->run.klass : 1);
+    emitregion(g, g->backowner != nullptr ? g->backowner->run.klass : g->frontowner != nullptr ? g->frontowner->run.klass : 1);
     return;
   }
   g->vertices.splice(g->vertices.end(), h->vertices);
@@ -149,7 +149,7 @@ void zregiontracer::join(fragment* g, fragment* h) {
   dropfragment(h);
 }
 
-void zregiontracer::emit(fragment* f, int32_t klass) {
+void zregiontracer::emitregion(fragment* f, int32_t klass) {
   // Consecutive equal vertices are skipped; a vertex ends an edge only where
   // the direction of travel changes.
   std::vector<std::pair<int32_t, int32_t>> chain;
@@ -210,7 +210,7 @@ void zregiontracer::emit(fragment* f, int32_t klass) {
   regionstail_ = last;
 }
 
-void zregiontracer::merge(std::vector<openrun>& prev, std::vector<openrun>& cur, int32_t y) {
+void zregiontracer::mergerowruns(std::vector<openrun>& prev, std::vector<openrun>& cur, int32_t y) {
   // Indexes of the runs of each class, in column order.
   std::vector<int>* pk = classprev_;
   std::vector<int>* ck = classcur_;
@@ -319,14 +319,14 @@ void zregiontracer::addrow(const uint8_t* row, int32_t width, int32_t rowbytes, 
   cur.clear();
   cur.reserve(scratch_.size());
   for (const zrun& r : scratch_) cur.push_back(openrun{r, nullptr, nullptr});
-  merge(*prev_, cur, row_);
+  mergerowruns(*prev_, cur, row_);
   prev_->swap(cur);
   ++row_;
 }
 
 void zregiontracer::finish() {
   std::vector<openrun> none;
-  merge(*prev_, none, row_);
+  mergerowruns(*prev_, none, row_);
   prev_->clear();
   for (fragment* f : fragments_) delete f;
   fragments_.clear();
@@ -354,12 +354,12 @@ void* nextimageruns(zimageitem* image, void** regions) {
   if (regions != nullptr) *regions = nullptr;
   zimagetrace& t = imagetrace();
   if (image == nullptr) {
-    t.tracer.reset();
+    t.tracer.tracerreset();
     t.image = nullptr;
     return nullptr;
   }
   if (t.image != image) {
-    t.tracer.reset();
+    t.tracer.tracerreset();
     t.image = image;
     t.next = 0;
   }

@@ -36,7 +36,7 @@ class zregiontracer {
   zregiontracer(const zregiontracer&) = delete;
   zregiontracer& operator=(const zregiontracer&) = delete;
   // Region counter 0, no open outlines, nothing collected.
-  void reset();
+  void tracerreset();
   // Feeds the next row (rows counted from 0 at the top).
   void addrow(const uint8_t* row, int32_t width, int32_t rowbytes, int bits);
   // Closes every open outline (as if an empty row followed).
@@ -50,9 +50,9 @@ class zregiontracer {
  private:
   struct fragment;
   struct openrun;
-  void merge(std::vector<openrun>& prev, std::vector<openrun>& cur, int32_t row);
+  void mergerowruns(std::vector<openrun>& prev, std::vector<openrun>& cur, int32_t row);
   void join(fragment* g, fragment* h);
-  void emit(fragment* f, int32_t klass);
+  void emitregion(fragment* f, int32_t klass);
   fragment* newfragment();
   void dropfragment(fragment* f);
 

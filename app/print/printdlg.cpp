@@ -1,5 +1,6 @@
 #include "app/print/printdlg.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -191,6 +192,11 @@ void CPrintDlg::RestoreSection() {
 }
 
 bool CPrintDlg::oninitdialog() {
+  if (scaleEdit_.subclassdlgitem(kScaleEdit, this)) {
+    scaleEdit_.SetCadView(view_);
+    scaleEdit_.SetFormat('D', 2);
+    scaleEdit_.SetKeypadLink(0);
+  }
   settings.printerType = 0;
   if (!UseCurrentPrinter()) {
     CMfcMessageHandler().ShowMessageById(22057, kMessageInformation, handle());
@@ -237,6 +243,10 @@ bool CPrintDlg::UseCurrentPrinter() {
   }
   settings.printerName = choice.name;
   printerText = choice.name;
+  // A printer takes copies, a page range, print to file and either
+  // orientation.
+  for (uint32_t id : {kToFile, kCopies, 3508u, 3506u, kPortrait, kLandscape})
+    if (qb::desk::Window* w = exists() ? getdlgitem(id) : nullptr) w->enablewindow(true);
   // The print server's set-up has no print-to-file flag of its own.
   printToFile = 0;
   settings.paperSize = choice.paperSize;
@@ -318,6 +328,7 @@ qb::print::commandparts CPrintDlg::CommandParts() const {
   if (view_ != nullptr) p.selection = view_->GetSelectionDataText(nullptr, false);
   p.styleName = settings.plotStyleName;
   p.construction = withConstruction != 0;
+  p.devicePaper = settings.printerType == 1 && strcasecmp(settings.camDriver.c_str(), "PDF") == 0;
   return p;
 }
 
@@ -440,7 +451,12 @@ bool CPrintDlg::UpdateData(bool save) {
     setdlgitemtext(kPrinterText, printerText);
     setdlgitemtext(kDriverLabel, driverLabel);
     setdlgitemtext(kOutputSize, outputSizeText);
-    setdlgitemtext(kScaleEdit, number(scale, 2));
+    if (scaleEdit_.exists()) {
+      scaleEdit_.SetValue(scale);
+      scaleEdit_.SetDirty(0);
+    } else {
+      setdlgitemtext(kScaleEdit, number(scale, 2));
+    }
     radio({kWhole, kZoomed}, viewChoice);
     radio({kAllPages, kRange}, rangeChoice);
     radio({kFit, kFull, kGiven}, scaleChoice);
@@ -466,6 +482,16 @@ bool CPrintDlg::UpdateData(bool save) {
   scaleChoice = chosen({kFit, kFull, kGiven});
   orientation = chosen({kPortrait, kLandscape});
   printToFile = isdlgbuttonchecked(kToFile) != 0 ? 1 : 0;
+  if (scaleEdit_.exists()) {
+    // What is typed is read as the edit reads it: a number or an
+    // expression; one that does not evaluate is shown and keeps the dialog.
+    scaleEdit_.SetDirty(1);
+    int error = 0;
+    const float v = scaleEdit_.GetValue(&error);
+    if (error != 0) return false;
+    if (std::isfinite(v)) scale = v;
+    return true;
+  }
   const std::string s = getdlgitemtext(kScaleEdit);
   char* end = nullptr;
   const float v = std::strtof(s.c_str(), &end);
@@ -503,9 +529,19 @@ void CPrintDlg::OnCommandBox() {
 }
 
 intptr_t CPrintDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == WM_VALUEEDIT_CHANGED && static_cast<uint32_t>(wparam) == kScaleEdit) {
+    // A scale entered chooses the given scale.
+    if (UpdateData(true)) {
+      scaleChoice = static_cast<int>(qb::print::scalechoice::given);
+      UpdateOutputSize();
+      UpdateData(false);
+    }
+    return 0;
+  }
   if (message == qb::kMsgCommand && qb::loword(wparam) == kScaleEdit) {
-    // A scale typed in chooses the given scale once the field is left.
-    if (qb::hiword(wparam) == qb::kNotifyEditKillFocus && UpdateData(true)) {
+    // A scale typed in chooses the given scale once the field is left (the
+    // value edit says so itself when it has taken the value).
+    if (!scaleEdit_.exists() && qb::hiword(wparam) == qb::kNotifyEditKillFocus && UpdateData(true)) {
       scaleChoice = static_cast<int>(qb::print::scalechoice::given);
       UpdateOutputSize();
       UpdateData(false);

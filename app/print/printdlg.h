@@ -16,6 +16,7 @@
 #include "app/print/printsettings.h"
 #include "platform/base/printservice.h"
 #include "platform/qt/dialog.h"
+#include "ui/controls/valueedit.h"
 
 class CKMView;
 
@@ -105,6 +106,8 @@ class CPrintDlg : public qb::desk::Dialog {
   std::string OpeningStyleName() const;
 
   CKMView* view_ = nullptr;
+  // The scale: a number or an expression of the view's document.
+  CValueEdit scaleEdit_;
   qb::print::printdestinations destinations_;
   qb::print::printerchoice printer_;
   int failure_ = 0;

@@ -170,11 +170,21 @@ std::string placementtext(const layout& l, int i, int j) {
          unitword(l, windowedge(l, r.right, true)) + unitword(l, windowedge(l, r.top, true));
 }
 
+std::string devsizetext(const layout& l) {
+  const float u = l.unitScale != 0.0f ? l.unitScale : 1.0f;
+  const float edges[4] = {l.paperStart.x / u, l.paperStart.y / u, (l.paperStart.x + l.paperSize.x) / u,
+                          (l.paperStart.y + l.paperSize.y) / u};
+  std::string t = " DEVSIZE ";
+  for (float e : edges) t += formatvalue(e, 'D', 6) + " ";
+  return t;
+}
+
 std::string plotcommand(const layout& l, const commandparts& parts, int i, int j) {
   std::string c = parts.verb;
   c += " " + parts.selection;
   c += " " + transformtext(l);
   c += " " + placementtext(l, i, j);
+  if (parts.devicePaper) c += devsizetext(l);
   if (!parts.styleName.empty()) c += " sty " + commandword(parts.styleName);
   if (parts.construction) c += " CON";
   if (!parts.outputFile.empty()) c += " OUT " + commandword(parts.outputFile);

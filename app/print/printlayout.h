@@ -75,6 +75,8 @@ struct commandparts {
   std::string selection;   // what the plot draws
   std::string styleName;   // plotting style, empty for none
   bool construction = false;
+  // A stored plot device driven by the PDF driver is told the whole paper.
+  bool devicePaper = false;
   std::string outputFile;  // empty: to the printer
 };
 
@@ -82,6 +84,8 @@ struct commandparts {
 std::string transformtext(const layout& l);
 // " from ... pos ... win ..." of page (i, j).
 std::string placementtext(const layout& l, int i, int j);
+// " DEVSIZE left bottom right top " of the whole paper, document units.
+std::string devsizetext(const layout& l);
 // The plot command line of page (i, j).
 std::string plotcommand(const layout& l, const commandparts& parts, int i, int j);
 

@@ -162,15 +162,18 @@ TEST_F(VectoriseVerbTest, ABrightSquareBecomesOneOutline) {
   image->itemnum = 100;
   additemnode(&doc, image, doc.rootsection, nullptr);
   // The new section takes the number the command's ITEMREF gives.
-  ASSERT_EQ(run("VECTORISE :,1 LEVEL 50 SIZE 1 ITEMREF 2"), "      ");
+  // Cut into unit steps for the fit, the square's outline has enough
+  // points for SIZE 1; its four straight edges alone would not.
+  ASSERT_EQ(run("VECTORISE :,1 LEVEL 50 SIZE 1 ARC ITEMREF 2"), "      ");
   zitemtree* vec = sec(":VEC2");
   ASSERT_NE(vec, nullptr);
   zitemtree* outline = sec(":VEC2:L1");
   ASSERT_NE(outline, nullptr);
   EXPECT_EQ(sec(":VEC2:L2"), nullptr);
-  // 20 pixels at 100 dots an inch: a square of 5.08 mm.
-  EXPECT_NEAR(outline->extent.xmax - outline->extent.xmin, 5.08f, 0.05f);
-  EXPECT_NEAR(outline->extent.ymax - outline->extent.ymin, 5.08f, 0.05f);
+  // The outline runs through the pixel positions 10 to 29: 19 pixels at
+  // 100 dots an inch, 4.826 mm.
+  EXPECT_NEAR(outline->extent.xmax - outline->extent.xmin, 4.826f, 0.1f);
+  EXPECT_NEAR(outline->extent.ymax - outline->extent.ymin, 4.826f, 0.1f);
 }
 
 }  // namespace

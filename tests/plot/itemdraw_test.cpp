@@ -217,6 +217,20 @@ TEST_F(ItemDrawTest, AnImageInAClipGroupKeepsInsideTheGroupsOutline) {
   EXPECT_GT(left, 200);
   EXPECT_EQ(right, 0);
   idelitemlist_impl(&group.path);
+
+  // A group whose outline encloses nothing (its points on one line), or
+  // that has none, shows nothing of the image.
+  const zcoord_tag flat[3] = {{xmin, ymin}, {xmax, ymin}, {xmin, ymin}};
+  tail = nullptr;
+  for (int k = 0; k < 2; ++k) appenditemtail(reinterpret_cast<zitem*>(newlineitem(&flat[k], &flat[k + 1])), &group.path, &tail);
+  for (int pass = 0; pass < 2; ++pass) {
+    raster(40, 40);
+    plotimageitem(&doc, &view, viewchannel(&view), &group, im);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(darkpixels(), 0) << (pass == 0 ? "a flat outline" : "no outline");
+    idelitemlist_impl(&group.path);
+  }
   destroyimageitem(&im);
 }
 

@@ -662,8 +662,11 @@ TEST_F(PrintDialog, ATypedScaleChoosesTheGivenScale) {
   int pages = 0, choice = -1;
   std::string size;
   print([&](CPrintDlg& d) {
-    d.setdlgitemtext(1144, "0.5");
-    d.windowproc(qb::kMsgCommand, 1144 | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+    // An expression of the document, as the value edit reports it taken.
+    d.setdlgitemtext(1144, "1/2");
+    d.windowproc(WM_VALUEEDIT_CHANGED, 1144, 0);
+    EXPECT_FLOAT_EQ(d.scale, 0.5f);
+    EXPECT_EQ(d.getdlgitemtext(1144), "0.50") << "shown with two places";
     pages = d.pageCount;
     choice = d.scaleChoice;
     size = d.getdlgitemtext(1165);

@@ -120,6 +120,15 @@ TEST(PrintLayout, CommandTexts) {
   const std::string c = plotcommand(a4(390, 150), parts, 1, 1);
   EXPECT_EQ(c.rfind("plot prtman ALL  scale 1.00000  from ", 0), 0u) << c;
   EXPECT_NE(c.find(" sty \"scale\" CON OUT \"My Box.PDF\""), std::string::npos) << c;
+  EXPECT_EQ(c.find("DEVSIZE"), std::string::npos) << "a system printer is not told the paper";
+
+  // A stored PDF plot device is told the whole paper, after the window.
+  parts = commandparts{};
+  parts.devicePaper = true;
+  layout paper = a4(390, 150);
+  paper.paperStart = {10, 20};
+  const std::string d = plotcommand(paper, parts, 1, 1);
+  EXPECT_NE(d.find("*#m  DEVSIZE 10.000000 20.000000 220.000000 317.000000 "), std::string::npos) << d;
 }
 
 TEST(PrintLayout, TheCommandBoxShowsThePageAsked) {

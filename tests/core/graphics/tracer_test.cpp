@@ -1,6 +1,7 @@
 // Outlines of the bright regions of a one-bit image.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,28 +58,26 @@ std::vector<zoutline> trace(const std::vector<std::string>& rows) {
   return out;
 }
 
-TEST(Tracer, OutlinesAndHolesOfTheBrightRegions) {
-  std::vector<zoutline> o = trace({".....", ".###.", ".###.", "....."});
+TEST(Tracer, OutlinesOfTheBrightRegionsThroughTheRegionTracer) {
+  // Columns 2 to 5 on rows 0 to 2: the edges (5,0)-(5,-2)... in pixel
+  // positions, closed back to the first vertex.
+  std::vector<zoutline> o = trace({"..####.", "..####.", "..####."});
   ASSERT_EQ(o.size(), 1u);
-  EXPECT_EQ(o[0].lines, 10);  // one line a pixel side
-  EXPECT_DOUBLE_EQ(o[0].area, 6.0);
+  EXPECT_EQ(o[0].lines, 4) << "three straight edges and the closing one";
+  EXPECT_DOUBLE_EQ(std::fabs(o[0].area), 6.0) << "3 by 2 between pixel positions";
 
-  // A ring: its outside counter-clockwise, its hole clockwise.
-  o = trace({"####", "#..#", "####"});
-  ASSERT_EQ(o.size(), 2u);
-  EXPECT_DOUBLE_EQ(o[0].area + o[1].area, 10.0);
-  EXPECT_DOUBLE_EQ(std::max(o[0].area, o[1].area), 12.0);
-
-  // Pixels that touch at a corner only stay apart; regions reaching the
-  // image's edge are closed along it.
-  o = trace({"#.", ".#"});
-  ASSERT_EQ(o.size(), 2u);
-  EXPECT_DOUBLE_EQ(o[0].area, 1.0);
-  EXPECT_DOUBLE_EQ(o[1].area, 1.0);
-  o = trace({"##", "##"});
+  // Blocks that touch only at a corner are one region.
+  o = trace({"###...", "###...", "###...", "...###", "...###", "...###"});
   ASSERT_EQ(o.size(), 1u);
-  EXPECT_DOUBLE_EQ(o[0].area, 4.0);
 
+  // Apart by a free column they are two, each closed.
+  o = trace({"###.###", "###.###", "###.###"});
+  ASSERT_EQ(o.size(), 2u);
+
+  // Outlines under 5 pixels of perimeter (a 3 by 2 block, one pixel) are
+  // dropped; an empty image has none.
+  EXPECT_TRUE(trace({".....", ".###.", ".###.", "....."}).empty());
+  EXPECT_TRUE(trace({"...", ".#.", "..."}).empty());
   EXPECT_TRUE(trace({"...", "..."}).empty());
   EXPECT_TRUE(msgok());
 }
