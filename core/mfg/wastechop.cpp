@@ -2449,12 +2449,27 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
 void orderregions(zpathlist** regions) {
   if (regions == nullptr) return;
   std::vector<zpathlist*> v;
-  for (zpathlist* r = *regions; r != nullptr; r = r->next) v.push_back(r);
-  std::stable_sort(v.begin(), v.end(), [](const zpathlist* a, const zpathlist* b) {
-    const int ea = sheetedgeitems(a), eb = sheetedgeitems(b);
-    if (ea != eb) return ea < eb;
-    return width(a->extent) > width(b->extent);
-  });
+  std::vector<int> edges;
+  for (zpathlist* r = *regions; r != nullptr; r = r->next) {
+    v.push_back(r);
+    edges.push_back(sheetedgeitems(r));
+  }
+  // Neighbours change places only for a clear difference: widths within the
+  // point tolerance keep their order, which a sort by plain comparison of
+  // widths would not (that closeness is not transitive).
+  auto before = [&](size_t a, size_t b) {
+    if (edges[a] != edges[b]) return edges[a] < edges[b];
+    return width(v[a]->extent) > width(v[b]->extent) + 0.005f;
+  };
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t k = 1; k < v.size(); ++k)
+      if (before(k, k - 1)) {
+        std::swap(v[k], v[k - 1]);
+        std::swap(edges[k], edges[k - 1]);
+        swapped = true;
+      }
+  }
   zpathlist** link = regions;
   for (zpathlist* r : v) {
     *link = r;

@@ -103,6 +103,23 @@ TEST_F(WasteChop, RegionsAwayFromTheEdgeFirstWiderFirst) {
   EXPECT_EQ(regions->next->next, edge);
 }
 
+TEST_F(WasteChop, RegionsOfNearlyEqualWidthKeepTheirOrder) {
+  // Widths 10, 10.003 and 10.006: no two neighbours differ by more than
+  // 0.005, so nothing moves, though the last is 0.006 wider than the first.
+  zpathlist* a = add({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zpathlist* b = add({{20, 0}, {30.003f, 0}, {30.003f, 10}, {20, 10}});
+  zpathlist* c = add({{40, 0}, {50.006f, 0}, {50.006f, 10}, {40, 10}});
+  orderregions(&regions);
+  EXPECT_EQ(regions, a);
+  EXPECT_EQ(regions->next, b);
+  EXPECT_EQ(regions->next->next, c);
+  // A clearly wider one moves ahead of them all.
+  zpathlist* d = add({{60, 0}, {71, 0}, {71, 10}, {60, 10}});
+  orderregions(&regions);
+  EXPECT_EQ(regions, d);
+  EXPECT_EQ(regions->next, a);
+}
+
 }  // namespace
 
 namespace {
