@@ -2234,10 +2234,19 @@ class ztwinindex {
 
 namespace {
 
+// A cut is known by its first item: a lead-in that a merge finds shared
+// stands for the cut it begins.
+void firstitemends(const zitem* cut, zcoord_tag* s, zcoord_tag* e) {
+  *s = *e = zcoord_tag{0, 0};
+  if (cut == nullptr) return;
+  itemstartpt(cut, s);
+  itemendpt(cut, e);
+}
+
 // The cuts by the cell of their start point, with their place in the list:
-// a merge looks for the first cut whose ends lie on the shared cut only
-// among those starting in its box. Cuts whose start is beyond the cells
-// are kept aside and always looked at.
+// a merge looks for the first cut whose first item lies on the shared cut
+// only among those starting in its box. Cuts whose start is beyond the
+// cells are kept aside and always looked at.
 class zcutstarts {
  public:
   struct entry {
@@ -2248,7 +2257,7 @@ class zcutstarts {
   zcutstarts(zitemgroup* cuts, float cell) : cell_(cell) {
     for (zitemgroup* g = cuts; g != nullptr; g = g->next) {
       entry e{g, {}, {}, false};
-      chainends(g->items, &e.start, &e.end);
+      firstitemends(g->items, &e.start, &e.end);
       const uint32_t k = static_cast<uint32_t>(entries_.size());
       entries_.push_back(e);
       int64_t x, y;
@@ -2422,7 +2431,7 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
       const bool indexed = gshortcuts && std::isfinite(m) && starts.first(near, on, &hit);
       for (zitemgroup* g = indexed ? nullptr : *cuts; g != nullptr; g = g->next) {
         zcoord_tag gs, ge;
-        chainends(g->items, &gs, &ge);
+        firstitemends(g->items, &gs, &ge);
         if (on(gs) && on(ge)) {
           hit = g;
           if (gshortcuts) starts.remove(g);

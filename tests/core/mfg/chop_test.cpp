@@ -290,9 +290,9 @@ TEST_F(Chop, RecordedLayoutKeepsItsRules) {
       }
     });
   });
-  EXPECT_EQ(paths, 254);
-  EXPECT_EQ(items, 633);
-  EXPECT_EQ(bits, 2388342163u);
+  EXPECT_EQ(paths, 240);
+  EXPECT_EQ(items, 594);
+  EXPECT_EQ(bits, 305603207u);
   clearmsg();
 }
 

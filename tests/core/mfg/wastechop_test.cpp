@@ -82,6 +82,20 @@ TEST_F(WasteChop, SmallPieceMergedAcrossTheCut) {
   EXPECT_EQ(cuts, nullptr);
 }
 
+// A cut of a lead-in and a main segment: the merge finds the lead-in
+// shared, and the cut that begins with it leaves the cut list.
+TEST_F(WasteChop, CutWithALeadInLeavesWithItsFirstItem) {
+  add({{0, 0}, {40, 0}, {40, 10}, {40, 40}, {0, 40}}, {1, 96, 96, 1, 1});
+  add({{40, 0}, {140, 0}, {140, 40}, {40, 40}, {40, 10}}, {1, 1, 1, 96, 96});
+  zitemgroup* g = allocitemgroup();
+  appenditem(&g->items, line(0, 40, 0, 40, 10, 96));
+  appenditem(&g->items, line(0, 40, 10, 40, 40, 96));
+  appenditemgroup(g, &cuts);
+  mergesmallpieces(params, &regions, &cuts);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(cuts, nullptr);
+}
+
 TEST_F(WasteChop, LongSheetEdgeKeepsThePieceApart) {
   add({{0, 0}, {60, 0}, {60, 50}, {0, 50}}, {14, 96, 1, 1});
   add({{60, 0}, {160, 0}, {160, 50}, {60, 50}}, {1, 1, 1, 96});
