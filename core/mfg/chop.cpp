@@ -55,8 +55,10 @@ bool namedbegins(const zitemtree* node, const char* prefix) {
   return node->header != nullptr && std::strncmp(node->header->name, prefix, std::strlen(prefix)) == 0;
 }
 
+// The command makes lines and arcs only: a curve of the same rule type was
+// drawn by someone else and stays.
 bool ischopitem(const zitem* item) {
-  return (item->type == ITEM_LINE || item->type == ITEM_BEZIER) && ashdr(const_cast<zitem*>(item))->typecode == kChopRule;
+  return item->type == ITEM_LINE && ashdr(const_cast<zitem*>(item))->typecode == kChopRule;
 }
 
 // Deletes the chop output inside the section; true when the section held

@@ -1327,7 +1327,14 @@ void restoreknives(zitemtree* node) {
 void iundodoubleknife_impl(zdoc_tag* doc) {
   if (doc == nullptr) return;
   zenviron l1{};
-  if (igetsecenv_impl(doc, ":L1", &l1) == 0 || l1.node == nullptr) return;
+  // A layout without its one-up layer is not undone, and the lookup's code
+  // says why.
+  findsectionbyname(":L1", 3, &doc->workenv, &l1);
+  if (!msgok()) return;
+  if (l1.node == nullptr) {
+    setmsg("USNNOT");
+    return;
+  }
   // The knife sections go; the one-ups (included designs) stay.
   std::vector<int> knives;
   foreachsectionentry(l1.node, [&](zitemtree* n) {

@@ -47,6 +47,29 @@ void readknifeitemranges(std::vector<int16_t>* low, std::vector<int16_t>* high) 
   }
 }
 
+// The command's item filter, as the double-knife command builds it, with
+// the "CLAsses" ranges (an upper value of 1e10 or more is open). Item
+// numbers are left out: "ITEms" and the "LAYERs" names restrict the test
+// through its range tables, which count at the level inside the one-ups.
+static void takeknifefilter(zdoc_tag* doc, zseldata* out) {
+  buildselfilter(doc);
+  idelseldata_impl(out);
+  *out = commandfilter;
+  commandfilter.blocks = nullptr;
+  commandfilter.windows = nullptr;
+  idelseldata_impl(&commandfilter);
+  for (zselblock** link = &out->blocks; *link != nullptr;) {
+    if ((*link)->kind != SELK_ITEMS) {
+      link = &(*link)->nextblock;
+      continue;
+    }
+    zselblock* b = *link;
+    *link = b->nextblock;
+    b->nextblock = nullptr;
+    iremselblks_impl(&b);
+  }
+}
+
 void cmdoknife() {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
@@ -57,15 +80,6 @@ void cmdoknife() {
   const float scale = doc->unitscale > 0 ? doc->unitscale : 25.4f;
   zoverlaptest rec{};
   iinitseldata_impl(&rec.filter);
-  // Classes: pairs of whole numbers, an upper value of 1e10 or more is open.
-  if (haskey(KEY_CLASSES)) {
-    const zkeyslot& slot = keyslot(KEY_CLASSES);
-    for (int i = 0; i + 1 < slot.valuecount; i += 2) {
-      const float from = cmdvalue(slot.firstvalue + i), to = cmdvalue(slot.firstvalue + i + 1);
-      appendselrange(&rec.filter, SELK_CLASSES, static_cast<int>(from),
-                     to >= 1e10f ? kSelOpenEnd : static_cast<int>(std::fmin(to, 32767.0f)));
-    }
-  }
   std::vector<int16_t> low, high;
   readknifeitemranges(&low, &high);
   const bool layers = haskey(KEY_LAYERS);
@@ -129,6 +143,7 @@ void cmdoknife() {
     }
   }
   if (msgok() && section.node == nullptr) setmsg("UWSCUR");
+  if (msgok()) takeknifefilter(doc, &rec.filter);
   if (!msgok()) {
     idelseldata_impl(&rec.filter);
     return;

@@ -2234,10 +2234,19 @@ class ztwinindex {
 
 namespace {
 
+// A cut is known by its first item: a lead-in that a merge finds shared
+// stands for the cut it begins.
+void firstitemends(const zitem* cut, zcoord_tag* s, zcoord_tag* e) {
+  *s = *e = zcoord_tag{0, 0};
+  if (cut == nullptr) return;
+  itemstartpt(cut, s);
+  itemendpt(cut, e);
+}
+
 // The cuts by the cell of their start point, with their place in the list:
-// a merge looks for the first cut whose ends lie on the shared cut only
-// among those starting in its box. Cuts whose start is beyond the cells
-// are kept aside and always looked at.
+// a merge looks for the first cut whose first item lies on the shared cut
+// only among those starting in its box. Cuts whose start is beyond the
+// cells are kept aside and always looked at.
 class zcutstarts {
  public:
   struct entry {
@@ -2248,7 +2257,7 @@ class zcutstarts {
   zcutstarts(zitemgroup* cuts, float cell) : cell_(cell) {
     for (zitemgroup* g = cuts; g != nullptr; g = g->next) {
       entry e{g, {}, {}, false};
-      chainends(g->items, &e.start, &e.end);
+      firstitemends(g->items, &e.start, &e.end);
       const uint32_t k = static_cast<uint32_t>(entries_.size());
       entries_.push_back(e);
       int64_t x, y;
@@ -2422,7 +2431,7 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
       const bool indexed = gshortcuts && std::isfinite(m) && starts.first(near, on, &hit);
       for (zitemgroup* g = indexed ? nullptr : *cuts; g != nullptr; g = g->next) {
         zcoord_tag gs, ge;
-        chainends(g->items, &gs, &ge);
+        firstitemends(g->items, &gs, &ge);
         if (on(gs) && on(ge)) {
           hit = g;
           if (gshortcuts) starts.remove(g);
@@ -2449,12 +2458,27 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
 void orderregions(zpathlist** regions) {
   if (regions == nullptr) return;
   std::vector<zpathlist*> v;
-  for (zpathlist* r = *regions; r != nullptr; r = r->next) v.push_back(r);
-  std::stable_sort(v.begin(), v.end(), [](const zpathlist* a, const zpathlist* b) {
-    const int ea = sheetedgeitems(a), eb = sheetedgeitems(b);
-    if (ea != eb) return ea < eb;
-    return width(a->extent) > width(b->extent);
-  });
+  std::vector<int> edges;
+  for (zpathlist* r = *regions; r != nullptr; r = r->next) {
+    v.push_back(r);
+    edges.push_back(sheetedgeitems(r));
+  }
+  // Neighbours change places only for a clear difference: widths within the
+  // point tolerance keep their order, which a sort by plain comparison of
+  // widths would not (that closeness is not transitive).
+  auto before = [&](size_t a, size_t b) {
+    if (edges[a] != edges[b]) return edges[a] < edges[b];
+    return width(v[a]->extent) > width(v[b]->extent) + 0.005f;
+  };
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t k = 1; k < v.size(); ++k)
+      if (before(k, k - 1)) {
+        std::swap(v[k], v[k - 1]);
+        std::swap(edges[k], edges[k - 1]);
+        swapped = true;
+      }
+  }
   zpathlist** link = regions;
   for (zpathlist* r : v) {
     *link = r;

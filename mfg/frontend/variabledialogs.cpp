@@ -349,6 +349,11 @@ bool RemoveDoubleKnives(CKMView* view) {
     if (ShowAppMessageBox(std::string(qb::res::string(22371)), qb::kBoxYesNo, view->handle()) != qb::kAnswerYes)
       return false;
     iundodoubleknife(doc);
+    // A layout that lost its one-up layer is left as it was.
+    if (!msgok()) {
+      clearmsg();
+      return false;
+    }
     updatelayoutviews(view);
     return true;
   }

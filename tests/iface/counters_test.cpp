@@ -128,7 +128,8 @@ TEST_F(IfaceCounters, CreasesForACounter) {
 
 TEST_F(IfaceCounters, DoubleKnifeUndo) {
   iundodoubleknife(&doc);
-  EXPECT_FALSE(varexists(&doc, "LAY.KNIFE")) << "no one-up layer: nothing done";
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "USNNOT") << "no one-up layer: the lookup says so";
+  EXPECT_FALSE(varexists(&doc, "LAY.KNIFE")) << "and nothing is done";
   clearmsg();
   addsection(doc.rootsection, "L1", 100);
   addsection(sec(":L1"), "K1", 100);

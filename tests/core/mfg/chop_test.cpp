@@ -80,17 +80,30 @@ TEST_F(Chop, WithoutOneUpLayerAnEmptyResultTwiceTheSame) {
   additemnode(&doc, line(100, 0, 9, 5, 9, 96), geom, nullptr);
   zitemtree* old = addsection(strips, "OLD", 1000);
   additemnode(&doc, line(100, 0, 7, 5, 7, 96), old, nullptr);
+  // A curve of the stripping rule type is not the command's own.
+  zitemtree* curve = addsection(strips, "CURVE", 1100);
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  asbezier(b)->typecode = 96;
+  asbezier(b)->itemnum = 100;
+  asbezier(b)->p[0] = {0, 20};
+  asbezier(b)->p[1] = {3, 23};
+  asbezier(b)->p[2] = {6, 23};
+  asbezier(b)->p[3] = {9, 20};
+  additemnode(&doc, b, curve, nullptr);
   EXPECT_EQ(exec("CHOP"), "      ");
   zitemtree* chop = sec(":STRIP:CHOP");
   ASSERT_NE(chop, nullptr);
   EXPECT_TRUE(treenodeempty(chop));
   EXPECT_NE(sec(":STRIP:GEOM"), nullptr);   // kept, though emptied
   EXPECT_EQ(sec(":STRIP:OLD"), nullptr);
-  EXPECT_EQ(countsub(sec(":STRIP")), 2);
+  ASSERT_NE(sec(":STRIP:CURVE"), nullptr);
+  EXPECT_FALSE(treenodeempty(sec(":STRIP:CURVE")));
+  EXPECT_EQ(countsub(sec(":STRIP")), 3);
   const int number = chop->firstnum;
   EXPECT_EQ(exec("CHOP"), "      ");
   ASSERT_NE(sec(":STRIP:CHOP"), nullptr);
-  EXPECT_EQ(countsub(sec(":STRIP")), 2);
+  EXPECT_EQ(countsub(sec(":STRIP")), 3);
   EXPECT_EQ(sec(":STRIP:CHOP")->firstnum, number);
 }
 
@@ -277,9 +290,9 @@ TEST_F(Chop, RecordedLayoutKeepsItsRules) {
       }
     });
   });
-  EXPECT_EQ(paths, 254);
-  EXPECT_EQ(items, 633);
-  EXPECT_EQ(bits, 2388342163u);
+  EXPECT_EQ(paths, 240);
+  EXPECT_EQ(items, 594);
+  EXPECT_EQ(bits, 305603207u);
   clearmsg();
 }
 

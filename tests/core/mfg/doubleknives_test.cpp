@@ -282,6 +282,12 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_EQ(exec("OKNIFE OVERview OLD VARiable V GAP 0.1"), "      ");
   EXPECT_EQ(var("V"), plain);
   EXPECT_EQ(exec("OKNIFE KEEp 120"), "UIDVAL");
+  // The command's item filter holds for both rules of a pair: the cut lines
+  // pass a filter of rule type 1 and none of rule type 2.
+  EXPECT_EQ(exec("OKNIFE TYPes 1 1 VARiable V GAP 0.1"), "      ");
+  EXPECT_EQ(var("V"), plain);
+  EXPECT_EQ(exec("OKNIFE TYPes 2 2 VARiable V GAP 0.1"), "      ");
+  EXPECT_EQ(var("V"), 0);
   // With SN a named section is still the one tested; LAYERs tests the
   // working section whatever is named, and a layer that is not there is
   // left out without a message.

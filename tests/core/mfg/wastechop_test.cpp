@@ -82,6 +82,20 @@ TEST_F(WasteChop, SmallPieceMergedAcrossTheCut) {
   EXPECT_EQ(cuts, nullptr);
 }
 
+// A cut of a lead-in and a main segment: the merge finds the lead-in
+// shared, and the cut that begins with it leaves the cut list.
+TEST_F(WasteChop, CutWithALeadInLeavesWithItsFirstItem) {
+  add({{0, 0}, {40, 0}, {40, 10}, {40, 40}, {0, 40}}, {1, 96, 96, 1, 1});
+  add({{40, 0}, {140, 0}, {140, 40}, {40, 40}, {40, 10}}, {1, 1, 1, 96, 96});
+  zitemgroup* g = allocitemgroup();
+  appenditem(&g->items, line(0, 40, 0, 40, 10, 96));
+  appenditem(&g->items, line(0, 40, 10, 40, 40, 96));
+  appenditemgroup(g, &cuts);
+  mergesmallpieces(params, &regions, &cuts);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(cuts, nullptr);
+}
+
 TEST_F(WasteChop, LongSheetEdgeKeepsThePieceApart) {
   add({{0, 0}, {60, 0}, {60, 50}, {0, 50}}, {14, 96, 1, 1});
   add({{60, 0}, {160, 0}, {160, 50}, {60, 50}}, {1, 1, 1, 96});
@@ -101,6 +115,23 @@ TEST_F(WasteChop, RegionsAwayFromTheEdgeFirstWiderFirst) {
   EXPECT_EQ(regions, wide);
   EXPECT_EQ(regions->next, narrow);
   EXPECT_EQ(regions->next->next, edge);
+}
+
+TEST_F(WasteChop, RegionsOfNearlyEqualWidthKeepTheirOrder) {
+  // Widths 10, 10.003 and 10.006: no two neighbours differ by more than
+  // 0.005, so nothing moves, though the last is 0.006 wider than the first.
+  zpathlist* a = add({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zpathlist* b = add({{20, 0}, {30.003f, 0}, {30.003f, 10}, {20, 10}});
+  zpathlist* c = add({{40, 0}, {50.006f, 0}, {50.006f, 10}, {40, 10}});
+  orderregions(&regions);
+  EXPECT_EQ(regions, a);
+  EXPECT_EQ(regions->next, b);
+  EXPECT_EQ(regions->next->next, c);
+  // A clearly wider one moves ahead of them all.
+  zpathlist* d = add({{60, 0}, {71, 0}, {71, 10}, {60, 10}});
+  orderregions(&regions);
+  EXPECT_EQ(regions, d);
+  EXPECT_EQ(regions->next, a);
 }
 
 }  // namespace

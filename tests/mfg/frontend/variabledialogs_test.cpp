@@ -7,6 +7,7 @@
 #include "frontendfixture.h"
 #include "mfg/frontend/variabledialogs.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/model/sectionpath.h"
 #include "iface/frame.h"
 #include "iface/overlays.h"
 #include "platform/base/resources.h"
@@ -258,6 +259,20 @@ TEST_F(MfgDoubleKnives, RemovedKnivesAreOfferedBack) {
   EXPECT_EQ(dialogsrun, 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], std::string(qb::res::string(22371)));
+}
+
+// Taking the knives back out of a layout that has lost its one-up layer
+// changes nothing and is not reported as done.
+TEST_F(MfgDoubleKnives, TakingKnivesOutWithoutOneUpsIsRefused) {
+  deletedocsection(z, ":L1");
+  clearmsg();
+  ASSERT_EQ(findsection(z, z->rootsection, "L1"), nullptr);
+  put("LAY.KNIFE", 1);
+  answers = {qb::kAnswerYes};
+  EXPECT_FALSE(RemoveDoubleKnives(&view));
+  EXPECT_EQ(dialogsrun, 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(real("LAY.KNIFE"), 1.0f, 1e-6f);
 }
 
 TEST_F(MfgDoubleKnives, InchToleranceAndTheOptimisingAction) {
