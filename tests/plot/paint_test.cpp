@@ -11,6 +11,9 @@
 #include "core/style/dimsettings.h"
 #include "core/style/doccolours.h"
 #include "core/graphics/images.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "korvid/screendraw.h"
 #include "plot/paint.h"
 #include "plotfixture.h"
@@ -249,3 +252,55 @@ TEST_F(PaintTest, BridgedLinesCarryTheViewsNickMarksWhileItsNickStyleIsOn) {
 }
 
 }  // namespace
+
+// A paint never starts on a pending failure: nothing is drawn, nothing is
+// counted and the code stays for the command that left it. A paint made
+// while SAVe runs marks the command as a plot for the rest of it.
+TEST_F(PaintTest, APendingCodeStopsThePaintAndASaveBecomesAPlot) {
+  raster(100, 100);
+  zitemtree* s = addsection(doc.rootsection, "S", 1);
+  additemnode(&doc, line(1, 10, 50, 90, 50), s, nullptr);
+  zenviron env;
+  initenviron(&doc, s, &env);
+  zoutdevice* ch = viewchannel(&view);
+  setmsg("UFAINC");
+  EXPECT_EQ(paintsection(&view, ch, env, &filter, false, nullptr, &identity, nullptr, &view.plot.options, false), 0);
+  flushpolyline();
+  EXPECT_EQ(code(), "UFAINC");
+  EXPECT_EQ(darkpixels(), 0);
+  clearmsg();
+  const int16_t saved = gwork->parsedcmd.cmdcode;
+  gwork->parsedcmd.cmdcode = VERB_SAVE;
+  EXPECT_GT(paintsection(&view, ch, env, &filter, false, nullptr, &identity, nullptr, &view.plot.options, false), 0);
+  flushpolyline();
+  EXPECT_EQ(gwork->parsedcmd.cmdcode, VERB_PLOT);
+  gwork->parsedcmd.cmdcode = saved;
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(50, 50));
+}
+
+// Only a channel that asks for clipping gets a clip extent of its own; one
+// whose clip flag is clear is clipped by nothing (the whole plane).
+TEST_F(PaintTest, AChannelWithoutItsClipFlagIsClippedByNothing) {
+  raster(100, 100);
+  zitemtree* s = addsection(doc.rootsection, "S", 1);
+  additemnode(&doc, line(1, 10, 50, 90, 50), s, nullptr);
+  zenviron env;
+  initenviron(&doc, s, &env);
+  zoutdevice* ch = viewchannel(&view);
+  for (const int flag : {0, 1}) {
+    ch->flags[1] = static_cast<int16_t>(flag);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    paintsection(&view, ch, env, &filter, false, nullptr, &identity, nullptr, &view.plot.options, false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    if (flag == 0) {
+      EXPECT_FLOAT_EQ(ch->extent2.xmin, -1e11f);
+      EXPECT_FLOAT_EQ(ch->extent2.ymax, 1e11f);
+    } else {
+      EXPECT_FLOAT_EQ(ch->extent2.xmin, ch->extent.xmin);
+      EXPECT_FLOAT_EQ(ch->extent2.ymax, ch->extent.ymax);
+    }
+  }
+}
