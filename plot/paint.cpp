@@ -578,7 +578,11 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
         updateviewcursor();
         view->plot.cursormoved = 0;
       } else {
-        plotmarker(view, ch, 1, view->plot.cursorangle, view->plot.cursor, transform);
+        // The cursor stands in the working section: a paint of a section
+        // that does not hold it shows no cursor.
+        const zdoc_tag* cur = getcurdoc();
+        if (cur != nullptr && environwithin(&env, &cur->workenv))
+          plotmarker(view, ch, 1, view->plot.cursorangle, view->plot.cursor, transform);
       }
       options->cursor = view->plot.cursor;
       options->cursorangle = view->plot.cursorangle;

@@ -304,3 +304,27 @@ TEST_F(PaintTest, AChannelWithoutItsClipFlagIsClippedByNothing) {
     }
   }
 }
+
+// The cursor marker stands in the working section: a plot of the section
+// holding it shows the cursor, a plot of a section beside it does not.
+TEST_F(PaintTest, TheCursorShowsOnlyInAPaintOfTheSectionHoldingTheWorkingOne) {
+  zitemtree* beside = addsection(doc.rootsection, "BESIDE", 1);
+  auto cursorink = [&](zitemtree* painted) {
+    raster(100, 100);
+    zenviron env;
+    initenviron(&doc, painted, &env);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    view.plot.options.cursormarker = 1;
+    view.plot.cursormoved = 0;
+    view.plot.cursor = {50, 50};
+    view.plot.cursorangle = 1e10f;
+    paintsection(&view, viewchannel(&view), env, &filter, true, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    return darkpixels();
+  };
+  EXPECT_GT(cursorink(doc.rootsection), 0);
+  EXPECT_EQ(cursorink(beside), 0);
+}
