@@ -328,3 +328,27 @@ TEST_F(PaintTest, TheCursorShowsOnlyInAPaintOfTheSectionHoldingTheWorkingOne) {
   EXPECT_GT(cursorink(doc.rootsection), 0);
   EXPECT_EQ(cursorink(beside), 0);
 }
+
+// The decorations a view's options ask for are drawn whichever way the
+// options were set: the end points of a line show as dots at its ends.
+TEST_F(PaintTest, EndPointsOfTheViewsOptionsAreDrawn) {
+  zitemtree* s = addsection(doc.rootsection, "S", 1);
+  additemnode(&doc, line(1, 20, 50, 80, 50), s, nullptr);
+  zenviron env;
+  initenviron(&doc, s, &env);
+  for (const uint8_t on : {0, 1}) {
+    raster(100, 100);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    view.plot.options.endpoints = on;
+    view.plot.options.decorations = 0;
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    // A dot reaches two pixels beyond the line's ends, in the line's pen.
+    EXPECT_EQ(dark(81, 51), on != 0) << int(on);
+    EXPECT_EQ(dark(18, 48), on != 0) << int(on);
+    EXPECT_TRUE(dark(20, 50));
+  }
+}
