@@ -390,6 +390,19 @@ bool isetplotopts(zdoc_tag* doc, zview_tag* view, const uint8_t* options) {
     v[3] = counteroption(doc, options[3]);
     if (v[2] != 0) v[7] = v[8] = 0;
     if (v[1] != 0 || v[4] != 0 || v[12] != 0) view->plot.dialogoptsany = 1;
+    // Every paint of the view reads these options through their roles in
+    // the view's display settings.
+    zplotoptions& o = view->plot.options;
+    o.arrows = v[1] != 0;
+    o.allbridges = v[2] != 0;
+    o.counteroutline = v[3] != 0;
+    o.endpoints = v[4] != 0;
+    o.bridgeopt1 = v[7] != 0;
+    o.bridgeopt2 = v[8] != 0;
+    o.stripoverlay = v[9] != 0;
+    o.dieoverlay = v[10] != 0;
+    o.screencentres = v[12] != 0;
+    view->plot.decorationsshown = view->plot.dialogoptsany;
     return true;
   });
 }

@@ -186,16 +186,20 @@ void draglabel(zcoord_tag anchor, zcoord_tag second, int snapped) {
   if (arc && !(std::fabs(g.radius) <= kLargestArc)) return;
   qb::DeviceContext* dc = getoutputdc();
   if (dc == nullptr || g.width <= 0 || g.height <= 0 || !finitepoint(anchor) || !finitepoint(second)) return;
-  // The format of the last prompt item of the quantity, unless it asks for
-  // the document's.
+  // The format of the last prompt item of the quantity, unless that one
+  // asks for the document's.
   char letter = g.format;
   int places = g.places, width = 15;
+  int last = -1;
   for (int i = 0; i < g.promptcount && i < kPromptItemsMax; ++i)
-    if (g.prompts[i].code == q && g.prompts[i].format != 'Q') {
-      letter = g.prompts[i].format;
-      places = g.prompts[i].places;
-      width = g.prompts[i].width;
+    if (g.prompts[i].code == q) last = i;
+  if (last >= 0) {
+    width = g.prompts[last].width;
+    if (g.prompts[last].format != 'Q') {
+      letter = g.prompts[last].format;
+      places = g.prompts[last].places;
     }
+  }
   const bool angle = q == kDragStartAngle || q == kDragEndAngle;
   if (angle) places = 2;
   char text[72];

@@ -280,7 +280,12 @@ void drawdotpen(zview_tag* view, zcoord_tag p, int pen) {
   const zscreenstate* s = view != nullptr ? view->screenstate : nullptr;
   const int32_t w = s != nullptr ? s->wnd.width : 0, h = viewpixelheight(view);
   if (x > w || y > h) return;
-  setscreenpen(view, false, pen);
+  // The pen number in the screen driver's pen value (the colour its tens),
+  // in the background while the channel erases.
+  int value = plotpenof(pen);
+  const zoutdevice* ch = view != nullptr ? viewchannel(view) : nullptr;
+  if (ch != nullptr && ch->flags[0] != 0 && gwork->highlightdrawing == 0) value = -value;
+  setscreenpen(view, false, value);
   drawdot(x, y);
 }
 

@@ -148,6 +148,11 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
                      bool endmarker) {
   (void)collected;
   if (ch == nullptr || env == nullptr) return 0;
+  // The decorations pass follows the options as they stand, however they
+  // were set (the view's options, a command's display keywords).
+  if (options != nullptr)
+    options->decorations = options->pathlabels || options->arrows || options->bigarccentres || options->endpoints ||
+                           options->midpoints || options->screencentres;
   zplotstyle* savedstyle = view != nullptr ? view->plot.options.style : nullptr;
   zplotstyle* style = options != nullptr && options->style != nullptr ? options->style : viewstyle(view);
   if (gwork->highlightdrawing && gplot.highlightstyle != nullptr) style = gplot.highlightstyle;
@@ -578,7 +583,11 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
         updateviewcursor();
         view->plot.cursormoved = 0;
       } else {
-        plotmarker(view, ch, 1, view->plot.cursorangle, view->plot.cursor, transform);
+        // The cursor stands in the working section: a paint of a section
+        // that does not hold it shows no cursor.
+        const zdoc_tag* cur = getcurdoc();
+        if (cur != nullptr && environwithin(&env, &cur->workenv))
+          plotmarker(view, ch, 1, view->plot.cursorangle, view->plot.cursor, transform);
       }
       options->cursor = view->plot.cursor;
       options->cursorangle = view->plot.cursorangle;

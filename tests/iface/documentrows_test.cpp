@@ -82,6 +82,17 @@ TEST_F(IfaceDocumentRows, PlotOptionsKeepTheirRules) {
     EXPECT_TRUE(igetplotopts(&doc, &fresh, got.data()));
     EXPECT_EQ(got, r.got) << r.docmode;
     EXPECT_EQ(fresh.plot.dialogoptsany, r.any) << r.docmode;
+    // The paint reads them through their roles.
+    const zplotoptions& o = fresh.plot.options;
+    EXPECT_EQ(o.arrows, got[1]);
+    EXPECT_EQ(o.allbridges, got[2]);
+    EXPECT_EQ(o.counteroutline, got[3]);
+    EXPECT_EQ(o.endpoints, got[4]);
+    EXPECT_EQ(o.bridgeopt1, got[7]);
+    EXPECT_EQ(o.stripoverlay, got[9]);
+    EXPECT_EQ(o.dieoverlay, got[10]);
+    EXPECT_EQ(o.screencentres, got[12]);
+    EXPECT_EQ(fresh.plot.decorationsshown, r.any) << r.docmode;
     freeview(&fresh);
   }
   doc.docmode = 1;

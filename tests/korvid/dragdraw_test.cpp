@@ -204,6 +204,35 @@ TEST_F(DragLabelTest, NoLabelWhenItCannotShowItsValue) {
   EXPECT_EQ(echoed({299, 199}), 1) << "near the edge it slides in";
 }
 
+// The last prompt item of the dragged quantity decides the label's format;
+// when that one asks for the document's format ('Q') the document's holds,
+// whatever an earlier item of the quantity asked for.
+TEST_F(DragLabelTest, TheLastPromptItemOfTheQuantityDecidesTheFormat) {
+  auto placed = [&](std::initializer_list<char> letters) {
+    gcmddrag.promptcount = 0;
+    for (const char letter : letters) {
+      zpromptitem& p = gcmddrag.prompts[gcmddrag.promptcount++];
+      p = zpromptitem{};
+      p.code = kDragLength;
+      p.format = letter;
+      p.width = 15;
+      p.places = 2;
+    }
+    EXPECT_EQ(echoed({150, 100}), 1);
+    return lastdraglabel();
+  };
+  const zcoord_tag plain = placed({});
+  // A decimal length with a fine step keeps room for more figures: its
+  // label stands farther out than the document's.
+  const zcoord_tag decimal = placed({'F'});
+  EXPECT_NE(decimal.x, plain.x);
+  const zcoord_tag asked = placed({'F', 'Q'});
+  EXPECT_EQ(asked.x, plain.x);
+  EXPECT_EQ(asked.y, plain.y);
+  const zcoord_tag again = placed({'Q', 'F'});
+  EXPECT_EQ(again.x, decimal.x);
+}
+
 }  // namespace
 
 #include "headlesswindows.h"

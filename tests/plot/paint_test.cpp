@@ -11,6 +11,9 @@
 #include "core/style/dimsettings.h"
 #include "core/style/doccolours.h"
 #include "core/graphics/images.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "korvid/screendraw.h"
 #include "plot/paint.h"
 #include "plotfixture.h"
@@ -249,3 +252,103 @@ TEST_F(PaintTest, BridgedLinesCarryTheViewsNickMarksWhileItsNickStyleIsOn) {
 }
 
 }  // namespace
+
+// A paint never starts on a pending failure: nothing is drawn, nothing is
+// counted and the code stays for the command that left it. A paint made
+// while SAVe runs marks the command as a plot for the rest of it.
+TEST_F(PaintTest, APendingCodeStopsThePaintAndASaveBecomesAPlot) {
+  raster(100, 100);
+  zitemtree* s = addsection(doc.rootsection, "S", 1);
+  additemnode(&doc, line(1, 10, 50, 90, 50), s, nullptr);
+  zenviron env;
+  initenviron(&doc, s, &env);
+  zoutdevice* ch = viewchannel(&view);
+  setmsg("UFAINC");
+  EXPECT_EQ(paintsection(&view, ch, env, &filter, false, nullptr, &identity, nullptr, &view.plot.options, false), 0);
+  flushpolyline();
+  EXPECT_EQ(code(), "UFAINC");
+  EXPECT_EQ(darkpixels(), 0);
+  clearmsg();
+  const int16_t saved = gwork->parsedcmd.cmdcode;
+  gwork->parsedcmd.cmdcode = VERB_SAVE;
+  EXPECT_GT(paintsection(&view, ch, env, &filter, false, nullptr, &identity, nullptr, &view.plot.options, false), 0);
+  flushpolyline();
+  EXPECT_EQ(gwork->parsedcmd.cmdcode, VERB_PLOT);
+  gwork->parsedcmd.cmdcode = saved;
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(50, 50));
+}
+
+// Only a channel that asks for clipping gets a clip extent of its own; one
+// whose clip flag is clear is clipped by nothing (the whole plane).
+TEST_F(PaintTest, AChannelWithoutItsClipFlagIsClippedByNothing) {
+  raster(100, 100);
+  zitemtree* s = addsection(doc.rootsection, "S", 1);
+  additemnode(&doc, line(1, 10, 50, 90, 50), s, nullptr);
+  zenviron env;
+  initenviron(&doc, s, &env);
+  zoutdevice* ch = viewchannel(&view);
+  for (const int flag : {0, 1}) {
+    ch->flags[1] = static_cast<int16_t>(flag);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    paintsection(&view, ch, env, &filter, false, nullptr, &identity, nullptr, &view.plot.options, false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    if (flag == 0) {
+      EXPECT_FLOAT_EQ(ch->extent2.xmin, -1e11f);
+      EXPECT_FLOAT_EQ(ch->extent2.ymax, 1e11f);
+    } else {
+      EXPECT_FLOAT_EQ(ch->extent2.xmin, ch->extent.xmin);
+      EXPECT_FLOAT_EQ(ch->extent2.ymax, ch->extent.ymax);
+    }
+  }
+}
+
+// The cursor marker stands in the working section: a plot of the section
+// holding it shows the cursor, a plot of a section beside it does not.
+TEST_F(PaintTest, TheCursorShowsOnlyInAPaintOfTheSectionHoldingTheWorkingOne) {
+  zitemtree* beside = addsection(doc.rootsection, "BESIDE", 1);
+  auto cursorink = [&](zitemtree* painted) {
+    raster(100, 100);
+    zenviron env;
+    initenviron(&doc, painted, &env);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    view.plot.options.cursormarker = 1;
+    view.plot.cursormoved = 0;
+    view.plot.cursor = {50, 50};
+    view.plot.cursorangle = 1e10f;
+    paintsection(&view, viewchannel(&view), env, &filter, true, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    return darkpixels();
+  };
+  EXPECT_GT(cursorink(doc.rootsection), 0);
+  EXPECT_EQ(cursorink(beside), 0);
+}
+
+// The decorations a view's options ask for are drawn whichever way the
+// options were set: the end points of a line show as dots at its ends.
+TEST_F(PaintTest, EndPointsOfTheViewsOptionsAreDrawn) {
+  zitemtree* s = addsection(doc.rootsection, "S", 1);
+  additemnode(&doc, line(1, 20, 50, 80, 50), s, nullptr);
+  zenviron env;
+  initenviron(&doc, s, &env);
+  for (const uint8_t on : {0, 1}) {
+    raster(100, 100);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    view.plot.options.endpoints = on;
+    view.plot.options.decorations = 0;
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    // A dot reaches two pixels beyond the line's ends, in the line's pen.
+    EXPECT_EQ(dark(81, 51), on != 0) << int(on);
+    EXPECT_EQ(dark(18, 48), on != 0) << int(on);
+    EXPECT_TRUE(dark(20, 50));
+  }
+}
