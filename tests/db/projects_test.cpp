@@ -1,14 +1,20 @@
 // Project records, and the project manager on both back ends.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
 
 #include "db/client.h"
 #include "db/projectobjects.h"
+#include "db/settings.h"
 #include "db/store.h"
+#include "platform/base/registry.h"
 #include "tests/db/dbtest.h"
 
 using qbdb::Value;
@@ -404,9 +410,44 @@ TEST_P(DbProjectObjects, MadeAndFilledFromRecords) {
 
 QBDB_BACKENDS(DbProjectObjects);
 
+// A settings folder whose database file cannot be opened (a folder stands
+// where the file would be), whatever the machine's own settings hold; the
+// earlier settings come back afterwards.
+class NoDatabase {
+ public:
+  NoDatabase() {
+    if (const char* old = std::getenv("QUORBYX_REGISTRY_DIR")) {
+      hadOld_ = true;
+      old_ = old;
+    }
+    char tmpl[] = "/tmp/qbnodbXXXXXX";
+    if (mkdtemp(tmpl)) dir_ = tmpl;
+    setenv("QUORBYX_REGISTRY_DIR", dir_.c_str(), 1);
+    qb::regReload();
+    qbdb::closeStore();
+    qbdb::forgetVerifiedLogins();
+    std::filesystem::create_directory(qbdb::defaultDatabasePath());
+  }
+  ~NoDatabase() {
+    qbdb::closeStore();
+    if (hadOld_) setenv("QUORBYX_REGISTRY_DIR", old_.c_str(), 1);
+    else unsetenv("QUORBYX_REGISTRY_DIR");
+    qb::regReload();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  bool ready() const { return !dir_.empty() && qbdb::serverSetting().empty() && !qbdb::theStore(); }
+
+ private:
+  std::string dir_, old_;
+  bool hadOld_ = false;
+};
+
 // Without a database no object can be made: each creation names its
 // object and variable.
 TEST(DbProjectObjectsOffline, CreationFailuresNameTheirObject) {
+  NoDatabase offline;
+  ASSERT_TRUE(offline.ready());
   struct Case {
     std::function<void()> make;
     const char* module;
