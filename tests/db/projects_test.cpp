@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "db/client.h"
+#include "db/designobjects.h"
 #include "db/projectobjects.h"
 #include "db/settings.h"
 #include "db/store.h"
@@ -460,6 +461,7 @@ TEST(DbProjectObjectsOffline, CreationFailuresNameTheirObject) {
       {[] { delete DBProjectMgr::CreateProjectCharacteristicObject(); }, "Project Characteristics",
        "dbProjectCharacteristic->CreateDispatch"},
       {[] { delete DBProjectMgr::CreateAutonumObject(); }, "AutoNumber", "dbAutonum->CreateDispatch"},
+      {[] { delete qbdb::createDesignObject(); }, "Design", "dbDesign->CreateDispatch"},
   };
   for (const Case& c : cases) {
     try {
