@@ -150,15 +150,17 @@ void putKey(IProjectPrintItem& o, const DBProjectDesignEnt* doc) {
   o.SetRevision(static_cast<short>(k.GetRev()));
 }
 
-void readDocument(IProjectPrintItem& o, DBProjectDesignEnt* d, bool designs, bool withDescription) {
+// listing: a listing of a project's designs, which alone reads the design's
+// description and marks the record as the main design.
+void readDocument(IProjectPrintItem& o, DBProjectDesignEnt* d, bool listing) {
   DBDesignKeyEnt& k = d->GetDBDesignKeyEnt();
   k.SetDesignName(o.GetDesignName().c_str());
   k.SetResourceName(o.GetResourceName().c_str());
   k.SetResourceID(o.GetResourceID());
   k.SetRev(o.GetRevision());
   DBPrintItemEnt& p = d->GetDBPrintItemEnt();
-  if (designs && withDescription) k.SetDesignDescription(o.GetDesignDescription().c_str());
-  p.SetMainDesign(designs ? 1 : 0);
+  if (listing) k.SetDesignDescription(o.GetDesignDescription().c_str());
+  p.SetMainDesign(listing ? 1 : 0);
   p.SetPrintItemID(o.GetPrintItemID());
   p.SetPrintItemName(o.GetPrintItemName().c_str());
   d->SetBOMCount(o.GetBOMCount());
@@ -542,7 +544,7 @@ void DBProjectMgr::GetProjectDesign(DBProjectDesignEnt& doc, const char* project
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return;
   DBProjectDesignEnt read;
-  readDocument(*s.obj, &read, !items, false);
+  readDocument(*s.obj, &read, false);
   doc.SetDBDesignKeyEnt(read.GetDBDesignKeyEnt());
   doc.SetDBPrintItemEnt(read.GetDBPrintItemEnt());
 }
@@ -557,7 +559,7 @@ void DBProjectMgr::GetProjectDesigns(std::vector<DBProjectDesignEnt*>& list, con
   if (st == 11) return;
   for (;;) {
     auto* d = new DBProjectDesignEnt;
-    readDocument(*s.obj, d, !printItems, true);
+    readDocument(*s.obj, d, !printItems);
     list.push_back(d);
     int n = s.obj->Next();
     if (n == 12) break;

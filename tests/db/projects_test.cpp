@@ -219,6 +219,17 @@ TEST_P(DbProjects, DocumentsAndTheirTransaction) {
     }
   DBProjectMgr::ClearDBProjectdesignEntList(docs);
 
+  // Only a listing of the designs marks its records as main designs.
+  DBProjectMgr::GetProjectDesigns(docs, "P1", false);
+  ASSERT_FALSE(docs.empty());
+  for (DBProjectDesignEnt* d : docs) EXPECT_EQ(d->GetDBPrintItemEnt().GetMainDesign(), 1);
+  DBProjectMgr::ClearDBProjectdesignEntList(docs);
+  DBProjectDesignEnt one;
+  one.GetDBPrintItemEnt().SetMainDesign(1);
+  DBProjectMgr::GetProjectDesign(one, "P1", "box.ard", 1, 2, 0, "", "", nullptr);
+  EXPECT_STREQ(one.GetDBDesignKeyEnt().GetDesignName(), "box.ard");
+  EXPECT_EQ(one.GetDBPrintItemEnt().GetMainDesign(), 0);
+
   DBProjectDesignEnt untouched;
   untouched.SetBOMCount(42);
   DBProjectMgr::GetProjectDesign(untouched, "P1", "none.ard", 1, 0, 0, "", "", nullptr);
