@@ -97,7 +97,7 @@ void DBSearchParams::ExpandForDB() {
       c->SetOperator(3);
       p->SetOperator(2);
       v.pop_back();
-      d.erase(d.begin() + 1, d.end());
+      d.erase(d.begin() + 1);
       list_.push_back(c);
     } else {
       p->SetOperator(2);
