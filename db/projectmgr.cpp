@@ -325,10 +325,23 @@ void DBProjectMgr::AddNewProject(DBProjectEnt* p) {
 }
 
 void DBProjectMgr::SetProject(DBProjectEnt* p, IDispatch* transaction) {
+  // The object takes its connection before the project is looked for, and
+  // its Reset and log-in only once the project is known to exist.
+  Opened<IBOMProject> s;
+  s.login = createVerifiedLogin();
+  if (transaction) {
+    transaction->AddRef();
+    s.conn = Obj(transaction);
+  } else {
+    s.conn = getOperationConnection();
+  }
+  s.obj.reset(CreateBOMProjectsObject());
+  if (s.conn) s.obj->SetConnection(s.conn.get());
   unsigned char exists = 0;
   ExistProject(p->GetProjectName(), &exists);
   if (!exists) return;
-  Opened<IBOMProject> s = openObject(&DBProjectMgr::CreateBOMProjectsObject, transaction);
+  s.obj->Reset();
+  s.obj->SetLogin(s.login.get());
   s.obj->SetProjectName(p->GetProjectName());
   s.obj->SetCustomerID(p->GetCustomerID());
   s.obj->SetCustomerIDPub(p->GetCustomerIDPub());

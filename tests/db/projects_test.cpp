@@ -164,6 +164,14 @@ TEST_P(DbProjects, ProjectsAndSearches) {
   DBProjectMgr::GetProject(&back, "Alpha");
   EXPECT_STREQ(back.GetProjectDescription(), "changed");
   EXPECT_EQ(back.GetDocCounter(), 5);
+  // Inside a caller's transaction the change goes with it.
+  IDispatch* t = DBC_StartTransaction();
+  ASSERT_NE(t, nullptr);
+  p.SetProjectDescription("rolled back");
+  DBProjectMgr::SetProject(&p, t);
+  DBC_RollbackTransaction(t);
+  DBProjectMgr::GetProject(&back, "Alpha");
+  EXPECT_STREQ(back.GetProjectDescription(), "changed");
   DBProjectMgr::RenameProject("Alpha", "Gamma", nullptr);
   DBProjectMgr::ExistProject("Alpha", &exists);
   EXPECT_EQ(exists, 0);
