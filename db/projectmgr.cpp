@@ -318,7 +318,11 @@ void DBProjectMgr::AddNewProject(DBProjectEnt* p) {
     s.obj->SetDesignerID(p->GetDesignerID());
     s.obj->SetDesignerIDPub(p->GetDesignerIDPub());
     int st = s.obj->Execute(1);
-    if (st != 0) fail(s, st, "AddNewProject");
+    // An insert reads its error text at once, whatever the status.
+    std::string e = s.obj->GetErrorText();
+    s.obj.reset();
+    s.login.reset();
+    if (st != 0) throw CDBCException("Projects", st, "AddNewProject", e.c_str());
   }
   std::string name = p->GetProjectName();
   GetProject(p, name.c_str());

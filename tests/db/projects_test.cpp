@@ -111,6 +111,15 @@ TEST_P(DbProjects, ProjectsAndSearches) {
   addProject("Alphabet", "cases");
   addProject("Beta_1", "100% recycled");
   addProject("betaX", "O'Neil's boxes");
+  try {
+    addProject("Alpha", "again");   // the name is taken
+    FAIL();
+  } catch (const CDBCException& e) {
+    EXPECT_STREQ(e.objectName, "Projects");
+    EXPECT_NE(e.code, 0);
+    EXPECT_STREQ(e.call, "AddNewProject");
+    EXPECT_STRNE(e.message, "");
+  }
 
   unsigned char exists = 9;
   DBProjectMgr::ExistProject("nowhere", &exists);
