@@ -495,12 +495,12 @@ void DBProjectMgr::SetSearchProjectProperty(IBOMProject* o, DBProjectEnt* t) {
 // ---- documents and print items -----------------------------------------------------
 
 void DBProjectMgr::AddDocumentToProject(DBProjectDesignEnt* doc, IDispatch* transaction) {
-  int item = printItemOf(doc, transaction);
   Opened<IProjectPrintItem> s = openPrintItem(transaction);
   s.obj->SetBOMCount(doc->GetBOMCount());
   s.obj->SetDisplayOrder(doc->GetDisplayOrder());
   s.obj->SetIncludeInBOM(doc->IsIncludeInBOM() ? 1 : 0);
   putKey(*s.obj, doc);
+  int item = printItemOf(doc, transaction);
   if (item != 0) s.obj->SetPrintItemID(static_cast<short>(item));
   int st = s.obj->Execute(1);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_UPDATE)");
@@ -519,9 +519,9 @@ void DBProjectMgr::SetProjectPrintItem(DBProjectDesignEnt* doc, IDispatch* trans
 }
 
 void DBProjectMgr::DeleteDocumentFromProject(DBProjectDesignEnt* doc, IDispatch* transaction) {
-  int item = printItemOf(doc, transaction);
   Opened<IProjectPrintItem> s = openPrintItem(transaction);
   putKey(*s.obj, doc);
+  int item = printItemOf(doc, transaction);
   if (item != 0) s.obj->SetPrintItemID(static_cast<short>(item));
   int st = s.obj->Execute(3);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_DELETE)");
