@@ -197,6 +197,8 @@ void inTransaction(IDispatch* transaction, Step step) {
     }
     throw;
   } catch (...) {
+    // Any other failure too: a transaction of ours left open would hold
+    // its connection and the store's write lock after we are gone.
     if (own) {
       try {
         DBC_RollbackTransaction(own);
