@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <memory>
 
-#include "db/family.h"
+#include "db/designobjects.h"
 
 using namespace qbdb;
 
-namespace {
+namespace qbdb {
 
 const char* const kDesignClass = "{7D271C23-BBCA-11D4-BA2D-00105AABC44B}";
 const char* const kStyleClass = "{40AE85F2-AEBC-11D5-81CD-0050DA63D684}";
@@ -17,20 +17,74 @@ const char* const kFieldValueClass = "{671194F0-AEBC-11D5-81CD-0050DA63D684}";
 const char* const kThumbClass = "{22F26EFC-B2C6-11D5-81D0-0050DA63D684}";
 const char* const kDesignItemClass = "{9C1D4E8D-34DD-11D5-8192-0050DA63D684}";
 
-const ObjectKind kDesignObj{kDesignClass, "Design", "dbDesign", 32, 33, 34, 35, 2, 40, 0};
+IDesign* createDesignObject() {
+  IDispatch* d = CreateDispatch(kDesignClass);
+  if (!d) throw CDBCException("Design", 201, "dbDesign->CreateDispatch", "");
+  return new IDesign(d);
+}
+
+}  // namespace qbdb
+
+namespace {
 
 template <size_t N>
 std::string field(const char (&f)[N]) { return std::string(f, strnlen(f, N)); }
 
-Session openDesign(IDispatch* login, IDispatch* connection) {
-  Session s = openSession(kDesignObj, connection, login ? LoginUse::Given : LoginUse::Verified, login);
-  return s;
+template <size_t N>
+void copyInto(char (&dest)[N], const std::string& text, size_t capacity) {
+  copyTrimmed(dest, text.data(), text.size(), capacity < N ? capacity : N);
 }
 
-void putKey(Obj& o, const char* name, int resourceId, int revision) {
-  o.putText(3, name ? name : "");
-  o.putI4(4, resourceId);
-  o.putI2(5, static_cast<int16_t>(revision));
+// The objects of one call: the log-in (the caller's or a verified one made
+// here), the connection (the caller's or the call's own) and the design
+// object, after Reset, Login and Connection.
+struct DesignCall {
+  Obj login, conn;
+  std::unique_ptr<IDesign> d;
+
+  // The error text is read before anything is released.
+  [[noreturn]] void raise(int status, const char* callText) {
+    std::string e;
+    try {
+      e = d->GetErrorText();
+    } catch (const AutomationError&) {
+    }
+    d.reset();
+    conn.reset();
+    login.reset();
+    throw CDBCException("Design", status, callText, e.c_str());
+  }
+
+  void putKey(const char* name, int resourceId, int revision) {
+    d->SetDesignName(name);
+    d->SetResourceID(resourceId);
+    d->SetRevision(static_cast<short>(revision));
+  }
+};
+
+DesignCall openDesign(IDispatch* login, IDispatch* connection) {
+  DesignCall c;
+  if (login) {
+    login->AddRef();
+    c.login = Obj(login);
+  } else {
+    c.login = createVerifiedLogin();
+  }
+  if (connection) {
+    connection->AddRef();
+    c.conn = Obj(connection);
+  } else {
+    c.conn = getOperationConnection();
+  }
+  c.d.reset(createDesignObject());
+  try {
+    c.d->Reset();
+    c.d->SetLogin(c.login.get());
+    if (c.conn) c.d->SetConnection(c.conn.get());
+  } catch (const AutomationError& e) {
+    throw CDBCException("Design", 4, "CreateObject()", e.what());
+  }
+  return c;
 }
 
 // Days of the civil calendar from 1970-01-01.
@@ -82,37 +136,39 @@ void textOfDate(double date, char* out, size_t size) {
   std::snprintf(out, size, "%d-%d-%d", y, m, d);
 }
 
-void readDesign(Obj& o, DesignDBEnt* r, int metric) {
+void readDesign(IDesign& o, DesignDBEnt* r, int metric) {
   r->status = 2;
-  o.copyText(3, r->name, 256);
-  r->revision = static_cast<int16_t>(o.getI4(5));
-  r->resourceId = o.getI4(4);
-  o.copyText(36, r->resourceText, 41);
-  o.copyText(6, r->description, 81);
-  o.copyText(28, r->shortDescription1, 21);
-  o.copyText(29, r->shortDescription2, 21);
-  o.copyText(30, r->shortDescription3, 21);
-  o.copyText(25, r->author, 41);
-  o.copyText(31, r->revisionSummary, 81);
+  copyInto(r->name, o.GetDesignName(), 256);
+  r->revision = o.GetRevision();
+  r->resourceId = o.GetResourceID();
+  copyInto(r->resourceText, o.GetResourceName(), 41);
+  copyInto(r->description, o.GetDescription(), 81);
+  copyInto(r->shortDescription1, o.GetShortDescription1(), 21);
+  copyInto(r->shortDescription2, o.GetShortDescription2(), 21);
+  copyInto(r->shortDescription3, o.GetShortDescription3(), 21);
+  copyInto(r->author, o.GetAuthor(), 41);
+  copyInto(r->revisionSummary, o.GetRevisionSummary(), 81);
   double scale = metric ? 1.0 : 25.4;
-  for (int i = 0; i < 3; ++i) r->dimensions[i] = ToFloatField(o.getR8(16 + i) / scale);
-  r->caliper = ToFloatField(o.getR8(22) / scale);
-  r->blankWidth = ToFloatField(o.getR8(19));
-  r->blankHeight = ToFloatField(o.getR8(20));
-  r->outlineValue = ToFloatField(o.getR8(21));
-  r->ruleLength = ToFloatField(o.getR8(24));
-  r->grain = o.getI4(23) == 1 ? 1 : 2;
-  r->ownerId = o.getI4(8);
-  r->ownerPubId = o.getI4(7);
-  r->customerId = o.getI4(11);
-  r->customerPubId = o.getI4(10);
-  r->designerId = o.getI4(13);
-  r->designerPubId = o.getI4(12);
-  r->salesId = o.getI4(15);
-  r->salesPubId = o.getI4(14);
-  r->boardId = o.getI4(9);
-  textOfDate(o.getR8(26), r->revisionDate, sizeof r->revisionDate);
-  textOfDate(o.getR8(27), r->saveDate, sizeof r->saveDate);
+  r->dimensions[0] = ToFloatField(o.GetLength() / scale);
+  r->dimensions[1] = ToFloatField(o.GetWidth() / scale);
+  r->dimensions[2] = ToFloatField(o.GetDepth() / scale);
+  r->caliper = ToFloatField(o.GetCaliper() / scale);
+  r->blankWidth = ToFloatField(o.GetBlankWidth());
+  r->blankHeight = ToFloatField(o.GetBlankHeight());
+  r->outlineValue = ToFloatField(o.GetBlankArea());
+  r->ruleLength = ToFloatField(o.GetRuleLength());
+  r->grain = o.GetGrain() == 1 ? 1 : 2;
+  r->ownerId = o.GetOwnerID();
+  r->ownerPubId = o.GetOwnerIDPub();
+  r->customerId = o.GetCustomerID();
+  r->customerPubId = o.GetCustomerIDPub();
+  r->designerId = o.GetDesignerID();
+  r->designerPubId = o.GetDesignerIDPub();
+  r->salesId = o.GetSalespersonID();
+  r->salesPubId = o.GetSalespersonIDPub();
+  r->boardId = o.GetBoardID();
+  textOfDate(o.GetRevisionDate(), r->revisionDate, sizeof r->revisionDate);
+  textOfDate(o.GetSaveDate(), r->saveDate, sizeof r->saveDate);
 }
 
 struct ArrayGuard {
@@ -123,32 +179,38 @@ struct ArrayGuard {
   }
 };
 
-template <class T, class Fill>
+// An object array, one element per record in list order: each element a
+// new object of the wrapper W, filled from its record; an object that
+// cannot be made leaves its element empty, and no half-filled array leaves.
+template <class W, class T, class Fill>
 Value listArray(const T* head, const char* clsid, const char* module, Fill fill) {
-  Value a;
-  a.vt = VT::Array;
+  ArrayGuard g;
+  g.a.vt = VT::Array;
   for (const T* r = head; r; r = r->next) {
     IDispatch* d = CreateDispatch(clsid);
     if (d) {
+      W w(d);
       try {
-        fill(r, d);
+        fill(*r, w);
       } catch (const AutomationError&) {
-        d->Release();
-        for (Value& e : a.arr) if (e.d) e.d->Release();
         throw CDBCException(module, 203, "SafeArrayPutElement", "");
       }
+      d = w.release();
     }
-    a.arr.push_back(Value::disp(d));
+    g.a.arr.push_back(Value::disp(d));
   }
+  Value a = std::move(g.a);
+  g.a = Value();
   return a;
 }
 
-void updateWith(IDispatch* connection, const char* name, int resourceId, int revision, int dispid, const Value& a) {
-  Session s = openDesign(nullptr, connection);
-  putKey(s.obj, name, resourceId, revision);
-  s.obj.put(dispid, a);
-  int st = s.exec(2);
-  if (st != 0) s.raise(st, "designDB->Execute(ACTION_UPDATE)");
+// Sends an array to the design revision named by the key and stores it.
+template <class Put>
+void updateWith(DesignCall& c, const char* name, int resourceId, int revision, Put put) {
+  c.putKey(name, resourceId, revision);
+  put(*c.d);
+  int st = c.d->Execute(2);
+  if (st != 0) c.raise(st, "designDB->Execute(ACTION_UPDATE)");
 }
 
 }  // namespace
@@ -157,45 +219,45 @@ extern "C" {
 
 int DB_GetAllDesigns(unsigned char, Value* filter, DesignDBEnt** head) {
   if (head) *head = nullptr;
-  Session s = openDesign(nullptr, nullptr);
-  if (filter && filter->vt == VT::Array) s.obj.put(1, *filter);
-  int st = s.exec(4);
-  if (st == 4 || st == 5) s.raise(st, "designDB->Execute()");
+  DesignCall c = openDesign(nullptr, nullptr);
+  if (filter && filter->vt == VT::Array) c.d->SetSearchFilter(*filter);
+  int st = c.d->Execute(4);
+  if (st == 4 || st == 5) c.raise(st, "designDB->Execute()");
   if (st == 11) return 0;
-  int count = s.obj.getI4(37);
+  int count = c.d->GetCount();
   DesignDBEnt** tail = head;
   for (;;) {
     DesignDBEnt* r;
     DB_NewDesignEnt(&r);
-    s.obj.copyText(3, r->name, 256);
-    r->revision = static_cast<int16_t>(s.obj.getI4(5));
-    r->resourceId = s.obj.getI4(4);
-    s.obj.copyText(36, r->resourceText, 41);
-    s.obj.copyText(6, r->description, 81);
+    copyInto(r->name, c.d->GetDesignName(), 256);
+    r->revision = c.d->GetRevision();
+    r->resourceId = c.d->GetResourceID();
+    copyInto(r->resourceText, c.d->GetResourceName(), 41);
+    copyInto(r->description, c.d->GetDescription(), 81);
     if (tail) {
       *tail = r;
       tail = &r->next;
     } else {
       DB_FreeDesignEntList(r);
     }
-    int n = s.next();
+    int n = c.d->Next();
     if (n == 12) break;
-    if (n == 4) s.raise(4, "designDB->Execute()");
+    if (n == 4) c.raise(4, "designDB->Execute()");
   }
   return count;
 }
 
 void DB_GetDesignEntity(IDispatch* login, int metric, DesignDBEnt* r, bool* found) {
   if (found) *found = false;
-  Session s = openDesign(login, nullptr);
-  putKey(s.obj, field(r->name).c_str(), r->resourceId, r->revision);
-  int st = s.exec(4);
-  if (st == 4 || st == 5) s.raise(st, "designDB->Execute()");
+  DesignCall c = openDesign(login, nullptr);
+  c.putKey(field(r->name).c_str(), r->resourceId, r->revision);
+  int st = c.d->Execute(4);
+  if (st == 4 || st == 5) c.raise(st, "designDB->Execute()");
   if (st == 11) return;
-  readDesign(s.obj, r, metric);
+  readDesign(*c.d, r, metric);
   int id = 0;
   if (DB_GetDatabaseID(&id) == 0) r->databaseId = id;
-  s.reset();
+  c.d->Reset();
   if (found) *found = true;
 }
 
@@ -209,89 +271,106 @@ void DB_SetDesignEntity(IDispatch* connection, int metric, bool update, DesignDB
     for (float& d : r->dimensions) d = ToFloatField(d * 25.4);
     r->caliper = ToFloatField(r->caliper * 25.4);
   }
-  Session s = openDesign(nullptr, connection);
-  putKey(s.obj, field(r->name).c_str(), r->resourceId, r->revision);
-  s.obj.putText(6, field(r->description).c_str());
-  s.obj.putText(25, field(r->author).c_str());
-  struct Party { int pubDispid, idDispid, pub, id; };
-  for (Party p : {Party{7, 8, r->ownerPubId, r->ownerId}, Party{10, 11, r->customerPubId, r->customerId},
-                  Party{12, 13, r->designerPubId, r->designerId}, Party{14, 15, r->salesPubId, r->salesId}}) {
-    if (!update && p.id == 0) continue;
-    s.obj.putI4(p.pubDispid, p.pub);
-    s.obj.putI4(p.idDispid, p.id);
+  DesignCall c = openDesign(nullptr, connection);
+  IDesign& o = *c.d;
+  c.putKey(field(r->name).c_str(), r->resourceId, r->revision);
+  o.SetDescription(field(r->description).c_str());
+  o.SetAuthor(field(r->author).c_str());
+  // A party goes only with its key id, or always on an update.
+  if (update || r->ownerId != 0) {
+    o.SetOwnerIDPub(r->ownerPubId);
+    o.SetOwnerID(r->ownerId);
   }
-  if (update || r->boardId != 0) s.obj.putI4(9, r->boardId);
-  s.obj.putText(28, field(r->shortDescription1).c_str());
-  s.obj.putText(29, field(r->shortDescription2).c_str());
-  s.obj.putText(30, field(r->shortDescription3).c_str());
-  s.obj.putText(31, field(r->revisionSummary).c_str());
-  for (int i = 0; i < 3; ++i) s.obj.putR8(16 + i, r->dimensions[i]);
-  s.obj.putR8(19, r->blankWidth);
-  s.obj.putR8(20, r->blankHeight);
-  s.obj.putR8(21, r->outlineValue);
-  s.obj.putR8(22, r->caliper);
-  s.obj.putI2(23, r->grain);
-  s.obj.putR8(24, r->ruleLength);
-  if (haveRev) s.obj.putR8(26, revDate);
-  if (haveSave) s.obj.putR8(27, saveDate);
+  if (update || r->customerId != 0) {
+    o.SetCustomerIDPub(r->customerPubId);
+    o.SetCustomerID(r->customerId);
+  }
+  if (update || r->designerId != 0) {
+    o.SetDesignerIDPub(r->designerPubId);
+    o.SetDesignerID(r->designerId);
+  }
+  if (update || r->salesId != 0) {
+    o.SetSalespersonIDPub(r->salesPubId);
+    o.SetSalespersonID(r->salesId);
+  }
+  if (update || r->boardId != 0) o.SetBoardID(r->boardId);
+  o.SetShortDescription1(field(r->shortDescription1).c_str());
+  o.SetShortDescription2(field(r->shortDescription2).c_str());
+  o.SetShortDescription3(field(r->shortDescription3).c_str());
+  o.SetRevisionSummary(field(r->revisionSummary).c_str());
+  o.SetLength(r->dimensions[0]);
+  o.SetWidth(r->dimensions[1]);
+  o.SetDepth(r->dimensions[2]);
+  o.SetBlankWidth(r->blankWidth);
+  o.SetBlankHeight(r->blankHeight);
+  o.SetBlankArea(r->outlineValue);
+  o.SetCaliper(r->caliper);
+  o.SetGrain(r->grain);
+  o.SetRuleLength(r->ruleLength);
+  if (haveRev) o.SetRevisionDate(revDate);
+  if (haveSave) o.SetSaveDate(saveDate);
   // The caller's record stays in millimetres, as it was sent.
-  int st = s.exec(update ? 2 : 1);
-  if (st != 0) s.raise(st, "designDB->Execute()");
+  int st = o.Execute(update ? 2 : 1);
+  if (st != 0) c.raise(st, "designDB->Execute()");
 }
 
 void DB_GetLatestRev(int* revision, const char* name, int resourceId, bool* found) {
   if (found) *found = false;
-  Session s = openDesign(nullptr, nullptr);
-  s.obj.putText(3, name ? name : "");
-  s.obj.putI4(4, resourceId);
-  int st = s.exec(4);
-  if (st == 4 || st == 5) s.raise(st, "designDB->Execute()");
+  DesignCall c = openDesign(nullptr, nullptr);
+  c.d->SetDesignName(name);
+  c.d->SetResourceID(resourceId);
+  int st = c.d->Execute(4);
+  if (st == 4 || st == 5) c.raise(st, "designDB->Execute()");
   if (st == 11) return;
-  int count = s.obj.getI4(37);
+  int count = c.d->GetCount();
   int best = 0;
   for (;;) {
-    int r = static_cast<int16_t>(s.obj.getI4(5));
+    int r = c.d->GetRevision();
     if (r > best) best = r;
-    int n = s.next();
+    int n = c.d->Next();
     if (n == 12 || n == 4) break;
   }
   if (revision) *revision = best;
-  s.reset();
+  c.d->Reset();
   if (found) *found = count > 0;
 }
 
 void DB_SetDesignStyles(IDispatch* connection, const char* name, int resourceId, int revision,
                         DesignStyleDBEnt* styles) {
-  ArrayGuard g{listArray(styles, kStyleClass, "Design", [](const DesignStyleDBEnt* st, IDispatch* d) {
-    put(d, 1, Value::i2(2));
-    put(d, 2, Value::text(field(st->code)));
-    put(d, 3, Value::text(field(st->name)));
+  DesignCall c = openDesign(nullptr, connection);
+  ArrayGuard g{listArray<IDesignStyle>(styles, kStyleClass, "Design", [](const DesignStyleDBEnt& st, IDesignStyle& o) {
+    o.SetKind(2);
+    o.SetStyleCode(field(st.code).c_str());
+    o.SetStyleName(field(st.name).c_str());
   })};
-  updateWith(connection, name, resourceId, revision, 43, g.a);
+  updateWith(c, name, resourceId, revision, [&](IDesign& o) { o.SetStyles(g.a); });
 }
 
 void DB_SetDesignPrintItems(IDispatch* connection, const char* name, int resourceId, int revision,
                             PrintItemDBEnt* items) {
   if (!items) return;
-  ArrayGuard g{listArray(items, kDesignItemClass, "Projects", [&](const PrintItemDBEnt* p, IDispatch* d) {
-    method(d, 6);
-    put(d, 1, Value::text(name ? name : ""));
-    put(d, 2, Value::i4(resourceId));
-    put(d, 3, Value::i2(static_cast<int16_t>(revision)));
-    put(d, 4, Value::i2(static_cast<int16_t>(p->printItemId)));
-    put(d, 5, Value::text(field(p->name)));
-  })};
-  updateWith(connection, name, resourceId, revision, 42, g.a);
+  DesignCall c = openDesign(nullptr, connection);
+  ArrayGuard g{listArray<IDesignPrintItem>(items, kDesignItemClass, "Projects",
+                                           [&](const PrintItemDBEnt& p, IDesignPrintItem& o) {
+                                             o.Reset();
+                                             o.SetDesignName(name);
+                                             o.SetResourceID(resourceId);
+                                             o.SetRevision(static_cast<short>(revision));
+                                             o.SetPrintItemID(static_cast<short>(p.printItemId));
+                                             o.SetPrintItemName(field(p.name).c_str());
+                                           })};
+  updateWith(c, name, resourceId, revision, [&](IDesign& o) { o.SetPrintItems(g.a); });
 }
 
 void DB_SetDesignUserFields(IDispatch* connection, const char* name, int resourceId, int revision, int metric,
                             UserFieldDataDBEnt* values, UserFieldDBEnt* definitions) {
+  DesignCall c = openDesign(nullptr, connection);
   UserFieldDataDBEnt* copy = nullptr;
   DB_CopyUserFieldDataEntList(values, copy);
   UserFieldDBEnt* own = nullptr;
   if (!definitions) {
     try {
-      DB_GetAllUserFields(nullptr, 1, &own);
+      DB_GetAllUserFields(c.login.get(), 1, &own);
     } catch (const CDBCException&) {
       own = nullptr;
     }
@@ -303,7 +382,7 @@ void DB_SetDesignUserFields(IDispatch* connection, const char* name, int resourc
     if (!DB_FindUserField(definitions, v->keyId, &def)) {
       unsigned char found = 0;
       try {
-        DB_GetUserField(nullptr, 1, v->keyId, &one, &found);
+        DB_GetUserField(c.login.get(), 1, v->keyId, &one, &found);
       } catch (const CDBCException&) {
         found = 0;
       }
@@ -314,12 +393,13 @@ void DB_SetDesignUserFields(IDispatch* connection, const char* name, int resourc
   }
   DB_FreeUserFieldEntList(own);
   try {
-    ArrayGuard g{listArray(copy, kFieldValueClass, "Design", [](const UserFieldDataDBEnt* v, IDispatch* d) {
-      put(d, 1, Value::i2(static_cast<int16_t>(v->keyId)));
-      put(d, 2, Value::i2(1));
-      put(d, 3, Value::text(field(v->value)));
-    })};
-    updateWith(connection, name, resourceId, revision, 44, g.a);
+    ArrayGuard g{listArray<IDesignUserField>(copy, kFieldValueClass, "Design",
+                                             [](const UserFieldDataDBEnt& v, IDesignUserField& o) {
+                                               o.SetKeyID(static_cast<short>(v.keyId));
+                                               o.SetKind(1);
+                                               o.SetValue(field(v.value).c_str());
+                                             })};
+    updateWith(c, name, resourceId, revision, [&](IDesign& o) { o.SetUserFields(g.a); });
   } catch (...) {
     DB_FreeUserFieldDataEntList(copy);
     throw;
@@ -331,51 +411,53 @@ void DB_GetDesignThumbnail(IDispatch* login, const char* name, int resourceId, i
                            unsigned char** bytes, short* kind) {
   if (size) *size = 0;
   if (bytes) *bytes = nullptr;
-  Session s = openDesign(login, nullptr);
-  putKey(s.obj, name, resourceId, revision);
-  Value v = qbdb::get(s.obj.get(), 45);
-  ArrayGuard g{v};
+  DesignCall c = openDesign(login, nullptr);
+  c.putKey(name, resourceId, revision);
+  ArrayGuard g{c.d->GetThumbnails()};
+  const Value& v = g.a;
   if (v.vt == VT::Array && !v.arr.empty() && v.arr[0].vt == VT::Dispatch && v.arr[0].d) {
-    IDispatch* t = v.arr[0].d;
-    if (kind) *kind = static_cast<short>(get(t, 1).asInt());
-    Value b = get(t, 2);
+    v.arr[0].d->AddRef();
+    IThumbnail t(v.arr[0].d);
+    if (kind) *kind = t.GetKind();
+    Value b = t.GetBytes();
     if (b.vt == VT::Bytes && !b.bytes.empty() && size && bytes) {
       *size = static_cast<long>(b.bytes.size());
       *bytes = new unsigned char[b.bytes.size()];
       std::memcpy(*bytes, b.bytes.data(), b.bytes.size());
     }
   }
-  s.reset();
+  c.d->Reset();
 }
 
 void DB_SaveDesignThumbnail(IDispatch* connection, const char* name, int resourceId, int revision, short kind,
                             long size, const unsigned char* bytes) {
   if (size < 0 || (size > 0 && !bytes))
     throw CDBCException("Design", 5, "designDB->Execute(ACTION_UPDATE)", "a thumbnail of negative size");
-  IDispatch* t = CreateDispatch(kThumbClass);
-  if (!t) return;
-  Value a;
-  a.vt = VT::Array;
-  a.arr.push_back(Value::disp(t));
-  ArrayGuard g{a};
+  DesignCall c = openDesign(nullptr, connection);
+  IDispatch* d = CreateDispatch(kThumbClass);
+  if (!d) return;
+  IThumbnail t(d);
   Value b;
   b.vt = VT::Bytes;
   if (size > 0) b.bytes.assign(bytes, bytes + size);
   try {
-    put(t, 1, Value::i2(kind));
-    put(t, 2, b);
+    t.SetKind(kind);
+    t.SetBytes(b);
   } catch (const AutomationError&) {
     throw CDBCException("Design", 203, "SafeArrayPutElement", "");
   }
-  updateWith(connection, name, resourceId, revision, 45, g.a);
+  ArrayGuard g;
+  g.a.vt = VT::Array;
+  g.a.arr.push_back(Value::disp(t.release()));
+  updateWith(c, name, resourceId, revision, [&](IDesign& o) { o.SetThumbnails(g.a); });
 }
 
 void DB_CopyMoveDesingProject(const char* name, int resourceId, int revision, int first, const char* text, int second,
                               short third) {
-  Session s = openDesign(nullptr, nullptr);
-  putKey(s.obj, name, resourceId, revision);
-  int st = s.obj.call(47, {Value::i4(first), Value::text(text ? text : ""), Value::i4(second), Value::i2(third)});
-  if (st != 0) s.raise(st, "designDB->CopyMoveDesingProject()");
+  DesignCall c = openDesign(nullptr, nullptr);
+  c.putKey(name, resourceId, revision);
+  int st = c.d->CopyMoveDesingProject(first, text, second, third);
+  if (st != 0) c.raise(st, "designDB->CopyMoveDesingProject()");
 }
 
 }  // extern "C"

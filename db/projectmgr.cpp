@@ -150,15 +150,17 @@ void putKey(IProjectPrintItem& o, const DBProjectDesignEnt* doc) {
   o.SetRevision(static_cast<short>(k.GetRev()));
 }
 
-void readDocument(IProjectPrintItem& o, DBProjectDesignEnt* d, bool designs, bool withDescription) {
+// listing: a listing of a project's designs, which alone reads the design's
+// description and marks the record as the main design.
+void readDocument(IProjectPrintItem& o, DBProjectDesignEnt* d, bool listing) {
   DBDesignKeyEnt& k = d->GetDBDesignKeyEnt();
   k.SetDesignName(o.GetDesignName().c_str());
   k.SetResourceName(o.GetResourceName().c_str());
   k.SetResourceID(o.GetResourceID());
   k.SetRev(o.GetRevision());
   DBPrintItemEnt& p = d->GetDBPrintItemEnt();
-  if (designs && withDescription) k.SetDesignDescription(o.GetDesignDescription().c_str());
-  p.SetMainDesign(designs ? 1 : 0);
+  if (listing) k.SetDesignDescription(o.GetDesignDescription().c_str());
+  p.SetMainDesign(listing ? 1 : 0);
   p.SetPrintItemID(o.GetPrintItemID());
   p.SetPrintItemName(o.GetPrintItemName().c_str());
   d->SetBOMCount(o.GetBOMCount());
@@ -195,6 +197,8 @@ void inTransaction(IDispatch* transaction, Step step) {
     }
     throw;
   } catch (...) {
+    // Any other failure too: a transaction of ours left open would hold
+    // its connection and the store's write lock after we are gone.
     if (own) {
       try {
         DBC_RollbackTransaction(own);
@@ -316,17 +320,34 @@ void DBProjectMgr::AddNewProject(DBProjectEnt* p) {
     s.obj->SetDesignerID(p->GetDesignerID());
     s.obj->SetDesignerIDPub(p->GetDesignerIDPub());
     int st = s.obj->Execute(1);
-    if (st != 0) fail(s, st, "AddNewProject");
+    // An insert reads its error text at once, whatever the status.
+    std::string e = s.obj->GetErrorText();
+    s.obj.reset();
+    s.login.reset();
+    if (st != 0) throw CDBCException("Projects", st, "AddNewProject", e.c_str());
   }
   std::string name = p->GetProjectName();
   GetProject(p, name.c_str());
 }
 
 void DBProjectMgr::SetProject(DBProjectEnt* p, IDispatch* transaction) {
+  // The object takes its connection before the project is looked for, and
+  // its Reset and log-in only once the project is known to exist.
+  Opened<IBOMProject> s;
+  s.login = createVerifiedLogin();
+  if (transaction) {
+    transaction->AddRef();
+    s.conn = Obj(transaction);
+  } else {
+    s.conn = getOperationConnection();
+  }
+  s.obj.reset(CreateBOMProjectsObject());
+  if (s.conn) s.obj->SetConnection(s.conn.get());
   unsigned char exists = 0;
   ExistProject(p->GetProjectName(), &exists);
   if (!exists) return;
-  Opened<IBOMProject> s = openObject(&DBProjectMgr::CreateBOMProjectsObject, transaction);
+  s.obj->Reset();
+  s.obj->SetLogin(s.login.get());
   s.obj->SetProjectName(p->GetProjectName());
   s.obj->SetCustomerID(p->GetCustomerID());
   s.obj->SetCustomerIDPub(p->GetCustomerIDPub());
@@ -476,12 +497,12 @@ void DBProjectMgr::SetSearchProjectProperty(IBOMProject* o, DBProjectEnt* t) {
 // ---- documents and print items -----------------------------------------------------
 
 void DBProjectMgr::AddDocumentToProject(DBProjectDesignEnt* doc, IDispatch* transaction) {
-  int item = printItemOf(doc, transaction);
   Opened<IProjectPrintItem> s = openPrintItem(transaction);
   s.obj->SetBOMCount(doc->GetBOMCount());
   s.obj->SetDisplayOrder(doc->GetDisplayOrder());
   s.obj->SetIncludeInBOM(doc->IsIncludeInBOM() ? 1 : 0);
   putKey(*s.obj, doc);
+  int item = printItemOf(doc, transaction);
   if (item != 0) s.obj->SetPrintItemID(static_cast<short>(item));
   int st = s.obj->Execute(1);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_UPDATE)");
@@ -500,9 +521,9 @@ void DBProjectMgr::SetProjectPrintItem(DBProjectDesignEnt* doc, IDispatch* trans
 }
 
 void DBProjectMgr::DeleteDocumentFromProject(DBProjectDesignEnt* doc, IDispatch* transaction) {
-  int item = printItemOf(doc, transaction);
   Opened<IProjectPrintItem> s = openPrintItem(transaction);
   putKey(*s.obj, doc);
+  int item = printItemOf(doc, transaction);
   if (item != 0) s.obj->SetPrintItemID(static_cast<short>(item));
   int st = s.obj->Execute(3);
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_DELETE)");
@@ -542,7 +563,7 @@ void DBProjectMgr::GetProjectDesign(DBProjectDesignEnt& doc, const char* project
   if (st == 4 || st == 5) fail(s, st, "projCtrl->Execute(ACTION_SELECT)");
   if (st == 11) return;
   DBProjectDesignEnt read;
-  readDocument(*s.obj, &read, !items, false);
+  readDocument(*s.obj, &read, false);
   doc.SetDBDesignKeyEnt(read.GetDBDesignKeyEnt());
   doc.SetDBPrintItemEnt(read.GetDBPrintItemEnt());
 }
@@ -557,7 +578,7 @@ void DBProjectMgr::GetProjectDesigns(std::vector<DBProjectDesignEnt*>& list, con
   if (st == 11) return;
   for (;;) {
     auto* d = new DBProjectDesignEnt;
-    readDocument(*s.obj, d, !printItems, true);
+    readDocument(*s.obj, d, !printItems);
     list.push_back(d);
     int n = s.obj->Next();
     if (n == 12) break;

@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "db/client.h"
+#include "db/designobjects.h"
 
 using namespace qbdb;
 
@@ -96,7 +97,7 @@ void DBSearchParams::ExpandForDB() {
       c->SetOperator(3);
       p->SetOperator(2);
       v.pop_back();
-      d.erase(d.begin() + 1, d.end());
+      d.erase(d.begin() + 1);
       list_.push_back(c);
     } else {
       p->SetOperator(2);
@@ -114,20 +115,20 @@ Value DBSearchParams::CreateSearchFilterSafeArray() const {
   for (DBSearchParam* p : copy.list_) {
     IDispatch* d = CreateDispatch(kConditionClass);
     if (d) {
+      ISearchFilter f(d);
       try {
-        put(d, 1, Value::i4(p->GetCategory()));
-        put(d, 4, Value::i4(p->GetProperty()));
-        put(d, 2, Value::i4(p->GetOperator()));
-        if (!p->GetValueArray()->empty()) put(d, 3, Value::text(p->GetValueArray()->front()));
-        std::vector<Value> args{Value::i4(1), Value::i4(p->GetParam1())};
-        invoke(d, 5, Call::Put, args);
-        put(d, 6, Value::i4(p->GetConnector()));
-        put(d, 7, Value::text(p->GetSearchType()));
+        f.SetCategory(p->GetCategory());
+        f.SetProperty(p->GetProperty());
+        f.SetOperator(p->GetOperator());
+        if (!p->GetValueArray()->empty()) f.SetValue(p->GetValueArray()->front().c_str());
+        f.SetParam(1, Value::i4(p->GetParam1()));
+        f.SetConnector(p->GetConnector());
+        f.SetSearchType(p->GetSearchType());
       } catch (const AutomationError&) {
-        d->Release();
         for (Value& e : a.arr) if (e.d) e.d->Release();
         return Value();
       }
+      d = f.release();
     }
     a.arr.push_back(Value::disp(d));
   }

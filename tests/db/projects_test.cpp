@@ -1,14 +1,21 @@
 // Project records, and the project manager on both back ends.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
 
 #include "db/client.h"
+#include "db/designobjects.h"
 #include "db/projectobjects.h"
+#include "db/settings.h"
 #include "db/store.h"
+#include "platform/base/registry.h"
 #include "tests/db/dbtest.h"
 
 using qbdb::Value;
@@ -104,6 +111,15 @@ TEST_P(DbProjects, ProjectsAndSearches) {
   addProject("Alphabet", "cases");
   addProject("Beta_1", "100% recycled");
   addProject("betaX", "O'Neil's boxes");
+  try {
+    addProject("Alpha", "again");   // the name is taken
+    FAIL();
+  } catch (const CDBCException& e) {
+    EXPECT_STREQ(e.objectName, "Projects");
+    EXPECT_NE(e.code, 0);
+    EXPECT_STREQ(e.call, "AddNewProject");
+    EXPECT_STRNE(e.message, "");
+  }
 
   unsigned char exists = 9;
   DBProjectMgr::ExistProject("nowhere", &exists);
@@ -157,6 +173,14 @@ TEST_P(DbProjects, ProjectsAndSearches) {
   DBProjectMgr::GetProject(&back, "Alpha");
   EXPECT_STREQ(back.GetProjectDescription(), "changed");
   EXPECT_EQ(back.GetDocCounter(), 5);
+  // Inside a caller's transaction the change goes with it.
+  IDispatch* t = DBC_StartTransaction();
+  ASSERT_NE(t, nullptr);
+  p.SetProjectDescription("rolled back");
+  DBProjectMgr::SetProject(&p, t);
+  DBC_RollbackTransaction(t);
+  DBProjectMgr::GetProject(&back, "Alpha");
+  EXPECT_STREQ(back.GetProjectDescription(), "changed");
   DBProjectMgr::RenameProject("Alpha", "Gamma", nullptr);
   DBProjectMgr::ExistProject("Alpha", &exists);
   EXPECT_EQ(exists, 0);
@@ -211,6 +235,17 @@ TEST_P(DbProjects, DocumentsAndTheirTransaction) {
       EXPECT_EQ(d->GetBOMCount(), d->GetDBPrintItemEnt().GetPrintItemID() == 0 ? 9 : 3);
     }
   DBProjectMgr::ClearDBProjectdesignEntList(docs);
+
+  // Only a listing of the designs marks its records as main designs.
+  DBProjectMgr::GetProjectDesigns(docs, "P1", false);
+  ASSERT_FALSE(docs.empty());
+  for (DBProjectDesignEnt* d : docs) EXPECT_EQ(d->GetDBPrintItemEnt().GetMainDesign(), 1);
+  DBProjectMgr::ClearDBProjectdesignEntList(docs);
+  DBProjectDesignEnt one;
+  one.GetDBPrintItemEnt().SetMainDesign(1);
+  DBProjectMgr::GetProjectDesign(one, "P1", "box.ard", 1, 2, 0, "", "", nullptr);
+  EXPECT_STREQ(one.GetDBDesignKeyEnt().GetDesignName(), "box.ard");
+  EXPECT_EQ(one.GetDBPrintItemEnt().GetMainDesign(), 0);
 
   DBProjectDesignEnt untouched;
   untouched.SetBOMCount(42);
@@ -404,9 +439,44 @@ TEST_P(DbProjectObjects, MadeAndFilledFromRecords) {
 
 QBDB_BACKENDS(DbProjectObjects);
 
+// A settings folder whose database file cannot be opened (a folder stands
+// where the file would be), whatever the machine's own settings hold; the
+// earlier settings come back afterwards.
+class NoDatabase {
+ public:
+  NoDatabase() {
+    if (const char* old = std::getenv("QUORBYX_REGISTRY_DIR")) {
+      hadOld_ = true;
+      old_ = old;
+    }
+    char tmpl[] = "/tmp/qbnodbXXXXXX";
+    if (mkdtemp(tmpl)) dir_ = tmpl;
+    setenv("QUORBYX_REGISTRY_DIR", dir_.c_str(), 1);
+    qb::regReload();
+    qbdb::closeStore();
+    qbdb::forgetVerifiedLogins();
+    std::filesystem::create_directory(qbdb::defaultDatabasePath());
+  }
+  ~NoDatabase() {
+    qbdb::closeStore();
+    if (hadOld_) setenv("QUORBYX_REGISTRY_DIR", old_.c_str(), 1);
+    else unsetenv("QUORBYX_REGISTRY_DIR");
+    qb::regReload();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  bool ready() const { return !dir_.empty() && qbdb::serverSetting().empty() && !qbdb::theStore(); }
+
+ private:
+  std::string dir_, old_;
+  bool hadOld_ = false;
+};
+
 // Without a database no object can be made: each creation names its
 // object and variable.
 TEST(DbProjectObjectsOffline, CreationFailuresNameTheirObject) {
+  NoDatabase offline;
+  ASSERT_TRUE(offline.ready());
   struct Case {
     std::function<void()> make;
     const char* module;
@@ -419,6 +489,7 @@ TEST(DbProjectObjectsOffline, CreationFailuresNameTheirObject) {
       {[] { delete DBProjectMgr::CreateProjectCharacteristicObject(); }, "Project Characteristics",
        "dbProjectCharacteristic->CreateDispatch"},
       {[] { delete DBProjectMgr::CreateAutonumObject(); }, "AutoNumber", "dbAutonum->CreateDispatch"},
+      {[] { delete qbdb::createDesignObject(); }, "Design", "dbDesign->CreateDispatch"},
   };
   for (const Case& c : cases) {
     try {
