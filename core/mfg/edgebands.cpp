@@ -646,6 +646,27 @@ std::vector<std::vector<pt>> fixeddieloops(zdoc_tag* doc) {
   return loops;
 }
 
+// chordsmallarcs over each loop of a list of loops (one after the other),
+// so that a chord's neighbours are those of its own loop.
+void chordloopsarcs(zitem** list, float limit) {
+  std::vector<zitem*> loops;
+  zitem* tail = nullptr;
+  while (*list != nullptr) {
+    zitem* i = *list;
+    *list = i->next;
+    i->next = nullptr;
+    if (tail != nullptr && dist(endof(tail), startof(i)) <= kTol) tail->next = i;
+    else loops.push_back(i);
+    tail = i;
+  }
+  zitem* head = nullptr;
+  for (zitem* l : loops) {
+    chordsmallarcs(l, limit);
+    iappitemlist_impl(l, &head);
+  }
+  *list = head;
+}
+
 }  // namespace
 
 bool piecescrosstree(const zitemgroup* pieces, const zitem* items) {
@@ -891,8 +912,9 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
   if (mode == 5) droplongitems(&marks, w + 0.005f);
   // Strip lines drawn twice or over one another would link into no chain
   // (or two on one place): each kind resolved against itself first.
-  checkitemlistoverlap(kTol, &lines);
-  checkitemlistoverlap(kTol, &marks);
+  if (lines != nullptr && lines->next != nullptr) checkitemlistoverlap(kTol, &lines);
+  if (marks != nullptr && marks->next != nullptr) checkitemlistoverlap(kTol, &marks);
+  // The regions' boundaries and the cuts through them are straight.
   segmentarcs(&lines, 0.0f, 0.5f);
   segmentarcs(&marks, 0.0f, 0.5f);
   iappitemlist_impl(marks, &lines);
@@ -1008,6 +1030,8 @@ void makeedgebands(zdoc_tag* doc, int mode, float gap, const zitemgroup* edgestr
     }
     idelitemlist_impl(&shrunk);
     if (opening != nullptr) {
+      // Rubber cuts no small arcs: in its mode they become chords.
+      if (mode == 5) chordloopsarcs(&opening, used + 0.1f);
       segmentarcs(&opening, 0.0f, 0.5f);
       const std::vector<pt> ring = polyof(r->items);
       zitemgroup* chains = bandchains(opening, ring);

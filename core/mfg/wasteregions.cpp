@@ -13,6 +13,7 @@
 
 #include "core/geom/chainhelpers.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/segmentarcs.h"
 #include "core/geom/transform.h"
@@ -378,10 +379,13 @@ bool clipseg(const zsize_tag& r, zdpt* a, zdpt* b) {
 // The strip lines as segments of the arrangement: chains with one anchored
 // end that stop short of the sheet border (under 20, pointing at it) are
 // stretched onto it, then everything is clipped to the sheet.
-void stripsegments(zdoc_tag* doc, const zsize_tag& r, const std::vector<outline>& outs, const outlineindex& index,
-                   std::vector<zwasteseg>* out) {
+void stripsegments(zdoc_tag* doc, int mode, const zsize_tag& r, const std::vector<outline>& outs,
+                   const outlineindex& index, std::vector<zwasteseg>* out) {
   zitem* lines = getstriplines(doc);
   if (lines == nullptr) return;
+  // The bridging and rubber modes take the lines as they stand.
+  if (mode != 4 && mode != 5) refreshlinelist(lines);
+  mergechain(lines, 0, kTol);
   segmentarcs(&lines, 0.0f, 0.5f);
   std::vector<std::pair<zdpt, zdpt>> segs;
   std::vector<int16_t> rules;
@@ -766,7 +770,7 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
   }
   outlineindex index;
   index.build(outs);
-  stripsegments(doc, r, outs, index, &segs);
+  stripsegments(doc, mode, r, outs, index, &segs);
   if (wasok) clearmsg();
   const bool bands = mode != 4 && gap >= 0 && std::isfinite(gap);
   zitemgroup* edgestrips = bands ? edgestrippieces(segs, r) : nullptr;

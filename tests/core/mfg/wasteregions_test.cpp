@@ -697,6 +697,20 @@ TEST_F(EdgeBands, OverlappingStripLinesCutAsOneChain) {
   EXPECT_EQ(livepathnodes(), 0);
 }
 
+// The male stripping board's mode from the edge type, truncated: 3 up to
+// 1.9, else 2; a type that is not there counts as 0 and leaves no code.
+TEST_F(EdgeBands, MaleStripModeFromTheTruncatedEdgeType) {
+  clearmsg();
+  EXPECT_EQ(malestripmode(&doc), 3);
+  EXPECT_TRUE(msgok());
+  for (const char* g : {"MSTRP.", "MSTRP.AUTO.", "MSTRP.AUTO.EXT."}) definevarbyname(&doc, g);
+  for (const auto& [type, mode] : {std::pair{1.9f, 3}, {2.0f, 2}, {-3.0f, 3}, {7.5f, 2}}) {
+    setrealvarbyname(&doc, "MSTRP.AUTO.EXT.ETYP", type);
+    EXPECT_EQ(malestripmode(&doc), mode) << type;
+    EXPECT_TRUE(msgok()) << type;
+  }
+}
+
 TEST_F(EdgeBands, ModeFiveBandsTheRegionsAwayFromTheEdgeToo) {
   // A ring of strip lines round the one-up, tied to its corner: the waste
   // inside it, with the notch, touches no sheet edge.
