@@ -14,6 +14,7 @@
 
 #include "app/cadview.h"
 #include "app/msgboxes.h"
+#include "app/kmapp.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/nicks.h"
 #include "ui/dialogs/rangelists.h"
@@ -573,7 +574,9 @@ bool CPlotSelectDlg::ApplyToView() {
       const int k = colours->getcursel();
       if (k >= 0) {
         const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k)));
-        view_->SetScreenColour(v == -1 ? 0xFFFFFF : static_cast<qb::colorref>(v));
+        // The default stays -1 in the window, so that the dialog finds it
+        // again; the core draws it as white.
+        view_->SetScreenColour(static_cast<qb::colorref>(v));
       }
     }
     colourchanged_ = false;
@@ -589,8 +592,12 @@ void CPlotSelectDlg::Reset() {
   // The start-up display of new views; unreadable stores leave the
   // built-in values.
   CStartupDefaultPlottingStyle start;
-  if (start.Load(kDefaultsSystemThenUser, true) != 0)
-    ShowAppMessageBox(DefaultsErrorText(), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+  if (start.Load(kDefaultsSystemThenUser, true) != 0) {
+    CMfcMessageHandler fallback;
+    CCadApp* app = GetCadApp();
+    CMessageHandler* handler = app != nullptr ? app->GetMessageHandler(true) : &fallback;
+    handler->ShowMessage(DefaultsErrorText(), kMessageError, qb::kNoWindow);
+  }
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   const struct {
     uint32_t id;

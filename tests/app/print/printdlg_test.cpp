@@ -1851,3 +1851,39 @@ TEST_F(PrintDialog, TheViewModeListShowsAndAppliesPenMapsNamedInChinese) {
 }
 
 }  // namespace
+
+namespace {
+
+// "[默认值]" stays the default in the view (drawn white) and is the entry
+// the dialog opens on again; a shade chosen later is found the same way.
+TEST_F(PrintDialog, TheViewModeScreenColourKeepsTheDefaultAndOpensOnIt) {
+  int pick = 0;
+  int opened = -2;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* colours = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2460));
+    opened = colours->getcursel();
+    if (pick < 0) return qb::kAnswerCancel;
+    colours->setcursel(pick);
+    d.windowproc(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 2460, 0);
+    d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  auto run = [&](int entry) {
+    pick = entry;
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  };
+  run(1);
+  EXPECT_EQ(view_.BackgroundColor(), 0x000000u) << "黑";
+  run(0);
+  EXPECT_EQ(view_.BackgroundColor(), 0xFFFFFFFFu) << "the default itself";
+  run(-1);
+  EXPECT_EQ(opened, 0) << "the dialog opens on [默认值]";
+  run(2);
+  run(-1);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(view_.BackgroundColor(), 0x7F7F7Fu);
+  view_.SetScreenColour(0xFFFFFF);
+}
+
+}  // namespace
