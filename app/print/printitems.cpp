@@ -269,12 +269,15 @@ void CPrintItems::applyshown() {
   if (view_ == nullptr) return;
   zdoc_tag* doc = view_->GetZDoc();
   if (doc != nullptr) {
-    // The view's selection takes exactly the layers the item shows.
+    // The view's selection takes exactly the layers the item shows; an
+    // item that names none restricts nothing, and every layer is drawn.
     auto table = std::make_unique<zoverlayuse>();
     igetoverlaysused(doc, view_->GetZView(), table.get());
     if (msgok()) {
+      const bool any = std::find(shown_.begin(), shown_.end(), true) != shown_.end();
       for (int n = 0; n < kOverlaySlots; ++n)
-        table->shown[n] = static_cast<size_t>(n) < shown_.size() && shown_[static_cast<size_t>(n)] ? 1 : 0;
+        table->shown[n] = any ? (static_cast<size_t>(n) < shown_.size() && shown_[static_cast<size_t>(n)] ? 1 : 0)
+                              : (n <= table->count ? 1 : 0);
       isetoverlaysused(doc, view_->GetZView(), table.get());
     }
     clearmsg();
@@ -353,7 +356,9 @@ void CPrintItems::onok() {
     float c = 0;
     if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &c) == 0) c = 0;
     const int layer = static_cast<int>(c);
-    if (layer >= 0 && layer < kOverlaySlots && !shown_[static_cast<size_t>(layer)]) {
+    // An item naming no layer shows them all.
+    const bool any = std::find(shown_.begin(), shown_.end(), true) != shown_.end();
+    if (any && layer >= 0 && layer < kOverlaySlots && !shown_[static_cast<size_t>(layer)]) {
       auto table = std::make_unique<zoverlayuse>();
       igetoverlaysused(doc, view_->GetZView(), table.get());
       clearmsg();
