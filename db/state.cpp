@@ -36,7 +36,7 @@ bool xmlPathFor(dbXMLEntities entity, std::string& path) {
   return true;
 }
 
-ResourceDBCache* getResourceCache() {
+ResourceDBCache* GetResourceCache() {
   if (!g.resources) g.resources = new ResourceDBCache;
   return g.resources;
 }
@@ -255,7 +255,7 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
         reloadUserFieldCache(false);
         reloadCharacteristicCache(false);
         dropRoleLists();
-        getResourceCache()->Clear();
+        GetResourceCache()->Clear();
         g.generalCache = g.boardCache = false;
         return false;
       }
@@ -269,28 +269,28 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
       bool reload = op == dbCacheReload;
       switch (kind) {
         case dbCacheAll:
-          reloadDesignerList(reload);
-          reloadCustomerList(reload);
+          ReloadDesignerList(reload);
+          ReloadCustomerList(reload);
           reloadUserFieldCache(reload);
           reloadCharacteristicCache(reload);
           reloadCompanyTypeCache(reload);
           boardCacheService(reload);
           fluteCacheReload(reload);
-          if (reload) getResourceCache()->Reload();
+          if (reload) GetResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();
           break;
         case dbCacheCustomers:
-          reloadCustomerList(reload);
+          ReloadCustomerList(reload);
           reloadCompanyTypeCache(reload);
           break;
-        case dbCacheDesigners: reloadDesignerList(reload); break;
+        case dbCacheDesigners: ReloadDesignerList(reload); break;
         case dbCacheCompanyTypes: reloadCompanyTypeCache(reload); break;
         case dbCacheBoardHierarchy: boardCacheService(reload); fluteCacheReload(reload); break;
         case dbCacheBoardFlutes: fluteCacheReload(reload); break;
         case dbCacheUserFields: reloadUserFieldCache(reload); break;
         case dbCacheCharacteristics: reloadCharacteristicCache(reload); break;
         case dbCacheResources:
-          if (reload) getResourceCache()->Reload();
+          if (reload) GetResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();
           break;
         default: break;

@@ -226,11 +226,11 @@ TEST(DbState, CacheSwitchboard) {
   ResourceDBEnt r;
   DB_InitResourceEnt(&r);
   r.resourceId = 3;
-  EXPECT_TRUE(qbdb::getResourceCache()->Add(&r));
+  EXPECT_TRUE(qbdb::GetResourceCache()->Add(&r));
   EXPECT_FALSE(DB_SetCache(dbCacheOff, dbCacheAll));
   EXPECT_FALSE(DB_SetCache(dbCacheQuery, dbCacheCustomers));
   EXPECT_FALSE(DB_SetCache(dbCacheQuery, dbCacheBoardHierarchy));
-  EXPECT_TRUE(qbdb::getResourceCache()->IsEmpty());
+  EXPECT_TRUE(qbdb::GetResourceCache()->IsEmpty());
 }
 
 TEST(DbState, ResourceCache) {
