@@ -27,6 +27,7 @@
 #include "core/model/selfilter.h"
 #include "core/style/plotstyles.h"
 #include "iface/filtertext.h"
+#include "iface/items.h"
 #include "iface/overlays.h"
 #include "iface/ruletypes.h"
 #include "iface/selectionqueries.h"
@@ -403,7 +404,20 @@ void CPlotSelectDlg::LoadFromView() {
   igetoverlaysused(doc, view_->GetZView(), overlays.get());
   auto attrs = std::make_unique<zattrsrecord>();
   uint8_t kinds[kSelKinds] = {};
-  igetattrsused(doc, view_->GetZView(), overlays.get(), 0xE000, attrs.get(), kinds);
+  {
+    // The lists offer every value in use: the view's own line-type, point
+    // and bridge-count restrictions are what the lists choose, so they are
+    // left out of the filter while the values are collected.
+    zseldata& live = view_->GetZView()->viewfilter;
+    zseldata open{};
+    iinitseldata(&open);
+    icopyseldata(&live, &open);
+    for (int kind : {SELK_LINTYPE, SELK_POINTAGES, SELK_BRINUM}) removeselblock(&open, kind);
+    std::swap(live, open);
+    igetattrsused(doc, view_->GetZView(), overlays.get(), 0xE000, attrs.get(), kinds);
+    std::swap(live, open);
+    idelseldata(&open);
+  }
   clearmsg();
   flags_[kLines] = kinds[SELF_STRAIGHT] != 0;
   flags_[kArcs] = kinds[SELF_ARC] != 0;
