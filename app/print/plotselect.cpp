@@ -237,8 +237,7 @@ bool CPlotSelectDlg::CreateDropLists() {
   return true;
 }
 
-void CPlotSelectDlg::OnListSelection(const std::string& indexes, uint32_t listid) {
-  (void)indexes;
+void CPlotSelectDlg::OnListChanged(uint32_t listid) {
   Exchange(true);
   qb::print::viewmodelistchanged(flags_, listid);
   Exchange(false);

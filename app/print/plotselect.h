@@ -72,8 +72,8 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   qb::print::viewmodeflags& Flags() { return flags_; }
   // Moves the flags into the check boxes (false) or back (true).
   void Exchange(bool save);
-  // A drop list applied a choice (the chosen indexes, the list's id).
-  void OnListSelection(const std::string& indexes, uint32_t listid);
+  // A drop list (its list id) applied a choice.
+  void OnListChanged(uint32_t listid);
   // The drop list of list id 1688, 1690 or 1692 (null before the dialog
   // is made).
   CPlotSelList* DropList(uint32_t listid) const;
