@@ -259,13 +259,20 @@ void CPrintItems::arrange() {
 }
 
 void CPrintItems::showlayers() {
-  const zprintitem* i = chosen();
-  shown_ = qb::print::shownlayers(qb::print::itemlayers(i != nullptr ? itemtext(i) : std::string()), order_, count_);
+  ReadItemLayers();
+  MarkShownLayers();
   for (const entry& e : entries_) layerlist_.SetShownByLayer(e.overlay, shown_[static_cast<size_t>(e.overlay)] ? 1 : 0);
-  applyshown();
+  ApplyShownLayers();
 }
 
-void CPrintItems::applyshown() {
+void CPrintItems::ReadItemLayers() {
+  const zprintitem* i = chosen();
+  positions_ = qb::print::itemlayers(i != nullptr ? itemtext(i) : std::string());
+}
+
+void CPrintItems::MarkShownLayers() { shown_ = qb::print::shownlayers(positions_, order_, count_); }
+
+void CPrintItems::ApplyShownLayers() {
   if (view_ == nullptr) return;
   zdoc_tag* doc = view_->GetZDoc();
   if (doc != nullptr) {
@@ -305,20 +312,27 @@ void CPrintItems::ClickLayer(int k) {
   if (k <= 0 || k >= LayerCount()) return;
   zprintitem* item = chosen();
   if (item == nullptr) return;
-  const int overlay = entries_[static_cast<size_t>(k)].overlay;
+  if (!ToggleItemLayer(entries_[static_cast<size_t>(k)].overlay)) return;
+  layerlist_.changed = true;
+  showlayers();
+}
+
+bool CPrintItems::ToggleItemLayer(int overlay) {
+  zprintitem* item = chosen();
+  if (item == nullptr) return false;
   int p = 0;
   for (int q = 0; q <= count_; ++q)
     if (order_[static_cast<size_t>(q)] == overlay) {
       p = q + 1;
       break;
     }
-  if (p == 0) return;
+  if (p == 0) return false;
   const std::string text = qb::print::togglelayer(itemtext(item), p);
-  if (text.size() >= sizeof item->overlay) return;
+  // A text the record cannot hold leaves the item as it was.
+  if (text.size() >= sizeof item->overlay) return false;
   std::memset(item->overlay, 0, sizeof item->overlay);
   std::memcpy(item->overlay, text.data(), text.size());
-  layerlist_.changed = true;
-  showlayers();
+  return true;
 }
 
 void CPrintItems::Rename(const std::string& name) {
@@ -343,7 +357,9 @@ void CPrintItems::Rename(const std::string& name) {
   std::memcpy(item->name, stored.data(), stored.size());
 }
 
-void CPrintItems::onok() {
+void CPrintItems::onok() { ChooseAndClose(); }
+
+void CPrintItems::ChooseAndClose() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc != nullptr) {
     isetprintitems(doc, items_);
@@ -389,7 +405,7 @@ intptr_t CPrintItems::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
       return 0;
     }
     if (id == kItemList && code == qb::kNotifyListDoubleClick) {
-      onok();
+      ChooseAndClose();
       return 0;
     }
     if (id == kName && code == qb::kNotifyEditChange) {
