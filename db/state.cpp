@@ -56,7 +56,11 @@ bool ResourceDBCache::NameLess::operator()(const std::string& a, const std::stri
   return qb::compareicase(a, b) < 0;
 }
 
-ResourceDBCache::~ResourceDBCache() { Clear(); }
+// The process's cache forgets itself, so that the next use makes a new one.
+ResourceDBCache::~ResourceDBCache() {
+  Clear();
+  if (g.resources == this) g.resources = nullptr;
+}
 
 bool ResourceDBCache::GetAll(std::vector<ResourceDBEnt*>& out) {
   if (byId_.empty()) return false;

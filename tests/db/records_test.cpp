@@ -269,6 +269,19 @@ TEST(DbState, ResourceCache) {
   EXPECT_EQ(cache.Get(1), nullptr);
 }
 
+// The process's cache, once gone, is made anew on the next use instead of
+// being used after its end; a cache of its own leaves the process's alone.
+TEST(DbState, TheResourceCacheForgetsItselfWhenDestroyed) {
+  ResourceDBCache* first = qbdb::GetResourceCache();
+  ASSERT_NE(first, nullptr);
+  { ResourceDBCache local; }
+  EXPECT_EQ(qbdb::GetResourceCache(), first);
+  delete first;
+  ResourceDBCache* again = qbdb::GetResourceCache();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->IsEmpty());
+}
+
 TEST(DbState, XmlTableAnswersTheAskedEntity) {
   char* path = nullptr;
   char empty[] = "";
