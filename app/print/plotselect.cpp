@@ -39,6 +39,7 @@
 #include "platform/qt/controls.h"
 #include "platform/base/codepage.h"
 #include "ui/common/controls/droplists.h"
+#include "ui/common/util/ruletypes.h"
 
 namespace {
 
@@ -507,9 +508,11 @@ void CPlotSelectDlg::LoadFromView() {
     l->SetEditText(shown.empty() ? all : shown);
   };
   fill(0, std::clamp(attrs->count, 0, kAttrsUsedTypes), [&](int k) {
-    char name[kRuleNameText] = {};
-    ifindltypename(doc, view_->GetZView(), attrs->types[k], name);
-    std::string text = qb::toutf8(std::string(name, strnlen(name, sizeof name)));
+    // The rule type's display name, from the design that defines it (an
+    // included design's own special rule).
+    zdoc_tag* owner = attrs->documents[k] != nullptr ? attrs->documents[k] : doc;
+    std::string text = GetRuleTypeName(owner, view_->GetZView(), attrs->types[k]);
+    clearmsg();
     if (text.empty()) text = std::to_string(attrs->types[k]);
     return std::pair<std::string, intptr_t>(text, attrs->types[k]);
   });

@@ -2466,6 +2466,7 @@ TEST_F(WorkingSurface, TheViewModeListsEveryLineTypeInUseUnderARestriction) {
   }
   const std::vector<std::string> before = texts;
   ASSERT_EQ(before.size(), 3u) << "two line types and 所有";
+  EXPECT_EQ(before[0], GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), 1)) << "listed by its name";
   CPlotSelectDlg again(view_);
   again.domodal(nullptr);
   qb::desk::setmodalhook(nullptr);
