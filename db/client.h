@@ -110,7 +110,7 @@ int fluteCacheReload(bool reload);
 void clearBoardFamilyCaches();
 void clearCompanyTypeCache();
 void reloadCompanyTypeCache(bool reload);
-ResourceDBCache* getResourceCache();
+ResourceDBCache* GetResourceCache();
 void releaseResourceCache();
 
 // The medium cache's key of a paper and a flute ("%08x_%08x").
@@ -126,8 +126,8 @@ void reloadUserFieldCache(bool reload);
 void reloadCharacteristicCache(bool reload);
 
 // The sorted lists of customers and designers.
-bool reloadCustomerList(bool reload);
-bool reloadDesignerList(bool reload);
+bool ReloadCustomerList(bool reload);
+bool ReloadDesignerList(bool reload);
 void dropRoleLists();
 // Finding and registering a designer or sales person, which the exported
 // functions do only with a design-database control attached.

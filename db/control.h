@@ -1,7 +1,7 @@
 // The design-database control: the outside control through which designs,
 // layouts and embedded designs are stored. Nothing in this system creates
 // one; an embedding program may attach one, and every control-based
-// function asks checkDesignControl first.
+// function asks CheckDesignControl first.
 #pragma once
 
 #include <string>
@@ -41,7 +41,7 @@ class CDesignDBControl {
 // The attached control, or null.
 CDesignDBControl* designControl();
 // 9 when no control is attached, else 0.
-int checkDesignControl();
+int CheckDesignControl();
 
 // Runs a query method until its last row, handing each row to the caller;
 // true for a query that ended on statuses 1, 2 or 3.

@@ -15,7 +15,7 @@ using namespace qbdb;
 namespace qbdb {
 
 CDesignDBControl* designControl() { return nullptr; }
-int checkDesignControl() { return designControl() ? 0 : 9; }
+int CheckDesignControl() { return designControl() ? 0 : 9; }
 
 }  // namespace qbdb
 
@@ -146,24 +146,24 @@ void DB_FreeUserFieldDataEntList(UserFieldDataDBEnt* h) { freeChain(h); }
 
 int DB_GetEmbDesignEntity(const char*, int, int, int, bool, DesignDBEnt*, bool* found) {
   if (found) *found = false;
-  return checkDesignControl();
+  return CheckDesignControl();
 }
-int DB_SetEmbDesignEntity(const char*, int, int, int, bool, DesignDBEnt*) { return checkDesignControl(); }
-int DB_SetLayoutEntity(bool, bool, LayoutDBEnt*) { return checkDesignControl(); }
+int DB_SetEmbDesignEntity(const char*, int, int, int, bool, DesignDBEnt*) { return CheckDesignControl(); }
+int DB_SetLayoutEntity(bool, bool, LayoutDBEnt*) { return CheckDesignControl(); }
 int DB_GetHighestDesignRev(const char*, int, int* revision) {
   if (revision) *revision = -1;
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_GetHighestLayoutRev(const char*, int, int* revision) {
   if (revision) *revision = -1;
-  return checkDesignControl();
+  return CheckDesignControl();
 }
-int DB_DeleteDesign(const char*, int, bool, int) { return checkDesignControl(); }
-int DB_DeleteLayout(const char*, int, bool, int) { return checkDesignControl(); }
-int DB_DeleteAllDBLayoutDesigns(const char*, int, int) { return checkDesignControl(); }
+int DB_DeleteDesign(const char*, int, bool, int) { return CheckDesignControl(); }
+int DB_DeleteLayout(const char*, int, bool, int) { return CheckDesignControl(); }
+int DB_DeleteAllDBLayoutDesigns(const char*, int, int) { return CheckDesignControl(); }
 int DB_GetDBAutoNumFile(int, int, char* path) {
   if (path) path[0] = 0;
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 bool DB_CheckAutoNumExistence(int, int) { return false; }
 
@@ -171,53 +171,53 @@ bool DB_CheckAutoNumExistence(int, int) { return false; }
 
 int DB_GetAllDesignStyles(DesignStyleDBEnt** list) {
   clearOut(list);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_GetDesignStyles(const char*, int, int, DesignStyleDBEnt** list) {
   clearOut(list);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_GetDesignStyleName(const char*, char* name, bool* found) {
   if (name) name[0] = 0;
   if (found) *found = false;
-  return checkDesignControl();
+  return CheckDesignControl();
 }
-int DB_AddDesignStyles(DesignStyleDBEnt*, bool) { return checkDesignControl(); }
+int DB_AddDesignStyles(DesignStyleDBEnt*, bool) { return CheckDesignControl(); }
 // The caller's chain stays as it is: nothing could be checked against it.
-int DB_RemoveNonexistantStyles(DesignStyleDBEnt*&) { return checkDesignControl(); }
-int DB_SetEmbDesignStyles(const char*, int, int, int, DesignStyleDBEnt*) { return checkDesignControl(); }
+int DB_RemoveNonexistantStyles(DesignStyleDBEnt*&) { return CheckDesignControl(); }
+int DB_SetEmbDesignStyles(const char*, int, int, int, DesignStyleDBEnt*) { return CheckDesignControl(); }
 int DB_GetDesignPrintItems(const char*, int, int, PrintItemDBEnt** list) {
   clearOut(list);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_GetLayoutPrintItems(const char*, int, int, DesignKeyPrintItemDBEnt** list) {
   clearOut(list);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
-int DB_SetEmbDesignPrintItems(const char*, int, int, int, PrintItemDBEnt*) { return checkDesignControl(); }
-int DB_UpdateLayoutPrintItems(const char*, int, int, int, PrintItemDBEnt*, int, int) { return checkDesignControl(); }
-int DB_SynchLayoutMachines(MachineDBEnt*, MachineDBEnt*, MachineDBEnt*) { return checkDesignControl(); }
+int DB_SetEmbDesignPrintItems(const char*, int, int, int, PrintItemDBEnt*) { return CheckDesignControl(); }
+int DB_UpdateLayoutPrintItems(const char*, int, int, int, PrintItemDBEnt*, int, int) { return CheckDesignControl(); }
+int DB_SynchLayoutMachines(MachineDBEnt*, MachineDBEnt*, MachineDBEnt*) { return CheckDesignControl(); }
 int GetDBAllLayMachines(int, MachineDBEnt** list) {
   clearOut(list);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 
 // ---- user-field values ------------------------------------------------------------------
 
 int DB_GetDesignUserFields(const char*, int, int, bool, UserFieldDBEnt*, UserFieldDataDBEnt** values) {
   clearOut(values);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_GetLayoutUserFields(const char*, int, int, bool, UserFieldDBEnt*, UserFieldDataDBEnt** values) {
   clearOut(values);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_GetEmbDesignUserFields(const char*, int, int, int, bool, UserFieldDBEnt*, UserFieldDataDBEnt** values) {
   clearOut(values);
-  return checkDesignControl();
+  return CheckDesignControl();
 }
-int DB_SetLayoutUserFields(const char*, int, int, bool, bool, UserFieldDataDBEnt*) { return checkDesignControl(); }
-int DB_SetEmbDesignUserFields(const char*, int, int, int, bool, UserFieldDataDBEnt*) { return checkDesignControl(); }
+int DB_SetLayoutUserFields(const char*, int, int, bool, bool, UserFieldDataDBEnt*) { return CheckDesignControl(); }
+int DB_SetEmbDesignUserFields(const char*, int, int, int, bool, UserFieldDataDBEnt*) { return CheckDesignControl(); }
 
 int DB_ConvertUserFields(UserFieldDataDBEnt* values, int kind, bool toDisplay) {
   UserFieldDBEnt* defs = nullptr;
@@ -246,22 +246,22 @@ int DB_ConvertUserFields(UserFieldDataDBEnt* values, int kind, bool toDisplay) {
 
 int DB_GetDesignThumbnailDBX(const char*, int32_t, int32_t, std::vector<unsigned char>* picture) {
   if (picture) picture->clear();
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_SaveEmbDesignThumbnail(const char*, int, int, int, int16_t, long, const unsigned char*) {
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 
 // ---- boards and resources --------------------------------------------------------------------
 
-int DB_AddNewBoardEx(bool, BoardDBEnt*) { return checkDesignControl(); }
+int DB_AddNewBoardEx(bool, BoardDBEnt*) { return CheckDesignControl(); }
 int DB_FindBoardEx(bool, BoardDBEnt*, bool* found) {
   if (found) *found = false;
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_FindBoardExByDesc(bool, BoardDBEnt*, bool* found) {
   if (found) *found = false;
-  return checkDesignControl();
+  return CheckDesignControl();
 }
 int DB_ValidateResource(const char*, bool* found, int* resourceId, bool) {
   if (found) *found = false;

@@ -81,7 +81,7 @@ void change(const ObjectKind& k, int action, const char* callText, Put put, Read
 }  // namespace
 
 void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, IDispatch* login) {
-  ResourceDBCache* cache = resourceCacheOn() ? getResourceCache() : nullptr;
+  ResourceDBCache* cache = resourceCacheOn() ? GetResourceCache() : nullptr;
   if (cache && !cache->IsEmpty()) cache->GetAll(list);
   if (!list.empty()) return;
   Session s = openSession(kResourceObj, nullptr, LoginUse::Given, login, false);
@@ -92,7 +92,7 @@ void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, IDispatch* login) {
 }
 
 void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, bool onlyFlagged) {
-  ResourceDBCache* cache = resourceCacheOn() ? getResourceCache() : nullptr;
+  ResourceDBCache* cache = resourceCacheOn() ? GetResourceCache() : nullptr;
   if (cache && !cache->IsEmpty()) {
     std::vector<ResourceDBEnt*> all;
     cache->GetAll(all);
@@ -159,7 +159,7 @@ void DB_GetAllServers(std::vector<ServerDBEnt*>& list) {
 }
 
 unsigned char DB_GetResource(IDispatch* login, ResourceDBEnt* r) {
-  ResourceDBCache* cache = resourceCacheOn() ? getResourceCache() : nullptr;
+  ResourceDBCache* cache = resourceCacheOn() ? GetResourceCache() : nullptr;
   if (cache && !cache->IsEmpty()) {
     if (ResourceDBEnt* c = cache->Get(r->resourceId)) {
       DB_CopyResourceEnt(c, r);
@@ -198,7 +198,7 @@ unsigned char DB_ResourceHasDependents(ResourceDBEnt* r) {
 
 long DB_VerifyResource(const char* path, ResourceDBEnt* r, int flag) {
   Session s = openSession(kResourceObj, nullptr);
-  ResourceDBCache* cache = resourceCacheOn() ? getResourceCache() : nullptr;
+  ResourceDBCache* cache = resourceCacheOn() ? GetResourceCache() : nullptr;
   Value cached;
   if (cache && !cache->IsEmpty()) cache->GetRecordArray(&cached);
   int32_t result = 0;

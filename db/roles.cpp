@@ -234,7 +234,7 @@ namespace qbdb {
 
 // The designer and sales-person lookups go through the design-database
 // control's gate like every other control-based function.
-static bool designControlAttached() { return checkDesignControl() == 0; }
+static bool designControlAttached() { return CheckDesignControl() == 0; }
 
 int findPersonByRole(DesignerDBEnt* r, bool* found, ePersonRole role) {
   if (found) *found = false;
@@ -301,7 +301,7 @@ int registerPerson(DesignerDBEnt* r, ePersonRole role) {
   return 0;
 }
 
-bool reloadCustomerList(bool reload) {
+bool ReloadCustomerList(bool reload) {
   if (!generalCacheOn()) return false;
   if (!g_haveCustomers) return true;
   dropCustomers();
@@ -313,7 +313,7 @@ bool reloadCustomerList(bool reload) {
   return rc == 0;
 }
 
-bool reloadDesignerList(bool reload) {
+bool ReloadDesignerList(bool reload) {
   if (!generalCacheOn()) return false;
   if (!g_haveDesigners) return true;
   dropDesigners();

@@ -36,7 +36,7 @@ bool xmlPathFor(dbXMLEntities entity, std::string& path) {
   return true;
 }
 
-ResourceDBCache* getResourceCache() {
+ResourceDBCache* GetResourceCache() {
   if (!g.resources) g.resources = new ResourceDBCache;
   return g.resources;
 }
@@ -56,7 +56,11 @@ bool ResourceDBCache::NameLess::operator()(const std::string& a, const std::stri
   return qb::compareicase(a, b) < 0;
 }
 
-ResourceDBCache::~ResourceDBCache() { Clear(); }
+// The process's cache forgets itself, so that the next use makes a new one.
+ResourceDBCache::~ResourceDBCache() {
+  Clear();
+  if (g.resources == this) g.resources = nullptr;
+}
 
 bool ResourceDBCache::GetAll(std::vector<ResourceDBEnt*>& out) {
   if (byId_.empty()) return false;
@@ -255,7 +259,7 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
         reloadUserFieldCache(false);
         reloadCharacteristicCache(false);
         dropRoleLists();
-        getResourceCache()->Clear();
+        GetResourceCache()->Clear();
         g.generalCache = g.boardCache = false;
         return false;
       }
@@ -269,28 +273,28 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
       bool reload = op == dbCacheReload;
       switch (kind) {
         case dbCacheAll:
-          reloadDesignerList(reload);
-          reloadCustomerList(reload);
+          ReloadDesignerList(reload);
+          ReloadCustomerList(reload);
           reloadUserFieldCache(reload);
           reloadCharacteristicCache(reload);
           reloadCompanyTypeCache(reload);
           boardCacheService(reload);
           fluteCacheReload(reload);
-          if (reload) getResourceCache()->Reload();
+          if (reload) GetResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();
           break;
         case dbCacheCustomers:
-          reloadCustomerList(reload);
+          ReloadCustomerList(reload);
           reloadCompanyTypeCache(reload);
           break;
-        case dbCacheDesigners: reloadDesignerList(reload); break;
+        case dbCacheDesigners: ReloadDesignerList(reload); break;
         case dbCacheCompanyTypes: reloadCompanyTypeCache(reload); break;
         case dbCacheBoardHierarchy: boardCacheService(reload); fluteCacheReload(reload); break;
         case dbCacheBoardFlutes: fluteCacheReload(reload); break;
         case dbCacheUserFields: reloadUserFieldCache(reload); break;
         case dbCacheCharacteristics: reloadCharacteristicCache(reload); break;
         case dbCacheResources:
-          if (reload) getResourceCache()->Reload();
+          if (reload) GetResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();
           break;
         default: break;

@@ -14,6 +14,7 @@
 
 #include "app/cadview.h"
 #include "app/msgboxes.h"
+#include "app/kmapp.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/nicks.h"
 #include "ui/dialogs/rangelists.h"
@@ -26,6 +27,7 @@
 #include "core/model/selfilter.h"
 #include "core/style/plotstyles.h"
 #include "iface/filtertext.h"
+#include "iface/items.h"
 #include "iface/overlays.h"
 #include "iface/ruletypes.h"
 #include "iface/selectionqueries.h"
@@ -37,6 +39,7 @@
 #include "platform/qt/controls.h"
 #include "platform/base/codepage.h"
 #include "ui/common/controls/droplists.h"
+#include "ui/common/util/ruletypes.h"
 
 namespace {
 
@@ -235,8 +238,7 @@ bool CPlotSelectDlg::CreateDropLists() {
   return true;
 }
 
-void CPlotSelectDlg::OnListSelection(const std::string& indexes, uint32_t listid) {
-  (void)indexes;
+void CPlotSelectDlg::OnListChanged(uint32_t listid) {
   Exchange(true);
   qb::print::viewmodelistchanged(flags_, listid);
   Exchange(false);
@@ -258,40 +260,14 @@ bool CPlotSelectDlg::oninitdialog() {
     movewindow(saved.x, saved.y, r.width(), r.height());
   }
   if (!CreateDropLists()) return false;
-  if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
-    // Each entry carries its style's place in the work's list; the names
-    // are the core's code page 936 bytes.
-    const zplotstyle* current = doc != nullptr ? igetplotstyle(doc, view_->GetZView()) : nullptr;
-    uintptr_t place = 0;
-    for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next) {
-      ++place;
-      std::string name(s->name, strnlen(s->name, sizeof s->name));
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      if (name.empty()) continue;
-      const int k = styles->addstring(qb::toutf8(name));
-      styles->setitemdata(k, place);
-      if (s == current) styles->setcursel(k);
-    }
-  }
-  if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
-    const int32_t now = static_cast<int32_t>(view_ != nullptr ? view_->BackgroundColor() : 0xFFFFFF);
-    for (const colourentry& c : kColours) {
-      const int k = colours->addstring(std::string(qb::res::string(c.text)));
-      colours->setitemdata(k, static_cast<uintptr_t>(static_cast<uint32_t>(c.value)));
-      if (c.value == now) colours->setcursel(k);
-    }
-  }
-  if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
-    // The view's own nick type, else the first.
-    const zview_tag* zv = view_ != nullptr ? view_->GetZView() : nullptr;
-    const std::string own =
-        zv != nullptr ? qb::toutf8(std::string(zv->nickstylename, strnlen(zv->nickstylename, sizeof zv->nickstylename)))
-                      : std::string();
-    FillNickStyleCombo(*nicks, own);
-    clearmsg();
-  }
+  const zplotstyle* current = doc != nullptr ? igetplotstyle(doc, view_->GetZView()) : nullptr;
+  clearmsg();
+  FillStyleList(current, 1);
+  FillStyleList(current, 2);
   FitDropHeight(kStyleList);
+  FillNickTypes();
   FitDropHeight(kNickList);
+  FillScreenColours();
   FitDropHeight(kColourList);
   colourchanged_ = false;
   LoadFromView();
@@ -319,6 +295,75 @@ void CPlotSelectDlg::SavePosition(qb::winpoint at) {
 
 bool CPlotSelectDlg::GetSavedPosition(qb::winpoint* at) const {
   return view_ != nullptr && view_->GetViewModePosition(at);
+}
+
+void CPlotSelectDlg::FillStyleList(const zplotstyle* current, int kind) {
+  // The pen maps of this system carry no second text: every one is of the
+  // first kind, and the second pass adds nothing.
+  if (kind != 1) return;
+  qb::desk::ComboBox* styles = combo(this, kStyleList);
+  if (styles == nullptr) return;
+  // Each entry carries its style's place in the work's list; the names are
+  // the core's code page 936 bytes.
+  uintptr_t place = 0;
+  for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next) {
+    ++place;
+    std::string name(s->name, strnlen(s->name, sizeof s->name));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) continue;
+    const int k = styles->addstring(qb::toutf8(name));
+    styles->setitemdata(k, place);
+    if (s == current) styles->setcursel(k);
+  }
+}
+
+void CPlotSelectDlg::FillNickTypes() {
+  qb::desk::ComboBox* nicks = combo(this, kNickList);
+  if (nicks == nullptr) return;
+  // The view's own nick type, else the first.
+  const zview_tag* zv = view_ != nullptr ? view_->GetZView() : nullptr;
+  const std::string own =
+      zv != nullptr ? qb::toutf8(std::string(zv->nickstylename, strnlen(zv->nickstylename, sizeof zv->nickstylename)))
+                    : std::string();
+  FillNickStyleCombo(*nicks, own);
+  clearmsg();
+}
+
+void CPlotSelectDlg::FillScreenColours() {
+  qb::desk::ComboBox* colours = combo(this, kColourList);
+  if (colours == nullptr) return;
+  const int32_t now = static_cast<int32_t>(view_ != nullptr ? view_->BackgroundColor() : 0xFFFFFF);
+  for (const colourentry& c : kColours) {
+    const int k = colours->addstring(std::string(qb::res::string(c.text)));
+    colours->setitemdata(k, static_cast<uintptr_t>(static_cast<uint32_t>(c.value)));
+    if (c.value == now) colours->setcursel(k);
+  }
+}
+
+void CPlotSelectDlg::ApplyScreenColour() {
+  if (!colourchanged_) return;
+  if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
+    const int k = colours->getcursel();
+    if (k >= 0 && view_ != nullptr) {
+      // The default stays -1 in the window, so that the dialog finds it
+      // again; the core draws it as white.
+      const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k)));
+      view_->SetScreenColour(static_cast<qb::colorref>(v));
+    }
+  }
+  colourchanged_ = false;
+}
+
+void CPlotSelectDlg::LoadOverlays() {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (overlays_ == nullptr) overlays_ = std::make_unique<zoverlayuse>();
+  *overlays_ = zoverlayuse{};
+  if (doc != nullptr) igetoverlaysused(doc, view_->GetZView(), overlays_.get());
+}
+
+zoverlayuse* CPlotSelectDlg::GetOverlayRecord() {
+  if (overlays_ == nullptr) LoadOverlays();
+  return overlays_.get();
 }
 
 void CPlotSelectDlg::FitDropHeight(uint32_t listid) {
@@ -398,11 +443,24 @@ void CPlotSelectDlg::FitButtonColumn() {
 void CPlotSelectDlg::LoadFromView() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc == nullptr) return;
-  auto overlays = std::make_unique<zoverlayuse>();
-  igetoverlaysused(doc, view_->GetZView(), overlays.get());
+  LoadOverlays();
+  zoverlayuse* overlays = GetOverlayRecord();
   auto attrs = std::make_unique<zattrsrecord>();
   uint8_t kinds[kSelKinds] = {};
-  igetattrsused(doc, view_->GetZView(), overlays.get(), 0xE000, attrs.get(), kinds);
+  {
+    // The lists offer every value in use: the view's own line-type, point
+    // and bridge-count restrictions are what the lists choose, so they are
+    // left out of the filter while the values are collected.
+    zseldata& live = view_->GetZView()->viewfilter;
+    zseldata open{};
+    iinitseldata(&open);
+    icopyseldata(&live, &open);
+    for (int kind : {SELK_LINTYPE, SELK_POINTAGES, SELK_BRINUM}) removeselblock(&open, kind);
+    std::swap(live, open);
+    igetattrsused(doc, view_->GetZView(), overlays, 0xE000, attrs.get(), kinds);
+    std::swap(live, open);
+    idelseldata(&open);
+  }
   clearmsg();
   flags_[kLines] = kinds[SELF_STRAIGHT] != 0;
   flags_[kArcs] = kinds[SELF_ARC] != 0;
@@ -450,9 +508,11 @@ void CPlotSelectDlg::LoadFromView() {
     l->SetEditText(shown.empty() ? all : shown);
   };
   fill(0, std::clamp(attrs->count, 0, kAttrsUsedTypes), [&](int k) {
-    char name[kRuleNameText] = {};
-    ifindltypename(doc, view_->GetZView(), attrs->types[k], name);
-    std::string text = qb::toutf8(std::string(name, strnlen(name, sizeof name)));
+    // The rule type's display name, from the design that defines it (an
+    // included design's own special rule).
+    zdoc_tag* owner = attrs->documents[k] != nullptr ? attrs->documents[k] : doc;
+    std::string text = GetRuleTypeName(owner, view_->GetZView(), attrs->types[k]);
+    clearmsg();
     if (text.empty()) text = std::to_string(attrs->types[k]);
     return std::pair<std::string, intptr_t>(text, attrs->types[k]);
   });
@@ -555,7 +615,7 @@ bool CPlotSelectDlg::ApplyToView() {
   isetplotopts(doc, view_->GetZView(), options);
   isetseldata(doc, view_->GetZView(), &keywords, nullptr, filtertext.c_str(), &view_->GetZView()->viewfilter, 0);
   clearmsg();
-  OnApply();
+  AfterApply();
   if (flags_[kNickType])
     if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
       const int k = nicks->getcursel();
@@ -568,16 +628,7 @@ bool CPlotSelectDlg::ApplyToView() {
     }
   view_->RebuildPalette(0);
   view_->invalidate(true);
-  if (colourchanged_) {
-    if (qb::desk::ComboBox* colours = combo(this, kColourList)) {
-      const int k = colours->getcursel();
-      if (k >= 0) {
-        const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(colours->getitemdata(k)));
-        view_->SetScreenColour(v == -1 ? 0xFFFFFF : static_cast<qb::colorref>(v));
-      }
-    }
-    colourchanged_ = false;
-  }
+  ApplyScreenColour();
   return true;
 }
 
@@ -589,8 +640,12 @@ void CPlotSelectDlg::Reset() {
   // The start-up display of new views; unreadable stores leave the
   // built-in values.
   CStartupDefaultPlottingStyle start;
-  if (start.Load(kDefaultsSystemThenUser, true) != 0)
-    ShowAppMessageBox(DefaultsErrorText(), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);
+  if (start.Load(kDefaultsSystemThenUser, true) != 0) {
+    CMfcMessageHandler fallback;
+    CCadApp* app = GetCadApp();
+    CMessageHandler* handler = app != nullptr ? app->GetMessageHandler(true) : &fallback;
+    handler->ShowMessage(DefaultsErrorText(), kMessageError, qb::kNoWindow);
+  }
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   const struct {
     uint32_t id;

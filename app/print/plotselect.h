@@ -13,6 +13,8 @@
 
 class CKMView;
 class CPlotSelList;
+struct zoverlayuse;
+struct zplotstyle;
 
 namespace qb::print {
 
@@ -54,15 +56,24 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   // Reads the view into the controls, and the controls into the view.
   void LoadFromView();
   bool ApplyToView();
-  // What a derived dialog applies besides (nothing here).
-  virtual void OnApply() {}
+  // The dialog's hooks, which the manufacturing variant replaces: the
+  // overlay record of the view (read, and handed out), what an apply adds
+  // (nothing here), the style list of one kind, the nick types, the screen
+  // colours and the apply of a changed screen colour.
+  virtual void LoadOverlays();
+  virtual void AfterApply() {}
+  virtual zoverlayuse* GetOverlayRecord();
+  virtual void FillStyleList(const zplotstyle* current, int kind);
+  virtual void FillNickTypes();
+  virtual void FillScreenColours();
+  virtual void ApplyScreenColour();
   // Every kind shown again and the display of new views.
   void Reset();
   qb::print::viewmodeflags& Flags() { return flags_; }
   // Moves the flags into the check boxes (false) or back (true).
   void Exchange(bool save);
-  // A drop list applied a choice (the chosen indexes, the list's id).
-  void OnListSelection(const std::string& indexes, uint32_t listid);
+  // A drop list (its list id) applied a choice.
+  void OnListChanged(uint32_t listid);
   // The drop list of list id 1688, 1690 or 1692 (null before the dialog
   // is made).
   CPlotSelList* DropList(uint32_t listid) const;
@@ -84,6 +95,7 @@ class CPlotSelectDlg : public qb::desk::Dialog {
   void FitButtonColumn();
   CKMView* view_;
   qb::print::viewmodeflags flags_;
+  std::unique_ptr<zoverlayuse> overlays_;
   bool colourchanged_ = false;
   uint32_t changedlist_ = 0;
   std::unique_ptr<CPlotSelList> lists_[3];

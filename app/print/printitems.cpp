@@ -259,22 +259,32 @@ void CPrintItems::arrange() {
 }
 
 void CPrintItems::showlayers() {
-  const zprintitem* i = chosen();
-  shown_ = qb::print::shownlayers(qb::print::itemlayers(i != nullptr ? itemtext(i) : std::string()), order_, count_);
+  ReadItemLayers();
+  MarkShownLayers();
   for (const entry& e : entries_) layerlist_.SetShownByLayer(e.overlay, shown_[static_cast<size_t>(e.overlay)] ? 1 : 0);
-  applyshown();
+  ApplyShownLayers();
 }
 
-void CPrintItems::applyshown() {
+void CPrintItems::ReadItemLayers() {
+  const zprintitem* i = chosen();
+  positions_ = qb::print::itemlayers(i != nullptr ? itemtext(i) : std::string());
+}
+
+void CPrintItems::MarkShownLayers() { shown_ = qb::print::shownlayers(positions_, order_, count_); }
+
+void CPrintItems::ApplyShownLayers() {
   if (view_ == nullptr) return;
   zdoc_tag* doc = view_->GetZDoc();
   if (doc != nullptr) {
-    // The view's selection takes exactly the layers the item shows.
+    // The view's selection takes exactly the layers the item shows; an
+    // item that names none restricts nothing, and every layer is drawn.
     auto table = std::make_unique<zoverlayuse>();
     igetoverlaysused(doc, view_->GetZView(), table.get());
     if (msgok()) {
+      const bool any = std::find(shown_.begin(), shown_.end(), true) != shown_.end();
       for (int n = 0; n < kOverlaySlots; ++n)
-        table->shown[n] = static_cast<size_t>(n) < shown_.size() && shown_[static_cast<size_t>(n)] ? 1 : 0;
+        table->shown[n] = any ? (static_cast<size_t>(n) < shown_.size() && shown_[static_cast<size_t>(n)] ? 1 : 0)
+                              : (n <= table->count ? 1 : 0);
       isetoverlaysused(doc, view_->GetZView(), table.get());
     }
     clearmsg();
@@ -302,20 +312,27 @@ void CPrintItems::ClickLayer(int k) {
   if (k <= 0 || k >= LayerCount()) return;
   zprintitem* item = chosen();
   if (item == nullptr) return;
-  const int overlay = entries_[static_cast<size_t>(k)].overlay;
+  if (!ToggleItemLayer(entries_[static_cast<size_t>(k)].overlay)) return;
+  layerlist_.changed = true;
+  showlayers();
+}
+
+bool CPrintItems::ToggleItemLayer(int overlay) {
+  zprintitem* item = chosen();
+  if (item == nullptr) return false;
   int p = 0;
   for (int q = 0; q <= count_; ++q)
     if (order_[static_cast<size_t>(q)] == overlay) {
       p = q + 1;
       break;
     }
-  if (p == 0) return;
+  if (p == 0) return false;
   const std::string text = qb::print::togglelayer(itemtext(item), p);
-  if (text.size() >= sizeof item->overlay) return;
+  // A text the record cannot hold leaves the item as it was.
+  if (text.size() >= sizeof item->overlay) return false;
   std::memset(item->overlay, 0, sizeof item->overlay);
   std::memcpy(item->overlay, text.data(), text.size());
-  layerlist_.changed = true;
-  showlayers();
+  return true;
 }
 
 void CPrintItems::Rename(const std::string& name) {
@@ -340,7 +357,9 @@ void CPrintItems::Rename(const std::string& name) {
   std::memcpy(item->name, stored.data(), stored.size());
 }
 
-void CPrintItems::onok() {
+void CPrintItems::onok() { ChooseAndClose(); }
+
+void CPrintItems::ChooseAndClose() {
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc != nullptr) {
     isetprintitems(doc, items_);
@@ -353,7 +372,9 @@ void CPrintItems::onok() {
     float c = 0;
     if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &c) == 0) c = 0;
     const int layer = static_cast<int>(c);
-    if (layer >= 0 && layer < kOverlaySlots && !shown_[static_cast<size_t>(layer)]) {
+    // An item naming no layer shows them all.
+    const bool any = std::find(shown_.begin(), shown_.end(), true) != shown_.end();
+    if (any && layer >= 0 && layer < kOverlaySlots && !shown_[static_cast<size_t>(layer)]) {
       auto table = std::make_unique<zoverlayuse>();
       igetoverlaysused(doc, view_->GetZView(), table.get());
       clearmsg();
@@ -384,7 +405,7 @@ intptr_t CPrintItems::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
       return 0;
     }
     if (id == kItemList && code == qb::kNotifyListDoubleClick) {
-      onok();
+      ChooseAndClose();
       return 0;
     }
     if (id == kName && code == qb::kNotifyEditChange) {

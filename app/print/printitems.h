@@ -76,7 +76,16 @@ class CPrintItems : public qb::desk::Dialog {
  private:
   zprintitem* chosen() const;
   void showlayers();
-  void applyshown();
+  // The chosen item's layer positions; the shown flag of each overlay from
+  // them; the view's selection data from the flags.
+  void ReadItemLayers();
+  void MarkShownLayers();
+  void ApplyShownLayers();
+  // The overlay's position taken out of the chosen item's layer text, or
+  // added to it; false when nothing changed.
+  bool ToggleItemLayer(int overlay);
+  // OK: the list back to the document, the chosen item current.
+  void ChooseAndClose();
 
   void arrange();
 
@@ -87,6 +96,7 @@ class CPrintItems : public qb::desk::Dialog {
   int current_ = -1;
   std::vector<int> order_;
   int count_ = 0;
+  std::vector<int> positions_;
   std::vector<bool> shown_;
   struct entry {
     std::string name;

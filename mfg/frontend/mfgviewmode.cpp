@@ -113,7 +113,7 @@ void CMfgPlotSelDlg::FillLayers() {
     if (paths[k] == current) fixedentry = static_cast<int>(k);
 }
 
-void CMfgPlotSelDlg::OnApply() {
+void CMfgPlotSelDlg::AfterApply() {
   CMfgDoc* doc = owner_ != nullptr ? owner_->GetMfgDocument() : nullptr;
   if (doc == nullptr || owner_->GetZDoc() == nullptr || paths.empty()) return;
   if (doc->GetElementCode(doc->GetCurrentElement(), doc->GetCurrentMfgLayer()) == kModeKeepsOverlays) return;

@@ -15,7 +15,7 @@ class CMfgPlotSelDlg : public CPlotSelectDlg {
  public:
   explicit CMfgPlotSelDlg(CMfgView* owner);
   bool oninitdialog() override;
-  void OnApply() override;
+  void AfterApply() override;
   int DoModal() { return domodal(nullptr); }
 
   // The layers and overlays listed (at most 100), their section paths and

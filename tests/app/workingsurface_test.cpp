@@ -36,7 +36,9 @@
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "app/stage.h"
+#include "app/print/plotselect.h"
 #include "app/print/printitems.h"
+#include "ui/common/controls/droplists.h"
 #include "app/stagebar.h"
 #include "ui/props/guipropsheet.h"
 #include "core/func/docvars.h"
@@ -2431,6 +2433,45 @@ TEST_F(WorkingSurface, TheFeedbackButtonStaysDownWhileItsDialogIsOpen) {
   bar->SetButtonState(27712, CFlyOutToolBar::kButtonChecked);
   CMainFrame::Get()->ClearStageButtonState(27712);
   EXPECT_EQ(bar->ButtonState(27712), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A view drawing only some line types still offers every line type in use:
+// the restriction is what is chosen, not what is listed.
+TEST_F(WorkingSurface, TheViewModeListsEveryLineTypeInUseUnderARestriction) {
+  int failed = -1;
+  view_->RunCommand("CHANGE (:,1) TO TYPE 2", &failed);
+  ASSERT_EQ(failed, 0);
+  std::vector<std::string> texts;
+  std::string shown;
+  int round = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    CPlotSelList* types = m.DropList(1688);
+    texts.clear();
+    for (int k = 0; k < types->List().getcount(); ++k) texts.push_back(types->List().gettext(k));
+    shown = types->EditBox().text();
+    if (round++ > 0) return qb::kAnswerCancel;
+    d.checkdlgbutton(1681, 1);
+    types->SelectItem(0);
+    d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  {
+    CPlotSelectDlg dialog(view_);
+    dialog.domodal(nullptr);
+  }
+  const std::vector<std::string> before = texts;
+  ASSERT_EQ(before.size(), 3u) << "two line types and 所有";
+  EXPECT_EQ(before[0], GetRuleTypeName(view_->GetZDoc(), view_->GetZView(), 1)) << "listed by its name";
+  CPlotSelectDlg again(view_);
+  again.domodal(nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(texts, before);
+  EXPECT_EQ(shown, before[0]) << "the restriction is the choice";
 }
 
 }  // namespace

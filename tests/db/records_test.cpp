@@ -226,11 +226,11 @@ TEST(DbState, CacheSwitchboard) {
   ResourceDBEnt r;
   DB_InitResourceEnt(&r);
   r.resourceId = 3;
-  EXPECT_TRUE(qbdb::getResourceCache()->Add(&r));
+  EXPECT_TRUE(qbdb::GetResourceCache()->Add(&r));
   EXPECT_FALSE(DB_SetCache(dbCacheOff, dbCacheAll));
   EXPECT_FALSE(DB_SetCache(dbCacheQuery, dbCacheCustomers));
   EXPECT_FALSE(DB_SetCache(dbCacheQuery, dbCacheBoardHierarchy));
-  EXPECT_TRUE(qbdb::getResourceCache()->IsEmpty());
+  EXPECT_TRUE(qbdb::GetResourceCache()->IsEmpty());
 }
 
 TEST(DbState, ResourceCache) {
@@ -267,6 +267,19 @@ TEST(DbState, ResourceCache) {
   EXPECT_TRUE(cache.Remove(&a));
   EXPECT_FALSE(cache.Remove(&a));
   EXPECT_EQ(cache.Get(1), nullptr);
+}
+
+// The process's cache, once gone, is made anew on the next use instead of
+// being used after its end; a cache of its own leaves the process's alone.
+TEST(DbState, TheResourceCacheForgetsItselfWhenDestroyed) {
+  ResourceDBCache* first = qbdb::GetResourceCache();
+  ASSERT_NE(first, nullptr);
+  { ResourceDBCache local; }
+  EXPECT_EQ(qbdb::GetResourceCache(), first);
+  delete first;
+  ResourceDBCache* again = qbdb::GetResourceCache();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->IsEmpty());
 }
 
 TEST(DbState, XmlTableAnswersTheAskedEntity) {

@@ -1851,3 +1851,106 @@ TEST_F(PrintDialog, TheViewModeListShowsAndAppliesPenMapsNamedInChinese) {
 }
 
 }  // namespace
+
+namespace {
+
+// "[默认值]" stays the default in the view (drawn white) and is the entry
+// the dialog opens on again; a shade chosen later is found the same way.
+TEST_F(PrintDialog, TheViewModeScreenColourKeepsTheDefaultAndOpensOnIt) {
+  int pick = 0;
+  int opened = -2;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* colours = static_cast<qb::desk::ComboBox*>(d.getdlgitem(2460));
+    opened = colours->getcursel();
+    if (pick < 0) return qb::kAnswerCancel;
+    colours->setcursel(pick);
+    d.windowproc(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyComboSelChange) << 16) | 2460, 0);
+    d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  auto run = [&](int entry) {
+    pick = entry;
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  };
+  run(1);
+  EXPECT_EQ(view_.BackgroundColor(), 0x000000u) << "黑";
+  run(0);
+  EXPECT_EQ(view_.BackgroundColor(), 0xFFFFFFFFu) << "the default itself";
+  run(-1);
+  EXPECT_EQ(opened, 0) << "the dialog opens on [默认值]";
+  run(2);
+  run(-1);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(view_.BackgroundColor(), 0x7F7F7Fu);
+  view_.SetScreenColour(0xFFFFFF);
+}
+
+}  // namespace
+
+namespace {
+
+// The print items editor is a command of the design window's 视图 menu: the
+// frame hands it to the active view, which opens the editor when the design
+// has print items.
+TEST_F(PrintDialog, TheDesignWindowsViewMenuOpensThePrintItemsEditor) {
+  const qb::menubar* menu = qb::res::menu(130);
+  ASSERT_NE(menu, nullptr);
+  bool listed = false;
+  for (const qb::menuitem& popup : menu->items)
+    if (popup.text == "(&V)视图")
+      for (const qb::menuitem& item : popup.items) listed = listed || item.id == 2410;
+  EXPECT_TRUE(listed);
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Unit 1");
+  first->id = 1;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  std::vector<uint32_t> opened;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    opened.push_back(d.templateid());
+    return qb::kAnswerCancel;
+  });
+  frame_.activate(&child_);
+  frame_.sendmessage(qb::kMsgCommand, 2410, 0);
+  EXPECT_EQ(opened, std::vector<uint32_t>{412});
+}
+
+}  // namespace
+
+namespace {
+
+// An item naming no layer restricts nothing: the view shows every layer,
+// and no layer of the list carries a check.
+TEST_F(PrintDialog, APrintItemWithoutLayersShowsEveryLayerUnchecked) {
+  const int layer = icreateoverlay(design_, view_.GetZView(), "Unit", 1, 0);
+  ASSERT_GT(layer, 0);
+  clearmsg();
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Empty");
+  first->id = 1;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 1);
+  bool base = false, unit = false, anychecked = true;
+  int rows = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    auto table = std::make_unique<zoverlayuse>();
+    igetoverlaysused(design_, view_.GetZView(), table.get());
+    clearmsg();
+    base = table->shown[0] != 0;
+    unit = table->shown[layer] != 0;
+    rows = p.LayerCount();
+    anychecked = false;
+    for (int k = 0; k < rows; ++k) anychecked = anychecked || p.LayerChecked(k);
+    return qb::kAnswerCancel;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(base);
+  EXPECT_TRUE(unit);
+  EXPECT_FALSE(anychecked);
+}
+
+}  // namespace

@@ -290,7 +290,7 @@ bool CPlotSelList::CreateInDialog(qb::winpoint& origin, CPlotSelectDlg* dialog, 
 
 std::string CPlotSelList::ApplySelection() {
   std::string indexes = CDropListBox::ApplySelection();
-  if (dialog_ != nullptr) dialog_->OnListSelection(indexes, ListId());
+  if (dialog_ != nullptr) dialog_->OnListChanged(ListId());
   return indexes;
 }
 
