@@ -127,6 +127,26 @@ TEST_F(GapCmds, BridgeDeleteMoveAndSettingsWidth) {
   EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
 }
 
+// A wider "ALL" edit drops a gap left too close behind the last one kept,
+// unless that one is the rule's first gap.
+TEST(GapGroups, WiderEditThinsBehindTheKeptGaps) {
+  struct {
+    std::vector<float> at;
+    std::vector<float> want;
+  } cases[] = {
+      {{1, 10, 12}, {0, 10}},       // 1 goes for the new gap, 12 stands too close to 10
+      {{10, 12, 30}, {0, 12, 30}},  // 12 is behind the first gap: kept, then 10 thinned out
+  };
+  for (const auto& c : cases) {
+    std::vector<zgap> gaps;
+    for (float a : c.at) gaps.push_back({a, 2});
+    ASSERT_TRUE(addgapgroup(&gaps, 0, 1, 0, 2, true, false, 120));
+    std::vector<float> got;
+    for (const zgap& g : gaps) got.push_back(g.at);
+    EXPECT_TRUE(near(got, c.want)) << c.at[0];
+  }
+}
+
 TEST_F(GapCmds, SidesAndTackTypes) {
   zitem* r = rule(100, 0, 0, 100, 0);
   EXPECT_EQ(exec("BRIADD 1 OFFset 30 WIDth 1 LEFt TACKTYPE 3"), "      ");
