@@ -106,7 +106,7 @@ void shortencreases(const zenviron* env, float a) {
     zitem* next = it->next;
     it->next = nullptr;
     const int n = getitemnumber(it);
-    if (n > 0) numbers.push_back(n);
+    if (n > 0 && it->type != ITEM_SECTION && it->type != ITEM_SECEND) numbers.push_back(n);
     if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && iscrease(ashdr(it)->typecode)) {
       trimitemends(it, a);
       appenditem(&kept, it);
@@ -118,7 +118,25 @@ void shortencreases(const zenviron* env, float a) {
   // Only what the references picked leaves the section: a crease nobody
   // named is not the command's to drop. With no references that is every
   // item, and the creases come back numbered afresh.
-  for (int n : numbers) deleteitembynum(cenv.node, n);
+  for (int n : numbers) {
+    zitemtree* node = nullptr;
+    finditembynum(cenv.node, n, &node);
+    if (node != nullptr && node->kind == TREE_LEAF) deleteitembynum(cenv.node, n);
+  }
+  const int count = countlist(kept);
+  int step = 0;
+  if (count > 0 && itemnumberstep(lastitemnum(cenv.node), 29900, count, curviewitemstep(), &step) == 0) {
+    // No room after the last item: each crease goes back under its own
+    // number rather than being lost.
+    clearmsg();
+    while (kept != nullptr) {
+      zitem* it = kept;
+      kept = it->next;
+      it->next = nullptr;
+      additemnode(doc, it, cenv.node, nullptr);
+    }
+    return;
+  }
   insertitems(doc, kept, cenv.node, 29900);
 }
 
