@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <unordered_map>
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
@@ -234,55 +232,6 @@ void joinknives(zitem** list) {
     }
     it = n;
   }
-}
-
-// Knives that share no end are separate jobs for the cutter: each group of
-// connected knives is resequenced on its own, the groups in the order of
-// their first knives.
-zitem* reseqbycomponent(float unit, zitem* list) {
-  std::vector<zitem*> items;
-  for (zitem* it = list; it != nullptr;) {
-    zitem* n = it->next;
-    it->next = nullptr;
-    items.push_back(it);
-    it = n;
-  }
-  std::vector<int> parent(items.size());
-  for (size_t k = 0; k < items.size(); ++k) parent[k] = static_cast<int>(k);
-  std::function<int(int)> root = [&](int k) { return parent[static_cast<size_t>(k)] == k ? k : parent[static_cast<size_t>(k)] = root(parent[static_cast<size_t>(k)]); };
-  std::unordered_map<long long, int> at;
-  const auto key = [](zcoord_tag p) {
-    const long long x = std::llround(p.x / 0.01f), y = std::llround(p.y / 0.01f);
-    return x * 1000003LL + y;
-  };
-  for (size_t k = 0; k < items.size(); ++k)
-    for (zcoord_tag p : {startof(items[k]), endof(items[k])}) {
-      const long long h = key(p);
-      auto found = at.find(h);
-      if (found == at.end()) at.emplace(h, static_cast<int>(k));
-      else parent[static_cast<size_t>(root(static_cast<int>(k)))] = root(found->second);
-    }
-  std::vector<zitem*> groups(items.size(), nullptr);
-  std::vector<zitem*> tails(items.size(), nullptr);
-  std::vector<int> order;
-  for (size_t k = 0; k < items.size(); ++k) {
-    const int r = root(static_cast<int>(k));
-    if (groups[static_cast<size_t>(r)] == nullptr) order.push_back(r);
-    appenditemtail(items[k], &groups[static_cast<size_t>(r)], &tails[static_cast<size_t>(r)]);
-  }
-  zitem* out = nullptr;
-  zitem* tail = nullptr;
-  for (int r : order) {
-    zitem* g = groups[static_cast<size_t>(r)];
-    reseqlines(0, unit, &g);
-    for (zitem* it = g; it != nullptr;) {
-      zitem* n = it->next;
-      it->next = nullptr;
-      appenditemtail(it, &out, &tail);
-      it = n;
-    }
-  }
-  return out;
 }
 
 // A rule to chop: lines and Beziers, but not knives stored before; a
@@ -544,7 +493,7 @@ void storechopknives(zdoc_tag* doc, zview_tag* view, float w, int mode, zitem* k
     }
     setitembridges(rec.kind != 0 ? &rec : nullptr, k);
   }
-  main = reseqbycomponent(doc != nullptr ? doc->unitscale : 25.4f, main);
+  reseqlines(0, doc != nullptr ? doc->unitscale : 25.4f, &main);
   clearmsg();
   if (main == nullptr || view == nullptr || view->workenv.node == nullptr) {
     idelitemlist_impl(&main);

@@ -15,6 +15,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -48,21 +49,6 @@ zcoord_tag endof(const zitem* it) {
 }
 
 bool iscrease(int16_t t) { return t == 2 || t == 223 || t == 224; }
-
-zitemtree* namedchild(zitemtree* section, const char* name) {
-  zitemtree* found = nullptr;
-  const size_t len = std::strlen(name);
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (found != nullptr || n->kind == TREE_LEAF || n->header == nullptr) return;
-    char buf[11];
-    std::memcpy(buf, n->header->name, 10);
-    buf[10] = '\0';
-    size_t l = 10;
-    while (l > 0 && buf[l - 1] == ' ') --l;
-    if (l == len && std::memcmp(buf, name, len) == 0) found = n;
-  });
-  return found;
-}
 
 }  // namespace
 
@@ -98,15 +84,14 @@ void shortencreases(const zenviron* env, float a) {
   if (env == nullptr || env->node == nullptr) return;
   splitcutsothers(env, 2, "CREASES");
   if (!msgok()) return;
-  zitemtree* creases = namedchild(env->node, "CREASES");
-  if (creases == nullptr) {
+  zenviron cenv;
+  findsectionbyname("CREASES", 7, env, &cenv);
+  if (!msgok()) return;
+  if (cenv.node == nullptr) {
     setmsg("USNNOT");
     return;
   }
-  zenviron cenv = *env;
-  cenv.node = creases;
-  zitemtree* picked = nullptr;
-  cmdselectedtree(&cenv, &picked);
+  zitemtree* picked = treeofcmditemsall(&cenv, kFreeValuesKey);
   if (!msgok() || picked == nullptr) {
     ideletetree_impl(&picked);
     return;
@@ -114,24 +99,45 @@ void shortencreases(const zenviron* env, float a) {
   zitem* found = nullptr;
   gettreeitems(picked, &found);
   releasetree(&picked);
-  zdoc_tag* doc = env->document != nullptr ? env->document : getcurdoc();
-  // Each picked crease takes the place of the one it was read from.
+  zdoc_tag* doc = cenv.document != nullptr ? cenv.document : (env->document != nullptr ? env->document : getcurdoc());
+  std::vector<int> numbers;
+  zitem* kept = nullptr;
   for (zitem* it = found; it != nullptr;) {
     zitem* next = it->next;
     it->next = nullptr;
-    const bool keep = (it->type == ITEM_LINE || it->type == ITEM_BEZIER) && iscrease(ashdr(it)->typecode);
-    const int n = ashdr(it)->itemnum;
-    zitemtree* node = nullptr;
-    if (keep && n > 0) finditembynum(creases, n, &node);
-    if (keep && node != nullptr && node->kind == TREE_LEAF) {
+    const int n = getitemnumber(it);
+    if (n > 0 && it->type != ITEM_SECTION && it->type != ITEM_SECEND) numbers.push_back(n);
+    if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && iscrease(ashdr(it)->typecode)) {
       trimitemends(it, a);
-      deleteitembynum(creases, n);
-      additemnode(doc, it, creases, nullptr);
+      appenditem(&kept, it);
     } else {
       ideleteitem_impl(&it);
     }
     it = next;
   }
+  // Only what the references picked leaves the section: a crease nobody
+  // named is not the command's to drop. With no references that is every
+  // item, and the creases come back numbered afresh.
+  for (int n : numbers) {
+    zitemtree* node = nullptr;
+    finditembynum(cenv.node, n, &node);
+    if (node != nullptr && node->kind == TREE_LEAF) deleteitembynum(cenv.node, n);
+  }
+  const int count = countlist(kept);
+  int step = 0;
+  if (count > 0 && itemnumberstep(lastitemnum(cenv.node), 29900, count, curviewitemstep(), &step) == 0) {
+    // No room after the last item: each crease goes back under its own
+    // number rather than being lost.
+    clearmsg();
+    while (kept != nullptr) {
+      zitem* it = kept;
+      kept = it->next;
+      it->next = nullptr;
+      additemnode(doc, it, cenv.node, nullptr);
+    }
+    return;
+  }
+  insertitems(doc, kept, cenv.node, 29900);
 }
 
 namespace {
@@ -305,8 +311,8 @@ float itemgapalong(const zitem* a, const zitem* b, zcoord_tag direction, bool fl
   float best = big;
   zcoord_tag besthit{0, 0};
   for (const zsample& s : samples) {
-    const bool ownA = s.owner == 0 && (samexy(s.p, {ga.startx, ga.starty}) || samexy(s.p, {ga.endx, ga.endy}));
-    const bool ownB = s.owner == 1 && (samexy(s.p, {gb.startx, gb.starty}) || samexy(s.p, {gb.endx, gb.endy}));
+    const bool ownA = samexy(s.p, {ga.startx, ga.starty}) || samexy(s.p, {ga.endx, ga.endy});
+    const bool ownB = samexy(s.p, {gb.startx, gb.starty}) || samexy(s.p, {gb.endx, gb.endy});
     float xa = 0, xb = 0;
     if (!probehit(ga, s.p.y, x0, x1, s.p, ownA, &xa)) continue;
     if (!probehit(gb, s.p.y, x0, x1, s.p, ownB, &xb)) continue;
@@ -421,7 +427,7 @@ zholesec* gatherloops(zdoc_tag* doc, zitemtree* tree, const zseldata* filter) {
       last = chain;
       while (last->next != nullptr) last = last->next;
     }
-    if (samexy(endof(last), startof(chain)) && (chain->next != nullptr || itemlength(chain) > kSame)) {
+    if (samexy(endof(last), startof(chain))) {
       const float area = calcchainarea(chain);
       if (std::fabs(area) > kSame * listlength(chain)) {
         if (area < 0) reverseitemlist(&chain);

@@ -841,19 +841,30 @@ void deleteremoved(zitemtree* node) {
   for (int number : gone) deleteitembynum(node, number);
 }
 
+// The box of the kept items in the design, its four corners taken into the
+// layout.
 zsize_tag keptbox(const std::vector<zitem*>& kept, const ztransform_tag& t) {
   zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
   for (const zitem* i : kept) {
-    zgeomline g = asline(i)->geom;
-    transgeomline(&t, &g);
     zsize_tag s;
-    segmentextent(&g, &s);
+    segmentextent(&asline(i)->geom, &s);
     e.xmin = std::min(e.xmin, s.xmin);
     e.xmax = std::max(e.xmax, s.xmax);
     e.ymin = std::min(e.ymin, s.ymin);
     e.ymax = std::max(e.ymax, s.ymax);
   }
-  return e;
+  zsize_tag out{1e30f, -1e30f, 1e30f, -1e30f};
+  const float xs[2] = {e.xmin, e.xmax}, ys[2] = {e.ymin, e.ymax};
+  for (float x : xs)
+    for (float y : ys) {
+      zcoord_tag c{0, 0};
+      transpoint(x, y, &t, &c);
+      out.xmin = std::min(out.xmin, c.x);
+      out.xmax = std::max(out.xmax, c.x);
+      out.ymin = std::min(out.ymin, c.y);
+      out.ymax = std::max(out.ymax, c.y);
+    }
+  return out;
 }
 
 float boxgap(const zsize_tag& a, const zsize_tag& b) {
@@ -1019,6 +1030,9 @@ void makeknifesections(zrun* r) {
     initenviron(r->doc, up.holder, &henv);
     openundostep(r->doc);
     undorecordenvitem(r->doc, &henv, up.number + 1);
+  }
+  // A design whose one-up carries no knife still lost its removed copies.
+  for (const zkoneup& up : r->oneups) {
     zenviron denv;
     initenviron(up.design, up.design->rootsection, &denv);
     notechangeddesign(&denv, 0);

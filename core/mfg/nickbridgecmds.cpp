@@ -81,12 +81,14 @@ void writegaps(zbridgedata* rec, bool nick, const std::vector<zgap>& gaps) {
 bool addgapgroup(std::vector<zgap>* gaps, float s, int n, float step, float width, bool wider, bool pervarying,
                  int limit) {
   std::vector<zgap> kept;
+  bool lastisfirst = false;  // the last gap kept is the item's first
   for (size_t i = 0; i < gaps->size(); ++i) {
     const zgap& g = (*gaps)[i];
     if (std::fabs(g.at - s) < 1.25f * width) continue;
     // A wider width also clears what now stands too close behind the new gap.
-    if (wider && g.at > s && kept.size() >= 2 && g.at - kept.back().at < 1.25f * width) continue;
+    if (wider && g.at > s && !kept.empty() && !lastisfirst && g.at - kept.back().at < 1.25f * width) continue;
     kept.push_back(g);
+    lastisfirst = i == 0;
   }
   size_t at = 0;
   while (at < kept.size() && kept[at].at <= s) ++at;
@@ -543,7 +545,6 @@ void commonbody(int verb, bool splitform = false, zoneupcopy* edited = nullptr) 
   resolveitem(&e);
   if (!msgok()) return;
   const bool inoneup = e.env.depth > 0;
-  const bool mirrored = mirroredenv(&e.parts[0].env);
   zenviron designenv = e.env;
   if (inoneup && !c.oneup) {
     if (e.pathmode) {
@@ -568,6 +569,10 @@ void commonbody(int verb, bool splitform = false, zoneupcopy* edited = nullptr) 
       clearmsg();
     }
   }
+  // Sides are given as seen on the sheet: they are turned only for a rule
+  // still read through a mirrored placement, not for its own copy in the
+  // layout, which the localising already mirrored.
+  const bool mirrored = mirroredenv(&e.parts[0].env);
   takecopies(&e);
   const float L = e.length;
   // Position.
@@ -582,7 +587,6 @@ void commonbody(int verb, bool splitform = false, zoneupcopy* edited = nullptr) 
       byoffset = c.offset != 0.0f;
     } else if (c.hasoffset2) {
       s = L - c.offset2;
-      byoffset = c.offset2 != 0.0f;
     } else if (c.nick) {
       s = L / 2;
     } else {
@@ -856,7 +860,9 @@ void splitform(int verb) {
   zoneupcopy edited{env, number};
   commonbody(verb, true, &edited);
   if (!msgok() || cuts.empty()) return;
-  if (copies.empty()) copies.push_back(edited);
+  bool self = false;
+  for (const zoneupcopy& cp : copies) self = self || (cp.env.node == env.node && cp.number == number);
+  if (!self) copies.insert(copies.begin(), edited);
   std::vector<zitemtree*> done;
   for (const zoneupcopy& cp : copies) {
     if (std::find(done.begin(), done.end(), cp.env.node) != done.end() && cp.number == number) continue;

@@ -408,6 +408,21 @@ TEST_F(ChopKnives, JoinedBridgedAndStored) {
   EXPECT_EQ(n, nullptr);
 }
 
+// The stored knives are resequenced as one list: a pen-up move goes to
+// the nearest knife, not to the next one in the order they were made.
+TEST_F(ChopKnives, StoredKnivesRunInOneSequence) {
+  zitem* list = newlinexy(0, 0, 10, 0);
+  appenditem(&list, newlinexy(100, 0, 110, 0));
+  appenditem(&list, newlinexy(12, 5, 20, 5));
+  storechopknives(&doc, &view, 5, 1, list);
+  ASSERT_TRUE(msgok());
+  std::vector<zitem*> knives = chopitems();
+  ASSERT_EQ(knives.size(), 3u);
+  const zgeomline& middle = asline(knives[1])->geom;
+  EXPECT_NEAR(std::min(middle.startx, middle.endx), 12, 1e-3);
+  EXPECT_NEAR(std::max(middle.startx, middle.endx), 20, 1e-3);
+}
+
 TEST_F(ChopKnives, SquareCorners) {
   zitem* region = makerectitems(0, 0, 200, 200, 1);
   const zsize_tag frame{-100, 300, -100, 300};

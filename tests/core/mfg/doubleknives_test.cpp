@@ -370,6 +370,29 @@ TEST_F(Knives, ChangedDesignsAndSectionNames) {
   EXPECT_EQ(std::string(name, 10), "KNIFEABCDE");
 }
 
+// Two designs edge to edge: one keeps the shared edge, the other loses its
+// copy and has no knife to carry; both are listed for saving.
+TEST_F(Knives, EveryOneUpsDesignIsListedAsChanged) {
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  clearchangeddesigns();
+  zdoc_tag* a = oneup("BOX", 0, 0)->header->placement->document;
+  zdoc_tag* b = oneup("BOXB", 10, 0)->header->placement->document;
+  ASSERT_NE(a, b);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  std::vector<zdoc_tag*> listed;
+  for (int i = 0; i < changeddesigncount(); ++i) {
+    zenviron found{};
+    int flag = 0;
+    if (changeddesignat(i, &found, &flag)) listed.push_back(found.document);
+  }
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), a), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), b), listed.end());
+  clearchangeddesigns();
+  isetguirunning_impl(gui);
+}
+
 TEST_F(Knives, OverlapItemRanges) {
   clearcmdstate();
   for (float v : {1.0f, 400.0f, 2.0f, 3.0f, 1.5f, 2.07f}) pushcmdvalue(v);

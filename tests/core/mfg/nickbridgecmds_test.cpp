@@ -90,6 +90,8 @@ TEST_F(GapCmds, FailuresStoreNothing) {
   EXPECT_EQ(exec("NICKADD 1 WIDth 1 OFFset 120"), "UIRERR");
   EXPECT_TRUE(nicks(r).empty());
   EXPECT_EQ(exec("NICKADD 1 WIDth 1 POSition 100.004,0"), "      ");
+  // Only a start offset must keep the whole nick on the rule.
+  EXPECT_EQ(exec("NICKADD 1 WIDth 1 OFFSET2 0.3"), "      ");
   EXPECT_EQ(exec("BRIDEL 1"), "UIDMIS");
   EXPECT_EQ(exec("BRIADD 1 WIDth 2000000 OFFset 3"), "UILSIZ");
   EXPECT_EQ(exec("BRIADD 1 WIDth 2 OFFset 102"), "UIRERR");
@@ -125,6 +127,26 @@ TEST_F(GapCmds, BridgeDeleteMoveAndSettingsWidth) {
   EXPECT_FLOAT_EQ(gwork->cmdresult, 0.0f);
 }
 
+// A wider "ALL" edit drops a gap left too close behind the last one kept,
+// unless that one is the rule's first gap.
+TEST(GapGroups, WiderEditThinsBehindTheKeptGaps) {
+  struct {
+    std::vector<float> at;
+    std::vector<float> want;
+  } cases[] = {
+      {{1, 10, 12}, {0, 10}},       // 1 goes for the new gap, 12 stands too close to 10
+      {{10, 12, 30}, {0, 12, 30}},  // 12 is behind the first gap: kept, then 10 thinned out
+  };
+  for (const auto& c : cases) {
+    std::vector<zgap> gaps;
+    for (float a : c.at) gaps.push_back({a, 2});
+    ASSERT_TRUE(addgapgroup(&gaps, 0, 1, 0, 2, true, false, 120));
+    std::vector<float> got;
+    for (const zgap& g : gaps) got.push_back(g.at);
+    EXPECT_TRUE(near(got, c.want)) << c.at[0];
+  }
+}
+
 TEST_F(GapCmds, SidesAndTackTypes) {
   zitem* r = rule(100, 0, 0, 100, 0);
   EXPECT_EQ(exec("BRIADD 1 OFFset 30 WIDth 1 LEFt TACKTYPE 3"), "      ");
@@ -135,7 +157,9 @@ TEST_F(GapCmds, SidesAndTackTypes) {
   EXPECT_EQ(rec(r)->nickattr, 1);
 }
 
-TEST_F(GapCmds, MirroredOneUpSwapsSidesOnItsOwnCopy) {
+// A side keyword is read as seen on the sheet: the copy in the layout's
+// knife section, already mirrored, takes it as given.
+TEST_F(GapCmds, MirroredOneUpsCopyTakesTheSideAsSeen) {
   for (const char* cmd : {"NICKADD (:L1:M:GEOM,1) WIDth 1 NICKRIGHT", "BRIADD (:L1:M:GEOM,1) WIDth 1 LEFt OFFset 5"}) {
     TearDown();
     SetUp();
@@ -156,9 +180,9 @@ TEST_F(GapCmds, MirroredOneUpSwapsSidesOnItsOwnCopy) {
     ASSERT_NE(copy, nullptr);
     if (cmd[0] == 'N') {
       ASSERT_EQ(rec(copy)->nickcount, 1);
-      EXPECT_EQ(rec(copy)->nickattr, 0);
+      EXPECT_EQ(rec(copy)->nickattr, 1);
     } else {
-      EXPECT_EQ(rec(copy)->style, 20);
+      EXPECT_EQ(rec(copy)->style, 10);
     }
     // The other one-up keeps the rule, unedited, from its own knife section.
     zitemtree* other = sec(":L1:KNIFEN");
@@ -173,6 +197,26 @@ TEST_F(GapCmds, MirroredOneUpSwapsSidesOnItsOwnCopy) {
     ASSERT_NE(geom, nullptr);
     EXPECT_EQ(ashdr(at(geom, 100))->typecode, kSupersededRule);
   }
+}
+
+// The design's own rule, edited through a mirrored one-up, stores the side
+// turned: "NICKRIGHT" gives side 0 and "LEFt" bridge side 2; an edit
+// without a side keyword leaves the side the rule had.
+TEST_F(GapCmds, MirroredOneUpTurnsTheSidesOfTheDesignsRule) {
+  zitemtree* m = oneup("BOX", 50, 0);
+  m->header->placement->transform = ztransform_tag{60, 0, -1, 0, 0, 1};
+  std::memcpy(m->header->name, "M         ", 10);
+  zdoc_tag* design = m->header->placement->document;
+  zitemtree* geom = findsection(design, design->rootsection, "GEOM");
+  ASSERT_NE(geom, nullptr);
+  EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1) WIDth 1 NICKRIGHT ONEUP"), "      ");
+  EXPECT_EQ(rec(at(geom, 100))->nickattr, 0);
+  EXPECT_EQ(exec("NICKADD (:L1:M:GEOM,1) WIDth 1 OFFset 2 ONEUP"), "      ");
+  EXPECT_EQ(rec(at(geom, 100))->nickcount, 2);
+  EXPECT_EQ(rec(at(geom, 100))->nickattr, 0);
+  EXPECT_EQ(exec("BRIADD (:L1:M:GEOM,1) WIDth 1 LEFt OFFset 5 ONEUP"), "      ");
+  EXPECT_EQ(rec(at(geom, 100))->style, 20);
+  EXPECT_EQ(sec(":L1:KNIFEM"), nullptr);
 }
 
 TEST_F(GapCmds, EditInsideAOneUpShowsTheSelectionAnew) {

@@ -95,6 +95,29 @@ TEST(NickPlans, CornerZones) {
   }
 }
 
+TEST(NickPlans, ZonesMergeAndGroupsLeaveTheJoint) {
+  znickzones zones;
+  addnickzone(&zones, 5, 6, 0);
+  addnickzone(&zones, 0, 1, 0);
+  ASSERT_EQ(zones.count, 2);
+  EXPECT_FLOAT_EQ(zones.start[0], 0);  // kept sorted
+  addnickzone(&zones, 1.5f, 4.5f, 0.5f);  // touches both: one zone
+  ASSERT_EQ(zones.count, 1);
+  EXPECT_FLOAT_EQ(zones.start[0], 0);
+  EXPECT_FLOAT_EQ(zones.end[0], 6);
+  // A one-nick group over the joint at 10 moves to end or start there.
+  zitem* two = chainof({seg(0, 0, 10, 0), seg(10, 0, 20, 0)});
+  struct {
+    float centre, want;
+  } cases[] = {{9.8f, 9.5f}, {10.3f, 10.5f}, {5, 5}, {25, 25}};
+  for (const auto& c : cases) {
+    float p = c.centre;
+    snapgrouptojoint(two, false, 1, 1, 0, &p);
+    EXPECT_NEAR(p, c.want, 1e-4) << c.centre;
+  }
+  idelitemlist_impl(&two);
+}
+
 TEST(ItemRefs, HundredthsWithoutTrailingZeros) {
   const std::pair<int, const char*> cases[] = {{100, "1"}, {105, "1.05"}, {110, "1.1"}, {1200, "12"}, {1234, "12.34"}};
   for (const auto& [n, want] : cases) {

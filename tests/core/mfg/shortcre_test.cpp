@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/mfg/creaseendgaps.h"
 #include "core/model/itemlist.h"
@@ -114,6 +115,46 @@ TEST_F(ShortCre, LengthInFullShortensTheCreases) {
   ASSERT_EQ(run("SHORTCRE LEN 5"), "      ");
   const float reach = sec(":V:CREASES") != nullptr ? xmax(":V:CREASES") : xmax(":V");
   EXPECT_NEAR(reach, 100.0f, 1e-3f) << "a nick width leaves the crease its length";
+}
+
+
+// A crease that no reference names keeps its place and its length; a
+// named one, when the search finds it, comes back after the section's
+// last item.
+TEST_F(ShortCre, LengthLeavesTheUnnamedCreasesWhole) {
+  ASSERT_EQ(run("NEW W"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 10,0 TYPE 2 POINTAGE 2"), "      ");
+  ASSERT_EQ(run("FROM 0,5 TO 10,5 TYPE 2 POINTAGE 2"), "      ");
+  ASSERT_EQ(run("FROM 0,9 TO 10,9 TYPE 2 POINTAGE 2"), "      ");
+  ASSERT_EQ(run("SHORTCRE LENGTH 0"), "      ");
+  zitemtree* creases = sec(":W:CREASES");
+  ASSERT_NE(creases, nullptr);
+  zitem* before = copysectionitems(creases);
+  std::vector<int> numbers;
+  for (const zitem* i = before; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) numbers.push_back(getitemnumber(i));
+  idelitemlist_impl(&before);
+  ASSERT_EQ(numbers.size(), 3u);
+  ASSERT_EQ(run("SHORTCRE (:W:CREASES," + std::to_string(numbers[1] / 100) + ") LENGTH 2"), "      ");
+  zitem* after = copysectionitems(sec(":W:CREASES"));
+  int count = 0;
+  for (const zitem* i = after; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    ++count;
+    const zgeomline& g = asline(i)->geom;
+    const int n = getitemnumber(i);
+    if (std::fabs(g.starty - 5) < 1e-3f) {
+      if (n != numbers[1]) {
+        EXPECT_GT(n, numbers[2]) << "numbered after the section's last item";
+      }
+      continue;
+    }
+    EXPECT_NEAR(g.startx, 0, 1e-3f);
+    EXPECT_NEAR(g.endx, 10, 1e-3f);
+    EXPECT_TRUE(n == numbers[0] || n == numbers[2]) << n;
+  }
+  idelitemlist_impl(&after);
+  EXPECT_EQ(count, 3);
 }
 
 }  // namespace
