@@ -365,7 +365,7 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
   const bool covermode = layout != nullptr && layout->covermode != 0 && layout->coverflag == 0;
   zsize_tag work{1e11f, -1e11f, 1e11f, -1e11f};
   rubberworkrect(layout, &work);
-  const zitem* markers = layout != nullptr ? layout->extraedges : nullptr;
+  const zitem* markers = layout != nullptr ? layout->striprules : nullptr;
   const float minpiece = params != nullptr ? params->minPieceLength : 0;
   zitemgroup* strips = nullptr;
   std::vector<laidring> laid;

@@ -601,7 +601,7 @@ void joinPieceEnd(float sepwidth, float connlength, zitem** piece, zitem* part) 
 void cutStripsAtMarkedLines(const zRubberTypeSelect* sels, int selcount, const zrubbercontext* layout,
                             zitemgroup** strips) {
   if (layout == nullptr || strips == nullptr) return;
-  for (const zitem* mk = layout->extraedges; mk != nullptr; mk = mk->next) {
+  for (const zitem* mk = layout->striprules; mk != nullptr; mk = mk->next) {
     if (laserpath::markof(mk) == 0) continue;
     const zcoord_tag m = startof(mk);
     const zcoord_tag t = directionat(mk, false);
