@@ -1033,7 +1033,7 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
         zitem* copy = laserpath::copychain(traced);
         setcodes(copy, dominant);
         float largest = 0;
-        zitem* again = offsetrubberedges(params, sels, table, nullptr, nullptr, edgeclass, 1, copy, &largest);
+        zitem* again = offsetrubberedges(params, sels, table, nullptr, nullptr, edgeclass, 1, copy, &largest, selcount);
         clearmsg();
         laserpath::freechain(&copy);
         if (again != nullptr) {
