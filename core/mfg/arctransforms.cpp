@@ -8,6 +8,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/outputrecords.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
@@ -77,6 +78,8 @@ void transformitemsbridged(const ztransform_tag* t, float tolerance, zitem** lis
 
 namespace {
 
+constexpr int kMostScaledPieces = 4096;
+
 void appendoutput(zscaledoutput* c, zitem* item) {
   item->next = nullptr;
   if (c->last != nullptr) c->last->next = item;
@@ -84,11 +87,6 @@ void appendoutput(zscaledoutput* c, zitem* item) {
   c->last = item;
 }
 
-bool pointtoolarc(const zscaledoutput* c, const zlineitem* line) {
-  if (c->pointtoolkinds == nullptr || line->typecode < 140 || line->typecode > 169) return false;
-  const int kind = c->pointtoolkinds[line->typecode - 140];
-  return kind >= 2 && kind <= 4;
-}
 
 // The distance of a straight line's ends, on one axis alone when the other
 // barely moves, so axis-parallel lines keep exact lengths.
@@ -100,6 +98,14 @@ float straightlength(const zgeomline& g) {
 }
 
 }  // namespace
+
+bool ispointtoolarc(const zoutputtooling* tooling, const zitem* item) {
+  if (tooling == nullptr || item == nullptr || item->type != ITEM_LINE) return false;
+  const zlineitem* line = asline(item);
+  if (line->geom.radius < 0.0f || line->typecode < 140 || line->typecode > 169) return false;
+  const int kind = tooling->tools[line->typecode - 140].kind;
+  return kind >= 2 && kind <= 4;
+}
 
 void outputscaledarc(zscaledoutput* channel, const zitem* item) {
   if (channel == nullptr || item == nullptr) return;
@@ -115,7 +121,7 @@ void outputscaledarc(zscaledoutput* channel, const zitem* item) {
     appendoutput(channel, copy);
     return;
   }
-  if (pointtoolarc(channel, line)) {
+  if (ispointtoolarc(channel->tooling, item)) {
     zitem* copy = icopyitem_impl(item);
     zgeomline& pg = asline(copy)->geom;
     const float x = g.startx, y = g.centrey - g.radius;
@@ -134,6 +140,9 @@ void outputscaledarc(zscaledoutput* channel, const zitem* item) {
   int n = 0;
   iellipsedt_impl(static_cast<float>(r), g.sweep, sx, sy, channel->tolerance, &step, &n);
   if (n <= 0) return;
+  // A scale nearly flattening the arc asks for pieces without end; this many
+  // already lie closer to the curve than anything is output.
+  if (n > kMostScaledPieces) n = kMostScaledPieces;
   static zbridgedata bridges;  // large; the core runs on one thread
   bridges = zbridgedata{};
   const int m = igetbridgedata_impl(item, &bridges) == 1 && bridges.count > 0 ? bridges.count : 0;

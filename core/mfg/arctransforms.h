@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct zitem;
+struct zoutputtooling;
 struct ztransform_tag;
 
 // Chooses the piece count from the radius, sweep, scales and tolerance and
@@ -23,13 +24,15 @@ void transformitemsbridged(const ztransform_tag* t, float tolerance, zitem** lis
 struct zscaledoutput {
   float sx = 1.0f, sy = 1.0f;
   float tolerance = 0.0254f;
-  // The tool kinds of rule types 140 to 169 when the output's tool table is
-  // consulted, else none: arcs of rule types whose kind is 2, 3 or 4 are cut
-  // by point tools and come out as one point mark each.
-  const int16_t* pointtoolkinds = nullptr;
+  // The tooling record whose tool table is consulted, else none: arcs of
+  // rule types 140 to 169 whose tool kind is 2, 3 or 4 are cut by point
+  // tools and come out as one point mark each.
+  const zoutputtooling* tooling = nullptr;
   zitem* first = nullptr;
   zitem* last = nullptr;
 };
 // Appends the item's output to the channel's list (the item stays the
 // caller's).
 void outputscaledarc(zscaledoutput* channel, const zitem* item);
+// An arc of a rule type the tooling record cuts with a point tool.
+bool ispointtoolarc(const zoutputtooling* tooling, const zitem* item);

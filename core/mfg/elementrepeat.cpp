@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -39,6 +40,7 @@ struct zentry {
   ztransform_tag placement{0, 0, 1, 0, 0, 1};
   zsize_tag extent{0, 0, 0, 0};
   std::vector<zgeomline> lines;     // rule lines in sheet coordinates
+  std::vector<zgeomline> curves;    // its curves as lines and arcs, for the crossings
 };
 
 bool overlaps(const zsize_tag& a, const zsize_tag& b) {
@@ -47,21 +49,45 @@ bool overlaps(const zsize_tag& a, const zsize_tag& b) {
 
 zsize_tag grown(zsize_tag e, float d) { return zsize_tag{e.xmin - d, e.xmax + d, e.ymin - d, e.ymax + d}; }
 
-void addlines(zitemtree* node, const ztransform_tag* t, std::vector<zgeomline>* out) {
+// The lines and arcs a Bezier curve follows within the expansion
+// tolerance; none when it cannot be expanded.
+void addcurvepieces(const zitem* curve, std::vector<zgeomline>* out) {
+  const zbezieritem* b = asbezier(curve);
+  zitem* pieces = nullptr;
+  const bool wasok = msgok();
+  expandbezier(nullptr, 0, kBezierExpandTol, b->pointage, b->typecode, 0, b->p, &pieces);
+  if (wasok) clearmsg();
+  for (const zitem* i = pieces; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) out->push_back(asline(i)->geom);
+  idelitemlist_impl(&pieces);
+}
+
+// The rule lines of the node (rule types 1 to 79); its rule curves, as
+// lines and arcs, into curves when asked for.
+void addlines(zitemtree* node, const ztransform_tag* t, std::vector<zgeomline>* out,
+              std::vector<zgeomline>* curves = nullptr) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     const zitem* i = node->item;
-    if (i == nullptr || i->type != ITEM_LINE) return;
+    if (i == nullptr || (i->type != ITEM_LINE && i->type != ITEM_BEZIER)) return;
     const int r = static_cast<const zitemhdr*>(i)->typecode;
     if (r < 1 || r > 79) return;
+    if (i->type == ITEM_BEZIER) {
+      if (curves == nullptr) return;
+      const size_t from = curves->size();
+      addcurvepieces(i, curves);
+      if (t != nullptr)
+        for (size_t k = from; k < curves->size(); ++k) transgeomline(t, &(*curves)[k]);
+      return;
+    }
     zgeomline g = asline(i)->geom;
     if (t != nullptr) transgeomline(t, &g);
     out->push_back(g);
     return;
   }
   if (node->kind == TREE_INCLUDE || (node->header != nullptr && node->header->placement != nullptr)) return;
-  addlines(node->left, t, out);
-  addlines(node->right, t, out);
+  addlines(node->left, t, out, curves);
+  addlines(node->right, t, out, curves);
 }
 
 bool linestouch(const zgeomline& a, const zgeomline& b, float tol) {
@@ -280,7 +306,7 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
   }
   // The one-ups of the layout, each with its rules in sheet coordinates.
   std::vector<zentry> table;
-  std::map<zdoc_tag*, std::vector<zgeomline>> designlines;
+  std::map<zdoc_tag*, std::pair<std::vector<zgeomline>, std::vector<zgeomline>>> designlines;
   foreachsectionentry(layout->node, [&](zitemtree* n) {
     zentry e;
     e.node = n;
@@ -290,16 +316,23 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
       e.placement = n->header->placement->transform;
       auto found = designlines.find(e.design);
       if (found == designlines.end()) {
-        std::vector<zgeomline> own;
-        addlines(e.design->rootsection, nullptr, &own);
-        found = designlines.emplace(e.design, std::move(own)).first;
+        std::vector<zgeomline> own, curves;
+        addlines(e.design->rootsection, nullptr, &own, &curves);
+        found = designlines.emplace(e.design, std::make_pair(std::move(own), std::move(curves))).first;
       }
-      e.lines = moved(found->second, e.placement);
+      e.lines = moved(found->second.first, e.placement);
+      e.curves = moved(found->second.second, e.placement);
       // The node's extent may be stale for a design filled after it was placed.
-      if (!e.lines.empty()) e.extent = linesextent(e.lines);
+      if (!e.lines.empty() || !e.curves.empty()) {
+        std::vector<zgeomline> all = e.lines;
+        all.insert(all.end(), e.curves.begin(), e.curves.end());
+        e.extent = linesextent(all);
+      }
     } else {
-      addlines(n, nullptr, &e.lines);
+      addlines(n, nullptr, &e.lines, &e.curves);
     }
+    // The crossings count the curves too.
+    e.curves.insert(e.curves.begin(), e.lines.begin(), e.lines.end());
     table.push_back(std::move(e));
   });
   int frameindex = -1;
@@ -336,6 +369,7 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     box.ymax = std::max(box.ymax, e.ymax);
     any = true;
     if (i->type == ITEM_LINE) elines.push_back(asline(i)->geom);
+    else if (i->type == ITEM_BEZIER) addcurvepieces(i, &elines);
   }
   if (!any) {
     idelitemlist_impl(&element);
@@ -353,7 +387,7 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     const zentry& e = table[k];
     if (!overlaps(e.extent, box)) continue;
     bool src = touches(elines, e.lines, tolerance);
-    if (!src) src = insidealong(e.lines, box, true) && insidealong(e.lines, box, false);
+    if (!src) src = insidealong(e.curves, box, true) && insidealong(e.curves, box, false);
     if (!src) continue;
     if (static_cast<int>(sources.size()) >= kMaxSources) {
       idelitemlist_impl(&element);

@@ -3,14 +3,16 @@
 // extent (the plotted section's) fixes the stretch: its extent keeps its
 // lower left corner and takes the stage's width and height. Under a
 // stretch that is not the same across as up, arcs are no longer circles:
-// they come out as chords that stay within the stage's step of the
-// stretched arc.
+// they come out as circular pieces that stay within the stage's step of
+// the stretched arc.
 #include <cmath>
 #include <cstring>
 
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/arctransforms.h"
+#include "core/mfg/outputslot.h"
 #include "core/mfg/toolstages.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -27,8 +29,6 @@ struct zstretch {
 
 // Arcs keep their shape when the two scales agree this closely.
 constexpr float kSameScale = 1e-5f;
-// No arc is cut into more chords than this, whatever its size.
-constexpr int kMostChords = 4096;
 
 bool usable(const zsize_tag& e) {
   return e.xmin < UNSETEXTENT && e.xmax < UNSETEXTENT && e.xmin <= e.xmax && e.ymin <= e.ymax &&
@@ -48,35 +48,22 @@ bool makestretch(const zoutstage* st, const zsize_tag& e, zstretch* s) {
   return true;
 }
 
-// The arc as chords of the stretched arc, each within the step of it.
-void chords(const zoutstage* st, const zstretch& s, const zlineitem* arc, zitem** out) {
-  const zgeomline& g = arc->geom;
-  const double r = g.radius * std::fmax(std::fabs(s.sx), std::fabs(s.sy));
-  const double step = st->step > 0.0f ? st->step : 0.0254;
-  int n = 1;
-  if (r > step) {
-    const double most = 2.0 * std::acos(1.0 - step / r);
-    n = static_cast<int>(std::ceil(std::fabs(g.sweep) / most));
-  }
-  n = n < 1 ? 1 : n > kMostChords ? kMostChords : n;
-  const double a0 = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex);
-  float px = g.startx, py = g.starty;
-  zitem* tail = nullptr;
-  for (int k = 1; k <= n; ++k) {
-    float qx = g.endx, qy = g.endy;
-    if (k < n) {
-      const double a = a0 + g.sweep * double(k) / n;
-      qx = static_cast<float>(g.centrex + g.radius * std::cos(a));
-      qy = static_cast<float>(g.centrey + g.radius * std::sin(a));
-    }
-    zlineitem* c = newlinexy(px, py, qx, qy);
-    c->itemnum = arc->itemnum;
-    c->typecode = arc->typecode;
-    c->pointage = arc->pointage;
-    transline(&s.t, c);
-    appenditemtail(c, out, &tail);
-    px = qx, py = qy;
-  }
+// The arc stretched: mapped, then rebuilt on the stretched curve through
+// the scaled output (pieces within the step of it, bridges spread over
+// them; an arc a point tool of the running output cuts becomes its mark).
+void stretcharc(const zoutstage* st, const zstretch& s, const zitem* arc, zitem** out) {
+  zitem* moved = icopyitem_impl(arc);
+  if (moved == nullptr) return;
+  moved->next = nullptr;
+  transline(&s.t, asline(moved));
+  zscaledoutput channel;
+  channel.sx = s.sx;
+  channel.sy = s.sy;
+  channel.tolerance = st->step > 0.0f ? st->step : 0.0254f;
+  channel.tooling = outputtoolingslot();
+  outputscaledarc(&channel, moved);
+  ideleteitem_impl(&moved);
+  *out = channel.first;
 }
 
 }  // namespace
@@ -91,8 +78,10 @@ void stretchstage(zoutstage* stage, const zitem* input) {
   }
   zitem* out = nullptr;
   if (s.known && input->type == ITEM_LINE && static_cast<const zlineitem*>(input)->geom.radius > 0.0f &&
-      std::fabs(s.sx - s.sy) > kSameScale * std::fmax(std::fabs(s.sx), std::fabs(s.sy))) {
-    chords(stage, s, static_cast<const zlineitem*>(input), &out);
+      (std::fabs(s.sx - s.sy) > kSameScale * std::fmax(std::fabs(s.sx), std::fabs(s.sy)) ||
+       ispointtoolarc(outputtoolingslot(), input))) {
+    stretcharc(stage, s, input, &out);
+    if (out == nullptr) return;
   } else {
     out = icopyitem_impl(input);
     if (!msgok()) {

@@ -399,10 +399,10 @@ zrubbercoverrequest coverrequest(const zRubberCoverParams* cover) {
   return r;
 }
 
-void readlayout(zdoc_tag* doc, const zRubberCoverParams* cover, zrubbercontext* layout) {
+void readlayout(zdoc_tag* doc, const zRubberCoverParams* cover, zrubbercontext* layout, int extraedgelines) {
   *layout = zrubbercontext{};
   const zrubbercoverrequest r = coverrequest(cover);
-  initrubbercontext(doc, cover != nullptr ? &r : nullptr, 0, layout);
+  initrubbercontext(doc, cover != nullptr ? &r : nullptr, extraedgelines != 0 ? 1 : 0, layout);
   clearmsg();
 }
 
@@ -576,7 +576,7 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
                   int count, zRubberParams* params, zRubberCoverParams* cover) {
   if (doc == nullptr || types == nullptr || sels == nullptr || typecount < 1 || count < 1) return 0;
   zrubbercontext layout;
-  readlayout(doc, cover, &layout);
+  readlayout(doc, cover, &layout, params != nullptr ? static_cast<int>(params->extraEdgeLines) : 0);
   regionrun run;
   runregion(doc, types, typecount, sels, count, params, &layout, &run);
   if (run.pieces == nullptr) {
@@ -601,7 +601,7 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
   clearTypeLinks(types, typecount);
   if (params != nullptr && params->subtractBoltHoles != 0)
     cutBoltHoles(doc, 0, params->boltHoleSize, params->boltHoleSize2, params->boltHoleOffset, &pieces);
-  prepareautorubberpieces(doc, params, layout.extraedges, sels, count, types, typecount, splitlinesflag(layout), 0,
+  prepareautorubberpieces(doc, params, layout.striprules, sels, count, types, typecount, splitlinesflag(layout), 0,
                           pieces);
   storetypes(doc, pieces, types, typecount);
   putrubberelmts(doc, pieces, nullptr, false);
@@ -633,7 +633,7 @@ int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typec
   if (typecount < 1 || count < 1) return 0;
   if (doc == nullptr || types == nullptr || sels == nullptr || point == nullptr) return 1;
   zrubbercontext layout;
-  readlayout(doc, cover, &layout);
+  readlayout(doc, cover, &layout, params != nullptr ? static_cast<int>(params->extraEdgeLines) : 0);
   zitemgroup* hit = nullptr;
   zitemgroup* places = getAreaPlacements(doc, congruent, &layout, *point, &hit);
   clearmsg();
@@ -695,7 +695,7 @@ int makeRubberArea(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typec
       zitemgroup* moved = copyPiecesMoved(g->transform, pieces);
       if (params != nullptr && params->subtractBoltHoles != 0)
         cutBoltHoles(doc, 0, params->boltHoleSize, params->boltHoleSize2, params->boltHoleOffset, &moved);
-      prepareautorubberpieces(doc, params, layout.extraedges, sels, count, types, typecount, splitlinesflag(layout),
+      prepareautorubberpieces(doc, params, layout.striprules, sels, count, types, typecount, splitlinesflag(layout),
                               0, moved);
       putrubberelmtsat(doc, moved, nullptr, false);
       clearmsg();

@@ -15,8 +15,10 @@ struct zcoord_tag;
 struct zRubberCoverParams;
 
 zrubbercoverrequest coverrequest(const zRubberCoverParams* cover);
-// The layout record, with the cover parameters when given.
-void readlayout(zdoc_tag* doc, const zRubberCoverParams* cover, zrubbercontext* layout);
+// The layout record, with the cover parameters when given; with the extra
+// edge lines asked for it also holds the pruned stripping-rule proposals
+// (the lines the rubber is split at).
+void readlayout(zdoc_tag* doc, const zRubberCoverParams* cover, zrubbercontext* layout, int extraedgelines = 0);
 void freelayout(zrubbercontext* layout);
 // A moved copy of every piece with its record fields.
 zitemgroup* copyPiecesMoved(const ztransform_tag& t, const zitemgroup* pieces);

@@ -235,7 +235,7 @@ bool pickSlotSelectionByWidth(const zRubberParams* params, const zRubberTypeSele
   for (zitem* it = copy; it != nullptr; it = it->next)
     if (codeof(it) != kNoRubberCode) setcode(it, sel);
   float largest = 0;
-  zitem* o = offsetrubberedges(params, sels, table, nullptr, nullptr, edgeclass, 1, copy, &largest);
+  zitem* o = offsetrubberedges(params, sels, table, nullptr, nullptr, edgeclass, 1, copy, &largest, count);
   clearmsg();
   if (o == nullptr) {
     laserpath::freechain(&copy);

@@ -27,6 +27,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/style/rulequeries.h"
 #include "korvid/context.h"
 #include "mfg/rubber/rubber.h"
@@ -82,7 +83,11 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
       box.width = window->xmax - window->xmin;
       box.length = window->ymax - window->ymin;
     }
-    startnearsearch(&env, window != nullptr ? &box : nullptr, kTol, nullptr, 0, &identitytrans, 1, &state);
+    // Sections of the tooling classes (3 to 999: stripping boards, rubber,
+    // blanking and the like) hold no rules of the die.
+    zseldata filter;
+    parsetypeset(&filter, "0..2,1000..", nullptr);
+    startnearsearch(&env, window != nullptr ? &box : nullptr, kTol, &filter, 0, &identitytrans, 1, &state);
     zitem* item = nullptr;
     while (state != nullptr) {
       nextnearitem(&state, &item);
@@ -92,6 +97,7 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
       if (from != nullptr) from->push_back(static_cast<int>(walked.size()));
     }
     if (state != nullptr) endsearch(&state);
+    idelseldata_impl(&filter);
   }
   clearmsg();
   return out;

@@ -365,7 +365,7 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
   const bool covermode = layout != nullptr && layout->covermode != 0 && layout->coverflag == 0;
   zsize_tag work{1e11f, -1e11f, 1e11f, -1e11f};
   rubberworkrect(layout, &work);
-  const zitem* markers = layout != nullptr ? layout->extraedges : nullptr;
+  const zitem* markers = layout != nullptr ? layout->striprules : nullptr;
   const float minpiece = params != nullptr ? params->minPieceLength : 0;
   zitemgroup* strips = nullptr;
   std::vector<laidring> laid;
@@ -478,7 +478,7 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
     if (closed && !flaga) slotted = pickSlotSelectionByType(in->sels, t);
     // g. The outer outline.
     float m = 0;
-    zitem* o = offsetrubberedges(params, in->sels, in->table, markers, nullptr, c, 1, t, &m);
+    zitem* o = offsetrubberedges(params, in->sels, in->table, markers, nullptr, c, 1, t, &m, in->selcount);
     clearmsg();
     if (o == nullptr) {
       laserpath::freechain(&t);
@@ -511,14 +511,15 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
       if (in->cover != nullptr && closed && a < 0) {
         coverclipped = clipToCover(in->cover, layout, &o);
       } else {
-        s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &m);
+        s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &m,
+                              in->selcount);
         clearmsg();
       }
     }
     // i.
     if (s == nullptr && !flaga && in->cover == nullptr &&
         pickSlotSelectionByWidth(params, in->sels, in->selcount, in->table, c, in->slots, in->slotcount, &t, &o)) {
-      s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &m);
+      s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &m, in->selcount);
       clearmsg();
     }
     std::vector<std::pair<zitem*, zitem*>> parts;

@@ -710,7 +710,8 @@ float crossingwidth(const zRubberParams* params, const zitem* list, const zitem*
 }
 
 zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* sels, const float* table,
-                        const zitem* markers, const zitem* strips, int t, int kind, const zitem* chain, float* largest) {
+                        const zitem* markers, const zitem* strips, int t, int kind, const zitem* chain, float* largest,
+                        int selcount) {
   if (largest != nullptr) *largest = 0.1f;
   if (chain == nullptr) return nullptr;
   if (kind != 3 && (params == nullptr || sels == nullptr)) return nullptr;
@@ -768,7 +769,8 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
       const int sel = codeof(it);
       if (t == 19) entry = 2;
       else if (sel != 103) entry = sel;
-      const zRubberTypeSelect& s = sels[entry < 0 ? 0 : entry];
+      if (entry < 0 || (selcount > 0 && entry >= selcount)) entry = 0;
+      const zRubberTypeSelect& s = sels[entry];
       if (sel != 103) widest = std::max(widest, s.stripWidth);
       if (kind == 2) {
         f = s.stripWidth;
@@ -867,19 +869,20 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
 
 zitem* offsetrubberedges(const zRubberParams* params, const zRubberTypeSelect* sels, const float* table,
                          const zitem* markers, const zitem* strips, int t, int kind, const zitem* chain,
-                         float* largest) {
+                         float* largest, int selcount) {
   if (largest != nullptr) *largest = 0.1f;
   if (chain == nullptr) return nullptr;
   // A chain with breaks: each connected run on its own.
   zitemgroup* runs = countbreaks(chain) > (same(laserpath::chainend(chain), startof(chain)) ? 0 : 1)
                          ? chainsfromitems(chain)
                          : nullptr;
-  if (runs == nullptr) return offsetrubberedge(params, sels, table, markers, strips, t, kind, chain, largest);
+  if (runs == nullptr)
+    return offsetrubberedge(params, sels, table, markers, strips, t, kind, chain, largest, selcount);
   zitem* result = nullptr;
   float widest = 0.1f;
   for (zitemgroup* g = runs; g != nullptr; g = g->next) {
     float w = 0;
-    zitem* part = offsetrubberedge(params, sels, table, markers, strips, t, kind, g->items, &w);
+    zitem* part = offsetrubberedge(params, sels, table, markers, strips, t, kind, g->items, &w, selcount);
     if (w > widest) widest = w;
     if (part != nullptr) iappitemlist_impl(part, &result);
   }

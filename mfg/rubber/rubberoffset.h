@@ -13,12 +13,14 @@ struct zRubberTypeSelect;
 // entry at each item's pointage). The edge type is the chain's edge class.
 // Items carry their selection index in the rule type field and their
 // thickness index in the pointage field (255: a separator edge).
+// With the number of selection entries given, an entry the items or the
+// edge type name beyond them (the split lines ask for entry 2) is entry 0.
 zitem* offsetrubberedges(const zRubberParams* params, const zRubberTypeSelect* sels, const float* table,
                          const zitem* markers, const zitem* strips, int edgetype, int kind, const zitem* chain,
-                         float* largest);
+                         float* largest, int selcount = -1);
 zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* sels, const float* table,
                         const zitem* markers, const zitem* strips, int edgetype, int kind, const zitem* chain,
-                        float* largest);
+                        float* largest, int selcount = -1);
 // The union of capsules of half width w round the items.
 zitem* capsuleoutline(const zitem* chain, float w);
 // Joints where an item's end misses the next start, the closing one included.

@@ -623,7 +623,7 @@ void addCreaseMaskPieces(zdoc_tag* doc, const zRubberTypeSelect* sels, int count
     zRubberParams none{};
     float largest = 0;
     zitem* outline = offsetrubberedges(&none, sels, table, nullptr, nullptr, crease ? 0 : g->edgeClass, 1, chain,
-                                       &largest);
+                                       &largest, count);
     clearmsg();
     laserpath::freechain(&chain);
     if (outline == nullptr) continue;

@@ -637,7 +637,7 @@ zitemgroup* makeRegionRubber(zdoc_tag* doc, const zRubberType* types, int typeco
   zitem* die = getdieedges(doc, params, table, tablecount, &extras);
   clearmsg();
   if (*tablecount > kMaxRubberThicknesses) *tablecount = kMaxRubberThicknesses;
-  zitem* extra = copyall(layout->extraedges);
+  zitem* extra = copyall(layout->striprules);
   for (zitem* it = extra; it != nullptr; it = it->next) {
     static_cast<zitemhdr*>(it)->typecode = 19;
     if (it->type == ITEM_LINE) asline(it)->pointage = 0;

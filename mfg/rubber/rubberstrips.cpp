@@ -601,7 +601,7 @@ void joinPieceEnd(float sepwidth, float connlength, zitem** piece, zitem* part) 
 void cutStripsAtMarkedLines(const zRubberTypeSelect* sels, int selcount, const zrubbercontext* layout,
                             zitemgroup** strips) {
   if (layout == nullptr || strips == nullptr) return;
-  for (const zitem* mk = layout->extraedges; mk != nullptr; mk = mk->next) {
+  for (const zitem* mk = layout->striprules; mk != nullptr; mk = mk->next) {
     if (laserpath::markof(mk) == 0) continue;
     const zcoord_tag m = startof(mk);
     const zcoord_tag t = directionat(mk, false);
@@ -1033,7 +1033,7 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
         zitem* copy = laserpath::copychain(traced);
         setcodes(copy, dominant);
         float largest = 0;
-        zitem* again = offsetrubberedges(params, sels, table, nullptr, nullptr, edgeclass, 1, copy, &largest);
+        zitem* again = offsetrubberedges(params, sels, table, nullptr, nullptr, edgeclass, 1, copy, &largest, selcount);
         clearmsg();
         laserpath::freechain(&copy);
         if (again != nullptr) {

@@ -805,7 +805,7 @@ void limitToBoard(const zRubberParams* params, const zRubberTypeSelect* sels, in
       static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(ref->selIndex);
     laserpath::append(&chain, reversedcopy(chain));
     float m = 0;
-    zitem* o = offsetrubberedges(params, sels, table, nullptr, nullptr, g->edgeClass, 1, chain, &m);
+    zitem* o = offsetrubberedges(params, sels, table, nullptr, nullptr, g->edgeClass, 1, chain, &m, count);
     clearmsg();
     laserpath::freechain(&chain);
     if (o == nullptr) continue;

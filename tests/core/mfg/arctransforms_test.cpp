@@ -1,6 +1,7 @@
 // Arcs under unequal scales become chains of circular arcs; the bridges of
 // the arc move to evenly spaced pieces.
 #include "core/mfg/arctransforms.h"
+#include "core/mfg/outputrecords.h"
 
 #include <gtest/gtest.h>
 
@@ -220,11 +221,11 @@ TEST_F(ArcTransforms, ScaledOutputLinesPointToolsAndOtherItems) {
 
   // An arc cut by a point tool (kind 3 at rule type 150) comes out as a
   // point mark below its centre; without the table it is an arc again.
-  int16_t kinds[30] = {};
-  kinds[10] = 3;
+  zoutputtooling tooling{};
+  tooling.tools[10].kind = 3;
   zitem* arc = halfcircle();
   asline(arc)->typecode = 150;
-  out.pointtoolkinds = kinds;
+  out.tooling = &tooling;
   outputscaledarc(&out, arc);
   const zlineitem* mark = asline(out.last);
   EXPECT_EQ(mark->typecode, 150);
@@ -232,7 +233,7 @@ TEST_F(ArcTransforms, ScaledOutputLinesPointToolsAndOtherItems) {
   EXPECT_FLOAT_EQ(mark->geom.startx, 10.0f);
   EXPECT_FLOAT_EQ(mark->geom.starty, -10.0f);
   EXPECT_FLOAT_EQ(mark->geom.endy, -10.0f);
-  out.pointtoolkinds = nullptr;
+  out.tooling = nullptr;
   out.sx = 1.0f;
   outputscaledarc(&out, arc);
   EXPECT_GT(asline(out.last)->geom.radius, 9.99f);

@@ -104,6 +104,29 @@ TEST_F(Repeat, ACopyRunningIntoAnotherOneUpIsNotPlaced) {
   EXPECT_TRUE(got.empty());
 }
 
+// An element drawn as a curve is held to the same surroundings: its copy
+// that would cross the next one-up is not placed, the one clear of it is.
+TEST_F(Repeat, ACurvedElementIsTestedLikeItsLines) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  oneup("BOX", 30, 0);  // against the second: a copy there crosses x = 30
+  auto curve = [] {
+    zitem* b = nullptr;
+    allocitem(&b, ITEM_BEZIER);
+    asbezier(b)->typecode = 1;
+    const zcoord_tag p[4] = {{8, 5}, {9, 6}, {11, 6}, {12, 5}};
+    for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = p[k];
+    return b;
+  };
+  zitem* got = repeatelementonlayout(&doc, nullptr, 3, false, curve());
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->next, nullptr);
+  ASSERT_EQ(got->type, ITEM_BEZIER);
+  EXPECT_FLOAT_EQ(asbezier(got)->p[0].x, 38);
+  idelitemlist_impl(&got);
+  EXPECT_TRUE(msgok());
+}
+
 // A closed square element lying on the hole of the box at x0.
 zitem* holesquare(float x0) {
   const float c[5][2] = {{3, 3}, {7, 3}, {7, 7}, {3, 7}, {3, 3}};

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/mfg/outputslot.h"
+#include "core/mfg/outputrecords.h"
 #include "core/geom/autodim.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -134,7 +136,7 @@ TEST_F(OutStagesTest, AStretchTakesThePlottedSectionToTheSizeAsked) {
   };
 
   // Twice as wide as high: the box keeps its corner and the arc becomes
-  // chords of the half ellipse, each within the step of it.
+  // circular pieces of the half ellipse, each within the step of it.
   std::vector<zitem*> out = feed(100, 50);
   ASSERT_GE(out.size(), 5u);
   EXPECT_EQ(out.front()->type, ITEM_SECTION);
@@ -147,21 +149,27 @@ TEST_F(OutStagesTest, AStretchTakesThePlottedSectionToTheSizeAsked) {
   EXPECT_NEAR(diagonal.endx, 102, 1e-3);
   EXPECT_NEAR(diagonal.endy, 54, 1e-3);
   EXPECT_EQ(out.back()->type, ITEM_SECEND);
-  int chords = 0;
+  int pieces = 0;
   for (size_t k = 2; k + 1 < out.size(); ++k) {
     ASSERT_EQ(out[k]->type, ITEM_LINE);
     const zgeomline& g = asline(out[k])->geom;
-    EXPECT_LT(g.radius, 0.0f);
+    EXPECT_GT(g.radius, 0.0f);
     EXPECT_EQ(ashdr(out[k])->itemnum, 200);
-    // Ends on the ellipse about (52, 29) with half axes 50 and 25, the
-    // middle no further inside than the step.
-    auto onellipse = [](float x, float y) { return std::hypot((x - 52) / 50, (y - 29) / 25); };
+    // Ends and middle on the ellipse about (52, 29) with half axes 50 and
+    // 25, within the step.
+    auto onellipse = [](double x, double y) { return std::hypot((x - 52) / 50, (y - 29) / 25); };
     EXPECT_NEAR(onellipse(g.startx, g.starty), 1.0, 1e-4);
     EXPECT_NEAR(onellipse(g.endx, g.endy), 1.0, 1e-4);
-    EXPECT_GT(onellipse((g.startx + g.endx) / 2, (g.starty + g.endy) / 2), 1.0 - 0.0254 / 25 - 1e-4);
-    ++chords;
+    const double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep / 2.0;
+    EXPECT_NEAR(onellipse(g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)), 1.0,
+                0.0254 / 25);
+    if (k > 2) {
+      EXPECT_NEAR(g.startx, asline(out[k - 1])->geom.endx, 1e-3);
+      EXPECT_NEAR(g.starty, asline(out[k - 1])->geom.endy, 1e-3);
+    }
+    ++pieces;
   }
-  EXPECT_GT(chords, 20);
+  EXPECT_GT(pieces, 5);
   EXPECT_NEAR(asline(out[2])->geom.startx, 102, 1e-3);
   EXPECT_NEAR(asline(out[out.size() - 2])->geom.endx, 2, 1e-3);
   for (zitem*& i : out) idelitemlist_impl(&i);
@@ -172,6 +180,41 @@ TEST_F(OutStagesTest, AStretchTakesThePlottedSectionToTheSizeAsked) {
   EXPECT_NEAR(asline(out[2])->geom.radius, 10, 1e-3);
   EXPECT_NEAR(asline(out[2])->geom.centrex, 12, 1e-3);
   for (zitem*& i : out) idelitemlist_impl(&i);
+}
+
+// While an output runs with a tool table, an arc whose rule type its point
+// tools cut comes through a stretch as the tool's point mark, even when the
+// stretch keeps circles round; with no output running it stays an arc.
+TEST_F(OutStagesTest, AStretchedArcOfAPointToolBecomesItsMark) {
+  auto feed = [&]() {
+    freestages(&doc, &holder.first);
+    zoutstage* st = insertstage(STAGE_STRETCH, &holder);
+    st->width = 20, st->height = 20, st->step = 0.0254f;
+    initstages(&holder.first);
+    zitem* marker = newsectionitem();
+    assection(marker)->extent = {2, 12, 4, 14};
+    stageappend(holder.first, marker);
+    zlineitem* arc = asline(line(200, 12, 9, 2, 9));
+    arc->typecode = 151;
+    arc->geom.centrex = 7, arc->geom.centrey = 9, arc->geom.radius = 5, arc->geom.sweep = 3.14159265f;
+    stageappend(holder.first, arc);
+    zitem* item = nullptr;
+    runstage(nullptr, nullptr, holder.first, &item);
+    runstage(nullptr, nullptr, holder.first, &item);
+    EXPECT_TRUE(msgok()) << code();
+    return item != nullptr ? asline(item)->geom : zgeomline{};
+  };
+  zoutputtooling tooling{};
+  tooling.tools[11].kind = 2;
+  setoutputtoolingslot(&tooling);
+  const zgeomline mark = feed();
+  setoutputtoolingslot(nullptr);
+  EXPECT_FLOAT_EQ(mark.radius, 0.0f);
+  EXPECT_NEAR(mark.startx, 22, 1e-3);  // the start, at twice the size from (2, 4)
+  EXPECT_NEAR(mark.starty, 14 - 10, 1e-3);  // below the centre by the radius
+  EXPECT_NEAR(mark.endx, mark.startx, 1e-6);
+  EXPECT_NEAR(feed().radius, 10, 1e-3);
+  freestages(&doc, &holder.first);
 }
 
 TEST_F(OutStagesTest, StretchAndGeometryStagesStayInFront) {

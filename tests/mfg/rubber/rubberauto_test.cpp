@@ -292,6 +292,31 @@ TEST_F(RubberAuto, TheBandAboveTheLayout) {
   clearmsg();
 }
 
+// With the extra edge lines asked for, the layout record holds the pruned
+// stripping-rule proposals, the same the record's own pruning gives;
+// without them it holds none.
+TEST_F(RubberAuto, ExtraEdgeLinesAreThePrunedProposals) {
+  layout();
+  oneup("BOX", 70, 20);
+  zrubbercontext record;
+  readlayout(&doc, nullptr, &record);
+  EXPECT_EQ(record.striprules, nullptr);
+  freelayout(&record);
+  readlayout(&doc, nullptr, &record, 1);
+  zrubbercontext pruned;
+  initrubbercontext(&doc, nullptr, 1, &pruned);
+  ASSERT_NE(record.striprules, nullptr);
+  auto count = [](const zitem* l) {
+    int n = 0;
+    for (; l != nullptr; l = l->next) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(record.striprules), count(pruned.striprules));
+  freerubbercontext(&pruned);
+  freelayout(&record);
+  clearmsg();
+}
+
 // The rubber of a hole goes onto the congruent one-up's hole only where the
 // die there is the same.
 TEST_F(RubberAuto, CongruentAreasOnlyWhereTheDieIsTheSame) {

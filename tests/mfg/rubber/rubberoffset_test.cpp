@@ -104,6 +104,21 @@ TEST_F(RubberOffset, InsideOutGivesNothingAndASlitGetsCapsules) {
   EXPECT_EQ(offsetrubberedges(&params, &sel, table, nullptr, nullptr, 0, 1, nullptr, nullptr), nullptr);
 }
 
+// The split lines (edge type 19) take the third selection entry; with
+// fewer entries given they take the first, never one beyond the array.
+TEST_F(RubberOffset, SplitLinesWithOneEntryTakeTheFirst) {
+  sel.stripWidth = 3;
+  zitem* chain = square(20);
+  float w = 0;
+  zitem* out = offsetrubberedges(&params, &sel, table, nullptr, nullptr, 19, 2, chain, &w, 1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_FLOAT_EQ(w, 3.0f);
+  EXPECT_NEAR(extentof(out).xmin, 3.0f, 1e-3f);
+  EXPECT_NEAR(extentof(out).xmax, 17.0f, 1e-3f);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&chain);
+}
+
 TEST_F(RubberOffset, FixedDistancesAndSeparators) {
   // Kind 3 takes the table entry itself, no parameters needed.
   zitem* chain = square(20);

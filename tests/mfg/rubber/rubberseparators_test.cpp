@@ -115,6 +115,36 @@ TEST_F(RubberSeparators, StraightEdgeGetsEvenlySpacedSeparatorsWithStyleWidthAnd
   EXPECT_EQ(total(g), 6);  // the plain sides get none
 }
 
+// A thick rule of the die running 2 along a rubber edge cuts the
+// separators' depth back to its steel; a rule of another class, one that
+// does not run parallel, or one in a tooling section leaves the depth alone.
+TEST_F(RubberSeparators, DepthStopsAtAParallelThickRuleOfTheDie) {
+  struct row {
+    int16_t rule;
+    int16_t sectionclass;
+    float y1;  // the rule's far end height: -2 parallel, else leaning
+    float depth;
+  };
+  const float thick = 2 * 0.3556f;
+  for (const row& r : {row{5, 0, -2, 2 - thick / 2}, row{255, 0, -2, 2 - 0.5334f / 2}, row{1, 0, -2, 3},
+                       row{5, 950, -2, 3}, row{5, 0, -7, 3}}) {
+    zitemtree* die = addsection(doc.rootsection, "DIE", 4000);
+    zitemtree* into = r.sectionclass != 0 ? addsection(die, "T", 4100, r.sectionclass) : die;
+    zitem* rule = line(4110, -10, -2, 110, r.y1, r.rule);
+    asline(rule)->pointage = r.rule == 255 ? 255 : 2;
+    additemnode(&doc, rule, into, nullptr);
+    zitemgroup* g = piece(strip(100, 20));
+    place();
+    zbridgedata rec{};
+    igetbridgedata_impl(g->items, &rec);
+    EXPECT_NEAR(rec.nickwidth, r.depth, 1e-4) << r.rule << " " << r.sectionclass << " " << r.y1;
+    freeitemgroups(groups);
+    groups = nullptr;
+    unlinktreenode(die);
+    ideletetree_impl(&die);
+  }
+}
+
 TEST_F(RubberSeparators, ClockwiseOutlineIsTurnedAndPlainRulesBecomeRubberEdges) {
   zitem* list = strip(100, 20, 1, 1);
   reverseitemlist(&list);

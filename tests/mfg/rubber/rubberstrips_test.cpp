@@ -283,7 +283,7 @@ TEST_F(RubberMarkedLines, StripsAreCutBackAtAMarkedLine) {
   zrubbercontext layout{};
   zitem* mark = line(0, 0, 2, 0, 30, 14);  // up the strip's middle, from near its start
   static_cast<zlineitem*>(mark)->bridgeset = 1;
-  layout.extraedges = mark;
+  layout.striprules = mark;
   zitemgroup* strips = g;
   cutStripsAtMarkedLines(sels, 1, &layout, &strips);
   // 40 cut out from 2 on: a stub below and the rest above.
