@@ -1327,9 +1327,9 @@ void restoreknives(zitemtree* node) {
 void iundodoubleknife_impl(zdoc_tag* doc) {
   if (doc == nullptr) return;
   zenviron l1{};
-  // A layout without its one-up layer is not undone, and the lookup's code
-  // says why.
-  findsectionbyname(":L1", 3, &doc->workenv, &l1);
+  // The one-up layer is named from the working section; a layout without it
+  // is not undone, and the lookup's code says why.
+  findsectionbyname("L1", 2, &doc->workenv, &l1);
   if (!msgok()) return;
   if (l1.node == nullptr) {
     setmsg("USNNOT");
@@ -1343,7 +1343,8 @@ void iundodoubleknife_impl(zdoc_tag* doc) {
   });
   for (int number : knives) {
     zenviron again{};
-    if (igetsecenv_impl(doc, ":L1", &again) == 0 || again.node == nullptr) break;
+    findsectionbyname("L1", 2, &doc->workenv, &again);
+    if (!msgok() || again.node == nullptr) break;
     deleteitembynum(again.node, number);
   }
   for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) restoreknives(d->rootsection);
