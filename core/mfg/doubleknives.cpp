@@ -602,6 +602,12 @@ void bridgeknife(zrun* r, size_t index) {
         if (i - 1 < bcount.size()) {
           bcount.erase(bcount.begin() + static_cast<long>(i - 1));
           bwidth.erase(bwidth.begin() + static_cast<long>(i - 1));
+          // The nicks of the last segment join the one that now runs to the end.
+          if (i >= 2) {
+            std::vector<float>& into = nickpos[i - 2];
+            into.insert(into.end(), nickpos[i - 1].begin(), nickpos[i - 1].end());
+            std::sort(into.begin(), into.end());
+          }
           nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
           nwidth.erase(nwidth.begin() + static_cast<long>(i - 1));
           nside.erase(nside.begin() + static_cast<long>(i - 1));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -221,6 +222,41 @@ TEST_F(Knives, MergedBridgesAndNicksOnTheKeptKnife) {
     ASSERT_EQ(r->nickcount, 1);
     EXPECT_NEAR(r->nickcentres[0], 5, 1e-3);
   }
+}
+
+TEST_F(Knives, NicksOfAMergedLastSegmentStayOnTheKnife) {
+  // The box reaches 1.5 below the U: the knife's last cut points lie 1.5
+  // apart, closer than the bridge width 3, so the last stretch merges into
+  // the one before it, and the nick on it stays on the kept piece.
+  const int an = oneup("BOX", 0, -1.5f)->firstnum;
+  const int un = oneup("U", 10, 0)->firstnum;
+  setgaps(at(geom(un), 170), 2, 3);
+  setgaps(at(geom(an), 110), 0, 0, {0.7f});
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  zitem* piece = nullptr;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    foreachsectionentry(n, [&](zitemtree* e) {
+      if (e->kind == TREE_INCLUDE || (e->header != nullptr && e->header->placement != nullptr)) return;
+      if (e->kind != TREE_LEAF) {
+        walk(e);
+        return;
+      }
+      if (e->item == nullptr || e->item->type != ITEM_LINE) return;
+      const zgeomline& g = asline(e->item)->geom;
+      if (std::fabs(g.startx - 10) < 1e-3f && std::fabs(g.endx - 10) < 1e-3f && std::fmin(g.starty, g.endy) < -1.4f)
+        piece = e->item;
+    });
+  };
+  walk(sec(":L1"));
+  ASSERT_NE(piece, nullptr);
+  const zgeomline& g = asline(piece)->geom;
+  EXPECT_NEAR(std::fmax(g.starty, g.endy), 8.5f, 1e-3f);
+  auto r = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(piece, r.get());
+  ASSERT_EQ(r->nickcount, 1);
+  // The nick lies 0.7 above the box's foot, whichever way the piece runs.
+  const float fromfoot = g.starty < g.endy ? r->nickcentres[0] : g.length - r->nickcentres[0];
+  EXPECT_NEAR(fromfoot, 0.7f, 1e-3f);
 }
 
 TEST_F(Knives, InquirySavesTheDoubledLengthAndChangesNothing) {
