@@ -1078,8 +1078,9 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
             std::fabs(p.box.ymax - o.box.ymax) <= N && std::fabs(p.t.m11 - o.t.m11) <= kTermTol &&
             std::fabs(p.t.m12 - o.t.m12) <= kTermTol && std::fabs(p.t.m21 - o.t.m21) <= kTermTol &&
             std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
-          // The second include is pointed out on the view.
-          if (getguirunning() == 0 && r.doc != nullptr && r.doc->displayed != 0) {
+          // The second include is pointed out on the view wherever the
+          // document is shown.
+          if (r.doc != nullptr && r.doc->displayed != 0) {
             std::vector<zitemtree*> leaves;
             collectleaves(p.design->rootsection, &leaves);
             std::vector<zgeomline> lines;
