@@ -123,7 +123,8 @@ void collectleaves(zitemtree* node, std::vector<zitemtree*>* out) {
   if (node->kind == TREE_INCLUDE || isoneup(node)) return;
   if (node->header != nullptr) {
     const int c = node->header->classcode;
-    if (c >= 3 && c <= 999) return;
+    // Tool groups and painted graphics carry no knives.
+    if ((c >= 3 && c <= 999) || (c >= 1000 && c <= 1999 && node->header->stroke > 0)) return;
   }
   collectleaves(node->left, out);
   collectleaves(node->right, out);

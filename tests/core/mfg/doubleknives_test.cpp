@@ -259,6 +259,22 @@ TEST_F(Knives, NicksOfAMergedLastSegmentStayOnTheKnife) {
   EXPECT_NEAR(fromfoot, 0.7f, 1e-3f);
 }
 
+TEST_F(Knives, PaintedGraphicsCarryNoKnives) {
+  // The shared edge lies in a graphics section: filled or stroked, its
+  // lines are no cutting rules.
+  for (const int16_t stroke : {0, 1}) {
+    TearDown();
+    SetUp();
+    const int an = oneup("BOX", 0, 0)->firstnum;
+    oneup("BOX", 10, 0);
+    zitemtree* g = geom(an);
+    g->header->classcode = 1000;
+    g->header->stroke = stroke;
+    EXPECT_EQ(exec("KNIfe VARiable X"), "      ") << stroke;
+    EXPECT_FLOAT_EQ(var("X"), stroke > 0 ? 0.0f : 1.0f) << stroke;
+  }
+}
+
 TEST_F(Knives, InquirySavesTheDoubledLengthAndChangesNothing) {
   const int an = oneup("BOX", 0, 0)->firstnum;
   oneup("BOX", 10, 0);
