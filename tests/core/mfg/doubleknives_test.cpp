@@ -352,6 +352,23 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_EQ(exec("OKNIFE SN VARiable V GAP 0.1"), "      ");
   EXPECT_GT(var("V"), 0);
   EXPECT_EQ(exec("OKNIFE LAYERs NOSUCH VARiable V GAP 0.1"), "      ");
+  // With SN a section is named from the document's working section, not
+  // from the view's.
+  zitemtree* inner = newnamedtreenode("INNER");
+  inner->firstnum = inner->lastnum = 100;
+  ijointree_impl(inner, findsection(&doc, doc.rootsection, "LONE"));
+  zitemtree* held = findsection(&doc, doc.rootsection, "LONE:INNER");
+  ASSERT_NE(held, nullptr);
+  additemnode(&doc, line(100, 0, 50, 10, 50), held, nullptr);
+  additemnode(&doc, line(200, 5, 50.05f, 15, 50.05f), held, nullptr);
+  const zenviron keepview = view.workenv, keepdoc = doc.workenv;
+  initenviron(&doc, findsection(&doc, doc.rootsection, "LONE"), &doc.workenv);
+  EXPECT_EQ(exec("OKNIFE SECtion INNER VARiable V GAP 0.1"), "USNNOT") << "the view works at the top";
+  clearmsg();
+  EXPECT_EQ(exec("OKNIFE SN SECtion INNER VARiable V GAP 0.1"), "      ");
+  EXPECT_GT(var("V"), 0);
+  view.workenv = keepview;
+  doc.workenv = keepdoc;
 }
 
 TEST_F(Knives, OverlapStyleIsLookedUpOnAShownDocument) {
