@@ -755,12 +755,16 @@ void bridgecmd() {
     if (msgok()) setrealvar(doc, &gwork->parsedcmd.varnames[0], 1, static_cast<float>(shown));
   }
   gwork->cmdresult = static_cast<float>(shown);
+}
+
+}  // namespace
+
+void cmdbridge() {
+  bridgecmd();
+  // The window front end tells a bridge too near a path end by the result,
+  // however early the command gave up.
   if (getguirunning() != 0 && msgis("UILCON")) {
     clearmsg();
     gwork->cmdresult = 0;
   }
 }
-
-}  // namespace
-
-void cmdbridge() { bridgecmd(); }

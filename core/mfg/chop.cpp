@@ -36,7 +36,11 @@ constexpr int16_t kChopRule = 96;
 float gridvar(zdoc_tag* doc, const char* name, float fallback, float factor) {
   if (!varexists(doc, name)) return fallback;
   float v = 0;
-  if (getrealvarbyname(doc, name, &v) == 0) return fallback;
+  // One that is there but holds no number counts as 0.
+  if (getrealvarbyname(doc, name, &v) == 0) {
+    clearmsg();
+    return 0.0f;
+  }
   return v * factor;
 }
 

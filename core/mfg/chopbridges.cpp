@@ -42,7 +42,8 @@ class varreader {
   float get(const char* name, float fallback) {
     if (!has(name)) return fallback;
     float v = 0;
-    return getrealvarbyname(doc_, name, &v) != 0 ? v : fallback;
+    // One that is there but holds no number counts as 0.
+    return getrealvarbyname(doc_, name, &v) != 0 ? v : 0.0f;
   }
 
  private:

@@ -123,7 +123,8 @@ void collectleaves(zitemtree* node, std::vector<zitemtree*>* out) {
   if (node->kind == TREE_INCLUDE || isoneup(node)) return;
   if (node->header != nullptr) {
     const int c = node->header->classcode;
-    if (c >= 3 && c <= 999) return;
+    // Tool groups and painted graphics carry no knives.
+    if ((c >= 3 && c <= 999) || (c >= 1000 && c <= 1999 && node->header->stroke > 0)) return;
   }
   collectleaves(node->left, out);
   collectleaves(node->right, out);
@@ -602,6 +603,12 @@ void bridgeknife(zrun* r, size_t index) {
         if (i - 1 < bcount.size()) {
           bcount.erase(bcount.begin() + static_cast<long>(i - 1));
           bwidth.erase(bwidth.begin() + static_cast<long>(i - 1));
+          // The nicks of the last segment join the one that now runs to the end.
+          if (i >= 2) {
+            std::vector<float>& into = nickpos[i - 2];
+            into.insert(into.end(), nickpos[i - 1].begin(), nickpos[i - 1].end());
+            std::sort(into.begin(), into.end());
+          }
           nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
           nwidth.erase(nwidth.begin() + static_cast<long>(i - 1));
           nside.erase(nside.begin() + static_cast<long>(i - 1));
@@ -1086,8 +1093,9 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
             std::fabs(p.box.ymax - o.box.ymax) <= N && std::fabs(p.t.m11 - o.t.m11) <= kTermTol &&
             std::fabs(p.t.m12 - o.t.m12) <= kTermTol && std::fabs(p.t.m21 - o.t.m21) <= kTermTol &&
             std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
-          // The second include is pointed out on the view.
-          if (getguirunning() == 0 && r.doc != nullptr && r.doc->displayed != 0) {
+          // The second include is pointed out on the view wherever the
+          // document is shown.
+          if (r.doc != nullptr && r.doc->displayed != 0) {
             std::vector<zitemtree*> leaves;
             collectleaves(p.design->rootsection, &leaves);
             std::vector<zgeomline> lines;
@@ -1341,9 +1349,9 @@ void restoreknives(zitemtree* node) {
 void iundodoubleknife_impl(zdoc_tag* doc) {
   if (doc == nullptr) return;
   zenviron l1{};
-  // A layout without its one-up layer is not undone, and the lookup's code
-  // says why.
-  findsectionbyname(":L1", 3, &doc->workenv, &l1);
+  // The one-up layer is named from the working section; a layout without it
+  // is not undone, and the lookup's code says why.
+  findsectionbyname("L1", 2, &doc->workenv, &l1);
   if (!msgok()) return;
   if (l1.node == nullptr) {
     setmsg("USNNOT");
@@ -1357,7 +1365,8 @@ void iundodoubleknife_impl(zdoc_tag* doc) {
   });
   for (int number : knives) {
     zenviron again{};
-    if (igetsecenv_impl(doc, ":L1", &again) == 0 || again.node == nullptr) break;
+    findsectionbyname("L1", 2, &doc->workenv, &again);
+    if (!msgok() || again.node == nullptr) break;
     deleteitembynum(again.node, number);
   }
   for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) restoreknives(d->rootsection);

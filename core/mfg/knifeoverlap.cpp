@@ -138,6 +138,17 @@ void cmdoknife() {
     // "SECtion" with "SN" keeps the section named; "LAYERs" never does.
     if (layers || (haskey(KEY_SN) && !haskey(KEY_SECTION))) {
       initenviron(doc, doc->workenv.node, &section);
+    } else if (haskey(KEY_SN) && !haskey(KEY_FILE)) {
+      // SN makes the working section the base the section is named from.
+      const zkeyslot& slot = keyslot(KEY_SECTION);
+      int length = 0;
+      const char* text = slot.textcount > 0 ? cmdtextslot(slot.firsttext, &length) : nullptr;
+      if (text == nullptr || length <= 0) {
+        icopyenviron_impl(&doc->workenv, &section);
+      } else {
+        resolvesectionname(text, length, &doc->workenv, &section);
+      }
+      if (msgok() && change && section.depth > 0) setmsg("UISWRT");
     } else {
       getcmdsection(&section, change ? 1 : 0);
     }

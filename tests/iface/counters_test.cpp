@@ -144,6 +144,13 @@ TEST_F(IfaceCounters, DoubleKnifeUndo) {
   set->typecode = 99;
   additemnode(&design, set, design.rootsection, nullptr);
   doc.docchainnext = &design;
+  // The one-up layer is named from the working section.
+  initenviron(&doc, sec(":L1:K1"), &doc.workenv);
+  clearmsg();
+  iundodoubleknife(&doc);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "USNNOT");
+  EXPECT_EQ(set->typecode, 99);
+  initenviron(&doc, doc.rootsection, &doc.workenv);
   clearmsg();
   iundodoubleknife(&doc);
   EXPECT_TRUE(msgok());

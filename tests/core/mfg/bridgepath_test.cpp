@@ -76,7 +76,15 @@ TEST_F(BridgePath, WidthRebuildsThePathAroundItsBridges) {
 TEST_F(BridgePath, AddedBridgesAtTheEndsAndNeighbours) {
   piece(500, 0, 30);
   piece(501, 30, 60);
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
   EXPECT_EQ(exec("BRIdge 5 POSition 0.5,0 WIDth 1"), "UILCON");
+  // The window front end reads the refusal from the result alone.
+  isetguirunning_impl(1);
+  gwork->cmdresult = 7;
+  EXPECT_EQ(exec("BRIdge 5 POSition 0.5,0 WIDth 1"), "      ");
+  EXPECT_EQ(gwork->cmdresult, 0.0f);
+  isetguirunning_impl(gui);
   EXPECT_TRUE(near(centres(), {15, 45}));
   EXPECT_EQ(exec("BRIdge 5 POSition 0.5,0 WIDth 1 EXTend"), "      ");
   EXPECT_TRUE(near(centres(), {0.5f, 15, 45}));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -223,6 +224,57 @@ TEST_F(Knives, MergedBridgesAndNicksOnTheKeptKnife) {
   }
 }
 
+TEST_F(Knives, NicksOfAMergedLastSegmentStayOnTheKnife) {
+  // The box reaches 1.5 below the U: the knife's last cut points lie 1.5
+  // apart, closer than the bridge width 3, so the last stretch merges into
+  // the one before it, and the nick on it stays on the kept piece.
+  const int an = oneup("BOX", 0, -1.5f)->firstnum;
+  const int un = oneup("U", 10, 0)->firstnum;
+  setgaps(at(geom(un), 170), 2, 3);
+  setgaps(at(geom(an), 110), 0, 0, {0.7f});
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  zitem* piece = nullptr;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* n) {
+    foreachsectionentry(n, [&](zitemtree* e) {
+      if (e->kind == TREE_INCLUDE || (e->header != nullptr && e->header->placement != nullptr)) return;
+      if (e->kind != TREE_LEAF) {
+        walk(e);
+        return;
+      }
+      if (e->item == nullptr || e->item->type != ITEM_LINE) return;
+      const zgeomline& g = asline(e->item)->geom;
+      if (std::fabs(g.startx - 10) < 1e-3f && std::fabs(g.endx - 10) < 1e-3f && std::fmin(g.starty, g.endy) < -1.4f)
+        piece = e->item;
+    });
+  };
+  walk(sec(":L1"));
+  ASSERT_NE(piece, nullptr);
+  const zgeomline& g = asline(piece)->geom;
+  EXPECT_NEAR(std::fmax(g.starty, g.endy), 8.5f, 1e-3f);
+  auto r = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(piece, r.get());
+  ASSERT_EQ(r->nickcount, 1);
+  // The nick lies 0.7 above the box's foot, whichever way the piece runs.
+  const float fromfoot = g.starty < g.endy ? r->nickcentres[0] : g.length - r->nickcentres[0];
+  EXPECT_NEAR(fromfoot, 0.7f, 1e-3f);
+}
+
+TEST_F(Knives, PaintedGraphicsCarryNoKnives) {
+  // The shared edge lies in a graphics section: filled or stroked, its
+  // lines are no cutting rules.
+  for (const int16_t stroke : {0, 1}) {
+    TearDown();
+    SetUp();
+    const int an = oneup("BOX", 0, 0)->firstnum;
+    oneup("BOX", 10, 0);
+    zitemtree* g = geom(an);
+    g->header->classcode = 1000;
+    g->header->stroke = stroke;
+    EXPECT_EQ(exec("KNIfe VARiable X"), "      ") << stroke;
+    EXPECT_FLOAT_EQ(var("X"), stroke > 0 ? 0.0f : 1.0f) << stroke;
+  }
+}
+
 TEST_F(Knives, InquirySavesTheDoubledLengthAndChangesNothing) {
   const int an = oneup("BOX", 0, 0)->firstnum;
   oneup("BOX", 10, 0);
@@ -300,6 +352,23 @@ TEST_F(Knives, OverlapCommandUsesTheKnifeGap) {
   EXPECT_EQ(exec("OKNIFE SN VARiable V GAP 0.1"), "      ");
   EXPECT_GT(var("V"), 0);
   EXPECT_EQ(exec("OKNIFE LAYERs NOSUCH VARiable V GAP 0.1"), "      ");
+  // With SN a section is named from the document's working section, not
+  // from the view's.
+  zitemtree* inner = newnamedtreenode("INNER");
+  inner->firstnum = inner->lastnum = 100;
+  ijointree_impl(inner, findsection(&doc, doc.rootsection, "LONE"));
+  zitemtree* held = findsection(&doc, doc.rootsection, "LONE:INNER");
+  ASSERT_NE(held, nullptr);
+  additemnode(&doc, line(100, 0, 50, 10, 50), held, nullptr);
+  additemnode(&doc, line(200, 5, 50.05f, 15, 50.05f), held, nullptr);
+  const zenviron keepview = view.workenv, keepdoc = doc.workenv;
+  initenviron(&doc, findsection(&doc, doc.rootsection, "LONE"), &doc.workenv);
+  EXPECT_EQ(exec("OKNIFE SECtion INNER VARiable V GAP 0.1"), "USNNOT") << "the view works at the top";
+  clearmsg();
+  EXPECT_EQ(exec("OKNIFE SN SECtion INNER VARiable V GAP 0.1"), "      ");
+  EXPECT_GT(var("V"), 0);
+  view.workenv = keepview;
+  doc.workenv = keepdoc;
 }
 
 TEST_F(Knives, OverlapStyleIsLookedUpOnAShownDocument) {
