@@ -11,6 +11,7 @@
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
 #include "korvid/cmdwindows.h"
+#include "core/geom/dragconstruct.h"
 #include "korvid/constructarcs.h"
 #include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
@@ -333,13 +334,155 @@ void paintarcthrough(zcoord_tag p) {
   draglabel(g.start, g.end, 0);
 }
 
-void paintline(zcoord_tag p, int held) {
-  if (held == kHoldRise) followendrise(p);
-  else if (held == kHoldRun) followendrun(p);
-  else followend(p);
+// A circle through the start, the held through point and the pointer: its
+// centre and radius follow; points on one line give none.
+void paintcircle3(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  float r = 0;
+  const zcoord_tag c = dragarc3pts(g.start, g.third, p, &r);
+  if (g.failure != 0 || !std::isfinite(r) || !finitepoint(c)) return;
+  g.free = c;
+  g.radius = std::fabs(r);
+  g.cenrun = c.x - g.start.x;
+  g.cenrise = c.y - g.start.y;
+  dragarcorline(g.start, g.start, c, g.radius, kTurn);
+}
+
+float fcos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
+float fsin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
+
+// The driven end of a line from the start along its direction (held, or
+// snapped from the pointer first) or of held length; the point the pointer
+// solved, from which a guide runs to the end.
+void paintlinevalue(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const int q = g.quantity;
+  uint8_t snapped = 0;
+  zcoord_tag solved = p;
+  float angle = g.startangle;
+  if (g.first == kHoldRadius) {
+    const float length = g.radius;
+    if (q == kDragStartAngle) {
+      angle = snapangle(s, p, g.first, &solved, &snapped);
+      g.startangle = angle;
+      g.end = iPtAngLen_impl(s, angle, length, p);
+    } else if (q == kDragRise) {
+      solved = snaprise(s, p);
+      g.rise = solved.y - s.y;
+      g.end = circlepointatvoffset(s, std::fabs(length), g.rise, p.x - s.x);
+    } else if (q == kDragRun) {
+      solved = snaprun(s, p);
+      g.run = solved.x - s.x;
+      g.end = circlepointathoffset(s, std::fabs(length), g.run, p.y - s.y);
+    } else {
+      solved = g.end;
+    }
+  } else {
+    if (g.first == kHoldAngleSnap) {
+      // The direction snaps first; its foot is where the end starts.
+      zcoord_tag foot = p;
+      angle = snapangle(s, p, kHoldAngleSnap, &foot, &snapped);
+      g.startangle = angle;
+      g.end = foot;
+    }
+    if (q == kDragNone) {
+      solved = iPtPtAng_impl(p, s, angle);
+      g.end = solved;
+    } else if (q == kDragLength) {
+      solved = iPtPtAng_impl(p, s, angle);
+      g.radius = snaplength(dragdist(s, solved));
+      g.end = iPtAngLen_impl(s, angle, g.radius, solved);
+    } else if (q == kDragRise) {
+      solved = snaprise(s, p);
+      g.rise = solved.y - s.y;
+      g.end = pointatvoffset(s, angle, g.rise);
+    } else if (q == kDragRun) {
+      solved = snaprun(s, p);
+      g.run = solved.x - s.x;
+      g.end = pointathoffset(s, angle, g.run);
+    } else {
+      solved = g.end;
+    }
+  }
+  if (!finitepoint(g.end)) return;
+  if (g.first == kHoldRadius && q == kDragStartAngle) {
+    dragline(s, g.end, 0);
+  } else {
+    dragline(g.end, solved, 4);
+    dragline(s, g.end, g.move != 0 ? 3 : 0);
+  }
+  overrunmarks(g.end, s);
+  float derived = g.startangle;
+  derivedvalues(s, g.end, q, &g.rise, &g.run, &g.radius, &derived);
+  g.startangle = derived;
+  // An end behind the start along a held direction turns it by half a turn.
+  if (g.first != kHoldRadius &&
+      (fcos(g.startangle) * g.run < -g.tolerance || fsin(g.startangle) * g.rise < -g.tolerance))
+    g.startangle = angleinturn(g.startangle + static_cast<float>(kTurn / 2));
+  if (g.first == kHoldRadius) draglabel(g.end, solved, snapped);
+  else draglabel(solved, p, 0);
+}
+
+// Square marks at the start and the end of a compound element.
+void paintends() {
+  const zcmddrag& g = gcmddrag;
+  for (const zcoord_tag& m : {g.start, g.end})
+    if (finitepoint(m)) dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
 }
 
 }  // namespace
+
+zdragroute dragroute() {
+  const zcmddrag& g = gcmddrag;
+  const int first = g.first, second = g.second, q = g.quantity;
+  // A line element: what its first held value leaves to the pointer.
+  auto line = [&]() {
+    switch (first) {
+      case kHoldNone: return zdragroute::line;
+      case kHoldRise: return zdragroute::linerise;
+      case kHoldRun: return zdragroute::linerun;
+      case kHoldStartAngle:
+      case kHoldAngleSnap:
+        return q == kDragStartAngle ? zdragroute::line : zdragroute::lineangle;
+      case kHoldRadius: return q == kDragLength ? zdragroute::line : zdragroute::linelength;
+      default: return zdragroute::none;
+    }
+  };
+  switch (grubber.kind) {
+    case 0:
+    case 1: return grubber.count > 0 ? zdragroute::segments : zdragroute::box;
+    case 2: return zdragroute::arcthrough;
+    case 3: return zdragroute::items;
+    case 4:
+    case 5: return zdragroute::pair;
+    case kFormCircle:
+      if (first == kHoldThrough) return zdragroute::arc3;
+      return first == kHoldNone ? zdragroute::circle : zdragroute::none;
+    case kFormValue: return line();
+    case kFormRect:
+      if (first == kHoldRun) return zdragroute::rectrun;
+      if (first == kHoldRise) return zdragroute::rectrise;
+      return zdragroute::rect;
+    case kFormArc:
+      if (first == kHoldRadius) return zdragroute::arcradius;
+      if (first == kHoldCentre) return zdragroute::arccentre;
+      if (first == kHoldEnd) return zdragroute::arcend;
+      if (first == kHoldCentreRun || first == kHoldCentreRise) return zdragroute::arccentreoffset;
+      if (first == kHoldStartAngle && q == kDragLength) return zdragroute::arcradiuscentre;
+      if (first == kHoldNone || first == kHoldStartAngle) return zdragroute::arcstart;
+      return zdragroute::none;
+    case kFormSC:
+    case kFormCS:
+      if (first != kHoldEnd) return line();
+      (void)second;
+      if (q == kDragEndAngle) return zdragroute::compoundangle;
+      if (q == kDragStartAngle) return zdragroute::compoundstart;
+      if (q == kDragLength) return zdragroute::compoundradius;
+      return zdragroute::none;
+    default: return zdragroute::none;
+  }
+}
 
 void dragpaint(int32_t x, int32_t y) {
   zcmddrag& g = gcmddrag;
@@ -347,39 +490,60 @@ void dragpaint(int32_t x, int32_t y) {
   g.failure = 0;
   g.fallback = 0;
   glastlabel = {kNoDragReference, kNoDragReference};
-  switch (grubber.kind) {
-    case 4:
-    case 5:
-      paintcurve(p);
+  const zdragroute route = dragroute();
+  switch (route) {
+    case zdragroute::segments:
+      xormode();
+      rubbersegments(x, y);
       break;
-    case kFormCircle:
-      followfree(p);
+    case zdragroute::box:
+      xormode();
+      rubberbox(x, y);
       break;
-    case kFormValue:
-      paintline(p, g.first);
+    case zdragroute::arcthrough:
+      xormode();
+      rubberarc(x, y);
       break;
-    case kFormRect:
-      if (g.first == kHoldRun) boxrunfixed(p);
-      else if (g.first == kHoldRise) boxrisefixed(p);
+    case zdragroute::items:
+      xormode();
+      rubberitems(x, y);
+      break;
+    case zdragroute::pair: paintcurve(p); break;
+    case zdragroute::circle: followfree(p); break;
+    case zdragroute::arc3: paintcircle3(p); break;
+    case zdragroute::line: followend(p); break;
+    case zdragroute::linerise: followendrise(p); break;
+    case zdragroute::linerun: followendrun(p); break;
+    case zdragroute::lineangle:
+    case zdragroute::linelength: paintlinevalue(p); break;
+    case zdragroute::rect:
+    case zdragroute::rectrise:
+    case zdragroute::rectrun: {
+      if (route == zdragroute::rectrun) boxrunfixed(p);
+      else if (route == zdragroute::rectrise) boxrisefixed(p);
       else boxfollow(p);
+      // The box's value beside the pointer; its diagonal as the element's
+      // direction and length.
+      draglabel(g.start, p, 0);
+      g.startangle = vecangle(g.start, g.end);
+      g.radius = dragdist(g.start, g.end);
       break;
-    case kFormArc:
-      if (g.first == kHoldRadius) arcfixedradius(p);
-      else if (g.first == kHoldCentre) arcstartangle(p);
-      else if (g.first == kHoldEnd) paintarcthrough(p);
-      else if (g.first == kHoldCentreRun || g.first == kHoldCentreRise) archeldcentreoffset(p);
-      else if (g.first == kHoldStartAngle && g.quantity == kDragLength) arcradiuscentre(p);
-      else if (g.first == kHoldNone || g.first == kHoldStartAngle) arcthroughend(p);
+    }
+    case zdragroute::arcradius: arcfixedradius(p); break;
+    case zdragroute::arccentre: arcstartangle(p); break;
+    case zdragroute::arcend: paintarcthrough(p); break;
+    case zdragroute::arccentreoffset: archeldcentreoffset(p); break;
+    case zdragroute::arcradiuscentre: arcradiuscentre(p); break;
+    case zdragroute::arcstart: arcthroughend(p); break;
+    case zdragroute::compoundradius:
+    case zdragroute::compoundstart:
+    case zdragroute::compoundangle:
+      if (route == zdragroute::compoundradius) compoundradius(p);
+      else if (route == zdragroute::compoundstart) compoundstart(p);
+      else compoundangle(p);
+      if (g.second == kHoldNone) paintends();
       break;
-    case kFormSC:
-    case kFormCS:
-      if (g.quantity == kDragEndAngle) compoundangle(p);
-      else if (g.quantity == kDragStartAngle) compoundstart(p);
-      else if (g.quantity == kDragLength) compoundradius(p);
-      else paintline(p, g.first);
-      break;
-    default:
-      break;
+    case zdragroute::none: break;
   }
 }
 
