@@ -13,6 +13,7 @@
 #include "korvid/cmdwindows.h"
 #include "core/geom/dragconstruct.h"
 #include "korvid/constructarcs.h"
+#include "korvid/dragsolvers.h"
 #include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
 #include "korvid/palette.h"
@@ -424,6 +425,85 @@ void paintlinevalue(zcoord_tag p) {
   else draglabel(solved, p, 0);
 }
 
+// A compound element (straight part and tangent arc, SC straight first, CS
+// curved first) with a direction or the radius held: the dragged direction
+// or radius comes from the pointer and the solver of the pair gives the
+// junction, the centre and the value left free. Without a solution the
+// element shows as the chord from start to end.
+void paintcompoundheld(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const bool cs = grubber.kind == kFormCS;
+  const zcoord_tag s = g.start, e = g.end;
+  const int held = g.second, q = g.quantity;
+  uint8_t snapped = 0, failed = 0;
+  zcoord_tag centre = g.free, junction = s, solved = p, foot = p;
+  float radius = g.radius, sign = 1.0f;
+  if (held == kHoldRadius) {
+    if (q == kDragStartAngle) {
+      g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+      if (cs) {
+        zcoord_tag out{g.endangle, 0.0f};
+        zcoord_tag cursor = p;
+        iCSCalcDragSangConRad_impl(&s, &e, &cursor, g.startangle, radius, &out, &centre, &junction, &failed, &sign);
+        g.endangle = out.x;
+      } else {
+        iSCCalcDragSangConRad_impl(&s, &e, &p, g.startangle, radius, &g.endangle, &centre, &junction, &failed, &sign);
+      }
+    } else {
+      g.endangle = snapangle(e, p, g.first, &solved, &snapped);
+      if (cs) iCSCalcDragEangConRad_impl(&s, &e, &p, g.endangle, radius, &g.startangle, &centre, &junction, &failed, &sign);
+      else iSCCalcDragEangConRad_impl(&s, &e, &p, g.endangle, radius, &g.startangle, &centre, &junction, &failed, &sign);
+    }
+    radius = sign * std::fabs(radius);
+  } else if (q == kDragLength) {
+    if (held == kHoldStartAngle) {
+      if (cs)
+        iCSCalcDragRadConSang_impl(&p, &s, &e, g.startangle, &g.endangle, &radius, &centre, &junction, &foot, &solved,
+                                   &failed);
+      else
+        iSCCalcDragRadConSang_impl(&p, &s, &e, g.startangle, &g.endangle, &radius, &centre, &junction, &solved, &failed);
+    } else {
+      if (cs)
+        iCSCalcDragRadConEang_impl(&p, &s, &e, g.endangle, &g.startangle, &radius, &centre, &junction, &solved, &failed);
+      else
+        iSCCalcDragRadConEang_impl(&p, &s, &e, g.endangle, &g.startangle, &radius, &centre, &junction, &foot, &solved,
+                                   &failed);
+    }
+  } else {
+    // Both directions: the held one and the one the pointer gives.
+    if (q == kDragStartAngle) g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+    else g.endangle = snapangle(e, p, g.first, &solved, &snapped);
+    if (cs) iCSCalcDragAngs_impl(&s, &e, g.startangle, g.endangle, &radius, &centre, &junction, &failed);
+    else iSCCalcDragAngs_impl(&s, &e, g.startangle, g.endangle, &radius, &centre, &junction, &failed);
+  }
+  g.failure = 0;
+  g.fallback = 0;
+  const bool straight = failed != 0 || !finitepoint(centre) || !finitepoint(junction) || !std::isfinite(radius) ||
+                        std::fabs(radius) < g.tolerance;
+  if (straight) {
+    // The chord stands for the element; its values mean nothing.
+    g.fallback = 1;
+    dragline(s, e, 0);
+    return;
+  }
+  g.free = centre;
+  g.third = junction;
+  g.radius = radius;
+  g.cenrun = centre.x - s.x;
+  g.cenrise = centre.y - s.y;
+  if (q == kDragLength) dragline(solved, centre, 4);
+  if (cs) {
+    dragarc(centre, s, junction, radius);
+    dragline(junction, e, 0);
+  } else {
+    dragline(s, junction, 0);
+    dragarc(centre, junction, e, radius);
+  }
+  if (q == kDragStartAngle) dragline(s, solved, 4);
+  else if (q == kDragEndAngle) dragline(e, solved, 4);
+  draglabel(s, p, snapped);
+}
+
 // Square marks at the start and the end of a compound element.
 void paintends() {
   const zcmddrag& g = gcmddrag;
@@ -475,7 +555,12 @@ zdragroute dragroute() {
     case kFormSC:
     case kFormCS:
       if (first != kHoldEnd) return line();
-      (void)second;
+      // A held direction or radius leaves one of the others to the pointer.
+      if ((second == kHoldStartAngle && (q == kDragLength || q == kDragEndAngle)) ||
+          (second == kHoldEndAngle && (q == kDragLength || q == kDragStartAngle)) ||
+          (second == kHoldRadius && (q == kDragStartAngle || q == kDragEndAngle)))
+        return zdragroute::compoundheld;
+      if (second != kHoldNone) return zdragroute::none;
       if (q == kDragEndAngle) return zdragroute::compoundangle;
       if (q == kDragStartAngle) return zdragroute::compoundstart;
       if (q == kDragLength) return zdragroute::compoundradius;
@@ -541,8 +626,9 @@ void dragpaint(int32_t x, int32_t y) {
       if (route == zdragroute::compoundradius) compoundradius(p);
       else if (route == zdragroute::compoundstart) compoundstart(p);
       else compoundangle(p);
-      if (g.second == kHoldNone) paintends();
+      paintends();
       break;
+    case zdragroute::compoundheld: paintcompoundheld(p); break;
     case zdragroute::none: break;
   }
 }

@@ -73,6 +73,7 @@ enum class zdragroute {
   compoundradius,
   compoundstart,
   compoundangle,
+  compoundheld,  // a compound element with a direction or its radius held
 };
 zdragroute dragroute();
 // A marker of a kind at a world point through the transform (kind 1 a

@@ -414,7 +414,11 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldNone, kHoldRunEndAngle, kDragRise, 0, zdragroute::arcstart},
       {kFormSC, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::compoundradius},
       {kFormCS, kHoldEnd, kHoldNone, kDragStartAngle, 0, zdragroute::compoundstart},
-      {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundangle},
+      {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundheld},
+      {kFormCS, kHoldEnd, kHoldStartAngle, kDragLength, 0, zdragroute::compoundheld},
+      {kFormSC, kHoldEnd, kHoldEndAngle, kDragStartAngle, 0, zdragroute::compoundheld},
+      {kFormSC, kHoldEnd, kHoldStartAngle, kDragStartAngle, 0, zdragroute::none},
+      {kFormSC, kHoldEnd, kHoldRadius, kDragLength, 0, zdragroute::none},
       {kFormSC, kHoldRun, kHoldNone, kDragRise, 0, zdragroute::linerun},
       {kFormCS, kHoldNone, kHoldNone, kDragRun, 0, zdragroute::line},
       {12, kHoldNone, kHoldNone, 0, 0, zdragroute::none},
@@ -521,4 +525,50 @@ TEST_F(DragElementTest, ARectangleTakesItsDiagonalAsItsDirectionAndLength) {
   EXPECT_NEAR(gcmddrag.startangle, std::atan2(-40.0f, 30.0f) + static_cast<float>(2 * M_PI), 1e-4f);
 }
 
+TEST_F(DragElementTest, ACompoundElementWithAHeldValueMeetsItsEndTangentially) {
+  // Straight first from the start along the held direction, then the arc
+  // into the end: the arc touches the straight part at the junction and
+  // passes through the end.
+  struct zcase {
+    int form, held, quantity;
+    float startangle, endangle, radius;
+    int32_t x, y;
+  };
+  const zcase cases[] = {
+      {kFormSC, kHoldStartAngle, kDragLength, 0.0f, 0.0f, 0.0f, 50, 50},
+      {kFormSC, kHoldStartAngle, kDragEndAngle, 0.0f, 0.0f, 0.0f, 60, 5},
+      {kFormSC, kHoldRadius, kDragStartAngle, 0.0f, 0.0f, 20.0f, 70, 60},
+      {kFormCS, kHoldEndAngle, kDragLength, 0.0f, 0.0f, 0.0f, 30, 30},
+  };
+  for (const zcase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "form " << c.form << " held " << c.held << " quantity " << c.quantity);
+    element(c.form, kHoldEnd, c.quantity);
+    gcmddrag.second = static_cast<int16_t>(c.held);
+    gcmddrag.start = {10, 60};
+    gcmddrag.end = {60, 20};
+    gcmddrag.startangle = c.startangle;
+    gcmddrag.endangle = c.endangle;
+    gcmddrag.radius = c.radius;
+    paintedtwice(c.x, c.y);
+    ASSERT_EQ(gcmddrag.fallback, 0) << "a solution";
+    const zcoord_tag f = gcmddrag.free, j = gcmddrag.third;
+    const float r = std::fabs(gcmddrag.radius);
+    EXPECT_GT(r, 1.0f);
+    const zcoord_tag arcend = c.form == kFormSC ? gcmddrag.end : gcmddrag.start;
+    const zcoord_tag lineend = c.form == kFormSC ? gcmddrag.start : gcmddrag.end;
+    EXPECT_NEAR(std::hypot(j.x - f.x, j.y - f.y), r, 0.05f) << "the junction on the arc";
+    EXPECT_NEAR(std::hypot(arcend.x - f.x, arcend.y - f.y), r, 0.05f) << "the arc's far end on it";
+    // Tangency: the straight part is square to the radius at the junction.
+    const float dot = (j.x - lineend.x) * (j.x - f.x) + (j.y - lineend.y) * (j.y - f.y);
+    EXPECT_NEAR(dot / (std::hypot(j.x - lineend.x, j.y - lineend.y) * r + 1e-6f), 0.0f, 1e-3f);
+    if (c.held == kHoldStartAngle) {
+      EXPECT_NEAR(j.y, 60.0f, 1e-3f) << "the straight part keeps its direction";
+    }
+    if (c.held == kHoldRadius) {
+      EXPECT_NEAR(r, 20.0f, 1e-4f) << "the radius stays held";
+    }
+  }
+}
+
 }  // namespace
+
