@@ -504,6 +504,54 @@ void paintcompoundheld(zcoord_tag p) {
   draglabel(s, p, snapped);
 }
 
+// An arc whose end offset (rise or run from the start) is dragged while the
+// other offset is held and the radius or the centre stays: of fixed radius
+// the end is the start plus both offsets and the centre the chord's; about a
+// held centre the end is the circle's point at the dragged offset on the
+// pointer's side. An offset the arc cannot reach shows nothing.
+void paintarcendoffset(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const bool rise = g.quantity == kDragRise;
+  const zcoord_tag solved = rise ? snaprise(s, p) : snaprun(s, p);
+  if (rise) g.rise = solved.y - s.y;
+  else g.run = solved.x - s.x;
+  if (g.first == kHoldRadius) {
+    g.end = {s.x + g.run, s.y + g.rise};
+    if (std::fabs(g.radius) < dragdist(s, g.end) / 2.0f + g.tolerance) {
+      g.fallback = 1;
+      return;
+    }
+    g.free = chordcentre(s, g.end, g.radius);
+  } else {
+    const zcoord_tag f = g.free;
+    const float r = dragdist(f, s);
+    const float offset = rise ? g.rise : g.run;
+    if (std::fabs(offset) < g.tolerance) {
+      g.end = s;
+    } else {
+      g.end = rise ? circlepointatvoffset(f, r, s.y + offset - f.y, p.x - f.x)
+                   : circlepointathoffset(f, r, s.x + offset - f.x, p.y - f.y);
+      const float missed = rise ? g.end.y - (s.y + offset) : g.end.x - (s.x + offset);
+      if (!(std::fabs(missed) <= g.tolerance)) {
+        g.fallback = 1;
+        return;
+      }
+    }
+    if (!rise) g.rise = g.end.y - s.y;
+    else g.run = g.end.x - s.x;
+    g.radius = (g.radius < 0.0f ? -1.0f : 1.0f) * r;
+  }
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  g.startangle = endtangentangle(s, g.free, g.radius);
+  g.endangle = endtangentangle(g.end, g.free, g.radius);
+  dragarc(g.free, s, g.end, g.radius);
+  dragline(solved, g.end, 4);
+  overrunmarks(g.end, s);
+  draglabel(g.first == kHoldRadius ? s : g.free, p, 0);
+}
+
 // Square marks at the start and the end of a compound element.
 void paintends() {
   const zcmddrag& g = gcmddrag;
@@ -545,6 +593,9 @@ zdragroute dragroute() {
       if (first == kHoldRise) return zdragroute::rectrise;
       return zdragroute::rect;
     case kFormArc:
+      if ((first == kHoldRadius && ((q == kDragRise && second == kHoldRun) || (q == kDragRun && second == kHoldRise))) ||
+          (first == kHoldCentre && (q == kDragRise || q == kDragRun)))
+        return zdragroute::arcendoffset;
       if (first == kHoldRadius) return zdragroute::arcradius;
       if (first == kHoldCentre) return zdragroute::arccentre;
       if (first == kHoldEnd) return zdragroute::arcend;
@@ -629,6 +680,7 @@ void dragpaint(int32_t x, int32_t y) {
       paintends();
       break;
     case zdragroute::compoundheld: paintcompoundheld(p); break;
+    case zdragroute::arcendoffset: paintarcendoffset(p); break;
     case zdragroute::none: break;
   }
 }

@@ -70,6 +70,7 @@ enum class zdragroute {
   arccentreoffset,  // an arc whose centre keeps its run or rise
   arcradiuscentre,  // an arc of held start direction, its radius dragged
   arcstart,      // an arc from the start along its start direction
+  arcendoffset,  // an arc of held radius or centre, its end's rise or run dragged
   compoundradius,
   compoundstart,
   compoundangle,

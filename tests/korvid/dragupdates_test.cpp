@@ -406,6 +406,9 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormRect, kHoldRise, kHoldNone, kDragRun, 0, zdragroute::rectrise},
       {kFormRect, kHoldRun, kHoldNone, kDragRise, 0, zdragroute::rectrun},
       {kFormArc, kHoldRadius, kHoldNone, kDragLength, 0, zdragroute::arcradius},
+      {kFormArc, kHoldRadius, kHoldRun, kDragRise, 0, zdragroute::arcendoffset},
+      {kFormArc, kHoldRadius, kHoldNone, kDragRise, 0, zdragroute::arcradius},
+      {kFormArc, kHoldCentre, kHoldNone, kDragRun, 0, zdragroute::arcendoffset},
       {kFormArc, kHoldCentre, kHoldNone, kDragEndAngle, 0, zdragroute::arccentre},
       {kFormArc, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::arcend},
       {kFormArc, kHoldCentreRun, kHoldNone, kDragLength, 0, zdragroute::arccentreoffset},
@@ -568,6 +571,33 @@ TEST_F(DragElementTest, ACompoundElementWithAHeldValueMeetsItsEndTangentially) {
       EXPECT_NEAR(r, 20.0f, 1e-4f) << "the radius stays held";
     }
   }
+}
+
+TEST_F(DragElementTest, AnArcsEndOffsetFollowsThePointerWhileItsRadiusOrCentreStays) {
+  // Radius 30 held with a run of 20: the rise follows, snapped, and the
+  // centre is the chord's.
+  element(kFormArc, kHoldRadius, kDragRise);
+  gcmddrag.second = kHoldRun;
+  gcmddrag.radius = 30.0f;
+  gcmddrag.run = 20.0f;
+  paintedtwice(5, 12);  // rise -28 snaps to -30
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 10.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(gcmddrag.free.x - 20, gcmddrag.free.y - 40), 30.0f, 1e-2f);
+  EXPECT_NEAR(std::hypot(gcmddrag.free.x - 40, gcmddrag.free.y - 10), 30.0f, 1e-2f);
+  // About a held centre the end takes the circle's point at the run, on
+  // the pointer's side; a run beyond the circle shows nothing.
+  element(kFormArc, kHoldCentre, kDragRun);
+  gcmddrag.free = {40, 40};
+  gcmddrag.radius = 20.0f;
+  paintedtwice(41, 30);  // run 21 snaps to 20
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, 20.0f, 1e-4f);
+  const qb::RasterDC blank = *dc_;
+  dragpaint(79, 30);  // run 59 snaps to 60: beyond the circle
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
+  EXPECT_EQ(gcmddrag.fallback, 1);
 }
 
 }  // namespace
