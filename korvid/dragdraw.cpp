@@ -516,7 +516,17 @@ void paintarcendoffset(zcoord_tag p) {
   const zcoord_tag solved = rise ? snaprise(s, p) : snaprun(s, p);
   if (rise) g.rise = solved.y - s.y;
   else g.run = solved.x - s.x;
-  if (g.first == kHoldRadius) {
+  if (g.first == kHoldStartAngle) {
+    // Along the held start direction: the centre on its normal, as far from
+    // the start as from the end.
+    g.end = {s.x + g.run, s.y + g.rise};
+    g.free = midangpoint(s, g.startangle + static_cast<float>(kTurn / 4), g.end);
+    if (!finitepoint(g.free)) {
+      g.fallback = 1;
+      return;
+    }
+    g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+  } else if (g.first == kHoldRadius) {
     g.end = {s.x + g.run, s.y + g.rise};
     if (std::fabs(g.radius) < dragdist(s, g.end) / 2.0f + g.tolerance) {
       g.fallback = 1;
@@ -544,12 +554,12 @@ void paintarcendoffset(zcoord_tag p) {
   }
   g.cenrun = g.free.x - s.x;
   g.cenrise = g.free.y - s.y;
-  g.startangle = endtangentangle(s, g.free, g.radius);
+  if (g.first != kHoldStartAngle) g.startangle = endtangentangle(s, g.free, g.radius);
   g.endangle = endtangentangle(g.end, g.free, g.radius);
   dragarc(g.free, s, g.end, g.radius);
   dragline(solved, g.end, 4);
   overrunmarks(g.end, s);
-  draglabel(g.first == kHoldRadius ? s : g.free, p, 0);
+  draglabel(g.first == kHoldCentre ? g.free : s, p, 0);
 }
 
 // Square marks at the start and the end of a compound element.
@@ -593,7 +603,8 @@ zdragroute dragroute() {
       if (first == kHoldRise) return zdragroute::rectrise;
       return zdragroute::rect;
     case kFormArc:
-      if ((first == kHoldRadius && ((q == kDragRise && second == kHoldRun) || (q == kDragRun && second == kHoldRise))) ||
+      if (((first == kHoldRadius || first == kHoldStartAngle) &&
+           ((q == kDragRise && second == kHoldRun) || (q == kDragRun && second == kHoldRise))) ||
           (first == kHoldCentre && (q == kDragRise || q == kDragRun)))
         return zdragroute::arcendoffset;
       if (first == kHoldRadius) return zdragroute::arcradius;

@@ -409,6 +409,7 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldRadius, kHoldRun, kDragRise, 0, zdragroute::arcendoffset},
       {kFormArc, kHoldRadius, kHoldNone, kDragRise, 0, zdragroute::arcradius},
       {kFormArc, kHoldCentre, kHoldNone, kDragRun, 0, zdragroute::arcendoffset},
+      {kFormArc, kHoldStartAngle, kHoldRise, kDragRun, 0, zdragroute::arcendoffset},
       {kFormArc, kHoldCentre, kHoldNone, kDragEndAngle, 0, zdragroute::arccentre},
       {kFormArc, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::arcend},
       {kFormArc, kHoldCentreRun, kHoldNone, kDragLength, 0, zdragroute::arccentreoffset},
@@ -598,6 +599,18 @@ TEST_F(DragElementTest, AnArcsEndOffsetFollowsThePointerWhileItsRadiusOrCentreSt
   dragpaint(79, 30);  // run 59 snaps to 60: beyond the circle
   EXPECT_EQ(changedpixels(blank, *dc_), 0);
   EXPECT_EQ(gcmddrag.fallback, 1);
+  // Along a held start direction (0: to the right) with a rise of -20 held,
+  // the run follows: the centre is on the start's normal.
+  element(kFormArc, kHoldStartAngle, kDragRun);
+  gcmddrag.second = kHoldRise;
+  gcmddrag.startangle = 0.0f;
+  gcmddrag.rise = -20.0f;
+  paintedtwice(39, 30);  // run 19 snaps to 20
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f) << "on the normal of the start direction";
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(gcmddrag.startangle, 0.0f) << "the start direction stays held";
 }
 
 }  // namespace
