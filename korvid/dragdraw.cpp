@@ -562,6 +562,46 @@ void paintarcendoffset(zcoord_tag p) {
   draglabel(g.first == kHoldCentre ? g.free : s, p, 0);
 }
 
+// An arc from the start to its held end whose start or end direction is
+// dragged: the centre lies on that direction's normal, as far from the
+// start as from the end. A pointer on the chord shows the chord alone.
+void paintarcenddirection(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start, e = g.end;
+  if (dragside(s, e, p) == 0) {
+    g.fallback = 1;
+    dragline(s, e, 0);
+    return;
+  }
+  const float quarter = static_cast<float>(kTurn / 4), half = static_cast<float>(kTurn / 2);
+  uint8_t snapped = 0;
+  zcoord_tag foot = p;
+  if (g.quantity == kDragStartAngle) {
+    g.startangle = snapangle(s, p, g.first, &foot, &snapped);
+    g.free = midangpoint(s, g.startangle + quarter, e);
+    g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+  } else {
+    g.endangle = snapangle(e, p, g.first, &foot, &snapped);
+    // Seen backwards from the end the arc leaves it against its direction.
+    const float back = g.endangle + half;
+    g.free = midangpoint(e, back + quarter, s);
+    g.radius = -dragdist(e, g.free) * static_cast<float>(handside(back, e, g.free));
+  }
+  if (!finitepoint(g.free) || !std::isfinite(g.radius)) {
+    g.fallback = 1;
+    dragline(s, e, 0);
+    return;
+  }
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  if (g.quantity == kDragStartAngle) g.endangle = endtangentangle(e, g.free, g.radius);
+  else g.startangle = endtangentangle(s, g.free, g.radius);
+  dragarc(g.free, s, e, g.radius);
+  if (g.quantity == kDragStartAngle) dragline(s, foot, 4);
+  else dragline(e, foot, 4);
+  draglabel(g.quantity == kDragStartAngle ? s : e, p, snapped);
+}
+
 // Square marks at the start and the end of a compound element.
 void paintends() {
   const zcmddrag& g = gcmddrag;
@@ -609,7 +649,8 @@ zdragroute dragroute() {
         return zdragroute::arcendoffset;
       if (first == kHoldRadius) return zdragroute::arcradius;
       if (first == kHoldCentre) return zdragroute::arccentre;
-      if (first == kHoldEnd) return zdragroute::arcend;
+      if (first == kHoldEnd)
+        return q == kDragStartAngle || q == kDragEndAngle ? zdragroute::arcenddirection : zdragroute::arcend;
       if (first == kHoldCentreRun || first == kHoldCentreRise) return zdragroute::arccentreoffset;
       if (first == kHoldStartAngle && q == kDragLength) return zdragroute::arcradiuscentre;
       if (first == kHoldNone || first == kHoldStartAngle) return zdragroute::arcstart;
@@ -692,6 +733,7 @@ void dragpaint(int32_t x, int32_t y) {
       break;
     case zdragroute::compoundheld: paintcompoundheld(p); break;
     case zdragroute::arcendoffset: paintarcendoffset(p); break;
+    case zdragroute::arcenddirection: paintarcenddirection(p); break;
     case zdragroute::none: break;
   }
 }

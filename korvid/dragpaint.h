@@ -71,6 +71,7 @@ enum class zdragroute {
   arcradiuscentre,  // an arc of held start direction, its radius dragged
   arcstart,      // an arc from the start along its start direction
   arcendoffset,  // an arc of held radius or centre, its end's rise or run dragged
+  arcenddirection,  // an arc to a held end, its start or end direction dragged
   compoundradius,
   compoundstart,
   compoundangle,

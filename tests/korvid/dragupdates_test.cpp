@@ -412,6 +412,7 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldStartAngle, kHoldRise, kDragRun, 0, zdragroute::arcendoffset},
       {kFormArc, kHoldCentre, kHoldNone, kDragEndAngle, 0, zdragroute::arccentre},
       {kFormArc, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::arcend},
+      {kFormArc, kHoldEnd, kHoldNone, kDragEndAngle, 0, zdragroute::arcenddirection},
       {kFormArc, kHoldCentreRun, kHoldNone, kDragLength, 0, zdragroute::arccentreoffset},
       {kFormArc, kHoldStartAngle, kHoldNone, kDragLength, 0, zdragroute::arcradiuscentre},
       {kFormArc, kHoldStartAngle, kHoldNone, kDragRise, 0, zdragroute::arcstart},
@@ -611,6 +612,29 @@ TEST_F(DragElementTest, AnArcsEndOffsetFollowsThePointerWhileItsRadiusOrCentreSt
   EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f) << "on the normal of the start direction";
   EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
   EXPECT_FLOAT_EQ(gcmddrag.startangle, 0.0f) << "the start direction stays held";
+}
+
+TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
+  // Leaving the start straight up, or arriving at the end straight down,
+  // gives the half circle over the chord from (20, 40) to (60, 40).
+  gcmddrag.end = {60, 40};
+  element(kFormArc, kHoldEnd, kDragStartAngle);
+  paintedtwice(20, 10);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f, 1e-3f);
+  const float leaving = gcmddrag.radius;
+  EXPECT_NEAR(std::fabs(leaving), 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.endangle, static_cast<float>(M_PI / 2), 1e-4f);
+  element(kFormArc, kHoldEnd, kDragEndAngle);
+  gcmddrag.free = {0, 0};
+  paintedtwice(60, 70);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, leaving, 1e-3f) << "the same arc, the same sense";
+  EXPECT_NEAR(gcmddrag.startangle, static_cast<float>(3 * M_PI / 2), 1e-4f);
+  // A pointer on the chord: the chord alone.
+  dragpaint(40, 40);
+  EXPECT_EQ(gcmddrag.fallback, 1);
+  dragpaint(40, 40);
 }
 
 }  // namespace
