@@ -11,7 +11,9 @@
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
 #include "korvid/cmdwindows.h"
+#include "core/geom/dragconstruct.h"
 #include "korvid/constructarcs.h"
+#include "korvid/dragsolvers.h"
 #include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
 #include "korvid/palette.h"
@@ -337,13 +339,342 @@ void paintarcthrough(zcoord_tag p) {
   draglabel(g.start, g.end, 0);
 }
 
-void paintline(zcoord_tag p, int held) {
-  if (held == kHoldRise) followendrise(p);
-  else if (held == kHoldRun) followendrun(p);
-  else followend(p);
+// A circle through the start, the held through point and the pointer: its
+// centre and radius follow; points on one line give none.
+void paintcircle3(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  float r = 0;
+  const zcoord_tag c = dragarc3pts(g.start, g.third, p, &r);
+  if (g.failure != 0 || !std::isfinite(r) || !finitepoint(c)) return;
+  g.free = c;
+  g.radius = std::fabs(r);
+  g.cenrun = c.x - g.start.x;
+  g.cenrise = c.y - g.start.y;
+  dragarcorline(g.start, g.start, c, g.radius, kTurn);
+}
+
+float fcos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
+float fsin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
+
+// The driven end of a line from the start along its direction (held, or
+// snapped from the pointer first) or of held length; the point the pointer
+// solved, from which a guide runs to the end.
+void paintlinevalue(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const int q = g.quantity;
+  uint8_t snapped = 0;
+  zcoord_tag solved = p;
+  float angle = g.startangle;
+  if (g.first == kHoldRadius) {
+    const float length = g.radius;
+    if (q == kDragStartAngle) {
+      angle = snapangle(s, p, g.first, &solved, &snapped);
+      g.startangle = angle;
+      g.end = iPtAngLen_impl(s, angle, length, p);
+    } else if (q == kDragRise) {
+      solved = snaprise(s, p);
+      g.rise = solved.y - s.y;
+      g.end = circlepointatvoffset(s, std::fabs(length), g.rise, p.x - s.x);
+    } else if (q == kDragRun) {
+      solved = snaprun(s, p);
+      g.run = solved.x - s.x;
+      g.end = circlepointathoffset(s, std::fabs(length), g.run, p.y - s.y);
+    } else {
+      solved = g.end;
+    }
+  } else {
+    if (g.first == kHoldAngleSnap) {
+      // The direction snaps first; its foot is where the end starts.
+      zcoord_tag foot = p;
+      angle = snapangle(s, p, kHoldAngleSnap, &foot, &snapped);
+      g.startangle = angle;
+      g.end = foot;
+    }
+    if (q == kDragNone) {
+      solved = iPtPtAng_impl(p, s, angle);
+      g.end = solved;
+    } else if (q == kDragLength) {
+      solved = iPtPtAng_impl(p, s, angle);
+      g.radius = snaplength(dragdist(s, solved));
+      g.end = iPtAngLen_impl(s, angle, g.radius, solved);
+    } else if (q == kDragRise) {
+      solved = snaprise(s, p);
+      g.rise = solved.y - s.y;
+      g.end = pointatvoffset(s, angle, g.rise);
+    } else if (q == kDragRun) {
+      solved = snaprun(s, p);
+      g.run = solved.x - s.x;
+      g.end = pointathoffset(s, angle, g.run);
+    } else {
+      solved = g.end;
+    }
+  }
+  if (!finitepoint(g.end)) return;
+  if (g.first == kHoldRadius && q == kDragStartAngle) {
+    dragline(s, g.end, 0);
+  } else {
+    dragline(g.end, solved, 4);
+    dragline(s, g.end, g.move != 0 ? 3 : 0);
+  }
+  overrunmarks(g.end, s);
+  float derived = g.startangle;
+  derivedvalues(s, g.end, q, &g.rise, &g.run, &g.radius, &derived);
+  g.startangle = derived;
+  // An end behind the start along a held direction turns it by half a turn.
+  if (g.first != kHoldRadius &&
+      (fcos(g.startangle) * g.run < -g.tolerance || fsin(g.startangle) * g.rise < -g.tolerance))
+    g.startangle = angleinturn(g.startangle + static_cast<float>(kTurn / 2));
+  if (g.first == kHoldRadius) draglabel(g.end, solved, snapped);
+  else draglabel(solved, p, 0);
+}
+
+// A compound element (straight part and tangent arc, SC straight first, CS
+// curved first) with a direction or the radius held: the dragged direction
+// or radius comes from the pointer and the solver of the pair gives the
+// junction, the centre and the value left free. Without a solution the
+// element shows as the chord from start to end.
+void paintcompoundheld(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const bool cs = grubber.kind == kFormCS;
+  const zcoord_tag s = g.start, e = g.end;
+  const int held = g.second, q = g.quantity;
+  uint8_t snapped = 0, failed = 0;
+  zcoord_tag centre = g.free, junction = s, solved = p, foot = p;
+  float radius = g.radius, sign = 1.0f;
+  if (held == kHoldRadius) {
+    if (q == kDragStartAngle) {
+      g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+      if (cs) {
+        zcoord_tag out{g.endangle, 0.0f};
+        zcoord_tag cursor = p;
+        iCSCalcDragSangConRad_impl(&s, &e, &cursor, g.startangle, radius, &out, &centre, &junction, &failed, &sign);
+        g.endangle = out.x;
+      } else {
+        iSCCalcDragSangConRad_impl(&s, &e, &p, g.startangle, radius, &g.endangle, &centre, &junction, &failed, &sign);
+      }
+    } else {
+      g.endangle = snapangle(e, p, g.first, &solved, &snapped);
+      if (cs) iCSCalcDragEangConRad_impl(&s, &e, &p, g.endangle, radius, &g.startangle, &centre, &junction, &failed, &sign);
+      else iSCCalcDragEangConRad_impl(&s, &e, &p, g.endangle, radius, &g.startangle, &centre, &junction, &failed, &sign);
+    }
+    radius = sign * std::fabs(radius);
+  } else if (q == kDragLength) {
+    if (held == kHoldStartAngle) {
+      if (cs)
+        iCSCalcDragRadConSang_impl(&p, &s, &e, g.startangle, &g.endangle, &radius, &centre, &junction, &foot, &solved,
+                                   &failed);
+      else
+        iSCCalcDragRadConSang_impl(&p, &s, &e, g.startangle, &g.endangle, &radius, &centre, &junction, &solved, &failed);
+    } else {
+      if (cs)
+        iCSCalcDragRadConEang_impl(&p, &s, &e, g.endangle, &g.startangle, &radius, &centre, &junction, &solved, &failed);
+      else
+        iSCCalcDragRadConEang_impl(&p, &s, &e, g.endangle, &g.startangle, &radius, &centre, &junction, &foot, &solved,
+                                   &failed);
+    }
+  } else {
+    // Both directions: the held one and the one the pointer gives.
+    if (q == kDragStartAngle) g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+    else g.endangle = snapangle(e, p, g.first, &solved, &snapped);
+    if (cs) iCSCalcDragAngs_impl(&s, &e, g.startangle, g.endangle, &radius, &centre, &junction, &failed);
+    else iSCCalcDragAngs_impl(&s, &e, g.startangle, g.endangle, &radius, &centre, &junction, &failed);
+  }
+  g.failure = 0;
+  g.fallback = 0;
+  const bool straight = failed != 0 || !finitepoint(centre) || !finitepoint(junction) || !std::isfinite(radius) ||
+                        std::fabs(radius) < g.tolerance;
+  if (straight) {
+    // The chord stands for the element; its values mean nothing.
+    g.fallback = 1;
+    dragline(s, e, 0);
+    return;
+  }
+  g.free = centre;
+  g.third = junction;
+  g.radius = radius;
+  g.cenrun = centre.x - s.x;
+  g.cenrise = centre.y - s.y;
+  if (q == kDragLength) dragline(solved, centre, 4);
+  if (cs) {
+    dragarc(centre, s, junction, radius);
+    dragline(junction, e, 0);
+  } else {
+    dragline(s, junction, 0);
+    dragarc(centre, junction, e, radius);
+  }
+  if (q == kDragStartAngle) dragline(s, solved, 4);
+  else if (q == kDragEndAngle) dragline(e, solved, 4);
+  draglabel(s, p, snapped);
+}
+
+// An arc whose end offset (rise or run from the start) is dragged while the
+// other offset is held and the radius or the centre stays: of fixed radius
+// the end is the start plus both offsets and the centre the chord's; about a
+// held centre the end is the circle's point at the dragged offset on the
+// pointer's side. An offset the arc cannot reach shows nothing.
+void paintarcendoffset(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const bool rise = g.quantity == kDragRise;
+  const zcoord_tag solved = rise ? snaprise(s, p) : snaprun(s, p);
+  if (rise) g.rise = solved.y - s.y;
+  else g.run = solved.x - s.x;
+  if (g.first == kHoldStartAngle) {
+    // Along the held start direction: the centre on its normal, as far from
+    // the start as from the end.
+    g.end = {s.x + g.run, s.y + g.rise};
+    g.free = midangpoint(s, g.startangle + static_cast<float>(kTurn / 4), g.end);
+    if (!finitepoint(g.free)) {
+      g.fallback = 1;
+      return;
+    }
+    g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+  } else if (g.first == kHoldRadius) {
+    g.end = {s.x + g.run, s.y + g.rise};
+    if (std::fabs(g.radius) < dragdist(s, g.end) / 2.0f + g.tolerance) {
+      g.fallback = 1;
+      return;
+    }
+    g.free = chordcentre(s, g.end, g.radius);
+  } else {
+    const zcoord_tag f = g.free;
+    const float r = dragdist(f, s);
+    const float offset = rise ? g.rise : g.run;
+    if (std::fabs(offset) < g.tolerance) {
+      g.end = s;
+    } else {
+      g.end = rise ? circlepointatvoffset(f, r, s.y + offset - f.y, p.x - f.x)
+                   : circlepointathoffset(f, r, s.x + offset - f.x, p.y - f.y);
+      const float missed = rise ? g.end.y - (s.y + offset) : g.end.x - (s.x + offset);
+      if (!(std::fabs(missed) <= g.tolerance)) {
+        g.fallback = 1;
+        return;
+      }
+    }
+    if (!rise) g.rise = g.end.y - s.y;
+    else g.run = g.end.x - s.x;
+    g.radius = (g.radius < 0.0f ? -1.0f : 1.0f) * r;
+  }
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  if (g.first != kHoldStartAngle) g.startangle = endtangentangle(s, g.free, g.radius);
+  g.endangle = endtangentangle(g.end, g.free, g.radius);
+  dragarc(g.free, s, g.end, g.radius);
+  dragline(solved, g.end, 4);
+  overrunmarks(g.end, s);
+  draglabel(g.first == kHoldCentre ? g.free : s, p, 0);
+}
+
+// An arc from the start to its held end whose start or end direction is
+// dragged: the centre lies on that direction's normal, as far from the
+// start as from the end. A pointer on the chord shows the chord alone.
+void paintarcenddirection(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start, e = g.end;
+  if (dragside(s, e, p) == 0) {
+    g.fallback = 1;
+    dragline(s, e, 0);
+    return;
+  }
+  const float quarter = static_cast<float>(kTurn / 4), half = static_cast<float>(kTurn / 2);
+  uint8_t snapped = 0;
+  zcoord_tag foot = p;
+  if (g.quantity == kDragStartAngle) {
+    g.startangle = snapangle(s, p, g.first, &foot, &snapped);
+    g.free = midangpoint(s, g.startangle + quarter, e);
+    g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+  } else {
+    g.endangle = snapangle(e, p, g.first, &foot, &snapped);
+    // Seen backwards from the end the arc leaves it against its direction.
+    const float back = g.endangle + half;
+    g.free = midangpoint(e, back + quarter, s);
+    g.radius = -dragdist(e, g.free) * static_cast<float>(handside(back, e, g.free));
+  }
+  if (!finitepoint(g.free) || !std::isfinite(g.radius)) {
+    g.fallback = 1;
+    dragline(s, e, 0);
+    return;
+  }
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  if (g.quantity == kDragStartAngle) g.endangle = endtangentangle(e, g.free, g.radius);
+  else g.startangle = endtangentangle(s, g.free, g.radius);
+  dragarc(g.free, s, e, g.radius);
+  if (g.quantity == kDragStartAngle) dragline(s, foot, 4);
+  else dragline(e, foot, 4);
+  draglabel(g.quantity == kDragStartAngle ? s : e, p, snapped);
+}
+
+// Square marks at the start and the end of a compound element.
+void paintends() {
+  const zcmddrag& g = gcmddrag;
+  for (const zcoord_tag& m : {g.start, g.end})
+    if (finitepoint(m)) dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
 }
 
 }  // namespace
+
+zdragroute dragroute() {
+  const zcmddrag& g = gcmddrag;
+  const int first = g.first, second = g.second, q = g.quantity;
+  // A line element: what its first held value leaves to the pointer.
+  auto line = [&]() {
+    switch (first) {
+      case kHoldNone: return zdragroute::line;
+      case kHoldRise: return zdragroute::linerise;
+      case kHoldRun: return zdragroute::linerun;
+      case kHoldStartAngle:
+      case kHoldAngleSnap:
+        return q == kDragStartAngle ? zdragroute::line : zdragroute::lineangle;
+      case kHoldRadius: return q == kDragLength ? zdragroute::line : zdragroute::linelength;
+      default: return zdragroute::none;
+    }
+  };
+  switch (grubber.kind) {
+    case 0:
+    case 1: return grubber.count > 0 ? zdragroute::segments : zdragroute::box;
+    case 2: return zdragroute::arcthrough;
+    case 3: return zdragroute::items;
+    case 4:
+    case 5: return zdragroute::pair;
+    case kFormCircle:
+      if (first == kHoldThrough) return zdragroute::arc3;
+      return first == kHoldNone ? zdragroute::circle : zdragroute::none;
+    case kFormValue: return line();
+    case kFormRect:
+      if (first == kHoldRun) return zdragroute::rectrun;
+      if (first == kHoldRise) return zdragroute::rectrise;
+      return zdragroute::rect;
+    case kFormArc:
+      if (((first == kHoldRadius || first == kHoldStartAngle) &&
+           ((q == kDragRise && second == kHoldRun) || (q == kDragRun && second == kHoldRise))) ||
+          (first == kHoldCentre && (q == kDragRise || q == kDragRun)))
+        return zdragroute::arcendoffset;
+      if (first == kHoldRadius) return zdragroute::arcradius;
+      if (first == kHoldCentre) return zdragroute::arccentre;
+      if (first == kHoldEnd)
+        return q == kDragStartAngle || q == kDragEndAngle ? zdragroute::arcenddirection : zdragroute::arcend;
+      if (first == kHoldCentreRun || first == kHoldCentreRise) return zdragroute::arccentreoffset;
+      if (first == kHoldStartAngle && q == kDragLength) return zdragroute::arcradiuscentre;
+      if (first == kHoldNone || first == kHoldStartAngle) return zdragroute::arcstart;
+      return zdragroute::none;
+    case kFormSC:
+    case kFormCS:
+      if (first != kHoldEnd) return line();
+      // A held direction or radius leaves one of the others to the pointer.
+      if ((second == kHoldStartAngle && (q == kDragLength || q == kDragEndAngle)) ||
+          (second == kHoldEndAngle && (q == kDragLength || q == kDragStartAngle)) ||
+          (second == kHoldRadius && (q == kDragStartAngle || q == kDragEndAngle)))
+        return zdragroute::compoundheld;
+      if (second != kHoldNone) return zdragroute::none;
+      if (q == kDragEndAngle) return zdragroute::compoundangle;
+      if (q == kDragStartAngle) return zdragroute::compoundstart;
+      if (q == kDragLength) return zdragroute::compoundradius;
+      return zdragroute::none;
+    default: return zdragroute::none;
+  }
+}
 
 void dragpaint(int32_t x, int32_t y) {
   zcmddrag& g = gcmddrag;
@@ -351,39 +682,63 @@ void dragpaint(int32_t x, int32_t y) {
   g.failure = 0;
   g.fallback = 0;
   glastlabel = {kNoDragReference, kNoDragReference};
-  switch (grubber.kind) {
-    case 4:
-    case 5:
-      paintcurve(p);
+  const zdragroute route = dragroute();
+  switch (route) {
+    case zdragroute::segments:
+      xormode();
+      rubbersegments(x, y);
       break;
-    case kFormCircle:
-      followfree(p);
+    case zdragroute::box:
+      xormode();
+      rubberbox(x, y);
       break;
-    case kFormValue:
-      paintline(p, g.first);
+    case zdragroute::arcthrough:
+      xormode();
+      rubberarc(x, y);
       break;
-    case kFormRect:
-      if (g.first == kHoldRun) boxrunfixed(p);
-      else if (g.first == kHoldRise) boxrisefixed(p);
+    case zdragroute::items:
+      xormode();
+      rubberitems(x, y);
+      break;
+    case zdragroute::pair: paintcurve(p); break;
+    case zdragroute::circle: followfree(p); break;
+    case zdragroute::arc3: paintcircle3(p); break;
+    case zdragroute::line: followend(p); break;
+    case zdragroute::linerise: followendrise(p); break;
+    case zdragroute::linerun: followendrun(p); break;
+    case zdragroute::lineangle:
+    case zdragroute::linelength: paintlinevalue(p); break;
+    case zdragroute::rect:
+    case zdragroute::rectrise:
+    case zdragroute::rectrun: {
+      if (route == zdragroute::rectrun) boxrunfixed(p);
+      else if (route == zdragroute::rectrise) boxrisefixed(p);
       else boxfollow(p);
+      // The box's value beside the pointer; its diagonal as the element's
+      // direction and length.
+      draglabel(g.start, p, 0);
+      g.startangle = vecangle(g.start, g.end);
+      g.radius = dragdist(g.start, g.end);
       break;
-    case kFormArc:
-      if (g.first == kHoldRadius) arcfixedradius(p);
-      else if (g.first == kHoldCentre) arcstartangle(p);
-      else if (g.first == kHoldEnd) paintarcthrough(p);
-      else if (g.first == kHoldCentreRun || g.first == kHoldCentreRise) archeldcentreoffset(p);
-      else if (g.first == kHoldStartAngle && g.quantity == kDragLength) arcradiuscentre(p);
-      else if (g.first == kHoldNone || g.first == kHoldStartAngle) arcthroughend(p);
+    }
+    case zdragroute::arcradius: arcfixedradius(p); break;
+    case zdragroute::arccentre: arcstartangle(p); break;
+    case zdragroute::arcend: paintarcthrough(p); break;
+    case zdragroute::arccentreoffset: archeldcentreoffset(p); break;
+    case zdragroute::arcradiuscentre: arcradiuscentre(p); break;
+    case zdragroute::arcstart: arcthroughend(p); break;
+    case zdragroute::compoundradius:
+    case zdragroute::compoundstart:
+    case zdragroute::compoundangle:
+      if (route == zdragroute::compoundradius) compoundradius(p);
+      else if (route == zdragroute::compoundstart) compoundstart(p);
+      else compoundangle(p);
+      paintends();
       break;
-    case kFormSC:
-    case kFormCS:
-      if (g.quantity == kDragEndAngle) compoundangle(p);
-      else if (g.quantity == kDragStartAngle) compoundstart(p);
-      else if (g.quantity == kDragLength) compoundradius(p);
-      else paintline(p, g.first);
-      break;
-    default:
-      break;
+    case zdragroute::compoundheld: paintcompoundheld(p); break;
+    case zdragroute::arcendoffset: paintarcendoffset(p); break;
+    case zdragroute::arcenddirection: paintarcenddirection(p); break;
+    case zdragroute::none: break;
   }
 }
 

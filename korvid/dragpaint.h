@@ -41,8 +41,43 @@ void draglabel(zcoord_tag anchor, zcoord_tag second, int snapped);
 zcoord_tag lastdraglabel();
 // The glyph of a direction code at a text-window cell.
 void dragmarker(int code, int column, int row);
-// Completes the drag element for the pointer and draws it (element kinds).
+// Completes the drag element or rubber band for the pointer and draws it.
 void dragpaint(int32_t x, int32_t y);
+// The painter dragpaint chooses for the drag as it stands: by the rubber
+// kind (the drag's mode), the first and second held values and the dragged
+// quantity. The rubber kinds 0 to 3 are the rubber band's figures, 4 and 5
+// a curve end, 6 to 11 the element forms of DRAG.
+enum class zdragroute {
+  none,
+  segments,      // the stored segments moved with the pointer
+  box,           // the rubber rectangle from the anchor
+  arcthrough,    // the rubber line's arc through the pointer
+  items,         // the stretched items
+  pair,          // a curve end: the curve and its two control handles
+  circle,        // a circle about its centre
+  arc3,          // a circle through the start, the through point and the pointer
+  line,          // a line from the start, nothing held
+  linerise,      // a line whose rise is held
+  linerun,       // a line whose run is held
+  lineangle,     // a line along a held or snapped direction
+  linelength,    // a line of held length
+  rect,          // a rectangle, nothing held
+  rectrise,      // a rectangle of held rise
+  rectrun,       // a rectangle of held run
+  arcradius,     // an arc of held radius
+  arccentre,     // an arc about a held centre
+  arcend,        // an arc through a held end
+  arccentreoffset,  // an arc whose centre keeps its run or rise
+  arcradiuscentre,  // an arc of held start direction, its radius dragged
+  arcstart,      // an arc from the start along its start direction
+  arcendoffset,  // an arc of held radius or centre, its end's rise or run dragged
+  arcenddirection,  // an arc to a held end, its start or end direction dragged
+  compoundradius,
+  compoundstart,
+  compoundangle,
+  compoundheld,  // a compound element with a direction or its radius held
+};
+zdragroute dragroute();
 // A marker of a kind at a world point through the transform (kind 1 a
 // direction arrow with the angle as value; 3, 4, 5 point markers).
 void drawviewmarker(zview_tag* view, zwnddata_tag* window, int kind, float x, float y, float value,

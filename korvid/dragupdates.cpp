@@ -75,29 +75,7 @@ float arcsweepof(zcoord_tag s, zcoord_tag e, zcoord_tag f, float radius) {
 
 // ---------------------------------------------------------------- pointer
 
-void drawdragfeedback(int32_t x, int32_t y) {
-  switch (grubber.kind) {
-    case 0:
-    case 1:
-      xormode();
-      if (grubber.count > 0)
-        rubbersegments(x, y);
-      else
-        rubberbox(x, y);
-      break;
-    case 2:
-      xormode();
-      rubberarc(x, y);
-      break;
-    case 3:
-      xormode();
-      rubberitems(x, y);
-      break;
-    default:
-      dragpaint(x, y);
-      break;
-  }
-}
+void drawdragfeedback(int32_t x, int32_t y) { dragpaint(x, y); }
 
 void dragerase() {
   if (d().lastx == kNoDragPosition && d().lasty == kNoDragPosition) return;

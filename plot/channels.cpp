@@ -15,6 +15,7 @@
 #include "korvid/plotdevice.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
+#include "korvid/viewmarkers.h"
 #include "plot/epsfplot.h"
 #include "plot/epsftuning.h"
 #include "plot/epswriter.h"
@@ -84,6 +85,7 @@ void openoutdevice(int kind, const char* name, zoutdevice** out, int* flag) {
         ch->flags[1] = 0;
       } else {
         clearplotscreen();
+        setpaintmargins();
         ch->extent = viewextent(getcurview());
         if (getcurview() != nullptr) getcurview()->plot.pendingredraw = 0;
         ch->flags[1] = 1;

@@ -297,12 +297,12 @@ zitem* applytypelabel(bool on, zdoc_tag* doc, const zsize_tag* extent, zitem** l
   return labelsof(doc, text, length, coresettings->rulelabelsize, coresettings->rulelabelspacing, extent, list);
 }
 
-zitem* applymfgtypelabel(zdoc_tag* doc, float size, zitem** list) {
-  if (list == nullptr || *list == nullptr || !(size > 0)) return nullptr;
+zitem* applymfgtypelabel(zdoc_tag* doc, zdoc_tag* scope, float size, zitem** list) {
+  if (list == nullptr || *list == nullptr || !(size > 0) || !std::isfinite(size)) return nullptr;
   char text[300];
-  const int length = findtypelabel(true, doc, *list, text, static_cast<int>(sizeof text));
+  const int length = findtypelabel(true, scope != nullptr ? scope : doc, *list, text, static_cast<int>(sizeof text));
   if (length <= 0) return nullptr;
-  if (coresettings->rulelabels[2] != 0) takebasetype(doc, *list);
+  if (coresettings->rulelabels[2] != 0) takebasetype(scope != nullptr ? scope : doc, *list);
   const float settings = coresettings->rulelabelsize;
   const float spacing = settings > 0 ? coresettings->rulelabelspacing * size / settings : coresettings->rulelabelspacing;
   return labelsof(doc, text, length, size, spacing, nullptr, list);

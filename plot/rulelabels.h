@@ -65,5 +65,7 @@ void cutunderlabels(const std::vector<std::array<zcoord_tag, 4>>& boxes, zitem**
 // label gives the label items, clipped to the extent, and the line is cut
 // under them unless they stand above it. None without a label.
 zitem* applytypelabel(bool on, zdoc_tag* doc, const zsize_tag* extent, zitem** list, bool* made);
-// The same for the manufacturing output at a text size (no parallel form).
-zitem* applymfgtypelabel(zdoc_tag* doc, float size, zitem** list);
+// The same for the manufacturing output at a text size (no parallel form),
+// the label read from the rule type table of scope (the document's without
+// one), the spacing scaled with the size.
+zitem* applymfgtypelabel(zdoc_tag* doc, zdoc_tag* scope, float size, zitem** list);

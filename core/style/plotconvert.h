@@ -30,8 +30,10 @@ zitem* strokeoutline(zitem* list);
 // A special-rule line or curve (rule types 41 to 79, of the source's rule
 // type table, the document's without a source) as the plain geometry a plot
 // draws for it: a new list, the item untouched; none for any other item or
-// when nothing is expanded. The length of the plot settings is carried for
-// the callers: the patterns keep the lengths of their rule type table.
+// when nothing is expanded and the rule type has no label. A labelled rule
+// type adds its label along the rule at the text size length (the rule label
+// settings' size when length is 0), the rule cut under it; the patterns keep
+// the lengths of their rule type table.
 zitem* expandspecialruleforplot(zdoc_tag* doc, zdoc_tag* source, float length, const zitem* item);
 // The line of the one-item chain replaced by its pieces between its nicks
 // (gaps of the nick widths times scale); false leaves the chain unchanged.

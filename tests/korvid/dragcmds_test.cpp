@@ -7,6 +7,7 @@
 #include "korvid/cmdoptions.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/dragcmds.h"
+#include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
 #include "korvid/rubberband.h"
 #include "korvid/runcommand.h"
@@ -174,4 +175,28 @@ TEST_F(DragCmdsTest, PromptValuesNeedARunningDrag) {
   EXPECT_EQ(run("GETPROMPT DLENGTH VARIABLE T$ R"), "UILCON");
 }
 
+TEST_F(DragCmdsTest, EachElementFormReachesItsPainter) {
+  struct zrow {
+    const char* command;
+    zdragroute route;
+  };
+  const zrow rows[] = {
+      {"DRAG COORD 10,20 DN DLENGTH AT 30", zdragroute::lineangle},
+      {"DRAG COORD 10,20 DN DRISE AT", zdragroute::lineangle},
+      {"DRAG COORD 10,20 DN DSTANG LENGTHS 5", zdragroute::linelength},
+      {"DRAG COORD 10,20 DN DLENGTH", zdragroute::line},
+      {"DRAG COORD 10,20 CIRCLE DLENGTH", zdragroute::circle},
+      {"DRAG COORD 10,20 CIRCLE THROUGH 30,20 DLENGTH", zdragroute::arc3},
+      {"DRAG COORD 10,20 RECT VERTICAL 5 DRUN", zdragroute::rectrise},
+      {"DRAG SC COORD 1,1 DSTANG HORIZONTAL 10 VERTICAL 5 RADIUSS 3", zdragroute::compoundheld},
+      {"DRAG SC COORD 1,1 DLENGTH HORIZONTAL 10 VERTICAL 5 AT 20", zdragroute::compoundheld},
+      {"DRAG SC COORD 1,1 DLENGTH HORIZONTAL 10 VERTICAL 5", zdragroute::compoundradius},
+  };
+  for (const zrow& r : rows) {
+    EXPECT_EQ(run(r.command), "      ") << r.command;
+    EXPECT_EQ(dragroute(), r.route) << r.command;
+  }
+}
+
 }  // namespace
+

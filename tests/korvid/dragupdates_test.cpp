@@ -373,3 +373,269 @@ TEST_F(DragUpdatesTest, TheRadiusOfAnArcOfHeldStartDirectionComesFromThePointers
 }
 
 }  // namespace
+
+namespace {
+
+// The painter chosen for each drag: the rubber band's figures by its kind,
+// the element forms of DRAG by their held values and dragged quantity.
+TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
+  struct zrow {
+    int kind, first, second, quantity, segments;
+    zdragroute route;
+  };
+  const zrow rows[] = {
+      {0, kHoldNone, kHoldNone, 0, 1, zdragroute::segments},
+      {1, kHoldNone, kHoldNone, 0, 0, zdragroute::box},
+      {2, kHoldNone, kHoldNone, 0, 0, zdragroute::arcthrough},
+      {3, kHoldNone, kHoldNone, 0, 0, zdragroute::items},
+      {4, kHoldNone, kHoldNone, 0, 0, zdragroute::pair},
+      {5, kHoldNone, kHoldNone, 0, 0, zdragroute::pair},
+      {kFormCircle, kHoldNone, kHoldNone, kDragLength, 0, zdragroute::circle},
+      {kFormCircle, kHoldThrough, kHoldNone, kDragLength, 0, zdragroute::arc3},
+      {kFormCircle, kHoldRise, kHoldNone, kDragLength, 0, zdragroute::none},
+      {kFormValue, kHoldNone, kHoldNone, kDragLength, 0, zdragroute::line},
+      {kFormValue, kHoldRise, kHoldNone, kDragRun, 0, zdragroute::linerise},
+      {kFormValue, kHoldRun, kHoldNone, kDragRise, 0, zdragroute::linerun},
+      {kFormValue, kHoldStartAngle, kHoldNone, kDragLength, 0, zdragroute::lineangle},
+      {kFormValue, kHoldAngleSnap, kHoldNone, kDragRise, 0, zdragroute::lineangle},
+      {kFormValue, kHoldStartAngle, kHoldNone, kDragStartAngle, 0, zdragroute::line},
+      {kFormValue, kHoldRadius, kHoldNone, kDragStartAngle, 0, zdragroute::linelength},
+      {kFormValue, kHoldRadius, kHoldNone, kDragLength, 0, zdragroute::line},
+      {kFormValue, kHoldCentre, kHoldNone, kDragLength, 0, zdragroute::none},
+      {kFormRect, kHoldNone, kHoldNone, 0, 0, zdragroute::rect},
+      {kFormRect, kHoldRise, kHoldNone, kDragRun, 0, zdragroute::rectrise},
+      {kFormRect, kHoldRun, kHoldNone, kDragRise, 0, zdragroute::rectrun},
+      {kFormArc, kHoldRadius, kHoldNone, kDragLength, 0, zdragroute::arcradius},
+      {kFormArc, kHoldRadius, kHoldRun, kDragRise, 0, zdragroute::arcendoffset},
+      {kFormArc, kHoldRadius, kHoldNone, kDragRise, 0, zdragroute::arcradius},
+      {kFormArc, kHoldCentre, kHoldNone, kDragRun, 0, zdragroute::arcendoffset},
+      {kFormArc, kHoldStartAngle, kHoldRise, kDragRun, 0, zdragroute::arcendoffset},
+      {kFormArc, kHoldCentre, kHoldNone, kDragEndAngle, 0, zdragroute::arccentre},
+      {kFormArc, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::arcend},
+      {kFormArc, kHoldEnd, kHoldNone, kDragEndAngle, 0, zdragroute::arcenddirection},
+      {kFormArc, kHoldCentreRun, kHoldNone, kDragLength, 0, zdragroute::arccentreoffset},
+      {kFormArc, kHoldStartAngle, kHoldNone, kDragLength, 0, zdragroute::arcradiuscentre},
+      {kFormArc, kHoldStartAngle, kHoldNone, kDragRise, 0, zdragroute::arcstart},
+      {kFormArc, kHoldNone, kHoldRunEndAngle, kDragRise, 0, zdragroute::arcstart},
+      {kFormSC, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::compoundradius},
+      {kFormCS, kHoldEnd, kHoldNone, kDragStartAngle, 0, zdragroute::compoundstart},
+      {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundheld},
+      {kFormCS, kHoldEnd, kHoldStartAngle, kDragLength, 0, zdragroute::compoundheld},
+      {kFormSC, kHoldEnd, kHoldEndAngle, kDragStartAngle, 0, zdragroute::compoundheld},
+      {kFormSC, kHoldEnd, kHoldStartAngle, kDragStartAngle, 0, zdragroute::none},
+      {kFormSC, kHoldEnd, kHoldRadius, kDragLength, 0, zdragroute::none},
+      {kFormSC, kHoldRun, kHoldNone, kDragRise, 0, zdragroute::linerun},
+      {kFormCS, kHoldNone, kHoldNone, kDragRun, 0, zdragroute::line},
+      {12, kHoldNone, kHoldNone, 0, 0, zdragroute::none},
+  };
+  for (const zrow& r : rows) {
+    grubber.kind = static_cast<int16_t>(r.kind);
+    grubber.count = r.segments;
+    gcmddrag.first = static_cast<int16_t>(r.first);
+    gcmddrag.second = static_cast<int16_t>(r.second);
+    gcmddrag.quantity = static_cast<int16_t>(r.quantity);
+    EXPECT_EQ(dragroute(), r.route) << "kind " << r.kind << " held " << r.first << "/" << r.second
+                                    << " quantity " << r.quantity;
+  }
+  grubber.count = 0;
+}
+
+class DragElementTest : public DragUpdatesTest {
+ protected:
+  void SetUp() override {
+    DragUpdatesTest::SetUp();
+    gcmddrag.window = 1;
+    gcmddrag.width = 80;
+    gcmddrag.height = 80;
+    gcmddrag.scale = 1.0f;
+    gcmddrag.tolerance = 0.005f;
+    gcmddrag.lengthincrement = 10.0f;
+    gcmddrag.start = {20, 40};
+  }
+  void element(int kind, int first, int quantity) {
+    grubber.kind = static_cast<int16_t>(kind);
+    gcmddrag.first = static_cast<int16_t>(first);
+    gcmddrag.second = kHoldNone;
+    gcmddrag.quantity = static_cast<int16_t>(quantity);
+  }
+  // The element drawn at the pointer and drawn again: the window is as it
+  // was, and the values the first drawing left.
+  void paintedtwice(int32_t x, int32_t y) {
+    const qb::RasterDC blank = *dc_;
+    dragpaint(x, y);
+    EXPECT_GT(changedpixels(blank, *dc_), 10) << "drawn";
+    dragpaint(x, y);
+    EXPECT_EQ(changedpixels(blank, *dc_), 0) << "drawn again: gone";
+  }
+};
+
+TEST_F(DragElementTest, ALineAlongAHeldDirectionKeepsItWhileItsValueFollows) {
+  // AT 0 with the length dragged: the end stays on the held direction at
+  // the snapped length of the pointer's foot.
+  element(kFormValue, kHoldStartAngle, kDragLength);
+  gcmddrag.startangle = 0.0f;
+  paintedtwice(47, 30);
+  EXPECT_FLOAT_EQ(gcmddrag.end.y, 40.0f);
+  EXPECT_NEAR(gcmddrag.end.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, 30.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(gcmddrag.startangle, 0.0f);
+  // The run dragged: the end at the snapped run along the direction.
+  element(kFormValue, kHoldStartAngle, kDragRun);
+  gcmddrag.startangle = static_cast<float>(7 * M_PI / 4);  // up and right on the screen
+  paintedtwice(38, 10);
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  // Behind the start the direction turns by half a turn.
+  element(kFormValue, kHoldStartAngle, kDragRun);
+  gcmddrag.startangle = 0.0f;
+  paintedtwice(8, 50);
+  EXPECT_NEAR(gcmddrag.end.x, 10.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.startangle, static_cast<float>(M_PI), 1e-5f);
+}
+
+TEST_F(DragElementTest, ALineOfHeldLengthTurnsOrMeetsItsOffsetOnThePointersSide) {
+  element(kFormValue, kHoldRadius, kDragStartAngle);
+  gcmddrag.radius = 20.0f;
+  paintedtwice(50, 10);
+  EXPECT_NEAR(std::hypot(gcmddrag.end.x - 20, gcmddrag.end.y - 40), 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.startangle, static_cast<float>(7 * M_PI / 4), 1e-4f);
+  EXPECT_NEAR(gcmddrag.radius, 20.0f, 1e-5f) << "the length stays held";
+  element(kFormValue, kHoldRadius, kDragRise);
+  gcmddrag.radius = 20.0f;
+  paintedtwice(45, 28);  // rise -12 snaps to -10
+  EXPECT_NEAR(gcmddrag.end.y, 30.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.x, 20.0f + std::sqrt(300.0f), 1e-3f);
+  paintedtwice(2, 28);  // the pointer's side: left
+  EXPECT_NEAR(gcmddrag.end.x, 20.0f - std::sqrt(300.0f), 1e-3f);
+}
+
+TEST_F(DragElementTest, ACircleThroughAPointPassesThroughTheStartItAndThePointer) {
+  element(kFormCircle, kHoldThrough, kDragLength);
+  gcmddrag.third = {60, 40};
+  paintedtwice(40, 20);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, 20.0f, 1e-3f);
+  // Three points on one line give no circle and draw nothing.
+  const qb::RasterDC blank = *dc_;
+  dragpaint(40, 40);
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
+}
+
+TEST_F(DragElementTest, ARectangleTakesItsDiagonalAsItsDirectionAndLength) {
+  element(kFormRect, kHoldNone, kDragNone);
+  paintedtwice(50, 0);
+  EXPECT_FLOAT_EQ(gcmddrag.end.x, 50.0f);
+  EXPECT_NEAR(gcmddrag.radius, 50.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.startangle, std::atan2(-40.0f, 30.0f) + static_cast<float>(2 * M_PI), 1e-4f);
+}
+
+TEST_F(DragElementTest, ACompoundElementWithAHeldValueMeetsItsEndTangentially) {
+  // Straight first from the start along the held direction, then the arc
+  // into the end: the arc touches the straight part at the junction and
+  // passes through the end.
+  struct zcase {
+    int form, held, quantity;
+    float startangle, endangle, radius;
+    int32_t x, y;
+  };
+  const zcase cases[] = {
+      {kFormSC, kHoldStartAngle, kDragLength, 0.0f, 0.0f, 0.0f, 50, 50},
+      {kFormSC, kHoldStartAngle, kDragEndAngle, 0.0f, 0.0f, 0.0f, 60, 5},
+      {kFormSC, kHoldRadius, kDragStartAngle, 0.0f, 0.0f, 20.0f, 70, 60},
+      {kFormCS, kHoldEndAngle, kDragLength, 0.0f, 0.0f, 0.0f, 30, 30},
+  };
+  for (const zcase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "form " << c.form << " held " << c.held << " quantity " << c.quantity);
+    element(c.form, kHoldEnd, c.quantity);
+    gcmddrag.second = static_cast<int16_t>(c.held);
+    gcmddrag.start = {10, 60};
+    gcmddrag.end = {60, 20};
+    gcmddrag.startangle = c.startangle;
+    gcmddrag.endangle = c.endangle;
+    gcmddrag.radius = c.radius;
+    paintedtwice(c.x, c.y);
+    ASSERT_EQ(gcmddrag.fallback, 0) << "a solution";
+    const zcoord_tag f = gcmddrag.free, j = gcmddrag.third;
+    const float r = std::fabs(gcmddrag.radius);
+    EXPECT_GT(r, 1.0f);
+    const zcoord_tag arcend = c.form == kFormSC ? gcmddrag.end : gcmddrag.start;
+    const zcoord_tag lineend = c.form == kFormSC ? gcmddrag.start : gcmddrag.end;
+    EXPECT_NEAR(std::hypot(j.x - f.x, j.y - f.y), r, 0.05f) << "the junction on the arc";
+    EXPECT_NEAR(std::hypot(arcend.x - f.x, arcend.y - f.y), r, 0.05f) << "the arc's far end on it";
+    // Tangency: the straight part is square to the radius at the junction.
+    const float dot = (j.x - lineend.x) * (j.x - f.x) + (j.y - lineend.y) * (j.y - f.y);
+    EXPECT_NEAR(dot / (std::hypot(j.x - lineend.x, j.y - lineend.y) * r + 1e-6f), 0.0f, 1e-3f);
+    if (c.held == kHoldStartAngle) {
+      EXPECT_NEAR(j.y, 60.0f, 1e-3f) << "the straight part keeps its direction";
+    }
+    if (c.held == kHoldRadius) {
+      EXPECT_NEAR(r, 20.0f, 1e-4f) << "the radius stays held";
+    }
+  }
+}
+
+TEST_F(DragElementTest, AnArcsEndOffsetFollowsThePointerWhileItsRadiusOrCentreStays) {
+  // Radius 30 held with a run of 20: the rise follows, snapped, and the
+  // centre is the chord's.
+  element(kFormArc, kHoldRadius, kDragRise);
+  gcmddrag.second = kHoldRun;
+  gcmddrag.radius = 30.0f;
+  gcmddrag.run = 20.0f;
+  paintedtwice(5, 12);  // rise -28 snaps to -30
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 10.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(gcmddrag.free.x - 20, gcmddrag.free.y - 40), 30.0f, 1e-2f);
+  EXPECT_NEAR(std::hypot(gcmddrag.free.x - 40, gcmddrag.free.y - 10), 30.0f, 1e-2f);
+  // About a held centre the end takes the circle's point at the run, on
+  // the pointer's side; a run beyond the circle shows nothing.
+  element(kFormArc, kHoldCentre, kDragRun);
+  gcmddrag.free = {40, 40};
+  gcmddrag.radius = 20.0f;
+  paintedtwice(41, 30);  // run 21 snaps to 20
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, 20.0f, 1e-4f);
+  const qb::RasterDC blank = *dc_;
+  dragpaint(79, 30);  // run 59 snaps to 60: beyond the circle
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
+  EXPECT_EQ(gcmddrag.fallback, 1);
+  // Along a held start direction (0: to the right) with a rise of -20 held,
+  // the run follows: the centre is on the start's normal.
+  element(kFormArc, kHoldStartAngle, kDragRun);
+  gcmddrag.second = kHoldRise;
+  gcmddrag.startangle = 0.0f;
+  gcmddrag.rise = -20.0f;
+  paintedtwice(39, 30);  // run 19 snaps to 20
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f) << "on the normal of the start direction";
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(gcmddrag.startangle, 0.0f) << "the start direction stays held";
+}
+
+TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
+  // Leaving the start straight up, or arriving at the end straight down,
+  // gives the half circle over the chord from (20, 40) to (60, 40).
+  gcmddrag.end = {60, 40};
+  element(kFormArc, kHoldEnd, kDragStartAngle);
+  paintedtwice(20, 10);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f, 1e-3f);
+  const float leaving = gcmddrag.radius;
+  EXPECT_NEAR(std::fabs(leaving), 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.endangle, static_cast<float>(M_PI / 2), 1e-4f);
+  element(kFormArc, kHoldEnd, kDragEndAngle);
+  gcmddrag.free = {0, 0};
+  paintedtwice(60, 70);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, leaving, 1e-3f) << "the same arc, the same sense";
+  EXPECT_NEAR(gcmddrag.startangle, static_cast<float>(3 * M_PI / 2), 1e-4f);
+  // A pointer on the chord: the chord alone.
+  dragpaint(40, 40);
+  EXPECT_EQ(gcmddrag.fallback, 1);
+  dragpaint(40, 40);
+}
+
+}  // namespace
+

@@ -25,6 +25,20 @@ TEST_F(ChannelTest, OpeningByKind) {
   EXPECT_FLOAT_EQ(ch->extent.xmax, 99.0f);
   EXPECT_FLOAT_EQ(ch->extent.ymax, 99.0f);
   freeoutdevice(&ch);
+  // On the screen the view's paint margins follow its window (a margin
+  // of its own left from before is replaced).
+  zscreenstate* s = viewscreenstate(&view);
+  s->wnd.width = 200;
+  s->wnd.height = 100;
+  s->paintextent = zsize_tag{5, 6, 7, 8};
+  gwork->devicekind = 1;
+  openoutdevice(kChannelScreen, "", &ch, nullptr);
+  ASSERT_NE(ch, nullptr) << code();
+  EXPECT_FLOAT_EQ(s->paintextent.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(s->paintextent.xmax, 200 * 0.29f);
+  EXPECT_FLOAT_EQ(s->paintextent.ymax, 100 * 0.29f);
+  EXPECT_EQ(ch->flags[1], 1);
+  freeoutdevice(&ch);
 }
 
 TEST_F(ChannelTest, PenOfAPlotCode) {

@@ -238,7 +238,7 @@ TEST_F(RuleLabelDrawTest, ManufacturingLabelsTakeTheirSizeAndTheBaseType) {
   coresettings->rulelabelsize = 10;
   coresettings->rulelabelspacing = 20;
   zitem* path = pathline(200, 0, 0, 0, 45);
-  zitem* labels = applymfgtypelabel(&doc, 5, &path);
+  zitem* labels = applymfgtypelabel(&doc, nullptr, 5, &path);
   ASSERT_NE(labels, nullptr) << code();
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(path->next, nullptr) << "labels above leave the line whole";

@@ -6,6 +6,7 @@
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/environ.h"
+#include "core/model/work.h"
 #include "core/model/selfilter.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
@@ -441,6 +442,44 @@ TEST_F(Expansion, PlotConversionOfOneSpecialRule) {
   EXPECT_EQ(expandspecialruleforplot(&doc, nullptr, 0.0f, nullptr), nullptr);
   idelitemlist_impl(&cut);
   idelitemlist_impl(&perf);
+}
+
+TEST_F(Expansion, PlotConversionWritesTheRuleTypeLabelAlongTheRule) {
+  // The label is written along the rule at the size asked, the rule's
+  // pattern cut away under it; a rule the table neither expands nor labels
+  // stays untouched.
+  settextvarbyname(&doc, "TYPES.TP1.LABEL$", "PERF");
+  coresettings->rulelabels[0] = 1;
+  coresettings->rulelabels[1] = 0;  // centred on the line: cut under it
+  coresettings->rulelabels[2] = 0;
+  coresettings->rulelabelsize = 10;
+  coresettings->rulelabelspacing = 20;
+  zitem* perf = rule(0, 0, 100, 0, 41);
+  zitem* drawn = expandspecialruleforplot(&doc, &doc, 4.0f, perf);
+  ASSERT_NE(drawn, nullptr) << code();
+  std::vector<const ztextitem*> labels;
+  for (const zitem* i = drawn; i != nullptr; i = i->next)
+    if (i->type == ITEM_TEXT) labels.push_back(astext(const_cast<zitem*>(i)));
+  ASSERT_GE(labels.size(), 2u);
+  for (const ztextitem* t : labels) EXPECT_FLOAT_EQ(t->cell.size, 4.0f) << "at the size asked";
+  // The settings' spacing 20 scaled with the size: 8 between labels.
+  EXPECT_NEAR(labels[1]->cell.anchorx - labels[0]->cell.anchorx - labels[0]->cell.width, 8.0f, 1e-3f);
+  int pieces = 0;
+  for (const zitem* i = drawn; i != nullptr; i = i->next) {
+    if (i->type == ITEM_TEXT) continue;
+    const zgeomline& g = asline(i)->geom;
+    EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 1);
+    ++pieces;
+    for (const ztextitem* t : labels)
+      EXPECT_FALSE(g.startx > t->cell.anchorx - 1 && g.endx < t->cell.anchorx + 1)
+          << "a cut piece under the label at " << t->cell.anchorx;
+  }
+  EXPECT_GT(pieces, 20);
+  EXPECT_LT(pieces, 50) << "fewer cut pieces than the bare perforation's 50";
+  idelitemlist_impl(&drawn);
+  EXPECT_EQ(ashdr(perf)->typecode, 41);
+  idelitemlist_impl(&perf);
+  EXPECT_TRUE(msgok()) << code();
 }
 
 namespace {
