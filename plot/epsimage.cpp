@@ -188,21 +188,25 @@ void epsimagehex(const zimageitem* im, int32_t step, int32_t r0, int32_t c0, int
   static const char kHex[] = "0123456789abcdef";
   makegreypalette(im);
   const int k = im->pixelkind < 4 ? 1 : 3;
-  // RGB rows are taken whole; other kinds pixel by pixel through their grey
+  // RGB rows are taken whole, each byte through the grey ramp as a single
+  // pixel read would give it; other kinds pixel by pixel through their grey
   // ramp or palette (grey levels repeated), the first k bytes in hex.
   const bool rgbrows = im->pixelkind == 4 && im->bits == 24;
-  std::vector<uint8_t> rgb(rgbrows ? static_cast<size_t>(im->width) * 3 : 3);
+  const uint8_t* ramp = greytable();
+  std::vector<uint8_t> rgb(rgbrows ? static_cast<size_t>(im->width) * 3 : 0);
   char buffer[88];
   size_t used = 0;
   for (int32_t r = r0; r < r1; r += step) {
     if (rgbrows && !getimagerowpixels(im, r, rgb.data())) std::fill(rgb.begin(), rgb.end(), 0);
     for (int32_t c = c0; c < c1; c += step) {
-      const uint8_t* p = rgb.data();
+      uint8_t pixel[3];
+      const uint8_t* p = pixel;
       if (rgbrows) {
-        p += static_cast<size_t>(c) * 3;
+        const uint8_t* raw = rgb.data() + static_cast<size_t>(c) * 3;
+        for (int i = 0; i < 3; ++i) pixel[i] = ramp[raw[i]];
       } else {
-        rgb[0] = rgb[1] = rgb[2] = 0;
-        getimagepixel(im, r, c, rgb.data());
+        pixel[0] = pixel[1] = pixel[2] = 0;
+        getimagepixel(im, r, c, pixel);
       }
       for (int i = 0; i < k; ++i) {
         buffer[used++] = kHex[p[i] >> 4];

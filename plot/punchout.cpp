@@ -17,6 +17,8 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/model/work.h"
+#include "core/style/dimdraw.h"
 #include "core/style/plotstyles.h"
 #include "core/style/specialrules.h"
 #include "plot/extents.h"
@@ -139,6 +141,7 @@ struct zpunchstate {
   const zpunchops* device = nullptr;
   zplotstyle* style = nullptr;
   bool texts = false;
+  bool bridges = false;  // bridged lines go out cut at their bridges
   int limit = 0;
   zinstancelist instances;
 };
@@ -172,13 +175,67 @@ void announceinstance(const zpunchops* d, const zpunchframe& f) {
   }
 }
 
+// Prepares and sends one item of the walk by its rule type and plot style;
+// with no item (a section's end) the special rules pending in the search go
+// out with both tools. The item stays the caller's.
+void punchitem(zpunchstate* st, zsearch* s, zdoc_tag* doc, zitem* item) {
+  const zpunchops* device = st->device;
+  zplotstyle* style = st->style;
+  if (item == nullptr) {
+    if (style != nullptr && s != nullptr && s->rulechain != nullptr) {
+      zitem* list = nullptr;
+      bool changed = false;
+      zitem* last = nullptr;
+      expandspecialrule(doc, s, kExpandFlush, false, &list, &changed, false, nullptr, &last);
+      zitem* rest = sendexpansion(device, doc, style, list, true, true);
+      if (rest != nullptr) ideleteitem_impl(&rest);
+    }
+    return;
+  }
+  if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+    const zpunchtool tool = punchtool(ashdr(item)->typecode, device != nullptr && device->keepsrulecodes);
+    ashdr(item)->typecode = static_cast<int16_t>(tool.ruletype);
+    int pen = tool.ruletype;
+    if (tool.ruletype == 215) return;
+    zitem* expanded = nullptr;
+    if (style != nullptr) {
+      const int code = plotcodeof(doc, item, style);
+      if (code % 100 == 0) return;
+      if (code / 100 > 100) {
+        // The expansion takes a copy: the item itself stays the caller's.
+        zitem* list = icopyitem_impl(item);
+        if (list == nullptr) return;
+        list->next = nullptr;
+        bool changed = false;
+        zitem* last = nullptr;
+        expandspecialrule(doc, s, code / 100, false, &list, &changed, false, nullptr, &last);
+        expanded = sendexpansion(device, doc, style, list, tool.low, tool.high);
+        if (expanded == nullptr) return;
+        pen = plotcodeof(doc, expanded, style) % 100;
+      } else {
+        pen = code % 100;
+      }
+    }
+    sendpieces(device, expanded != nullptr ? expanded : item, pen, tool.low, tool.high);
+    if (expanded != nullptr) ideleteitem_impl(&expanded);
+  } else if (item->type == ITEM_TEXT) {
+    if (st->texts) {
+      const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
+      send(device, item, pen, true, false);
+    }
+  } else if (item->type != ITEM_SECTION) {
+    // Items that are neither lines nor texts go out with the low tool only.
+    const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
+    send(device, item, pen, true, false);
+  }
+}
+
 // Sends the items of one level; the placed designs met are not entered but
 // noted in found, in the order they come.
 void walklevel(zpunchstate* st, zsearch* s, const zpunchframe& frame, std::vector<zpunchframe>* found) {
-  const zpunchops* device = st->device;
-  zplotstyle* style = st->style;
   zdoc_tag* doc = frame.document;
   const ztransform_tag placed = frame.placement();
+  if (s != nullptr && st->bridges) s->bridgemode = 2;
   while (s != nullptr && msgok()) {
     zitem* item = nullptr;
     nextsearchitem(&s, &item);
@@ -199,58 +256,22 @@ void walklevel(zpunchstate* st, zsearch* s, const zpunchframe& frame, std::vecto
       } else {
         skipsearchnode(s);
       }
-    } else if (item->type == ITEM_SECEND) {
-      // The special rules pending at a section's end go out with both tools.
-      if (style != nullptr && s != nullptr && s->rulechain != nullptr) {
-        zitem* list = nullptr;
-        bool changed = false;
-        zitem* last = nullptr;
-        expandspecialrule(doc, s, kExpandFlush, false, &list, &changed, false, nullptr, &last);
-        zitem* rest = sendexpansion(device, doc, style, list, true, true);
-        if (rest != nullptr) ideleteitem_impl(&rest);
-      }
-    } else if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
-      const zpunchtool tool = punchtool(ashdr(item)->typecode, device != nullptr && device->keepsrulecodes);
-      ashdr(item)->typecode = static_cast<int16_t>(tool.ruletype);
-      int pen = tool.ruletype;
-      if (tool.ruletype == 215) {
-        ideleteitem_impl(&item);
-        continue;
-      }
-      if (style != nullptr) {
-        const int code = plotcodeof(doc, item, style);
-        if (code % 100 == 0) {
-          ideleteitem_impl(&item);
-          continue;
-        }
-        if (code / 100 > 100) {
-          zitem* list = item;
-          item->next = nullptr;
-          bool changed = false;
-          zitem* last = nullptr;
-          expandspecialrule(doc, s, code / 100, false, &list, &changed, false, nullptr, &last);
-          item = sendexpansion(device, doc, style, list, tool.low, tool.high);
-          if (item == nullptr) continue;
-          const int own = plotcodeof(doc, item, style);
-          pen = own % 100;
-        } else {
-          pen = code % 100;
-        }
-      }
-      sendpieces(device, item, pen, tool.low, tool.high);
-    } else if (item->type == ITEM_TEXT) {
-      if (st->texts) {
-        const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
-        send(device, item, pen, true, false);
-      }
-    } else if (item->type != ITEM_SECTION) {
-      // Items that are neither lines nor texts go out with the low tool only.
-      const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
-      send(device, item, pen, true, false);
+    } else {
+      punchitem(st, s, doc, item->type == ITEM_SECEND ? nullptr : item);
     }
     ideleteitem_impl(&item);
   }
   if (s != nullptr) endsearch(&s);
+}
+
+// The full circle of the radius about the design origin, with both tools.
+void punchorigin(float radius, const zpunchstate& st, const ztransform_tag& transform) {
+  zitem* circle = nullptr;
+  allocitem(&circle, ITEM_LINE);
+  if (circle == nullptr) return;
+  asline(circle)->geom = punchcircle(transform, radius);
+  send(st.device, circle, 2, true, true);
+  ideleteitem_impl(&circle);
 }
 
 // The designs found in a level are walked next, first found first, each
@@ -262,9 +283,27 @@ void pushfound(std::vector<zpunchframe>* stack, std::vector<zpunchframe>* found)
 
 }  // namespace
 
+namespace {
+void punchwalk(const zpunchops* device, const ztransform_tag* transform, zseldata* selection, const zenviron* env,
+               int nesting);
+}  // namespace
+
 void punchsection(const zpunchops* device, const ztransform_tag* transform, zseldata* selection,
                   const zenviron* env, int nesting) {
   if (env == nullptr || selection == nullptr) return;
+  // Dimensions are measured afresh for the device; the walk draws on a
+  // device, not the screen.
+  freedimlines(env->document);
+  const int16_t drawmode = gwork->drawmode;
+  gwork->drawmode = 0;
+  punchwalk(device, transform, selection, env, nesting);
+  gwork->drawmode = drawmode;
+}
+
+namespace {
+
+void punchwalk(const zpunchops* device, const ztransform_tag* transform, zseldata* selection, const zenviron* env,
+               int nesting) {
   zplotstyle* style = punchstyle();
   if (!msgok()) return;
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
@@ -290,28 +329,30 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
       device->setreal(device->context, 1504, e.ymax);
     }
   }
-  if (haskey(KEY_ORIGIN)) {
-    for (float r : {2.34f, 1.43f}) {
-      if (!msgok()) break;
-      zitem* circle = nullptr;
-      allocitem(&circle, ITEM_LINE);
-      if (circle == nullptr) break;
-      asline(circle)->geom = punchcircle(t, r);
-      send(device, circle, 2, true, true);
-      ideleteitem_impl(&circle);
-    }
-  }
-  if (!msgok()) return;
   zpunchstate st;
   st.device = device;
   st.style = style;
   st.texts = device != nullptr && device->punchestexts;
+  // A device that handles bridges itself gets bridged lines whole; else the
+  // BRIdge keyword cuts every bridged line at its bridges.
+  st.bridges = !(device != nullptr && device->handlesbridges) && haskey(KEY_BRIDGE);
+  if (haskey(KEY_ORIGIN)) {
+    for (float r : {2.34f, 1.43f}) {
+      if (!msgok()) break;
+      punchorigin(r, st, t);
+    }
+  }
+  if (!msgok()) return;
+  // A device that punches texts has them in the selection.
+  const uint8_t textflag = selection->kindflags[4];
+  if (st.texts) selection->kindflags[4] = 1;
   // With WINdow the walk stays in the section's own level.
   st.limit = haskey(KEY_WINDOW) ? 0 : nesting;
   zsearch* s = nullptr;
   // The free words of PUNch name its device, not items: the selection and
   // the window limit the walk.
   startsearch(env, selection, nullptr, 0, &t, nullptr, 2, &s);
+  selection->kindflags[4] = textflag;
   if (s == nullptr) return;
   zpunchframe first;
   first.document = env->document;
@@ -329,6 +370,7 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
     icopyseldata_impl(selection, &inner);
     removeselblock(&inner, SELK_ITEMS);
     iremselblks_impl(&inner.windows);
+    if (st.texts) inner.kindflags[4] = 1;
   }
   while (!stack.empty() && msgok()) {
     zpunchframe frame = std::move(stack.back());
@@ -352,3 +394,5 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   idelseldata_impl(&inner);
   freeinstances(&st.instances);
 }
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "plot/vecout.h"
 
 // An outline piece: its vertices from its front (attached to the right end
 // of an open run, where the outline comes up) to its back (attached to the
@@ -33,10 +34,15 @@ namespace {
 
 constexpr int kClassCount = 16;
 constexpr double kShortest = 5.0 - 0.005;
-
-bool touches(const zrun& p, const zrun& c) { return c.start <= p.end + 1 && c.end >= p.start - 1; }
+// The vector writers' code for an item that could not be made.
+constexpr int kOutOfMemory = 65;
 
 int bucket(int32_t d) { return std::clamp(d + 2, 0, 4); }
+
+// The relation classes of runs without contact: the current run wholly left
+// of the previous one, or wholly right, with a free column between.
+constexpr int kLeftApart = 10;
+constexpr int kRightApart = 11;
 
 }  // namespace
 
@@ -52,13 +58,16 @@ void rowruns(const uint8_t* row, int32_t width, int32_t rowbytes, int bits, std:
   // A row shorter than its width is read as far as it goes.
   const int64_t fits = static_cast<int64_t>(rowbytes) * 8 / step;
   if (fits < width) width = static_cast<int32_t>(fits);
-  const int mask = step < 8 ? (1 << step) - 1 : 0xff;
+  // Narrow pixels come out through the raster width's mask and shift table,
+  // set for this width when another is in force.
+  if (step < 8 && rasterwidth().values != (1 << step)) setrasterwidth(step);
+  const zrasterwidth& w = rasterwidth();
+  const int perbyte = step < 8 ? 8 / step : 1;
   int current = 0;
   for (int32_t x = 0; x < width; ++x) {
     int value;
     if (step < 8) {
-      const int64_t bit = static_cast<int64_t>(x) * step;
-      value = (row[bit >> 3] >> (8 - step - (bit & 7))) & mask;
+      value = (row[x / perbyte] >> w.shifts[x % perbyte]) & w.mask;
     } else {
       value = row[static_cast<int64_t>(x) * (step / 8)];
     }
@@ -173,41 +182,51 @@ void zregiontracer::emitregion(fragment* f, int32_t klass) {
                             static_cast<double>(ends[i].second - ends[i - 1].second));
   if (perimeter < kShortest) return;
   zitem* head = newsectionitem();
-  if (head == nullptr) return;
+  if (head == nullptr) {
+    recordoutputerror(kOutOfMemory);
+    return;
+  }
   zsectionitem* s = assection(head);
   s->typecode = static_cast<int16_t>(1000 + klass);
   clearextent(&s->extent);
   char name[16];
-  std::snprintf(name, sizeof name, "A%d", counter_);
+  std::snprintf(name, sizeof name, "%s%d", "A", counter_);
   std::memset(s->name, ' ', sizeof s->name);
   std::memcpy(s->name, name, std::min(std::strlen(name), sizeof s->name));
   ++counter_;
-  zitem* first = head;
   zitem* last = head;
-  for (size_t i = 1; i < ends.size(); ++i) {
-    zitem* e = nullptr;
-    allocitem(&e, ITEM_LINE);
-    if (e == nullptr) continue;
-    zlineitem* l = asline(e);
-    l->typecode = 1;
-    l->geom.radius = -1.0f;  // straight
-    l->geom.startx = static_cast<float>(ends[i - 1].first);
-    l->geom.starty = -static_cast<float>(ends[i - 1].second);
-    l->geom.endx = static_cast<float>(ends[i].first);
-    l->geom.endy = -static_cast<float>(ends[i].second);
-    l->geom.length = std::hypot(l->geom.endx - l->geom.startx, l->geom.endy - l->geom.starty);
-    last->next = e;
-    last = e;
-  }
+  for (size_t i = 1; i < ends.size(); ++i) regionedge(ends[i - 1], ends[i], &last);
   zitem* end = nullptr;
   allocitem(&end, ITEM_SECEND);
   if (end != nullptr) {
     last->next = end;
     last = end;
+  } else {
+    recordoutputerror(kOutOfMemory);
   }
-  if (regionstail_ == nullptr) regions_ = first;
-  else regionstail_->next = first;
+  if (regionstail_ == nullptr) regions_ = head;
+  else regionstail_->next = head;
   regionstail_ = last;
+}
+
+void zregiontracer::regionedge(std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b, zitem** last) {
+  if (a == b) return;
+  zitem* e = nullptr;
+  allocitem(&e, ITEM_LINE);
+  if (e == nullptr) {
+    recordoutputerror(kOutOfMemory);
+    return;
+  }
+  zlineitem* l = asline(e);
+  l->typecode = 1;
+  l->geom.radius = -1.0f;  // straight
+  l->geom.startx = static_cast<float>(a.first);
+  l->geom.starty = -static_cast<float>(a.second);
+  l->geom.endx = static_cast<float>(b.first);
+  l->geom.endy = -static_cast<float>(b.second);
+  l->geom.length = std::hypot(l->geom.endx - l->geom.startx, l->geom.endy - l->geom.starty);
+  (*last)->next = e;
+  *last = e;
 }
 
 void zregiontracer::mergerowruns(std::vector<openrun>& prev, std::vector<openrun>& cur, int32_t y) {
@@ -247,6 +266,12 @@ void zregiontracer::mergerowruns(std::vector<openrun>& prev, std::vector<openrun
     c.left = c.right = f;
   };
   auto close = [&](openrun& p) { join(p.left, p.right); };
+  // Every relation but the two without contact joins the runs' outlines
+  // (corner contacts included).
+  auto contact = [](const zrun& p, const zrun& c) {
+    const int k = classifyruns(p, c);
+    return k != kLeftApart && k != kRightApart;
+  };
 
   for (int k = 1; k < kClassCount; ++k) {
     const std::vector<int>& P = pk[k];
@@ -256,19 +281,20 @@ void zregiontracer::mergerowruns(std::vector<openrun>& prev, std::vector<openrun
     std::vector<int>& gp = groupprev_;
     std::vector<int>& gc = groupcur_;
     while (i < P.size() || j < C.size()) {
-      if (j < C.size() && (i >= P.size() || cur[C[j]].run.end < prev[P[i]].run.start - 1)) {
+      const int relation = i < P.size() && j < C.size() ? classifyruns(prev[P[i]].run, cur[C[j]].run) : -1;
+      if (j < C.size() && (i >= P.size() || relation == kLeftApart)) {
         start(cur[C[j++]]);
         continue;
       }
-      if (i < P.size() && (j >= C.size() || prev[P[i]].run.end < cur[C[j]].run.start - 1)) {
+      if (i < P.size() && (j >= C.size() || relation == kRightApart)) {
         close(prev[P[i++]]);
         continue;
       }
       gp.assign(1, P[i++]);
       gc.assign(1, C[j++]);
       for (;;) {
-        if (i < P.size() && touches(prev[P[i]].run, cur[gc.back()].run)) gp.push_back(P[i++]);
-        else if (j < C.size() && touches(prev[gp.back()].run, cur[C[j]].run)) gc.push_back(C[j++]);
+        if (i < P.size() && contact(prev[P[i]].run, cur[gc.back()].run)) gp.push_back(P[i++]);
+        else if (j < C.size() && contact(prev[gp.back()].run, cur[C[j]].run)) gc.push_back(C[j++]);
         else break;
       }
       attachleft(cur[gc.front()], prev[gp.front()]);

@@ -53,6 +53,8 @@ class zregiontracer {
   void mergerowruns(std::vector<openrun>& prev, std::vector<openrun>& cur, int32_t row);
   void join(fragment* g, fragment* h);
   void emitregion(fragment* f, int32_t klass);
+  // One edge after *last (none when the vertices coincide).
+  void regionedge(std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b, zitem** last);
   fragment* newfragment();
   void dropfragment(fragment* f);
 

@@ -348,13 +348,19 @@ bool clipgroupextent(zsearch* s, const zitem* area, const zsize_tag& tile, zsize
   return any;
 }
 
-void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, zitem** tiles) {
+void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, zitem** tiles,
+                 bool counter) {
+  int count = 0;
+  for (const zitem* t = *tiles; t != nullptr; t = t->next) ++count;
+  int n = 0;
   zitem* prev = nullptr;
   for (zitem* t = *tiles; t != nullptr;) {
     zsize_tag& tile = assection(t)->extent;
     zsize_tag content = emptyextent();
+    ++n;
     if (!isextentempty(&tile) && finiteextent(tile)) {
       setfilterwindow(&tile, transform, filter);
+      if (counter) tilecounter(n, count);
       zsearch* s = nullptr;
       startsearch(env, filter, nullptr, 0, transform, nullptr, 2, &s);
       while (s != nullptr && msgok()) {
@@ -396,7 +402,7 @@ void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* tr
 }
 
 void layouttiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, ztileparams* p, int order,
-                 zitem** tiles) {
+                 zitem** tiles, bool counter) {
   *tiles = nullptr;
   settileorder(order, p);
   zitem* boxes = nullptr;
@@ -432,7 +438,7 @@ void layouttiles(const zenviron* env, zseldata* filter, const ztransform_tag* tr
   fixtilesplits(*p, boxes, tiles);
   mergenearboxes(*p, tiles);
   freeboxes(&boxes);
-  shrinktiles(env, filter, transform, tiles);
+  shrinktiles(env, filter, transform, tiles, counter);
   sorttiles(*p, *tiles);
   if (*tiles == nullptr && msgok()) setmsg("WILNON");
 }
@@ -442,11 +448,11 @@ void tileplot(zoutdevice* ch, bool outlineonly, const zenviron* env, zseldata* f
               ztileparams params) {
   if (ch == nullptr || env == nullptr || filter == nullptr) return;
   zitem* tiles = nullptr;
-  layouttiles(env, filter, transform, &params, order, &tiles);
+  const bool screen = ch->type == kChannelScreen;
+  layouttiles(env, filter, transform, &params, order, &tiles, screen);
   int count = 0;
   for (const zitem* t = tiles; t != nullptr; t = t->next) ++count;
   zview_tag* view = getcurview();
-  const bool screen = ch->type == kChannelScreen;
   const zsize_tag savedextent = ch->extent, savedclip = ch->extent2;
   const zsize_tag* previous = nullptr;
   int n = 0;

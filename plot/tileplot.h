@@ -34,12 +34,14 @@ void drawtileframe(zview_tag* view, zoutdevice* ch, bool number, int n, const zs
 struct zsearch;
 bool clipgroupextent(zsearch* search, const zitem* area, const zsize_tag& tile, zsize_tag* out);
 // Removes empty tiles and moves every edge of the others inward to the
-// content the filter passes there.
-void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, zitem** tiles);
+// content the filter passes there; with the counter (a plot on the screen)
+// the console line follows the tiles as they are measured.
+void shrinktiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, zitem** tiles,
+                 bool counter = false);
 // The tiles of a plot in plot order, laid out from the blocks of the
 // section ("WILNON" and none when there are no blocks).
 void layouttiles(const zenviron* env, zseldata* filter, const ztransform_tag* transform, ztileparams* p, int order,
-                 zitem** tiles);
+                 zitem** tiles, bool counter = false);
 // The whole tiled plot; a tile's failure does not stop the next ones, the
 // console answers "E", "e" or "q" after a screen tile do.
 void tileplot(zoutdevice* ch, bool outlineonly, const zenviron* env, zseldata* filter,

@@ -116,6 +116,33 @@ TEST_F(EpsImageTest, AnAxisAlignedImageIsOnePieceAndRowsAreHexLines) {
   drop(im);
 }
 
+TEST_F(EpsImageTest, RgbPixelsAreWrittenAsAPixelReadGivesThem) {
+  // The sense and brightness of the image count for colour images too.
+  for (const int polarity : {0, 1}) {
+    for (const float brightness : {1.0f, 0.5f}) {
+      gvecout.bytes.clear();
+      zimageitem* im = picture(3, 1, 24 | 4 << 8, 150);
+      ASSERT_NE(im, nullptr);
+      im->polarity = static_cast<int16_t>(polarity);
+      im->brightness = brightness;
+      std::string want;
+      char hex[3];
+      for (int32_t c = 0; c < 3; ++c) {
+        uint8_t rgb[3];
+        ASSERT_TRUE(getimagepixel(im, 0, c, rgb));
+        for (const uint8_t b : rgb) {
+          std::snprintf(hex, sizeof hex, "%02x", b);
+          want += hex;
+        }
+      }
+      epsimage(page, nullptr, im);
+      const std::vector<std::string> l = lines();
+      EXPECT_NE(std::find(l.begin(), l.end(), want), l.end()) << polarity << " " << brightness << "\n" << gvecout.bytes;
+      drop(im);
+    }
+  }
+}
+
 TEST_F(EpsImageTest, PerspectiveImagesAreCutIntoOverlappingPieces) {
   zimageitem* im = picture(200, 200, 8, 150);
   im->fourcorner = 1;

@@ -430,3 +430,74 @@ TEST_F(PunchInstanceTest, ADesignThatPlacesItselfStopsWithACode) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/model/selfilter.h"
+
+namespace {
+
+// BRIdge cuts a bridged line the device does not bridge itself; a device
+// that punches texts gets them although the selection leaves texts out; the
+// walk draws on a device and gives the drawing mode back.
+TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
+  static zbridgedata bridge;
+  std::memset(&bridge, 0, sizeof bridge);
+  bridge.kind = 3;
+  bridge.count = 1;
+  bridge.centres[0] = 40.0f;
+  bridge.width = 2.0f;
+  zitem* cut = line(100, 10, 50, 90, 50, 1);
+  setitembridges(&bridge, cut);
+  asline(cut)->bridgekind = 3;
+  additemnode(&doc, cut, doc.rootsection, nullptr);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  struct zseen {
+    int lines = 0, texts = 0, drawmode = -1;
+  };
+  auto count = [](void* context, const zitem* item, int, bool, bool) {
+    auto* s = static_cast<zseen*>(context);
+    s->drawmode = gwork->drawmode;
+    (item->type == ITEM_TEXT ? s->texts : s->lines) += 1;
+  };
+  for (const bool bridges : {false, true}) {
+    for (const bool handles : {false, true}) {
+      clearcmdstate();
+      if (bridges) closekeyword(KEY_BRIDGE);
+      zseen seen;
+      zpunchops ops;
+      ops.context = &seen;
+      ops.send = count;
+      ops.handlesbridges = handles;
+      gwork->drawmode = 1;
+      punchsection(&ops, &identity, &filter, &doc.workenv);
+      ASSERT_TRUE(msgok()) << code();
+      EXPECT_EQ(seen.lines, bridges && !handles ? 2 : 1) << bridges << handles;
+      EXPECT_EQ(seen.drawmode, 0);
+      EXPECT_EQ(gwork->drawmode, 1);
+    }
+  }
+  clearcmdstate();
+  gwork->drawmode = 0;
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "A", 1, {0, 0}, ztextsas{5, 0, 0}, 20, &text);
+  ashdr(text)->itemnum = 101;
+  ashdr(text)->typecode = 3;
+  additemnode(&doc, text, doc.rootsection, nullptr);
+  filter.kindflags[4] = 0;
+  for (const bool punchestexts : {false, true}) {
+    zseen seen;
+    zpunchops ops;
+    ops.context = &seen;
+    ops.send = count;
+    ops.punchestexts = punchestexts;
+    punchsection(&ops, &identity, &filter, &doc.workenv);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(seen.texts, punchestexts ? 1 : 0);
+    EXPECT_EQ(filter.kindflags[4], 0) << "the caller's selection is given back";
+  }
+}
+
+}  // namespace

@@ -90,6 +90,20 @@ TEST(RegionTracer, RowsSplitIntoRunsByClass) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].start, 4);
   EXPECT_EQ(runs[1].end, 5);
+  // Two and four bits a pixel, whatever raster width was in force before.
+  setrasterwidth(1);
+  const uint8_t twobit[] = {0x1B, 0xC0};  // 0 1 2 3 | 3 0 0 0
+  rowruns(twobit, 6, 2, 2, &runs);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[2].klass, 3);
+  EXPECT_EQ(runs[2].start, 3);
+  EXPECT_EQ(runs[2].end, 4);
+  const uint8_t fourbit[] = {0x0F, 0xF2};  // 0 15 15 2
+  rowruns(fourbit, 4, 2, 4, &runs);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].klass, 15);
+  EXPECT_EQ(runs[0].end, 2);
+  EXPECT_EQ(runs[1].klass, 2);
 }
 
 TEST(RegionTracer, RelationClassesOfRunPairs) {

@@ -149,9 +149,13 @@ TEST_F(TilePlotTest, OnTheScreenQAfterTheFirstTileEndsThePlot) {
   p.width = p.height = 100;
   tileplot(ch, false, &doc.workenv, &filter, &identity, nullptr, nullptr, 1, p);
   EXPECT_TRUE(msgok()) << code();
-  EXPECT_NE(console.find("Tile 1 of 4"), std::string::npos) << console;
-  EXPECT_EQ(console.find("Tile 2"), std::string::npos) << console;
-  EXPECT_NE(console.find(">"), std::string::npos);
+  // The console line follows the tiles while they are measured, then
+  // counts the plotted ones: after the prompt nothing more.
+  EXPECT_NE(console.find("Tile 4 of 4"), std::string::npos) << "the tiles measured: " << console;
+  const size_t prompt = console.find(">");
+  ASSERT_NE(prompt, std::string::npos) << console;
+  EXPECT_NE(console.rfind("Tile 1 of 4", prompt), std::string::npos) << console;
+  EXPECT_EQ(console.find("Tile", prompt), std::string::npos) << console;
   EXPECT_GT(darkpixels(), 0) << "the first tile is drawn with its frame";
 }
 
