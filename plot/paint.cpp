@@ -410,6 +410,17 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       } else {
         endangle = std::atan2(g.endy - g.starty, g.endx - g.startx);
       }
+    } else if (endmarker && item->type == ITEM_BEZIER) {
+      // The end tangent runs from the last control point that differs
+      // from the end.
+      const zcoord_tag* p = asbezier(item)->p;
+      haveend = true;
+      endpoint = p[3];
+      for (int k = 2; k >= 0; --k)
+        if (std::fabs(p[3].x - p[k].x) > 1e-6f || std::fabs(p[3].y - p[k].y) > 1e-6f) {
+          endangle = std::atan2(p[3].y - p[k].y, p[3].x - p[k].x);
+          break;
+        }
     }
     if (counteroutline && (item->type == ITEM_LINE || item->type == ITEM_BEZIER) && ashdr(item)->typecode >= 100 &&
         ashdr(item)->typecode <= 109) {

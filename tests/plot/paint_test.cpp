@@ -352,3 +352,34 @@ TEST_F(PaintTest, EndPointsOfTheViewsOptionsAreDrawn) {
     EXPECT_TRUE(dark(20, 50));
   }
 }
+
+// With the end marker asked for, the last line or curve drawn gets a marker
+// at its end, turned along its end tangent.
+TEST_F(PaintTest, TheEndMarkerFollowsTheLastLineOrCurveDrawn) {
+  for (const bool bezier : {false, true}) {
+    SCOPED_TRACE(bezier ? "a curve" : "a line");
+    zitemtree* top = addsection(doc.rootsection, bezier ? "CURVE" : "LINE", bezier ? 2 : 1);
+    zitem* last = nullptr;
+    if (bezier) {
+      allocitem(&last, ITEM_BEZIER);
+      const zcoord_tag p[4] = {{10, 20}, {40, 20}, {60, 40}, {60, 60}};
+      for (int k = 0; k < 4; ++k) asbezier(last)->p[k] = p[k];
+      ashdr(last)->typecode = 1;
+    } else {
+      last = line(1, 60, 20, 60, 60);
+    }
+    additemnode(&doc, last, top, nullptr);
+    int drawn[2] = {};
+    for (const bool marker : {false, true}) {
+      raster(100, 100);
+      zenviron env;
+      initenviron(&doc, top, &env);
+      paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                   marker);
+      flushpolyline();
+      ASSERT_TRUE(msgok()) << code();
+      drawn[marker ? 1 : 0] = darkpixels();
+    }
+    EXPECT_GT(drawn[1], drawn[0] + 4);
+  }
+}
