@@ -599,6 +599,25 @@ TEST_F(PrintDialog, ThePreviewOfAPageShowsTheDisplayOfTheView) {
   clearmsg();
 }
 
+// What the view shows is printed: its direction arrows make the printed
+// page hold more than the same page without them.
+TEST_F(PrintDialog, APrintDrawsTheDirectionArrowsTheViewShows) {
+  zplotoptions& shown = view_.GetZView()->plot.options;
+  const zplotoptions kept = shown;
+  size_t bytes[2] = {};
+  for (const uint8_t on : {0, 1}) {
+    shown.arrows = on;
+    const size_t jobs = service_.jobs.size();
+    const int answer = print([&](CPrintDlg& d) { press(d, qb::kAnswerOk); });
+    ASSERT_EQ(answer, qb::kAnswerOk);
+    ASSERT_EQ(service_.jobs.size(), jobs + 1);
+    bytes[on] = service_.jobs.back().bytes;
+  }
+  EXPECT_GT(bytes[1], bytes[0] + 20) << bytes[0];
+  shown = kept;
+  clearmsg();
+}
+
 // A view whose filter holds a window (a windowed plot typed in the view)
 // still prints: each page's own window takes its place, and the view keeps
 // its window.
