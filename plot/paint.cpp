@@ -249,6 +249,9 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     return 0;
   }
   s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;
+  // The view's nick-gap display: rules are cut at their nicks, unless every
+  // bridge is shown or the paint is a highlight.
+  s->nickcut = options != nullptr && options->bridgeopt1 && !options->allbridges && !gwork->highlightdrawing ? 1 : 0;
   if (view != nullptr && view->plot.dialogopts[kPlotOptionNickStyle] != 0 && view->nickmarks.count > 0) {
     // The view's own table: the symbol designs it reads stay with the view.
     s->marknicks = 1;

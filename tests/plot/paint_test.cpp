@@ -383,3 +383,41 @@ TEST_F(PaintTest, TheEndMarkerFollowsTheLastLineOrCurveDrawn) {
     EXPECT_GT(drawn[1], drawn[0] + 4);
   }
 }
+
+// The view's nick-gap display leaves a rule's nicks open; without it, with
+// all bridges shown or in a highlight the rule is drawn through them.
+TEST_F(PaintTest, TheNickGapDisplayOpensTheNicksOfARule) {
+  static zbridgedata nicks;
+  std::memset(&nicks, 0, sizeof nicks);
+  nicks.kind = 3;
+  nicks.nickcount = 1;
+  nicks.nickcentres[0] = 40.0f;
+  nicks.nickwidth = 6.0f;
+  zitemtree* top = addsection(doc.rootsection, "NICKED", 1);
+  zitem* cut = line(1, 10, 50, 90, 50);
+  setitembridges(&nicks, cut);
+  asline(cut)->bridgekind = 3;
+  additemnode(&doc, cut, top, nullptr);
+  struct Case {
+    uint8_t nickgaps, allbridges, highlight;
+    bool open;
+  } cases[] = {{1, 0, 0, true}, {0, 0, 0, false}, {1, 1, 0, false}, {1, 0, 1, false}};
+  for (const Case& c : cases) {
+    raster(100, 100);
+    view.plot.options.bridgeopt1 = c.nickgaps;
+    view.plot.options.allbridges = c.allbridges;
+    gwork->highlightdrawing = c.highlight;
+    zenviron env;
+    initenviron(&doc, top, &env);
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    gwork->highlightdrawing = 0;
+    ASSERT_TRUE(msgok()) << code();
+    const std::string trace = std::to_string(c.nickgaps) + std::to_string(c.allbridges) + std::to_string(c.highlight);
+    EXPECT_TRUE(dark(20, 50)) << trace;
+    EXPECT_EQ(!dark(50, 50), c.open) << trace;
+  }
+  view.plot.options.bridgeopt1 = 0;
+  view.plot.options.allbridges = 0;
+}
