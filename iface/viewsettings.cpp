@@ -247,6 +247,8 @@ void isetPlotBlkGridIdOpts(zview_tag* view, uint8_t show, float size) {
     if (view == nullptr) return;
     view->plot.blkgridid = show;
     view->plot.blkgridsize = size;
+    // The view's paints draw the blanking grid's identifiers while it is on.
+    view->plot.options.blankinggrid = show != 0 ? 1 : 0;
   });
 }
 

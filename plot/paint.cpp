@@ -249,6 +249,9 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     return 0;
   }
   s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;
+  // The view's nick-gap display: rules are cut at their nicks, unless every
+  // bridge is shown or the paint is a highlight.
+  s->nickcut = options != nullptr && options->bridgeopt1 && !options->allbridges && !gwork->highlightdrawing ? 1 : 0;
   if (view != nullptr && view->plot.dialogopts[kPlotOptionNickStyle] != 0 && view->nickmarks.count > 0) {
     // The view's own table: the symbol designs it reads stay with the view.
     s->marknicks = 1;
@@ -410,6 +413,17 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       } else {
         endangle = std::atan2(g.endy - g.starty, g.endx - g.startx);
       }
+    } else if (endmarker && item->type == ITEM_BEZIER) {
+      // The end tangent runs from the last control point that differs
+      // from the end.
+      const zcoord_tag* p = asbezier(item)->p;
+      haveend = true;
+      endpoint = p[3];
+      for (int k = 2; k >= 0; --k)
+        if (std::fabs(p[3].x - p[k].x) > 1e-6f || std::fabs(p[3].y - p[k].y) > 1e-6f) {
+          endangle = std::atan2(p[3].y - p[k].y, p[3].x - p[k].x);
+          break;
+        }
     }
     if (counteroutline && (item->type == ITEM_LINE || item->type == ITEM_BEZIER) && ashdr(item)->typecode >= 100 &&
         ashdr(item)->typecode <= 109) {

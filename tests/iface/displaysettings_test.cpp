@@ -209,3 +209,21 @@ TEST_F(IfaceDisplaySettings, UndoCountsNeedTheirLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blanking-grid identifiers a view is set to show are what its paints
+// draw; reading the setting back gives what was set.
+TEST_F(IfaceDisplaySettings, TheBlankingGridIdentifiersTurnTheViewsGridDisplayOnAndOff) {
+  for (const uint8_t show : {1, 0}) {
+    isetPlotBlkGridIdOpts(&view, show, 40.0f);
+    EXPECT_EQ(view.plot.options.blankinggrid, show);
+    uint8_t read = 9;
+    float size = 0;
+    igetPlotBlkGridIdOpts(&view, &read, &size);
+    EXPECT_EQ(read, show);
+    EXPECT_FLOAT_EQ(size, 40.0f);
+  }
+}
+
+}  // namespace

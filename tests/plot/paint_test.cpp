@@ -352,3 +352,72 @@ TEST_F(PaintTest, EndPointsOfTheViewsOptionsAreDrawn) {
     EXPECT_TRUE(dark(20, 50));
   }
 }
+
+// With the end marker asked for, the last line or curve drawn gets a marker
+// at its end, turned along its end tangent.
+TEST_F(PaintTest, TheEndMarkerFollowsTheLastLineOrCurveDrawn) {
+  for (const bool bezier : {false, true}) {
+    SCOPED_TRACE(bezier ? "a curve" : "a line");
+    zitemtree* top = addsection(doc.rootsection, bezier ? "CURVE" : "LINE", bezier ? 2 : 1);
+    zitem* last = nullptr;
+    if (bezier) {
+      allocitem(&last, ITEM_BEZIER);
+      const zcoord_tag p[4] = {{10, 20}, {40, 20}, {60, 40}, {60, 60}};
+      for (int k = 0; k < 4; ++k) asbezier(last)->p[k] = p[k];
+      ashdr(last)->typecode = 1;
+    } else {
+      last = line(1, 60, 20, 60, 60);
+    }
+    additemnode(&doc, last, top, nullptr);
+    int drawn[2] = {};
+    for (const bool marker : {false, true}) {
+      raster(100, 100);
+      zenviron env;
+      initenviron(&doc, top, &env);
+      paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                   marker);
+      flushpolyline();
+      ASSERT_TRUE(msgok()) << code();
+      drawn[marker ? 1 : 0] = darkpixels();
+    }
+    EXPECT_GT(drawn[1], drawn[0] + 4);
+  }
+}
+
+// The view's nick-gap display leaves a rule's nicks open; without it, with
+// all bridges shown or in a highlight the rule is drawn through them.
+TEST_F(PaintTest, TheNickGapDisplayOpensTheNicksOfARule) {
+  static zbridgedata nicks;
+  std::memset(&nicks, 0, sizeof nicks);
+  nicks.kind = 3;
+  nicks.nickcount = 1;
+  nicks.nickcentres[0] = 40.0f;
+  nicks.nickwidth = 6.0f;
+  zitemtree* top = addsection(doc.rootsection, "NICKED", 1);
+  zitem* cut = line(1, 10, 50, 90, 50);
+  setitembridges(&nicks, cut);
+  asline(cut)->bridgekind = 3;
+  additemnode(&doc, cut, top, nullptr);
+  struct Case {
+    uint8_t nickgaps, allbridges, highlight;
+    bool open;
+  } cases[] = {{1, 0, 0, true}, {0, 0, 0, false}, {1, 1, 0, false}, {1, 0, 1, false}};
+  for (const Case& c : cases) {
+    raster(100, 100);
+    view.plot.options.bridgeopt1 = c.nickgaps;
+    view.plot.options.allbridges = c.allbridges;
+    gwork->highlightdrawing = c.highlight;
+    zenviron env;
+    initenviron(&doc, top, &env);
+    paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+                 false);
+    flushpolyline();
+    gwork->highlightdrawing = 0;
+    ASSERT_TRUE(msgok()) << code();
+    const std::string trace = std::to_string(c.nickgaps) + std::to_string(c.allbridges) + std::to_string(c.highlight);
+    EXPECT_TRUE(dark(20, 50)) << trace;
+    EXPECT_EQ(!dark(50, 50), c.open) << trace;
+  }
+  view.plot.options.bridgeopt1 = 0;
+  view.plot.options.allbridges = 0;
+}

@@ -1,14 +1,17 @@
 // What the plot commands ask of the plotting core: device channels by name,
 // a fresh screen plot, display keywords, extents and automatic placement.
 #include <filesystem>
+#include <vector>
 
 #include "buildpaths.h"
+#include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "korvid/docplots.h"
 #include "korvid/plotcore.h"
 #include "korvid/settings.h"
 #include "plot/epsftuning.h"
 #include "plot/extents.h"
+#include "plot/plotlists.h"
 #include "plot/plotoptions.h"
 #include "core/model/extent.h"
 #include "core/model/selfilter.h"
@@ -90,6 +93,56 @@ TEST_F(PlotCommandTest, DisplayKeywordsToggleTheViewsSettings) {
   EXPECT_EQ(code(), "UIDSTY");
   clearmsg();
   freeplotoptions(&options);
+}
+
+// The path-label words on fresh options, and the one-up label words with
+// their size (document units) and angle (degrees).
+TEST_F(PlotCommandTest, PathAndLabelWordsSetTheirOptions) {
+  struct Case {
+    std::vector<int> keys;
+    uint8_t pathlabels, fullpath;
+  } cases[] = {
+      {{KEY_SN}, 1, 1},
+      {{KEY_LN}, 1, 0},
+      {{KEY_LN, KEY_LN}, 1, 0},  // a keyword is there or not
+      {{KEY_LN, KEY_SN}, 1, 1},
+      {{}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    clearcmdstate();
+    for (int k : c.keys) closekeyword(k);
+    zplotoptions o{};
+    setplotoptions(&o);
+    EXPECT_EQ(o.pathlabels, c.pathlabels) << c.keys.size();
+    EXPECT_EQ(o.fullpath, c.fullpath) << c.keys.size();
+    EXPECT_EQ(o.decorations, c.pathlabels) << c.keys.size();
+  }
+  // SN again on full paths turns both off.
+  clearcmdstate();
+  closekeyword(KEY_SN);
+  zplotoptions full{};
+  full.pathlabels = full.fullpath = 1;
+  setplotoptions(&full);
+  EXPECT_EQ(full.pathlabels, 0);
+  EXPECT_EQ(full.fullpath, 0);
+
+  clearcmdstate();
+  pushcmdvalue(2.0f);
+  pushcmdvalue(90.0f);
+  closekeyword(KEY_FNAMES);
+  closekeyword(KEY_INAMES);
+  zplotoptions labels{};
+  setplotoptions(&labels);
+  EXPECT_EQ(labels.labelmode, 2) << "INAMEs wins over FNAMEs";
+  clearcmdstate();
+  pushcmdvalue(2.0f);
+  pushcmdvalue(90.0f);
+  closekeyword(KEY_FNAMES);
+  setplotoptions(&labels);
+  EXPECT_EQ(labels.labelmode, 1);
+  EXPECT_FLOAT_EQ(labels.labelsize, 2.0f * doc.unitscale);
+  EXPECT_NEAR(labels.labelangle, 1.5707964f, 1e-5f);
+  clearcmdstate();
 }
 
 TEST_F(PlotCommandTest, ExtentsAndPlacement) {

@@ -560,6 +560,64 @@ TEST_F(PrintDialog, ThePageCommandNamesTheDisplayTheViewAdds) {
   clearmsg();
 }
 
+// The words the view adds turn its display on in what the page draws: the
+// preview's page command, run into its copy of the view, draws with the
+// view's bridges, arrows and counter outlines, and without them when the
+// view shows none.
+TEST_F(PrintDialog, ThePreviewOfAPageShowsTheDisplayOfTheView) {
+  zplotoptions& shown = view_.GetZView()->plot.options;
+  const zplotoptions kept = shown;
+  for (const uint8_t on : {1, 0}) {
+    shown.allbridges = on;
+    shown.arrows = on;
+    shown.counteroutline = on;
+    // The page's plot draws with a block of its own (the upright texts of
+    // the view are not carried), so this shows the plot ran.
+    shown.upright = 1;
+    zplotoptions drawn{};
+    drawn.allbridges = drawn.arrows = drawn.counteroutline = 9;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+      if (d.templateid() == 188) {
+        CPreviewPlot& plot = static_cast<CPreviewDlg&>(d).Plot();
+        static_cast<CPreviewDlg&>(d).ChooseEntry(0);
+        qb::desk::pumpmessages();
+        plot.widget()->grab();
+        drawn = plot.GetZView()->plot.options;
+        return qb::kAnswerCancel;
+      }
+      press(static_cast<CPrintDlg&>(d), 1188);
+      return qb::kAnswerCancel;
+    });
+    view_.oncmdmsg(57607, 0, nullptr);
+    EXPECT_EQ(drawn.allbridges, on);
+    EXPECT_EQ(drawn.arrows, on);
+    EXPECT_EQ(drawn.counteroutline, on);
+    EXPECT_EQ(drawn.decorations, on);
+    EXPECT_EQ(drawn.upright, 0);
+  }
+  shown = kept;
+  clearmsg();
+}
+
+// What the view shows is printed: its direction arrows make the printed
+// page hold more than the same page without them.
+TEST_F(PrintDialog, APrintDrawsTheDirectionArrowsTheViewShows) {
+  zplotoptions& shown = view_.GetZView()->plot.options;
+  const zplotoptions kept = shown;
+  size_t bytes[2] = {};
+  for (const uint8_t on : {0, 1}) {
+    shown.arrows = on;
+    const size_t jobs = service_.jobs.size();
+    const int answer = print([&](CPrintDlg& d) { press(d, qb::kAnswerOk); });
+    ASSERT_EQ(answer, qb::kAnswerOk);
+    ASSERT_EQ(service_.jobs.size(), jobs + 1);
+    bytes[on] = service_.jobs.back().bytes;
+  }
+  EXPECT_GT(bytes[1], bytes[0] + 20) << bytes[0];
+  shown = kept;
+  clearmsg();
+}
+
 // A view whose filter holds a window (a windowed plot typed in the view)
 // still prints: each page's own window takes its place, and the view keeps
 // its window.
