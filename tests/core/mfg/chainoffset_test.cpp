@@ -311,16 +311,30 @@ TEST(ChainOffset, LoopRemovalAloneOnAChainOffsetElsewhere) {
     idelitemlist_impl(&chain);
   }
 
-  // An item left collapsed by its offset loses the mark once it is kept.
+  // An item left collapsed by its offset loses the mark once it is kept;
+  // a loop made mostly of such items (7 times their length or less of
+  // others) is dropped.
   zitem* source = square(0, 0, 10);
-  zitem* grown = square(-1, -1, 12);
-  asline(grown->next)->bridgekind = 251;
+  zitem* grown = polygon({{-1, -1}, {11, -1}, {11, 10.9f}, {10.9f, 11}, {-1, 11}});
+  asline(grown->next->next)->bridgekind = 251;  // the chamfer
   cleanoffsetchain(1, source, &grown);
   ASSERT_NE(grown, nullptr);
-  EXPECT_EQ(countlist(grown), 4);
+  EXPECT_EQ(countlist(grown), 5);
   EXPECT_NEAR(calcchainarea(grown), 144, 0.05);
   for (const zitem* i = grown; i != nullptr; i = i->next) EXPECT_NE(asline(i)->bridgekind, 251);
   idelitemlist_impl(&grown);
+  for (int marked : {1, 2}) {
+    zitem* loop = square(-1, -1, 12);
+    zitem* it = loop;
+    for (int k = 0; k < marked; ++k, it = it->next) asline(it)->bridgekind = 251;
+    cleanoffsetchain(1, source, &loop);
+    EXPECT_EQ(loop, nullptr) << marked;  // a quarter of the loop or more
+    idelitemlist_impl(&loop);
+  }
+  zitem* kept = square(-1, -1, 12);
+  cleanoffsetchain(1, source, &kept);
+  EXPECT_EQ(countlist(kept), 4);
+  idelitemlist_impl(&kept);
   idelitemlist_impl(&source);
   EXPECT_TRUE(msgok());
 }
