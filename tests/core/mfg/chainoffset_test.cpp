@@ -473,6 +473,14 @@ TEST(OffsetServices, CopiesAndClosedChains) {
   zitem* grown = offsetchaincopy(1, 0, 1, sq);
   EXPECT_GT(listlength(grown), 40);
   idelitemlist_impl(&grown);
+  // Grown with gaps allowed, a result no longer than the source is taken
+  // for a failure: the two half steps give the answer (here a hole shrinks).
+  zitem* hole = polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+  zitem* shrunk = offsetchaincopy(2, 0, 1, hole);
+  ASSERT_NE(shrunk, nullptr);
+  EXPECT_NEAR(calcchainarea(shrunk), -36, 0.05);
+  idelitemlist_impl(&shrunk);
+  idelitemlist_impl(&hole);
   zitem* halves = halfoffsetcopy(-2, 0, 0, sq);
   EXPECT_NEAR(calcchainarea(halves), 36, 0.05);
   idelitemlist_impl(&halves);
