@@ -1343,7 +1343,13 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
       double sum = 0;
       for (int k : p.ids) addlineareaterm(geo[static_cast<size_t>(k)], anchor, &sum);
       const float area = static_cast<float>(sum * 0.5);
-      keepit = (anyturn || (area > 0) == wanted) && std::fabs(area) > kTol * kTol;
+      // A loop made mostly of collapsed arcs is what is left where the
+      // offset ran through their centres, never a part of the outline.
+      double collapsed = 0, other = 0;
+      for (int k : p.ids)
+        (asline(pieces[static_cast<size_t>(k)].item)->bridgekind == kCollapsedArcMark ? collapsed : other) +=
+            geo[static_cast<size_t>(k)].length;
+      keepit = (anyturn || (area > 0) == wanted) && std::fabs(area) > kTol * kTol && other > 7.0 * collapsed;
     } else {
       keepit = !anyclosed;
     }

@@ -94,8 +94,14 @@ float probefreelength(const zgeomline& probe, const zitem* loop) {
   return free;
 }
 
-// Whether the loop turns sharply back within 2.5 w of the point.
-bool sharpnear(const zcountertune& t, const zitem* loop, const zitem* item, float u) {
+// The points 2.5 w before and after the point's projection along the
+// loop (cyclic: short of an end of the item, on the item beside it), and
+// whether the loop turns sharply back between them.
+struct zsidepoints {
+  zcoord_tag before{0, 0}, after{0, 0};
+  bool sharp = false;
+};
+zsidepoints sidepointsalong(const zcountertune& t, const zitem* loop, const zitem* item, float u) {
   const float reach = 2.5f * t.halfwidth;
   const zitem* prev = nullptr;
   const zitem* last = nullptr;
@@ -106,12 +112,28 @@ bool sharpnear(const zcountertune& t, const zitem* loop, const zitem* item, floa
   if (prev == nullptr) prev = last;
   const zitem* next = item->next != nullptr ? item->next : loop;
   const zgeomline& g = asline(item)->geom;
-  auto sharp = [](const zitem* a, const zitem* b) {
-    if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) return false;
+  auto lineof = [](const zitem* it) { return it != nullptr && it->type == ITEM_LINE; };
+  auto sharp = [&](const zitem* a, const zitem* b) {
+    if (!lineof(a) || !lineof(b)) return false;
     const zcoord_tag ta = tangentat(asline(a)->geom, false), tb = tangentat(asline(b)->geom, true);
     return ta.x * tb.x + ta.y * tb.y < -0.9f;
   };
-  return (u < reach && sharp(prev, item)) || (u > g.length - reach && sharp(item, next));
+  zsidepoints out;
+  if (u >= reach || !lineof(prev)) {
+    ipointonline_impl(&g, std::max(0.0f, u - reach), &out.before);
+  } else {
+    const zgeomline& pg = asline(prev)->geom;
+    ipointonline_impl(&pg, std::max(0.0f, pg.length - (reach - u)), &out.before);
+    out.sharp = sharp(prev, item);
+  }
+  if (u + reach <= g.length || !lineof(next)) {
+    ipointonline_impl(&g, std::min(g.length, u + reach), &out.after);
+  } else {
+    const zgeomline& ng = asline(next)->geom;
+    ipointonline_impl(&ng, std::min(ng.length, reach - (g.length - u)), &out.after);
+    out.sharp = out.sharp || sharp(item, next);
+  }
+  return out;
 }
 
 // How the probe meets the channel outline: 0 no effect, 1 a taper or cap,
@@ -177,17 +199,22 @@ int probecrease(const zcountertune& t, const zitem* loop, const zitem* item, con
   zcoord_tag foot2{0, 0};
   float u2 = 0;
   footon(item, p, &foot2, &u2);
-  if (sharpnear(t, loop, item, u2)) return 2;
-  // Near a crease end the probe must leave between the directions to the
-  // crease's two ends to be free of it.
+  const zsidepoints side = sidepointsalong(t, loop, item, u2);
+  if (side.sharp) return 2;
+  // Near a crease end the probe is free of the crease only when it leaves
+  // between the loop's two side directions with the crease outside them:
+  // turning counter-clockwise from the point behind, the directions to the
+  // points 1 from either crease end come before the probe, and from the
+  // probe on, they come before the point ahead.
   if (nearend) {
     zcoord_tag a{0, 0}, b{0, 0};
     ipointonline_impl(&fg, std::min(1.0f, fg.length), &a);
     ipointonline_impl(&fg, std::max(0.0f, fg.length - 1), &b);
     const zcoord_tag q{probe.endx, probe.endy};
-    const float toa = angleat(a, p, q), tob = angleat(b, p, q);
-    const bool between = (toa > static_cast<float>(M_PI) / 2) && (tob > static_cast<float>(M_PI) / 2) &&
-                         (toa < 1.5f * static_cast<float>(M_PI)) && (tob < 1.5f * static_cast<float>(M_PI));
+    const float fromback = angleat(side.before, p, q), toahead = angleat(q, p, side.after);
+    bool between = true;
+    for (const zcoord_tag& x : {a, b})
+      between = between && fromback > angleat(side.before, p, x) && toahead > angleat(x, p, side.after);
     if (!between) return 2;
   }
   *along = probe.length;

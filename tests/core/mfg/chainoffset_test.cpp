@@ -264,6 +264,81 @@ TEST(ChainOffset, LoopRemovalOfOpenAndSelfClosingChains) {
   }
 }
 
+TEST(ChainOffset, LoopRemovalAloneOnAChainOffsetElsewhere) {
+  // Item by item offsets joined end to start, overlaps left in: the loop
+  // removal alone gives what the whole offset would.
+  const float a = 0.894427f, b = 0.447214f;  // the unit normals of the V's legs
+  struct {
+    const char* what;
+    std::vector<zcoord_tag> source;
+    bool closed;
+    float d;
+    std::vector<zcoord_tag> offset;
+    int items;  // -1: nothing left
+    float area;
+    zcoord_tag start, end;
+  } cases[] = {
+      {"open V, legs crossing inside", {{0, 10}, {5, 0}, {10, 10}}, false, -1,
+       {{a, 10 + b}, {5 + a, b}, {5 - a, b}, {10 - a, 10 + b}}, 2, 0, {a, 10 + b}, {10 - a, 10 + b}},
+      {"L grown, loop at the inner corner", {{0, 0}, {10, 0}, {10, 3}, {3, 3}, {3, 10}, {0, 10}}, true, 2,
+       {{-2, -2}, {12, -2}, {12, 5}, {3, 5}, {5, 3}, {5, 12}, {-2, 12}}, 6, 147, {-2, -2}, {-2, -2}},
+      {"one item too short", {{0, 0}, {0.003f, 0}}, false, 1, {{0, -1}, {0.003f, -1}}, -1, 0, {0, 0}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    zitem* source = polygon(c.source, c.closed);
+    zitem* chain = polygon(c.offset, c.closed);
+    cleanoffsetchain(c.d, source, &chain);
+    idelitemlist_impl(&source);
+    if (c.items < 0) {
+      EXPECT_EQ(chain, nullptr) << c.what;
+      idelitemlist_impl(&chain);
+      continue;
+    }
+    ASSERT_NE(chain, nullptr) << c.what;
+    EXPECT_EQ(countlist(chain), c.items) << c.what;
+    EXPECT_EQ(pieces(chain), 1) << c.what;
+    if (c.closed) {
+      EXPECT_TRUE(closedchainends(chain)) << c.what;
+      EXPECT_NEAR(calcchainarea(chain), c.area, 0.05) << c.what;  // the source's own turn
+    } else {
+      const zitem* last = chain;
+      while (last->next != nullptr) last = last->next;
+      EXPECT_NEAR(asline(chain)->geom.startx, c.start.x, 0.005) << c.what;
+      EXPECT_NEAR(asline(chain)->geom.starty, c.start.y, 0.005) << c.what;
+      EXPECT_NEAR(asline(last)->geom.endx, c.end.x, 0.005) << c.what;
+      EXPECT_NEAR(asline(last)->geom.endy, c.end.y, 0.005) << c.what;
+    }
+    idelitemlist_impl(&chain);
+  }
+
+  // An item left collapsed by its offset loses the mark once it is kept;
+  // a loop made mostly of such items (7 times their length or less of
+  // others) is dropped.
+  zitem* source = square(0, 0, 10);
+  zitem* grown = polygon({{-1, -1}, {11, -1}, {11, 10.9f}, {10.9f, 11}, {-1, 11}});
+  asline(grown->next->next)->bridgekind = 251;  // the chamfer
+  cleanoffsetchain(1, source, &grown);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(countlist(grown), 5);
+  EXPECT_NEAR(calcchainarea(grown), 144, 0.05);
+  for (const zitem* i = grown; i != nullptr; i = i->next) EXPECT_NE(asline(i)->bridgekind, 251);
+  idelitemlist_impl(&grown);
+  for (int marked : {1, 2}) {
+    zitem* loop = square(-1, -1, 12);
+    zitem* it = loop;
+    for (int k = 0; k < marked; ++k, it = it->next) asline(it)->bridgekind = 251;
+    cleanoffsetchain(1, source, &loop);
+    EXPECT_EQ(loop, nullptr) << marked;  // a quarter of the loop or more
+    idelitemlist_impl(&loop);
+  }
+  zitem* kept = square(-1, -1, 12);
+  cleanoffsetchain(1, source, &kept);
+  EXPECT_EQ(countlist(kept), 4);
+  idelitemlist_impl(&kept);
+  idelitemlist_impl(&source);
+  EXPECT_TRUE(msgok());
+}
+
 TEST(ChainOffset, OutlineAndHoleInOneChainKeepTheirOwnTurn) {
   // A counter-clockwise outline and a clockwise hole inside it: their
   // offsets never meet, so each keeps its own loop turning its own way.
@@ -398,6 +473,14 @@ TEST(OffsetServices, CopiesAndClosedChains) {
   zitem* grown = offsetchaincopy(1, 0, 1, sq);
   EXPECT_GT(listlength(grown), 40);
   idelitemlist_impl(&grown);
+  // Grown with gaps allowed, a result no longer than the source is taken
+  // for a failure: the two half steps give the answer (here a hole shrinks).
+  zitem* hole = polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+  zitem* shrunk = offsetchaincopy(2, 0, 1, hole);
+  ASSERT_NE(shrunk, nullptr);
+  EXPECT_NEAR(calcchainarea(shrunk), -36, 0.05);
+  idelitemlist_impl(&shrunk);
+  idelitemlist_impl(&hole);
   zitem* halves = halfoffsetcopy(-2, 0, 0, sq);
   EXPECT_NEAR(calcchainarea(halves), 36, 0.05);
   idelitemlist_impl(&halves);

@@ -461,3 +461,62 @@ TEST_F(CounterFinish, SingleExtraGuardIsARectangleAwayFromTheCrease) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CounterFinish, GuardBridgeKeepsTheClearanceOfTheRulesBeside) {
+  // A loop's bottom edge as the shortcut, a rule beside it outside and a
+  // guard loop across the edge between the two.
+  const float w = t.halfwidth, reach = 4 * w + t.creaseoffset;
+  const float rule = -(reach - 0.1f);  // the rule's y, just within reach
+  const float found = w + 0.8f;        // from the guard's bottom to the rule
+  const float bottom = rule + found, top = 0.3f;
+  ASSERT_LT(bottom, top);
+  auto square = [](float x0, float y0, float x1, float y1) {
+    return chainof({typed(line(x0, y0, x1, y0), 103), typed(line(x1, y0, x1, y1), 103),
+                    typed(line(x1, y1, x0, y1), 103), typed(line(x0, y1, x0, y0), 103)});
+  };
+  struct {
+    const char* what;
+    float ruley;
+    int16_t nearcrease;
+    bool bridged;
+    float clearance;  // how far the guard grows
+  } cases[] = {
+      {"rule within reach", rule, 0, true, (found - w) * t.comfac},
+      // Near a crease the clearance comes from the rules about the guard's
+      // corners: the nearest lies found away, under twice the allowance.
+      {"near a crease", rule, 1, true, found < 2 * t.spacing ? found / 2 : 0.4f * (found - 2 * t.spacing) + t.spacing},
+      {"rule out of reach", -(reach + 0.5f), 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    zitemtree* source = nullptr;
+    treeadditems(nullptr, line(0, c.ruley, 20, c.ruley, 1), 0, &source);
+    zitem* loop = square(0, 0, 20, 10);
+    zitem* shortcut = typed(line(0, 0, 20, 0), 103);
+    zholesec* guard = nullptr;
+    newloop(&guard);
+    guard->items = square(8, bottom, 12, top);
+    guard->stroke = c.nearcrease;
+    guard->depth = 0;
+    EXPECT_EQ(guardbridge(t, source, shortcut, guard, &loop), c.bridged) << c.what;
+    EXPECT_EQ(guard->depth, c.bridged ? 1 : 0) << c.what;
+    ASSERT_NE(loop, nullptr) << c.what;
+    expectconnected(loop, true);
+    // The loop gives way to the guard grown by the clearance (mitred
+    // corners), which closes the gap to the rule: the loop goes round it.
+    const float b = c.clearance;
+    const float area = c.bridged ? 200 - (4 + 2 * b) * (top + b) : 200;
+    EXPECT_NEAR(calcchainarea(loop), area, 0.05) << c.what;
+    for (const zitem* it = loop; it != nullptr; it = it->next) {
+      EXPECT_EQ(asline(it)->typecode, 103) << c.what;
+      EXPECT_EQ(asline(it)->pointage, 4) << c.what;
+    }
+    idelitemlist_impl(&loop);
+    ideleteitem_impl(&shortcut);
+    CleanUpHoleSecStruct_impl(&guard);
+    ideletetree_impl(&source);
+  }
+}
+
+}  // namespace

@@ -269,3 +269,47 @@ TEST(CounterAngles, AngleAt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CounterLoops, ProbeAtACreaseEndLeavesBetweenTheLoopsSides) {
+  // A crease ending where the loop runs down past it, the probe pointing
+  // away from the crease: free of it when the loop runs straight; when the
+  // loop comes up from below the crease, the crease lies on the loop's
+  // inner side and the probe meets it.
+  crease(-20, 0, 0, 0);
+  build();
+  ASSERT_NE(t.creaseloops, nullptr);
+  const float w = t.halfwidth;
+  struct {
+    const char* what;
+    std::vector<zcoord_tag> loop;  // the probe starts at the second point
+    int limited;
+  } cases[] = {
+      {"straight loop", {{0, 10}, {0, 0}, {0, -10}}, 0},
+      {"loop coming up from below", {{-6 * w, -6 * w}, {0, 0}, {0, -10}}, 1},
+  };
+  for (const auto& c : cases) {
+    zitem* loop = nullptr;
+    for (size_t k = 0; k + 1 < c.loop.size(); ++k)
+      appenditem(&loop, line(c.loop[k].x, c.loop[k].y, c.loop[k + 1].x, c.loop[k + 1].y));
+    zitem* probe = line(0, 0, 0, -1, 13);  // stands for the loop's item down from the crease end
+    zoffsetpoint* p = newoffsetpoint();
+    p->point = {0, 0};
+    p->item = probe;
+    p->loop = loop;
+    zitem* ends = t.creaseends;  // the crease-end circles are another test
+    t.creaseends = nullptr;
+    counteroffsetpoint(t, loop, probe, p, {1, 0});
+    t.creaseends = ends;
+    EXPECT_EQ(p->limited, c.limited) << c.what;
+    if (c.limited == 0) {
+      EXPECT_NEAR(p->offset, t.cutoffset, 1e-4) << c.what;
+    }
+    freeoffsetpoints(&p);
+    idelitemlist_impl(&probe);
+    idelitemlist_impl(&loop);
+  }
+}
+
+}  // namespace
