@@ -1850,6 +1850,46 @@ TEST_F(PrintDialog, TheViewModeListShowsAndAppliesPenMapsNamedInChinese) {
   freestyle(&pens);
 }
 
+// "复位" chooses the style the start-up defaults name; when they name none
+// the list's first style is chosen and drawn, not the one the view had.
+TEST_F(PrintDialog, ResetChoosesTheFirstStyleWhenTheDefaultsNameNone) {
+  zplotstyle* pens = nullptr;
+  zplotstyle* wide = nullptr;
+  newstyle(&pens);
+  newstyle(&wide);
+  std::strcpy(pens->name, "Pens");
+  std::strcpy(wide->name, "Wide");
+  pens->next = wide;
+  zplotstyle* const saved = gwork->plotstylelist;
+  gwork->plotstylelist = pens;
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "Wide");
+  int before = -1, after = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687));
+    before = styles->getcursel();
+    d.windowproc(qb::kMsgCommand, 2278, 0);
+    after = styles->getcursel();
+    return qb::kAnswerCancel;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  const zplotstyle* now = igetplotstyle(view_.GetZDoc(), view_.GetZView());
+  clearmsg();
+  EXPECT_EQ(before, 1) << "the dialog opens on the view's style";
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(now, pens) << "the reset applies the first style";
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
+  view_.GetZView()->plot.options.style = nullptr;
+  view_.GetZView()->viewoptions.plotstyle = nullptr;
+  gwork->plotstylelist = saved;
+  wide->next = nullptr;
+  freestyle(&wide);
+  pens->next = nullptr;
+  freestyle(&pens);
+}
+
 }  // namespace
 
 namespace {
