@@ -555,7 +555,9 @@ bool CPlotSelectDlg::ApplyToView() {
       ranges[k] = chosen;
       continue;
     }
-    std::string typed = l->GetEditText();
+    // The text as it stands: "所有" typed over chosen entries lifts the
+    // restriction rather than falling back on those entries.
+    std::string typed = l->EditBox().text();
     typed.erase(std::remove(typed.begin(), typed.end(), ' '), typed.end());
     if (typed.empty()) {
       ranges[k] = chosen;

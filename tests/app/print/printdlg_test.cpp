@@ -1737,6 +1737,40 @@ TEST_F(PrintDialog, TheViewModeDialogOpensOnTheViewsRestrictions) {
   EXPECT_EQ(shown, qb::res::string(23430)) << "nothing restricted, nothing chosen";
 }
 
+// "所有" typed over chosen bridge counts draws every count; the chosen
+// entries alone restrict.
+TEST_F(PrintDialog, TypingAllOverChosenCountsLiftsTheRestriction) {
+  auto filtertext = [&] {
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    clearmsg();
+    return std::string(text);
+  };
+  std::string typed;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    CPlotSelList* counts = m.DropList(1692);
+    counts->List().resetcontent();
+    for (int c : {2, 4, 6}) counts->SetItemData(counts->AddString(std::to_string(c)), c);
+    counts->SelectItem(1);
+    d.checkdlgbutton(1683, 1);
+    counts->SetEditText(typed);
+    d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  const struct {
+    const char* typed;
+    bool restricted;
+  } cases[] = {{"", true}, {"所有", false}};
+  for (const auto& c : cases) {
+    typed = c.typed;
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+    const std::string f = filtertext();
+    EXPECT_EQ(f.find("BRINUM 4") != std::string::npos, c.restricted) << "typed \"" << c.typed << "\": " << f;
+  }
+}
+
 TEST(ViewMode, TheViewsRestrictionReadsAsARangeList) {
   struct {
     const char *filter, *word;
