@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/client.h"
+#include "db/control.h"
 #include "platform/base/codepage.h"
 
 namespace qbdb {
@@ -213,12 +214,12 @@ int DB_CloseConnection() {
     closeGlobalConnection();
     g.globalOpen = false;
   }
-  return 9;
+  return CheckDesignControl();
 }
 
-int DB_StartTransaction() { return 9; }
-int DB_CommitTransaction() { return 9; }
-int DB_RollbackTransaction() { return 9; }
+int DB_StartTransaction() { return CheckDesignControl(); }
+int DB_CommitTransaction() { return CheckDesignControl(); }
+int DB_RollbackTransaction() { return CheckDesignControl(); }
 
 void DB_GetError(char* message, long* code) {
   if (message) message[0] = 0;
@@ -227,12 +228,12 @@ void DB_GetError(char* message, long* code) {
 
 int DB_GetSWFeature(DBSwFeature, bool* supported) {
   if (supported) *supported = false;
-  return 9;
+  return CheckDesignControl();
 }
 
 int DB_GetDatabaseID(int* id) {
   if (id) *id = 0;
-  return 9;
+  return CheckDesignControl();
 }
 
 bool DB_SetCache(dbCache op, dbEntityCache kind) {

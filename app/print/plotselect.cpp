@@ -555,7 +555,9 @@ bool CPlotSelectDlg::ApplyToView() {
       ranges[k] = chosen;
       continue;
     }
-    std::string typed = l->GetEditText();
+    // The text as it stands: "所有" typed over chosen entries lifts the
+    // restriction rather than falling back on those entries.
+    std::string typed = l->EditBox().text();
     typed.erase(std::remove(typed.begin(), typed.end(), ' '), typed.end());
     if (typed.empty()) {
       ranges[k] = chosen;
@@ -662,9 +664,12 @@ void CPlotSelectDlg::Reset() {
   for (auto& l : lists_)
     if (l != nullptr) l->ClearSelection();
   if (qb::desk::ComboBox* styles = combo(this, kStyleList)) {
+    // The style the defaults name, else the first of the list.
     const std::string wanted = start.GetText("Name");
-    for (int k = 0; k < styles->getcount(); ++k)
-      if (!wanted.empty() && strcasecmp(styles->getlbtext(k).c_str(), wanted.c_str()) == 0) styles->setcursel(k);
+    int at = -1;
+    for (int k = 0; k < styles->getcount() && at < 0; ++k)
+      if (!wanted.empty() && strcasecmp(styles->getlbtext(k).c_str(), wanted.c_str()) == 0) at = k;
+    if (styles->getcount() > 0) styles->setcursel(at >= 0 ? at : 0);
   }
   if (qb::desk::ComboBox* nicks = combo(this, kNickList)) {
     const std::string wanted = start.GetText("NickStyleName");

@@ -1795,6 +1795,40 @@ TEST_F(PrintDialog, TheViewModeDialogOpensOnTheViewsRestrictions) {
   EXPECT_EQ(shown, qb::res::string(23430)) << "nothing restricted, nothing chosen";
 }
 
+// "所有" typed over chosen bridge counts draws every count; the chosen
+// entries alone restrict.
+TEST_F(PrintDialog, TypingAllOverChosenCountsLiftsTheRestriction) {
+  auto filtertext = [&] {
+    char text[kFilterTextSize] = {};
+    itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+    clearmsg();
+    return std::string(text);
+  };
+  std::string typed;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    CPlotSelList* counts = m.DropList(1692);
+    counts->List().resetcontent();
+    for (int c : {2, 4, 6}) counts->SetItemData(counts->AddString(std::to_string(c)), c);
+    counts->SelectItem(1);
+    d.checkdlgbutton(1683, 1);
+    counts->SetEditText(typed);
+    d.windowproc(qb::kMsgCommand, qb::kAnswerOk, 0);
+    return d.ended() ? d.result() : qb::kAnswerCancel;
+  });
+  const struct {
+    const char* typed;
+    bool restricted;
+  } cases[] = {{"", true}, {"所有", false}};
+  for (const auto& c : cases) {
+    typed = c.typed;
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+    const std::string f = filtertext();
+    EXPECT_EQ(f.find("BRINUM 4") != std::string::npos, c.restricted) << "typed \"" << c.typed << "\": " << f;
+  }
+}
+
 TEST(ViewMode, TheViewsRestrictionReadsAsARangeList) {
   struct {
     const char *filter, *word;
@@ -1898,6 +1932,46 @@ TEST_F(PrintDialog, TheViewModeListShowsAndAppliesPenMapsNamedInChinese) {
   clearmsg();
   EXPECT_EQ(listed, (std::vector<std::string>{"Pens", "宽线"}));
   EXPECT_EQ(now, wide) << "the chosen map draws, not the first";
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
+  view_.GetZView()->plot.options.style = nullptr;
+  view_.GetZView()->viewoptions.plotstyle = nullptr;
+  gwork->plotstylelist = saved;
+  wide->next = nullptr;
+  freestyle(&wide);
+  pens->next = nullptr;
+  freestyle(&pens);
+}
+
+// "复位" chooses the style the start-up defaults name; when they name none
+// the list's first style is chosen and drawn, not the one the view had.
+TEST_F(PrintDialog, ResetChoosesTheFirstStyleWhenTheDefaultsNameNone) {
+  zplotstyle* pens = nullptr;
+  zplotstyle* wide = nullptr;
+  newstyle(&pens);
+  newstyle(&wide);
+  std::strcpy(pens->name, "Pens");
+  std::strcpy(wide->name, "Wide");
+  pens->next = wide;
+  zplotstyle* const saved = gwork->plotstylelist;
+  gwork->plotstylelist = pens;
+  isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "Wide");
+  int before = -1, after = -1;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(1687));
+    before = styles->getcursel();
+    d.windowproc(qb::kMsgCommand, 2278, 0);
+    after = styles->getcursel();
+    return qb::kAnswerCancel;
+  });
+  {
+    CPlotSelectDlg dialog(&view_);
+    dialog.domodal(nullptr);
+  }
+  const zplotstyle* now = igetplotstyle(view_.GetZDoc(), view_.GetZView());
+  clearmsg();
+  EXPECT_EQ(before, 1) << "the dialog opens on the view's style";
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(now, pens) << "the reset applies the first style";
   isetplotstylebyname(view_.GetZDoc(), view_.GetZView(), "");
   view_.GetZView()->plot.options.style = nullptr;
   view_.GetZView()->viewoptions.plotstyle = nullptr;
