@@ -477,13 +477,14 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     }
     if (ok && framesource) ok = touches(moved(elines, t), table[static_cast<size_t>(frameindex)].lines, tolerance);
     if (!ok) continue;
-    // The copy must not run into a one-up it does not belong to.
+    // The copy must not run into a one-up it does not belong to; the frame
+    // counts as one more one-up unless the element is tied to it.
     if (!elines.empty()) {
       const std::vector<zgeomline> at = moved(elines, t);
       const zsize_tag ext = grown(linesextent(at), kSame);
       for (size_t k = 0; k < table.size() && ok; ++k) {
         if (std::find(targets.begin(), targets.end(), static_cast<int>(k)) != targets.end()) continue;
-        if (static_cast<int>(k) == frameindex || !overlaps(table[k].extent, ext)) continue;
+        if ((static_cast<int>(k) == frameindex && framesource) || !overlaps(table[k].extent, ext)) continue;
         if (touches(at, table[k].lines, tolerance)) ok = false;
       }
     }

@@ -104,6 +104,24 @@ TEST_F(Repeat, ACopyRunningIntoAnotherOneUpIsNotPlaced) {
   EXPECT_TRUE(got.empty());
 }
 
+// The frame's sides count like one more one-up: a copy that would cross
+// them is not placed; an element tied to the frame alone stays where it is.
+TEST_F(Repeat, AFrameBoundsTheCopiesLikeAOneUp) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  auto framed = [&](zsize_tag frame, zitem* element) {
+    std::vector<float> out;
+    zitem* got = repeatelementonlayout(&doc, &frame, 3, false, element);
+    for (zitem* i = got; i != nullptr; i = i->next) out.push_back(asline(i)->geom.startx);
+    idelitemlist_impl(&got);
+    EXPECT_TRUE(msgok());
+    return out;
+  };
+  EXPECT_EQ(framed(zsize_tag{-1, 35, -1, 11}, line(0, 2, 5, 8, 5)), (std::vector<float>{22}));
+  EXPECT_TRUE(framed(zsize_tag{-1, 25, -1, 11}, line(0, 2, 5, 8, 5)).empty());
+  EXPECT_EQ(framed(zsize_tag{-1, 35, -1, 11}, line(0, -3, 5, -1, 5)), (std::vector<float>{-3}));
+}
+
 // An element drawn as a curve is held to the same surroundings: its copy
 // that would cross the next one-up is not placed, the one clear of it is.
 TEST_F(Repeat, ACurvedElementIsTestedLikeItsLines) {
