@@ -7,6 +7,7 @@
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/intersect.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
@@ -176,6 +177,83 @@ zsize_tag linesextent(const std::vector<zgeomline>& lines) {
     e.xmax = std::max(e.xmax, s.xmax);
     e.ymin = std::min(e.ymin, s.ymin);
     e.ymax = std::max(e.ymax, s.ymax);
+  }
+  return e;
+}
+
+// The element's own geometry: its lines and arcs, and its curves as items,
+// each curve held to the rules by the general intersection.
+struct zelementshape {
+  std::vector<zgeomline> lines;
+  std::vector<zitem*> curves;  // owned copies
+  zelementshape() = default;
+  zelementshape(const zelementshape&) = delete;
+  zelementshape& operator=(const zelementshape&) = delete;
+  zelementshape(zelementshape&& o) noexcept : lines(std::move(o.lines)), curves(std::move(o.curves)) {}
+  ~zelementshape() {
+    for (zitem*& c : curves) ideleteitem_impl(&c);
+  }
+  bool empty() const { return lines.empty() && curves.empty(); }
+};
+
+bool curvetouches(zdoc_tag* doc, const zitem* curve, const std::vector<zgeomline>& lines) {
+  zsize_tag ce;
+  itemextent(doc, curve, 0, &ce);
+  ce = grown(ce, kSame);
+  zlineitem* rule = nullptr;
+  bool hit = false;
+  for (const zgeomline& l : lines) {
+    zsize_tag le;
+    segmentextent(&l, &le);
+    if (!overlaps(ce, le)) continue;
+    if (rule == nullptr) rule = newlinexy(0, 0, 1, 0);
+    rule->geom = l;
+    int16_t n = 0;
+    intentry found[kMaxIntEntries];
+    const bool wasok = msgok();
+    intitems(curve, rule, kSame, &n, found);
+    if (wasok) clearmsg();
+    if (n != 0) {
+      hit = true;
+      break;
+    }
+  }
+  if (rule != nullptr) {
+    zitem* r = rule;
+    ideleteitem_impl(&r);
+  }
+  return hit;
+}
+
+bool touches(zdoc_tag* doc, const zelementshape& element, const std::vector<zgeomline>& lines, float tol) {
+  if (touches(element.lines, lines, tol)) return true;
+  for (const zitem* c : element.curves)
+    if (curvetouches(doc, c, lines)) return true;
+  return false;
+}
+
+zelementshape movedshape(const zelementshape& element, const ztransform_tag& t) {
+  zelementshape out;
+  out.lines = element.lines;
+  for (zgeomline& g : out.lines) transgeomline(&t, &g);
+  for (const zitem* c : element.curves) {
+    zitem* m = icopyitem_impl(c);
+    m->next = nullptr;
+    itranspitem_impl(&t, m);
+    out.curves.push_back(m);
+  }
+  return out;
+}
+
+zsize_tag shapeextent(zdoc_tag* doc, const zelementshape& element) {
+  zsize_tag e = linesextent(element.lines);
+  for (const zitem* c : element.curves) {
+    zsize_tag ce;
+    itemextent(doc, c, 0, &ce);
+    e.xmin = std::min(e.xmin, ce.xmin);
+    e.xmax = std::max(e.xmax, ce.xmax);
+    e.ymin = std::min(e.ymin, ce.ymin);
+    e.ymax = std::max(e.ymax, ce.ymax);
   }
   return e;
 }
@@ -356,6 +434,9 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     table.push_back(std::move(f));
   }
   // The element's lines and box.
+  // The element's lines and curves for the touch tests; its lines with the
+  // curves' line-and-arc pieces for the overlap of placed copies.
+  zelementshape shape;
   std::vector<zgeomline> elines;
   zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
   bool any = false;
@@ -368,8 +449,15 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     box.ymin = std::min(box.ymin, e.ymin);
     box.ymax = std::max(box.ymax, e.ymax);
     any = true;
-    if (i->type == ITEM_LINE) elines.push_back(asline(i)->geom);
-    else if (i->type == ITEM_BEZIER) addcurvepieces(i, &elines);
+    if (i->type == ITEM_LINE) {
+      elines.push_back(asline(i)->geom);
+      shape.lines.push_back(asline(i)->geom);
+    } else if (i->type == ITEM_BEZIER) {
+      addcurvepieces(i, &elines);
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      shape.curves.push_back(c);
+    }
   }
   if (!any) {
     idelitemlist_impl(&element);
@@ -386,7 +474,7 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     if (static_cast<int>(k) == frameindex) continue;
     const zentry& e = table[k];
     if (!overlaps(e.extent, box)) continue;
-    bool src = touches(elines, e.lines, tolerance);
+    bool src = touches(doc, shape, e.lines, tolerance);
     if (!src) src = insidealong(e.curves, box, true) && insidealong(e.curves, box, false);
     if (!src) continue;
     if (static_cast<int>(sources.size()) >= kMaxSources) {
@@ -400,7 +488,8 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     idelitemlist_impl(&element);
     return nullptr;
   }
-  if (frameindex >= 0 && touches(elines, table[static_cast<size_t>(frameindex)].lines, tolerance)) framesource = true;
+  if (frameindex >= 0 && touches(doc, shape, table[static_cast<size_t>(frameindex)].lines, tolerance))
+    framesource = true;
   // The strip check: the stripping rules around the element must be found
   // again around each copy.
   zitem* strips = nullptr;
@@ -475,16 +564,18 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
       if (hit < 0) ok = false;
       targets.push_back(hit);
     }
-    if (ok && framesource) ok = touches(moved(elines, t), table[static_cast<size_t>(frameindex)].lines, tolerance);
+    if (ok && framesource)
+      ok = touches(doc, movedshape(shape, t), table[static_cast<size_t>(frameindex)].lines, tolerance);
     if (!ok) continue;
-    // The copy must not run into a one-up it does not belong to.
-    if (!elines.empty()) {
-      const std::vector<zgeomline> at = moved(elines, t);
-      const zsize_tag ext = grown(linesextent(at), kSame);
+    // The copy must not run into a one-up it does not belong to; the frame
+    // counts as one more one-up unless the element is tied to it.
+    if (!shape.empty()) {
+      const zelementshape at = movedshape(shape, t);
+      const zsize_tag ext = grown(shapeextent(doc, at), kSame);
       for (size_t k = 0; k < table.size() && ok; ++k) {
         if (std::find(targets.begin(), targets.end(), static_cast<int>(k)) != targets.end()) continue;
-        if (static_cast<int>(k) == frameindex || !overlaps(table[k].extent, ext)) continue;
-        if (touches(at, table[k].lines, tolerance)) ok = false;
+        if ((static_cast<int>(k) == frameindex && framesource) || !overlaps(table[k].extent, ext)) continue;
+        if (touches(doc, at, table[k].lines, tolerance)) ok = false;
       }
     }
     // Where a source and its target are different documents, the rules

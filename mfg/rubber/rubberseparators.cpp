@@ -23,6 +23,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
 #include "core/mfg/rubbervars.h"
@@ -107,43 +108,66 @@ bool isedge(const zitem* it) { return it->type == ITEM_LINE && codeof(it) == 220
 
 float lengthof(const zitem* it) { return it->type == ITEM_LINE ? asline(it)->geom.length : 0.0f; }
 
-// A rule with its steel thickness.
-struct zthickrule {
-  zitem* item;
-  float thick;
-};
+// The steel thickness of a rule: its point size, unless it is a special
+// rule whose rule type burns its own slot width (kinds outside 3..9). A
+// special rule whose own width is just the tolerance counts as no steel.
+float steelthickness(zdoc_tag* doc, const zitem* it) {
+  const zlineitem* l = asline(it);
+  if (isspecialcode(l->typecode)) {
+    const zruletype* r = findruletype(doc, l->typecode);
+    if (r != nullptr && r->burntype == 1 && (r->kind < 3 || r->kind > 9)) {
+      if (r->slotwidth == kTol) return 0.0f;
+      if (r->slotwidth > kTol) return r->slotwidth;
+    }
+  }
+  return l->pointage == 255 ? 0.5334f : static_cast<float>(l->pointage) * 0.3556f;
+}
 
-std::vector<zthickrule> collectthickrules(zdoc_tag* doc, bool withclass6) {
-  std::vector<zthickrule> out;
+// Each copy carries its thickness as the width of a one-entry bridge
+// record, so the list travels as plain items.
+float thicknessof(const zitem* rule) {
+  zbridgedata rec{};
+  igetbridgedata_impl(rule, &rec);
+  return rec.width;
+}
+
+}  // namespace
+
+zitem* collectthickrules(zdoc_tag* doc, bool withclass6) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
   zitem* rules = collectdierules(doc);
   for (zitem* it = rules; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE) continue;
     const int c = rubberruleclass(doc, it);
     if (c != 10 && c != 11 && !(withclass6 && c == 6)) continue;
-    const float t = getrulethickness(doc, it);
+    const float t = steelthickness(doc, it);
     if (t <= kTol) continue;
     zitem* copy = icopyitem_impl(it);
     copy->next = nullptr;
-    out.push_back({copy, t});
+    zbridgedata rec{};
+    rec.kind = 3;
+    rec.count = 1;
+    rec.width = t;
+    rec.widths[0] = t;
+    setitembridges(&rec, copy);
+    appenditemtail(copy, &out, &tail);
   }
   idelitemlist_impl(&rules);
   return out;
 }
 
-void freethickrules(std::vector<zthickrule>& rules) {
-  for (zthickrule& r : rules) ideleteitem_impl(&r.item);
-  rules.clear();
-}
+namespace {
 
-const zthickrule* nearestrule(const std::vector<zthickrule>& rules, zcoord_tag p, float* distance, float* position) {
-  const zthickrule* best = nullptr;
+const zitem* nearestrule(const zitem* rules, zcoord_tag p, float* distance, float* position) {
+  const zitem* best = nullptr;
   float bd = 1e30f;
-  for (const zthickrule& r : rules) {
+  for (const zitem* r = rules; r != nullptr; r = r->next) {
     float pos = 0;
-    const float d = nearestonitem(r.item, p, &pos);
+    const float d = nearestonitem(r, p, &pos);
     if (d < bd) {
       bd = d;
-      best = &r;
+      best = r;
       *position = pos;
     }
   }
@@ -151,26 +175,30 @@ const zthickrule* nearestrule(const std::vector<zthickrule>& rules, zcoord_tag p
   return best;
 }
 
+}  // namespace
+
 // Depth cut back to the steel when a rule runs parallel within reach of the
 // separator: the rubber must not be cut into the rule's space.
-float separatordepthtorule(const zitem* item, const std::vector<zthickrule>& rules, float position, float depth) {
-  if (rules.empty()) return depth;
+float separatordepthtorule(const zitem* item, const zitem* rules, float position, float depth) {
+  if (rules == nullptr || item == nullptr || item->type != ITEM_LINE) return depth;
   const zcoord_tag p = pointalong(item, position);
   float q = 0, rp = 0;
-  const zthickrule* r = nearestrule(rules, p, &q, &rp);
+  const zitem* r = nearestrule(rules, p, &q, &rp);
   if (r == nullptr || q >= 8) return depth;
   // The rule's nearest point must lie beside the item, not beyond its ends.
-  const zcoord_tag np = pointalong(r->item, rp);
+  const zcoord_tag np = pointalong(r, rp);
   float proj = 0;
   nearestonitem(item, np, &proj);
   const float len = lengthof(item);
   if (proj <= 0.0f || proj >= len) return depth;
   const float probe = len < position + 1 ? position - 1 : position + 1;
   float q2 = 0, rp2 = 0;
-  const zthickrule* r2 = nearestrule(rules, pointalong(item, probe), &q2, &rp2);
-  if (r2 == r && std::fabs(q2 - q) < kTol) return q - r->thick / 2;
+  const zitem* r2 = nearestrule(rules, pointalong(item, probe), &q2, &rp2);
+  if (r2 == r && std::fabs(q2 - q) < kTol) return q - thicknessof(r) / 2;
   return depth;
 }
+
+namespace {
 
 // Some start point lies farther than the rubber width from the line through
 // the extent's centre and the start point farthest from it.
@@ -303,7 +331,7 @@ void addseparator(zitem* item, int style, float width, float depth, float positi
 
 // The separators of one group; the outline is the group's item list.
 void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubberTypeSelect* sel,
-                const zRubberType* type, const std::vector<zthickrule>& rules, zitemgroup* g) {
+                const zRubberType* type, const zitem* rules, zitemgroup* g) {
   zitem** outline = &g->items;
   clearlinebridges(*outline);
   if (calcchainarea(*outline) < 0) reverseitemlist(outline);
@@ -698,7 +726,7 @@ void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zit
                            const zRubberTypeSelect* selections, int selectioncount, const zRubberType* types,
                            int typecount, bool withclass6, int mode, zitemgroup* groups) {
   if (params == nullptr) return;
-  std::vector<zthickrule> rules = collectthickrules(doc, withclass6);
+  zitem* rules = collectthickrules(doc, withclass6);
   std::vector<zitem*> openouts;
   if (mode == 1)
     for (zitemgroup* g = groups; g != nullptr; g = g->next) openouts.push_back(extractdoublesplits(&g->items));
@@ -712,7 +740,7 @@ void placerubberseparators(zdoc_tag* doc, const zRubberParams* params, const zit
       placegroup(params, base, sel, type, rules, g);
     }
   }
-  freethickrules(rules);
+  idelitemlist_impl(&rules);
   if (mode == 1) {
     size_t k = 0;
     for (zitemgroup* g = groups; g != nullptr; g = g->next, ++k) {
@@ -759,7 +787,7 @@ void replacechainseparators(zdoc_tag* doc, const zRubberParams* params, const zR
   rubbervars::text(doc, rubbervars::name("RUBT.R%d.NAME$", typeindex + 1), name, static_cast<int>(sizeof name) - 1);
   const int n = name[0] != '\0' ? findrubberselection(doc, name) : -1;
   g->selIndex = static_cast<int16_t>(n > 0 ? n - 1 : -1);
-  placerubberseparators(doc, params, nullptr, selections, selectioncount, types, typecount, false, 0, g);
+  placerubberseparators(doc, params, nullptr, selections, selectioncount, types, typecount, true, 0, g);
   *chain = g->items;
   g->items = nullptr;
   g->uservals[0] = 0;

@@ -40,6 +40,16 @@ int thinseparatorpositions(float* positions, int count, float spacing, float spa
 // one straight item or is shorter than 0.005; false outside the chain.
 bool isstraightspan(const zitem* chain, float length, float start, float end);
 
+// Copies of the die's line and arc rules of classes 10 and 11 (and 6 with
+// the flag) found by the rule search of the rubber layout, each carrying
+// its steel thickness as the width of a one-entry bridge record; rules
+// without steel (0.005 or less) are left out. The caller frees the list.
+zitem* collectthickrules(zdoc_tag* doc, bool withclass6);
+// The depth of a separator at the position along the outline item, cut
+// back to q - t / 2 when a rule of the list runs parallel to the item
+// within 8 of it (q its distance, t its thickness); else the depth given.
+float separatordepthtorule(const zitem* item, const zitem* rules, float position, float depth);
+
 // Places separators on the groups' outlines: uservals[0] the 0-based type
 // index, selIndex the 0-based selection index (negative: none). Items of
 // the avoid list keep edges whose middle lies within max(2, the params' item

@@ -104,6 +104,24 @@ TEST_F(Repeat, ACopyRunningIntoAnotherOneUpIsNotPlaced) {
   EXPECT_TRUE(got.empty());
 }
 
+// The frame's sides count like one more one-up: a copy that would cross
+// them is not placed; an element tied to the frame alone stays where it is.
+TEST_F(Repeat, AFrameBoundsTheCopiesLikeAOneUp) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  auto framed = [&](zsize_tag frame, zitem* element) {
+    std::vector<float> out;
+    zitem* got = repeatelementonlayout(&doc, &frame, 3, false, element);
+    for (zitem* i = got; i != nullptr; i = i->next) out.push_back(asline(i)->geom.startx);
+    idelitemlist_impl(&got);
+    EXPECT_TRUE(msgok());
+    return out;
+  };
+  EXPECT_EQ(framed(zsize_tag{-1, 35, -1, 11}, line(0, 2, 5, 8, 5)), (std::vector<float>{22}));
+  EXPECT_TRUE(framed(zsize_tag{-1, 25, -1, 11}, line(0, 2, 5, 8, 5)).empty());
+  EXPECT_EQ(framed(zsize_tag{-1, 35, -1, 11}, line(0, -3, 5, -1, 5)), (std::vector<float>{-3}));
+}
+
 // An element drawn as a curve is held to the same surroundings: its copy
 // that would cross the next one-up is not placed, the one clear of it is.
 TEST_F(Repeat, ACurvedElementIsTestedLikeItsLines) {
@@ -125,6 +143,37 @@ TEST_F(Repeat, ACurvedElementIsTestedLikeItsLines) {
   EXPECT_FLOAT_EQ(asbezier(got)->p[0].x, 38);
   idelitemlist_impl(&got);
   EXPECT_TRUE(msgok());
+}
+
+// A curved element meets a rule where the curve itself comes within 0.005
+// of it (the general intersection), and only there.
+TEST_F(Repeat, ACurveTouchesOnlyWhereTheCurveItselfMeetsARule) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  auto curve = [] {
+    zitem* b = nullptr;
+    allocitem(&b, ITEM_BEZIER);
+    asbezier(b)->typecode = 1;
+    const zcoord_tag p[4] = {{2, 5}, {2, 9}, {8, 9}, {8, 5}};  // its top at (5, 8)
+    for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = p[k];
+    return b;
+  };
+  for (const auto& c : {std::make_pair(8.002f, 0), std::make_pair(8.02f, 1), std::make_pair(7.97f, 0)}) {
+    // A loose rule over the copy's top on the second box only.
+    zitem* rule = line(500, 21, c.first, 29, c.first);
+    additemnode(&doc, rule, l1, nullptr);
+    zitem* got = repeatelementonlayout(&doc, nullptr, 3, false, curve());
+    int n = 0;
+    for (const zitem* i = got; i != nullptr; i = i->next) ++n;
+    EXPECT_EQ(n, c.second) << c.first;
+    idelitemlist_impl(&got);
+    EXPECT_TRUE(msgok());
+    zitemtree* leaf = nullptr;
+    finditembynum(l1, 500, &leaf);
+    ASSERT_NE(leaf, nullptr);
+    unlinktreenode(leaf);
+    ideletetree_impl(&leaf);
+  }
 }
 
 // A closed square element lying on the hole of the box at x0.

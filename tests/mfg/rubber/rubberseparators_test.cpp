@@ -13,6 +13,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
 #include "core/model/itemlist.h"
+#include "core/style/ruletypes.h"
 #include "mfg/rubber/rubberseparators.h"
 #include "rubberfixture.h"
 
@@ -142,6 +143,47 @@ TEST_F(RubberSeparators, DepthStopsAtAParallelThickRuleOfTheDie) {
     groups = nullptr;
     unlinktreenode(die);
     ideletetree_impl(&die);
+  }
+}
+
+// A special rule's steel is its rule type's own slot width when the type
+// burns it (burn type 1) and that width exceeds the tolerance; a width of
+// just the tolerance is no steel; otherwise its point size counts.
+TEST_F(RubberSeparators, SpecialRuleSteelIsItsOwnBurntWidth) {
+  struct row {
+    int16_t burn;
+    int32_t kind;
+    float slot;
+    float depth;
+  };
+  const float points = 2 * 0.3556f;
+  for (const row& r : {row{1, RKIND_PLAIN, 1.0f, 2 - 0.5f}, row{0, RKIND_PLAIN, 1.0f, 2 - points / 2},
+                       row{1, RKIND_PLAIN, 0.005f, 3}}) {
+    zruletype special{};
+    special.code = 45;
+    special.gentype = 5;  // a thick cut family: class 10
+    special.kind = r.kind;
+    special.burntype = r.burn;
+    special.slotwidth = r.slot;
+    zruletype* saved = doc.ruletypes;
+    doc.ruletypes = &special;
+    zitemtree* die = addsection(doc.rootsection, "DIE", 4000);
+    zitem* rule = line(4110, -10, -2, 110, -2, 45);
+    asline(rule)->pointage = 2;
+    additemnode(&doc, rule, die, nullptr);
+    zitem* thick = collectthickrules(&doc, false);
+    EXPECT_EQ(thick != nullptr, r.depth != 3) << r.burn << " " << r.kind << " " << r.slot;
+    idelitemlist_impl(&thick);
+    zitemgroup* g = piece(strip(100, 20));
+    place();
+    zbridgedata rec{};
+    igetbridgedata_impl(g->items, &rec);
+    EXPECT_NEAR(rec.nickwidth, r.depth, 1e-4) << r.burn << " " << r.kind << " " << r.slot;
+    freeitemgroups(groups);
+    groups = nullptr;
+    unlinktreenode(die);
+    ideletetree_impl(&die);
+    doc.ruletypes = saved;
   }
 }
 
@@ -477,6 +519,32 @@ TEST_F(RubberSeparators, ChainOfAnEditedPieceLosesItsOldSeparators) {
     EXPECT_EQ(others, 0u) << c.usesep;
     idelitemlist_impl(&chain);
   }
+}
+
+// An edited piece's chain is cut back to the creases of the die as well as
+// to its thick cuts, as the congruent pieces of a set are.
+TEST_F(RubberSeparators, EditedChainStopsAtAParallelCrease) {
+  text("RUBT.R1.NAME$", "foam");
+  text("RUBP.RS1.TYPE$", "foam");
+  zitemtree* die = addsection(doc.rootsection, "DIE", 4000);
+  zitem* crease = line(4110, -10, -2, 110, -2, 2);
+  asline(crease)->pointage = 2;
+  additemnode(&doc, crease, die, nullptr);
+  zRubberParams params;
+  zRubberTypeSelect* sels = nullptr;
+  zRubberType* types = nullptr;
+  int ns = 0, nt = 0;
+  readrubberparams(&doc, &params, &sels, &ns, &types, &nt);
+  zitem* chain = strip(100, 20);
+  replacechainseparators(&doc, &params, sels, ns, types, nt, 0, &chain);
+  std::free(sels);
+  std::free(types);
+  zbridgedata rec{};
+  ASSERT_NE(chain, nullptr);
+  igetbridgedata_impl(chain, &rec);
+  EXPECT_EQ(rec.count, 6);
+  EXPECT_NEAR(rec.nickwidth, 2 - 0.3556f, 1e-4);
+  idelitemlist_impl(&chain);
 }
 
 }  // namespace
