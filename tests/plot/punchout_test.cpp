@@ -13,6 +13,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/textitems.h"
+#include "core/style/plotstyles.h"
 #include "plotfixture.h"
 
 namespace {
@@ -212,6 +213,47 @@ TEST_F(PunchOutTest, AnUnknownPlotStyleSendsNothing) {
   EXPECT_TRUE(sent.empty());
   clearmsg();
   clearcmdstate();
+}
+
+// With a pen map the device gets each item's plot code decoded as on an
+// output (below 400 the pen digit follows the pen, from 400 it is a run
+// style the device does not get); a plot code of pen 0 keeps the item back,
+// a line or any other item.
+TEST_F(PunchOutTest, APenMapSendsDecodedPensAndKeepsPenZeroBack) {
+  zplotstyle* style = nullptr;
+  inewplotstyle_impl("Punch pens", &style);
+  iaddpensel_impl(style, nullptr, 1, 205, 0, 0, 0);
+  iaddpensel_impl(style, nullptr, 2, 1503, 0, 0, 0);
+  iaddpensel_impl(style, nullptr, 4, 300, 0, 0, 0);
+  imergeuserplotstyle_impl(style);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), doc.rootsection, nullptr);
+  additemnode(&doc, line(101, 10, 0, 10, 10, 2), doc.rootsection, nullptr);
+  additemnode(&doc, line(102, 10, 10, 0, 10, 4), doc.rootsection, nullptr);
+  for (const auto& [number, rule] : {std::pair{103, 1}, std::pair{104, 4}}) {
+    zitem* arrow = nullptr;
+    allocitem(&arrow, ITEM_ARROW);
+    ashdr(arrow)->typecode = static_cast<int16_t>(rule);
+    ashdr(arrow)->itemnum = number;
+    additemnode(&doc, arrow, doc.rootsection, nullptr);
+  }
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = record;
+  clearcmdstate();
+  const char name[] = "PUNCH PENS";
+  pushcmdtext(name, sizeof name - 1);
+  closekeyword(KEY_STYLE);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  EXPECT_TRUE(msgok()) << code();
+  clearcmdstate();
+  ideleteuserplotstyle_impl(&style);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].pen, 52);
+  EXPECT_EQ(sent[1].pen, 30);
+  EXPECT_EQ(sent[2].pen, 52) << "the arrow of rule code 1";
+  EXPECT_TRUE(sent[2].low && !sent[2].high);
 }
 
 }  // namespace
