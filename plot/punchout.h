@@ -21,7 +21,9 @@ struct zpunchops {
   // Each leaves the work record's message code (blank when it succeeded).
   void (*beginlevel)(void* context, int level) = nullptr;
   void (*endlevel)(void* context, int level) = nullptr;
-  void (*send)(void* context, const zitem* item, int pen, bool low, bool high) = nullptr;
+  // An item with its pen, the tool its rule code chose (0 none) and the two
+  // tool flags.
+  void (*send)(void* context, const zitem* item, int pen, int tool, bool low, bool high) = nullptr;
   void (*setreal)(void* context, int id, float value) = nullptr;
   // Whether the device wants the design moved onto its origin (and may
   // scale it), and that origin; no answer counts as no.
