@@ -30,20 +30,20 @@ constexpr int kPrintItemName = 261;
 
 constexpr float kTurn = 6.2831855f;
 
-void send(const zpunchops* d, const zitem* item, int pen, bool low, bool high) {
-  if (d != nullptr && d->send != nullptr) d->send(d->context, item, pen, low, high);
+void send(const zpunchops* d, const zitem* item, int pen, int tool, bool low, bool high) {
+  if (d != nullptr && d->send != nullptr) d->send(d->context, item, pen, tool, low, high);
 }
 
 // A line goes out whole; a Bezier as its lines and arcs.
-void sendpieces(const zpunchops* d, const zitem* item, int pen, bool low, bool high) {
+void sendpieces(const zpunchops* d, const zitem* item, int pen, int tool, bool low, bool high) {
   if (!(low || high)) return;
   if (item->type != ITEM_BEZIER) {
-    send(d, item, pen, low, high);
+    send(d, item, pen, tool, low, high);
     return;
   }
   zitem* pieces = nullptr;
   expandbezier(nullptr, 0, 0.0254f, 0, 0, 0, asbezier(item)->p, &pieces);
-  for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) send(d, p, pen, low, high);
+  for (zitem* p = pieces; p != nullptr && msgok(); p = p->next) send(d, p, pen, tool, low, high);
   idelitemlist_impl(&pieces);
 }
 
@@ -54,24 +54,33 @@ int plotcodeof(zdoc_tag* doc, const zitem* item, zplotstyle* style) {
   return pen;
 }
 
-// The pieces of an expanded special rule: lines of a pen go out; the first
-// piece that is not a line is handed back to go out as the item.
-zitem* sendexpansion(const zpunchops* d, zdoc_tag* doc, zplotstyle* style, zitem* list, bool low, bool high) {
-  zitem* rest = nullptr;
+// The pen a plot code gives on an output (its run style and mark type are
+// not the device's).
+int penofcode(int code) {
+  int pen = 0, style = 0, mark = 0;
+  decodepen(code, &pen, &style, &mark);
+  return pen;
+}
+
+// The pieces of an expanded special rule, each with its own plot code: lines
+// of a pen go out; the first piece that is no line ends the expansion and
+// goes out as the item. The list is freed.
+void sendexpansion(const zpunchops* d, zdoc_tag* doc, zplotstyle* style, zitem* list, int tool, bool low,
+                   bool high) {
   while (list != nullptr && msgok()) {
     zitem* piece = list;
     list = list->next;
     piece->next = nullptr;
+    const int code = plotcodeof(doc, piece, style);
     if (piece->type != ITEM_LINE) {
-      rest = piece;
+      sendpieces(d, piece, penofcode(code), tool, low, high);
+      ideleteitem_impl(&piece);
       break;
     }
-    const int code = style != nullptr ? plotcodeof(doc, piece, style) : ashdr(piece)->typecode;
-    if (code % 100 > 0) send(d, piece, style != nullptr ? code % 100 : code % 10000, low, high);
+    if (code % 100 > 0) send(d, piece, penofcode(code), tool, low, high);
     ideleteitem_impl(&piece);
   }
   idelitemlist_impl(&list);
-  return rest;
 }
 
 }  // namespace
@@ -187,8 +196,7 @@ void punchitem(zpunchstate* st, zsearch* s, zdoc_tag* doc, zitem* item) {
       bool changed = false;
       zitem* last = nullptr;
       expandspecialrule(doc, s, kExpandFlush, false, &list, &changed, false, nullptr, &last);
-      zitem* rest = sendexpansion(device, doc, style, list, true, true);
-      if (rest != nullptr) ideleteitem_impl(&rest);
+      sendexpansion(device, doc, style, list, 0, true, true);
     }
     return;
   }
@@ -197,7 +205,6 @@ void punchitem(zpunchstate* st, zsearch* s, zdoc_tag* doc, zitem* item) {
     ashdr(item)->typecode = static_cast<int16_t>(tool.ruletype);
     int pen = tool.ruletype;
     if (tool.ruletype == 215) return;
-    zitem* expanded = nullptr;
     if (style != nullptr) {
       const int code = plotcodeof(doc, item, style);
       if (code % 100 == 0) return;
@@ -209,24 +216,22 @@ void punchitem(zpunchstate* st, zsearch* s, zdoc_tag* doc, zitem* item) {
         bool changed = false;
         zitem* last = nullptr;
         expandspecialrule(doc, s, code / 100, false, &list, &changed, false, nullptr, &last);
-        expanded = sendexpansion(device, doc, style, list, tool.low, tool.high);
-        if (expanded == nullptr) return;
-        pen = plotcodeof(doc, expanded, style) % 100;
-      } else {
-        pen = code % 100;
+        sendexpansion(device, doc, style, list, tool.tool, tool.low, tool.high);
+        return;
       }
+      pen = penofcode(code);
     }
-    sendpieces(device, expanded != nullptr ? expanded : item, pen, tool.low, tool.high);
-    if (expanded != nullptr) ideleteitem_impl(&expanded);
-  } else if (item->type == ITEM_TEXT) {
-    if (st->texts) {
-      const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
-      send(device, item, pen, true, false);
+    sendpieces(device, item, pen, tool.tool, tool.low, tool.high);
+  } else if (item->type != ITEM_SECTION && (item->type != ITEM_TEXT || st->texts)) {
+    // Items that are no lines go out with the low tool only; with a pen map
+    // one of pen 0 stays back.
+    int pen = ashdr(item)->typecode % 10000;
+    if (style != nullptr) {
+      const int code = plotcodeof(doc, item, style);
+      if (code % 100 == 0) return;
+      pen = penofcode(code);
     }
-  } else if (item->type != ITEM_SECTION) {
-    // Items that are neither lines nor texts go out with the low tool only.
-    const int pen = style != nullptr ? plotcodeof(doc, item, style) % 100 : ashdr(item)->typecode % 10000;
-    send(device, item, pen, true, false);
+    send(device, item, pen, 0, true, false);
   }
 }
 
@@ -270,7 +275,7 @@ void punchorigin(float radius, const zpunchstate& st, const ztransform_tag& tran
   allocitem(&circle, ITEM_LINE);
   if (circle == nullptr) return;
   asline(circle)->geom = punchcircle(transform, radius);
-  send(st.device, circle, 2, true, true);
+  send(st.device, circle, 2, 0, true, true);
   ideleteitem_impl(&circle);
 }
 
@@ -319,9 +324,13 @@ void punchwalk(const zpunchops* device, const ztransform_tag* transform, zseldat
   const ztransform_tag t = place.transform;
   if (device != nullptr && device->wantsextent && msgok()) {
     // The extent of what the walk below punches: the free words of PUNch
-    // name its device, so the selection and the window give the items.
+    // name its device, so the selection and the window give the items (and
+    // the texts of a device that punches them).
     zsize_tag e;
+    const uint8_t textflag = selection->kindflags[4];
+    if (device->punchestexts) selection->kindflags[4] = 1;
     refsextent(env, selection, nullptr, &t, &e);
+    selection->kindflags[4] = textflag;
     if (device->setreal != nullptr) {
       device->setreal(device->context, 1501, e.xmin);
       device->setreal(device->context, 1502, e.ymin);

@@ -21,7 +21,9 @@ struct zpunchops {
   // Each leaves the work record's message code (blank when it succeeded).
   void (*beginlevel)(void* context, int level) = nullptr;
   void (*endlevel)(void* context, int level) = nullptr;
-  void (*send)(void* context, const zitem* item, int pen, bool low, bool high) = nullptr;
+  // An item with its pen, the tool its rule code chose (0 none) and the two
+  // tool flags.
+  void (*send)(void* context, const zitem* item, int pen, int tool, bool low, bool high) = nullptr;
   void (*setreal)(void* context, int id, float value) = nullptr;
   // Whether the device wants the design moved onto its origin (and may
   // scale it), and that origin; no answer counts as no.
@@ -53,8 +55,9 @@ zplotstyle* punchstyle();
 zgeomline punchcircle(const ztransform_tag& transform, float r);
 // Sends the section's items (the command's selection, the window with
 // WINdow) to the device: ORIgin first sends circles of 2.34 and 1.43; rule
-// type 215 never goes out. With a pen map an item of pen 0 stays back and
-// special rules go out as their pieces. Placed designs (print items) are
+// type 215 never goes out. With a pen map an item of pen 0 stays back,
+// special rules go out as their pieces and pens are those an output decodes
+// from the plot code; without one the pen is the rule type. Placed designs (print items) are
 // not entered: after a level has ended each design it places is walked in
 // a level of its own, in its own design under its placement (its overlay,
 // no window, no item numbers), then the designs placed in it; up to the

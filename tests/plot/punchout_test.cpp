@@ -13,6 +13,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/textitems.h"
+#include "core/style/plotstyles.h"
 #include "plotfixture.h"
 
 namespace {
@@ -21,12 +22,13 @@ struct zsent {
   int type, pen;
   bool low, high;
   float radius;
+  int tool;
 };
 
-void record(void* context, const zitem* item, int pen, bool low, bool high) {
+void record(void* context, const zitem* item, int pen, int tool, bool low, bool high) {
   auto* v = static_cast<std::vector<zsent>*>(context);
   const float r = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item)->geom.radius : 0;
-  v->push_back(zsent{static_cast<const zitemhdr*>(item)->typecode, pen, low, high, r});
+  v->push_back(zsent{static_cast<const zitemhdr*>(item)->typecode, pen, low, high, r, tool});
 }
 
 TEST(PunchTools, RuleCodesChooseToolsAndFlags) {
@@ -68,8 +70,10 @@ TEST_F(PunchOutTest, TheDeviceGetsEveryLineButRuleType215) {
   ASSERT_TRUE(msgok()) << code();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].type, 141);
+  EXPECT_EQ(sent[0].tool, 2);
   EXPECT_TRUE(sent[0].low && !sent[0].high);
   EXPECT_EQ(sent[1].type, 1);
+  EXPECT_EQ(sent[1].tool, 0);
   EXPECT_TRUE(sent[1].low && !sent[1].high);
 }
 
@@ -88,7 +92,7 @@ TEST_F(PunchOutTest, TheDevicePlacementMovesTheDesignOntoItsOrigin) {
     zfirst first;
     zpunchops ops;
     ops.context = &first;
-    ops.send = [](void* context, const zitem* item, int, bool, bool) {
+    ops.send = [](void* context, const zitem* item, int, int, bool, bool) {
       auto* f = static_cast<zfirst*>(context);
       if (f->seen || item->type != ITEM_LINE) return;
       f->seen = true;
@@ -124,7 +128,7 @@ TEST_F(PunchOutTest, ADeviceThatAsksGetsTheExtentOfThePunchedItems) {
     zpunchops ops;
     ops.context = &r;
     ops.wantsextent = true;
-    ops.send = [](void* context, const zitem*, int, bool, bool) { ++static_cast<zreals*>(context)->items; };
+    ops.send = [](void* context, const zitem*, int, int, bool, bool) { ++static_cast<zreals*>(context)->items; };
     ops.setreal = [](void* context, int id, float value) {
       auto* z = static_cast<zreals*>(context);
       if (id >= 1501 && id <= 1504) z->sentbefore = z->items;
@@ -214,6 +218,47 @@ TEST_F(PunchOutTest, AnUnknownPlotStyleSendsNothing) {
   clearcmdstate();
 }
 
+// With a pen map the device gets each item's plot code decoded as on an
+// output (below 400 the pen digit follows the pen, from 400 it is a run
+// style the device does not get); a plot code of pen 0 keeps the item back,
+// a line or any other item.
+TEST_F(PunchOutTest, APenMapSendsDecodedPensAndKeepsPenZeroBack) {
+  zplotstyle* style = nullptr;
+  inewplotstyle_impl("Punch pens", &style);
+  iaddpensel_impl(style, nullptr, 1, 205, 0, 0, 0);
+  iaddpensel_impl(style, nullptr, 2, 1503, 0, 0, 0);
+  iaddpensel_impl(style, nullptr, 4, 300, 0, 0, 0);
+  imergeuserplotstyle_impl(style);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), doc.rootsection, nullptr);
+  additemnode(&doc, line(101, 10, 0, 10, 10, 2), doc.rootsection, nullptr);
+  additemnode(&doc, line(102, 10, 10, 0, 10, 4), doc.rootsection, nullptr);
+  for (const auto& [number, rule] : {std::pair{103, 1}, std::pair{104, 4}}) {
+    zitem* arrow = nullptr;
+    allocitem(&arrow, ITEM_ARROW);
+    ashdr(arrow)->typecode = static_cast<int16_t>(rule);
+    ashdr(arrow)->itemnum = number;
+    additemnode(&doc, arrow, doc.rootsection, nullptr);
+  }
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = record;
+  clearcmdstate();
+  const char name[] = "PUNCH PENS";
+  pushcmdtext(name, sizeof name - 1);
+  closekeyword(KEY_STYLE);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  EXPECT_TRUE(msgok()) << code();
+  clearcmdstate();
+  ideleteuserplotstyle_impl(&style);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].pen, 52);
+  EXPECT_EQ(sent[1].pen, 30);
+  EXPECT_EQ(sent[2].pen, 52) << "the arrow of rule code 1";
+  EXPECT_TRUE(sent[2].low && !sent[2].high);
+}
+
 }  // namespace
 
 #include "core/lang/runsets.h"
@@ -227,7 +272,7 @@ namespace {
 struct zlevellog {
   std::vector<std::string> events;
 };
-void logitem(void* c, const zitem* item, int, bool, bool) {
+void logitem(void* c, const zitem* item, int, int, bool, bool) {
   static_cast<zlevellog*>(c)->events.push_back("item " + std::to_string(static_cast<const zitemhdr*>(item)->typecode));
 }
 void logbegin(void* c, int level) { static_cast<zlevellog*>(c)->events.push_back("begin " + std::to_string(level)); }
@@ -291,7 +336,7 @@ namespace {
 struct zinstancelog {
   std::vector<std::string> events;
 };
-void landitem(void* c, const zitem* item, int, bool, bool) {
+void landitem(void* c, const zitem* item, int, int, bool, bool) {
   const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
   char text[64];
   std::snprintf(text, sizeof text, "line %g,%g", g.startx, g.starty);
@@ -457,7 +502,7 @@ TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
   struct zseen {
     int lines = 0, texts = 0, drawmode = -1;
   };
-  auto count = [](void* context, const zitem* item, int, bool, bool) {
+  auto count = [](void* context, const zitem* item, int, int, bool, bool) {
     auto* s = static_cast<zseen*>(context);
     s->drawmode = gwork->drawmode;
     (item->type == ITEM_TEXT ? s->texts : s->lines) += 1;
@@ -497,6 +542,33 @@ TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
     ASSERT_TRUE(msgok()) << code();
     EXPECT_EQ(seen.texts, punchestexts ? 1 : 0);
     EXPECT_EQ(filter.kindflags[4], 0) << "the caller's selection is given back";
+  }
+}
+
+// The extent a device asks for covers the texts it punches, and only then.
+TEST_F(PunchOutTest, TheExtentOfADeviceThatPunchesTextsHoldsTheTexts) {
+  additemnode(&doc, line(100, 10, 20, 30, 50), doc.rootsection, nullptr);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "A", 1, {200, 0}, ztextsas{5, 0, 0}, 20, &text);
+  ashdr(text)->itemnum = 101;
+  ashdr(text)->typecode = 3;
+  additemnode(&doc, text, doc.rootsection, nullptr);
+  filter.kindflags[4] = 0;
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  for (const bool punchestexts : {false, true}) {
+    float xmax = 0;
+    zpunchops ops;
+    ops.context = &xmax;
+    ops.wantsextent = true;
+    ops.punchestexts = punchestexts;
+    ops.setreal = [](void* context, int id, float value) {
+      if (id == 1503) *static_cast<float*>(context) = value;
+    };
+    punchsection(&ops, &identity, &filter, &doc.workenv);
+    ASSERT_TRUE(msgok()) << code();
+    if (punchestexts) EXPECT_GE(xmax, 200.0f);
+    else EXPECT_FLOAT_EQ(xmax, 30.0f);
+    EXPECT_EQ(filter.kindflags[4], 0);
   }
 }
 
