@@ -199,6 +199,9 @@ zselitemref* getkeyitemrefs(int k, int skip, const zenviron* base) {
   zenviron env{};
   bool haveenv = false;
   static char text[kPathText];
+  // Item references carry one number a text, item ranges two: a reference
+  // names its one item, as does a range whose end was left out.
+  const bool single = slot.valuecount < 2 * slot.textcount;
   for (int j = skip; j < slot.textcount && msgok(); ++j) {
     int rawlength = 0;
     const char* raw = cmdtextslot(slot.firsttext + j, &rawlength);
@@ -212,9 +215,10 @@ zselitemref* getkeyitemrefs(int k, int skip, const zenviron* base) {
     }
     int16_t from = 0;
     int16_t to = 0;
-    const int v = slot.firstvalue + 2 * j;
-    if (2 * j < slot.valuecount) getkeyhundredths2(v, &from);
-    if (msgok() && 2 * j + 1 < slot.valuecount) getkeyhundredths2(v + 1, &to);
+    const int at = single ? j : 2 * j;
+    if (at < slot.valuecount) getkeyhundredths2(slot.firstvalue + at, &from);
+    to = from;
+    if (msgok() && !single && at + 1 < slot.valuecount) getkeyhundredths2(slot.firstvalue + at + 1, &to);
     if (!msgok()) break;
     zitemrangenode* range = allocrangenode();
     range->from = static_cast<uint16_t>(from);

@@ -422,17 +422,20 @@ void chopframeends(zitem** knives, const zsize_tag& frame, const zchopsettings& 
     if (len <= kTol) continue;
     const bool atend = onframe({g.endx, g.endy});
     if (!atend && !onframe({g.startx, g.starty})) continue;
-    // The treated point is made the knife's end: the hook is built there.
-    if (!atend) reverseitem(k);
-    const zcoord_tag d{(g.endx - g.startx) / len, (g.endy - g.starty) / len};
+    // The treated end runs on out of the knife.
+    const float out = atend ? 1.0f : -1.0f;
+    const zcoord_tag d{out * (g.endx - g.startx) / len, out * (g.endy - g.starty) / len};
+    zcoord_tag p = atend ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
     if (s.expand > 0.0f) {
-      const zcoord_tag p{g.endx + d.x * s.expand, g.endy + d.y * s.expand};
-      setgeomlineend(1, &p, &g);
+      p = {p.x + d.x * s.expand, p.y + d.y * s.expand};
+      setgeomlineend(atend ? 1 : 0, &p, &g);
       calcitemlength(k);
     }
     if (s.extendgiven == 0 || hooklength == 0.0f) continue;
-    const float clearance = rightside ? std::fabs(frame.xmax - g.endx) : std::fabs(g.endy - frame.ymin);
+    const float clearance = rightside ? std::fabs(frame.xmax - p.x) : std::fabs(p.y - frame.ymin);
     if (!everywhere && clearance < s.expand + kTol) continue;
+    // The hook builder hooks a knife's end.
+    if (!atend) reverseitem(k);
     zitem* made = makehookitems(k, hooklength > 0.0f ? 1 : -1, s.extendlengths[1], type, std::fabs(hooklength),
                                 s.finishangle, rightside);
     clearmsg();

@@ -168,6 +168,25 @@ TEST_F(CmdRefs, ReferenceGroupsBySection) {
   EXPECT_EQ(msgcode(), "USNNOT");
 }
 
+TEST_F(CmdRefs, ReferencesOfOneNumberNameTheirItem) {
+  // Item references push one number a text; each names its one item.
+  pushcmdvalue(2);
+  pushcmdvalue(4);
+  pushcmdtext("S:D", 3);
+  pushcmdtext("S:U", 3);
+  closekeyword(kFreeValuesKey);
+  zselitemref* list = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
+  ASSERT_NE(list, nullptr) << msgcode();
+  ASSERT_NE(list->ranges, nullptr);
+  EXPECT_EQ(list->ranges->from, 200);
+  EXPECT_EQ(list->ranges->to, 200);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_EQ(list->next->env.node, section(":S:U"));
+  EXPECT_EQ(list->next->ranges->from, 400);
+  EXPECT_EQ(list->next->ranges->to, 400);
+  idelselitemlst_impl(&list);
+}
+
 TEST_F(CmdRefs, TheSectionACommandWorksOn) {
   zview_tag view{};
   iinitview_impl(&view);

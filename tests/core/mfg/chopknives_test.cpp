@@ -176,6 +176,32 @@ TEST_F(ChopKnives, CornerKnivesRunToTheFrameAndAreHooked) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(ChopKnives, AKnifeStartingAtTheFrameRunsOutThereAndTurnsOnlyForItsHook) {
+  const zsize_tag frame{-100, 300, -100, 300};
+  zchopsettings s = settings();
+  s.expand = 5;
+  zitem* k = line(100, -100, 50, 0, 50, 96);
+  chopframeends(&k, frame, s);
+  ASSERT_EQ(countlist(k), 1);
+  const zgeomline& g = asline(k)->geom;
+  EXPECT_NEAR(g.startx, -105, 0.01);
+  EXPECT_NEAR(g.endx, 0, 0.01);
+  idelitemlist_impl(&k);
+  // With a hook the knife is turned so that the hook is built at its end.
+  s.extendgiven = 1;
+  s.extendcount = 11;
+  s.extendlengths[0] = 10;
+  s.finishangle = 1.5707964f;
+  k = line(100, -100, 50, 0, 50, 96);
+  chopframeends(&k, frame, s);
+  ASSERT_GT(countlist(k), 1);
+  const zgeomline& h = asline(k)->geom;
+  EXPECT_NEAR(h.startx, 0, 0.01);
+  EXPECT_NEAR(h.endx, -105, 0.01);
+  for (zitem* i = k->next; i != nullptr; i = i->next) EXPECT_EQ(asline(i)->typecode, 99);
+  idelitemlist_impl(&k);
+}
+
 TEST_F(ChopKnives, RulesGatheredForChopping) {
   // A cut, a special rule without a record (read as a cut), a knife stored
   // before (left out) and a Bezier (as its lines and arcs).

@@ -217,6 +217,7 @@ TEST(LoopRecords, DropMarkerItems) {
 }  // namespace
 
 #include "../geom/geomcmdfixture.h"
+#include "core/lang/parsedcmd.h"
 #include "core/model/sectionpath.h"
 
 namespace {
@@ -259,6 +260,30 @@ TEST_F(ShortenCreases, CreasesLoseBothEndsCutsStay) {
   finditembynum(others, 300, &c);
   ASSERT_NE(c, nullptr);
   EXPECT_NEAR(asline(c->item)->geom.startx, 0, 1e-4);
+}
+
+TEST_F(ShortenCreases, ANamedCreaseWithNoNumberLeftKeepsItsOwn) {
+  put(chaintest::line(0, 0, 10, 0, 2), 29800);
+  put(chaintest::line(0, 5, 10, 5, 2), 29900);
+  // The crease the reference names would go after the last one, and there
+  // is no number left there.
+  clearcmdstate();
+  pushcmdvalue(298);
+  pushcmdtext("CREASES", 7);
+  closekeyword(kFreeValuesKey);
+  shortencreases(&view.workenv, 2);
+  clearcmdstate();
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  zitemtree* creases = findsection(&doc, view.workenv.node, "CREASES");
+  ASSERT_NE(creases, nullptr);
+  zitemtree* a = nullptr;
+  zitemtree* b = nullptr;
+  finditembynum(creases, 29800, &a);
+  finditembynum(creases, 29900, &b);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(asline(a->item)->geom.startx, 2, 1e-4);
+  EXPECT_NEAR(asline(b->item)->geom.startx, 0, 1e-4);
 }
 
 }  // namespace
