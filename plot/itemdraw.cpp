@@ -274,6 +274,8 @@ void drawtoolrule(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* gr
   itemendpt(item, &chain.end);
 }
 
+}  // namespace
+
 void drawdotpen(zview_tag* view, zcoord_tag p, int pen) {
   int32_t x, y;
   worldtoscreen(view, p, &x, &y);
@@ -288,8 +290,6 @@ void drawdotpen(zview_tag* view, zcoord_tag p, int pen) {
   setscreenpen(view, false, value);
   drawdot(x, y);
 }
-
-}  // namespace
 
 int toolpassdepths(const ztoolpass& e, const ztoolpass& common, float* depths, int capacity) {
   const float total = e.widthchoice == 1 || e.widthchoice == 2 ? e.total : common.total;

@@ -45,6 +45,9 @@ void drawdecorations(zview_tag* view, zoutdevice* ch, const zplotoptions* option
 void drawframe(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, const zitem* item, int pen);
 // The direction arrow of a line or arc (forced: even when short).
 void drawarrow(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen, bool forced);
+// A dot in a pen at a (screen-unit) point of the view, unless it lies
+// beyond the view's pixels.
+void drawdotpen(zview_tag* view, zcoord_tag point, int pen);
 void plotgeomline(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen);
 void drawcross(zview_tag* view, zoutdevice* ch, int pen, const ztransform_tag* transform, zcoord_tag point,
                float halfsize);
