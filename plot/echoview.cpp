@@ -51,6 +51,9 @@ namespace {
 // for the sheet it lies on.
 constexpr int32_t kSheetSelectionKind = 20;
 
+// Screen output units a pixel.
+constexpr float kScreenPixelUnits = 0.29f;
+
 bool shown(const zview_tag* view) {
   return view != nullptr && view->screenstate != nullptr && view->screenstate->wnd.shown != 0;
 }
@@ -815,12 +818,61 @@ void drawextenditems(zview_tag* view) {
   if (!msgok()) clearmsg();
 }
 
+void drawpointdot(zview_tag* view, const zplotpoint* node) {
+  if (view == nullptr || node == nullptr) return;
+  zcoord_tag p{};
+  transpoint(node->point.x, node->point.y, &view->disptrans1, &p);
+  // A point has no rule of its own: it takes the pen the view's style gives
+  // a plain line.
+  zlineitem* probe = newlinexy(node->point.x, node->point.y, node->point.x, node->point.y);
+  zitem* item = probe;
+  const int code = itemplotcode(getcurdoc(), item, viewstyle(view));
+  ideleteitem_impl(&item);
+  if (code % 100 != 0) drawdotpen(view, p, code % 100);
+}
+
+void drawviewpoints(zview_tag* view) {
+  if (!drawing(view)) return;
+  for (const zplotpoint* node = view->plot.points; node != nullptr; node = node->next) drawpointdot(view, node);
+  flushpolyline();
+}
+
+void drawscaledlist(zview_tag* view, const zitem* list, const ztransform_tag* transform, float xpixels,
+                    float ypixels) {
+  if (view == nullptr || list == nullptr || transform == nullptr) return;
+  // The pixel counts as design lengths at the view's scale: one unit of the
+  // list spans that many pixels whatever the zoom.
+  const float det = std::fabs(transform->m11 * transform->m22 - transform->m12 * transform->m21);
+  const float scale = std::sqrt(det);
+  if (!(scale > 0.0f) || !std::isfinite(scale)) return;
+  const ztransform_tag size{0, 0, xpixels * kScreenPixelUnits / scale, 0, 0, ypixels * kScreenPixelUnits / scale};
+  ztransform_tag t;
+  iaddtrans_impl(size, *transform, &t);
+  zoutdevice* ch = viewchannel(view);
+  for (const zitem* item = list; item != nullptr && msgok(); item = item->next) {
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    itranspitem_impl(&t, copy);
+    drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, copy, viewstyle(view), 0, nullptr);
+  }
+  drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, nullptr, nullptr, 0, nullptr);
+  flushpolyline();
+}
+
+void drawviewsymbol(zview_tag* view) {
+  if (!shown(view) || view->plot.symbol == nullptr) return;
+  drawscaledlist(view, view->plot.symbol, &view->disptrans1, view->plot.symbolx, view->plot.symboly);
+}
+
 void redrawtransients() {
   zview_tag* view = getcurview();
   if (!drawing(view)) return;
   redrawtemplists(1);
   drawtempmarkers(true);
   drawextenditems(view);
+  drawviewpoints(view);
+  drawviewsymbol(view);
+  if (!msgok()) clearmsg();
 }
 
 // Items newly selected are drawn over the picture in the highlight pen;

@@ -53,8 +53,16 @@ void drawextenditems(zview_tag* view);
 void settemplist(bool highlight, const zenviron* env);
 // The displays that are not part of the design drawn again over the view:
 // the temporary lists in highlight, the document's temporary points, the
-// extended items.
+// extended items, the view's points and its symbol.
 void redrawtransients();
+// The view's point list as dots, and its symbol: items whose unit spans the
+// view's symbol pixel sizes.
+struct zplotpoint;
+void drawpointdot(zview_tag* view, const zplotpoint* node);
+void drawviewpoints(zview_tag* view);
+void drawscaledlist(zview_tag* view, const zitem* list, const ztransform_tag* transform, float xpixels,
+                    float ypixels);
+void drawviewsymbol(zview_tag* view);
 
 // The grips of a line or arc drawn extended: points and kinds; returns
 // their count (at most 9).

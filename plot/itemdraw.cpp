@@ -202,6 +202,8 @@ void drawpiece(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group
   plotitembytype(doc, view, ch, group, clip, item, code, nullptr);
 }
 
+constexpr int kMaxToolPasses = 1000;
+
 // The multi-pass output of one chain of a tool rule.
 void drawtoolchain(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zplotstyle* style,
                    ztoolchain* chain) {
@@ -216,10 +218,8 @@ void drawtoolchain(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* g
   }
   const ztoolpass& e = gplot.passtable[rule - 140];
   const ztoolpass& common = gplot.passtable[30];
-  int passes = 1;
-  if (e.kind >= 1 && e.kind <= 5 && e.step > kTol) passes = static_cast<int>(e.total / e.step + 0.99f);
-  if (passes < 1) passes = 1;
-  if (passes > 1000) passes = 1000;
+  static float depths[kMaxToolPasses];
+  const int passes = toolpassdepths(e, common, depths, kMaxToolPasses);
   const int code = itemplotcode(doc, items, style);
   if (code % 100 == 0) {
     idelitemlist_impl(&items);
@@ -231,7 +231,7 @@ void drawtoolchain(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* g
   plotdevicesetfont(d, 1602, e.tool, 0);
   plotdevicesetint(d, 1600, e.kind);
   for (int i = 1; i <= passes && msgok(); ++i) {
-    plotdevicesetreal(d, 1603, static_cast<float>(i) * e.total / static_cast<float>(passes));
+    plotdevicesetreal(d, 1603, depths[i - 1]);
     zitem* tail = nullptr;
     zitem* list = i < passes ? icopyitemlist_impl(items, &tail) : items;
     if (i == passes) items = nullptr;
@@ -274,6 +274,8 @@ void drawtoolrule(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* gr
   itemendpt(item, &chain.end);
 }
 
+}  // namespace
+
 void drawdotpen(zview_tag* view, zcoord_tag p, int pen) {
   int32_t x, y;
   worldtoscreen(view, p, &x, &y);
@@ -289,7 +291,15 @@ void drawdotpen(zview_tag* view, zcoord_tag p, int pen) {
   drawdot(x, y);
 }
 
-}  // namespace
+int toolpassdepths(const ztoolpass& e, const ztoolpass& common, float* depths, int capacity) {
+  const float total = e.widthchoice == 1 || e.widthchoice == 2 ? e.total : common.total;
+  int passes = 1;
+  if (e.kind >= 1 && e.kind <= 5 && e.step > kTol) passes = static_cast<int>(total / e.step + 0.99f);
+  passes = std::clamp(passes, 1, std::max(capacity, 1));
+  for (int i = 1; i <= passes && i <= capacity; ++i)
+    depths[i - 1] = static_cast<float>(i) * total / static_cast<float>(passes);
+  return passes;
+}
 
 int itemplotcode(zdoc_tag* doc, const zitem* item, zplotstyle* style) {
   int16_t pen = 1, subtype = 0;

@@ -45,6 +45,9 @@ void drawdecorations(zview_tag* view, zoutdevice* ch, const zplotoptions* option
 void drawframe(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, const zitem* item, int pen);
 // The direction arrow of a line or arc (forced: even when short).
 void drawarrow(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen, bool forced);
+// A dot in a pen at a (screen-unit) point of the view, unless it lies
+// beyond the view's pixels.
+void drawdotpen(zview_tag* view, zcoord_tag point, int pen);
 void plotgeomline(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen);
 void drawcross(zview_tag* view, zoutdevice* ch, int pen, const ztransform_tag* transform, zcoord_tag point,
                float halfsize);
@@ -55,5 +58,10 @@ void drawcross(zview_tag* view, zoutdevice* ch, int pen, const ztransform_tag* t
 void buildtruetext(zdoc_tag* doc, zview_tag* view, const zitem* item, zitem** out);
 // The plot code of an item under a pen map (the override pen on devices).
 int itemplotcode(zdoc_tag* doc, const zitem* item, zplotstyle* style);
+// The passes of a tool rule's chain: their count and the depth each reaches
+// (the last the whole depth: the entry's own, or the common entry's unless
+// its width choice is 1 or 2).
+struct ztoolpass;
+int toolpassdepths(const ztoolpass& entry, const ztoolpass& common, float* depths, int capacity);
 // The expansion mode a plot code asks of an item (0: none).
 int specialrulemode(const zitem* item, int code);

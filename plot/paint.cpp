@@ -13,6 +13,7 @@
 #include "core/mfg/counterholes.h"
 #include "core/mfg/dieareas.h"
 #include "core/mfg/striplayers.h"
+#include "core/fold/foldscene.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -97,6 +98,9 @@ bool layershown(zdoc_tag* doc, const zseldata* filter, const char* name) {
   return filter == nullptr || selitemsallow(filter, layer->firstnum);
 }
 
+// Walks in progress; the outermost owns the dimension-line cache.
+int gdimwalks = 0;
+
 struct zgroup {
   bool open = false;
   int code = 0;
@@ -157,6 +161,19 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   zplotstyle* style = options != nullptr && options->style != nullptr ? options->style : viewstyle(view);
   if (gwork->highlightdrawing && gplot.highlightstyle != nullptr) style = gplot.highlightstyle;
   const zsize_tag savedextent = ch->extent;
+  // Each walk builds the dimension-line cache of its own environment (a walk
+  // started inside another leaves the outer walk's cache alone).
+  const bool dimowner = gdimwalks++ == 0;
+  struct zdimwalk {
+    zdoc_tag* doc;
+    bool owner;
+    ~zdimwalk() {
+      --gdimwalks;
+      if (owner) freedimlines(doc);
+    }
+  } dimwalk{env->document, dimowner};
+  if (dimowner && env->document != nullptr)
+    startdimensionpass(env, view != nullptr, !is3ddocument(env->document));
   if (view != nullptr && options != nullptr) view->uprighttext = options->upright;
   if (gwork->devicekind < 2) gwork->devicekind = ch->type == 0 ? 1 : 0;
   if (gwork->devicekind != 0 && options != nullptr && view != nullptr && gwork->devicekind == 1 &&
@@ -249,9 +266,15 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     return 0;
   }
   s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;
-  // The view's nick-gap display: rules are cut at their nicks, unless every
-  // bridge is shown or the paint is a highlight.
-  s->nickcut = options != nullptr && options->bridgeopt1 && !options->allbridges && !gwork->highlightdrawing ? 1 : 0;
+  // The view's nick-gap (1) and crease cut-return (2) displays: rules are cut
+  // at their nicks and patterned rules split at their bridges, the end
+  // bridges of creases with the cut return, unless every bridge is shown or
+  // the paint is a highlight.
+  const int bridgebits = options == nullptr || options->allbridges || gwork->highlightdrawing
+                             ? 0
+                             : (options->bridgeopt1 ? 1 : 0) | (options->bridgeopt2 ? 2 : 0);
+  s->nickcut = static_cast<int16_t>(bridgebits);
+  s->rulebridgemode = static_cast<uint8_t>(bridgebits);
   if (view != nullptr && view->plot.dialogopts[kPlotOptionNickStyle] != 0 && view->nickmarks.count > 0) {
     // The view's own table: the symbol designs it reads stay with the view.
     s->marknicks = 1;
@@ -576,9 +599,6 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
   int count = 0;
   zitem* labels = nullptr;
   const int labelmode = options != nullptr ? options->rulelabelmode : 0;
-  // One pass: chained dimensions share their ends and sums, and every
-  // extension line is drawn once within it.
-  if (msgok()) startdimensionpass(&env);
   if (msgok()) {
     count = drawsectionitems(env.document, view, ch, &env, filter, items, 1, transform, layers, windowsearch,
                              options, false, labelmode, labelmode != 0 ? &labels : nullptr, endmarker);
@@ -613,7 +633,6 @@ int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter
     gplot.batching = 0;
   }
   if (plotcommand) idelselitemlst_impl(&items);
-  freedimlines(env.document);
   return count;
 }
 

@@ -10,6 +10,8 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
 
 namespace {
 
@@ -43,17 +45,21 @@ zholesec* holeloops(zdoc_tag* doc, zitemtree* section, const zseldata* filter) {
   return loops;
 }
 
-int hascounterlayers(zdoc_tag* doc, zview_tag* /*view*/, int code) {
+int hascounterlayers(zdoc_tag* doc, zview_tag* view, int code) {
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  // A layer counts only when the view shows it: its number among the view
+  // filter's item numbers.
+  auto shown = [view](const zitemtree* n) { return view == nullptr || selitemsallow(&view->viewfilter, n->firstnum); };
   if (doc->docmode == 3 || doc->docmode == 6) {
-    const bool found = findsection(doc, doc->rootsection, "L1") != nullptr;
+    // A layout's counter layers are those of its one-ups.
+    const zitemtree* l1 = findsection(doc, doc->rootsection, "L1");
     clearmsg();
-    return found ? 1 : 0;
+    return l1 != nullptr && shown(l1) ? 1 : 0;
   }
   int count = 0;
   foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF || n->header == nullptr || n->kind == TREE_INCLUDE) return;
-    if (n->firstnum >= 101 && n->firstnum <= 10100 && n->header->classcode == code) ++count;
+    if (n->firstnum >= 101 && n->firstnum <= 10100 && n->header->classcode == code && shown(n)) ++count;
   });
   return count;
 }

@@ -163,6 +163,7 @@ void movesettings(zsearch* from, zsearch* to) {
   to->textmode = from->textmode;
   to->bridgemode = from->bridgemode;
   to->nickcut = from->nickcut;
+  to->rulebridgemode = from->rulebridgemode;
   to->marknicks = from->marknicks;
   to->nickmarking = from->nickmarking;
   to->outlineflag = from->outlineflag;

@@ -333,12 +333,12 @@ void marksharedends(const zenviron* env, const zseldata* selection) {
   pass->sharedends = 1;
 }
 
-void startdimensionpass(const zenviron* env) {
+void startdimensionpass(const zenviron* env, bool rounded, bool marks) {
   if (env == nullptr || env->document == nullptr) return;
   zdoc_tag* doc = env->document;
   freedimlines(doc);
   zdimpass* pass = dimpassof(doc);
-  if (coresettings != nullptr && (igettwentieths_impl() != 0 || coresettings->roundovdims != 0))
+  if (coresettings != nullptr && (igettwentieths_impl() != 0 || (rounded && coresettings->roundovdims != 0)))
     pass->chains = collectchains(env, nullptr, nullptr, plotdimformat());
-  marksharedends(env, nullptr);
+  if (marks) marksharedends(env, nullptr);
 }

@@ -39,8 +39,9 @@ void roundchaindims(zdoc_tag* doc, const zdimplotformat* format, zitem* list);
 bool overallsizes(const zdimplotformat* format, const zenviron* env, const zsize_tag* extent, float* width,
                   float* height);
 // The chain values of a drawing pass of the environment's document, when
-// the options ask for them, and the shared end marks.
-void startdimensionpass(const zenviron* env);
+// the options ask for twentieths (or, with `rounded`, rounded dimensions),
+// and, with `marks`, the shared end marks.
+void startdimensionpass(const zenviron* env, bool rounded = true, bool marks = true);
 
 // What the arrangement is asked to do.
 struct zarrangeoptions {

@@ -14,6 +14,8 @@
 #include "core/graphics/highlight.h"
 #include "core/style/doccolours.h"
 #include "plot/echoview.h"
+#include "plot/plotoptions.h"
+#include "core/geom/transform.h"
 #include "plotfixture.h"
 
 namespace {
@@ -301,6 +303,42 @@ TEST_F(EchoTest, TransientsShowTheExtendedItemsButNotLineRecords) {
   EXPECT_GT(atitem, 0);
   EXPECT_EQ(atrecord, 0);
   idelitemlist_impl(&l);
+}
+
+// The view's points show as dots and its symbol at its pixel size, over
+// the picture, whenever the transients are drawn again.
+TEST_F(EchoTest, TransientsShowTheViewsPointsAndItsSymbol) {
+  show(true);
+  auto* point = new zplotpoint{{40, 30}, nullptr};
+  view.plot.points = point;
+  // A symbol one unit long drawn 20 pixels a unit: from 20 to 40 pixels
+  // right of the origin, one unit (20 pixels) up.
+  view.plot.symbol = line(1, 1, 1, 2, 1);
+  view.plot.symbolx = view.plot.symboly = 20;
+  redrawtransients();
+  EXPECT_TRUE(msgok()) << code();
+  int32_t x = 0, y = 0;
+  worldtoscreen(&view, {40, 30}, &x, &y);
+  EXPECT_NE(dc->getpixel(x, y), backgroundcolor());
+  zcoord_tag origin{};
+  transpoint(0, 0, &view.disptrans1, &origin);
+  int32_t ox = 0, oy = 0;
+  worldtoscreen(&view, origin, &ox, &oy);
+  auto inkedat = [&](int32_t px, int32_t py) {
+    int n = 0;
+    for (int32_t dy = -1; dy <= 1; ++dy) n += dc->getpixel(px, py + dy) != backgroundcolor();
+    return n > 0;
+  };
+  EXPECT_TRUE(inkedat(ox + 30, oy - 20));
+  EXPECT_FALSE(inkedat(ox + 50, oy - 20));
+  EXPECT_FALSE(inkedat(ox + 30, oy - 40));
+  // Not shown, nothing of them is drawn.
+  show(false);
+  redrawtransients();
+  EXPECT_EQ(inked(), 0);
+  delete view.plot.points;
+  view.plot.points = nullptr;
+  idelitemlist_impl(&view.plot.symbol);
 }
 
 TEST_F(EchoTest, TemporaryListsAreDrawnOnlyOnAShownView) {

@@ -3,12 +3,14 @@
 // the device copy cache, channels that draw no images, wide rasters).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/graphics/images.h"
 #include "plot/imageplot.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
 #include "plot/plothelpers.h"
+#include "plot/plotstate.h"
 #include "core/lang/longstr.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
@@ -287,6 +289,33 @@ TEST_F(ItemDrawTest, FilledArrowheadsAreFilledOnTheScreen) {
 }  // namespace
 
 namespace {
+
+// A tool rule is cut in passes of the entry's step down to its whole depth:
+// its own with a width choice of 1 or 2, the common entry's otherwise.
+TEST(ToolRulePasses, StepDownToTheWholeDepth) {
+  ztoolpass common{};
+  common.total = 3.0f;
+  struct Case {
+    int16_t kind, widthchoice;
+    float total, step;
+    std::vector<float> depths;
+  } cases[] = {{1, 1, 2.0f, 0.5f, {0.5f, 1.0f, 1.5f, 2.0f}},
+               {5, 2, 1.0f, 0.3f, {0.25f, 0.5f, 0.75f, 1.0f}},
+               {1, 0, 2.0f, 1.0f, {1.0f, 2.0f, 3.0f}},
+               {0, 1, 2.0f, 0.5f, {2.0f}},
+               {2, 1, 2.0f, 0.004f, {2.0f}}};
+  for (const Case& c : cases) {
+    ztoolpass e{};
+    e.kind = c.kind;
+    e.widthchoice = c.widthchoice;
+    e.total = c.total;
+    e.step = c.step;
+    float depths[16];
+    const int n = toolpassdepths(e, common, depths, 16);
+    ASSERT_EQ(n, static_cast<int>(c.depths.size())) << c.kind << " " << c.widthchoice;
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(depths[i], c.depths[static_cast<size_t>(i)], 1e-5f) << i;
+  }
+}
 
 TEST(TextItemPreview, DrawnIntoTheGivenContextAndPutBack) {
   zdoc_tag doc{};

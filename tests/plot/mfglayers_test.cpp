@@ -522,6 +522,21 @@ TEST_F(MfgLayerTest, CounterPlateChannelsAreShadedByTheirDepth) {
   setvar("CNTP.CHWST1", 1.0f);
   setvar("CNTP.CDEP1", 2.0f);
   EXPECT_EQ(hascounterlayers(&doc, &view, 9), 1);
+  {
+    // A layer the view does not show does not count.
+    zseldata saved;
+    iinitseldata_impl(&saved);
+    icopyseldata_impl(&view.viewfilter, &saved);
+    zselblock* b = allocselblock();
+    b->kind = SELK_ITEMS;
+    b->nextblock = nullptr;
+    b->nextrange = nullptr;
+    b->u.i.rangefrom = b->u.i.rangeto = 102;
+    view.viewfilter.blocks = b;
+    EXPECT_EQ(hascounterlayers(&doc, &view, 9), 0);
+    idelseldata_impl(&view.viewfilter);
+    view.viewfilter = saved;
+  }
   const auto grey = [&](int32_t x) { return qb::redof(dc->getpixel(x, 50)); };
   // Without a counter-plate type nothing is shaded.
   raster(100, 100);

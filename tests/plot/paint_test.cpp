@@ -193,6 +193,21 @@ TEST_F(PaintTest, ChainedDimensionsMeetInADotWhenTheirHeadsAreOutside) {
   }
 }
 
+// The walker alone (as a redraw of one section walks) makes its own
+// dimension pass and lets it go when it returns.
+TEST_F(PaintTest, AWalkOnItsOwnChainsItsDimensions) {
+  zdimitem* a = distancedim(&doc, 10, 40, 40, 100, true);
+  zdimitem* b = distancedim(&doc, 40, 80, 40, 200, true);
+  raster(100, 100);
+  drawsectionitems(&doc, &view, viewchannel(&view), &doc.workenv, &filter, nullptr, 1, &identity, nullptr, false,
+                   &view.plot.options, false, 0, nullptr, false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(a->flags, kMarkNoHeadP2 | kMarkDotP2);
+  EXPECT_EQ(b->flags, kMarkNoHeadP1);
+  EXPECT_EQ(doc.dimpass, nullptr);
+}
+
 TEST_F(PaintTest, TextsDrawAsStrokeText) {
   raster(120, 60);
   zitem* text = nullptr;
@@ -398,13 +413,17 @@ TEST_F(PaintTest, TheNickGapDisplayOpensTheNicksOfARule) {
   setitembridges(&nicks, cut);
   asline(cut)->bridgekind = 3;
   additemnode(&doc, cut, top, nullptr);
+  // The crease cut-return display belongs to the same bridge bits: either
+  // bit cuts the search's rules at their nicks.
   struct Case {
-    uint8_t nickgaps, allbridges, highlight;
+    uint8_t nickgaps, cutreturn, allbridges, highlight;
     bool open;
-  } cases[] = {{1, 0, 0, true}, {0, 0, 0, false}, {1, 1, 0, false}, {1, 0, 1, false}};
+  } cases[] = {{1, 0, 0, 0, true},  {0, 0, 0, 0, false}, {1, 0, 1, 0, false},
+               {1, 0, 0, 1, false}, {0, 1, 0, 0, true},  {0, 1, 1, 0, false}};
   for (const Case& c : cases) {
     raster(100, 100);
     view.plot.options.bridgeopt1 = c.nickgaps;
+    view.plot.options.bridgeopt2 = c.cutreturn;
     view.plot.options.allbridges = c.allbridges;
     gwork->highlightdrawing = c.highlight;
     zenviron env;
@@ -414,10 +433,12 @@ TEST_F(PaintTest, TheNickGapDisplayOpensTheNicksOfARule) {
     flushpolyline();
     gwork->highlightdrawing = 0;
     ASSERT_TRUE(msgok()) << code();
-    const std::string trace = std::to_string(c.nickgaps) + std::to_string(c.allbridges) + std::to_string(c.highlight);
+    const std::string trace = std::to_string(c.nickgaps) + std::to_string(c.cutreturn) +
+                              std::to_string(c.allbridges) + std::to_string(c.highlight);
     EXPECT_TRUE(dark(20, 50)) << trace;
     EXPECT_EQ(!dark(50, 50), c.open) << trace;
   }
   view.plot.options.bridgeopt1 = 0;
+  view.plot.options.bridgeopt2 = 0;
   view.plot.options.allbridges = 0;
 }
