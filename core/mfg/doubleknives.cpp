@@ -594,6 +594,14 @@ void bridgeknife(zrun* r, size_t index) {
       }
     }
   }
+  // Nicks moved into a segment bring their width and side along when they
+  // are the wider ones, as when they were first placed: a segment that had
+  // none would otherwise carry nicks of no width.
+  auto takewidest = [&](size_t from, size_t into) {
+    if (nickpos[from].empty() || !(nwidth[from] > nwidth[into])) return;
+    nwidth[into] = nwidth[from];
+    nside[into] = nside[from];
+  };
   // Cut points closer than the smallest bridge width merge.
   for (size_t i = 1; i < cuts.size();) {
     if (cuts[i] - cuts[i - 1] < smallest) {
@@ -608,6 +616,7 @@ void bridgeknife(zrun* r, size_t index) {
             std::vector<float>& into = nickpos[i - 2];
             into.insert(into.end(), nickpos[i - 1].begin(), nickpos[i - 1].end());
             std::sort(into.begin(), into.end());
+            takewidest(i - 1, i - 2);
           }
           nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
           nwidth.erase(nwidth.begin() + static_cast<long>(i - 1));
@@ -620,6 +629,7 @@ void bridgeknife(zrun* r, size_t index) {
         bcount.erase(bcount.begin() + static_cast<long>(i - 1));
         bwidth.erase(bwidth.begin() + static_cast<long>(i - 1));
         // The nicks of the segment it ended join the next one.
+        if (i < nickpos.size()) takewidest(i - 1, i);
         std::vector<float> moved = nickpos[i - 1];
         nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
         if (i - 1 < nickpos.size()) {
@@ -731,7 +741,7 @@ void bridgeknife(zrun* r, size_t index) {
     }
     calcgeomlength(&pl->geom);
     auto br = std::make_unique<zbridgedata>();
-    br->kind = static_cast<int16_t>(bcount[s] > 0 ? 1 : 0);
+    br->kind = 1;
     br->count = static_cast<int16_t>(bcount[s]);
     br->width = bwidth[s];
     br->nickcount = static_cast<int16_t>(std::min<size_t>(nickpos[s].size(), kMaxNicks));

@@ -254,6 +254,7 @@ TEST_F(Knives, NicksOfAMergedLastSegmentStayOnTheKnife) {
   auto r = std::make_unique<zbridgedata>();
   igetbridgedata_impl(piece, r.get());
   ASSERT_EQ(r->nickcount, 1);
+  EXPECT_FLOAT_EQ(r->nickwidth, 1) << "the moved nick keeps its width";
   // The nick lies 0.7 above the box's foot, whichever way the piece runs.
   const float fromfoot = g.starty < g.endy ? r->nickcentres[0] : g.length - r->nickcentres[0];
   EXPECT_NEAR(fromfoot, 0.7f, 1e-3f);
