@@ -30,6 +30,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
@@ -425,7 +426,8 @@ void readbridgekeys(zbridgecmd* c) {
   c->extend = haskey(KEY_EXTEND);
 }
 
-void bridgecmd() {
+// *itemenv: the picked item's section once the item is found.
+void bridgecmd(zenviron* itemenv) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
     setmsg("UWSCUR");
@@ -459,17 +461,19 @@ void bridgecmd() {
     setmsg("UILDAT");
     return;
   }
+  *itemenv = env;
   if (env.depth > 0 && !c.level) {
     setmsg("UISWRT");
     return;
   }
   const bool split = gwork->parsedcmd.cmdcode == VERB_SPLIT;
+  const bool bezier = leaf->item->type == ITEM_BEZIER;
   int shown = 1;
   bool localise = false;
   // The design is noted as changed only once the edit has been made in it.
   bool designchanged = false;
   const zenviron design = env;
-  if (env.depth > 0 && c.level && c.levelvalue == 1 && !split && leaf->item->type == ITEM_LINE) {
+  if (env.depth > 0 && c.level && c.levelvalue == 1) {
     // The path is edited for this one-up alone, on its knife-section copy.
     localise = true;
   } else if (env.depth > 0) {
@@ -486,26 +490,16 @@ void bridgecmd() {
       });
     }
   }
-  if (split) {
-    int used = 0;
-    splitcmd(doc, env, leaf, number, &used);
-    if (msgok() && used > 0) {
-      if (designchanged) notechangeddesign(&design, 0);
-      movenextnumberpast(env, used);
-    }
-    gwork->cmdresult = msgok() ? static_cast<float>(shown) : 0.0f;
-    return;
-  }
-  if (leaf->item->type != ITEM_LINE) return;  // Beziers keep their bridges as they are
-  const zlineitem* picked = asline(leaf->item);
-  zlineitem sheet = *picked;
-  sheet.next = nullptr;
-  if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
   // The path: the picked item and the pieces numbered right before and
-  // after it that continue its line or circle.
+  // after it that continue its line or circle; a Bezier stands alone.
   std::vector<zpathrun> runs;
   float start = 0, end = 0;
   auto findpath = [&]() {
+    if (bezier) {
+      runs = {{leaf, number, 0, 0}};
+      return;
+    }
+    const zlineitem* picked = asline(leaf->item);
     runs = {{leaf, number, 0, picked->geom.length}};
     start = 0;
     end = picked->geom.length;
@@ -539,27 +533,44 @@ void bridgecmd() {
   };
   findpath();
   if (localise) {
-    // The whole path goes to the knife sections, the design's pieces take
-    // the kept rule type, and the edit goes on with the picked one-up's copy.
+    // Before any edit the whole path goes to the knife sections and the
+    // design's pieces take the kept rule type; the edit goes on with the
+    // picked one-up's copies, which stand 100 apart there.
     std::vector<int> nums;
     for (const zpathrun& r : runs) nums.push_back(r.number);
     zenviron kenv;
     int knum = 0;
+    std::vector<int> copies;
     if (!localiseoneupitems(doc, &env, nums, number, static_cast<int16_t>(knifesettings().keptrule), false, &kenv,
-                            &knum)) {
+                            &knum, &copies)) {
       if (msgok()) setmsg("UILSEC");
       return;
     }
     env = kenv;
     number = static_cast<int16_t>(knum);
     leaf = leafat(env.node, number);
-    if (leaf == nullptr) return;
-    picked = asline(leaf->item);
-    sheet = *picked;
-    sheet.next = nullptr;
-    if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
-    findpath();
+    if (leaf == nullptr || copies.size() != runs.size()) return;
+    for (size_t k = 0; k < runs.size(); ++k) {
+      runs[k].number = copies[k];
+      runs[k].leaf = leafat(env.node, copies[k]);
+      if (runs[k].leaf == nullptr) return;
+    }
   }
+  if (split) {
+    int used = 0;
+    splitcmd(doc, env, leaf, number, &used);
+    if (msgok() && used > 0) {
+      if (designchanged) notechangeddesign(&design, 0);
+      movenextnumberpast(env, used);
+    }
+    gwork->cmdresult = msgok() ? static_cast<float>(shown) : 0.0f;
+    return;
+  }
+  if (bezier) return;  // Beziers keep their bridges as they are
+  const zlineitem* picked = asline(leaf->item);
+  zlineitem sheet = *picked;
+  sheet.next = nullptr;
+  if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
   // The bridge and nick tables along the path.
   std::vector<zpathbridge> table;
   std::vector<zgap> nicks;
@@ -760,10 +771,15 @@ void bridgecmd() {
 }  // namespace
 
 void cmdbridge() {
-  bridgecmd();
+  zenviron item{};
+  bridgecmd(&item);
+  if (getguirunning() == 0) return;
+  // The selection drawn over a one-up shows its design's items: it is built
+  // again for the design the picked item lies in.
+  if (item.node != nullptr) refreshviewitemrecord(&item);
   // The window front end tells a bridge too near a path end by the result,
   // however early the command gave up.
-  if (getguirunning() != 0 && msgis("UILCON")) {
+  if (msgis("UILCON")) {
     clearmsg();
     gwork->cmdresult = 0;
   }

@@ -60,7 +60,7 @@ constexpr int16_t kRemovedRule = 32767;
 zknifesettings gsettings;
 zitem* gerrorlines = nullptr;
 
-struct zkoneup {
+struct zknifeoneup {
   zitemtree* node = nullptr;
   zdoc_tag* design = nullptr;
   ztransform_tag t{0, 0, 1, 0, 0, 1};
@@ -70,19 +70,19 @@ struct zkoneup {
   std::vector<int> boxes;  // knives written for this one-up
 };
 
-struct zkline {
+struct zknifeline {
   int side = 0;                 // 0 side A, 1 side B
   zitemtree* leaf = nullptr;    // the design item
   zgeomline geom{};             // layout coordinates
   int up = -1;                  // its own one-up in a combined knife, else -1
 };
 
-struct zknife {
+struct zknifepair {
   std::vector<int> sidea, sideb;
   ztransform_tag rel{0, 0, 1, 0, 0, 1};
   zdoc_tag* designa = nullptr;
   zdoc_tag* designb = nullptr;
-  std::vector<zkline> lines;
+  std::vector<zknifeline> lines;
   std::vector<zitem*> kept;     // side A design coordinates
   bool close = false;
   bool dropped = false;
@@ -130,10 +130,10 @@ void collectleaves(zitemtree* node, std::vector<zitemtree*>* out) {
   collectleaves(node->right, out);
 }
 
-void collectoneups(zitemtree* node, zitemtree* holder, std::vector<zkoneup>* out) {
+void collectoneups(zitemtree* node, zitemtree* holder, std::vector<zknifeoneup>* out) {
   foreachsectionentry(node, [&](zitemtree* n) {
     if (isoneup(n)) {
-      zkoneup o;
+      zknifeoneup o;
       o.node = n;
       o.design = n->header->placement->document;
       o.t = n->header->placement->transform;
@@ -231,9 +231,9 @@ struct zrun {
   zknifemode mode = zknifemode::command;
   bool keepgiven = false;
   float saved = 0;
-  std::vector<zkoneup> oneups;
-  std::vector<zknife> knives;
-  std::vector<zknife> added;
+  std::vector<zknifeoneup> oneups;
+  std::vector<zknifepair> knives;
+  std::vector<zknifepair> added;
   std::vector<zitemtree*> handled;   // design items counted or given back already
   // Rule types of the marked items before marking: a later knife on the
   // same item still cuts with the item's own rule.
@@ -243,8 +243,8 @@ struct zrun {
 // The section of a design item as the layout reaches it through a one-up of
 // the design, so that the layout's undo step can hold the item's change.
 bool designitemenv(zrun* r, zdoc_tag* design, const zitemtree* leaf, zenviron* out) {
-  const zkoneup* up = nullptr;
-  for (const zkoneup& o : r->oneups)
+  const zknifeoneup* up = nullptr;
+  for (const zknifeoneup& o : r->oneups)
     if (o.design == design) {
       up = &o;
       break;
@@ -368,17 +368,17 @@ void reportclose(zrun* r, const zgeomline& a, const zgeomline& b, float distance
   if (getguirunning() == 0) drawfinding(r->doc, {a, b}, text);
 }
 
-int findknife(const std::vector<zknife>& knives, size_t from, const zitemtree* leaf, int side) {
+int findknife(const std::vector<zknifepair>& knives, size_t from, const zitemtree* leaf, int side) {
   for (size_t k = from; k < knives.size(); ++k)
-    for (const zkline& l : knives[k].lines)
+    for (const zknifeline& l : knives[k].lines)
       if (l.leaf == leaf && l.side == side) return static_cast<int>(k);
   return -1;
 }
 
 // The knives of one pair group from its first pair's coincident lines.
-void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cache, bool* close) {
-  const zkoneup& a = r->oneups[static_cast<size_t>(group.sidea[0])];
-  const zkoneup& b = r->oneups[static_cast<size_t>(group.sideb[0])];
+void findknifelines(zrun* r, const zknifepair& group, std::vector<zdesignlines>* cache, bool* close) {
+  const zknifeoneup& a = r->oneups[static_cast<size_t>(group.sidea[0])];
+  const zknifeoneup& b = r->oneups[static_cast<size_t>(group.sideb[0])];
   const std::vector<zitemtree*>& la = leavesof(cache, a.design);
   const std::vector<zitemtree*>& lb = leavesof(cache, b.design);
   const bool inquiry = r->mode == zknifemode::inquiry;
@@ -423,16 +423,16 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
         const int ka = findknife(r->knives, first, x.leaf, 0);
         const int kb = findknife(r->knives, first, y.leaf, 1);
         if (ka < 0 && kb < 0) {
-          zknife k = group;
-          k.lines = {zkline{0, x.leaf, x.g}, zkline{1, y.leaf, y.g}};
+          zknifepair k = group;
+          k.lines = {zknifeline{0, x.leaf, x.g}, zknifeline{1, y.leaf, y.g}};
           r->knives.push_back(std::move(k));
         } else if (ka >= 0 && kb < 0) {
-          r->knives[static_cast<size_t>(ka)].lines.push_back(zkline{1, y.leaf, y.g});
+          r->knives[static_cast<size_t>(ka)].lines.push_back(zknifeline{1, y.leaf, y.g});
         } else if (kb >= 0 && ka < 0) {
-          r->knives[static_cast<size_t>(kb)].lines.push_back(zkline{0, x.leaf, x.g});
+          r->knives[static_cast<size_t>(kb)].lines.push_back(zknifeline{0, x.leaf, x.g});
         } else if (ka != kb) {
-          zknife& keep = r->knives[static_cast<size_t>(std::min(ka, kb))];
-          zknife& gone = r->knives[static_cast<size_t>(std::max(ka, kb))];
+          zknifepair& keep = r->knives[static_cast<size_t>(std::min(ka, kb))];
+          zknifepair& gone = r->knives[static_cast<size_t>(std::max(ka, kb))];
           keep.lines.insert(keep.lines.end(), gone.lines.begin(), gone.lines.end());
           r->knives.erase(r->knives.begin() + std::max(ka, kb));
         }
@@ -450,13 +450,13 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
       const zitemtree* head = r->knives[i].lines.front().leaf;
       for (size_t j = i + 1; j < r->knives.size();) {
         bool same = false;
-        for (const zkline& l : r->knives[j].lines) same = same || l.leaf == head;
+        for (const zknifeline& l : r->knives[j].lines) same = same || l.leaf == head;
         if (!same) {
           ++j;
           continue;
         }
-        zknife& keep = r->knives[i];
-        const zknife& gone = r->knives[j];
+        zknifepair& keep = r->knives[i];
+        const zknifepair& gone = r->knives[j];
         keep.sidea.insert(keep.sidea.end(), gone.sideb.begin(), gone.sideb.end());
         keep.sideb.insert(keep.sideb.end(), gone.sidea.begin(), gone.sidea.end());
         r->knives.erase(r->knives.begin() + static_cast<long>(j));
@@ -465,7 +465,7 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
   }
 }
 
-float linelength(const zkline& l) { return l.geom.length; }
+float linelength(const zknifeline& l) { return l.geom.length; }
 
 // Position of a point along the reference line's carrier; beyond the ends
 // the position runs on, so a copy reaching past the reference keeps its stretch.
@@ -508,10 +508,10 @@ zcopyplace placeofcopy(const zgeomline& ref, const zgeomline& g) {
 }
 
 // The kept knife of one knife, with the merged bridges and nicks of all its copies.
-void bridgeknife(zrun* r, size_t index) {
-  zknife& k = r->knives[index];
+void bridgeknives(zrun* r, size_t index) {
+  zknifepair& k = r->knives[index];
   std::stable_sort(k.lines.begin(), k.lines.end(),
-                   [](const zkline& x, const zkline& y) { return linelength(x) > linelength(y); });
+                   [](const zknifeline& x, const zknifeline& y) { return linelength(x) > linelength(y); });
   const zgeomline ref = k.lines.front().geom;
   const float L = ref.length;
   std::vector<float> cuts;
@@ -526,7 +526,7 @@ void bridgeknife(zrun* r, size_t index) {
     k.designa = r->oneups[static_cast<size_t>(k.lines.front().up)].design;
   }
   std::vector<zcopyplace> places;
-  for (const zkline& l : k.lines) {
+  for (const zknifeline& l : k.lines) {
     places.push_back(placeofcopy(ref, l.geom));
     addcut(places.back().lo);
     addcut(places.back().hi);
@@ -541,7 +541,7 @@ void bridgeknife(zrun* r, size_t index) {
   bool anybridges = false;
   auto rec = std::make_unique<zbridgedata>();
   for (size_t c = 0; c < k.lines.size(); ++c) {
-    const zkline& l = k.lines[c];
+    const zknifeline& l = k.lines[c];
     const zlineitem* item = asline(l.leaf->item);
     copybridgedata(item->bridgekind, item->bridge, rec.get());
     const float len = item->geom.length;
@@ -646,7 +646,7 @@ void bridgeknife(zrun* r, size_t index) {
   const size_t nseg = cuts.size() > 1 ? cuts.size() - 1 : 0;
   int bridged = 0;
   for (size_t s = 0; s < nseg; ++s) bridged += bcount[s] > 0 ? 1 : 0;
-  auto mark = [&](const zkline& l) {
+  auto mark = [&](const zknifeline& l) {
     if (std::find(r->handled.begin(), r->handled.end(), l.leaf) != r->handled.end()) return;
     r->handled.push_back(l.leaf);
     // The design is shared by all its one-ups: those where the line was not
@@ -654,8 +654,8 @@ void bridgeknife(zrun* r, size_t index) {
     zdoc_tag* design = l.up >= 0 ? r->oneups[static_cast<size_t>(l.up)].design
                                  : (l.side == 0 ? k.designa : k.designb);
     std::vector<int> doubled;
-    for (const zknife& other : r->knives)
-      for (const zkline& ol : other.lines)
+    for (const zknifepair& other : r->knives)
+      for (const zknifeline& ol : other.lines)
         if (ol.leaf == l.leaf) {
           if (ol.up >= 0) {
             doubled.push_back(ol.up);
@@ -673,12 +673,12 @@ void bridgeknife(zrun* r, size_t index) {
         single.push_back(static_cast<int>(o));
     }
     if (!single.empty()) {
-      zknife back;
+      zknifepair back;
       back.sidea = single;
       back.designa = design;
       back.kept.push_back(icopyitem_impl(l.leaf->item));
       back.kept.back()->next = nullptr;
-      back.lines.push_back(zkline{0, l.leaf, l.geom});
+      back.lines.push_back(zknifeline{0, l.leaf, l.geom});
       r->added.push_back(std::move(back));
     }
     if (r->mode == zknifemode::command) {
@@ -702,7 +702,7 @@ void bridgeknife(zrun* r, size_t index) {
   if (keep) {
     for (size_t o = 0; o < r->knives.size() && keep; ++o) {
       if (o == index) continue;
-      for (const zkline& ol : r->knives[o].lines) keep = keep && ol.leaf != k.lines.front().leaf;
+      for (const zknifeline& ol : r->knives[o].lines) keep = keep && ol.leaf != k.lines.front().leaf;
     }
   }
   if (keep) {
@@ -712,7 +712,7 @@ void bridgeknife(zrun* r, size_t index) {
     return;
   }
   // One piece a segment, in side A's design coordinates.
-  const zkoneup& a0 = r->oneups[static_cast<size_t>(k.sidea[0])];
+  const zknifeoneup& a0 = r->oneups[static_cast<size_t>(k.sidea[0])];
   const ztransform_tag back = inverse(a0.t);
   const zlineitem* refitem = asline(k.lines.front().leaf->item);
   for (size_t s = 0; s < nseg; ++s) {
@@ -754,7 +754,7 @@ void bridgeknife(zrun* r, size_t index) {
     p->next = nullptr;
     k.kept.push_back(p);
   }
-  for (const zkline& l : k.lines) mark(l);
+  for (const zknifeline& l : k.lines) mark(l);
 }
 
 // Knives common to more one-ups: where one one-up's line coincides with
@@ -770,10 +770,10 @@ void mergesharedpairs(zrun* r) {
   std::vector<zinstance> inst;
   std::vector<std::pair<std::pair<int, const zitemtree*>, size_t>> nodes;  // (one-up, item) -> instance
   for (size_t k = 0; k < r->knives.size(); ++k) {
-    const zknife& kn = r->knives[k];
+    const zknifepair& kn = r->knives[k];
     for (size_t i = 0; i < kn.sidea.size() && i < kn.sideb.size(); ++i) {
       inst.push_back({k, i});
-      for (const zkline& l : kn.lines) {
+      for (const zknifeline& l : kn.lines) {
         const int up = l.side == 0 ? kn.sidea[i] : kn.sideb[i];
         nodes.push_back({{up, l.leaf}, inst.size() - 1});
       }
@@ -795,7 +795,7 @@ void mergesharedpairs(zrun* r) {
   if (std::find(shared.begin(), shared.end(), true) == shared.end()) return;
   // One combined knife per chain, its lines the distinct (one-up, item) pairs.
   std::vector<size_t> chainof(inst.size(), SIZE_MAX);
-  std::vector<zknife> combined;
+  std::vector<zknifepair> combined;
   std::vector<std::vector<std::pair<int, const zitemtree*>>> seen;
   for (size_t i = 0; i < inst.size(); ++i) {
     if (!shared[i]) continue;
@@ -806,15 +806,15 @@ void mergesharedpairs(zrun* r) {
       combined.back().combined = true;
       seen.emplace_back();
     }
-    zknife& c = combined[chainof[top]];
-    const zknife& kn = r->knives[inst[i].knife];
-    for (const zkline& l : kn.lines) {
+    zknifepair& c = combined[chainof[top]];
+    const zknifepair& kn = r->knives[inst[i].knife];
+    for (const zknifeline& l : kn.lines) {
       const int up = l.side == 0 ? kn.sidea[inst[i].pair] : kn.sideb[inst[i].pair];
       const std::pair<int, const zitemtree*> key{up, l.leaf};
       auto& keys = seen[chainof[top]];
       if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
       keys.push_back(key);
-      zkline line{0, l.leaf, asline(l.leaf->item)->geom, up};
+      zknifeline line{0, l.leaf, asline(l.leaf->item)->geom, up};
       transgeomline(&r->oneups[static_cast<size_t>(up)].t, &line.geom);
       c.lines.push_back(line);
     }
@@ -823,25 +823,25 @@ void mergesharedpairs(zrun* r) {
   // their first remaining pair.
   for (size_t i = inst.size(); i-- > 0;) {
     if (!shared[i]) continue;
-    zknife& kn = r->knives[inst[i].knife];
+    zknifepair& kn = r->knives[inst[i].knife];
     kn.sidea.erase(kn.sidea.begin() + static_cast<long>(inst[i].pair));
     kn.sideb.erase(kn.sideb.begin() + static_cast<long>(inst[i].pair));
   }
-  std::vector<zknife> out;
-  for (zknife& kn : r->knives) {
+  std::vector<zknifepair> out;
+  for (zknifepair& kn : r->knives) {
     if (kn.sidea.empty() || kn.sideb.empty()) continue;
-    for (zkline& l : kn.lines) {
+    for (zknifeline& l : kn.lines) {
       l.geom = asline(l.leaf->item)->geom;
       const int up = l.side == 0 ? kn.sidea[0] : kn.sideb[0];
       transgeomline(&r->oneups[static_cast<size_t>(up)].t, &l.geom);
     }
     out.push_back(std::move(kn));
   }
-  for (zknife& c : combined) out.push_back(std::move(c));
+  for (zknifepair& c : combined) out.push_back(std::move(c));
   r->knives = std::move(out);
 }
 
-void freeknife(zknife* k) {
+void freeknife(zknifepair* k) {
   for (zitem*& i : k->kept) ideleteitem_impl(&i);
   k->kept.clear();
 }
@@ -964,7 +964,7 @@ void knifeboxes(const zrun* r, std::vector<std::vector<int>>* perupout, std::vec
   perup.assign(r->oneups.size(), {});
   boxes.assign(r->oneups.size(), {});
   for (size_t k = 0; k < r->knives.size(); ++k) {
-    const zknife& kn = r->knives[k];
+    const zknifepair& kn = r->knives[k];
     if (kn.dropped || kn.kept.empty()) continue;
     for (int a : kn.sidea) {
       const zsize_tag b = keptbox(kn.kept, r->oneups[static_cast<size_t>(a)].t);
@@ -998,7 +998,7 @@ void makeknifesections(zrun* r) {
   int running = 0;
   for (size_t o = 0; o < r->oneups.size(); ++o) {
     if (perup[o].empty()) continue;
-    zkoneup& up = r->oneups[o];
+    zknifeoneup& up = r->oneups[o];
     const zsize_tag* next = o + 1 < r->oneups.size() ? &r->oneups[o + 1].box : nullptr;
     const zsize_tag* previous = next == nullptr && o > 0 ? &r->oneups[o - 1].box : nullptr;
     const std::vector<int> order = orderknifeboxes(perup[o], boxes[o], next, previous);
@@ -1049,14 +1049,14 @@ void makeknifesections(zrun* r) {
     undorecordenvitem(r->doc, &henv, up.number + 1);
   }
   // A design whose one-up carries no knife still lost its removed copies.
-  for (const zkoneup& up : r->oneups) {
+  for (const zknifeoneup& up : r->oneups) {
     zenviron denv;
     initenviron(up.design, up.design->rootsection, &denv);
     notechangeddesign(&denv, 0);
   }
   if (!r->keepgiven) {
     std::vector<zdoc_tag*> done;
-    for (const zkoneup& up : r->oneups) {
+    for (const zknifeoneup& up : r->oneups) {
       if (std::find(done.begin(), done.end(), up.design) != done.end()) continue;
       done.push_back(up.design);
       deleteremoved(up.design->rootsection);
@@ -1079,7 +1079,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
   collectoneups(section, section, &r.oneups);
   const float N = gsettings.nearby;
   std::vector<zdesignlines> cache;
-  for (zkoneup& o : r.oneups) {
+  for (zknifeoneup& o : r.oneups) {
     const std::vector<zitemtree*>& leaves = leavesof(&cache, o.design);
     o.box = leaves.empty() ? o.node->extent : designbox(leaves, o.t);
     if (o.number + 1 > kMaxItemNumber) {
@@ -1094,9 +1094,9 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
     for (size_t i = 0; i < byx.size(); ++i) byx[i] = i;
     std::sort(byx.begin(), byx.end(), [&](size_t x, size_t y) { return r.oneups[x].box.xmin < r.oneups[y].box.xmin; });
     for (size_t a = 0; a < byx.size(); ++a) {
-      const zkoneup& o = r.oneups[byx[a]];
+      const zknifeoneup& o = r.oneups[byx[a]];
       for (size_t b = a + 1; b < byx.size(); ++b) {
-        const zkoneup& p = r.oneups[byx[b]];
+        const zknifeoneup& p = r.oneups[byx[b]];
         if (p.box.xmin - o.box.xmin > N) break;
         if (p.design != o.design) continue;
         if (std::fabs(p.box.xmax - o.box.xmax) <= N && std::fabs(p.box.ymin - o.box.ymin) <= N &&
@@ -1132,12 +1132,12 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
   }
   // Pairs of neighbouring one-ups, grouped by relative placement, found
   // through a grid of cells the size of an average one-up.
-  std::vector<zknife> groups;
+  std::vector<zknifepair> groups;
   std::vector<std::pair<int, int>> pairs;
   {
     double w = 0, h = 0;
     zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zkoneup& o : r.oneups) {
+    for (const zknifeoneup& o : r.oneups) {
       w += o.box.xmax - o.box.xmin;
       h += o.box.ymax - o.box.ymin;
       all.xmin = std::min(all.xmin, o.box.xmin);
@@ -1186,11 +1186,11 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
         if (d == da) break;
       }
     }
-    const zkoneup& oa = r.oneups[static_cast<size_t>(a)];
-    const zkoneup& ob = r.oneups[static_cast<size_t>(b)];
+    const zknifeoneup& oa = r.oneups[static_cast<size_t>(a)];
+    const zknifeoneup& ob = r.oneups[static_cast<size_t>(b)];
     const ztransform_tag rel = compose(ob.t, inverse(oa.t));
     bool joined = false;
-    for (zknife& g : groups) {
+    for (zknifepair& g : groups) {
       if (g.designa == oa.design && g.designb == ob.design && samerelative(g.rel, rel)) {
         g.sidea.push_back(a);
         g.sideb.push_back(b);
@@ -1205,7 +1205,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
       }
     }
     if (!joined) {
-      zknife g;
+      zknifepair g;
       g.sidea = {a};
       g.sideb = {b};
       g.rel = rel;
@@ -1219,7 +1219,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
     return 0;
   }
   bool close = false;
-  for (const zknife& g : groups) findknifelines(&r, g, &cache, &close);
+  for (const zknifepair& g : groups) findknifelines(&r, g, &cache, &close);
   if (close) {
     setmsg("LNCLOS");
     return 0;
@@ -1227,11 +1227,11 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
   mergesharedpairs(&r);
   const int found = static_cast<int>(r.knives.size());
   if (mode == zknifemode::variable) return found;
-  for (size_t k = 0; k < r.knives.size(); ++k) bridgeknife(&r, k);
-  for (zknife& a : r.added) r.knives.push_back(std::move(a));
+  for (size_t k = 0; k < r.knives.size(); ++k) bridgeknives(&r, k);
+  for (zknifepair& a : r.added) r.knives.push_back(std::move(a));
   r.added.clear();
   makeknifesections(&r);
-  for (zknife& k : r.knives) freeknife(&k);
+  for (zknifepair& k : r.knives) freeknife(&k);
   if (saved != nullptr) *saved = r.saved;
   return found;
 }

@@ -14,6 +14,7 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
+#include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/work.h"
 #include "wastefixture.h"
@@ -231,6 +232,7 @@ TEST_F(BridgePath, TooFewNumbersMoveTheFollowingItemsUp) {
 TEST_F(BridgePath, KeptLevelTakesTheWholePathToTheKnifeSections) {
   const int an = oneup("BOX", 0, 0)->firstnum;
   const int bn = oneup("BOX", 20, 0)->firstnum;
+  clearchangeddesigns();
   // The bottom edge of the design as a path of two pieces.
   zitemtree* held = nullptr;
   foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
@@ -266,5 +268,28 @@ TEST_F(BridgePath, KeptLevelTakesTheWholePathToTheKnifeSections) {
     });
     EXPECT_NEAR(length, 10, 1e-3) << up;
     EXPECT_EQ(bridges, up == an ? 2 : 0) << up;
+    // The copies left as they came stand 100 apart.
+    if (up == bn) {
+      EXPECT_EQ(numbers(knife), (std::vector<int>{100, 200}));
+    }
   }
+  EXPECT_EQ(changeddesigncount(), 0) << "the design only had its rules set aside";
+}
+
+// Under the window front end the selection over the one-ups is built again
+// for the design of the picked rule, also when the command stops early.
+TEST_F(BridgePath, TheFrontEndsSelectionIsRefreshedForTheDesign) {
+  oneup("BOX", 0, 0);
+  zplothints hints{};
+  view.hintsref = &hints;
+  const int gui = getguirunning();
+  isetguirunning_impl(1);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL POSition 0.2,0 WIDth 2"), "      ");
+  EXPECT_EQ(hints.selchanged, 1);
+  hints.selchanged = 0;
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1"), "      ");
+  EXPECT_EQ(hints.selchanged, 1);
+  isetguirunning_impl(gui);
+  view.hintsref = nullptr;
+  iclearplothints_impl(&hints);
 }
