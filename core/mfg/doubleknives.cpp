@@ -375,6 +375,36 @@ int findknife(const std::vector<zknifepair>& knives, size_t from, const zitemtre
   return -1;
 }
 
+// One candidate pair, A's line and B's line in layout coordinates: a
+// coincident pair joins (or starts, or merges) the knives of the group found
+// since `first`; a close pair is reported and flags the run.
+void testknifelines(zrun* r, const zknifepair& group, size_t first, zitemtree* xl, const zgeomline& xg, zitemtree* yl,
+                    const zgeomline& yg, bool* close) {
+  const float N = gsettings.nearby, T = gsettings.coincidence;
+  float d = 0;
+  if (rulescoincide(xg, yg, T, &d)) {
+    const int ka = findknife(r->knives, first, xl, 0);
+    const int kb = findknife(r->knives, first, yl, 1);
+    if (ka < 0 && kb < 0) {
+      zknifepair k = group;
+      k.lines = {zknifeline{0, xl, xg}, zknifeline{1, yl, yg}};
+      r->knives.push_back(std::move(k));
+    } else if (ka >= 0 && kb < 0) {
+      r->knives[static_cast<size_t>(ka)].lines.push_back(zknifeline{1, yl, yg});
+    } else if (kb >= 0 && ka < 0) {
+      r->knives[static_cast<size_t>(kb)].lines.push_back(zknifeline{0, xl, xg});
+    } else if (ka != kb) {
+      zknifepair& keep = r->knives[static_cast<size_t>(std::min(ka, kb))];
+      zknifepair& gone = r->knives[static_cast<size_t>(std::max(ka, kb))];
+      keep.lines.insert(keep.lines.end(), gone.lines.begin(), gone.lines.end());
+      r->knives.erase(r->knives.begin() + std::max(ka, kb));
+    }
+  } else if (rulescoincide(xg, yg, N, &d)) {
+    *close = true;
+    reportclose(r, xg, yg, d);
+  }
+}
+
 // The knives of one pair group from its first pair's coincident lines.
 void findknifelines(zrun* r, const zknifepair& group, std::vector<zdesignlines>* cache, bool* close) {
   const zknifeoneup& a = r->oneups[static_cast<size_t>(group.sidea[0])];
@@ -402,7 +432,7 @@ void findknifelines(zrun* r, const zknifepair& group, std::vector<zdesignlines>*
     std::sort(out.begin(), out.end(), [](const zcand& x, const zcand& y) { return x.e.xmin < y.e.xmin; });
     return out;
   };
-  const float N = gsettings.nearby, T = gsettings.coincidence;
+  const float N = gsettings.nearby;
   const zsize_tag window = grown(zsize_tag{std::max(a.box.xmin, b.box.xmin), std::min(a.box.xmax, b.box.xmax),
                                            std::max(a.box.ymin, b.box.ymin), std::min(a.box.ymax, b.box.ymax)},
                                  2 * N);
@@ -418,28 +448,7 @@ void findknifelines(zrun* r, const zknifepair& group, std::vector<zdesignlines>*
       const zcand& y = cb[j];
       if (y.e.xmin > ex.xmax) break;
       if (!overlaps(ex, y.e)) continue;
-      float d = 0;
-      if (rulescoincide(x.g, y.g, T, &d)) {
-        const int ka = findknife(r->knives, first, x.leaf, 0);
-        const int kb = findknife(r->knives, first, y.leaf, 1);
-        if (ka < 0 && kb < 0) {
-          zknifepair k = group;
-          k.lines = {zknifeline{0, x.leaf, x.g}, zknifeline{1, y.leaf, y.g}};
-          r->knives.push_back(std::move(k));
-        } else if (ka >= 0 && kb < 0) {
-          r->knives[static_cast<size_t>(ka)].lines.push_back(zknifeline{1, y.leaf, y.g});
-        } else if (kb >= 0 && ka < 0) {
-          r->knives[static_cast<size_t>(kb)].lines.push_back(zknifeline{0, x.leaf, x.g});
-        } else if (ka != kb) {
-          zknifepair& keep = r->knives[static_cast<size_t>(std::min(ka, kb))];
-          zknifepair& gone = r->knives[static_cast<size_t>(std::max(ka, kb))];
-          keep.lines.insert(keep.lines.end(), gone.lines.begin(), gone.lines.end());
-          r->knives.erase(r->knives.begin() + std::max(ka, kb));
-        }
-      } else if (rulescoincide(x.g, y.g, N, &d)) {
-        *close = true;
-        reportclose(r, x.g, y.g, d);
-      }
+      testknifelines(r, group, first, x.leaf, x.g, y.leaf, y.g, close);
     }
   }
   // Designs facing each other: a later knife holding the item of an earlier
@@ -1066,6 +1075,137 @@ void makeknifesections(zrun* r) {
 
 }  // namespace
 
+// A one-up of the same design at the same place and turned the same way as
+// one listed already is the same design included twice; its lines are
+// pointed out and the run ends with "INCDUP".
+static bool checkduponeup(zrun* r, float N) {
+  // A design placed twice at one place: neighbours in the order of the
+  // boxes' left sides are the only candidates.
+  {
+    std::vector<size_t> byx(r->oneups.size());
+    for (size_t i = 0; i < byx.size(); ++i) byx[i] = i;
+    std::sort(byx.begin(), byx.end(), [&](size_t x, size_t y) { return r->oneups[x].box.xmin < r->oneups[y].box.xmin; });
+    for (size_t a = 0; a < byx.size(); ++a) {
+      const zknifeoneup& o = r->oneups[byx[a]];
+      for (size_t b = a + 1; b < byx.size(); ++b) {
+        const zknifeoneup& p = r->oneups[byx[b]];
+        if (p.box.xmin - o.box.xmin > N) break;
+        if (p.design != o.design) continue;
+        if (std::fabs(p.box.xmax - o.box.xmax) <= N && std::fabs(p.box.ymin - o.box.ymin) <= N &&
+            std::fabs(p.box.ymax - o.box.ymax) <= N && std::fabs(p.t.m11 - o.t.m11) <= kTermTol &&
+            std::fabs(p.t.m12 - o.t.m12) <= kTermTol && std::fabs(p.t.m21 - o.t.m21) <= kTermTol &&
+            std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
+          // The second include is pointed out on the view wherever the
+          // document is shown.
+          if (r->doc != nullptr && r->doc->displayed != 0) {
+            std::vector<zitemtree*> leaves;
+            collectleaves(p.design->rootsection, &leaves);
+            std::vector<zgeomline> lines;
+            for (zitemtree* l : leaves) {
+              zgeomline g = asline(l->item)->geom;
+              transgeomline(&p.t, &g);
+              lines.push_back(g);
+            }
+            drawfinding(r->doc, lines, nullptr);
+          }
+          setmsg("INCDUP");
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// Every two one-ups whose grown boxes overlap, side A the one whose design
+// comes first in the document chain, grouped by design pair and relative
+// placement.
+static void paironeups(zrun* r, zdoc_tag* doc, float N, std::vector<zknifepair>* groups) {
+  // Pairs of neighbouring one-ups, grouped by relative placement, found
+  // through a grid of cells the size of an average one-up.
+  std::vector<std::pair<int, int>> pairs;
+  {
+    double w = 0, h = 0;
+    zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
+    for (const zknifeoneup& o : r->oneups) {
+      w += o.box.xmax - o.box.xmin;
+      h += o.box.ymax - o.box.ymin;
+      all.xmin = std::min(all.xmin, o.box.xmin);
+      all.xmax = std::max(all.xmax, o.box.xmax);
+      all.ymin = std::min(all.ymin, o.box.ymin);
+      all.ymax = std::max(all.ymax, o.box.ymax);
+    }
+    const double count = static_cast<double>(r->oneups.size());
+    const float cw = std::max(1.0f, static_cast<float>(w / count) + 2 * N);
+    const float ch = std::max(1.0f, static_cast<float>(h / count) + 2 * N);
+    const int nx = std::clamp(static_cast<int>((all.xmax - all.xmin) / cw) + 1, 1, 4096);
+    const int ny = std::clamp(static_cast<int>((all.ymax - all.ymin) / ch) + 1, 1, 4096);
+    auto cellx = [&](float x) { return std::clamp(static_cast<int>((x - all.xmin) / cw), 0, nx - 1); };
+    auto celly = [&](float y) { return std::clamp(static_cast<int>((y - all.ymin) / ch), 0, ny - 1); };
+    std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    for (size_t i = 0; i < r->oneups.size(); ++i) {
+      const zsize_tag b = grown(r->oneups[i].box, N);
+      for (int cy = celly(b.ymin); cy <= celly(b.ymax); ++cy)
+        for (int cx = cellx(b.xmin); cx <= cellx(b.xmax); ++cx)
+          cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)].push_back(static_cast<int>(i));
+    }
+    std::vector<int> seen(r->oneups.size(), -1);
+    for (size_t i = 0; i < r->oneups.size(); ++i) {
+      const zsize_tag a = grown(r->oneups[i].box, N);
+      for (int cy = celly(a.ymin); cy <= celly(a.ymax); ++cy)
+        for (int cx = cellx(a.xmin); cx <= cellx(a.xmax); ++cx)
+          for (int j : cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)]) {
+            if (j <= static_cast<int>(i) || seen[static_cast<size_t>(j)] == static_cast<int>(i)) continue;
+            seen[static_cast<size_t>(j)] = static_cast<int>(i);
+            if (overlaps(a, grown(r->oneups[static_cast<size_t>(j)].box, N))) pairs.emplace_back(static_cast<int>(i), j);
+          }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  for (auto [x, y] : pairs) {
+    // Side A is the one-up whose design comes first in the document chain.
+    int a = x, b = y;
+    const zdoc_tag* da = r->oneups[static_cast<size_t>(a)].design;
+    const zdoc_tag* db = r->oneups[static_cast<size_t>(b)].design;
+    if (da != db) {
+      for (const zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) {
+        if (d == db) {
+          std::swap(a, b);
+          break;
+        }
+        if (d == da) break;
+      }
+    }
+    const zknifeoneup& oa = r->oneups[static_cast<size_t>(a)];
+    const zknifeoneup& ob = r->oneups[static_cast<size_t>(b)];
+    const ztransform_tag rel = compose(ob.t, inverse(oa.t));
+    bool joined = false;
+    for (zknifepair& g : *groups) {
+      if (g.designa == oa.design && g.designb == ob.design && samerelative(g.rel, rel)) {
+        g.sidea.push_back(a);
+        g.sideb.push_back(b);
+        joined = true;
+        break;
+      }
+      if (g.designa == ob.design && g.designb == oa.design && samerelative(g.rel, inverse(rel))) {
+        g.sidea.push_back(b);
+        g.sideb.push_back(a);
+        joined = true;
+        break;
+      }
+    }
+    if (!joined) {
+      zknifepair g;
+      g.sidea = {a};
+      g.sideb = {b};
+      g.rel = rel;
+      g.designa = oa.design;
+      g.designb = ob.design;
+      groups->push_back(std::move(g));
+    }
+  }
+}
+
 int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven, float* saved) {
   zrun r;
   r.doc = doc;
@@ -1087,41 +1227,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
       return 0;
     }
   }
-  // A design placed twice at one place: neighbours in the order of the
-  // boxes' left sides are the only candidates.
-  {
-    std::vector<size_t> byx(r.oneups.size());
-    for (size_t i = 0; i < byx.size(); ++i) byx[i] = i;
-    std::sort(byx.begin(), byx.end(), [&](size_t x, size_t y) { return r.oneups[x].box.xmin < r.oneups[y].box.xmin; });
-    for (size_t a = 0; a < byx.size(); ++a) {
-      const zknifeoneup& o = r.oneups[byx[a]];
-      for (size_t b = a + 1; b < byx.size(); ++b) {
-        const zknifeoneup& p = r.oneups[byx[b]];
-        if (p.box.xmin - o.box.xmin > N) break;
-        if (p.design != o.design) continue;
-        if (std::fabs(p.box.xmax - o.box.xmax) <= N && std::fabs(p.box.ymin - o.box.ymin) <= N &&
-            std::fabs(p.box.ymax - o.box.ymax) <= N && std::fabs(p.t.m11 - o.t.m11) <= kTermTol &&
-            std::fabs(p.t.m12 - o.t.m12) <= kTermTol && std::fabs(p.t.m21 - o.t.m21) <= kTermTol &&
-            std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
-          // The second include is pointed out on the view wherever the
-          // document is shown.
-          if (r.doc != nullptr && r.doc->displayed != 0) {
-            std::vector<zitemtree*> leaves;
-            collectleaves(p.design->rootsection, &leaves);
-            std::vector<zgeomline> lines;
-            for (zitemtree* l : leaves) {
-              zgeomline g = asline(l->item)->geom;
-              transgeomline(&p.t, &g);
-              lines.push_back(g);
-            }
-            drawfinding(r.doc, lines, nullptr);
-          }
-          setmsg("INCDUP");
-          return 0;
-        }
-      }
-    }
-  }
+  if (checkduponeup(&r, N)) return 0;
   if (r.oneups.empty()) {
     setmsg("WILNON");
     return 0;
@@ -1130,90 +1236,8 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
     setmsg("WILONE");
     return 0;
   }
-  // Pairs of neighbouring one-ups, grouped by relative placement, found
-  // through a grid of cells the size of an average one-up.
   std::vector<zknifepair> groups;
-  std::vector<std::pair<int, int>> pairs;
-  {
-    double w = 0, h = 0;
-    zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zknifeoneup& o : r.oneups) {
-      w += o.box.xmax - o.box.xmin;
-      h += o.box.ymax - o.box.ymin;
-      all.xmin = std::min(all.xmin, o.box.xmin);
-      all.xmax = std::max(all.xmax, o.box.xmax);
-      all.ymin = std::min(all.ymin, o.box.ymin);
-      all.ymax = std::max(all.ymax, o.box.ymax);
-    }
-    const double count = static_cast<double>(r.oneups.size());
-    const float cw = std::max(1.0f, static_cast<float>(w / count) + 2 * N);
-    const float ch = std::max(1.0f, static_cast<float>(h / count) + 2 * N);
-    const int nx = std::clamp(static_cast<int>((all.xmax - all.xmin) / cw) + 1, 1, 4096);
-    const int ny = std::clamp(static_cast<int>((all.ymax - all.ymin) / ch) + 1, 1, 4096);
-    auto cellx = [&](float x) { return std::clamp(static_cast<int>((x - all.xmin) / cw), 0, nx - 1); };
-    auto celly = [&](float y) { return std::clamp(static_cast<int>((y - all.ymin) / ch), 0, ny - 1); };
-    std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * static_cast<size_t>(ny));
-    for (size_t i = 0; i < r.oneups.size(); ++i) {
-      const zsize_tag b = grown(r.oneups[i].box, N);
-      for (int cy = celly(b.ymin); cy <= celly(b.ymax); ++cy)
-        for (int cx = cellx(b.xmin); cx <= cellx(b.xmax); ++cx)
-          cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)].push_back(static_cast<int>(i));
-    }
-    std::vector<int> seen(r.oneups.size(), -1);
-    for (size_t i = 0; i < r.oneups.size(); ++i) {
-      const zsize_tag a = grown(r.oneups[i].box, N);
-      for (int cy = celly(a.ymin); cy <= celly(a.ymax); ++cy)
-        for (int cx = cellx(a.xmin); cx <= cellx(a.xmax); ++cx)
-          for (int j : cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)]) {
-            if (j <= static_cast<int>(i) || seen[static_cast<size_t>(j)] == static_cast<int>(i)) continue;
-            seen[static_cast<size_t>(j)] = static_cast<int>(i);
-            if (overlaps(a, grown(r.oneups[static_cast<size_t>(j)].box, N))) pairs.emplace_back(static_cast<int>(i), j);
-          }
-    }
-  }
-  std::sort(pairs.begin(), pairs.end());
-  for (auto [x, y] : pairs) {
-    // Side A is the one-up whose design comes first in the document chain.
-    int a = x, b = y;
-    const zdoc_tag* da = r.oneups[static_cast<size_t>(a)].design;
-    const zdoc_tag* db = r.oneups[static_cast<size_t>(b)].design;
-    if (da != db) {
-      for (const zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) {
-        if (d == db) {
-          std::swap(a, b);
-          break;
-        }
-        if (d == da) break;
-      }
-    }
-    const zknifeoneup& oa = r.oneups[static_cast<size_t>(a)];
-    const zknifeoneup& ob = r.oneups[static_cast<size_t>(b)];
-    const ztransform_tag rel = compose(ob.t, inverse(oa.t));
-    bool joined = false;
-    for (zknifepair& g : groups) {
-      if (g.designa == oa.design && g.designb == ob.design && samerelative(g.rel, rel)) {
-        g.sidea.push_back(a);
-        g.sideb.push_back(b);
-        joined = true;
-        break;
-      }
-      if (g.designa == ob.design && g.designb == oa.design && samerelative(g.rel, inverse(rel))) {
-        g.sidea.push_back(b);
-        g.sideb.push_back(a);
-        joined = true;
-        break;
-      }
-    }
-    if (!joined) {
-      zknifepair g;
-      g.sidea = {a};
-      g.sideb = {b};
-      g.rel = rel;
-      g.designa = oa.design;
-      g.designb = ob.design;
-      groups.push_back(std::move(g));
-    }
-  }
+  paironeups(&r, doc, N, &groups);
   if (groups.empty()) {
     if (mode == zknifemode::command) setmsg("WILUPD");
     return 0;
@@ -1252,6 +1276,33 @@ float knifeinquiry() {
   return saved;
 }
 
+// The command's section (written to unless only a variable is set), its
+// item filter from the keywords, and the kept rule type of "KEEp".
+static bool initknifefilter(zdoc_tag* doc, bool variable, zenviron* env) {
+  if (haskey(KEY_KEEP)) {
+    int16_t k = 0;
+    getkeyinteger(KEY_KEEP, &k);
+    if (!msgok()) return false;
+    if (k < 0 || k > 99) {
+      setmsg("UIDVAL");
+      return false;
+    }
+    gsettings.keptrule = k;
+  }
+  getcmdsection(env, variable ? 0 : 1);
+  if (!msgok()) return false;
+  if (env->node == nullptr) {
+    setmsg("UWSCUR");
+    return false;
+  }
+  buildselfilter(doc);
+  if (!msgok()) {
+    idelseldata_impl(&commandfilter);
+    return false;
+  }
+  return true;
+}
+
 void cmdknife() {
   zdoc_tag* doc = getcurdoc();
   clearchangeddesigns();
@@ -1269,28 +1320,8 @@ void cmdknife() {
     }
   }
   const bool keepgiven = haskey(KEY_KEEP);
-  if (keepgiven) {
-    int16_t k = 0;
-    getkeyinteger(KEY_KEEP, &k);
-    if (!msgok()) return;
-    if (k < 0 || k > 99) {
-      setmsg("UIDVAL");
-      return;
-    }
-    gsettings.keptrule = k;
-  }
   zenviron env;
-  getcmdsection(&env, variable ? 0 : 1);
-  if (!msgok()) return;
-  if (env.node == nullptr) {
-    setmsg("UWSCUR");
-    return;
-  }
-  buildselfilter(doc);
-  if (!msgok()) {
-    idelseldata_impl(&commandfilter);
-    return;
-  }
+  if (!initknifefilter(doc, variable, &env)) return;
   gfilter = &commandfilter;
   const int found = runknives(doc, env.node, variable ? zknifemode::variable : zknifemode::command, keepgiven, nullptr);
   gfilter = nullptr;
