@@ -855,14 +855,21 @@ void freeknife(zknifepair* k) {
   k->kept.clear();
 }
 
-void deleteremoved(zitemtree* node) {
+// Only the copies this run set aside go: rule type 32767 is also the fixed
+// items' own rule type, and those belong to the design.
+void deleteremoved(zitemtree* node, const std::vector<std::pair<const zitemtree*, int16_t>>& marked) {
   std::vector<int> gone;
   foreachsectionentry(node, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && n->item->type == ITEM_LINE && ruleof(n) == kRemovedRule) gone.push_back(n->firstnum);
+      if (n->item == nullptr || n->item->type != ITEM_LINE || ruleof(n) != kRemovedRule) return;
+      for (const auto& m : marked)
+        if (m.first == n) {
+          gone.push_back(n->firstnum);
+          break;
+        }
       return;
     }
-    if (!isoneup(n)) deleteremoved(n);
+    if (!isoneup(n)) deleteremoved(n, marked);
   });
   for (int number : gone) deleteitembynum(node, number);
 }
@@ -1068,7 +1075,7 @@ void makeknifesections(zrun* r) {
     for (const zknifeoneup& up : r->oneups) {
       if (std::find(done.begin(), done.end(), up.design) != done.end()) continue;
       done.push_back(up.design);
-      deleteremoved(up.design->rootsection);
+      deleteremoved(up.design->rootsection, r->rules);
     }
   }
 }

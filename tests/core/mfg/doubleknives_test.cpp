@@ -77,12 +77,17 @@ class Knives : public WasteLayout {
 };
 
 TEST_F(Knives, EdgeToEdgeKeepsOneEdgeInTheDesign) {
-  const int an = oneup("BOX", 0, 0)->firstnum;
+  zitemtree* first = oneup("BOX", 0, 0);
+  const int an = first->firstnum;
+  zdoc_tag* design = first->header->placement->document;
   oneup("BOX", 10, 0);
+  // A fixed item of the design shares the removed copies' rule type.
+  additemnode(design, line(500, 2, 2, 4, 2, 32767), geom(an), nullptr);
   EXPECT_EQ(exec("KNIfe"), "      ");
   zitemtree* g = geom(an);
   EXPECT_NE(at(g, 110), nullptr);  // the right edge cuts the shared edge
   EXPECT_EQ(at(g, 130), nullptr);  // the left edge is gone from the design
+  EXPECT_NE(at(g, 500), nullptr) << "the design's fixed item stays";
   // The first one-up's own left edge comes back from its knife section.
   zitemtree* knife = sec(":L1:KNIFE1");
   ASSERT_NE(knife, nullptr);
