@@ -566,9 +566,12 @@ void bridgeknives(zrun* r, size_t index) {
         for (size_t s = 0; s < segs; ++s)
           if (at + half > cuts[s] && at - half < cuts[s + 1]) ++mine[s];
       }
+      // The copy with the most bridges on a segment sets its count; its
+      // width only ever widens the segment's.
       for (size_t s = 0; s < segs; ++s) {
-        if (mine[s] > bcount[s]) bcount[s] = mine[s];
-        if (mine[s] > 0 && (bwidth[s] == 0 || rec->width > bwidth[s])) bwidth[s] = rec->width;
+        if (mine[s] <= bcount[s]) continue;
+        if (bcount[s] == 0 || rec->width > bwidth[s]) bwidth[s] = rec->width;
+        bcount[s] = mine[s];
       }
     }
     for (int i = 0; i < rec->nickcount && i < kMaxNicks; ++i) {

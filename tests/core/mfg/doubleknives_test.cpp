@@ -229,6 +229,35 @@ TEST_F(Knives, MergedBridgesAndNicksOnTheKeptKnife) {
   }
 }
 
+// The copy with more bridges on a stretch gives the kept piece its width;
+// a wider copy with fewer bridges does not.
+TEST_F(Knives, TheCopyWithMoreBridgesSetsTheWidth) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  const int un = oneup("U", 10, 0)->firstnum;
+  oneup("U", -30, 0);
+  setgaps(at(geom(an), 110), 1, 2.0f);
+  setgaps(at(geom(un), 170), 6, 0.5f);
+  setgaps(at(geom(un), 110), 2, 0.5f);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  zitemtree* k1 = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* n) {
+    if (n->firstnum == an + 1) k1 = n;
+  });
+  ASSERT_NE(k1, nullptr);
+  zitem* piece = nullptr;
+  foreachsectionentry(k1, [&](zitemtree* r) {
+    foreachsectionentry(r, [&](zitemtree* l) {
+      const zgeomline& g = asline(l->item)->geom;
+      if (std::fabs(g.startx - 10) < 1e-3 && std::fmax(g.starty, g.endy) < 10.01f) piece = l->item;
+    });
+  });
+  ASSERT_NE(piece, nullptr);
+  auto r = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(piece, r.get());
+  EXPECT_GE(r->count, 2);
+  EXPECT_FLOAT_EQ(r->width, 0.5f);
+}
+
 TEST_F(Knives, NicksOfAMergedLastSegmentStayOnTheKnife) {
   // The box reaches 1.5 below the U: the knife's last cut points lie 1.5
   // apart, closer than the bridge width 3, so the last stretch merges into
