@@ -260,6 +260,34 @@ bool showsitem(const zenviron& env, const zitemtree* oneup, const zdoc_tag* desi
   return isinprintitemoverlay(const_cast<zdoc_tag*>(design), &env, oneup->header->classcode);
 }
 
+// The section whose one-ups show a change of a design: under the window
+// front end the one-up layer "L1" of the document's working section, else
+// the section the view works in (the document's without a view).
+zitemtree* showingsection() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) return nullptr;
+  if (getguirunning() != 0) {
+    const bool wasok = msgok();
+    zenviron l1{};
+    findsectionbyname("L1", 2, &doc->workenv, &l1);
+    if (wasok) clearmsg();
+    return l1.node;
+  }
+  zview_tag* view = getcurview();
+  return view != nullptr && view->workenv.node != nullptr ? view->workenv.node : doc->workenv.node;
+}
+
+// The one-ups of that section showing an item of the design.
+int countshowingoneups(const zenviron& env, const zdoc_tag* design) {
+  zitemtree* holder = showingsection();
+  int shown = 0;
+  if (holder != nullptr)
+    foreachsectionentry(holder, [&](zitemtree* n) {
+      if (showsitem(env, n, design)) ++shown;
+    });
+  return shown;
+}
+
 // An item of the command's section drawn on (or, erasing, off) the view
 // wherever it shows: once in a section of the layout itself, once in every
 // one-up of the design it lies in. Only a shown window is drawn on.
@@ -269,12 +297,14 @@ void echooneupcopies(const zenviron& env, const zitem* item, bool erase) {
   std::vector<ztransform_tag> ups;
   const zitemtree* picked = env.depth > 0 ? env.includes[1] : nullptr;
   const zplacement* place = picked != nullptr && picked->header != nullptr ? picked->header->placement : nullptr;
-  const zitemtree* holder = picked != nullptr ? picked->parent : nullptr;
-  while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
-  if (place != nullptr && holder != nullptr) {
-    foreachsectionentry(const_cast<zitemtree*>(holder), [&](zitemtree* n) {
-      if (showsitem(env, n, place->document)) ups.push_back(n->header->placement->transform);
-    });
+  if (place != nullptr) {
+    zitemtree* holder = showingsection();
+    if (holder != nullptr)
+      foreachsectionentry(holder, [&](zitemtree* n) {
+        if (showsitem(env, n, place->document)) ups.push_back(n->header->placement->transform);
+      });
+    // No one-up shows it: nothing to draw.
+    if (ups.empty()) return;
   }
   const bool each = !ups.empty();
   if (!each) ups.push_back(ztransform_tag{0, 0, 1, 0, 0, 1});
@@ -478,17 +508,10 @@ void bridgecmd(zenviron* itemenv) {
     localise = true;
   } else if (env.depth > 0) {
     designchanged = true;
-    // The design's change shows in every one-up of it.
+    // The design's change shows in every one-up of it that is shown.
     zitemtree* oneup = env.includes[1];
-    zitemtree* holder = oneup != nullptr ? oneup->parent : nullptr;
-    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
-    if (holder != nullptr && oneup->header != nullptr && oneup->header->placement != nullptr) {
-      const zdoc_tag* d = oneup->header->placement->document;
-      shown = 0;
-      foreachsectionentry(holder, [&](zitemtree* n) {
-        if (showsitem(env, n, d)) ++shown;
-      });
-    }
+    if (oneup != nullptr && oneup->header != nullptr && oneup->header->placement != nullptr)
+      shown = countshowingoneups(env, oneup->header->placement->document);
   }
   // The path: the picked item and the pieces numbered right before and
   // after it that continue its line or circle; a Bezier stands alone.

@@ -141,6 +141,23 @@ TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
   EXPECT_NE(sec(":L1:KNIFEN"), nullptr);
 }
 
+// Without the window front end the one-ups that show a design's change are
+// those of the section the view works in.
+TEST_F(BridgePath, OneUpsShownAreThoseOfTheViewsSection) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  const zenviron top = view.workenv;
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 0) << "no one-up lies at the top";
+  initenviron(&doc, sec(":L1"), &view.workenv);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 2 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 2);
+  view.workenv = top;
+  isetguirunning_impl(gui);
+}
+
 // A one-up whose print item does not print the item's layer does not show
 // the change and is not counted.
 TEST_F(BridgePath, OnlyOneUpsWhosePrintItemShowsTheLayerCount) {
