@@ -47,7 +47,7 @@ constexpr int kMaxPathBridges = 250;
 
 }  // namespace
 
-std::vector<zbridgepiece> planbridgepath(const std::vector<zpathbridge>& b, float S, float E) {
+std::vector<zbridgepiece> rebuildbridgepath(const std::vector<zpathbridge>& b, float S, float E) {
   std::vector<float> cuts{S};
   std::vector<zbridgepiece> pieces;
   const size_t n = b.size();
@@ -411,7 +411,7 @@ struct zbridgecmd {
   bool keep = false;
 };
 
-void readbridgekeys(zbridgecmd* c) {
+void readbridgecmd(zbridgecmd* c) {
   const float scale = unitscale();
   if (haskey(KEY_FROM)) {
     c->from = true;
@@ -465,7 +465,7 @@ void bridgecmd(zenviron* itemenv) {
   }
   gwork->cmdresult = 0;
   zbridgecmd c;
-  readbridgekeys(&c);
+  readbridgecmd(&c);
   if (!msgok()) return;
   if (!haskey(kFreeValuesKey) || keyslot(kFreeValuesKey).valuecount <= 0) {
     setmsg("UIDMIS");
@@ -564,7 +564,7 @@ void bridgecmd(zenviron* itemenv) {
     zenviron kenv;
     int knum = 0;
     std::vector<int> copies;
-    if (!localiseoneupitems(doc, &env, nums, number, static_cast<int16_t>(knifesettings().keptrule), false, &kenv,
+    if (!copypathtosplitsections(doc, &env, nums, number, static_cast<int16_t>(knifesettings().keptrule), false, &kenv,
                             &knum, &copies)) {
       if (msgok()) setmsg("UILSEC");
       return;
@@ -680,7 +680,7 @@ void bridgecmd(zenviron* itemenv) {
     setmsg("UIDVAL");
     return;
   }
-  const std::vector<zbridgepiece> plan = planbridgepath(table, start, end);
+  const std::vector<zbridgepiece> plan = rebuildbridgepath(table, start, end);
   // Numbers: the path's own, then unused ones after it, then before it.
   const int first = runs.front().number, last = runs.back().number;
   int lo = first, hi = last;

@@ -232,10 +232,10 @@ zitemtree* sectionatpath(zdoc_tag* doc, const std::string& path) {
 }
 
 bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron* outenv, int* outnum) {
-  return localiseoneupitems(doc, env, {itemnum}, itemnum, kSupersededRule, true, outenv, outnum);
+  return copypathtosplitsections(doc, env, {itemnum}, itemnum, kSupersededRule, true, outenv, outnum);
 }
 
-bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int pickednum,
+bool copypathtosplitsections(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int pickednum,
                         int16_t rule, bool note, zenviron* outenv, int* outnum, std::vector<int>* outnums) {
   zitemtree* oneup = oneupofenv(env);
   if (oneup == nullptr || env->node == nullptr || oneup->header == nullptr || oneup->header->placement == nullptr)

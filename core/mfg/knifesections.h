@@ -69,5 +69,5 @@ bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron
 // when asked; *outnum is the number of the copy of item `picked`, and
 // *outnums (when given) the numbers of the picked one-up's copies in the
 // order of the items.
-bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int picked,
+bool copypathtosplitsections(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int picked,
                         int16_t rule, bool note, zenviron* outenv, int* outnum, std::vector<int>* outnums = nullptr);

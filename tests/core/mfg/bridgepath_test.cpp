@@ -209,12 +209,12 @@ TEST_F(BridgePath, TheViewsNextNumberMovesPastTheNewPieces) {
 }
 
 TEST_F(BridgePath, PlanPutsEachBridgeInTheMiddleOfAPiece) {
-  const std::vector<zbridgepiece> plan = planbridgepath({{15, 1}, {20, 1}}, 0, 30);
+  const std::vector<zbridgepiece> plan = rebuildbridgepath({{15, 1}, {20, 1}}, 0, 30);
   ASSERT_EQ(plan.size(), 3u);
   EXPECT_EQ(plan[1].code, 2);  // two equal pieces of one centred bridge each
   EXPECT_NEAR(plan[1].from, 12.5, 1e-4);
   EXPECT_NEAR(plan[1].to, 22.5, 1e-4);
-  const std::vector<zbridgepiece> edge = planbridgepath({{0.5f, 1}}, 0, 30);
+  const std::vector<zbridgepiece> edge = rebuildbridgepath({{0.5f, 1}}, 0, 30);
   ASSERT_FALSE(edge.empty());
   EXPECT_EQ(edge[0].code, 252);
 }
