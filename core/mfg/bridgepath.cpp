@@ -459,7 +459,7 @@ void readbridgecmd(zbridgecmd* c) {
 // *itemenv: the picked item's section once the item is found.
 void bridgecmd(zenviron* itemenv) {
   zdoc_tag* doc = getcurdoc();
-  if (doc == nullptr) {
+  if (doc == nullptr || (doc->loaded & 0xff) == 0) {
     setmsg("UWSCUR");
     return;
   }

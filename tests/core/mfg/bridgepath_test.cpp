@@ -115,6 +115,9 @@ TEST_F(BridgePath, APieceNotNumberedNextEndsThePath) {
 
 TEST_F(BridgePath, SplitAtAPointOnly) {
   piece(500, 0, 30, 2);
+  doc.loaded = 0;
+  EXPECT_EQ(exec("SPLIT 5 POSition 10,1"), "UWSCUR") << "no workspace loaded";
+  doc.loaded = 1;
   EXPECT_EQ(exec("SPLIT 5"), "UIDMIS");
   EXPECT_EQ(exec("SPLIT 5 POSition 0,1"), "      ");
   EXPECT_EQ(numbers(doc.rootsection).size(), 1u);
