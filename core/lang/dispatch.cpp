@@ -298,7 +298,7 @@ void dispatchcommand() {
       cmdchfill();
       break;
     case VERB_CHOP:
-      cmdchop();
+      chopcmd();
       break;
     case VERB_CHSTROKE:
       cmdchstroke();

@@ -30,6 +30,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
@@ -46,7 +47,7 @@ constexpr int kMaxPathBridges = 250;
 
 }  // namespace
 
-std::vector<zbridgepiece> planbridgepath(const std::vector<zpathbridge>& b, float S, float E) {
+std::vector<zbridgepiece> rebuildbridgepath(const std::vector<zpathbridge>& b, float S, float E) {
   std::vector<float> cuts{S};
   std::vector<zbridgepiece> pieces;
   const size_t n = b.size();
@@ -259,6 +260,34 @@ bool showsitem(const zenviron& env, const zitemtree* oneup, const zdoc_tag* desi
   return isinprintitemoverlay(const_cast<zdoc_tag*>(design), &env, oneup->header->classcode);
 }
 
+// The section whose one-ups show a change of a design: under the window
+// front end the one-up layer "L1" of the document's working section, else
+// the section the view works in (the document's without a view).
+zitemtree* showingsection() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) return nullptr;
+  if (getguirunning() != 0) {
+    const bool wasok = msgok();
+    zenviron l1{};
+    findsectionbyname("L1", 2, &doc->workenv, &l1);
+    if (wasok) clearmsg();
+    return l1.node;
+  }
+  zview_tag* view = getcurview();
+  return view != nullptr && view->workenv.node != nullptr ? view->workenv.node : doc->workenv.node;
+}
+
+// The one-ups of that section showing an item of the design.
+int countshowingoneups(const zenviron& env, const zdoc_tag* design) {
+  zitemtree* holder = showingsection();
+  int shown = 0;
+  if (holder != nullptr)
+    foreachsectionentry(holder, [&](zitemtree* n) {
+      if (showsitem(env, n, design)) ++shown;
+    });
+  return shown;
+}
+
 // An item of the command's section drawn on (or, erasing, off) the view
 // wherever it shows: once in a section of the layout itself, once in every
 // one-up of the design it lies in. Only a shown window is drawn on.
@@ -268,12 +297,14 @@ void echooneupcopies(const zenviron& env, const zitem* item, bool erase) {
   std::vector<ztransform_tag> ups;
   const zitemtree* picked = env.depth > 0 ? env.includes[1] : nullptr;
   const zplacement* place = picked != nullptr && picked->header != nullptr ? picked->header->placement : nullptr;
-  const zitemtree* holder = picked != nullptr ? picked->parent : nullptr;
-  while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
-  if (place != nullptr && holder != nullptr) {
-    foreachsectionentry(const_cast<zitemtree*>(holder), [&](zitemtree* n) {
-      if (showsitem(env, n, place->document)) ups.push_back(n->header->placement->transform);
-    });
+  if (place != nullptr) {
+    zitemtree* holder = showingsection();
+    if (holder != nullptr)
+      foreachsectionentry(holder, [&](zitemtree* n) {
+        if (showsitem(env, n, place->document)) ups.push_back(n->header->placement->transform);
+      });
+    // No one-up shows it: nothing to draw.
+    if (ups.empty()) return;
   }
   const bool each = !ups.empty();
   if (!each) ups.push_back(ztransform_tag{0, 0, 1, 0, 0, 1});
@@ -380,7 +411,7 @@ struct zbridgecmd {
   bool keep = false;
 };
 
-void readbridgekeys(zbridgecmd* c) {
+void readbridgecmd(zbridgecmd* c) {
   const float scale = unitscale();
   if (haskey(KEY_FROM)) {
     c->from = true;
@@ -425,15 +456,16 @@ void readbridgekeys(zbridgecmd* c) {
   c->extend = haskey(KEY_EXTEND);
 }
 
-void bridgecmd() {
+// *itemenv: the picked item's section once the item is found.
+void bridgecmd(zenviron* itemenv) {
   zdoc_tag* doc = getcurdoc();
-  if (doc == nullptr) {
+  if (doc == nullptr || (doc->loaded & 0xff) == 0) {
     setmsg("UWSCUR");
     return;
   }
   gwork->cmdresult = 0;
   zbridgecmd c;
-  readbridgekeys(&c);
+  readbridgecmd(&c);
   if (!msgok()) return;
   if (!haskey(kFreeValuesKey) || keyslot(kFreeValuesKey).valuecount <= 0) {
     setmsg("UIDMIS");
@@ -459,53 +491,38 @@ void bridgecmd() {
     setmsg("UILDAT");
     return;
   }
+  *itemenv = env;
   if (env.depth > 0 && !c.level) {
     setmsg("UISWRT");
     return;
   }
   const bool split = gwork->parsedcmd.cmdcode == VERB_SPLIT;
+  const bool bezier = leaf->item->type == ITEM_BEZIER;
   int shown = 1;
   bool localise = false;
   // The design is noted as changed only once the edit has been made in it.
   bool designchanged = false;
   const zenviron design = env;
-  if (env.depth > 0 && c.level && c.levelvalue == 1 && !split && leaf->item->type == ITEM_LINE) {
+  if (env.depth > 0 && c.level && c.levelvalue == 1) {
     // The path is edited for this one-up alone, on its knife-section copy.
     localise = true;
   } else if (env.depth > 0) {
     designchanged = true;
-    // The design's change shows in every one-up of it.
+    // The design's change shows in every one-up of it that is shown.
     zitemtree* oneup = env.includes[1];
-    zitemtree* holder = oneup != nullptr ? oneup->parent : nullptr;
-    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
-    if (holder != nullptr && oneup->header != nullptr && oneup->header->placement != nullptr) {
-      const zdoc_tag* d = oneup->header->placement->document;
-      shown = 0;
-      foreachsectionentry(holder, [&](zitemtree* n) {
-        if (showsitem(env, n, d)) ++shown;
-      });
-    }
+    if (oneup != nullptr && oneup->header != nullptr && oneup->header->placement != nullptr)
+      shown = countshowingoneups(env, oneup->header->placement->document);
   }
-  if (split) {
-    int used = 0;
-    splitcmd(doc, env, leaf, number, &used);
-    if (msgok() && used > 0) {
-      if (designchanged) notechangeddesign(&design, 0);
-      movenextnumberpast(env, used);
-    }
-    gwork->cmdresult = msgok() ? static_cast<float>(shown) : 0.0f;
-    return;
-  }
-  if (leaf->item->type != ITEM_LINE) return;  // Beziers keep their bridges as they are
-  const zlineitem* picked = asline(leaf->item);
-  zlineitem sheet = *picked;
-  sheet.next = nullptr;
-  if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
   // The path: the picked item and the pieces numbered right before and
-  // after it that continue its line or circle.
+  // after it that continue its line or circle; a Bezier stands alone.
   std::vector<zpathrun> runs;
   float start = 0, end = 0;
   auto findpath = [&]() {
+    if (bezier) {
+      runs = {{leaf, number, 0, 0}};
+      return;
+    }
+    const zlineitem* picked = asline(leaf->item);
     runs = {{leaf, number, 0, picked->geom.length}};
     start = 0;
     end = picked->geom.length;
@@ -539,27 +556,44 @@ void bridgecmd() {
   };
   findpath();
   if (localise) {
-    // The whole path goes to the knife sections, the design's pieces take
-    // the kept rule type, and the edit goes on with the picked one-up's copy.
+    // Before any edit the whole path goes to the knife sections and the
+    // design's pieces take the kept rule type; the edit goes on with the
+    // picked one-up's copies, which stand 100 apart there.
     std::vector<int> nums;
     for (const zpathrun& r : runs) nums.push_back(r.number);
     zenviron kenv;
     int knum = 0;
-    if (!localiseoneupitems(doc, &env, nums, number, static_cast<int16_t>(knifesettings().keptrule), false, &kenv,
-                            &knum)) {
+    std::vector<int> copies;
+    if (!copypathtosplitsections(doc, &env, nums, number, static_cast<int16_t>(knifesettings().keptrule), false, &kenv,
+                            &knum, &copies)) {
       if (msgok()) setmsg("UILSEC");
       return;
     }
     env = kenv;
     number = static_cast<int16_t>(knum);
     leaf = leafat(env.node, number);
-    if (leaf == nullptr) return;
-    picked = asline(leaf->item);
-    sheet = *picked;
-    sheet.next = nullptr;
-    if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
-    findpath();
+    if (leaf == nullptr || copies.size() != runs.size()) return;
+    for (size_t k = 0; k < runs.size(); ++k) {
+      runs[k].number = copies[k];
+      runs[k].leaf = leafat(env.node, copies[k]);
+      if (runs[k].leaf == nullptr) return;
+    }
   }
+  if (split) {
+    int used = 0;
+    splitcmd(doc, env, leaf, number, &used);
+    if (msgok() && used > 0) {
+      if (designchanged) notechangeddesign(&design, 0);
+      movenextnumberpast(env, used);
+    }
+    gwork->cmdresult = msgok() ? static_cast<float>(shown) : 0.0f;
+    return;
+  }
+  if (bezier) return;  // Beziers keep their bridges as they are
+  const zlineitem* picked = asline(leaf->item);
+  zlineitem sheet = *picked;
+  sheet.next = nullptr;
+  if (env.hastransform != 0) transgeomline(&env.transform, &sheet.geom);
   // The bridge and nick tables along the path.
   std::vector<zpathbridge> table;
   std::vector<zgap> nicks;
@@ -646,7 +680,7 @@ void bridgecmd() {
     setmsg("UIDVAL");
     return;
   }
-  const std::vector<zbridgepiece> plan = planbridgepath(table, start, end);
+  const std::vector<zbridgepiece> plan = rebuildbridgepath(table, start, end);
   // Numbers: the path's own, then unused ones after it, then before it.
   const int first = runs.front().number, last = runs.back().number;
   int lo = first, hi = last;
@@ -760,10 +794,15 @@ void bridgecmd() {
 }  // namespace
 
 void cmdbridge() {
-  bridgecmd();
+  zenviron item{};
+  bridgecmd(&item);
+  if (getguirunning() == 0) return;
+  // The selection drawn over a one-up shows its design's items: it is built
+  // again for the design the picked item lies in.
+  if (item.node != nullptr) refreshviewitemrecord(&item);
   // The window front end tells a bridge too near a path end by the result,
   // however early the command gave up.
-  if (getguirunning() != 0 && msgis("UILCON")) {
+  if (msgis("UILCON")) {
     clearmsg();
     gwork->cmdresult = 0;
   }

@@ -22,4 +22,4 @@ struct zpathbridge {
 
 // The pieces that put each bridge of the sorted table in the middle of a
 // piece of the path [start, end].
-std::vector<zbridgepiece> planbridgepath(const std::vector<zpathbridge>& bridges, float start, float end);
+std::vector<zbridgepiece> rebuildbridgepath(const std::vector<zpathbridge>& bridges, float start, float end);

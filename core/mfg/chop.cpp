@@ -286,7 +286,7 @@ void buildchoptools(zdoc_tag* doc, zchopparams* params, const float box[4]) {
   if (chop != nullptr) undorecordnode(doc, chop);
 }
 
-void cmdchop() {
+void chopcmd() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || (doc->loaded & 0xff) == 0) {
     setmsg("UWSCUR");

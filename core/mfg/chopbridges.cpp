@@ -265,9 +265,9 @@ void setchopbridges(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
         // CHOP reads the straight-rule count thresholds for every piece.
         rec.count = static_cast<int16_t>(bridgecountbylength(tune, false, len));
         rec.width = bridgewidthbylength(tune, len);
-        if (rec.count == 0) rec.kind = 0;
       }
-      // Every bridge of a CHOP rule has the path's one width.
+      // Every bridge of a CHOP rule has the path's one width; a long rule
+      // the table gives no bridge still carries the computed kind.
       setitembridgesuniform(rec.kind != 0 ? &rec : nullptr, i);
     }
 }

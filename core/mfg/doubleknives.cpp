@@ -60,7 +60,7 @@ constexpr int16_t kRemovedRule = 32767;
 zknifesettings gsettings;
 zitem* gerrorlines = nullptr;
 
-struct zkoneup {
+struct zknifeoneup {
   zitemtree* node = nullptr;
   zdoc_tag* design = nullptr;
   ztransform_tag t{0, 0, 1, 0, 0, 1};
@@ -70,19 +70,19 @@ struct zkoneup {
   std::vector<int> boxes;  // knives written for this one-up
 };
 
-struct zkline {
+struct zknifeline {
   int side = 0;                 // 0 side A, 1 side B
   zitemtree* leaf = nullptr;    // the design item
   zgeomline geom{};             // layout coordinates
   int up = -1;                  // its own one-up in a combined knife, else -1
 };
 
-struct zknife {
+struct zknifepair {
   std::vector<int> sidea, sideb;
   ztransform_tag rel{0, 0, 1, 0, 0, 1};
   zdoc_tag* designa = nullptr;
   zdoc_tag* designb = nullptr;
-  std::vector<zkline> lines;
+  std::vector<zknifeline> lines;
   std::vector<zitem*> kept;     // side A design coordinates
   bool close = false;
   bool dropped = false;
@@ -130,10 +130,10 @@ void collectleaves(zitemtree* node, std::vector<zitemtree*>* out) {
   collectleaves(node->right, out);
 }
 
-void collectoneups(zitemtree* node, zitemtree* holder, std::vector<zkoneup>* out) {
+void collectoneups(zitemtree* node, zitemtree* holder, std::vector<zknifeoneup>* out) {
   foreachsectionentry(node, [&](zitemtree* n) {
     if (isoneup(n)) {
-      zkoneup o;
+      zknifeoneup o;
       o.node = n;
       o.design = n->header->placement->document;
       o.t = n->header->placement->transform;
@@ -231,9 +231,9 @@ struct zrun {
   zknifemode mode = zknifemode::command;
   bool keepgiven = false;
   float saved = 0;
-  std::vector<zkoneup> oneups;
-  std::vector<zknife> knives;
-  std::vector<zknife> added;
+  std::vector<zknifeoneup> oneups;
+  std::vector<zknifepair> knives;
+  std::vector<zknifepair> added;
   std::vector<zitemtree*> handled;   // design items counted or given back already
   // Rule types of the marked items before marking: a later knife on the
   // same item still cuts with the item's own rule.
@@ -243,8 +243,8 @@ struct zrun {
 // The section of a design item as the layout reaches it through a one-up of
 // the design, so that the layout's undo step can hold the item's change.
 bool designitemenv(zrun* r, zdoc_tag* design, const zitemtree* leaf, zenviron* out) {
-  const zkoneup* up = nullptr;
-  for (const zkoneup& o : r->oneups)
+  const zknifeoneup* up = nullptr;
+  for (const zknifeoneup& o : r->oneups)
     if (o.design == design) {
       up = &o;
       break;
@@ -368,17 +368,47 @@ void reportclose(zrun* r, const zgeomline& a, const zgeomline& b, float distance
   if (getguirunning() == 0) drawfinding(r->doc, {a, b}, text);
 }
 
-int findknife(const std::vector<zknife>& knives, size_t from, const zitemtree* leaf, int side) {
+int findknife(const std::vector<zknifepair>& knives, size_t from, const zitemtree* leaf, int side) {
   for (size_t k = from; k < knives.size(); ++k)
-    for (const zkline& l : knives[k].lines)
+    for (const zknifeline& l : knives[k].lines)
       if (l.leaf == leaf && l.side == side) return static_cast<int>(k);
   return -1;
 }
 
+// One candidate pair, A's line and B's line in layout coordinates: a
+// coincident pair joins (or starts, or merges) the knives of the group found
+// since `first`; a close pair is reported and flags the run.
+void testknifelines(zrun* r, const zknifepair& group, size_t first, zitemtree* xl, const zgeomline& xg, zitemtree* yl,
+                    const zgeomline& yg, bool* close) {
+  const float N = gsettings.nearby, T = gsettings.coincidence;
+  float d = 0;
+  if (rulescoincide(xg, yg, T, &d)) {
+    const int ka = findknife(r->knives, first, xl, 0);
+    const int kb = findknife(r->knives, first, yl, 1);
+    if (ka < 0 && kb < 0) {
+      zknifepair k = group;
+      k.lines = {zknifeline{0, xl, xg}, zknifeline{1, yl, yg}};
+      r->knives.push_back(std::move(k));
+    } else if (ka >= 0 && kb < 0) {
+      r->knives[static_cast<size_t>(ka)].lines.push_back(zknifeline{1, yl, yg});
+    } else if (kb >= 0 && ka < 0) {
+      r->knives[static_cast<size_t>(kb)].lines.push_back(zknifeline{0, xl, xg});
+    } else if (ka != kb) {
+      zknifepair& keep = r->knives[static_cast<size_t>(std::min(ka, kb))];
+      zknifepair& gone = r->knives[static_cast<size_t>(std::max(ka, kb))];
+      keep.lines.insert(keep.lines.end(), gone.lines.begin(), gone.lines.end());
+      r->knives.erase(r->knives.begin() + std::max(ka, kb));
+    }
+  } else if (rulescoincide(xg, yg, N, &d)) {
+    *close = true;
+    reportclose(r, xg, yg, d);
+  }
+}
+
 // The knives of one pair group from its first pair's coincident lines.
-void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cache, bool* close) {
-  const zkoneup& a = r->oneups[static_cast<size_t>(group.sidea[0])];
-  const zkoneup& b = r->oneups[static_cast<size_t>(group.sideb[0])];
+void findknifelines(zrun* r, const zknifepair& group, std::vector<zdesignlines>* cache, bool* close) {
+  const zknifeoneup& a = r->oneups[static_cast<size_t>(group.sidea[0])];
+  const zknifeoneup& b = r->oneups[static_cast<size_t>(group.sideb[0])];
   const std::vector<zitemtree*>& la = leavesof(cache, a.design);
   const std::vector<zitemtree*>& lb = leavesof(cache, b.design);
   const bool inquiry = r->mode == zknifemode::inquiry;
@@ -402,7 +432,7 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
     std::sort(out.begin(), out.end(), [](const zcand& x, const zcand& y) { return x.e.xmin < y.e.xmin; });
     return out;
   };
-  const float N = gsettings.nearby, T = gsettings.coincidence;
+  const float N = gsettings.nearby;
   const zsize_tag window = grown(zsize_tag{std::max(a.box.xmin, b.box.xmin), std::min(a.box.xmax, b.box.xmax),
                                            std::max(a.box.ymin, b.box.ymin), std::min(a.box.ymax, b.box.ymax)},
                                  2 * N);
@@ -418,28 +448,7 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
       const zcand& y = cb[j];
       if (y.e.xmin > ex.xmax) break;
       if (!overlaps(ex, y.e)) continue;
-      float d = 0;
-      if (rulescoincide(x.g, y.g, T, &d)) {
-        const int ka = findknife(r->knives, first, x.leaf, 0);
-        const int kb = findknife(r->knives, first, y.leaf, 1);
-        if (ka < 0 && kb < 0) {
-          zknife k = group;
-          k.lines = {zkline{0, x.leaf, x.g}, zkline{1, y.leaf, y.g}};
-          r->knives.push_back(std::move(k));
-        } else if (ka >= 0 && kb < 0) {
-          r->knives[static_cast<size_t>(ka)].lines.push_back(zkline{1, y.leaf, y.g});
-        } else if (kb >= 0 && ka < 0) {
-          r->knives[static_cast<size_t>(kb)].lines.push_back(zkline{0, x.leaf, x.g});
-        } else if (ka != kb) {
-          zknife& keep = r->knives[static_cast<size_t>(std::min(ka, kb))];
-          zknife& gone = r->knives[static_cast<size_t>(std::max(ka, kb))];
-          keep.lines.insert(keep.lines.end(), gone.lines.begin(), gone.lines.end());
-          r->knives.erase(r->knives.begin() + std::max(ka, kb));
-        }
-      } else if (rulescoincide(x.g, y.g, N, &d)) {
-        *close = true;
-        reportclose(r, x.g, y.g, d);
-      }
+      testknifelines(r, group, first, x.leaf, x.g, y.leaf, y.g, close);
     }
   }
   // Designs facing each other: a later knife holding the item of an earlier
@@ -450,13 +459,13 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
       const zitemtree* head = r->knives[i].lines.front().leaf;
       for (size_t j = i + 1; j < r->knives.size();) {
         bool same = false;
-        for (const zkline& l : r->knives[j].lines) same = same || l.leaf == head;
+        for (const zknifeline& l : r->knives[j].lines) same = same || l.leaf == head;
         if (!same) {
           ++j;
           continue;
         }
-        zknife& keep = r->knives[i];
-        const zknife& gone = r->knives[j];
+        zknifepair& keep = r->knives[i];
+        const zknifepair& gone = r->knives[j];
         keep.sidea.insert(keep.sidea.end(), gone.sideb.begin(), gone.sideb.end());
         keep.sideb.insert(keep.sideb.end(), gone.sidea.begin(), gone.sidea.end());
         r->knives.erase(r->knives.begin() + static_cast<long>(j));
@@ -465,7 +474,7 @@ void findknifelines(zrun* r, const zknife& group, std::vector<zdesignlines>* cac
   }
 }
 
-float linelength(const zkline& l) { return l.geom.length; }
+float linelength(const zknifeline& l) { return l.geom.length; }
 
 // Position of a point along the reference line's carrier; beyond the ends
 // the position runs on, so a copy reaching past the reference keeps its stretch.
@@ -508,10 +517,10 @@ zcopyplace placeofcopy(const zgeomline& ref, const zgeomline& g) {
 }
 
 // The kept knife of one knife, with the merged bridges and nicks of all its copies.
-void bridgeknife(zrun* r, size_t index) {
-  zknife& k = r->knives[index];
+void bridgeknives(zrun* r, size_t index) {
+  zknifepair& k = r->knives[index];
   std::stable_sort(k.lines.begin(), k.lines.end(),
-                   [](const zkline& x, const zkline& y) { return linelength(x) > linelength(y); });
+                   [](const zknifeline& x, const zknifeline& y) { return linelength(x) > linelength(y); });
   const zgeomline ref = k.lines.front().geom;
   const float L = ref.length;
   std::vector<float> cuts;
@@ -526,7 +535,7 @@ void bridgeknife(zrun* r, size_t index) {
     k.designa = r->oneups[static_cast<size_t>(k.lines.front().up)].design;
   }
   std::vector<zcopyplace> places;
-  for (const zkline& l : k.lines) {
+  for (const zknifeline& l : k.lines) {
     places.push_back(placeofcopy(ref, l.geom));
     addcut(places.back().lo);
     addcut(places.back().hi);
@@ -541,7 +550,7 @@ void bridgeknife(zrun* r, size_t index) {
   bool anybridges = false;
   auto rec = std::make_unique<zbridgedata>();
   for (size_t c = 0; c < k.lines.size(); ++c) {
-    const zkline& l = k.lines[c];
+    const zknifeline& l = k.lines[c];
     const zlineitem* item = asline(l.leaf->item);
     copybridgedata(item->bridgekind, item->bridge, rec.get());
     const float len = item->geom.length;
@@ -557,9 +566,12 @@ void bridgeknife(zrun* r, size_t index) {
         for (size_t s = 0; s < segs; ++s)
           if (at + half > cuts[s] && at - half < cuts[s + 1]) ++mine[s];
       }
+      // The copy with the most bridges on a segment sets its count; its
+      // width only ever widens the segment's.
       for (size_t s = 0; s < segs; ++s) {
-        if (mine[s] > bcount[s]) bcount[s] = mine[s];
-        if (mine[s] > 0 && (bwidth[s] == 0 || rec->width > bwidth[s])) bwidth[s] = rec->width;
+        if (mine[s] <= bcount[s]) continue;
+        if (bcount[s] == 0 || rec->width > bwidth[s]) bwidth[s] = rec->width;
+        bcount[s] = mine[s];
       }
     }
     for (int i = 0; i < rec->nickcount && i < kMaxNicks; ++i) {
@@ -594,6 +606,14 @@ void bridgeknife(zrun* r, size_t index) {
       }
     }
   }
+  // Nicks moved into a segment bring their width and side along when they
+  // are the wider ones, as when they were first placed: a segment that had
+  // none would otherwise carry nicks of no width.
+  auto takewidest = [&](size_t from, size_t into) {
+    if (nickpos[from].empty() || !(nwidth[from] > nwidth[into])) return;
+    nwidth[into] = nwidth[from];
+    nside[into] = nside[from];
+  };
   // Cut points closer than the smallest bridge width merge.
   for (size_t i = 1; i < cuts.size();) {
     if (cuts[i] - cuts[i - 1] < smallest) {
@@ -608,6 +628,7 @@ void bridgeknife(zrun* r, size_t index) {
             std::vector<float>& into = nickpos[i - 2];
             into.insert(into.end(), nickpos[i - 1].begin(), nickpos[i - 1].end());
             std::sort(into.begin(), into.end());
+            takewidest(i - 1, i - 2);
           }
           nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
           nwidth.erase(nwidth.begin() + static_cast<long>(i - 1));
@@ -620,6 +641,7 @@ void bridgeknife(zrun* r, size_t index) {
         bcount.erase(bcount.begin() + static_cast<long>(i - 1));
         bwidth.erase(bwidth.begin() + static_cast<long>(i - 1));
         // The nicks of the segment it ended join the next one.
+        if (i < nickpos.size()) takewidest(i - 1, i);
         std::vector<float> moved = nickpos[i - 1];
         nickpos.erase(nickpos.begin() + static_cast<long>(i - 1));
         if (i - 1 < nickpos.size()) {
@@ -636,7 +658,7 @@ void bridgeknife(zrun* r, size_t index) {
   const size_t nseg = cuts.size() > 1 ? cuts.size() - 1 : 0;
   int bridged = 0;
   for (size_t s = 0; s < nseg; ++s) bridged += bcount[s] > 0 ? 1 : 0;
-  auto mark = [&](const zkline& l) {
+  auto mark = [&](const zknifeline& l) {
     if (std::find(r->handled.begin(), r->handled.end(), l.leaf) != r->handled.end()) return;
     r->handled.push_back(l.leaf);
     // The design is shared by all its one-ups: those where the line was not
@@ -644,8 +666,8 @@ void bridgeknife(zrun* r, size_t index) {
     zdoc_tag* design = l.up >= 0 ? r->oneups[static_cast<size_t>(l.up)].design
                                  : (l.side == 0 ? k.designa : k.designb);
     std::vector<int> doubled;
-    for (const zknife& other : r->knives)
-      for (const zkline& ol : other.lines)
+    for (const zknifepair& other : r->knives)
+      for (const zknifeline& ol : other.lines)
         if (ol.leaf == l.leaf) {
           if (ol.up >= 0) {
             doubled.push_back(ol.up);
@@ -663,12 +685,12 @@ void bridgeknife(zrun* r, size_t index) {
         single.push_back(static_cast<int>(o));
     }
     if (!single.empty()) {
-      zknife back;
+      zknifepair back;
       back.sidea = single;
       back.designa = design;
       back.kept.push_back(icopyitem_impl(l.leaf->item));
       back.kept.back()->next = nullptr;
-      back.lines.push_back(zkline{0, l.leaf, l.geom});
+      back.lines.push_back(zknifeline{0, l.leaf, l.geom});
       r->added.push_back(std::move(back));
     }
     if (r->mode == zknifemode::command) {
@@ -692,7 +714,7 @@ void bridgeknife(zrun* r, size_t index) {
   if (keep) {
     for (size_t o = 0; o < r->knives.size() && keep; ++o) {
       if (o == index) continue;
-      for (const zkline& ol : r->knives[o].lines) keep = keep && ol.leaf != k.lines.front().leaf;
+      for (const zknifeline& ol : r->knives[o].lines) keep = keep && ol.leaf != k.lines.front().leaf;
     }
   }
   if (keep) {
@@ -702,7 +724,7 @@ void bridgeknife(zrun* r, size_t index) {
     return;
   }
   // One piece a segment, in side A's design coordinates.
-  const zkoneup& a0 = r->oneups[static_cast<size_t>(k.sidea[0])];
+  const zknifeoneup& a0 = r->oneups[static_cast<size_t>(k.sidea[0])];
   const ztransform_tag back = inverse(a0.t);
   const zlineitem* refitem = asline(k.lines.front().leaf->item);
   for (size_t s = 0; s < nseg; ++s) {
@@ -731,7 +753,7 @@ void bridgeknife(zrun* r, size_t index) {
     }
     calcgeomlength(&pl->geom);
     auto br = std::make_unique<zbridgedata>();
-    br->kind = static_cast<int16_t>(bcount[s] > 0 ? 1 : 0);
+    br->kind = 1;
     br->count = static_cast<int16_t>(bcount[s]);
     br->width = bwidth[s];
     br->nickcount = static_cast<int16_t>(std::min<size_t>(nickpos[s].size(), kMaxNicks));
@@ -744,7 +766,7 @@ void bridgeknife(zrun* r, size_t index) {
     p->next = nullptr;
     k.kept.push_back(p);
   }
-  for (const zkline& l : k.lines) mark(l);
+  for (const zknifeline& l : k.lines) mark(l);
 }
 
 // Knives common to more one-ups: where one one-up's line coincides with
@@ -760,10 +782,10 @@ void mergesharedpairs(zrun* r) {
   std::vector<zinstance> inst;
   std::vector<std::pair<std::pair<int, const zitemtree*>, size_t>> nodes;  // (one-up, item) -> instance
   for (size_t k = 0; k < r->knives.size(); ++k) {
-    const zknife& kn = r->knives[k];
+    const zknifepair& kn = r->knives[k];
     for (size_t i = 0; i < kn.sidea.size() && i < kn.sideb.size(); ++i) {
       inst.push_back({k, i});
-      for (const zkline& l : kn.lines) {
+      for (const zknifeline& l : kn.lines) {
         const int up = l.side == 0 ? kn.sidea[i] : kn.sideb[i];
         nodes.push_back({{up, l.leaf}, inst.size() - 1});
       }
@@ -785,7 +807,7 @@ void mergesharedpairs(zrun* r) {
   if (std::find(shared.begin(), shared.end(), true) == shared.end()) return;
   // One combined knife per chain, its lines the distinct (one-up, item) pairs.
   std::vector<size_t> chainof(inst.size(), SIZE_MAX);
-  std::vector<zknife> combined;
+  std::vector<zknifepair> combined;
   std::vector<std::vector<std::pair<int, const zitemtree*>>> seen;
   for (size_t i = 0; i < inst.size(); ++i) {
     if (!shared[i]) continue;
@@ -796,15 +818,15 @@ void mergesharedpairs(zrun* r) {
       combined.back().combined = true;
       seen.emplace_back();
     }
-    zknife& c = combined[chainof[top]];
-    const zknife& kn = r->knives[inst[i].knife];
-    for (const zkline& l : kn.lines) {
+    zknifepair& c = combined[chainof[top]];
+    const zknifepair& kn = r->knives[inst[i].knife];
+    for (const zknifeline& l : kn.lines) {
       const int up = l.side == 0 ? kn.sidea[inst[i].pair] : kn.sideb[inst[i].pair];
       const std::pair<int, const zitemtree*> key{up, l.leaf};
       auto& keys = seen[chainof[top]];
       if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
       keys.push_back(key);
-      zkline line{0, l.leaf, asline(l.leaf->item)->geom, up};
+      zknifeline line{0, l.leaf, asline(l.leaf->item)->geom, up};
       transgeomline(&r->oneups[static_cast<size_t>(up)].t, &line.geom);
       c.lines.push_back(line);
     }
@@ -813,37 +835,44 @@ void mergesharedpairs(zrun* r) {
   // their first remaining pair.
   for (size_t i = inst.size(); i-- > 0;) {
     if (!shared[i]) continue;
-    zknife& kn = r->knives[inst[i].knife];
+    zknifepair& kn = r->knives[inst[i].knife];
     kn.sidea.erase(kn.sidea.begin() + static_cast<long>(inst[i].pair));
     kn.sideb.erase(kn.sideb.begin() + static_cast<long>(inst[i].pair));
   }
-  std::vector<zknife> out;
-  for (zknife& kn : r->knives) {
+  std::vector<zknifepair> out;
+  for (zknifepair& kn : r->knives) {
     if (kn.sidea.empty() || kn.sideb.empty()) continue;
-    for (zkline& l : kn.lines) {
+    for (zknifeline& l : kn.lines) {
       l.geom = asline(l.leaf->item)->geom;
       const int up = l.side == 0 ? kn.sidea[0] : kn.sideb[0];
       transgeomline(&r->oneups[static_cast<size_t>(up)].t, &l.geom);
     }
     out.push_back(std::move(kn));
   }
-  for (zknife& c : combined) out.push_back(std::move(c));
+  for (zknifepair& c : combined) out.push_back(std::move(c));
   r->knives = std::move(out);
 }
 
-void freeknife(zknife* k) {
+void freeknife(zknifepair* k) {
   for (zitem*& i : k->kept) ideleteitem_impl(&i);
   k->kept.clear();
 }
 
-void deleteremoved(zitemtree* node) {
+// Only the copies this run set aside go: rule type 32767 is also the fixed
+// items' own rule type, and those belong to the design.
+void deleteremoved(zitemtree* node, const std::vector<std::pair<const zitemtree*, int16_t>>& marked) {
   std::vector<int> gone;
   foreachsectionentry(node, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && n->item->type == ITEM_LINE && ruleof(n) == kRemovedRule) gone.push_back(n->firstnum);
+      if (n->item == nullptr || n->item->type != ITEM_LINE || ruleof(n) != kRemovedRule) return;
+      for (const auto& m : marked)
+        if (m.first == n) {
+          gone.push_back(n->firstnum);
+          break;
+        }
       return;
     }
-    if (!isoneup(n)) deleteremoved(n);
+    if (!isoneup(n)) deleteremoved(n, marked);
   });
   for (int number : gone) deleteitembynum(node, number);
 }
@@ -954,7 +983,7 @@ void knifeboxes(const zrun* r, std::vector<std::vector<int>>* perupout, std::vec
   perup.assign(r->oneups.size(), {});
   boxes.assign(r->oneups.size(), {});
   for (size_t k = 0; k < r->knives.size(); ++k) {
-    const zknife& kn = r->knives[k];
+    const zknifepair& kn = r->knives[k];
     if (kn.dropped || kn.kept.empty()) continue;
     for (int a : kn.sidea) {
       const zsize_tag b = keptbox(kn.kept, r->oneups[static_cast<size_t>(a)].t);
@@ -988,7 +1017,7 @@ void makeknifesections(zrun* r) {
   int running = 0;
   for (size_t o = 0; o < r->oneups.size(); ++o) {
     if (perup[o].empty()) continue;
-    zkoneup& up = r->oneups[o];
+    zknifeoneup& up = r->oneups[o];
     const zsize_tag* next = o + 1 < r->oneups.size() ? &r->oneups[o + 1].box : nullptr;
     const zsize_tag* previous = next == nullptr && o > 0 ? &r->oneups[o - 1].box : nullptr;
     const std::vector<int> order = orderknifeboxes(perup[o], boxes[o], next, previous);
@@ -1039,54 +1068,37 @@ void makeknifesections(zrun* r) {
     undorecordenvitem(r->doc, &henv, up.number + 1);
   }
   // A design whose one-up carries no knife still lost its removed copies.
-  for (const zkoneup& up : r->oneups) {
+  for (const zknifeoneup& up : r->oneups) {
     zenviron denv;
     initenviron(up.design, up.design->rootsection, &denv);
     notechangeddesign(&denv, 0);
   }
   if (!r->keepgiven) {
     std::vector<zdoc_tag*> done;
-    for (const zkoneup& up : r->oneups) {
+    for (const zknifeoneup& up : r->oneups) {
       if (std::find(done.begin(), done.end(), up.design) != done.end()) continue;
       done.push_back(up.design);
-      deleteremoved(up.design->rootsection);
+      deleteremoved(up.design->rootsection, r->rules);
     }
   }
 }
 
 }  // namespace
 
-int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven, float* saved) {
-  zrun r;
-  r.doc = doc;
-  r.mode = mode;
-  r.keepgiven = keepgiven;
-  if (saved != nullptr) *saved = 0;
-  if (doc == nullptr || section == nullptr) {
-    setmsg("WILNON");
-    return 0;
-  }
-  collectoneups(section, section, &r.oneups);
-  const float N = gsettings.nearby;
-  std::vector<zdesignlines> cache;
-  for (zkoneup& o : r.oneups) {
-    const std::vector<zitemtree*>& leaves = leavesof(&cache, o.design);
-    o.box = leaves.empty() ? o.node->extent : designbox(leaves, o.t);
-    if (o.number + 1 > kMaxItemNumber) {
-      setmsg("UILEXT");
-      return 0;
-    }
-  }
+// A one-up of the same design at the same place and turned the same way as
+// one listed already is the same design included twice; its lines are
+// pointed out and the run ends with "INCDUP".
+static bool checkduponeup(zrun* r, float N) {
   // A design placed twice at one place: neighbours in the order of the
   // boxes' left sides are the only candidates.
   {
-    std::vector<size_t> byx(r.oneups.size());
+    std::vector<size_t> byx(r->oneups.size());
     for (size_t i = 0; i < byx.size(); ++i) byx[i] = i;
-    std::sort(byx.begin(), byx.end(), [&](size_t x, size_t y) { return r.oneups[x].box.xmin < r.oneups[y].box.xmin; });
+    std::sort(byx.begin(), byx.end(), [&](size_t x, size_t y) { return r->oneups[x].box.xmin < r->oneups[y].box.xmin; });
     for (size_t a = 0; a < byx.size(); ++a) {
-      const zkoneup& o = r.oneups[byx[a]];
+      const zknifeoneup& o = r->oneups[byx[a]];
       for (size_t b = a + 1; b < byx.size(); ++b) {
-        const zkoneup& p = r.oneups[byx[b]];
+        const zknifeoneup& p = r->oneups[byx[b]];
         if (p.box.xmin - o.box.xmin > N) break;
         if (p.design != o.design) continue;
         if (std::fabs(p.box.xmax - o.box.xmax) <= N && std::fabs(p.box.ymin - o.box.ymin) <= N &&
@@ -1095,7 +1107,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
             std::fabs(p.t.m22 - o.t.m22) <= kTermTol) {
           // The second include is pointed out on the view wherever the
           // document is shown.
-          if (r.doc != nullptr && r.doc->displayed != 0) {
+          if (r->doc != nullptr && r->doc->displayed != 0) {
             std::vector<zitemtree*> leaves;
             collectleaves(p.design->rootsection, &leaves);
             std::vector<zgeomline> lines;
@@ -1104,30 +1116,28 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
               transgeomline(&p.t, &g);
               lines.push_back(g);
             }
-            drawfinding(r.doc, lines, nullptr);
+            drawfinding(r->doc, lines, nullptr);
           }
           setmsg("INCDUP");
-          return 0;
+          return true;
         }
       }
     }
   }
-  if (r.oneups.empty()) {
-    setmsg("WILNON");
-    return 0;
-  }
-  if (r.oneups.size() == 1) {
-    setmsg("WILONE");
-    return 0;
-  }
+  return false;
+}
+
+// Every two one-ups whose grown boxes overlap, side A the one whose design
+// comes first in the document chain, grouped by design pair and relative
+// placement.
+static void paironeups(zrun* r, zdoc_tag* doc, float N, std::vector<zknifepair>* groups) {
   // Pairs of neighbouring one-ups, grouped by relative placement, found
   // through a grid of cells the size of an average one-up.
-  std::vector<zknife> groups;
   std::vector<std::pair<int, int>> pairs;
   {
     double w = 0, h = 0;
     zsize_tag all{1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zkoneup& o : r.oneups) {
+    for (const zknifeoneup& o : r->oneups) {
       w += o.box.xmax - o.box.xmin;
       h += o.box.ymax - o.box.ymin;
       all.xmin = std::min(all.xmin, o.box.xmin);
@@ -1135,7 +1145,7 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
       all.ymin = std::min(all.ymin, o.box.ymin);
       all.ymax = std::max(all.ymax, o.box.ymax);
     }
-    const double count = static_cast<double>(r.oneups.size());
+    const double count = static_cast<double>(r->oneups.size());
     const float cw = std::max(1.0f, static_cast<float>(w / count) + 2 * N);
     const float ch = std::max(1.0f, static_cast<float>(h / count) + 2 * N);
     const int nx = std::clamp(static_cast<int>((all.xmax - all.xmin) / cw) + 1, 1, 4096);
@@ -1143,21 +1153,21 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
     auto cellx = [&](float x) { return std::clamp(static_cast<int>((x - all.xmin) / cw), 0, nx - 1); };
     auto celly = [&](float y) { return std::clamp(static_cast<int>((y - all.ymin) / ch), 0, ny - 1); };
     std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * static_cast<size_t>(ny));
-    for (size_t i = 0; i < r.oneups.size(); ++i) {
-      const zsize_tag b = grown(r.oneups[i].box, N);
+    for (size_t i = 0; i < r->oneups.size(); ++i) {
+      const zsize_tag b = grown(r->oneups[i].box, N);
       for (int cy = celly(b.ymin); cy <= celly(b.ymax); ++cy)
         for (int cx = cellx(b.xmin); cx <= cellx(b.xmax); ++cx)
           cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)].push_back(static_cast<int>(i));
     }
-    std::vector<int> seen(r.oneups.size(), -1);
-    for (size_t i = 0; i < r.oneups.size(); ++i) {
-      const zsize_tag a = grown(r.oneups[i].box, N);
+    std::vector<int> seen(r->oneups.size(), -1);
+    for (size_t i = 0; i < r->oneups.size(); ++i) {
+      const zsize_tag a = grown(r->oneups[i].box, N);
       for (int cy = celly(a.ymin); cy <= celly(a.ymax); ++cy)
         for (int cx = cellx(a.xmin); cx <= cellx(a.xmax); ++cx)
           for (int j : cells[static_cast<size_t>(cy) * static_cast<size_t>(nx) + static_cast<size_t>(cx)]) {
             if (j <= static_cast<int>(i) || seen[static_cast<size_t>(j)] == static_cast<int>(i)) continue;
             seen[static_cast<size_t>(j)] = static_cast<int>(i);
-            if (overlaps(a, grown(r.oneups[static_cast<size_t>(j)].box, N))) pairs.emplace_back(static_cast<int>(i), j);
+            if (overlaps(a, grown(r->oneups[static_cast<size_t>(j)].box, N))) pairs.emplace_back(static_cast<int>(i), j);
           }
     }
   }
@@ -1165,8 +1175,8 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
   for (auto [x, y] : pairs) {
     // Side A is the one-up whose design comes first in the document chain.
     int a = x, b = y;
-    const zdoc_tag* da = r.oneups[static_cast<size_t>(a)].design;
-    const zdoc_tag* db = r.oneups[static_cast<size_t>(b)].design;
+    const zdoc_tag* da = r->oneups[static_cast<size_t>(a)].design;
+    const zdoc_tag* db = r->oneups[static_cast<size_t>(b)].design;
     if (da != db) {
       for (const zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) {
         if (d == db) {
@@ -1176,11 +1186,11 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
         if (d == da) break;
       }
     }
-    const zkoneup& oa = r.oneups[static_cast<size_t>(a)];
-    const zkoneup& ob = r.oneups[static_cast<size_t>(b)];
+    const zknifeoneup& oa = r->oneups[static_cast<size_t>(a)];
+    const zknifeoneup& ob = r->oneups[static_cast<size_t>(b)];
     const ztransform_tag rel = compose(ob.t, inverse(oa.t));
     bool joined = false;
-    for (zknife& g : groups) {
+    for (zknifepair& g : *groups) {
       if (g.designa == oa.design && g.designb == ob.design && samerelative(g.rel, rel)) {
         g.sidea.push_back(a);
         g.sideb.push_back(b);
@@ -1195,21 +1205,55 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
       }
     }
     if (!joined) {
-      zknife g;
+      zknifepair g;
       g.sidea = {a};
       g.sideb = {b};
       g.rel = rel;
       g.designa = oa.design;
       g.designb = ob.design;
-      groups.push_back(std::move(g));
+      groups->push_back(std::move(g));
     }
   }
+}
+
+int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven, float* saved) {
+  zrun r;
+  r.doc = doc;
+  r.mode = mode;
+  r.keepgiven = keepgiven;
+  if (saved != nullptr) *saved = 0;
+  if (doc == nullptr || section == nullptr) {
+    setmsg("WILNON");
+    return 0;
+  }
+  collectoneups(section, section, &r.oneups);
+  const float N = gsettings.nearby;
+  std::vector<zdesignlines> cache;
+  for (zknifeoneup& o : r.oneups) {
+    const std::vector<zitemtree*>& leaves = leavesof(&cache, o.design);
+    o.box = leaves.empty() ? o.node->extent : designbox(leaves, o.t);
+    if (o.number + 1 > kMaxItemNumber) {
+      setmsg("UILEXT");
+      return 0;
+    }
+  }
+  if (checkduponeup(&r, N)) return 0;
+  if (r.oneups.empty()) {
+    setmsg("WILNON");
+    return 0;
+  }
+  if (r.oneups.size() == 1) {
+    setmsg("WILONE");
+    return 0;
+  }
+  std::vector<zknifepair> groups;
+  paironeups(&r, doc, N, &groups);
   if (groups.empty()) {
     if (mode == zknifemode::command) setmsg("WILUPD");
     return 0;
   }
   bool close = false;
-  for (const zknife& g : groups) findknifelines(&r, g, &cache, &close);
+  for (const zknifepair& g : groups) findknifelines(&r, g, &cache, &close);
   if (close) {
     setmsg("LNCLOS");
     return 0;
@@ -1217,11 +1261,11 @@ int runknives(zdoc_tag* doc, zitemtree* section, zknifemode mode, bool keepgiven
   mergesharedpairs(&r);
   const int found = static_cast<int>(r.knives.size());
   if (mode == zknifemode::variable) return found;
-  for (size_t k = 0; k < r.knives.size(); ++k) bridgeknife(&r, k);
-  for (zknife& a : r.added) r.knives.push_back(std::move(a));
+  for (size_t k = 0; k < r.knives.size(); ++k) bridgeknives(&r, k);
+  for (zknifepair& a : r.added) r.knives.push_back(std::move(a));
   r.added.clear();
   makeknifesections(&r);
-  for (zknife& k : r.knives) freeknife(&k);
+  for (zknifepair& k : r.knives) freeknife(&k);
   if (saved != nullptr) *saved = r.saved;
   return found;
 }
@@ -1242,6 +1286,33 @@ float knifeinquiry() {
   return saved;
 }
 
+// The command's section (written to unless only a variable is set), its
+// item filter from the keywords, and the kept rule type of "KEEp".
+static bool initknifefilter(zdoc_tag* doc, bool variable, zenviron* env) {
+  if (haskey(KEY_KEEP)) {
+    int16_t k = 0;
+    getkeyinteger(KEY_KEEP, &k);
+    if (!msgok()) return false;
+    if (k < 0 || k > 99) {
+      setmsg("UIDVAL");
+      return false;
+    }
+    gsettings.keptrule = k;
+  }
+  getcmdsection(env, variable ? 0 : 1);
+  if (!msgok()) return false;
+  if (env->node == nullptr) {
+    setmsg("UWSCUR");
+    return false;
+  }
+  buildselfilter(doc);
+  if (!msgok()) {
+    idelseldata_impl(&commandfilter);
+    return false;
+  }
+  return true;
+}
+
 void cmdknife() {
   zdoc_tag* doc = getcurdoc();
   clearchangeddesigns();
@@ -1259,28 +1330,8 @@ void cmdknife() {
     }
   }
   const bool keepgiven = haskey(KEY_KEEP);
-  if (keepgiven) {
-    int16_t k = 0;
-    getkeyinteger(KEY_KEEP, &k);
-    if (!msgok()) return;
-    if (k < 0 || k > 99) {
-      setmsg("UIDVAL");
-      return;
-    }
-    gsettings.keptrule = k;
-  }
   zenviron env;
-  getcmdsection(&env, variable ? 0 : 1);
-  if (!msgok()) return;
-  if (env.node == nullptr) {
-    setmsg("UWSCUR");
-    return;
-  }
-  buildselfilter(doc);
-  if (!msgok()) {
-    idelseldata_impl(&commandfilter);
-    return;
-  }
+  if (!initknifefilter(doc, variable, &env)) return;
   gfilter = &commandfilter;
   const int found = runknives(doc, env.node, variable ? zknifemode::variable : zknifemode::command, keepgiven, nullptr);
   gfilter = nullptr;

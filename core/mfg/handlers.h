@@ -33,7 +33,7 @@ void cmdshortcre();
 void cmdbriadd();
 void cmdbridel(int cmdcode);
 void cmdbridge();
-void cmdchop();
+void chopcmd();
 void cmdknife();
 void cmdnameadd();
 void cmdnick();

@@ -232,11 +232,11 @@ zitemtree* sectionatpath(zdoc_tag* doc, const std::string& path) {
 }
 
 bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron* outenv, int* outnum) {
-  return localiseoneupitems(doc, env, {itemnum}, itemnum, kSupersededRule, true, outenv, outnum);
+  return copypathtosplitsections(doc, env, {itemnum}, itemnum, kSupersededRule, true, outenv, outnum);
 }
 
-bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int pickednum,
-                        int16_t rule, bool note, zenviron* outenv, int* outnum) {
+bool copypathtosplitsections(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int pickednum,
+                        int16_t rule, bool note, zenviron* outenv, int* outnum, std::vector<int>* outnums) {
   zitemtree* oneup = oneupofenv(env);
   if (oneup == nullptr || env->node == nullptr || oneup->header == nullptr || oneup->header->placement == nullptr)
     return false;
@@ -244,7 +244,8 @@ bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<in
   for (int itemnum : itemnums) {
     zitemtree* leaf = nullptr;
     finditembynum(env->node, itemnum, &leaf);
-    if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE)
+    if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr ||
+        (leaf->item->type != ITEM_LINE && leaf->item->type != ITEM_BEZIER))
       return false;
     leaves.push_back(leaf);
   }
@@ -279,7 +280,7 @@ bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<in
     zitemtree* knife = up != nullptr ? oneupknifesection(doc, up, section) : nullptr;
     if (knife == nullptr || !msgok()) break;
     const int at = nextknifenumber(knife);
-    if (at + static_cast<int>(sheets.size()) - 1 > kMaxItemNumber) {
+    if (at + 100 * (static_cast<int>(sheets.size()) - 1) > kMaxItemNumber) {
       setmsg("UILSPA");
       break;
     }
@@ -292,11 +293,12 @@ bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<in
         itranspitem_impl(&inside, copy);
         itranspitem_impl(&placement, copy);
       }
-      const int num = at + static_cast<int>(k);
+      const int num = at + 100 * static_cast<int>(k);
       ashdr(copy)->itemnum = static_cast<uint16_t>(num);
       additemnode(doc, copy, knife, nullptr);
       initenviron(doc, knife, &kenv);
       undorecordenvitem(doc, &kenv, num);
+      if (number == picked && outnums != nullptr) outnums->push_back(num);
       if (number == picked && itemnums[k] == pickednum) {
         // Its knife section is found again once the others are in place.
         *outnum = num;

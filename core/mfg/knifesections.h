@@ -63,9 +63,11 @@ zitemtree* oneupknifesection(zdoc_tag* doc, zitemtree* oneup, zitemtree* holder 
 // of the one-up the environment runs through are returned. False when the
 // item cannot be localised.
 bool localiseoneupitem(zdoc_tag* doc, const zenviron* env, int itemnum, zenviron* outenv, int* outnum);
-// The same for a run of items (a rule path): the copies are numbered one
-// after another in each knife section, the design's items take the given
-// rule type, and the design is noted as changed only when asked; *outnum
-// is the number of the copy of item `picked`.
-bool localiseoneupitems(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int picked,
-                        int16_t rule, bool note, zenviron* outenv, int* outnum);
+// The same for a run of items (a rule path, lines, arcs or a Bezier): the
+// copies are numbered in steps of 100 in each knife section, the design's
+// items take the given rule type, and the design is noted as changed only
+// when asked; *outnum is the number of the copy of item `picked`, and
+// *outnums (when given) the numbers of the picked one-up's copies in the
+// order of the items.
+bool copypathtosplitsections(zdoc_tag* doc, const zenviron* env, const std::vector<int>& itemnums, int picked,
+                        int16_t rule, bool note, zenviron* outenv, int* outnum, std::vector<int>* outnums = nullptr);

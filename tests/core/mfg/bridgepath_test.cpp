@@ -14,6 +14,7 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/nickbridgecmds.h"
+#include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/work.h"
 #include "wastefixture.h"
@@ -114,6 +115,9 @@ TEST_F(BridgePath, APieceNotNumberedNextEndsThePath) {
 
 TEST_F(BridgePath, SplitAtAPointOnly) {
   piece(500, 0, 30, 2);
+  doc.loaded = 0;
+  EXPECT_EQ(exec("SPLIT 5 POSition 10,1"), "UWSCUR") << "no workspace loaded";
+  doc.loaded = 1;
   EXPECT_EQ(exec("SPLIT 5"), "UIDMIS");
   EXPECT_EQ(exec("SPLIT 5 POSition 0,1"), "      ");
   EXPECT_EQ(numbers(doc.rootsection).size(), 1u);
@@ -138,6 +142,23 @@ TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
   EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1.1) KEEp 99 WIDth 2 BRIdge 2 VARiable C"), "      ");
   EXPECT_FLOAT_EQ(var("C"), 1);
   EXPECT_NE(sec(":L1:KNIFEN"), nullptr);
+}
+
+// Without the window front end the one-ups that show a design's change are
+// those of the section the view works in.
+TEST_F(BridgePath, OneUpsShownAreThoseOfTheViewsSection) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  const zenviron top = view.workenv;
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 0) << "no one-up lies at the top";
+  initenviron(&doc, sec(":L1"), &view.workenv);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 2 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 2);
+  view.workenv = top;
+  isetguirunning_impl(gui);
 }
 
 // A one-up whose print item does not print the item's layer does not show
@@ -191,12 +212,12 @@ TEST_F(BridgePath, TheViewsNextNumberMovesPastTheNewPieces) {
 }
 
 TEST_F(BridgePath, PlanPutsEachBridgeInTheMiddleOfAPiece) {
-  const std::vector<zbridgepiece> plan = planbridgepath({{15, 1}, {20, 1}}, 0, 30);
+  const std::vector<zbridgepiece> plan = rebuildbridgepath({{15, 1}, {20, 1}}, 0, 30);
   ASSERT_EQ(plan.size(), 3u);
   EXPECT_EQ(plan[1].code, 2);  // two equal pieces of one centred bridge each
   EXPECT_NEAR(plan[1].from, 12.5, 1e-4);
   EXPECT_NEAR(plan[1].to, 22.5, 1e-4);
-  const std::vector<zbridgepiece> edge = planbridgepath({{0.5f, 1}}, 0, 30);
+  const std::vector<zbridgepiece> edge = rebuildbridgepath({{0.5f, 1}}, 0, 30);
   ASSERT_FALSE(edge.empty());
   EXPECT_EQ(edge[0].code, 252);
 }
@@ -231,6 +252,7 @@ TEST_F(BridgePath, TooFewNumbersMoveTheFollowingItemsUp) {
 TEST_F(BridgePath, KeptLevelTakesTheWholePathToTheKnifeSections) {
   const int an = oneup("BOX", 0, 0)->firstnum;
   const int bn = oneup("BOX", 20, 0)->firstnum;
+  clearchangeddesigns();
   // The bottom edge of the design as a path of two pieces.
   zitemtree* held = nullptr;
   foreachsectionentry(sec(":L1"), [&](zitemtree* e) {
@@ -266,5 +288,28 @@ TEST_F(BridgePath, KeptLevelTakesTheWholePathToTheKnifeSections) {
     });
     EXPECT_NEAR(length, 10, 1e-3) << up;
     EXPECT_EQ(bridges, up == an ? 2 : 0) << up;
+    // The copies left as they came stand 100 apart.
+    if (up == bn) {
+      EXPECT_EQ(numbers(knife), (std::vector<int>{100, 200}));
+    }
   }
+  EXPECT_EQ(changeddesigncount(), 0) << "the design only had its rules set aside";
+}
+
+// Under the window front end the selection over the one-ups is built again
+// for the design of the picked rule, also when the command stops early.
+TEST_F(BridgePath, TheFrontEndsSelectionIsRefreshedForTheDesign) {
+  oneup("BOX", 0, 0);
+  zplothints hints{};
+  view.hintsref = &hints;
+  const int gui = getguirunning();
+  isetguirunning_impl(1);
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL POSition 0.2,0 WIDth 2"), "      ");
+  EXPECT_EQ(hints.selchanged, 1);
+  hints.selchanged = 0;
+  EXPECT_EQ(exec("BRIdge (:L1:N:GEOM,1) ALL WIDth 2 BRIdge 1"), "      ");
+  EXPECT_EQ(hints.selchanged, 1);
+  isetguirunning_impl(gui);
+  view.hintsref = nullptr;
+  iclearplothints_impl(&hints);
 }

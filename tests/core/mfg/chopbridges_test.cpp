@@ -125,6 +125,16 @@ TEST_F(ChopBridges, BridgesByTheBridgingTable) {
     freeitemgroups(paths);
     paths = nullptr;
   }
+  // A long rule shorter than the first count limit has no bridges but is
+  // still of the computed kind; a rule too short for bridges has no kind.
+  doc.bridging.countlengths[0] = 500;
+  doc.bridging.countlengths[1] = 0;
+  zitemgroup* longrule = path(0, 0, 100, 0);
+  zitemgroup* shortrule = path(0, 10, 5, 10);
+  setchopbridges(&doc, params, paths);
+  EXPECT_EQ(asline(longrule->items)->bridge, nullptr);
+  EXPECT_EQ(asline(longrule->items)->bridgekind, 1);
+  EXPECT_EQ(asline(shortrule->items)->bridgekind, 0);
 }
 
 TEST_F(ChopBridges, SplitsAtCrossingsAndDieStops) {

@@ -77,12 +77,17 @@ class Knives : public WasteLayout {
 };
 
 TEST_F(Knives, EdgeToEdgeKeepsOneEdgeInTheDesign) {
-  const int an = oneup("BOX", 0, 0)->firstnum;
+  zitemtree* first = oneup("BOX", 0, 0);
+  const int an = first->firstnum;
+  zdoc_tag* design = first->header->placement->document;
   oneup("BOX", 10, 0);
+  // A fixed item of the design shares the removed copies' rule type.
+  additemnode(design, line(500, 2, 2, 4, 2, 32767), geom(an), nullptr);
   EXPECT_EQ(exec("KNIfe"), "      ");
   zitemtree* g = geom(an);
   EXPECT_NE(at(g, 110), nullptr);  // the right edge cuts the shared edge
   EXPECT_EQ(at(g, 130), nullptr);  // the left edge is gone from the design
+  EXPECT_NE(at(g, 500), nullptr) << "the design's fixed item stays";
   // The first one-up's own left edge comes back from its knife section.
   zitemtree* knife = sec(":L1:KNIFE1");
   ASSERT_NE(knife, nullptr);
@@ -224,6 +229,35 @@ TEST_F(Knives, MergedBridgesAndNicksOnTheKeptKnife) {
   }
 }
 
+// The copy with more bridges on a stretch gives the kept piece its width;
+// a wider copy with fewer bridges does not.
+TEST_F(Knives, TheCopyWithMoreBridgesSetsTheWidth) {
+  const int an = oneup("BOX", 0, 0)->firstnum;
+  const int un = oneup("U", 10, 0)->firstnum;
+  oneup("U", -30, 0);
+  setgaps(at(geom(an), 110), 1, 2.0f);
+  setgaps(at(geom(un), 170), 6, 0.5f);
+  setgaps(at(geom(un), 110), 2, 0.5f);
+  EXPECT_EQ(exec("KNIfe"), "      ");
+  zitemtree* k1 = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* n) {
+    if (n->firstnum == an + 1) k1 = n;
+  });
+  ASSERT_NE(k1, nullptr);
+  zitem* piece = nullptr;
+  foreachsectionentry(k1, [&](zitemtree* r) {
+    foreachsectionentry(r, [&](zitemtree* l) {
+      const zgeomline& g = asline(l->item)->geom;
+      if (std::fabs(g.startx - 10) < 1e-3 && std::fmax(g.starty, g.endy) < 10.01f) piece = l->item;
+    });
+  });
+  ASSERT_NE(piece, nullptr);
+  auto r = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(piece, r.get());
+  EXPECT_GE(r->count, 2);
+  EXPECT_FLOAT_EQ(r->width, 0.5f);
+}
+
 TEST_F(Knives, NicksOfAMergedLastSegmentStayOnTheKnife) {
   // The box reaches 1.5 below the U: the knife's last cut points lie 1.5
   // apart, closer than the bridge width 3, so the last stretch merges into
@@ -254,6 +288,7 @@ TEST_F(Knives, NicksOfAMergedLastSegmentStayOnTheKnife) {
   auto r = std::make_unique<zbridgedata>();
   igetbridgedata_impl(piece, r.get());
   ASSERT_EQ(r->nickcount, 1);
+  EXPECT_FLOAT_EQ(r->nickwidth, 1) << "the moved nick keeps its width";
   // The nick lies 0.7 above the box's foot, whichever way the piece runs.
   const float fromfoot = g.starty < g.endy ? r->nickcentres[0] : g.length - r->nickcentres[0];
   EXPECT_NEAR(fromfoot, 0.7f, 1e-3f);
