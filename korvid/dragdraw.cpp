@@ -27,6 +27,8 @@ constexpr int kDragColour = 124;
 constexpr float kLargestArc = 100000.0f;
 constexpr int kMostArcSteps = 2000;
 constexpr double kTurn = 6.283185307179586;
+// Lines that end in an arrow or marker stop this many pixels short of it.
+constexpr float kArrowStop = 13.0f;
 
 int32_t pixel(float v) {
   if (!(v > -1e9f)) return -1000000000;
@@ -96,8 +98,16 @@ void stroke(zcoord_tag c, float r, double a0, double sweep) {
 
 }  // namespace
 
-void dragline(zcoord_tag a, zcoord_tag b, int dash) {
+void dragline(zcoord_tag a, zcoord_tag b, int dash, bool arrow) {
   if (!finitepoint(a) || !finitepoint(b)) return;
+  if (arrow) {
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length > 0.0f) {
+      const float c = (b.x - a.x) / length, s = (b.y - a.y) / length;
+      if (std::fabs(c) >= gcmddrag.tolerance) b.x -= kArrowStop * c;
+      if (std::fabs(s) >= gcmddrag.tolerance) b.y -= kArrowStop * s;
+    }
+  }
   begin(dash);
   segment(a, b);
   end();
@@ -156,18 +166,86 @@ void dragcircle(zcoord_tag centre, float radius, int dash) {
   end();
 }
 
-void dragguide(zcoord_tag point, float angle) {
-  if (!finitepoint(point) || !std::isfinite(angle)) return;
-  const float w = static_cast<float>(gcmddrag.width > 0 ? gcmddrag.width : 0);
-  const float h = static_cast<float>(gcmddrag.height > 0 ? gcmddrag.height : 0);
-  if (w <= 0 || h <= 0) return;
-  // The line through the point out to the window's border both ways: a
-  // reach of the window's diagonal from the point's clamped place covers it.
-  const float reach = 2 * std::hypot(w, h) + std::fabs(point.x) + std::fabs(point.y);
-  const float c = std::cos(angle), s = std::sin(angle);
-  begin(4);
-  segment({point.x - reach * c, point.y - reach * s}, {point.x + reach * c, point.y + reach * s});
-  end();
+void dragendmarkers() {
+  const zcmddrag& g = gcmddrag;
+  for (const zcoord_tag& m : {g.start, g.end})
+    if (finitepoint(m)) dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
+}
+
+void dragangleindicator(zcoord_tag a, zcoord_tag b, int which, int dash) {
+  const zcmddrag& g = gcmddrag;
+  if (!finitepoint(a) || !finitepoint(b)) return;
+  dragline(a, b, g.move != 0 ? 3 : dash, true);
+  float value = 0.0f, other = 0.0f;
+  dragvalue(which, &value, &other);
+  const int code = draglabelcode(&value, which);
+  if (code < 7 || code > 14 || !std::isfinite(value)) return;
+  const float r = std::min(std::hypot(b.x - a.x, b.y - a.y) / 2.0f, 2.0f * static_cast<float>(g.labelsize));
+  // Odd octants lie just past an axis on the screen's clockwise turn, even
+  // ones just short of the next: the arc runs back to that axis.
+  double sweep = static_cast<double>(value) * kTurn / 360.0;
+  if (code % 2 == 1) sweep = -sweep;
+  if (std::fabs(sweep) <= 1e-5 || !(r > 0.0f)) return;
+  const double direction = which == kDragEndAngle ? g.endangle : g.startangle;
+  const zcoord_tag from{a.x + r * static_cast<float>(std::cos(direction)),
+                        a.y + r * static_cast<float>(std::sin(direction))};
+  const zcoord_tag to{a.x + r * static_cast<float>(std::cos(direction + sweep)),
+                      a.y + r * static_cast<float>(std::sin(direction + sweep))};
+  dragarcorline(from, to, a, r, sweep);
+}
+
+void dragextensionlines(zcoord_tag a, zcoord_tag b, float direction, int mode) {
+  if (!finitepoint(a) || !finitepoint(b) || !std::isfinite(direction)) return;
+  const double c = std::cos(static_cast<double>(direction)), s = std::sin(static_cast<double>(direction));
+  if (mode > 0) {
+    b.x += kArrowStop * static_cast<float>(c);
+    b.y += kArrowStop * static_cast<float>(s);
+  }
+  if (mode == 2) {
+    a.x -= kArrowStop * static_cast<float>(c);
+    a.y -= kArrowStop * static_cast<float>(s);
+  }
+  const double w = gcmddrag.width > 0 ? gcmddrag.width : 0, h = gcmddrag.height > 0 ? gcmddrag.height : 0;
+  zcoord_tag p1{}, p2{};
+  const double angle = angleinturn(direction);
+  const double quarter = kTurn / 4;
+  if (std::fabs(angle - quarter) < 1e-5 || std::fabs(angle - 3 * quarter) < 1e-5) {
+    p1 = {b.x, 0.0f};
+    p2 = {b.x, static_cast<float>(h)};
+  } else if (std::fabs(angle) < 1e-5 || std::fabs(angle - kTurn / 2) < 1e-5 || std::fabs(angle - kTurn) < 1e-5) {
+    p1 = {0.0f, b.y};
+    p2 = {static_cast<float>(w), b.y};
+  } else {
+    // The line's crossings of the four edges: top, left, bottom, right.
+    const double t = s / c;
+    const zcoord_tag cross[4] = {
+        {static_cast<float>(b.x + (0 - b.y) / t), 0.0f},
+        {0.0f, static_cast<float>(b.y + (0 - b.x) * t)},
+        {static_cast<float>(b.x + (h - b.y) / t), static_cast<float>(h)},
+        {static_cast<float>(w), static_cast<float>(b.y + (w - b.x) * t)}};
+    auto on = [&](int edge) {
+      const zcoord_tag& q = cross[edge];
+      return edge % 2 == 0 ? q.x >= 0 && q.x <= w : q.y >= 0 && q.y <= h;
+    };
+    const int first = on(0) ? 0 : on(1) ? 1 : 2;
+    int second = -1;
+    for (const int edge : {2, 3, 0, 1})
+      if (edge != first && on(edge)) {
+        second = edge;
+        break;
+      }
+    if (second < 0) second = first == 1 ? 3 : 1;
+    p1 = cross[first];
+    p2 = cross[second];
+  }
+  // Each end joins the border beyond it, seen from the other end, so that
+  // neither line crosses the stretch (the nearer border point when the
+  // ends stand on either side of the window's middle).
+  const double along = (a.x - b.x) * c + (a.y - b.y) * s;
+  const double ahead = (p1.x - b.x) * c + (p1.y - b.y) * s - ((p2.x - b.x) * c + (p2.y - b.y) * s);
+  const zcoord_tag forward = ahead >= 0 ? p1 : p2, backward = ahead >= 0 ? p2 : p1;
+  dragline(a, along <= 0 ? backward : forward, 4);
+  dragline(b, along <= 0 ? forward : backward, 4);
 }
 
 namespace {
@@ -206,7 +284,7 @@ void draglabel(zcoord_tag anchor, zcoord_tag second, int snapped) {
   if (angle) places = 2;
   char text[72];
   int length = 0, code = 0;
-  dragformatlabel(q, width, places, letter, text, &length, &code);
+  dragformatlabel(q, width, places, letter, text, &length, &code, true);
   if (length <= 0) return;
   const int32_t base = std::max<int32_t>(1, dc->textmetrics().avecharwidth);
   const int32_t cw = static_cast<int32_t>(1.5 * base), ch = 2 * cw;
@@ -412,9 +490,9 @@ void paintlinevalue(zcoord_tag p) {
   }
   if (!finitepoint(g.end)) return;
   if (g.first == kHoldRadius && q == kDragStartAngle) {
-    dragline(s, g.end, 0);
+    dragangleindicator(s, g.end, kDragStartAngle, 0);
   } else {
-    dragline(g.end, solved, 4);
+    dragline(g.end, solved, 4, true);
     dragline(s, g.end, g.move != 0 ? 3 : 0);
   }
   overrunmarks(g.end, s);
@@ -503,8 +581,8 @@ void paintcompoundheld(zcoord_tag p) {
     dragline(s, junction, 0);
     dragarc(centre, junction, e, radius);
   }
-  if (q == kDragStartAngle) dragline(s, solved, 4);
-  else if (q == kDragEndAngle) dragline(e, solved, 4);
+  if (q == kDragStartAngle) dragangleindicator(s, solved, kDragStartAngle, 4);
+  else if (q == kDragEndAngle) dragangleindicator(e, solved, kDragEndAngle, 4);
   draglabel(s, p, snapped);
 }
 
@@ -561,7 +639,7 @@ void paintarcendoffset(zcoord_tag p) {
   if (g.first != kHoldStartAngle) g.startangle = endtangentangle(s, g.free, g.radius);
   g.endangle = endtangentangle(g.end, g.free, g.radius);
   dragarc(g.free, s, g.end, g.radius);
-  dragline(solved, g.end, 4);
+  dragline(solved, g.end, 4, true);
   overrunmarks(g.end, s);
   draglabel(g.first == kHoldCentre ? g.free : s, p, 0);
 }
@@ -601,16 +679,9 @@ void paintarcenddirection(zcoord_tag p) {
   if (g.quantity == kDragStartAngle) g.endangle = endtangentangle(e, g.free, g.radius);
   else g.startangle = endtangentangle(s, g.free, g.radius);
   dragarc(g.free, s, e, g.radius);
-  if (g.quantity == kDragStartAngle) dragline(s, foot, 4);
-  else dragline(e, foot, 4);
+  if (g.quantity == kDragStartAngle) dragangleindicator(s, foot, kDragStartAngle, 4);
+  else dragangleindicator(e, foot, kDragEndAngle, 4);
   draglabel(g.quantity == kDragStartAngle ? s : e, p, snapped);
-}
-
-// Square marks at the start and the end of a compound element.
-void paintends() {
-  const zcmddrag& g = gcmddrag;
-  for (const zcoord_tag& m : {g.start, g.end})
-    if (finitepoint(m)) dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
 }
 
 }  // namespace
@@ -733,7 +804,7 @@ void dragpaint(int32_t x, int32_t y) {
       if (route == zdragroute::compoundradius) compoundradius(p);
       else if (route == zdragroute::compoundstart) compoundstart(p);
       else compoundangle(p);
-      paintends();
+      dragendmarkers();
       break;
     case zdragroute::compoundheld: paintcompoundheld(p); break;
     case zdragroute::arcendoffset: paintarcendoffset(p); break;

@@ -289,6 +289,43 @@ TEST(DragOctantTest, SectorsRunClockwiseOnTheScreenInOctantsOrQuadrants) {
   }
 }
 
+// The graphics window's label shows an angle as its distance from the
+// nearest axis beside the octant's code, a length or offset as its
+// magnitude beside its sign's code; circles and plain lines show no length
+// sign and a curved-first compound turns the octant half a turn.
+TEST(DragLabelCodeTest, TheLabelShowsAxisAnglesAndMagnitudes) {
+  const zcmddrag saved = gcmddrag;
+  struct Case {
+    int kind, quantity;
+    float value;
+    int code;
+    float shown;
+  } cases[] = {
+      {kFormArc, kDragStartAngle, 30, 14, 30},    {kFormArc, kDragStartAngle, 100, 12, 10},
+      {kFormArc, kDragEndAngle, 200, 10, 20},     {kFormArc, kDragStartAngle, 0, 7, 0},
+      {kFormArc, kDragStartAngle, 359.95f, 7, 0}, {kFormCS, kDragStartAngle, 30, 10, 30},
+      {kFormCS, kDragStartAngle, 200, 14, 20},    {kFormArc, kDragLength, -5, 2, 5},
+      {kFormArc, kDragLength, 5, 1, 5},           {kFormValue, kDragLength, -5, 0, 5},
+      {kFormCircle, kDragLength, 5, 0, 5},        {kFormArc, kDragRise, -3, 4, 3},
+      {kFormArc, kDragCentreRun, 3, 5, 3},        {kFormArc, kDragCentreRise, -2, 4, 2},
+      {kFormArc, 1, 7, 15, 7},                    {kFormArc, 16, 7, 0, 7},
+  };
+  gcmddrag.axis = 2;
+  for (const Case& c : cases) {
+    gcmddrag.kindcopy = static_cast<int16_t>(c.kind);
+    float v = c.value;
+    EXPECT_EQ(draglabelcode(&v, c.quantity), c.code) << c.kind << " " << c.quantity << " " << c.value;
+    EXPECT_NEAR(v, c.shown, 1e-3f) << c.kind << " " << c.quantity << " " << c.value;
+  }
+  // Quadrants: the distance from the axis the quadrant starts or ends on.
+  gcmddrag.axis = 1;
+  gcmddrag.kindcopy = kFormArc;
+  float v = 100;
+  EXPECT_EQ(draglabelcode(&v, kDragStartAngle), 11);
+  EXPECT_NEAR(v, 80, 1e-3f);
+  gcmddrag = saved;
+}
+
 namespace {
 
 // Arcs whose centre keeps its run (or rise) from the start: whatever value
@@ -451,6 +488,7 @@ class DragElementTest : public DragUpdatesTest {
     gcmddrag.tolerance = 0.005f;
     gcmddrag.lengthincrement = 10.0f;
     gcmddrag.start = {20, 40};
+    gcmddrag.labelsize = 10;
   }
   void element(int kind, int first, int quantity) {
     grubber.kind = static_cast<int16_t>(kind);
