@@ -644,6 +644,86 @@ void paintarcendoffset(zcoord_tag p) {
   draglabel(g.first == kHoldCentre ? g.free : s, p, 0);
 }
 
+// An arc from the start that meets its held end direction at a held end
+// run (or rise): the pointer drives the start direction (the arc solver
+// gives the end and the radius), the radius (the end where the arc of that
+// radius reaches the held offset) or the other offset (the centre on the
+// end's normal, as far from the start as from the end). Whatever else the
+// pointer would drive is the plain arc through the pointer.
+void paintarcendheld(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const bool run = g.second == kHoldRunEndAngle;
+  const int q = g.quantity;
+  const float quarter = static_cast<float>(kTurn / 4);
+  uint8_t snapped = 0;
+  zcoord_tag solved = p;
+  if (q == kDragStartAngle) {
+    g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+    float r = 0.0f;
+    const zcoord_tag e = run ? iarcatfinx_impl(s, g.startangle, g.endangle, g.run, &r)
+                             : iarcatfiny_impl(s, g.startangle, g.endangle, g.rise, &r);
+    if (!(std::fabs(r) >= g.tolerance) || !finitepoint(e)) {
+      g.failure = 1;
+      return;
+    }
+    g.end = e;
+    g.free = midangpoint(s, g.startangle + quarter, g.end);
+    g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+  } else if (q == kDragLength) {
+    // The solver's sense runs the other way round the screen from the
+    // drawn one; the arc keeps its sense when the held offset allows it.
+    const float length = snaplength(dragdist(s, p));
+    if (!(length >= g.tolerance)) {
+      g.failure = 1;
+      return;
+    }
+    zcoord_tag e{};
+    bool found = false;
+    for (const float sense : {g.radius < 0.0f ? 1.0f : -1.0f, g.radius < 0.0f ? -1.0f : 1.0f}) {
+      g.fallback = 0;
+      e = run ? dragarcradfinx(s, sense * length, g.endangle, g.run) : dragarcradfiny(s, sense * length, g.endangle, g.rise);
+      if (g.fallback == 0) {
+        found = true;
+        break;
+      }
+    }
+    g.fallback = 0;
+    if (!found) {
+      // No arc of that radius reaches the held offset.
+      g.failure = 1;
+      return;
+    }
+    g.end = e;
+    g.radius = length * static_cast<float>(handside(g.endangle, g.end, g.free));
+  } else if ((q == kDragRise && run) || (q == kDragRun && !run)) {
+    solved = run ? snaprise(s, p) : snaprun(s, p);
+    if (run) g.rise = solved.y - s.y;
+    else g.run = solved.x - s.x;
+    g.end = {s.x + g.run, s.y + g.rise};
+    g.free = midangpoint(g.end, g.endangle + quarter, s);
+    g.radius = dragdist(g.end, g.free) * static_cast<float>(handside(g.endangle, g.end, g.free));
+  } else {
+    arcthroughend(p);
+    return;
+  }
+  if (!finitepoint(g.free) || !finitepoint(g.end) || !std::isfinite(g.radius) || std::fabs(g.radius) < g.tolerance) {
+    g.failure = 1;
+    return;
+  }
+  if (q != kDragStartAngle) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (run) g.rise = g.end.y - s.y;
+  else g.run = g.end.x - s.x;
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  if (q == kDragStartAngle) dragangleindicator(s, solved, kDragStartAngle, 4);
+  else if (q == kDragLength) dragline(solved, g.free, 4, true);
+  else dragline(solved, g.end, 4, true);
+  overrunmarks(g.end, s);
+  dragarc(g.free, s, g.end, g.radius);
+  draglabel(s, p, snapped);
+}
+
 // An arc from the start to its held end whose start or end direction is
 // dragged: the centre lies on that direction's normal, as far from the
 // start as from the end. A pointer on the chord shows the chord alone.
@@ -728,6 +808,8 @@ zdragroute dragroute() {
         return q == kDragStartAngle || q == kDragEndAngle ? zdragroute::arcenddirection : zdragroute::arcend;
       if (first == kHoldCentreRun || first == kHoldCentreRise) return zdragroute::arccentreoffset;
       if (first == kHoldStartAngle && q == kDragLength) return zdragroute::arcradiuscentre;
+      if (first == kHoldNone && (second == kHoldRunEndAngle || second == kHoldRiseEndAngle))
+        return zdragroute::arcendheld;
       if (first == kHoldNone || first == kHoldStartAngle) return zdragroute::arcstart;
       return zdragroute::none;
     case kFormSC:
@@ -809,6 +891,7 @@ void dragpaint(int32_t x, int32_t y) {
     case zdragroute::compoundheld: paintcompoundheld(p); break;
     case zdragroute::arcendoffset: paintarcendoffset(p); break;
     case zdragroute::arcenddirection: paintarcenddirection(p); break;
+    case zdragroute::arcendheld: paintarcendheld(p); break;
     case zdragroute::none: break;
   }
 }

@@ -82,6 +82,7 @@ enum class zdragroute {
   arcstart,      // an arc from the start along its start direction
   arcendoffset,  // an arc of held radius or centre, its end's rise or run dragged
   arcenddirection,  // an arc to a held end, its start or end direction dragged
+  arcendheld,    // an arc meeting a held end direction at a held end run or rise
   compoundradius,
   compoundstart,
   compoundangle,

@@ -10,6 +10,7 @@
 #include "core/geom/dragconstruct.h"
 #include "core/lang/message.h"
 #include "korvid/dragpaint.h"
+#include "korvid/dragsolvers.h"
 #include "korvid/dragstate.h"
 #include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
@@ -453,7 +454,8 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldCentreRun, kHoldNone, kDragLength, 0, zdragroute::arccentreoffset},
       {kFormArc, kHoldStartAngle, kHoldNone, kDragLength, 0, zdragroute::arcradiuscentre},
       {kFormArc, kHoldStartAngle, kHoldNone, kDragRise, 0, zdragroute::arcstart},
-      {kFormArc, kHoldNone, kHoldRunEndAngle, kDragRise, 0, zdragroute::arcstart},
+      {kFormArc, kHoldNone, kHoldRunEndAngle, kDragRise, 0, zdragroute::arcendheld},
+      {kFormArc, kHoldNone, kHoldRiseEndAngle, kDragStartAngle, 0, zdragroute::arcendheld},
       {kFormSC, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::compoundradius},
       {kFormCS, kHoldEnd, kHoldNone, kDragStartAngle, 0, zdragroute::compoundstart},
       {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundheld},
@@ -650,6 +652,47 @@ TEST_F(DragElementTest, AnArcsEndOffsetFollowsThePointerWhileItsRadiusOrCentreSt
   EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f) << "on the normal of the start direction";
   EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
   EXPECT_FLOAT_EQ(gcmddrag.startangle, 0.0f) << "the start direction stays held";
+}
+
+// An arc that meets its held end direction at a held end run: whatever the
+// pointer drives, the end keeps the run and the arc arrives along the held
+// direction.
+TEST_F(DragElementTest, AnArcMeetsItsHeldEndDirectionAtItsHeldRun) {
+  const float up = static_cast<float>(3 * M_PI / 2), down = static_cast<float>(M_PI / 2);
+  auto arrives = [&](float direction) {
+    EXPECT_NEAR(gcmddrag.end.x - gcmddrag.start.x, 20.0f, 1e-3f) << "the held run";
+    const float at = endtangentangle(gcmddrag.end, gcmddrag.free, gcmddrag.radius);
+    EXPECT_NEAR(std::cos(at), std::cos(direction), 1e-3f);
+    EXPECT_NEAR(std::sin(at), std::sin(direction), 1e-3f);
+    EXPECT_NEAR(dragdist(gcmddrag.start, gcmddrag.free), std::fabs(gcmddrag.radius), 1e-3f);
+  };
+  auto held = [&](int quantity, float direction) {
+    element(kFormArc, kHoldNone, quantity);
+    gcmddrag.second = kHoldRunEndAngle;
+    gcmddrag.run = 20.0f;
+    gcmddrag.rise = 0.0f;
+    gcmddrag.endangle = direction;
+    gcmddrag.radius = 1.0f;
+  };
+  // Leaving to the right and arriving upward: a quarter circle about (20, 20).
+  held(kDragStartAngle, up);
+  paintedtwice(50, 40);
+  arrives(up);
+  EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-4f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+  // The rise dragged (snapped to -20): the centre on the end's normal.
+  held(kDragRise, down);
+  paintedtwice(70, 21);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  arrives(down);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  // The radius dragged: the end where that arc reaches the run.
+  held(kDragLength, up);
+  paintedtwice(20, 60);  // 20 from the start
+  arrives(up);
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
 }
 
 TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
