@@ -644,8 +644,64 @@ void paintarcendoffset(zcoord_tag p) {
   draglabel(g.first == kHoldCentre ? g.free : s, p, 0);
 }
 
+// The end of an arc about the free point from the start by the held end
+// value: the point whose tangent is the held end direction, or the circle's
+// point at the held rise (run) on the side the offset and the sense give.
+// False (the clamped flag set) when the circle misses the offset.
+bool solvearcend() {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start, f = g.free;
+  const float r = std::fabs(g.radius);
+  if (g.second == kHoldEndAngle) {
+    g.end = {f.x + g.radius * fsin(g.endangle), f.y - g.radius * fcos(g.endangle)};
+  } else if (g.second == kHoldRise || g.second == kHoldRun) {
+    const bool rise = g.second == kHoldRise;
+    const float offset = rise ? g.rise : g.run;
+    if (std::fabs(offset) < g.tolerance) {
+      g.end = s;
+    } else {
+      g.end = rise ? circlepointatvoffset(f, r, s.y + offset - f.y, -offset * g.radius)
+                   : circlepointathoffset(f, r, s.x + offset - f.x, offset * g.radius);
+      const float missed = rise ? g.end.y - (s.y + offset) : g.end.x - (s.x + offset);
+      if (!(std::fabs(missed) <= g.tolerance)) {
+        g.failure = 1;
+        return false;
+      }
+    }
+  }
+  if (g.second != kHoldRun) g.run = g.end.x - s.x;
+  if (g.second != kHoldRise) g.rise = g.end.y - s.y;
+  if (g.second != kHoldEndAngle) g.endangle = endtangentangle(g.end, f, g.radius);
+  return true;
+}
+
+// An arc of held radius whose start direction is dragged: the centre stands
+// on the start's normal at the radius, the end follows the held end
+// direction, rise or run.
+void paintarcradiusdirection(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  uint8_t snapped = 0;
+  zcoord_tag solved = p;
+  g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+  if (!(std::fabs(g.radius) >= g.tolerance)) {
+    g.failure = 1;
+    return;
+  }
+  g.free = {s.x - g.radius * fsin(g.startangle), s.y + g.radius * fcos(g.startangle)};
+  if (!solvearcend() || !finitepoint(g.end)) return;
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  dragarc(g.free, s, g.end, g.radius);
+  overrunmarks(g.end, s);
+  dragangleindicator(s, solved, kDragStartAngle, 4);
+  draglabel(s, p, snapped);
+}
+
 // An arc from the start that meets its held end direction at a held end
-// run (or rise): the pointer drives the start direction (the arc solver
+// run (or rise), or leaves along its held start direction and arrives
+// along its held end direction at the dragged run or rise: the pointer
+// drives the start direction (the arc solver
 // gives the end and the radius), the radius (the end where the arc of that
 // radius reaches the held offset) or the other offset (the centre on the
 // end's normal, as far from the start as from the end). Whatever else the
@@ -653,13 +709,20 @@ void paintarcendoffset(zcoord_tag p) {
 void paintarcendheld(zcoord_tag p) {
   zcmddrag& g = gcmddrag;
   const zcoord_tag s = g.start;
-  const bool run = g.second == kHoldRunEndAngle;
+  const bool both = g.first == kHoldStartAngle;
+  const bool run = both ? g.quantity == kDragRun : g.second == kHoldRunEndAngle;
   const int q = g.quantity;
   const float quarter = static_cast<float>(kTurn / 4);
   uint8_t snapped = 0;
   zcoord_tag solved = p;
-  if (q == kDragStartAngle) {
-    g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+  if (both) {
+    // Both directions held: the dragged offset fixes the end.
+    solved = run ? snaprun(s, p) : snaprise(s, p);
+    if (run) g.run = solved.x - s.x;
+    else g.rise = solved.y - s.y;
+  }
+  if (q == kDragStartAngle || both) {
+    if (!both) g.startangle = snapangle(s, p, g.first, &solved, &snapped);
     float r = 0.0f;
     const zcoord_tag e = run ? iarcatfinx_impl(s, g.startangle, g.endangle, g.run, &r)
                              : iarcatfiny_impl(s, g.startangle, g.endangle, g.rise, &r);
@@ -711,7 +774,7 @@ void paintarcendheld(zcoord_tag p) {
     g.failure = 1;
     return;
   }
-  if (q != kDragStartAngle) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (q != kDragStartAngle && !both) g.startangle = endtangentangle(s, g.free, g.radius);
   if (run) g.rise = g.end.y - s.y;
   else g.run = g.end.x - s.x;
   g.cenrun = g.free.x - s.x;
@@ -802,14 +865,19 @@ zdragroute dragroute() {
            ((q == kDragRise && second == kHoldRun) || (q == kDragRun && second == kHoldRise))) ||
           (first == kHoldCentre && (q == kDragRise || q == kDragRun)))
         return zdragroute::arcendoffset;
+      if (first == kHoldNone && (second == kHoldRunEndAngle || second == kHoldRiseEndAngle))
+        return zdragroute::arcendheld;
+      if (first == kHoldStartAngle && second == kHoldEndAngle && (q == kDragRise || q == kDragRun))
+        return zdragroute::arcendheld;
+      if (first == kHoldRadius && q == kDragStartAngle &&
+          (second == kHoldEndAngle || second == kHoldRise || second == kHoldRun))
+        return zdragroute::arcradiusdirection;
       if (first == kHoldRadius) return zdragroute::arcradius;
       if (first == kHoldCentre) return zdragroute::arccentre;
       if (first == kHoldEnd)
         return q == kDragStartAngle || q == kDragEndAngle ? zdragroute::arcenddirection : zdragroute::arcend;
       if (first == kHoldCentreRun || first == kHoldCentreRise) return zdragroute::arccentreoffset;
       if (first == kHoldStartAngle && q == kDragLength) return zdragroute::arcradiuscentre;
-      if (first == kHoldNone && (second == kHoldRunEndAngle || second == kHoldRiseEndAngle))
-        return zdragroute::arcendheld;
       if (first == kHoldNone || first == kHoldStartAngle) return zdragroute::arcstart;
       return zdragroute::none;
     case kFormSC:
@@ -892,6 +960,7 @@ void dragpaint(int32_t x, int32_t y) {
     case zdragroute::arcendoffset: paintarcendoffset(p); break;
     case zdragroute::arcenddirection: paintarcenddirection(p); break;
     case zdragroute::arcendheld: paintarcendheld(p); break;
+    case zdragroute::arcradiusdirection: paintarcradiusdirection(p); break;
     case zdragroute::none: break;
   }
 }

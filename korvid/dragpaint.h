@@ -83,6 +83,7 @@ enum class zdragroute {
   arcendoffset,  // an arc of held radius or centre, its end's rise or run dragged
   arcenddirection,  // an arc to a held end, its start or end direction dragged
   arcendheld,    // an arc meeting a held end direction at a held end run or rise
+  arcradiusdirection,  // an arc of held radius, its start direction dragged
   compoundradius,
   compoundstart,
   compoundangle,

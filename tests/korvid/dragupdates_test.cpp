@@ -456,6 +456,10 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldStartAngle, kHoldNone, kDragRise, 0, zdragroute::arcstart},
       {kFormArc, kHoldNone, kHoldRunEndAngle, kDragRise, 0, zdragroute::arcendheld},
       {kFormArc, kHoldNone, kHoldRiseEndAngle, kDragStartAngle, 0, zdragroute::arcendheld},
+      {kFormArc, kHoldStartAngle, kHoldEndAngle, kDragRun, 0, zdragroute::arcendheld},
+      {kFormArc, kHoldRadius, kHoldEndAngle, kDragStartAngle, 0, zdragroute::arcradiusdirection},
+      {kFormArc, kHoldRadius, kHoldRise, kDragStartAngle, 0, zdragroute::arcradiusdirection},
+      {kFormArc, kHoldRadius, kHoldNone, kDragStartAngle, 0, zdragroute::arcradius},
       {kFormSC, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::compoundradius},
       {kFormCS, kHoldEnd, kHoldNone, kDragStartAngle, 0, zdragroute::compoundstart},
       {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundheld},
@@ -693,6 +697,51 @@ TEST_F(DragElementTest, AnArcMeetsItsHeldEndDirectionAtItsHeldRun) {
   paintedtwice(20, 60);  // 20 from the start
   arrives(up);
   EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+}
+
+// Both directions held, the run dragged: the end keeps the run and the arc
+// leaves and arrives along the held directions. Of held radius with the
+// start direction dragged: the centre on the start's normal, the end by the
+// held end direction or rise.
+TEST_F(DragElementTest, AnArcKeepsItsHeldDirectionsOrRadiusWhileTheOtherValueFollows) {
+  const float up = static_cast<float>(3 * M_PI / 2);
+  element(kFormArc, kHoldStartAngle, kDragRun);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.startangle = 0.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(41, 70);  // run 21 snaps to 20
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.rise, -20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-5f) << "held";
+
+  element(kFormArc, kHoldRadius, kDragStartAngle);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(70, 40);
+  EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-4f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, -20.0f, 1e-5f) << "held";
+
+  element(kFormArc, kHoldRadius, kDragStartAngle);
+  gcmddrag.second = kHoldRise;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.rise = -20.0f;
+  paintedtwice(70, 40);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(dragdist(gcmddrag.end, gcmddrag.free), 20.0f, 1e-3f);
+  // A rise the circle cannot reach builds nothing.
+  gcmddrag.rise = -60.0f;
+  const qb::RasterDC blank = *dc_;
+  dragpaint(70, 40);
+  EXPECT_EQ(gcmddrag.failure, 1);
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
 }
 
 TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
