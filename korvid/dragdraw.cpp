@@ -698,6 +698,77 @@ void paintarcradiusdirection(zcoord_tag p) {
   draglabel(s, p, snapped);
 }
 
+// An arc along a held start direction or of held radius whose centre's
+// rise (or run) from the start is dragged: the centre on the start's
+// normal, or on the circle of the radius about the start on the pointer's
+// side, at that offset; the end by the held end direction, rise or run. Of
+// held radius and end direction with the end's run (rise) dragged: the end
+// where that arc arrives along the direction at the offset.
+void paintarcheldend(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const int q = g.quantity;
+  const bool radius = g.first == kHoldRadius;
+  zcoord_tag solved = p;
+  if (q == kDragCentreRise || q == kDragCentreRun) {
+    const bool rise = q == kDragCentreRise;
+    if (rise) g.cenrise = snaplength(p.y - s.y);
+    else g.cenrun = snaplength(p.x - s.x);
+    solved = rise ? zcoord_tag{p.x, s.y + g.cenrise} : zcoord_tag{s.x + g.cenrun, p.y};
+    if (radius) {
+      const float r = std::fabs(g.radius);
+      const float offset = rise ? g.cenrise : g.cenrun;
+      if (!(r >= g.tolerance) || std::fabs(offset) > r + g.tolerance) {
+        g.failure = 1;
+        return;
+      }
+      g.free = rise ? circlepointatvoffset(s, r, g.cenrise, p.x - s.x) : circlepointathoffset(s, r, g.cenrun, p.y - s.y);
+    } else {
+      const float normal = g.startangle + static_cast<float>(kTurn / 4);
+      g.free = rise ? pointatvoffset(s, normal, g.cenrise) : pointathoffset(s, normal, g.cenrun);
+      g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+    }
+    if (!finitepoint(g.free) || !(std::fabs(g.radius) >= g.tolerance)) {
+      g.failure = 1;
+      return;
+    }
+    if (!solvearcend() || !finitepoint(g.end)) return;
+  } else {
+    const bool run = q == kDragRun;
+    solved = run ? snaprun(s, p) : snaprise(s, p);
+    if (run) g.run = solved.x - s.x;
+    else g.rise = solved.y - s.y;
+    const float length = std::fabs(g.radius);
+    bool found = false;
+    zcoord_tag e{};
+    // The solver's sense runs the other way round the screen.
+    for (const float sense : {g.radius < 0.0f ? 1.0f : -1.0f, g.radius < 0.0f ? -1.0f : 1.0f}) {
+      g.fallback = 0;
+      e = run ? dragarcradfinx(s, sense * length, g.endangle, g.run) : dragarcradfiny(s, sense * length, g.endangle, g.rise);
+      if (g.fallback == 0) {
+        found = true;
+        break;
+      }
+    }
+    g.fallback = 0;
+    if (!found || !finitepoint(e) || !finitepoint(g.free)) {
+      g.failure = 1;
+      return;
+    }
+    g.end = e;
+    g.radius = length * static_cast<float>(handside(g.endangle, g.end, g.free));
+    if (run) g.rise = g.end.y - s.y;
+    else g.run = g.end.x - s.x;
+  }
+  if (radius || q == kDragRise || q == kDragRun) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (q != kDragCentreRun) g.cenrun = g.free.x - s.x;
+  if (q != kDragCentreRise) g.cenrise = g.free.y - s.y;
+  dragarc(g.free, s, g.end, g.radius);
+  dragline(solved, q == kDragRise || q == kDragRun ? g.end : g.free, 4, true);
+  overrunmarks(g.end, s);
+  draglabel(s, p, 0);
+}
+
 // An arc from the start that meets its held end direction at a held end
 // run (or rise), or leaves along its held start direction and arrives
 // along its held end direction at the dragged run or rise: the pointer
@@ -872,6 +943,11 @@ zdragroute dragroute() {
       if (first == kHoldRadius && q == kDragStartAngle &&
           (second == kHoldEndAngle || second == kHoldRise || second == kHoldRun))
         return zdragroute::arcradiusdirection;
+      if ((first == kHoldStartAngle || first == kHoldRadius) && (q == kDragCentreRise || q == kDragCentreRun) &&
+          (second == kHoldEndAngle || second == kHoldRise || second == kHoldRun))
+        return zdragroute::archeldend;
+      if (first == kHoldRadius && second == kHoldEndAngle && (q == kDragRise || q == kDragRun))
+        return zdragroute::archeldend;
       if (first == kHoldRadius) return zdragroute::arcradius;
       if (first == kHoldCentre) return zdragroute::arccentre;
       if (first == kHoldEnd)
@@ -961,6 +1037,7 @@ void dragpaint(int32_t x, int32_t y) {
     case zdragroute::arcenddirection: paintarcenddirection(p); break;
     case zdragroute::arcendheld: paintarcendheld(p); break;
     case zdragroute::arcradiusdirection: paintarcradiusdirection(p); break;
+    case zdragroute::archeldend: paintarcheldend(p); break;
     case zdragroute::none: break;
   }
 }

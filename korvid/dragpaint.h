@@ -84,6 +84,7 @@ enum class zdragroute {
   arcenddirection,  // an arc to a held end, its start or end direction dragged
   arcendheld,    // an arc meeting a held end direction at a held end run or rise
   arcradiusdirection,  // an arc of held radius, its start direction dragged
+  archeldend,    // an arc whose end keeps a held value, its centre offset or end offset dragged
   compoundradius,
   compoundstart,
   compoundangle,

@@ -460,6 +460,9 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldRadius, kHoldEndAngle, kDragStartAngle, 0, zdragroute::arcradiusdirection},
       {kFormArc, kHoldRadius, kHoldRise, kDragStartAngle, 0, zdragroute::arcradiusdirection},
       {kFormArc, kHoldRadius, kHoldNone, kDragStartAngle, 0, zdragroute::arcradius},
+      {kFormArc, kHoldStartAngle, kHoldEndAngle, kDragCentreRise, 0, zdragroute::archeldend},
+      {kFormArc, kHoldRadius, kHoldRise, kDragCentreRun, 0, zdragroute::archeldend},
+      {kFormArc, kHoldRadius, kHoldEndAngle, kDragRun, 0, zdragroute::archeldend},
       {kFormSC, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::compoundradius},
       {kFormCS, kHoldEnd, kHoldNone, kDragStartAngle, 0, zdragroute::compoundstart},
       {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundheld},
@@ -742,6 +745,45 @@ TEST_F(DragElementTest, AnArcKeepsItsHeldDirectionsOrRadiusWhileTheOtherValueFol
   dragpaint(70, 40);
   EXPECT_EQ(gcmddrag.failure, 1);
   EXPECT_EQ(changedpixels(blank, *dc_), 0);
+}
+
+// The centre's offset dragged along a held start direction or radius, or
+// the end's run of an arc of held radius and end direction: the end keeps
+// its held value.
+TEST_F(DragElementTest, AnArcsCentreOrEndOffsetFollowsWhileItsEndKeepsItsHeldValue) {
+  const float up = static_cast<float>(3 * M_PI / 2);
+  element(kFormArc, kHoldStartAngle, kDragCentreRise);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.startangle = 0.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(70, 21);  // the centre's rise -19 snaps to -20
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.cenrise, -20.0f, 1e-3f);
+
+  element(kFormArc, kHoldRadius, kDragCentreRun);
+  gcmddrag.second = kHoldRise;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.rise = -20.0f;
+  paintedtwice(41, 50);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(dragdist(gcmddrag.end, gcmddrag.free), 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, -20.0f, 1e-5f) << "held";
+
+  element(kFormArc, kHoldRadius, kDragRun);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(41, 70);
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
 }
 
 TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
