@@ -710,6 +710,7 @@ void paintarcheldend(zcoord_tag p) {
   const int q = g.quantity;
   const bool radius = g.first == kHoldRadius;
   zcoord_tag solved = p;
+  uint8_t snapped = 0;
   if (q == kDragCentreRise || q == kDragCentreRun) {
     const bool rise = q == kDragCentreRise;
     if (rise) g.cenrise = snaplength(p.y - s.y);
@@ -734,10 +735,14 @@ void paintarcheldend(zcoord_tag p) {
     }
     if (!solvearcend() || !finitepoint(g.end)) return;
   } else {
-    const bool run = q == kDragRun;
-    solved = run ? snaprun(s, p) : snaprise(s, p);
-    if (run) g.run = solved.x - s.x;
-    else g.rise = solved.y - s.y;
+    const bool run = q == kDragEndAngle ? g.second == kHoldRun : q == kDragRun;
+    if (q == kDragEndAngle) {
+      g.endangle = snapangle(s, p, g.first, &solved, &snapped);
+    } else {
+      solved = run ? snaprun(s, p) : snaprise(s, p);
+      if (run) g.run = solved.x - s.x;
+      else g.rise = solved.y - s.y;
+    }
     const float length = std::fabs(g.radius);
     bool found = false;
     zcoord_tag e{};
@@ -760,13 +765,14 @@ void paintarcheldend(zcoord_tag p) {
     if (run) g.rise = g.end.y - s.y;
     else g.run = g.end.x - s.x;
   }
-  if (radius || q == kDragRise || q == kDragRun) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (radius) g.startangle = endtangentangle(s, g.free, g.radius);
   if (q != kDragCentreRun) g.cenrun = g.free.x - s.x;
   if (q != kDragCentreRise) g.cenrise = g.free.y - s.y;
   dragarc(g.free, s, g.end, g.radius);
-  dragline(solved, q == kDragRise || q == kDragRun ? g.end : g.free, 4, true);
+  if (q == kDragEndAngle) dragangleindicator(s, solved, kDragEndAngle, 4);
+  else dragline(solved, q == kDragRise || q == kDragRun ? g.end : g.free, 4, true);
   overrunmarks(g.end, s);
-  draglabel(s, p, 0);
+  draglabel(s, p, snapped);
 }
 
 // An arc from the start that meets its held end direction at a held end
@@ -781,12 +787,16 @@ void paintarcendheld(zcoord_tag p) {
   zcmddrag& g = gcmddrag;
   const zcoord_tag s = g.start;
   const bool both = g.first == kHoldStartAngle;
-  const bool run = both ? g.quantity == kDragRun : g.second == kHoldRunEndAngle;
   const int q = g.quantity;
+  const bool run = !both ? g.second == kHoldRunEndAngle : q == kDragEndAngle ? g.second == kHoldRun : q == kDragRun;
   const float quarter = static_cast<float>(kTurn / 4);
   uint8_t snapped = 0;
   zcoord_tag solved = p;
-  if (both) {
+  if (both && q == kDragEndAngle) {
+    // The end direction from the start toward the pointer, the end offset
+    // held.
+    g.endangle = snapangle(s, p, g.first, &solved, &snapped);
+  } else if (both) {
     // Both directions held: the dragged offset fixes the end.
     solved = run ? snaprun(s, p) : snaprise(s, p);
     if (run) g.run = solved.x - s.x;
@@ -850,7 +860,7 @@ void paintarcendheld(zcoord_tag p) {
   else g.run = g.end.x - s.x;
   g.cenrun = g.free.x - s.x;
   g.cenrise = g.free.y - s.y;
-  if (q == kDragStartAngle) dragangleindicator(s, solved, kDragStartAngle, 4);
+  if (q == kDragStartAngle || q == kDragEndAngle) dragangleindicator(s, solved, q, 4);
   else if (q == kDragLength) dragline(solved, g.free, 4, true);
   else dragline(solved, g.end, 4, true);
   overrunmarks(g.end, s);
@@ -948,6 +958,10 @@ zdragroute dragroute() {
         return zdragroute::archeldend;
       if (first == kHoldRadius && second == kHoldEndAngle && (q == kDragRise || q == kDragRun))
         return zdragroute::archeldend;
+      if (first == kHoldRadius && q == kDragEndAngle && (second == kHoldRise || second == kHoldRun))
+        return zdragroute::archeldend;
+      if (first == kHoldStartAngle && q == kDragEndAngle && (second == kHoldRise || second == kHoldRun))
+        return zdragroute::arcendheld;
       if (first == kHoldRadius) return zdragroute::arcradius;
       if (first == kHoldCentre) return zdragroute::arccentre;
       if (first == kHoldEnd)

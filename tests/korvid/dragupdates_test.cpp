@@ -463,6 +463,8 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldStartAngle, kHoldEndAngle, kDragCentreRise, 0, zdragroute::archeldend},
       {kFormArc, kHoldRadius, kHoldRise, kDragCentreRun, 0, zdragroute::archeldend},
       {kFormArc, kHoldRadius, kHoldEndAngle, kDragRun, 0, zdragroute::archeldend},
+      {kFormArc, kHoldRadius, kHoldRun, kDragEndAngle, 0, zdragroute::archeldend},
+      {kFormArc, kHoldStartAngle, kHoldRise, kDragEndAngle, 0, zdragroute::arcendheld},
       {kFormSC, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::compoundradius},
       {kFormCS, kHoldEnd, kHoldNone, kDragStartAngle, 0, zdragroute::compoundstart},
       {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundheld},
@@ -784,6 +786,22 @@ TEST_F(DragElementTest, AnArcsCentreOrEndOffsetFollowsWhileItsEndKeepsItsHeldVal
   EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
   EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
   EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+
+  // The end direction dragged toward the pointer from the start, the run
+  // held: along a held start direction, or of held radius.
+  for (const int first : {kHoldStartAngle, kHoldRadius}) {
+    element(kFormArc, first, kDragEndAngle);
+    gcmddrag.second = kHoldRun;
+    gcmddrag.run = 20.0f;
+    gcmddrag.startangle = 0.0f;
+    gcmddrag.radius = -20.0f;
+    paintedtwice(20, 2);
+    EXPECT_NEAR(gcmddrag.endangle, up, 1e-4f) << first;
+    EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f) << first;
+    EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f) << first;
+    EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f) << first;
+    EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f) << first;
+  }
 }
 
 TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
