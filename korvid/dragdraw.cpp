@@ -399,22 +399,68 @@ void paintcurve(zcoord_tag p) {
   dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
 }
 
-// An arc from the start through the pointer to the held end.
+// The sense of an arc about c from s to e that bulges to the side of the
+// chord on which x lies.
+float bulgesense(zcoord_tag c, zcoord_tag s, zcoord_tag e, zcoord_tag x) {
+  const int want = dragside(s, e, x);
+  const float r = dragdist(s, c);
+  for (const float sense : {1.0f, -1.0f}) {
+    const double sweep = dragsweep(c, s, e, sense * r);
+    const double mid = std::atan2(s.y - c.y, s.x - c.x) + sweep / 2;
+    const zcoord_tag m{c.x + r * static_cast<float>(std::cos(mid)), c.y + r * static_cast<float>(std::sin(mid))};
+    if (dragside(s, e, m) == want) return sense;
+  }
+  return 1.0f;
+}
+
+// An arc from the start through the pointer to the held end; with its
+// radius dragged the radius snaps, with its centre's rise (run) dragged the
+// centre stands on the chord's bisector at that offset, the arc bulging to
+// the pointer's side. A pointer on the chord gives the chord alone.
 void paintarcthrough(zcoord_tag p) {
   zcmddrag& g = gcmddrag;
-  float r = 0;
-  const zcoord_tag c = dragarc3pts(g.start, p, g.end, &r);
-  if (g.failure != 0 || !std::isfinite(r)) {
-    dragline(g.start, g.end, 0);
+  const zcoord_tag s = g.start, e = g.end;
+  const int q = g.quantity;
+  if (dragside(s, e, p) == 0) {
+    g.fallback = 1;
+    dragline(s, e, 0);
     return;
+  }
+  float r = 0;
+  zcoord_tag c{};
+  zcoord_tag solved = p;
+  if (q == kDragCentreRise || q == kDragCentreRun) {
+    if (q == kDragCentreRise) g.cenrise = snaplength(p.y - s.y);
+    else g.cenrun = snaplength(p.x - s.x);
+    solved = q == kDragCentreRise ? zcoord_tag{p.x, s.y + g.cenrise} : zcoord_tag{s.x + g.cenrun, p.y};
+    c = q == kDragCentreRise ? iarcendceny_impl(s, e, g.cenrise) : iarcendcenx_impl(s, e, g.cenrun);
+    if (!finitepoint(c)) {
+      g.fallback = 1;
+      dragline(s, e, 0);
+      return;
+    }
+    r = dragdist(s, c) * bulgesense(c, s, e, p);
+  } else {
+    c = dragarc3pts(s, p, e, &r);
+    if (g.failure != 0 || !std::isfinite(r)) {
+      dragline(s, e, 0);
+      return;
+    }
+    const float snapped = q == kDragLength ? snaplength(std::fabs(r)) : std::fabs(r);
+    if (q == kDragLength && snapped >= dragdist(s, e) / 2.0f + g.tolerance) {
+      const zcoord_tag a = chordcentre(s, e, snapped), b = chordcentre(s, e, -snapped);
+      c = dragdist(a, c) <= dragdist(b, c) ? a : b;
+      r = snapped * bulgesense(c, s, e, p);
+    }
   }
   g.free = c;
   g.radius = r;
-  g.cenrun = c.x - g.start.x;
-  g.cenrise = c.y - g.start.y;
-  dragarc(g.free, g.start, g.end, g.radius);
-  overrunmarks(g.end, g.start);
-  draglabel(g.start, g.end, 0);
+  if (q != kDragCentreRun) g.cenrun = c.x - s.x;
+  if (q != kDragCentreRise) g.cenrise = c.y - s.y;
+  dragarc(g.free, s, e, g.radius);
+  if (q == kDragLength || q == kDragCentreRise || q == kDragCentreRun) dragline(solved, c, 4, true);
+  overrunmarks(e, s);
+  draglabel(s, e, 0);
 }
 
 // A circle through the start, the held through point and the pointer: its

@@ -804,6 +804,34 @@ TEST_F(DragElementTest, AnArcsCentreOrEndOffsetFollowsWhileItsEndKeepsItsHeldVal
   }
 }
 
+// An arc to a held end: through the pointer, its radius snapped when the
+// radius is dragged, its centre on the chord's bisector at a dragged centre
+// rise; the pointer on the chord gives the chord alone.
+TEST_F(DragElementTest, AnArcToAHeldEndSnapsItsRadiusOrKeepsItsCentreOnTheBisector) {
+  gcmddrag.end = {60, 40};
+  element(kFormArc, kHoldEnd, kDragNone);
+  paintedtwice(40, 20);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f, 1e-3f);
+
+  gcmddrag.end = {50, 40};
+  element(kFormArc, kHoldEnd, kDragLength);
+  paintedtwice(35, 4);  // through a circle of radius 21 about (35, 25.3)
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f) << "snapped";
+  EXPECT_NEAR(gcmddrag.free.x, 35.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f - std::sqrt(175.0f), 1e-3f);
+
+  element(kFormArc, kHoldEnd, kDragCentreRise);
+  paintedtwice(35, 30);
+  EXPECT_NEAR(gcmddrag.free.x, 35.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 30.0f, 1e-3f);
+  EXPECT_NEAR(dragdist(gcmddrag.start, gcmddrag.free), dragdist(gcmddrag.end, gcmddrag.free), 1e-3f);
+
+  dragpaint(30, 40);
+  EXPECT_EQ(gcmddrag.fallback, 1) << "on the chord";
+  dragpaint(30, 40);
+}
+
 TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
   // Leaving the start straight up, or arriving at the end straight down,
   // gives the half circle over the chord from (20, 40) to (60, 40).
