@@ -27,6 +27,8 @@ constexpr int kDragColour = 124;
 constexpr float kLargestArc = 100000.0f;
 constexpr int kMostArcSteps = 2000;
 constexpr double kTurn = 6.283185307179586;
+// Lines that end in an arrow or marker stop this many pixels short of it.
+constexpr float kArrowStop = 13.0f;
 
 int32_t pixel(float v) {
   if (!(v > -1e9f)) return -1000000000;
@@ -96,8 +98,16 @@ void stroke(zcoord_tag c, float r, double a0, double sweep) {
 
 }  // namespace
 
-void dragline(zcoord_tag a, zcoord_tag b, int dash) {
+void dragline(zcoord_tag a, zcoord_tag b, int dash, bool arrow) {
   if (!finitepoint(a) || !finitepoint(b)) return;
+  if (arrow) {
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length > 0.0f) {
+      const float c = (b.x - a.x) / length, s = (b.y - a.y) / length;
+      if (std::fabs(c) >= gcmddrag.tolerance) b.x -= kArrowStop * c;
+      if (std::fabs(s) >= gcmddrag.tolerance) b.y -= kArrowStop * s;
+    }
+  }
   begin(dash);
   segment(a, b);
   end();
@@ -156,18 +166,86 @@ void dragcircle(zcoord_tag centre, float radius, int dash) {
   end();
 }
 
-void dragguide(zcoord_tag point, float angle) {
-  if (!finitepoint(point) || !std::isfinite(angle)) return;
-  const float w = static_cast<float>(gcmddrag.width > 0 ? gcmddrag.width : 0);
-  const float h = static_cast<float>(gcmddrag.height > 0 ? gcmddrag.height : 0);
-  if (w <= 0 || h <= 0) return;
-  // The line through the point out to the window's border both ways: a
-  // reach of the window's diagonal from the point's clamped place covers it.
-  const float reach = 2 * std::hypot(w, h) + std::fabs(point.x) + std::fabs(point.y);
-  const float c = std::cos(angle), s = std::sin(angle);
-  begin(4);
-  segment({point.x - reach * c, point.y - reach * s}, {point.x + reach * c, point.y + reach * s});
-  end();
+void dragendmarkers() {
+  const zcmddrag& g = gcmddrag;
+  for (const zcoord_tag& m : {g.start, g.end})
+    if (finitepoint(m)) dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
+}
+
+void dragangleindicator(zcoord_tag a, zcoord_tag b, int which, int dash) {
+  const zcmddrag& g = gcmddrag;
+  if (!finitepoint(a) || !finitepoint(b)) return;
+  dragline(a, b, g.move != 0 ? 3 : dash, true);
+  float value = 0.0f, other = 0.0f;
+  dragvalue(which, &value, &other);
+  const int code = draglabelcode(&value, which);
+  if (code < 7 || code > 14 || !std::isfinite(value)) return;
+  const float r = std::min(std::hypot(b.x - a.x, b.y - a.y) / 2.0f, 2.0f * static_cast<float>(g.labelsize));
+  // Odd octants lie just past an axis on the screen's clockwise turn, even
+  // ones just short of the next: the arc runs back to that axis.
+  double sweep = static_cast<double>(value) * kTurn / 360.0;
+  if (code % 2 == 1) sweep = -sweep;
+  if (std::fabs(sweep) <= 1e-5 || !(r > 0.0f)) return;
+  const double direction = which == kDragEndAngle ? g.endangle : g.startangle;
+  const zcoord_tag from{a.x + r * static_cast<float>(std::cos(direction)),
+                        a.y + r * static_cast<float>(std::sin(direction))};
+  const zcoord_tag to{a.x + r * static_cast<float>(std::cos(direction + sweep)),
+                      a.y + r * static_cast<float>(std::sin(direction + sweep))};
+  dragarcorline(from, to, a, r, sweep);
+}
+
+void dragextensionlines(zcoord_tag a, zcoord_tag b, float direction, int mode) {
+  if (!finitepoint(a) || !finitepoint(b) || !std::isfinite(direction)) return;
+  const double c = std::cos(static_cast<double>(direction)), s = std::sin(static_cast<double>(direction));
+  if (mode > 0) {
+    b.x += kArrowStop * static_cast<float>(c);
+    b.y += kArrowStop * static_cast<float>(s);
+  }
+  if (mode == 2) {
+    a.x -= kArrowStop * static_cast<float>(c);
+    a.y -= kArrowStop * static_cast<float>(s);
+  }
+  const double w = gcmddrag.width > 0 ? gcmddrag.width : 0, h = gcmddrag.height > 0 ? gcmddrag.height : 0;
+  zcoord_tag p1{}, p2{};
+  const double angle = angleinturn(direction);
+  const double quarter = kTurn / 4;
+  if (std::fabs(angle - quarter) < 1e-5 || std::fabs(angle - 3 * quarter) < 1e-5) {
+    p1 = {b.x, 0.0f};
+    p2 = {b.x, static_cast<float>(h)};
+  } else if (std::fabs(angle) < 1e-5 || std::fabs(angle - kTurn / 2) < 1e-5 || std::fabs(angle - kTurn) < 1e-5) {
+    p1 = {0.0f, b.y};
+    p2 = {static_cast<float>(w), b.y};
+  } else {
+    // The line's crossings of the four edges: top, left, bottom, right.
+    const double t = s / c;
+    const zcoord_tag cross[4] = {
+        {static_cast<float>(b.x + (0 - b.y) / t), 0.0f},
+        {0.0f, static_cast<float>(b.y + (0 - b.x) * t)},
+        {static_cast<float>(b.x + (h - b.y) / t), static_cast<float>(h)},
+        {static_cast<float>(w), static_cast<float>(b.y + (w - b.x) * t)}};
+    auto on = [&](int edge) {
+      const zcoord_tag& q = cross[edge];
+      return edge % 2 == 0 ? q.x >= 0 && q.x <= w : q.y >= 0 && q.y <= h;
+    };
+    const int first = on(0) ? 0 : on(1) ? 1 : 2;
+    int second = -1;
+    for (const int edge : {2, 3, 0, 1})
+      if (edge != first && on(edge)) {
+        second = edge;
+        break;
+      }
+    if (second < 0) second = first == 1 ? 3 : 1;
+    p1 = cross[first];
+    p2 = cross[second];
+  }
+  // Each end joins the border beyond it, seen from the other end, so that
+  // neither line crosses the stretch (the nearer border point when the
+  // ends stand on either side of the window's middle).
+  const double along = (a.x - b.x) * c + (a.y - b.y) * s;
+  const double ahead = (p1.x - b.x) * c + (p1.y - b.y) * s - ((p2.x - b.x) * c + (p2.y - b.y) * s);
+  const zcoord_tag forward = ahead >= 0 ? p1 : p2, backward = ahead >= 0 ? p2 : p1;
+  dragline(a, along <= 0 ? backward : forward, 4);
+  dragline(b, along <= 0 ? forward : backward, 4);
 }
 
 namespace {
@@ -206,7 +284,7 @@ void draglabel(zcoord_tag anchor, zcoord_tag second, int snapped) {
   if (angle) places = 2;
   char text[72];
   int length = 0, code = 0;
-  dragformatlabel(q, width, places, letter, text, &length, &code);
+  dragformatlabel(q, width, places, letter, text, &length, &code, true);
   if (length <= 0) return;
   const int32_t base = std::max<int32_t>(1, dc->textmetrics().avecharwidth);
   const int32_t cw = static_cast<int32_t>(1.5 * base), ch = 2 * cw;
@@ -321,22 +399,68 @@ void paintcurve(zcoord_tag p) {
   dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
 }
 
-// An arc from the start through the pointer to the held end.
+// The sense of an arc about c from s to e that bulges to the side of the
+// chord on which x lies.
+float bulgesense(zcoord_tag c, zcoord_tag s, zcoord_tag e, zcoord_tag x) {
+  const int want = dragside(s, e, x);
+  const float r = dragdist(s, c);
+  for (const float sense : {1.0f, -1.0f}) {
+    const double sweep = dragsweep(c, s, e, sense * r);
+    const double mid = std::atan2(s.y - c.y, s.x - c.x) + sweep / 2;
+    const zcoord_tag m{c.x + r * static_cast<float>(std::cos(mid)), c.y + r * static_cast<float>(std::sin(mid))};
+    if (dragside(s, e, m) == want) return sense;
+  }
+  return 1.0f;
+}
+
+// An arc from the start through the pointer to the held end; with its
+// radius dragged the radius snaps, with its centre's rise (run) dragged the
+// centre stands on the chord's bisector at that offset, the arc bulging to
+// the pointer's side. A pointer on the chord gives the chord alone.
 void paintarcthrough(zcoord_tag p) {
   zcmddrag& g = gcmddrag;
-  float r = 0;
-  const zcoord_tag c = dragarc3pts(g.start, p, g.end, &r);
-  if (g.failure != 0 || !std::isfinite(r)) {
-    dragline(g.start, g.end, 0);
+  const zcoord_tag s = g.start, e = g.end;
+  const int q = g.quantity;
+  if (dragside(s, e, p) == 0) {
+    g.fallback = 1;
+    dragline(s, e, 0);
     return;
+  }
+  float r = 0;
+  zcoord_tag c{};
+  zcoord_tag solved = p;
+  if (q == kDragCentreRise || q == kDragCentreRun) {
+    if (q == kDragCentreRise) g.cenrise = snaplength(p.y - s.y);
+    else g.cenrun = snaplength(p.x - s.x);
+    solved = q == kDragCentreRise ? zcoord_tag{p.x, s.y + g.cenrise} : zcoord_tag{s.x + g.cenrun, p.y};
+    c = q == kDragCentreRise ? iarcendceny_impl(s, e, g.cenrise) : iarcendcenx_impl(s, e, g.cenrun);
+    if (!finitepoint(c)) {
+      g.fallback = 1;
+      dragline(s, e, 0);
+      return;
+    }
+    r = dragdist(s, c) * bulgesense(c, s, e, p);
+  } else {
+    c = dragarc3pts(s, p, e, &r);
+    if (g.failure != 0 || !std::isfinite(r)) {
+      dragline(s, e, 0);
+      return;
+    }
+    const float snapped = q == kDragLength ? snaplength(std::fabs(r)) : std::fabs(r);
+    if (q == kDragLength && snapped >= dragdist(s, e) / 2.0f + g.tolerance) {
+      const zcoord_tag a = chordcentre(s, e, snapped), b = chordcentre(s, e, -snapped);
+      c = dragdist(a, c) <= dragdist(b, c) ? a : b;
+      r = snapped * bulgesense(c, s, e, p);
+    }
   }
   g.free = c;
   g.radius = r;
-  g.cenrun = c.x - g.start.x;
-  g.cenrise = c.y - g.start.y;
-  dragarc(g.free, g.start, g.end, g.radius);
-  overrunmarks(g.end, g.start);
-  draglabel(g.start, g.end, 0);
+  if (q != kDragCentreRun) g.cenrun = c.x - s.x;
+  if (q != kDragCentreRise) g.cenrise = c.y - s.y;
+  dragarc(g.free, s, e, g.radius);
+  if (q == kDragLength || q == kDragCentreRise || q == kDragCentreRun) dragline(solved, c, 4, true);
+  overrunmarks(e, s);
+  draglabel(s, e, 0);
 }
 
 // A circle through the start, the held through point and the pointer: its
@@ -412,9 +536,9 @@ void paintlinevalue(zcoord_tag p) {
   }
   if (!finitepoint(g.end)) return;
   if (g.first == kHoldRadius && q == kDragStartAngle) {
-    dragline(s, g.end, 0);
+    dragangleindicator(s, g.end, kDragStartAngle, 0);
   } else {
-    dragline(g.end, solved, 4);
+    dragline(g.end, solved, 4, true);
     dragline(s, g.end, g.move != 0 ? 3 : 0);
   }
   overrunmarks(g.end, s);
@@ -503,8 +627,8 @@ void paintcompoundheld(zcoord_tag p) {
     dragline(s, junction, 0);
     dragarc(centre, junction, e, radius);
   }
-  if (q == kDragStartAngle) dragline(s, solved, 4);
-  else if (q == kDragEndAngle) dragline(e, solved, 4);
+  if (q == kDragStartAngle) dragangleindicator(s, solved, kDragStartAngle, 4);
+  else if (q == kDragEndAngle) dragangleindicator(e, solved, kDragEndAngle, 4);
   draglabel(s, p, snapped);
 }
 
@@ -561,9 +685,233 @@ void paintarcendoffset(zcoord_tag p) {
   if (g.first != kHoldStartAngle) g.startangle = endtangentangle(s, g.free, g.radius);
   g.endangle = endtangentangle(g.end, g.free, g.radius);
   dragarc(g.free, s, g.end, g.radius);
-  dragline(solved, g.end, 4);
+  dragline(solved, g.end, 4, true);
   overrunmarks(g.end, s);
   draglabel(g.first == kHoldCentre ? g.free : s, p, 0);
+}
+
+// The end of an arc about the free point from the start by the held end
+// value: the point whose tangent is the held end direction, or the circle's
+// point at the held rise (run) on the side the offset and the sense give.
+// False (the clamped flag set) when the circle misses the offset.
+bool solvearcend() {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start, f = g.free;
+  const float r = std::fabs(g.radius);
+  if (g.second == kHoldEndAngle) {
+    g.end = {f.x + g.radius * fsin(g.endangle), f.y - g.radius * fcos(g.endangle)};
+  } else if (g.second == kHoldRise || g.second == kHoldRun) {
+    const bool rise = g.second == kHoldRise;
+    const float offset = rise ? g.rise : g.run;
+    if (std::fabs(offset) < g.tolerance) {
+      g.end = s;
+    } else {
+      g.end = rise ? circlepointatvoffset(f, r, s.y + offset - f.y, -offset * g.radius)
+                   : circlepointathoffset(f, r, s.x + offset - f.x, offset * g.radius);
+      const float missed = rise ? g.end.y - (s.y + offset) : g.end.x - (s.x + offset);
+      if (!(std::fabs(missed) <= g.tolerance)) {
+        g.failure = 1;
+        return false;
+      }
+    }
+  }
+  if (g.second != kHoldRun) g.run = g.end.x - s.x;
+  if (g.second != kHoldRise) g.rise = g.end.y - s.y;
+  if (g.second != kHoldEndAngle) g.endangle = endtangentangle(g.end, f, g.radius);
+  return true;
+}
+
+// An arc of held radius whose start direction is dragged: the centre stands
+// on the start's normal at the radius, the end follows the held end
+// direction, rise or run.
+void paintarcradiusdirection(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  uint8_t snapped = 0;
+  zcoord_tag solved = p;
+  g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+  if (!(std::fabs(g.radius) >= g.tolerance)) {
+    g.failure = 1;
+    return;
+  }
+  g.free = {s.x - g.radius * fsin(g.startangle), s.y + g.radius * fcos(g.startangle)};
+  if (!solvearcend() || !finitepoint(g.end)) return;
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  dragarc(g.free, s, g.end, g.radius);
+  overrunmarks(g.end, s);
+  dragangleindicator(s, solved, kDragStartAngle, 4);
+  draglabel(s, p, snapped);
+}
+
+// An arc along a held start direction or of held radius whose centre's
+// rise (or run) from the start is dragged: the centre on the start's
+// normal, or on the circle of the radius about the start on the pointer's
+// side, at that offset; the end by the held end direction, rise or run. Of
+// held radius and end direction with the end's run (rise) dragged: the end
+// where that arc arrives along the direction at the offset.
+void paintarcheldend(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const int q = g.quantity;
+  const bool radius = g.first == kHoldRadius;
+  zcoord_tag solved = p;
+  uint8_t snapped = 0;
+  if (q == kDragCentreRise || q == kDragCentreRun) {
+    const bool rise = q == kDragCentreRise;
+    if (rise) g.cenrise = snaplength(p.y - s.y);
+    else g.cenrun = snaplength(p.x - s.x);
+    solved = rise ? zcoord_tag{p.x, s.y + g.cenrise} : zcoord_tag{s.x + g.cenrun, p.y};
+    if (radius) {
+      const float r = std::fabs(g.radius);
+      const float offset = rise ? g.cenrise : g.cenrun;
+      if (!(r >= g.tolerance) || std::fabs(offset) > r + g.tolerance) {
+        g.failure = 1;
+        return;
+      }
+      g.free = rise ? circlepointatvoffset(s, r, g.cenrise, p.x - s.x) : circlepointathoffset(s, r, g.cenrun, p.y - s.y);
+    } else {
+      const float normal = g.startangle + static_cast<float>(kTurn / 4);
+      g.free = rise ? pointatvoffset(s, normal, g.cenrise) : pointathoffset(s, normal, g.cenrun);
+      g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+    }
+    if (!finitepoint(g.free) || !(std::fabs(g.radius) >= g.tolerance)) {
+      g.failure = 1;
+      return;
+    }
+    if (!solvearcend() || !finitepoint(g.end)) return;
+  } else {
+    const bool run = q == kDragEndAngle ? g.second == kHoldRun : q == kDragRun;
+    if (q == kDragEndAngle) {
+      g.endangle = snapangle(s, p, g.first, &solved, &snapped);
+    } else {
+      solved = run ? snaprun(s, p) : snaprise(s, p);
+      if (run) g.run = solved.x - s.x;
+      else g.rise = solved.y - s.y;
+    }
+    const float length = std::fabs(g.radius);
+    bool found = false;
+    zcoord_tag e{};
+    // The solver's sense runs the other way round the screen.
+    for (const float sense : {g.radius < 0.0f ? 1.0f : -1.0f, g.radius < 0.0f ? -1.0f : 1.0f}) {
+      g.fallback = 0;
+      e = run ? dragarcradfinx(s, sense * length, g.endangle, g.run) : dragarcradfiny(s, sense * length, g.endangle, g.rise);
+      if (g.fallback == 0) {
+        found = true;
+        break;
+      }
+    }
+    g.fallback = 0;
+    if (!found || !finitepoint(e) || !finitepoint(g.free)) {
+      g.failure = 1;
+      return;
+    }
+    g.end = e;
+    g.radius = length * static_cast<float>(handside(g.endangle, g.end, g.free));
+    if (run) g.rise = g.end.y - s.y;
+    else g.run = g.end.x - s.x;
+  }
+  if (radius) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (q != kDragCentreRun) g.cenrun = g.free.x - s.x;
+  if (q != kDragCentreRise) g.cenrise = g.free.y - s.y;
+  dragarc(g.free, s, g.end, g.radius);
+  if (q == kDragEndAngle) dragangleindicator(s, solved, kDragEndAngle, 4);
+  else dragline(solved, q == kDragRise || q == kDragRun ? g.end : g.free, 4, true);
+  overrunmarks(g.end, s);
+  draglabel(s, p, snapped);
+}
+
+// An arc from the start that meets its held end direction at a held end
+// run (or rise), or leaves along its held start direction and arrives
+// along its held end direction at the dragged run or rise: the pointer
+// drives the start direction (the arc solver
+// gives the end and the radius), the radius (the end where the arc of that
+// radius reaches the held offset) or the other offset (the centre on the
+// end's normal, as far from the start as from the end). Whatever else the
+// pointer would drive is the plain arc through the pointer.
+void paintarcendheld(zcoord_tag p) {
+  zcmddrag& g = gcmddrag;
+  const zcoord_tag s = g.start;
+  const bool both = g.first == kHoldStartAngle;
+  const int q = g.quantity;
+  const bool run = !both ? g.second == kHoldRunEndAngle : q == kDragEndAngle ? g.second == kHoldRun : q == kDragRun;
+  const float quarter = static_cast<float>(kTurn / 4);
+  uint8_t snapped = 0;
+  zcoord_tag solved = p;
+  if (both && q == kDragEndAngle) {
+    // The end direction from the start toward the pointer, the end offset
+    // held.
+    g.endangle = snapangle(s, p, g.first, &solved, &snapped);
+  } else if (both) {
+    // Both directions held: the dragged offset fixes the end.
+    solved = run ? snaprun(s, p) : snaprise(s, p);
+    if (run) g.run = solved.x - s.x;
+    else g.rise = solved.y - s.y;
+  }
+  if (q == kDragStartAngle || both) {
+    if (!both) g.startangle = snapangle(s, p, g.first, &solved, &snapped);
+    float r = 0.0f;
+    const zcoord_tag e = run ? iarcatfinx_impl(s, g.startangle, g.endangle, g.run, &r)
+                             : iarcatfiny_impl(s, g.startangle, g.endangle, g.rise, &r);
+    if (!(std::fabs(r) >= g.tolerance) || !finitepoint(e)) {
+      g.failure = 1;
+      return;
+    }
+    g.end = e;
+    g.free = midangpoint(s, g.startangle + quarter, g.end);
+    g.radius = dragdist(s, g.free) * static_cast<float>(handside(g.startangle, s, g.free));
+  } else if (q == kDragLength) {
+    // The solver's sense runs the other way round the screen from the
+    // drawn one; the arc keeps its sense when the held offset allows it.
+    const float length = snaplength(dragdist(s, p));
+    if (!(length >= g.tolerance)) {
+      g.failure = 1;
+      return;
+    }
+    zcoord_tag e{};
+    bool found = false;
+    for (const float sense : {g.radius < 0.0f ? 1.0f : -1.0f, g.radius < 0.0f ? -1.0f : 1.0f}) {
+      g.fallback = 0;
+      e = run ? dragarcradfinx(s, sense * length, g.endangle, g.run) : dragarcradfiny(s, sense * length, g.endangle, g.rise);
+      if (g.fallback == 0) {
+        found = true;
+        break;
+      }
+    }
+    g.fallback = 0;
+    if (!found) {
+      // No arc of that radius reaches the held offset.
+      g.failure = 1;
+      return;
+    }
+    g.end = e;
+    g.radius = length * static_cast<float>(handside(g.endangle, g.end, g.free));
+  } else if ((q == kDragRise && run) || (q == kDragRun && !run)) {
+    solved = run ? snaprise(s, p) : snaprun(s, p);
+    if (run) g.rise = solved.y - s.y;
+    else g.run = solved.x - s.x;
+    g.end = {s.x + g.run, s.y + g.rise};
+    g.free = midangpoint(g.end, g.endangle + quarter, s);
+    g.radius = dragdist(g.end, g.free) * static_cast<float>(handside(g.endangle, g.end, g.free));
+  } else {
+    arcthroughend(p);
+    return;
+  }
+  if (!finitepoint(g.free) || !finitepoint(g.end) || !std::isfinite(g.radius) || std::fabs(g.radius) < g.tolerance) {
+    g.failure = 1;
+    return;
+  }
+  if (q != kDragStartAngle && !both) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (run) g.rise = g.end.y - s.y;
+  else g.run = g.end.x - s.x;
+  g.cenrun = g.free.x - s.x;
+  g.cenrise = g.free.y - s.y;
+  if (q == kDragStartAngle || q == kDragEndAngle) dragangleindicator(s, solved, q, 4);
+  else if (q == kDragLength) dragline(solved, g.free, 4, true);
+  else dragline(solved, g.end, 4, true);
+  overrunmarks(g.end, s);
+  dragarc(g.free, s, g.end, g.radius);
+  draglabel(s, p, snapped);
 }
 
 // An arc from the start to its held end whose start or end direction is
@@ -601,16 +949,9 @@ void paintarcenddirection(zcoord_tag p) {
   if (g.quantity == kDragStartAngle) g.endangle = endtangentangle(e, g.free, g.radius);
   else g.startangle = endtangentangle(s, g.free, g.radius);
   dragarc(g.free, s, e, g.radius);
-  if (g.quantity == kDragStartAngle) dragline(s, foot, 4);
-  else dragline(e, foot, 4);
+  if (g.quantity == kDragStartAngle) dragangleindicator(s, foot, kDragStartAngle, 4);
+  else dragangleindicator(e, foot, kDragEndAngle, 4);
   draglabel(g.quantity == kDragStartAngle ? s : e, p, snapped);
-}
-
-// Square marks at the start and the end of a compound element.
-void paintends() {
-  const zcmddrag& g = gcmddrag;
-  for (const zcoord_tag& m : {g.start, g.end})
-    if (finitepoint(m)) dragrect({m.x - 2, m.y - 2}, {m.x + 2, m.y + 2}, 0);
 }
 
 }  // namespace
@@ -651,6 +992,22 @@ zdragroute dragroute() {
            ((q == kDragRise && second == kHoldRun) || (q == kDragRun && second == kHoldRise))) ||
           (first == kHoldCentre && (q == kDragRise || q == kDragRun)))
         return zdragroute::arcendoffset;
+      if (first == kHoldNone && (second == kHoldRunEndAngle || second == kHoldRiseEndAngle))
+        return zdragroute::arcendheld;
+      if (first == kHoldStartAngle && second == kHoldEndAngle && (q == kDragRise || q == kDragRun))
+        return zdragroute::arcendheld;
+      if (first == kHoldRadius && q == kDragStartAngle &&
+          (second == kHoldEndAngle || second == kHoldRise || second == kHoldRun))
+        return zdragroute::arcradiusdirection;
+      if ((first == kHoldStartAngle || first == kHoldRadius) && (q == kDragCentreRise || q == kDragCentreRun) &&
+          (second == kHoldEndAngle || second == kHoldRise || second == kHoldRun))
+        return zdragroute::archeldend;
+      if (first == kHoldRadius && second == kHoldEndAngle && (q == kDragRise || q == kDragRun))
+        return zdragroute::archeldend;
+      if (first == kHoldRadius && q == kDragEndAngle && (second == kHoldRise || second == kHoldRun))
+        return zdragroute::archeldend;
+      if (first == kHoldStartAngle && q == kDragEndAngle && (second == kHoldRise || second == kHoldRun))
+        return zdragroute::arcendheld;
       if (first == kHoldRadius) return zdragroute::arcradius;
       if (first == kHoldCentre) return zdragroute::arccentre;
       if (first == kHoldEnd)
@@ -733,11 +1090,14 @@ void dragpaint(int32_t x, int32_t y) {
       if (route == zdragroute::compoundradius) compoundradius(p);
       else if (route == zdragroute::compoundstart) compoundstart(p);
       else compoundangle(p);
-      paintends();
+      dragendmarkers();
       break;
     case zdragroute::compoundheld: paintcompoundheld(p); break;
     case zdragroute::arcendoffset: paintarcendoffset(p); break;
     case zdragroute::arcenddirection: paintarcenddirection(p); break;
+    case zdragroute::arcendheld: paintarcendheld(p); break;
+    case zdragroute::arcradiusdirection: paintarcradiusdirection(p); break;
+    case zdragroute::archeldend: paintarcheldend(p); break;
     case zdragroute::none: break;
   }
 }

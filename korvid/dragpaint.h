@@ -16,8 +16,16 @@ struct zitem;
 struct zview_tag;
 struct zwnddata_tag;
 
-// A line from a to b in a dash pattern.
-void dragline(zcoord_tag a, zcoord_tag b, int dash);
+// A line from a to b in a dash pattern; with the arrow it stops 13 pixels
+// short of b, where a marker or arrow head stands (a coordinate whose share
+// of the direction is under the tolerance stays).
+void dragline(zcoord_tag a, zcoord_tag b, int dash, bool arrow = false);
+// Square marks, 4 pixels across, at the drag's start and end.
+void dragendmarkers();
+// The line from a to b with the arrow (dash 3 when the drag moves its
+// element) and an arc about a from the direction of the angle (2 start, 3
+// end) back to the nearest axis, sweeping the angle the label shows.
+void dragangleindicator(zcoord_tag a, zcoord_tag b, int which, int dash);
 // The arc about centre from start to end; the radius sign gives the sense.
 void dragarc(zcoord_tag centre, zcoord_tag start, zcoord_tag end, float radius);
 // The sweep of that arc: in [0, 2 pi) from the start direction to the end
@@ -27,8 +35,10 @@ double dragsweep(zcoord_tag centre, zcoord_tag start, zcoord_tag end, float radi
 // radius too large to draw gives the chord from start to end.
 void dragarcorline(zcoord_tag start, zcoord_tag end, zcoord_tag centre, float radius, double sweep);
 void dragcircle(zcoord_tag centre, float radius, int dash);
-// A guide through a point in a direction, out to the window's border.
-void dragguide(zcoord_tag point, float angle);
+// Extension lines of the stretch a-b along a direction out to the window's
+// border, the stretch itself left out: mode 1 moves b 13 pixels on along
+// the direction, mode 2 also a 13 pixels back.
+void dragextensionlines(zcoord_tag a, zcoord_tag b, float direction, int mode);
 // The drag element from its working values (line or arc), in a style.
 void dragelement(int style);
 void dragrect(zcoord_tag a, zcoord_tag b, int dash);
@@ -72,6 +82,9 @@ enum class zdragroute {
   arcstart,      // an arc from the start along its start direction
   arcendoffset,  // an arc of held radius or centre, its end's rise or run dragged
   arcenddirection,  // an arc to a held end, its start or end direction dragged
+  arcendheld,    // an arc meeting a held end direction at a held end run or rise
+  arcradiusdirection,  // an arc of held radius, its start direction dragged
+  archeldend,    // an arc whose end keeps a held value, its centre offset or end offset dragged
   compoundradius,
   compoundstart,
   compoundangle,

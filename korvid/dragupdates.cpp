@@ -727,7 +727,7 @@ int dragoctant(float degrees, int mode) {
   return 7 + sector;
 }
 
-int draglabelcode(float value, int quantity) {
+int dragglyphcode(float value, int quantity) {
   switch (quantity) {
     case kDragLength:
       return value >= 0.0f ? 1 : 2;
@@ -754,12 +754,66 @@ int draglabelcode(float value, int quantity) {
   }
 }
 
-void dragformatlabel(int quantity, int width, int places, char letter, char* text, int* length, int* code) {
+float dragaxisangle(float a, int code) {
+  float r = a;
+  switch (code) {
+    case 8: r = 90.0f - a; break;
+    case 9: r = a - 90.0f; break;
+    case 10: r = 180.0f - a; break;
+    case 11: r = a - 180.0f; break;
+    case 12: r = 270.0f - a; break;
+    case 13: r = a - 270.0f; break;
+    case 14: r = 360.0f - a; break;
+    default: break;
+  }
+  if (std::fabs(r) < 0.1f || std::fabs(r - 360.0f) < 0.1f) r = 0.0f;
+  return r;
+}
+
+int draglabelcode(float* value, int quantity) {
+  const int captured = d().kindcopy;
+  auto sign = [&](int positive) {
+    if (*value >= 0.0f) return positive;
+    *value = -*value;
+    return positive + 1;
+  };
+  switch (quantity) {
+    case 1:
+    case 9:
+    case 10:
+    case 11:
+      return 15;
+    case kDragStartAngle:
+    case kDragEndAngle: {
+      // The value is the mathematical angle; its screen twin runs clockwise.
+      int code = dragoctant(*value, d().axis);
+      const float screen = *value == 0.0f ? 0.0f : 360.0f - *value;
+      *value = dragaxisangle(screen, code);
+      if (captured == kFormCS) code = code > 10 ? code - 4 : code + 4;
+      return code;
+    }
+    case kDragLength: {
+      const int code = sign(1);
+      return captured == kFormCircle || captured == kFormValue ? 0 : code;
+    }
+    case kDragRise:
+    case kDragCentreRise:
+      return sign(3);
+    case kDragRun:
+    case kDragCentreRun:
+      return sign(5);
+    default:
+      return 0;
+  }
+}
+
+void dragformatlabel(int quantity, int width, int places, char letter, char* text, int* length, int* code,
+                     bool label) {
   if (width < 1) width = 1;
   if (width > 64) width = 64;
   float v1 = 0.0f, v2 = 0.0f;
   dragvalue(quantity, &v1, &v2);
-  *code = draglabelcode(v1, quantity);
+  *code = label ? draglabelcode(&v1, quantity) : dragglyphcode(v1, quantity);
   std::memset(text, ' ', static_cast<size_t>(width));
   text[width] = '\0';
   *length = width;

@@ -53,14 +53,26 @@ bool valueblank(int code);
 // The 1-based direction code of a value of a quantity: 1/2 a length's sign,
 // 3/4 a rise's, 5/6 a run's, 15 points, 7 to 14 the compass sector of an
 // angle.
-int draglabelcode(float value, int quantity);
+int dragglyphcode(float value, int quantity);
+// The direction code of the graphics window's label for a quantity, the
+// value made what the label shows: an angle as its distance in degrees from
+// the nearest axis, a length or offset as its magnitude. The element forms
+// of a circle or a plain line show no length sign (0); a curved-first
+// compound element turns an angle's octant by half a turn.
+int draglabelcode(float* value, int quantity);
+// The distance in degrees of a screen angle (clockwise, y down) from the
+// nearest axis for its direction code; within 0.1 of 0 or 360 gives 0.
+float dragaxisangle(float degrees, int code);
 // The direction code 7 to 14 of an angle in degrees, by its sector turned
 // clockwise on the screen: octants in mode 2, else quadrants (7, 10, 11,
 // 14).
 int dragoctant(float degrees, int mode);
 // The echo text of a quantity in a field of the width (blank while the
 // value shows none), its length and its direction code.
-void dragformatlabel(int quantity, int width, int places, char letter, char* text, int* length, int* code);
+// For the graphics window's label the value and code are the label's
+// (draglabelcode), otherwise the echo's.
+void dragformatlabel(int quantity, int width, int places, char letter, char* text, int* length, int* code,
+                     bool label = false);
 
 // Label positions around an anchor for a label of size s.
 zcoord_tag labelbeside(zcoord_tag a, zcoord_tag b, float s);

@@ -9,10 +9,12 @@
 #include "core/lang/message.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/style/plotstyles.h"
 #include "korvid/context.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotdevice.h"
+#include "korvid/punchdevice.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
 #include "korvid/viewmarkers.h"
@@ -114,12 +116,14 @@ void openoutdevice(int kind, const char* name, zoutdevice** out, int* flag) {
       ch->flags[1] = static_cast<uint8_t>(clip);
       break;
     }
-    case kChannelPunch:
-      // No punch device opens in this system.
+    case kChannelPunch: {
       ch->flags[1] = 0;
       ch->extent = zsize_tag{-1e11f, 1e11f, -1e11f, 1e11f};
-      setmsg("UDVNAM");
+      zpunchchannel* punch = nullptr;
+      openpunchchannel(ch->name, &punch);
+      if (msgok()) ch->device = punch;
       break;
+    }
     default:
       setmsg("ADVINV");
       break;
@@ -147,6 +151,7 @@ void finishoutdevice(zoutdevice* ch) {
   switch (ch->type) {
     case kChannelEpsf:
       finishepsfoutput();
+      clearfontplotmarks();
       break;
     case kChannelDriver: {
       zplotdevice* d = driverof(ch);
@@ -157,8 +162,12 @@ void finishoutdevice(zoutdevice* ch) {
       if (code[0] != ' ' && msgok()) setmsg(code);
       break;
     }
-    case kChannelPunch:
+    case kChannelPunch: {
+      zpunchchannel* punch = static_cast<zpunchchannel*>(ch->device);
+      closepunchchannel(&punch);
+      ch->device = nullptr;
       break;
+    }
     default:
       setmsg("ADVINV");
       break;

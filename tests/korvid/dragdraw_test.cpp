@@ -57,7 +57,7 @@ TEST_F(DragDrawTest, EveryFigureDrawnTwiceLeavesTheWindow) {
       [] { dragarc({40, 30}, {60, 30}, {40, 10}, 20); },
       [] { dragarc({40, 30}, {60, 30}, {40, 10}, -20); },
       [] { dragcircle({40, 30}, 15, 0); },
-      [] { dragguide({40, 30}, 0.7f); },
+      [] { dragextensionlines({30, 25}, {45, 35}, 0.7f, 2); },
   };
   for (size_t i = 0; i < sizeof figures / sizeof figures[0]; ++i) {
     const qb::RasterDC before = *dc_;
@@ -119,6 +119,88 @@ TEST_F(DragDrawTest, SweepRunsFromStartToEndDirectionATurnLessForAPositiveRadius
   EXPECT_EQ(changedpixels(before, *dc_), 0);
 }
 
+// Ink of the changed pixels in a box (both ends included).
+int changedin(const qb::RasterDC& a, const qb::RasterDC& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += a.getpixel(x, y) != b.getpixel(x, y);
+  return n;
+}
+
+TEST_F(DragDrawTest, AnArrowLineStopsThirteenPixelsShortOfItsEnd) {
+  const qb::RasterDC before = *dc_;
+  dragline({10, 20}, {70, 20}, 0, true);
+  EXPECT_GT(changedin(before, *dc_, 10, 19, 56, 21), 40);
+  EXPECT_EQ(changedin(before, *dc_, 58, 15, 79, 25), 0) << "the last 13 pixels stay free";
+  dragline({10, 20}, {70, 20}, 0, true);
+  // Straight down: the x of the end is kept, the y stops short.
+  dragline({30, 5}, {30, 50}, 0, true);
+  EXPECT_GT(changedin(before, *dc_, 30, 5, 30, 36), 25);
+  EXPECT_EQ(changedin(before, *dc_, 25, 38, 35, 59), 0);
+}
+
+TEST_F(DragDrawTest, EndMarkersAreSmallSquaresAtTheStartAndTheEnd) {
+  gcmddrag.start = {15, 15};
+  gcmddrag.end = {60, 40};
+  const qb::RasterDC before = *dc_;
+  dragendmarkers();
+  EXPECT_GT(changedin(before, *dc_, 13, 13, 17, 17), 8);
+  EXPECT_GT(changedin(before, *dc_, 58, 38, 62, 42), 8);
+  EXPECT_EQ(changedpixels(before, *dc_),
+            changedin(before, *dc_, 13, 13, 17, 17) + changedin(before, *dc_, 58, 38, 62, 42));
+  dragendmarkers();
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+// The indicator's arc runs from the angle's direction back to the nearest
+// axis; an angle on the axis shows its line alone.
+TEST_F(DragDrawTest, TheAngleIndicatorArcsBackToTheNearestAxis) {
+  gcmddrag.labelsize = 10;
+  gcmddrag.axis = 2;
+  gcmddrag.kindcopy = kFormArc;
+  gcmddrag.move = 0;
+  gcmddrag.scale = 1;
+  gcmddrag.unitscale = 1;
+  const qb::RasterDC before = *dc_;
+  gcmddrag.startangle = 0;
+  dragangleindicator({10, 30}, {70, 30}, kDragStartAngle, 0);
+  EXPECT_EQ(changedin(before, *dc_, 0, 0, 79, 28) + changedin(before, *dc_, 0, 32, 79, 59), 0) << "no arc";
+  dragangleindicator({10, 30}, {70, 30}, kDragStartAngle, 0);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+  // 20 degrees up on the screen from the start: the arc of radius 20 stands
+  // between that direction and the axis to the right, above the axis.
+  const float a = static_cast<float>(2 * M_PI - 20 * M_PI / 180);
+  gcmddrag.startangle = a;
+  const zcoord_tag b{10 + 50 * std::cos(a), 30 + 50 * std::sin(a)};
+  dragangleindicator({10, 30}, b, kDragStartAngle, 0);
+  EXPECT_GT(changedin(before, *dc_, 28, 22, 31, 29), 0) << "the arc near the axis";
+  EXPECT_EQ(changedin(before, *dc_, 0, 31, 79, 59), 0) << "nothing below the axis";
+  dragangleindicator({10, 30}, b, kDragStartAngle, 0);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+// Extension lines run from each end of the stretch out to the border; the
+// stretch itself stays empty, and the modes push the ends out 13 pixels.
+TEST_F(DragDrawTest, ExtensionLinesLeaveTheStretchAndReachTheBorder) {
+  const qb::RasterDC before = *dc_;
+  dragextensionlines({20, 30}, {40, 30}, 0, 0);
+  EXPECT_EQ(changedin(before, *dc_, 21, 25, 39, 35), 0);
+  EXPECT_GT(changedin(before, *dc_, 0, 30, 19, 30), 0);
+  EXPECT_GT(changedin(before, *dc_, 41, 30, 79, 30), 0);
+  EXPECT_GT(changedin(before, *dc_, 68, 30, 79, 30), 0) << "out to the right border";
+  dragextensionlines({20, 30}, {40, 30}, 0, 0);
+  dragextensionlines({20, 30}, {40, 30}, 0, 2);
+  EXPECT_EQ(changedin(before, *dc_, 8, 25, 52, 35), 0) << "both ends pushed out";
+  dragextensionlines({20, 30}, {40, 30}, 0, 2);
+  // A slanting direction: the line meets two edges.
+  dragextensionlines({30, 20}, {50, 40}, static_cast<float>(M_PI / 4), 0);
+  EXPECT_GT(changedin(before, *dc_, 10, 0, 18, 8), 0) << "toward the top";
+  EXPECT_GT(changedin(before, *dc_, 62, 52, 70, 59), 0) << "toward the bottom";
+  EXPECT_EQ(changedin(before, *dc_, 32, 22, 48, 38), 0);
+  dragextensionlines({30, 20}, {50, 40}, static_cast<float>(M_PI / 4), 0);
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
 TEST_F(DragDrawTest, TinyRadiiAndWildValuesDrawNothing) {
   const qb::RasterDC before = *dc_;
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -127,7 +209,7 @@ TEST_F(DragDrawTest, TinyRadiiAndWildValuesDrawNothing) {
   dragline({nan, 5}, {70, 40}, 0);
   dragarc({40, 30}, {60, 30}, {40, 10}, nan);
   dragcircle({40, 30}, std::numeric_limits<float>::infinity(), 0);
-  dragguide({1e30f, 30}, 0.3f);
+  dragextensionlines({1e30f, 30}, {nan, 1}, 0.3f, 1);
   dragline({-1e30f, -1e30f}, {1e30f, 1e30f}, 0);
   dragline({-1e30f, -1e30f}, {1e30f, 1e30f}, 0);
   dragarc({40, 30}, {60, 30}, {60, 30}, 20);

@@ -10,6 +10,7 @@
 #include "core/geom/dragconstruct.h"
 #include "core/lang/message.h"
 #include "korvid/dragpaint.h"
+#include "korvid/dragsolvers.h"
 #include "korvid/dragstate.h"
 #include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
@@ -289,6 +290,43 @@ TEST(DragOctantTest, SectorsRunClockwiseOnTheScreenInOctantsOrQuadrants) {
   }
 }
 
+// The graphics window's label shows an angle as its distance from the
+// nearest axis beside the octant's code, a length or offset as its
+// magnitude beside its sign's code; circles and plain lines show no length
+// sign and a curved-first compound turns the octant half a turn.
+TEST(DragLabelCodeTest, TheLabelShowsAxisAnglesAndMagnitudes) {
+  const zcmddrag saved = gcmddrag;
+  struct Case {
+    int kind, quantity;
+    float value;
+    int code;
+    float shown;
+  } cases[] = {
+      {kFormArc, kDragStartAngle, 30, 14, 30},    {kFormArc, kDragStartAngle, 100, 12, 10},
+      {kFormArc, kDragEndAngle, 200, 10, 20},     {kFormArc, kDragStartAngle, 0, 7, 0},
+      {kFormArc, kDragStartAngle, 359.95f, 7, 0}, {kFormCS, kDragStartAngle, 30, 10, 30},
+      {kFormCS, kDragStartAngle, 200, 14, 20},    {kFormArc, kDragLength, -5, 2, 5},
+      {kFormArc, kDragLength, 5, 1, 5},           {kFormValue, kDragLength, -5, 0, 5},
+      {kFormCircle, kDragLength, 5, 0, 5},        {kFormArc, kDragRise, -3, 4, 3},
+      {kFormArc, kDragCentreRun, 3, 5, 3},        {kFormArc, kDragCentreRise, -2, 4, 2},
+      {kFormArc, 1, 7, 15, 7},                    {kFormArc, 16, 7, 0, 7},
+  };
+  gcmddrag.axis = 2;
+  for (const Case& c : cases) {
+    gcmddrag.kindcopy = static_cast<int16_t>(c.kind);
+    float v = c.value;
+    EXPECT_EQ(draglabelcode(&v, c.quantity), c.code) << c.kind << " " << c.quantity << " " << c.value;
+    EXPECT_NEAR(v, c.shown, 1e-3f) << c.kind << " " << c.quantity << " " << c.value;
+  }
+  // Quadrants: the distance from the axis the quadrant starts or ends on.
+  gcmddrag.axis = 1;
+  gcmddrag.kindcopy = kFormArc;
+  float v = 100;
+  EXPECT_EQ(draglabelcode(&v, kDragStartAngle), 11);
+  EXPECT_NEAR(v, 80, 1e-3f);
+  gcmddrag = saved;
+}
+
 namespace {
 
 // Arcs whose centre keeps its run (or rise) from the start: whatever value
@@ -416,7 +454,17 @@ TEST_F(DragUpdatesTest, ThePainterFollowsTheKindTheHeldValuesAndTheQuantity) {
       {kFormArc, kHoldCentreRun, kHoldNone, kDragLength, 0, zdragroute::arccentreoffset},
       {kFormArc, kHoldStartAngle, kHoldNone, kDragLength, 0, zdragroute::arcradiuscentre},
       {kFormArc, kHoldStartAngle, kHoldNone, kDragRise, 0, zdragroute::arcstart},
-      {kFormArc, kHoldNone, kHoldRunEndAngle, kDragRise, 0, zdragroute::arcstart},
+      {kFormArc, kHoldNone, kHoldRunEndAngle, kDragRise, 0, zdragroute::arcendheld},
+      {kFormArc, kHoldNone, kHoldRiseEndAngle, kDragStartAngle, 0, zdragroute::arcendheld},
+      {kFormArc, kHoldStartAngle, kHoldEndAngle, kDragRun, 0, zdragroute::arcendheld},
+      {kFormArc, kHoldRadius, kHoldEndAngle, kDragStartAngle, 0, zdragroute::arcradiusdirection},
+      {kFormArc, kHoldRadius, kHoldRise, kDragStartAngle, 0, zdragroute::arcradiusdirection},
+      {kFormArc, kHoldRadius, kHoldNone, kDragStartAngle, 0, zdragroute::arcradius},
+      {kFormArc, kHoldStartAngle, kHoldEndAngle, kDragCentreRise, 0, zdragroute::archeldend},
+      {kFormArc, kHoldRadius, kHoldRise, kDragCentreRun, 0, zdragroute::archeldend},
+      {kFormArc, kHoldRadius, kHoldEndAngle, kDragRun, 0, zdragroute::archeldend},
+      {kFormArc, kHoldRadius, kHoldRun, kDragEndAngle, 0, zdragroute::archeldend},
+      {kFormArc, kHoldStartAngle, kHoldRise, kDragEndAngle, 0, zdragroute::arcendheld},
       {kFormSC, kHoldEnd, kHoldNone, kDragLength, 0, zdragroute::compoundradius},
       {kFormCS, kHoldEnd, kHoldNone, kDragStartAngle, 0, zdragroute::compoundstart},
       {kFormSC, kHoldEnd, kHoldRadius, kDragEndAngle, 0, zdragroute::compoundheld},
@@ -451,6 +499,7 @@ class DragElementTest : public DragUpdatesTest {
     gcmddrag.tolerance = 0.005f;
     gcmddrag.lengthincrement = 10.0f;
     gcmddrag.start = {20, 40};
+    gcmddrag.labelsize = 10;
   }
   void element(int kind, int first, int quantity) {
     grubber.kind = static_cast<int16_t>(kind);
@@ -612,6 +661,175 @@ TEST_F(DragElementTest, AnArcsEndOffsetFollowsThePointerWhileItsRadiusOrCentreSt
   EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f) << "on the normal of the start direction";
   EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
   EXPECT_FLOAT_EQ(gcmddrag.startangle, 0.0f) << "the start direction stays held";
+}
+
+// An arc that meets its held end direction at a held end run: whatever the
+// pointer drives, the end keeps the run and the arc arrives along the held
+// direction.
+TEST_F(DragElementTest, AnArcMeetsItsHeldEndDirectionAtItsHeldRun) {
+  const float up = static_cast<float>(3 * M_PI / 2), down = static_cast<float>(M_PI / 2);
+  auto arrives = [&](float direction) {
+    EXPECT_NEAR(gcmddrag.end.x - gcmddrag.start.x, 20.0f, 1e-3f) << "the held run";
+    const float at = endtangentangle(gcmddrag.end, gcmddrag.free, gcmddrag.radius);
+    EXPECT_NEAR(std::cos(at), std::cos(direction), 1e-3f);
+    EXPECT_NEAR(std::sin(at), std::sin(direction), 1e-3f);
+    EXPECT_NEAR(dragdist(gcmddrag.start, gcmddrag.free), std::fabs(gcmddrag.radius), 1e-3f);
+  };
+  auto held = [&](int quantity, float direction) {
+    element(kFormArc, kHoldNone, quantity);
+    gcmddrag.second = kHoldRunEndAngle;
+    gcmddrag.run = 20.0f;
+    gcmddrag.rise = 0.0f;
+    gcmddrag.endangle = direction;
+    gcmddrag.radius = 1.0f;
+  };
+  // Leaving to the right and arriving upward: a quarter circle about (20, 20).
+  held(kDragStartAngle, up);
+  paintedtwice(50, 40);
+  arrives(up);
+  EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-4f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+  // The rise dragged (snapped to -20): the centre on the end's normal.
+  held(kDragRise, down);
+  paintedtwice(70, 21);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  arrives(down);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  // The radius dragged: the end where that arc reaches the run.
+  held(kDragLength, up);
+  paintedtwice(20, 60);  // 20 from the start
+  arrives(up);
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+}
+
+// Both directions held, the run dragged: the end keeps the run and the arc
+// leaves and arrives along the held directions. Of held radius with the
+// start direction dragged: the centre on the start's normal, the end by the
+// held end direction or rise.
+TEST_F(DragElementTest, AnArcKeepsItsHeldDirectionsOrRadiusWhileTheOtherValueFollows) {
+  const float up = static_cast<float>(3 * M_PI / 2);
+  element(kFormArc, kHoldStartAngle, kDragRun);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.startangle = 0.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(41, 70);  // run 21 snaps to 20
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.rise, -20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-5f) << "held";
+
+  element(kFormArc, kHoldRadius, kDragStartAngle);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(70, 40);
+  EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-4f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, -20.0f, 1e-5f) << "held";
+
+  element(kFormArc, kHoldRadius, kDragStartAngle);
+  gcmddrag.second = kHoldRise;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.rise = -20.0f;
+  paintedtwice(70, 40);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(dragdist(gcmddrag.end, gcmddrag.free), 20.0f, 1e-3f);
+  // A rise the circle cannot reach builds nothing.
+  gcmddrag.rise = -60.0f;
+  const qb::RasterDC blank = *dc_;
+  dragpaint(70, 40);
+  EXPECT_EQ(gcmddrag.failure, 1);
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
+}
+
+// The centre's offset dragged along a held start direction or radius, or
+// the end's run of an arc of held radius and end direction: the end keeps
+// its held value.
+TEST_F(DragElementTest, AnArcsCentreOrEndOffsetFollowsWhileItsEndKeepsItsHeldValue) {
+  const float up = static_cast<float>(3 * M_PI / 2);
+  element(kFormArc, kHoldStartAngle, kDragCentreRise);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.startangle = 0.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(70, 21);  // the centre's rise -19 snaps to -20
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.cenrise, -20.0f, 1e-3f);
+
+  element(kFormArc, kHoldRadius, kDragCentreRun);
+  gcmddrag.second = kHoldRise;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.rise = -20.0f;
+  paintedtwice(41, 50);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(dragdist(gcmddrag.end, gcmddrag.free), 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.radius, -20.0f, 1e-5f) << "held";
+
+  element(kFormArc, kHoldRadius, kDragRun);
+  gcmddrag.second = kHoldEndAngle;
+  gcmddrag.radius = -20.0f;
+  gcmddrag.endangle = up;
+  paintedtwice(41, 70);
+  EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f);
+
+  // The end direction dragged toward the pointer from the start, the run
+  // held: along a held start direction, or of held radius.
+  for (const int first : {kHoldStartAngle, kHoldRadius}) {
+    element(kFormArc, first, kDragEndAngle);
+    gcmddrag.second = kHoldRun;
+    gcmddrag.run = 20.0f;
+    gcmddrag.startangle = 0.0f;
+    gcmddrag.radius = -20.0f;
+    paintedtwice(20, 2);
+    EXPECT_NEAR(gcmddrag.endangle, up, 1e-4f) << first;
+    EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f) << first;
+    EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f) << first;
+    EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-3f) << first;
+    EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f) << first;
+  }
+}
+
+// An arc to a held end: through the pointer, its radius snapped when the
+// radius is dragged, its centre on the chord's bisector at a dragged centre
+// rise; the pointer on the chord gives the chord alone.
+TEST_F(DragElementTest, AnArcToAHeldEndSnapsItsRadiusOrKeepsItsCentreOnTheBisector) {
+  gcmddrag.end = {60, 40};
+  element(kFormArc, kHoldEnd, kDragNone);
+  paintedtwice(40, 20);
+  EXPECT_NEAR(gcmddrag.free.x, 40.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f, 1e-3f);
+
+  gcmddrag.end = {50, 40};
+  element(kFormArc, kHoldEnd, kDragLength);
+  paintedtwice(35, 4);  // through a circle of radius 21 about (35, 25.3)
+  EXPECT_NEAR(std::fabs(gcmddrag.radius), 20.0f, 1e-3f) << "snapped";
+  EXPECT_NEAR(gcmddrag.free.x, 35.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 40.0f - std::sqrt(175.0f), 1e-3f);
+
+  element(kFormArc, kHoldEnd, kDragCentreRise);
+  paintedtwice(35, 30);
+  EXPECT_NEAR(gcmddrag.free.x, 35.0f, 1e-3f);
+  EXPECT_NEAR(gcmddrag.free.y, 30.0f, 1e-3f);
+  EXPECT_NEAR(dragdist(gcmddrag.start, gcmddrag.free), dragdist(gcmddrag.end, gcmddrag.free), 1e-3f);
+
+  dragpaint(30, 40);
+  EXPECT_EQ(gcmddrag.fallback, 1) << "on the chord";
+  dragpaint(30, 40);
 }
 
 TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {

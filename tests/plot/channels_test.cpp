@@ -2,7 +2,9 @@
 // cannot draw, line patterns and the piece counts of curves.
 #include <cmath>
 
+#include "core/style/fonts.h"
 #include "core/style/rulegeom.h"
+#include "tests/core/style/strokefontfile.h"
 #include "plot/patterns.h"
 #include "plotfixture.h"
 
@@ -39,6 +41,32 @@ TEST_F(ChannelTest, OpeningByKind) {
   EXPECT_FLOAT_EQ(s->paintextent.ymax, 100 * 0.29f);
   EXPECT_EQ(ch->flags[1], 1);
   freeoutdevice(&ch);
+}
+
+// A punch channel opens through the punch device of the output devices,
+// which here opens none: the open is refused with its code and no record
+// is left.
+TEST_F(ChannelTest, APunchChannelOpensThroughThePunchDevice) {
+  zoutdevice* ch = nullptr;
+  openoutdevice(kChannelPunch, "CFF2", &ch, nullptr);
+  EXPECT_EQ(code(), "UDVNAM");
+  EXPECT_EQ(ch, nullptr);
+  clearmsg();
+}
+
+// Closing an EPSF channel clears the marks the plot left on the fonts it
+// used, so that the next plot starts its font list afresh.
+TEST_F(ChannelTest, ClosingAnEpsfChannelClearsTheFontsPlotMarks) {
+  zfont* f = loadfontrecord(writestrokefont("MARKED", {{"FSIZE", 36}}).c_str(), "");
+  ASSERT_NE(f, nullptr) << code();
+  f->plotmarker = 7;
+  zoutdevice* ch = nullptr;
+  newoutdevice(&ch);
+  ch->type = kChannelEpsf;
+  closeoutdevice(&ch);
+  EXPECT_EQ(ch, nullptr);
+  EXPECT_EQ(f->plotmarker, 0);
+  EXPECT_TRUE(msgok()) << code();
 }
 
 TEST_F(ChannelTest, PenOfAPlotCode) {
