@@ -331,13 +331,34 @@ zitem* existingstrippieces(const zitem* element, const zitem* strips) {
   if (strips == nullptr) return nullptr;
   zitem* outline = nullptr;
   zitem* tail = nullptr;
-  for (const zitem* i = element; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    zitem* c = icopyitem_impl(i);
+  auto add = [&](zitem* c) {
     c->next = nullptr;
     if (tail == nullptr) outline = c;
     else tail->next = c;
     tail = c;
+  };
+  for (const zitem* i = element; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      add(icopyitem_impl(i));
+    } else if (i->type == ITEM_BEZIER) {
+      // A curve of the element is offset by the lines and arcs it follows,
+      // so that an outline drawn partly as curves stays closed.
+      const zbezieritem* b = asbezier(i);
+      zitem* pieces = nullptr;
+      const bool wasok = msgok();
+      expandbezier(nullptr, 0, kBezierExpandTol, b->pointage, b->typecode, 0, b->p, &pieces);
+      if (wasok) clearmsg();
+      for (zitem* piece = pieces; piece != nullptr;) {
+        zitem* next = piece->next;
+        if (piece->type == ITEM_LINE) {
+          add(piece);
+        } else {
+          piece->next = nullptr;
+          ideleteitem_impl(&piece);
+        }
+        piece = next;
+      }
+    }
   }
   if (outline == nullptr) return nullptr;
   if (issingleclosedchain(outline)) {

@@ -226,6 +226,40 @@ TEST_F(Repeat, StripRulesAroundTheElementMustBeFoundAroundTheCopy) {
   idelitemlist_impl(&got);
 }
 
+// A closed element whose top is drawn as a curve still has an inside: the
+// strip rule in its middle, farther than a strip width from every side,
+// must be found again around each copy.
+TEST_F(Repeat, StripRulesInsideAPartlyCurvedElementMustBeFoundAroundTheCopy) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  oneup("BOX", 40, 0);
+  strip(4.9f, 5, 5.1f, 5);    // in the middle of the element on the source
+  strip(24.9f, 5, 25.1f, 5);  // the same on the second one-up, none on the third
+  zenviron l1env{};
+  initenviron(&doc, l1, &l1env);
+  zitem* element = holesquare(0);
+  zitem* top = element->next->next;  // (7, 7) to (3, 7) becomes a curve
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  asbezier(curve)->typecode = 1;
+  const zcoord_tag p[4] = {{7, 7}, {6, 7}, {4, 7}, {3, 7}};
+  for (int k = 0; k < 4; ++k) asbezier(curve)->p[k] = p[k];
+  curve->next = top->next;
+  element->next->next = curve;
+  top->next = nullptr;
+  ideleteitem_impl(&top);
+  zrepeatrequest r;
+  r.element = element;
+  zitem* got = repeatononeups(&doc, &r, &l1env, true, 3, false, 0.0254f);
+  ASSERT_NE(got, nullptr);
+  int n = 0;
+  for (const zitem* i = got; i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, 4);  // one copy
+  EXPECT_FLOAT_EQ(asline(got)->geom.startx, 23);
+  idelitemlist_impl(&got);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Repeat, OneDesignReadTwiceMustCarryTheSameRulesAroundTheElement) {
   zitemtree* a = oneup("BOX", 0, 0);
   zitemtree* b = oneup("BOX2", 20, 0);
