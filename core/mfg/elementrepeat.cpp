@@ -118,22 +118,9 @@ bool touches(const std::vector<zgeomline>& element, const std::vector<zgeomline>
   return false;
 }
 
-// The element lies between the one-up's rules along the axis: their
+// The element lies between the one-up's rules along the probe's axis: their
 // crossings with the probe line through the element's centre straddle it.
-bool insidealong(const std::vector<zgeomline>& lines, const zsize_tag& box, bool xprobe) {
-  const float cx = (box.xmin + box.xmax) / 2, cy = (box.ymin + box.ymax) / 2;
-  zgeomline probe{};
-  probe.radius = -1;
-  if (xprobe) {
-    probe.startx = -1e6f;
-    probe.endx = 1e6f;
-    probe.starty = probe.endy = cy;
-  } else {
-    probe.starty = -1e6f;
-    probe.endy = 1e6f;
-    probe.startx = probe.endx = cx;
-  }
-  probe.length = 2e6f;
+bool insidealong(const std::vector<zgeomline>& lines, const zsize_tag& box, const zgeomline& probe, bool xprobe) {
   float lo = 1e30f, hi = -1e30f;
   for (const zgeomline& l : lines) {
     int16_t n = 0;
@@ -403,6 +390,9 @@ struct zrepeatwork {
   zelementshape shape;
   std::vector<zgeomline> elines;
   zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  // The probe lines through the centre of the element's box, along x and y.
+  zgeomline xprobe{};
+  zgeomline yprobe{};
   int mode = 0;
   bool sameplace = false;
   float tolerance = kSame;
@@ -501,6 +491,24 @@ bool repeatextent(zrepeatwork* w) {
   return any;
 }
 
+void makeprobeitems(zrepeatwork* w) {
+  const float cx = (w->box.xmin + w->box.xmax) / 2, cy = (w->box.ymin + w->box.ymax) / 2;
+  zgeomline& x = w->xprobe;
+  x = zgeomline{};
+  x.radius = -1;
+  x.startx = -1e6f;
+  x.endx = 1e6f;
+  x.starty = x.endy = cy;
+  x.length = 2e6f;
+  zgeomline& y = w->yprobe;
+  y = zgeomline{};
+  y.radius = -1;
+  y.starty = -1e6f;
+  y.endy = 1e6f;
+  y.startx = y.endx = cx;
+  y.length = 2e6f;
+}
+
 void setrepeatenv(zrepeatwork* w, int index) { w->current = &w->table[static_cast<size_t>(index)]; }
 
 // The element, moved by the transform, meets a rule of the current one-up.
@@ -513,7 +521,7 @@ bool touchesoneup(const zrepeatwork& w, const ztransform_tag* t) {
 // The current one-up's crossings with the probe line through the element
 // along the axis straddle the element.
 bool axiscrossings(const zrepeatwork& w, bool xprobe) {
-  return w.current != nullptr && insidealong(w.current->curves, w.box, xprobe);
+  return w.current != nullptr && insidealong(w.current->curves, w.box, xprobe ? w.xprobe : w.yprobe, xprobe);
 }
 
 // The stripping rules around the element must be found again around the
@@ -623,6 +631,7 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     clearmsg();
     return nullptr;
   }
+  makeprobeitems(&w);
   // Sources: the one-ups the element belongs to.
   // A loose item of the layout that the element belongs to is on no other
   // one-up: an element tied to it has nowhere to be repeated.
