@@ -634,7 +634,8 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
   makeprobeitems(&w);
   // Sources: the one-ups the element belongs to.
   // A loose item of the layout that the element belongs to is on no other
-  // one-up: an element tied to it has nowhere to be repeated.
+  // one-up: an element tied to it has nowhere to be repeated, and keeps only
+  // its own place when that is asked for.
   bool loosesource = false;
   for (size_t k = 0; k < w.table.size(); ++k) {
     if (static_cast<int>(k) == w.frameindex) continue;
@@ -651,8 +652,9 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     w.sources.push_back(static_cast<int>(k));
   }
   if (loosesource) {
+    if (sameplace) placerepeatcopy(&w, ztransform_tag{0, 0, 1, 0, 0, 1});
     clearmsg();
-    return nullptr;
+    return w.result;
   }
   // The strip check: the stripping rules around the element must be found
   // again around each copy.

@@ -92,6 +92,11 @@ TEST_F(Repeat, AnElementOnALooseItemOfTheLayoutIsNotRepeated) {
   // A loose rule on the layer that the element also touches.
   additemnode(&doc, line(500, 12, -5, 12, 15), l1, nullptr);
   EXPECT_TRUE(copies(line(0, 8, 5, 12, 5), 3).empty());
+  // Asked to keep its own place, it keeps that and nothing more.
+  const auto own = copies(line(0, 8, 5, 12, 5), 3, true);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_FLOAT_EQ(own[0].first, 8);
+  EXPECT_FLOAT_EQ(own[0].second, 5);
   // One the element stays clear of changes nothing.
   EXPECT_EQ(copies(line(0, 8, 2, 11, 2), 3).size(), 1u);
 }
