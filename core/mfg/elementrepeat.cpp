@@ -118,22 +118,9 @@ bool touches(const std::vector<zgeomline>& element, const std::vector<zgeomline>
   return false;
 }
 
-// The element lies between the one-up's rules along the axis: their
+// The element lies between the one-up's rules along the probe's axis: their
 // crossings with the probe line through the element's centre straddle it.
-bool insidealong(const std::vector<zgeomline>& lines, const zsize_tag& box, bool xprobe) {
-  const float cx = (box.xmin + box.xmax) / 2, cy = (box.ymin + box.ymax) / 2;
-  zgeomline probe{};
-  probe.radius = -1;
-  if (xprobe) {
-    probe.startx = -1e6f;
-    probe.endx = 1e6f;
-    probe.starty = probe.endy = cy;
-  } else {
-    probe.starty = -1e6f;
-    probe.endy = 1e6f;
-    probe.startx = probe.endx = cx;
-  }
-  probe.length = 2e6f;
+bool insidealong(const std::vector<zgeomline>& lines, const zsize_tag& box, const zgeomline& probe, bool xprobe) {
   float lo = 1e30f, hi = -1e30f;
   for (const zgeomline& l : lines) {
     int16_t n = 0;
@@ -331,13 +318,34 @@ zitem* existingstrippieces(const zitem* element, const zitem* strips) {
   if (strips == nullptr) return nullptr;
   zitem* outline = nullptr;
   zitem* tail = nullptr;
-  for (const zitem* i = element; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    zitem* c = icopyitem_impl(i);
+  auto add = [&](zitem* c) {
     c->next = nullptr;
     if (tail == nullptr) outline = c;
     else tail->next = c;
     tail = c;
+  };
+  for (const zitem* i = element; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      add(icopyitem_impl(i));
+    } else if (i->type == ITEM_BEZIER) {
+      // A curve of the element is offset by the lines and arcs it follows,
+      // so that an outline drawn partly as curves stays closed.
+      const zbezieritem* b = asbezier(i);
+      zitem* pieces = nullptr;
+      const bool wasok = msgok();
+      expandbezier(nullptr, 0, kBezierExpandTol, b->pointage, b->typecode, 0, b->p, &pieces);
+      if (wasok) clearmsg();
+      for (zitem* piece = pieces; piece != nullptr;) {
+        zitem* next = piece->next;
+        if (piece->type == ITEM_LINE) {
+          add(piece);
+        } else {
+          piece->next = nullptr;
+          ideleteitem_impl(&piece);
+        }
+        piece = next;
+      }
+    }
   }
   if (outline == nullptr) return nullptr;
   if (issingleclosedchain(outline)) {
@@ -370,20 +378,44 @@ bool matchrepeatitem(const zitem* piece, const zitem* strips, float tolerance) {
 
 bool measurable(int type) { return type != ITEM_SECEND && type != ITEM_SECTION && type != ITEM_CONLINE && type != ITEM_MASK; }
 
-}  // namespace
-
-zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* layout, bool stripcheck, int mode,
-                      bool sameplace, float tolerance) {
-  if (request == nullptr) return nullptr;
-  zitem* element = request->element;
-  request->element = nullptr;
+// The working record of one repetition.
+struct zrepeatwork {
+  zdoc_tag* doc = nullptr;
+  zitem* element = nullptr;  // owned
+  std::vector<zentry> table;  // the one-ups, then the frame
+  int frameindex = -1;
+  const zentry* current = nullptr;  // the current one-up
+  // The element's lines and curves for the touch tests; its lines with the
+  // curves' line-and-arc pieces for the overlap of placed copies.
+  zelementshape shape;
+  std::vector<zgeomline> elines;
+  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  // The probe lines through the centre of the element's box, along x and y.
+  zgeomline xprobe{};
+  zgeomline yprobe{};
+  int mode = 0;
+  bool sameplace = false;
+  float tolerance = kSame;
+  std::vector<int> sources;
+  bool framesource = false;
+  zitem* strips = nullptr;       // the ":STRIP" rules, owned
+  zitem* strippieces = nullptr;  // those around the element, owned
+  std::vector<std::vector<zgeomline>> placed;
   zitem* result = nullptr;
-  if (layout == nullptr || layout->node == nullptr || element == nullptr) {
+  zitem* tail = nullptr;
+  zrepeatwork() = default;
+  zrepeatwork(const zrepeatwork&) = delete;
+  zrepeatwork& operator=(const zrepeatwork&) = delete;
+  ~zrepeatwork() {
     idelitemlist_impl(&element);
-    return nullptr;
+    idelitemlist_impl(&strips);
+    idelitemlist_impl(&strippieces);
   }
-  // The one-ups of the layout, each with its rules in sheet coordinates.
-  std::vector<zentry> table;
+};
+
+// The one-ups of the layout, each with its rules in sheet coordinates, and
+// the frame's sides after them.
+void collectoneups(zrepeatwork* w, const zenviron* layout, const zrepeatrequest* request) {
   std::map<zdoc_tag*, std::pair<std::vector<zgeomline>, std::vector<zgeomline>>> designlines;
   foreachsectionentry(layout->node, [&](zitemtree* n) {
     zentry e;
@@ -411,151 +443,141 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
     }
     // The crossings count the curves too.
     e.curves.insert(e.curves.begin(), e.lines.begin(), e.lines.end());
-    table.push_back(std::move(e));
+    w->table.push_back(std::move(e));
   });
-  int frameindex = -1;
-  if (request->hasframe) {
-    zentry f;
-    const zsize_tag& b = request->frame;
-    f.extent = b;
-    const float xs[5] = {b.xmin, b.xmax, b.xmax, b.xmin, b.xmin};
-    const float ys[5] = {b.ymin, b.ymin, b.ymax, b.ymax, b.ymin};
-    for (int k = 0; k < 4; ++k) {
-      zgeomline g{};
-      g.radius = -1;
-      g.startx = xs[k];
-      g.starty = ys[k];
-      g.endx = xs[k + 1];
-      g.endy = ys[k + 1];
-      g.length = std::hypot(g.endx - g.startx, g.endy - g.starty);
-      f.lines.push_back(g);
-    }
-    frameindex = static_cast<int>(table.size());
-    table.push_back(std::move(f));
+  if (!request->hasframe) return;
+  zentry f;
+  const zsize_tag& b = request->frame;
+  f.extent = b;
+  const float xs[5] = {b.xmin, b.xmax, b.xmax, b.xmin, b.xmin};
+  const float ys[5] = {b.ymin, b.ymin, b.ymax, b.ymax, b.ymin};
+  for (int k = 0; k < 4; ++k) {
+    zgeomline g{};
+    g.radius = -1;
+    g.startx = xs[k];
+    g.starty = ys[k];
+    g.endx = xs[k + 1];
+    g.endy = ys[k + 1];
+    g.length = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    f.lines.push_back(g);
   }
-  // The element's lines and box.
-  // The element's lines and curves for the touch tests; its lines with the
-  // curves' line-and-arc pieces for the overlap of placed copies.
-  zelementshape shape;
-  std::vector<zgeomline> elines;
-  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  w->frameindex = static_cast<int>(w->table.size());
+  w->table.push_back(std::move(f));
+}
+
+// The element's lines, curves and box; false when it has nothing to measure.
+bool repeatextent(zrepeatwork* w) {
   bool any = false;
-  for (const zitem* i = element; i != nullptr; i = i->next) {
+  for (const zitem* i = w->element; i != nullptr; i = i->next) {
     if (!measurable(i->type)) continue;
     zsize_tag e;
-    itemextent(doc, i, 0, &e);
-    box.xmin = std::min(box.xmin, e.xmin);
-    box.xmax = std::max(box.xmax, e.xmax);
-    box.ymin = std::min(box.ymin, e.ymin);
-    box.ymax = std::max(box.ymax, e.ymax);
+    itemextent(w->doc, i, 0, &e);
+    w->box.xmin = std::min(w->box.xmin, e.xmin);
+    w->box.xmax = std::max(w->box.xmax, e.xmax);
+    w->box.ymin = std::min(w->box.ymin, e.ymin);
+    w->box.ymax = std::max(w->box.ymax, e.ymax);
     any = true;
     if (i->type == ITEM_LINE) {
-      elines.push_back(asline(i)->geom);
-      shape.lines.push_back(asline(i)->geom);
+      w->elines.push_back(asline(i)->geom);
+      w->shape.lines.push_back(asline(i)->geom);
     } else if (i->type == ITEM_BEZIER) {
-      addcurvepieces(i, &elines);
+      addcurvepieces(i, &w->elines);
       zitem* c = icopyitem_impl(i);
       c->next = nullptr;
-      shape.curves.push_back(c);
+      w->shape.curves.push_back(c);
     }
   }
-  if (!any) {
-    idelitemlist_impl(&element);
-    return nullptr;
+  if (any) w->box = grown(w->box, w->tolerance);
+  return any;
+}
+
+void makeprobeitems(zrepeatwork* w) {
+  const float cx = (w->box.xmin + w->box.xmax) / 2, cy = (w->box.ymin + w->box.ymax) / 2;
+  zgeomline& x = w->xprobe;
+  x = zgeomline{};
+  x.radius = -1;
+  x.startx = -1e6f;
+  x.endx = 1e6f;
+  x.starty = x.endy = cy;
+  x.length = 2e6f;
+  zgeomline& y = w->yprobe;
+  y = zgeomline{};
+  y.radius = -1;
+  y.starty = -1e6f;
+  y.endy = 1e6f;
+  y.startx = y.endx = cx;
+  y.length = 2e6f;
+}
+
+void setrepeatenv(zrepeatwork* w, int index) { w->current = &w->table[static_cast<size_t>(index)]; }
+
+// The element, moved by the transform, meets a rule of the current one-up.
+bool touchesoneup(const zrepeatwork& w, const ztransform_tag* t) {
+  if (w.current == nullptr) return false;
+  if (t == nullptr) return touches(w.doc, w.shape, w.current->lines, w.tolerance);
+  return touches(w.doc, movedshape(w.shape, *t), w.current->lines, w.tolerance);
+}
+
+// The current one-up's crossings with the probe line through the element
+// along the axis straddle the element.
+bool axiscrossings(const zrepeatwork& w, bool xprobe) {
+  return w.current != nullptr && insidealong(w.current->curves, w.box, xprobe ? w.xprobe : w.yprobe, xprobe);
+}
+
+// The stripping rules around the element must be found again around the
+// copy.
+bool stripsfollow(const zrepeatwork& w, const ztransform_tag& t) {
+  for (const zitem* p = w.strippieces; p != nullptr; p = p->next) {
+    zitem* c = icopyitem_impl(p);
+    c->next = nullptr;
+    itranspitem_impl(&t, c);
+    const bool found = matchrepeatitem(c, w.strips, kStripMatch);
+    ideleteitem_impl(&c);
+    if (!found) return false;
   }
-  box = grown(box, tolerance);
-  // Sources: the one-ups the element belongs to.
-  std::vector<int> sources;
-  bool framesource = false;
-  // A loose item of the layout that the element belongs to is on no other
-  // one-up: an element tied to it has nowhere to be repeated.
-  bool loosesource = false;
-  for (size_t k = 0; k < table.size(); ++k) {
-    if (static_cast<int>(k) == frameindex) continue;
-    const zentry& e = table[k];
-    if (!overlaps(e.extent, box)) continue;
-    bool src = touches(doc, shape, e.lines, tolerance);
-    if (!src) src = insidealong(e.curves, box, true) && insidealong(e.curves, box, false);
-    if (!src) continue;
-    if (static_cast<int>(sources.size()) >= kMaxSources) {
-      idelitemlist_impl(&element);
-      return nullptr;
-    }
-    if (e.design == nullptr) loosesource = true;
-    sources.push_back(static_cast<int>(k));
+  return true;
+}
+
+// One copy of the element at the transform, unless it lands on a copy
+// already placed.
+void placerepeatcopy(zrepeatwork* w, const ztransform_tag& t) {
+  std::vector<zgeomline> copylines = moved(w->elines, t);
+  for (const std::vector<zgeomline>& other : w->placed)
+    for (const zgeomline& a : copylines)
+      for (const zgeomline& b : other)
+        if (linestouch(a, b, kSame)) return;
+  for (const zitem* i = w->element; i != nullptr; i = i->next) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    itranspitem_impl(&t, c);
+    if (w->tail == nullptr) w->result = c;
+    else w->tail->next = c;
+    w->tail = c;
   }
-  if (loosesource) {
-    idelitemlist_impl(&element);
-    return nullptr;
+  w->placed.push_back(std::move(copylines));
+}
+
+void repeatoveroneups(zrepeatwork* w) {
+  if (w->sources.empty()) {
+    if (w->framesource) placerepeatcopy(w, ztransform_tag{0, 0, 1, 0, 0, 1});
+    return;
   }
-  if (frameindex >= 0 && touches(doc, shape, table[static_cast<size_t>(frameindex)].lines, tolerance))
-    framesource = true;
-  // The strip check: the stripping rules around the element must be found
-  // again around each copy.
-  zitem* strips = nullptr;
-  zitem* strippieces = nullptr;
-  if (stripcheck && !sources.empty()) {
-    strips = sectionlines(doc, ":STRIP");
-    strippieces = existingstrippieces(element, strips);
-    clearmsg();
-  }
-  auto stripsfollow = [&](const ztransform_tag& t) {
-    for (const zitem* p = strippieces; p != nullptr; p = p->next) {
-      zitem* c = icopyitem_impl(p);
-      c->next = nullptr;
-      itranspitem_impl(&t, c);
-      const bool found = matchrepeatitem(c, strips, kStripMatch);
-      ideleteitem_impl(&c);
-      if (!found) return false;
-    }
-    return true;
-  };
-  std::vector<std::vector<zgeomline>> placed;
-  zitem* tail = nullptr;
-  auto place = [&](const ztransform_tag& t) {
-    std::vector<zgeomline> copylines = moved(elines, t);
-    for (const std::vector<zgeomline>& other : placed)
-      for (const zgeomline& a : copylines)
-        for (const zgeomline& b : other)
-          if (linestouch(a, b, kSame)) return;
-    for (const zitem* i = element; i != nullptr; i = i->next) {
-      zitem* c = icopyitem_impl(i);
-      c->next = nullptr;
-      itranspitem_impl(&t, c);
-      if (tail == nullptr) {
-        result = c;
-      } else {
-        tail->next = c;
-      }
-      tail = c;
-    }
-    placed.push_back(std::move(copylines));
-  };
-  auto release = [&]() {
-    idelitemlist_impl(&element);
-    idelitemlist_impl(&strips);
-    idelitemlist_impl(&strippieces);
-  };
-  if (sources.empty()) {
-    if (framesource) place(ztransform_tag{0, 0, 1, 0, 0, 1});
-    release();
-    return result;
-  }
-  const zentry& first = table[static_cast<size_t>(sources.front())];
+  const std::vector<zentry>& table = w->table;
+  const zentry& first = table[static_cast<size_t>(w->sources.front())];
   const ztransform_tag sinv = inverse(first.placement);
   for (size_t o = 0; o < table.size(); ++o) {
     const zentry& target = table[o];
-    if (!samedesign(target.design, first.design) || static_cast<int>(o) == frameindex) continue;
-    if (!sameplace && sametransform(target.placement, first.placement, kSame)) continue;
+    if (!samedesign(target.design, first.design) || static_cast<int>(o) == w->frameindex) continue;
+    if (!w->sameplace && sametransform(target.placement, first.placement, kSame)) continue;
     const ztransform_tag t = compose(sinv, target.placement);
-    if (mode == 1 && (t.m11 < -kTermTol || t.m22 < -kTermTol)) continue;
-    if (mode == 2 && t.m22 < -kTermTol) continue;
-    if (strippieces != nullptr && !stripsfollow(t)) continue;
+    if (w->mode == 1 && (t.m11 < -kTermTol || t.m22 < -kTermTol)) continue;
+    if (w->mode == 2 && t.m22 < -kTermTol) continue;
+    if (w->strippieces != nullptr && !stripsfollow(*w, t)) continue;
     // Every further source must land on a one-up of its design.
     std::vector<int> targets{static_cast<int>(o)};
     bool ok = true;
-    for (size_t s = 1; s < sources.size() && ok; ++s) {
-      const zentry& src = table[static_cast<size_t>(sources[s])];
+    for (size_t s = 1; s < w->sources.size() && ok; ++s) {
+      const zentry& src = table[static_cast<size_t>(w->sources[s])];
       const ztransform_tag want = compose(src.placement, t);
       int hit = -1;
       for (size_t k = 0; k < table.size(); ++k)
@@ -564,32 +586,90 @@ zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* la
       if (hit < 0) ok = false;
       targets.push_back(hit);
     }
-    if (ok && framesource)
-      ok = touches(doc, movedshape(shape, t), table[static_cast<size_t>(frameindex)].lines, tolerance);
+    if (ok && w->framesource) {
+      setrepeatenv(w, w->frameindex);
+      ok = touchesoneup(*w, &t);
+    }
     if (!ok) continue;
     // The copy must not run into a one-up it does not belong to; the frame
     // counts as one more one-up unless the element is tied to it.
-    if (!shape.empty()) {
-      const zelementshape at = movedshape(shape, t);
-      const zsize_tag ext = grown(shapeextent(doc, at), kSame);
+    if (!w->shape.empty()) {
+      const zelementshape at = movedshape(w->shape, t);
+      const zsize_tag ext = grown(shapeextent(w->doc, at), kSame);
       for (size_t k = 0; k < table.size() && ok; ++k) {
         if (std::find(targets.begin(), targets.end(), static_cast<int>(k)) != targets.end()) continue;
-        if ((static_cast<int>(k) == frameindex && framesource) || !overlaps(table[k].extent, ext)) continue;
-        if (touches(doc, at, table[k].lines, tolerance)) ok = false;
+        if ((static_cast<int>(k) == w->frameindex && w->framesource) || !overlaps(table[k].extent, ext)) continue;
+        if (touches(w->doc, at, table[k].lines, w->tolerance)) ok = false;
       }
     }
     // Where a source and its target are different documents, the rules
     // around the element must agree.
-    for (size_t s = 0; s < sources.size() && ok; ++s) {
-      const zentry& src = table[static_cast<size_t>(sources[s])];
+    for (size_t s = 0; s < w->sources.size() && ok; ++s) {
+      const zentry& src = table[static_cast<size_t>(w->sources[s])];
       const zentry& tgt = table[static_cast<size_t>(targets[s])];
-      if (src.design != tgt.design && !samerulelength(src, tgt, box, t)) ok = false;
+      if (src.design != tgt.design && !samerulelength(src, tgt, w->box, t)) ok = false;
     }
-    if (ok) place(t);
+    if (ok) placerepeatcopy(w, t);
   }
-  release();
+}
+
+}  // namespace
+
+zitem* repeatononeups(zdoc_tag* doc, zrepeatrequest* request, const zenviron* layout, bool stripcheck, int mode,
+                      bool sameplace, float tolerance) {
+  if (request == nullptr) return nullptr;
+  zrepeatwork w;
+  w.doc = doc;
+  w.element = request->element;
+  request->element = nullptr;
+  w.mode = mode;
+  w.sameplace = sameplace;
+  w.tolerance = tolerance;
+  if (layout == nullptr || layout->node == nullptr || w.element == nullptr) return nullptr;
+  collectoneups(&w, layout, request);
+  if (!repeatextent(&w)) {
+    clearmsg();
+    return nullptr;
+  }
+  makeprobeitems(&w);
+  // Sources: the one-ups the element belongs to.
+  // A loose item of the layout that the element belongs to is on no other
+  // one-up: an element tied to it has nowhere to be repeated, and keeps only
+  // its own place when that is asked for.
+  bool loosesource = false;
+  for (size_t k = 0; k < w.table.size(); ++k) {
+    if (static_cast<int>(k) == w.frameindex) continue;
+    const zentry& e = w.table[k];
+    if (!overlaps(e.extent, w.box)) continue;
+    setrepeatenv(&w, static_cast<int>(k));
+    const bool src = touchesoneup(w, nullptr) || (axiscrossings(w, true) && axiscrossings(w, false));
+    if (!src) continue;
+    if (static_cast<int>(w.sources.size()) >= kMaxSources) {
+      clearmsg();
+      return nullptr;
+    }
+    if (e.design == nullptr) loosesource = true;
+    w.sources.push_back(static_cast<int>(k));
+  }
+  if (loosesource) {
+    if (sameplace) placerepeatcopy(&w, ztransform_tag{0, 0, 1, 0, 0, 1});
+    clearmsg();
+    return w.result;
+  }
+  // The strip check: the stripping rules around the element must be found
+  // again around each copy.
+  if (stripcheck && !w.sources.empty()) {
+    w.strips = sectionlines(doc, ":STRIP");
+    w.strippieces = existingstrippieces(w.element, w.strips);
+    clearmsg();
+  }
+  if (w.frameindex >= 0) {
+    setrepeatenv(&w, w.frameindex);
+    w.framesource = touchesoneup(w, nullptr);
+  }
+  repeatoveroneups(&w);
   clearmsg();
-  return result;
+  return w.result;
 }
 
 zitem* repeatelementonlayout(zdoc_tag* doc, const zsize_tag* frame, int mode, bool sameplace, zitem* element) {

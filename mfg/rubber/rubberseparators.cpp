@@ -86,6 +86,26 @@ float nearestonitem(const zitem* it, zcoord_tag p, float* position) {
   return dist(p, {g.startx + t * dx, g.starty + t * dy});
 }
 
+// The point's foot on the item's line (or circle) falls on the item itself,
+// its ends included.
+bool besideitem(const zitem* it, zcoord_tag p) {
+  const zgeomline& g = asline(it)->geom;
+  if (isarc(it)) {
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    float a = std::atan2(p.y - g.centrey, p.x - g.centrex) - a0;
+    if (g.sweep < 0) a = -a;
+    a = std::fmod(a, 6.2831853f);
+    if (a < 0) a += 6.2831853f;
+    const float sweep = std::fabs(g.sweep);
+    return a <= sweep + 1e-6f || a >= 6.2831853f - 1e-6f;
+  }
+  const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+  const float l2 = dx * dx + dy * dy;
+  if (!(l2 > 0)) return false;
+  const float t = ((p.x - g.startx) * dx + (p.y - g.starty) * dy) / l2;
+  return t >= -1e-6f && t <= 1 + 1e-6f;
+}
+
 void clearlinebridges(zitem* list) {
   for (zitem* it = list; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && asline(it)->bridge != nullptr) setitembridges(nullptr, it);
@@ -186,11 +206,8 @@ float separatordepthtorule(const zitem* item, const zitem* rules, float position
   const zitem* r = nearestrule(rules, p, &q, &rp);
   if (r == nullptr || q >= 8) return depth;
   // The rule's nearest point must lie beside the item, not beyond its ends.
-  const zcoord_tag np = pointalong(r, rp);
-  float proj = 0;
-  nearestonitem(item, np, &proj);
+  if (!besideitem(item, pointalong(r, rp))) return depth;
   const float len = lengthof(item);
-  if (proj <= 0.0f || proj >= len) return depth;
   const float probe = len < position + 1 ? position - 1 : position + 1;
   float q2 = 0, rp2 = 0;
   const zitem* r2 = nearestrule(rules, pointalong(item, probe), &q2, &rp2);
@@ -370,9 +387,8 @@ void placegroup(const zRubberParams* params, const zedgeplan& base, const zRubbe
     CleanUpHoleSecStruct_impl(&loops);
     closededge = best > 0 && best > 0.75f * whole;
   }
-  zitem* copy = copylist(*outline, notrule99);
-  const bool wide = !closededge && iswideoutline(copy, width0);
-  idelitemlist_impl(&copy);
+  // Wide is a matter of the whole piece, auxiliary cuts and all.
+  const bool wide = !closededge && iswideoutline(*outline, width0);
 
   // The outline rebuilt from its loops, auxiliary cuts left out; its open
   // runs stay as they are.

@@ -92,6 +92,11 @@ TEST_F(Repeat, AnElementOnALooseItemOfTheLayoutIsNotRepeated) {
   // A loose rule on the layer that the element also touches.
   additemnode(&doc, line(500, 12, -5, 12, 15), l1, nullptr);
   EXPECT_TRUE(copies(line(0, 8, 5, 12, 5), 3).empty());
+  // Asked to keep its own place, it keeps that and nothing more.
+  const auto own = copies(line(0, 8, 5, 12, 5), 3, true);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_FLOAT_EQ(own[0].first, 8);
+  EXPECT_FLOAT_EQ(own[0].second, 5);
   // One the element stays clear of changes nothing.
   EXPECT_EQ(copies(line(0, 8, 2, 11, 2), 3).size(), 1u);
 }
@@ -224,6 +229,40 @@ TEST_F(Repeat, StripRulesAroundTheElementMustBeFoundAroundTheCopy) {
   EXPECT_EQ(got->next, nullptr);
   EXPECT_FLOAT_EQ(asline(got)->geom.startx, 23);
   idelitemlist_impl(&got);
+}
+
+// A closed element whose top is drawn as a curve still has an inside: the
+// strip rule in its middle, farther than a strip width from every side,
+// must be found again around each copy.
+TEST_F(Repeat, StripRulesInsideAPartlyCurvedElementMustBeFoundAroundTheCopy) {
+  oneup("BOX", 0, 0);
+  oneup("BOX", 20, 0);
+  oneup("BOX", 40, 0);
+  strip(4.9f, 5, 5.1f, 5);    // in the middle of the element on the source
+  strip(24.9f, 5, 25.1f, 5);  // the same on the second one-up, none on the third
+  zenviron l1env{};
+  initenviron(&doc, l1, &l1env);
+  zitem* element = holesquare(0);
+  zitem* top = element->next->next;  // (7, 7) to (3, 7) becomes a curve
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  asbezier(curve)->typecode = 1;
+  const zcoord_tag p[4] = {{7, 7}, {6, 7}, {4, 7}, {3, 7}};
+  for (int k = 0; k < 4; ++k) asbezier(curve)->p[k] = p[k];
+  curve->next = top->next;
+  element->next->next = curve;
+  top->next = nullptr;
+  ideleteitem_impl(&top);
+  zrepeatrequest r;
+  r.element = element;
+  zitem* got = repeatononeups(&doc, &r, &l1env, true, 3, false, 0.0254f);
+  ASSERT_NE(got, nullptr);
+  int n = 0;
+  for (const zitem* i = got; i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, 4);  // one copy
+  EXPECT_FLOAT_EQ(asline(got)->geom.startx, 23);
+  idelitemlist_impl(&got);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(Repeat, OneDesignReadTwiceMustCarryTheSameRulesAroundTheElement) {

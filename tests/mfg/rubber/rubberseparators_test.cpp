@@ -231,6 +231,22 @@ TEST_F(RubberSeparators, UnselectedPieceGetsNone) {
   EXPECT_EQ(total(g), 0);
 }
 
+// A short edge wants two separators, a wide piece three: three fit on a
+// 45-long edge and stay only when the piece is wide. An auxiliary cut
+// standing off the piece makes it wide, though its loops leave it out.
+TEST_F(RubberSeparators, AuxiliaryCutsCountWhenAPieceIsTestedForWidth) {
+  for (bool cut : {false, true}) {
+    freeitemgroups(groups);
+    groups = nullptr;
+    zitem* list = strip(45, 5);
+    if (cut) appenditem(&list, line(0, 10, -10, 12, -10, 99));
+    zitemgroup* g = piece(list);
+    place();
+    EXPECT_EQ(total(g), cut ? 3 : 2) << cut;
+    for (const zitem* it = g->items; it != nullptr; it = it->next) EXPECT_NE(laserpath::codeof(it), 99);
+  }
+}
+
 TEST_F(RubberSeparators, FullCircleGetsAtLeastThree) {
   for (float diameter : {6.0f, 20.0f, 60.0f}) {
     freeitemgroups(groups);
