@@ -152,7 +152,8 @@ bool ResourceDBCache::Reload() {
   std::vector<ResourceDBEnt*> list;
   try {
     DB_GetAllResources(list, false);
-  } catch (const CDBCException&) {
+  } catch (...) {
+    // Whatever ended the read, no half-read cache is served afterwards.
     DB_FreeResourceEntList(list);
     Clear();
     return false;

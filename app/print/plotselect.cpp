@@ -23,6 +23,8 @@
 #include "iface/mfgtooling.h"
 #include "core/geom/geomtypes.h"
 #include "core/lang/message.h"
+#include "core/lang/vocab.h"
+#include "core/lang/vocabids.h"
 #include "core/mfg/loops.h"
 #include "core/model/selfilter.h"
 #include "core/style/plotstyles.h"
@@ -142,6 +144,37 @@ std::string typedpointsizes(const std::string& text) {
   return out;
 }
 
+std::string filterpointsizes(const std::string& values) {
+  // The core keeps 1.5 points as 255, but the view's filter compares the
+  // points themselves.
+  std::string out;
+  size_t at = 0;
+  while (at <= values.size()) {
+    size_t end = values.find(',', at);
+    if (end == std::string::npos) end = values.size();
+    const std::string word = values.substr(at, end - at);
+    out += word == "255" ? "1.5" : word;
+    if (end < values.size()) out += ',';
+    at = end + 1;
+  }
+  return out;
+}
+
+namespace {
+
+// Which attribute restriction a filter word opens (0 line types, 1 point
+// sizes, 2 bridge counts; -1 none): the core writes and reads its keywords
+// in any accepted form, "POI" as well as "POINTAGES".
+int attrword(const std::string& word) {
+  const int key = findkeyword(word.c_str());
+  if (key == KEY_LINTYPE) return 0;
+  if (key == KEY_POINTAGES || key == KEY_POINTAGE) return 1;
+  if (key == KEY_BRINUM) return 2;
+  return -1;
+}
+
+}  // namespace
+
 std::string withattrfilters(const std::string& filter, const std::string& linetypes, const std::string& pointages,
                             const std::string& bridgecounts) {
   static const char* const kWords[3] = {"LINTYPE", "POINTAGES", "BRINUM"};
@@ -162,9 +195,7 @@ std::string withattrfilters(const std::string& filter, const std::string& linety
       if (std::strchr("0123456789+-.", word[0]) != nullptr) continue;
       skipnext = false;
     }
-    bool ours = false;
-    for (const char* w : kWords) ours = ours || strcasecmp(word.c_str(), w) == 0;
-    if (ours) {
+    if (attrword(word) >= 0) {
       skipnext = true;
       continue;
     }
@@ -197,7 +228,7 @@ bool attrfilterrange(const std::string& filter, const char* word, std::string* r
       *ranges += w;
       continue;
     }
-    inside = strcasecmp(w.c_str(), word) == 0;
+    inside = attrword(w) >= 0 && attrword(w) == attrword(word);
     found = found || inside;
   }
   return found;
@@ -496,6 +527,8 @@ void CPlotSelectDlg::LoadFromView() {
       values.push_back(static_cast<int16_t>(data));
       texts.push_back(text);
     }
+    // The filter names 1.5 points as such, the list's entry as 255.
+    if (list == 1) restriction = qb::print::typedpointsizes(restriction);
     const std::string indexes = flags_[filters[list]] ? qb::ui::RangeListToIndexes(values, restriction) : std::string();
     std::string shown;
     for (int k = 0; k < count; ++k)
@@ -587,6 +620,7 @@ bool CPlotSelectDlg::ApplyToView() {
       }
     ranges[k] = named;
   }
+  ranges[1] = qb::print::filterpointsizes(ranges[1]);
   zselkeywords keywords{};
   keywords.level = 0;
   keywords.kindflags[SELF_STRAIGHT] = flags_[kLines];

@@ -33,6 +33,8 @@ int fitdropheight(int itemheight, int count, int room);
 // point size text as the core reads it ("1.5" as "255").
 std::string pointsizetext(float value);
 std::string typedpointsizes(const std::string& text);
+// Chosen point sizes ("2,255") as the view's filter compares them ("2,1.5").
+std::string filterpointsizes(const std::string& values);
 // The view's filter text with its line-type, pointage and bridge-count
 // restrictions replaced by the given ranges; an empty range drops that
 // restriction, so every value of it is drawn.

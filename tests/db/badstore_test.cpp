@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "db/client.h"
 #include "db/store.h"
 #include "tests/db/dbtest.h"
 
@@ -57,4 +58,28 @@ TEST_P(DbBadStore, LockedFileLeavesNoHalfBoard) {
   DB_FreeBoardEntList(list);
   DB_FreeBoardEnt(b);
   DB_FreeBoardEnt(c);
+}
+
+// A reload that cannot read the store leaves every cache empty and throws
+// nothing out of the switchboard.
+TEST_P(DbBadStore, AFailedReloadLeavesTheCachesEmpty) {
+  DB_SetCache(dbCacheOn, dbCacheAll);
+  ResourceDBEnt r;
+  DB_InitResourceEnt(&r);
+  r.resourceId = 7;
+  ASSERT_TRUE(qbdb::GetResourceCache()->Add(&r));
+  qbdb::closeStore();
+  {
+    std::ofstream f(dir_ + "/quorbyx.db", std::ios::binary | std::ios::trunc);
+    f << std::string(4096, '\x5a');
+  }
+  EXPECT_FALSE(qbdb::GetResourceCache()->Reload());
+  EXPECT_TRUE(qbdb::GetResourceCache()->IsEmpty());
+  ASSERT_TRUE(qbdb::GetResourceCache()->Add(&r));
+  for (dbEntityCache kind : {dbCacheResources, dbCacheAll, dbCacheBoardHierarchy, dbCacheBoardFlutes, dbCacheCustomers,
+                             dbCacheDesigners, dbCacheUserFields, dbCacheCharacteristics, dbCacheCompanyTypes}) {
+    EXPECT_NO_THROW(DB_SetCache(dbCacheReload, kind)) << kind;
+  }
+  EXPECT_TRUE(qbdb::GetResourceCache()->IsEmpty());
+  DB_SetCache(dbCacheOff, dbCacheAll);
 }

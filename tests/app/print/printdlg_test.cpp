@@ -1502,6 +1502,44 @@ TEST(ViewMode, CheckBoxRulesAndDropHeights) {
   EXPECT_EQ(qb::print::pointsizetext(1.5f), "1.5");
   EXPECT_EQ(qb::print::pointsizetext(4), "4");
   EXPECT_EQ(qb::print::typedpointsizes("1.5,2-4"), "255,2-4");
+  EXPECT_EQ(qb::print::filterpointsizes("2,255"), "2,1.5");
+  EXPECT_EQ(qb::print::filterpointsizes("255"), "1.5");
+  EXPECT_EQ(qb::print::filterpointsizes(""), "");
+}
+
+// The 1.5 points entry, chosen or typed, restricts the view to lines of 1.5
+// points, not to a point size of 255 that no line has.
+TEST_F(PrintDialog, TheViewModeDialogRestrictsToOneAndAHalfPoints) {
+  std::vector<std::string> filters;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& m = static_cast<CPlotSelectDlg&>(d);
+    CPlotSelList* points = m.DropList(1690);
+    points->List().resetcontent();
+    points->SetItemData(points->AddString("1.5"), 255);
+    points->SetItemData(points->AddString("2"), 2);
+    d.checkdlgbutton(1682, 1);
+    auto apply = [&](const char* typed, int chosen) {
+      points->ClearSelection();
+      if (chosen >= 0) points->SelectItem(chosen);
+      points->SetEditText(typed);
+      EXPECT_TRUE(m.ApplyToView()) << typed;
+      char text[kFilterTextSize] = {};
+      itextseldata(view_.GetZDoc(), view_.GetZView(), nullptr, text);
+      clearmsg();
+      filters.emplace_back(text);
+    };
+    apply("", 0);
+    apply("1.5", -1);
+    return qb::kAnswerOk;
+  });
+  CPlotSelectDlg dialog(&view_);
+  dialog.domodal(nullptr);
+  ASSERT_EQ(filters.size(), 2u);
+  // The core writes the point sizes' keyword short.
+  for (const std::string& f : filters) {
+    ASSERT_NE(f.find(" POI "), std::string::npos) << f;
+    EXPECT_EQ(f.substr(f.find(" POI ")), " POI 1.5") << f;
+  }
 }
 
 TEST_F(PrintDialog, TheViewModeDialogShowsAndAppliesWhatTheViewDraws) {
@@ -1657,6 +1695,8 @@ TEST(ViewMode, AttributeRestrictionsReplaceTheViewsOwn) {
       // An earlier restriction is replaced, not doubled, and its range goes with it.
       {"LINTYPE 1,2 STRAIGHT BRINUM 4 GRAPH", "3", "", "", "STRAIGHT GRAPH LINTYPE 3"},
       {"STRAIGHT pointages 2", "", "", "", "STRAIGHT"},
+      // The core writes its keywords short: "POI" is the point sizes' word.
+      {"STRAIGHT POI 1.5 LINTYPE 2", "", "2", "", "STRAIGHT POINTAGES 2"},
       {"LIN BRINUM 2 4 -1..3 IMAGE POINTAGES 1.5", "", "", "", "LIN IMAGE"},
       {"", "", "", "", ""},
       {"  STRAIGHT   ARC ", "", "", "2", "STRAIGHT ARC BRINUM 2"},
@@ -1838,6 +1878,7 @@ TEST(ViewMode, TheViewsRestrictionReadsAsARangeList) {
       {"STRAIGHT LINTYPE 2 4..6 GRAPH", "LINTYPE", true, "2,4..6"},
       {"lintype ..3 BRINUM 5..", "BRINUM", true, "5.."},
       {"STRAIGHT POINTAGES 255.000", "POINTAGES", true, "255.000"},
+      {"LIN BEZIER POI 1.5 BRINUM 2", "POINTAGES", true, "1.5"},
       {"STRAIGHT GRAPH", "BRINUM", false, ""},
       {"", "LINTYPE", false, ""},
   };
