@@ -678,3 +678,35 @@ TEST_F(PunchOutTest, AWindowLimitsTheItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Bezier goes out as the lines and arcs it is made of, each with the
+// pen, tool and flags of its rule code.
+TEST_F(PunchOutTest, ABezierGoesOutAsItsPiecesWithItsTool) {
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  ashdr(curve)->itemnum = 100;
+  ashdr(curve)->typecode = 10142;
+  const zcoord_tag p[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+  for (int i = 0; i < 4; ++i) static_cast<zbezieritem*>(curve)->p[i] = p[i];
+  additemnode(&doc, curve, doc.rootsection, nullptr);
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = [](void* context, const zitem* item, int pen, int tool, bool low, bool high) {
+    EXPECT_EQ(item->type, ITEM_LINE);
+    record(context, item, pen, tool, low, high);
+  };
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_GE(sent.size(), 2u);
+  for (const zsent& s : sent) {
+    EXPECT_EQ(s.pen, 142);
+    EXPECT_EQ(s.tool, 3);
+    EXPECT_TRUE(s.low && s.high);
+  }
+}
+
+}  // namespace
