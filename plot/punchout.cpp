@@ -314,10 +314,10 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   // Dimensions are measured afresh for the device; the walk draws on a
   // device, not the screen.
   freedimlines(env->document);
-  const int16_t drawmode = gwork->drawmode;
-  gwork->drawmode = 0;
+  const int16_t outputmode = gwork->devicekind;
+  gwork->devicekind = 0;
   punchwalk(device, transform, selection, env, nesting);
-  gwork->drawmode = drawmode;
+  gwork->devicekind = outputmode;
 }
 
 namespace {

@@ -501,8 +501,8 @@ namespace {
 
 // BRIdge cuts a bridged line the device does not bridge itself; a device
 // that punches texts gets them although the selection leaves texts out; the
-// walk draws on a device and gives the drawing mode back.
-TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
+// walk draws on a device and gives the output mode back.
+TEST_F(PunchOutTest, BridgesTextsAndTheOutputModeFollowTheDevice) {
   static zbridgedata bridge;
   std::memset(&bridge, 0, sizeof bridge);
   bridge.kind = 3;
@@ -515,11 +515,11 @@ TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
   additemnode(&doc, cut, doc.rootsection, nullptr);
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   struct zseen {
-    int lines = 0, texts = 0, drawmode = -1;
+    int lines = 0, texts = 0, outputmode = -1;
   };
   auto count = [](void* context, const zitem*, int, int, bool, bool) {
     auto* s = static_cast<zseen*>(context);
-    s->drawmode = gwork->drawmode;
+    s->outputmode = gwork->devicekind;
     s->lines += 1;
   };
   auto counttext = [](void* context, const zitem*, const char*, int, zcoord_tag, int) {
@@ -534,16 +534,15 @@ TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
       ops.context = &seen;
       ops.send = count;
       ops.handlesbridges = handles;
-      gwork->drawmode = 1;
+      gwork->devicekind = 1;
       punchsection(&ops, &identity, &filter, &doc.workenv);
       ASSERT_TRUE(msgok()) << code();
       EXPECT_EQ(seen.lines, bridges && !handles ? 2 : 1) << bridges << handles;
-      EXPECT_EQ(seen.drawmode, 0);
-      EXPECT_EQ(gwork->drawmode, 1);
+      EXPECT_EQ(seen.outputmode, 0);
+      EXPECT_EQ(gwork->devicekind, 1);
     }
   }
   clearcmdstate();
-  gwork->drawmode = 0;
   zitem* text = nullptr;
   newtextitem(nullptr, 0.0f, 1.0f, "A", 1, {0, 0}, ztextsas{5, 0, 0}, 20, &text);
   ashdr(text)->itemnum = 101;
