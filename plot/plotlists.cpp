@@ -53,7 +53,9 @@ void drawall(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zitem** list, int p
 void plotfilllist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, zplotstyle* style, zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   keeplistifsane(list);
-  if (*list == nullptr || ch == nullptr) return;
+  // The list is taken: with nothing to draw on it goes all the same.
+  if (ch == nullptr) idelitemlist_impl(list);
+  if (*list == nullptr) return;
   if (gwork->highlightdrawing) {
     drawall(doc, view, ch, list, 7, true);
     return;
@@ -103,7 +105,8 @@ void plothatchlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, z
       p = &item->next;
     }
   }
-  if (*list == nullptr || ch == nullptr) return;
+  if (ch == nullptr) idelitemlist_impl(list);
+  if (*list == nullptr) return;
   if (gwork->highlightdrawing) {
     drawall(doc, view, ch, list, 7, false);
     return;
@@ -213,7 +216,7 @@ void setplotoptions(zplotoptions* o) {
     }
   } else if (gwork->parsedcmd.cmdcode == VERB_PLOT || gwork->parsedcmd.cmdcode == VERB_MPLOT) {
     zview_tag* view = getcurview();
-    if (view != nullptr && view->stylename[0] != '\0') {
+    if (msgok() && view != nullptr && view->stylename[0] != '\0') {
       std::memcpy(name, view->stylename, sizeof name - 1);
       lookup = true;
     }
