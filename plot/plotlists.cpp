@@ -24,6 +24,7 @@
 #include "korvid/screendraw.h"
 #include "plot/channels.h"
 #include "plot/epsfplot.h"
+#include "plot/epswriter.h"
 #include "plot/extents.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
@@ -116,8 +117,11 @@ void plothatchlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, z
     return;
   }
   if (ch->type == 1) {
+    // The hatch starts solid whatever dash was last written; the dash kept
+    // for the next lines is that solid one.
     endepsfpath();
-    selectepsfdash(0);
+    epsdash(0);
+    gplot.epsfdash = 0;
     gplot.epsfstyleactive = 0;
   }
   const int k = klass % 10;

@@ -117,3 +117,62 @@ TEST_F(PlotListTest, APlotWithoutStyleTakesTheViewsStyle) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "buildpaths.h"
+#include "korvid/docplots.h"
+#include "korvid/settings.h"
+#include "plot/channels.h"
+#include "plot/epsfplot.h"
+#include "plot/epsftuning.h"
+#include "plot/itemdraw.h"
+
+namespace {
+
+// On an EPSF plot a hatch starts with the solid dash however the last line
+// was dashed, and a dashed line after it is dashed again.
+TEST_F(PlotListTest, AnEpsfHatchIsSolidAndTheNextDashIsWrittenAgain) {
+  for (const char* name : {"AI3PROLOGP", "AI3SETUP", "AI3TRAILER"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  std::filesystem::create_directories(QB_TEST_OUTPUT_DIR);
+  const std::string file = std::string(QB_TEST_OUTPUT_DIR) + "/hatch.eps";
+  std::filesystem::remove(file);
+  setoutputfilename(file.c_str());
+  zoutdevice* ch = nullptr;
+  openoutdevice(kChannelEpsf, "EPSF1", &ch, nullptr);
+  ASSERT_NE(ch, nullptr) << code();
+  char description[261];
+  openepsfoutput(file.c_str(), true, description);
+  const zsize_tag page{0, 100, 0, 100};
+  writeepsfplot("EPSF1", description, &page);
+  gplot.epsfoutput = 1;
+  zitem* dashed = line(100, 0, 0, 50, 0, 1);
+  plotitembytype(&doc, &view, ch, nullptr, false, dashed, 101, nullptr);
+  zitem* list = line(101, 0, 10, 50, 10, 1);
+  plothatchlist(&doc, &view, ch, 0, nullptr, 10, 0.0f, &list);
+  dashed = line(102, 0, 20, 50, 20, 1);
+  plotitembytype(&doc, &view, ch, nullptr, false, dashed, 101, nullptr);
+  closeoutdevice(&ch);
+  freeoutdevice(&ch);
+  EXPECT_TRUE(msgok()) << code();
+  setoutputfilename("");
+  resetepsfsettings();
+  std::ifstream in(file);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  // The dashes the plot sets after its header.
+  std::vector<std::string> dashes;
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);)
+    if (!l.empty() && l[0] == '[' && l.size() > 2 && l.compare(l.size() - 2, 2, " d") == 0) dashes.push_back(l);
+  ASSERT_GE(dashes.size(), 3u) << text;
+  dashes.resize(3);  // the trailer's own follows
+  EXPECT_EQ(dashes, (std::vector<std::string>{"[ 5 2 ]0 d", "[]0 d", "[ 5 2 ]0 d"})) << text;
+}
+
+}  // namespace
