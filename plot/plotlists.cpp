@@ -194,21 +194,21 @@ void setplotoptions(zplotoptions* o) {
   if (haskey(KEY_ENDPT)) o->endpoints = !o->endpoints;
   if (haskey(KEY_MIDPT)) o->midpoints = !o->midpoints;
   if (haskey(KEY_COUNTER)) o->counteroutline = !o->counteroutline;
-  int labelkey = -1;
   if (haskey(KEY_INAMES)) {
     o->labelmode = 2;
-    labelkey = KEY_INAMES;
   } else if (haskey(KEY_FNAMES)) {
     o->labelmode = 1;
-    labelkey = KEY_FNAMES;
   }
-  if (labelkey >= 0) {
+  // The size and angle come with whichever of the two words carries them.
+  for (const int labelkey : {KEY_INAMES, KEY_FNAMES}) {
+    if (!haskey(labelkey)) continue;
     const zkeyslot& s = keyslot(labelkey);
     if (s.valuecount >= 2) {
       zdoc_tag* doc = getcurdoc();
       const float unit = doc != nullptr ? doc->unitscale : 25.4f;
       o->labelsize = cmdvalue(s.firstvalue) * unit;
       o->labelangle = cmdvalue(s.firstvalue + 1) * 0.01745329f;
+      break;
     }
   }
   char name[260] = {};
