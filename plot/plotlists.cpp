@@ -24,6 +24,7 @@
 #include "korvid/screendraw.h"
 #include "plot/channels.h"
 #include "plot/epsfplot.h"
+#include "plot/epswriter.h"
 #include "plot/extents.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
@@ -53,7 +54,9 @@ void drawall(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zitem** list, int p
 void plotfilllist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, zplotstyle* style, zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   keeplistifsane(list);
-  if (*list == nullptr || ch == nullptr) return;
+  // The list is taken: with nothing to draw on it goes all the same.
+  if (ch == nullptr) idelitemlist_impl(list);
+  if (*list == nullptr) return;
   if (gwork->highlightdrawing) {
     drawall(doc, view, ch, list, 7, true);
     return;
@@ -103,7 +106,8 @@ void plothatchlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, z
       p = &item->next;
     }
   }
-  if (*list == nullptr || ch == nullptr) return;
+  if (ch == nullptr) idelitemlist_impl(list);
+  if (*list == nullptr) return;
   if (gwork->highlightdrawing) {
     drawall(doc, view, ch, list, 7, false);
     return;
@@ -113,8 +117,11 @@ void plothatchlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, z
     return;
   }
   if (ch->type == 1) {
+    // The hatch starts solid whatever dash was last written; the dash kept
+    // for the next lines is that solid one.
     endepsfpath();
-    selectepsfdash(0);
+    epsdash(0);
+    gplot.epsfdash = 0;
     gplot.epsfstyleactive = 0;
   }
   const int k = klass % 10;
@@ -187,21 +194,21 @@ void setplotoptions(zplotoptions* o) {
   if (haskey(KEY_ENDPT)) o->endpoints = !o->endpoints;
   if (haskey(KEY_MIDPT)) o->midpoints = !o->midpoints;
   if (haskey(KEY_COUNTER)) o->counteroutline = !o->counteroutline;
-  int labelkey = -1;
   if (haskey(KEY_INAMES)) {
     o->labelmode = 2;
-    labelkey = KEY_INAMES;
   } else if (haskey(KEY_FNAMES)) {
     o->labelmode = 1;
-    labelkey = KEY_FNAMES;
   }
-  if (labelkey >= 0) {
+  // The size and angle come with whichever of the two words carries them.
+  for (const int labelkey : {KEY_INAMES, KEY_FNAMES}) {
+    if (!haskey(labelkey)) continue;
     const zkeyslot& s = keyslot(labelkey);
     if (s.valuecount >= 2) {
       zdoc_tag* doc = getcurdoc();
       const float unit = doc != nullptr ? doc->unitscale : 25.4f;
       o->labelsize = cmdvalue(s.firstvalue) * unit;
       o->labelangle = cmdvalue(s.firstvalue + 1) * 0.01745329f;
+      break;
     }
   }
   char name[260] = {};
@@ -213,7 +220,7 @@ void setplotoptions(zplotoptions* o) {
     }
   } else if (gwork->parsedcmd.cmdcode == VERB_PLOT || gwork->parsedcmd.cmdcode == VERB_MPLOT) {
     zview_tag* view = getcurview();
-    if (view != nullptr && view->stylename[0] != '\0') {
+    if (msgok() && view != nullptr && view->stylename[0] != '\0') {
       std::memcpy(name, view->stylename, sizeof name - 1);
       lookup = true;
     }

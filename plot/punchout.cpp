@@ -1,11 +1,13 @@
 #include "plot/punchout.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/keygetters.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -32,6 +34,15 @@ constexpr float kTurn = 6.2831855f;
 
 void send(const zpunchops* d, const zitem* item, int pen, int tool, bool low, bool high) {
   if (d != nullptr && d->send != nullptr) d->send(d->context, item, pen, tool, low, high);
+}
+
+// A text goes out as its whole text at its anchor.
+void sendtext(const zpunchops* d, const zitem* item, int pen) {
+  if (d == nullptr || d->sendtext == nullptr) return;
+  const ztextitem* t = static_cast<const ztextitem*>(item);
+  const std::string text = longstrtext(t->text);
+  d->sendtext(d->context, item, text.c_str(), static_cast<int>(text.size()), zcoord_tag{t->cell.anchorx, t->cell.anchory},
+              pen);
 }
 
 // A line goes out whole; a Bezier as its lines and arcs.
@@ -231,7 +242,11 @@ void punchitem(zpunchstate* st, zsearch* s, zdoc_tag* doc, zitem* item) {
       if (code % 100 == 0) return;
       pen = penofcode(code);
     }
-    send(device, item, pen, 0, true, false);
+    if (item->type == ITEM_TEXT) {
+      sendtext(device, item, pen);
+    } else {
+      send(device, item, pen, 0, true, false);
+    }
   }
 }
 
@@ -299,10 +314,10 @@ void punchsection(const zpunchops* device, const ztransform_tag* transform, zsel
   // Dimensions are measured afresh for the device; the walk draws on a
   // device, not the screen.
   freedimlines(env->document);
-  const int16_t drawmode = gwork->drawmode;
-  gwork->drawmode = 0;
+  const int16_t outputmode = gwork->devicekind;
+  gwork->devicekind = 0;
   punchwalk(device, transform, selection, env, nesting);
-  gwork->drawmode = drawmode;
+  gwork->devicekind = outputmode;
 }
 
 namespace {

@@ -24,6 +24,11 @@ struct zpunchops {
   // An item with its pen, the tool its rule code chose (0 none) and the two
   // tool flags.
   void (*send)(void* context, const zitem* item, int pen, int tool, bool low, bool high) = nullptr;
+  // A text of a device that punches texts: its whole text (length bytes),
+  // where it stands (its anchor) and its pen; the item gives its size and
+  // angle.
+  void (*sendtext)(void* context, const zitem* item, const char* text, int length, zcoord_tag position,
+                   int pen) = nullptr;
   void (*setreal)(void* context, int id, float value) = nullptr;
   // Whether the device wants the design moved onto its origin (and may
   // scale it), and that origin; no answer counts as no.

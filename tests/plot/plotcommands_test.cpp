@@ -134,6 +134,8 @@ TEST_F(PlotCommandTest, PathAndLabelWordsSetTheirOptions) {
   zplotoptions labels{};
   setplotoptions(&labels);
   EXPECT_EQ(labels.labelmode, 2) << "INAMEs wins over FNAMEs";
+  EXPECT_FLOAT_EQ(labels.labelsize, 2.0f * doc.unitscale) << "the values FNAMEs carries";
+  labels = zplotoptions{};
   clearcmdstate();
   pushcmdvalue(2.0f);
   pushcmdvalue(90.0f);

@@ -152,23 +152,38 @@ TEST_F(PunchOutTest, ItemsThatAreNoLinesGoOutWithTheLowToolTextsOnlyWhenPunched)
   ashdr(arrow)->typecode = 10007;
   ashdr(arrow)->itemnum = 100;
   additemnode(&doc, arrow, doc.rootsection, nullptr);
+  // A text longer than one piece of a long text goes out whole.
+  const char words[] = "PUSH HERE TO OPEN";
   zitem* text = nullptr;
-  newtextitem(nullptr, 0.0f, 1.0f, "A", 1, {0, 0}, ztextsas{5, 0, 0}, 20, &text);
+  newtextitem(nullptr, 0.0f, 1.0f, words, sizeof words - 1, {3, 4}, ztextsas{5, 0, 0}, 20, &text);
   ashdr(text)->itemnum = 101;
-  ashdr(text)->typecode = 3;
+  ashdr(text)->typecode = 10003;
   additemnode(&doc, text, doc.rootsection, nullptr);
-  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
-  for (const bool punchestexts : {false, true}) {
+  const ztransform_tag shift{10, 0, 1, 0, 0, 1};
+  struct ztexts {
     std::vector<zsent> sent;
+    std::vector<std::string> texts;
+  };
+  for (const bool punchestexts : {false, true}) {
+    ztexts got;
     zpunchops ops;
-    ops.context = &sent;
-    ops.send = record;
+    ops.context = &got;
+    ops.send = [](void* context, const zitem* item, int pen, int tool, bool low, bool high) {
+      record(&static_cast<ztexts*>(context)->sent, item, pen, tool, low, high);
+    };
+    ops.sendtext = [](void* context, const zitem*, const char* t, int length, zcoord_tag at, int pen) {
+      char where[64];
+      std::snprintf(where, sizeof where, " at %g,%g pen %d", at.x, at.y, pen);
+      static_cast<ztexts*>(context)->texts.push_back(std::string(t, static_cast<size_t>(length)) + where);
+    };
     ops.punchestexts = punchestexts;
-    punchsection(&ops, &identity, &filter, &doc.workenv);
+    punchsection(&ops, &shift, &filter, &doc.workenv);
     ASSERT_TRUE(msgok()) << code();
-    ASSERT_EQ(sent.size(), punchestexts ? 2u : 1u);
-    EXPECT_EQ(sent[0].pen, 7);
-    EXPECT_TRUE(sent[0].low && !sent[0].high);
+    ASSERT_EQ(got.sent.size(), 1u);
+    EXPECT_EQ(got.sent[0].pen, 7);
+    EXPECT_TRUE(got.sent[0].low && !got.sent[0].high);
+    EXPECT_EQ(got.texts, punchestexts ? std::vector<std::string>{"PUSH HERE TO OPEN at 13,4 pen 3"}
+                                      : std::vector<std::string>{});
   }
 }
 
@@ -486,8 +501,8 @@ namespace {
 
 // BRIdge cuts a bridged line the device does not bridge itself; a device
 // that punches texts gets them although the selection leaves texts out; the
-// walk draws on a device and gives the drawing mode back.
-TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
+// walk draws on a device and gives the output mode back.
+TEST_F(PunchOutTest, BridgesTextsAndTheOutputModeFollowTheDevice) {
   static zbridgedata bridge;
   std::memset(&bridge, 0, sizeof bridge);
   bridge.kind = 3;
@@ -500,12 +515,15 @@ TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
   additemnode(&doc, cut, doc.rootsection, nullptr);
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   struct zseen {
-    int lines = 0, texts = 0, drawmode = -1;
+    int lines = 0, texts = 0, outputmode = -1;
   };
-  auto count = [](void* context, const zitem* item, int, int, bool, bool) {
+  auto count = [](void* context, const zitem*, int, int, bool, bool) {
     auto* s = static_cast<zseen*>(context);
-    s->drawmode = gwork->drawmode;
-    (item->type == ITEM_TEXT ? s->texts : s->lines) += 1;
+    s->outputmode = gwork->devicekind;
+    s->lines += 1;
+  };
+  auto counttext = [](void* context, const zitem*, const char*, int, zcoord_tag, int) {
+    static_cast<zseen*>(context)->texts += 1;
   };
   for (const bool bridges : {false, true}) {
     for (const bool handles : {false, true}) {
@@ -516,16 +534,15 @@ TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
       ops.context = &seen;
       ops.send = count;
       ops.handlesbridges = handles;
-      gwork->drawmode = 1;
+      gwork->devicekind = 1;
       punchsection(&ops, &identity, &filter, &doc.workenv);
       ASSERT_TRUE(msgok()) << code();
       EXPECT_EQ(seen.lines, bridges && !handles ? 2 : 1) << bridges << handles;
-      EXPECT_EQ(seen.drawmode, 0);
-      EXPECT_EQ(gwork->drawmode, 1);
+      EXPECT_EQ(seen.outputmode, 0);
+      EXPECT_EQ(gwork->devicekind, 1);
     }
   }
   clearcmdstate();
-  gwork->drawmode = 0;
   zitem* text = nullptr;
   newtextitem(nullptr, 0.0f, 1.0f, "A", 1, {0, 0}, ztextsas{5, 0, 0}, 20, &text);
   ashdr(text)->itemnum = 101;
@@ -537,6 +554,7 @@ TEST_F(PunchOutTest, BridgesTextsAndTheDrawingModeFollowTheDevice) {
     zpunchops ops;
     ops.context = &seen;
     ops.send = count;
+    ops.sendtext = counttext;
     ops.punchestexts = punchestexts;
     punchsection(&ops, &identity, &filter, &doc.workenv);
     ASSERT_TRUE(msgok()) << code();
@@ -569,6 +587,124 @@ TEST_F(PunchOutTest, TheExtentOfADeviceThatPunchesTextsHoldsTheTexts) {
     if (punchestexts) EXPECT_GE(xmax, 200.0f);
     else EXPECT_FLOAT_EQ(xmax, 30.0f);
     EXPECT_EQ(filter.kindflags[4], 0);
+  }
+}
+
+}  // namespace
+
+#include "core/style/ruletypes.h"
+
+namespace {
+
+// A perforation of a pen map goes out as its cut pieces, run on across the
+// joint of its two lines and sent when the section ends, each piece with
+// the pen of its own rule type (none of pen 0).
+TEST_F(PunchOutTest, SpecialRulesGoOutAsTheirPiecesWithTheirOwnPens) {
+  deftypesrecord(&doc);
+  const std::pair<const char*, float> perforation[] = {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1},
+                                                       {"GAP", 1},    {"LAND", 0},  {"LANEND", 1}};
+  definevarbyname(&doc, "TYPES.TP1.");
+  for (const auto& [member, value] : perforation) {
+    const std::string path = std::string("TYPES.TP1.") + member;
+    definevarbyname(&doc, path.c_str());
+    setrealvarbyname(&doc, path.c_str(), value);
+  }
+  definevarbyname(&doc, "TYPES.TP1.NAME$");
+  settextvarbyname(&doc, "TYPES.TP1.NAME$", "Perf");
+  setrealvarbyname(&doc, "TYPES.NTYPE", 1);
+  clearmsg();
+  additemnode(&doc, line(100, 0, 0, 5, 0, 41), doc.rootsection, nullptr);
+  additemnode(&doc, line(101, 5, 0, 10, 0, 41), doc.rootsection, nullptr);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  for (const int piececode : {205, 200}) {
+    zplotstyle* style = nullptr;
+    inewplotstyle_impl("Punch perfs", &style);
+    iaddpensel_impl(style, nullptr, 41, 10105, 0, 0, 0);
+    iaddpensel_impl(style, nullptr, 1, static_cast<int16_t>(piececode), 0, 0, 0);
+    imergeuserplotstyle_impl(style);
+    zpunchops ops;
+    clearcmdstate();
+    const char name[] = "PUNCH PERFS";
+    pushcmdtext(name, sizeof name - 1);
+    closekeyword(KEY_STYLE);
+    struct zpieces {
+      std::vector<zsent> sent;
+      std::vector<float> starts;
+    } got;
+    ops.context = &got;
+    ops.send = [](void* context, const zitem* item, int pen, int tool, bool low, bool high) {
+      auto* g = static_cast<zpieces*>(context);
+      record(&g->sent, item, pen, tool, low, high);
+      g->starts.push_back(std::round(asline(item)->geom.startx * 1000.0f) / 1000.0f);
+    };
+    punchsection(&ops, &identity, &filter, &doc.workenv);
+    EXPECT_TRUE(msgok()) << code();
+    clearcmdstate();
+    ideleteuserplotstyle_impl(&style);
+    if (piececode == 200) {
+      EXPECT_TRUE(got.sent.empty());
+      continue;
+    }
+    EXPECT_EQ(got.starts, (std::vector<float>{0, 2, 4, 6, 8}));
+    for (const zsent& p : got.sent) {
+      EXPECT_EQ(p.type, 1);
+      EXPECT_EQ(p.pen, 52);
+      EXPECT_TRUE(p.low && p.high);
+    }
+  }
+}
+
+// With WINdow only the items in the window go out.
+TEST_F(PunchOutTest, AWindowLimitsTheItems) {
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), doc.rootsection, nullptr);
+  additemnode(&doc, line(101, 50, 50, 60, 50, 2), doc.rootsection, nullptr);
+  zselblock* box = allocselblock();
+  box->kind = SELK_WINDOW;
+  box->u.box = {-1, 20, -1, 20};
+  box->nextblock = nullptr;
+  filter.windows = box;
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = record;
+  addtoset(gwork->parsedcmd.keyset, KEY_WINDOW);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  removefromset(gwork->parsedcmd.keyset, KEY_WINDOW);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].type, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A Bezier goes out as the lines and arcs it is made of, each with the
+// pen, tool and flags of its rule code.
+TEST_F(PunchOutTest, ABezierGoesOutAsItsPiecesWithItsTool) {
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  ashdr(curve)->itemnum = 100;
+  ashdr(curve)->typecode = 10142;
+  const zcoord_tag p[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+  for (int i = 0; i < 4; ++i) static_cast<zbezieritem*>(curve)->p[i] = p[i];
+  additemnode(&doc, curve, doc.rootsection, nullptr);
+  std::vector<zsent> sent;
+  zpunchops ops;
+  ops.context = &sent;
+  ops.send = [](void* context, const zitem* item, int pen, int tool, bool low, bool high) {
+    EXPECT_EQ(item->type, ITEM_LINE);
+    record(context, item, pen, tool, low, high);
+  };
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  punchsection(&ops, &identity, &filter, &doc.workenv);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_GE(sent.size(), 2u);
+  for (const zsent& s : sent) {
+    EXPECT_EQ(s.pen, 142);
+    EXPECT_EQ(s.tool, 3);
+    EXPECT_TRUE(s.low && s.high);
   }
 }
 
