@@ -197,8 +197,9 @@ void makerunends(const zcountertune& t, zcounterrun** runs);
 
 // ---- Loop finishing and assembly
 // One counter outline loop cut back around the channels and crease ends,
-// its plain runs short-cut where that is safe.
-void finishcounterloop(const zcountertune& t, zitem** loop);
+// its plain runs short-cut where that is safe; a guard loop that a
+// shortcut runs into is bridged against the source items.
+void finishcounterloop(const zcountertune& t, zitemtree* source, zitem** loop);
 // The channel stretches of a combined loop replaced by the counter runs
 // that fit them best, gaps of the perforation offset kept at their ends.
 void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* runs, zitem** loop);

@@ -137,7 +137,7 @@ TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
   t.addoffset = 0;
   // A dent into the loop: its run is replaced by the straight shortcut.
   zitem* loop = dentedloop({{10, 3}, {15, 0}});
-  finishcounterloop(t, &loop);
+  finishcounterloop(t, nullptr, &loop);
   expectconnected(loop, true);
   EXPECT_FALSE(hasvertex(loop, {10, 3}));
   EXPECT_NEAR(calcchainarea(loop), 800, 1e-2);
@@ -147,7 +147,7 @@ TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
   // A run that dips out past its chord is narrowed to the part up to the
   // start lying farthest to the left; the dip stays.
   loop = dentedloop({{10, 3}, {15, 3.5f}, {20, -1}, {25, 0}});
-  finishcounterloop(t, &loop);
+  finishcounterloop(t, nullptr, &loop);
   expectconnected(loop, true);
   EXPECT_FALSE(hasvertex(loop, {10, 3}));
   EXPECT_TRUE(hasvertex(loop, {15, 3.5f}));
@@ -156,9 +156,89 @@ TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
 
   // A bulge out of the loop is no shortcut.
   loop = dentedloop({{10, -3}, {15, 0}});
-  finishcounterloop(t, &loop);
+  finishcounterloop(t, nullptr, &loop);
   EXPECT_TRUE(hasvertex(loop, {10, -3}));
   idelitemlist_impl(&loop);
+}
+
+TEST_F(CounterFinish, ShortcutsGoRoundCreaseEndsTheyTakeIn) {
+  t.addoffset = 0;
+  const float w = t.halfwidth;
+  // A crease end inside the dent that the shortcut closes is gone round,
+  // one outside it is not, even when its circle reaches over the shortcut.
+  struct {
+    const char* what;
+    zcoord_tag centre;
+    bool detour;
+  } cases[] = {
+      {"inside the dent", {10, 1.2f}, true},
+      {"outside, reaching over", {22, -0.5f * w}, false},
+  };
+  for (const auto& c : cases) {
+    zitem* end = arc(c.centre.x, c.centre.y, 0.01f, 0, 6.28f);
+    appenditem(&t.creaseends, end);
+    zitem* loop = dentedloop({{10, 3}, {15, 0}});
+    finishcounterloop(t, nullptr, &loop);
+    expectconnected(loop, true);
+    EXPECT_FALSE(hasvertex(loop, {10, 3})) << c.what;
+    float nearest = 1e9f;
+    for (const zitem* it = loop; it != nullptr; it = it->next)
+      nearest = std::fmin(nearest, std::hypot(asline(it)->geom.endx - c.centre.x, asline(it)->geom.endy - c.centre.y));
+    if (c.detour) {
+      EXPECT_GT(countlist(loop), 5) << c.what;
+      // Part of the dent stays out of the outline, the rest comes in.
+      EXPECT_LT(calcchainarea(loop), 799.5f) << c.what;
+      EXPECT_GT(calcchainarea(loop), 785.5f) << c.what;
+      EXPECT_GE(nearest, w) << c.what;
+    } else {
+      EXPECT_NEAR(calcchainarea(loop), 800, 1e-2) << c.what;
+    }
+    idelitemlist_impl(&loop);
+    idelitemlist_impl(&t.creaseends);
+  }
+}
+
+TEST_F(CounterFinish, ShortcutsBridgeTheGuardsTheyRunInto) {
+  t.addoffset = 0;
+  const float w = t.halfwidth;
+  const float found = w + 0.8f;  // from a guard's bottom to the rule outside
+  auto square = [](float x0, float y0, float x1, float y1) {
+    return chainof({typed(line(x0, y0, x1, y0), 7, 0), typed(line(x1, y0, x1, y1), 7, 0),
+                    typed(line(x1, y1, x0, y1), 7, 0), typed(line(x0, y1, x0, y0), 7, 0)});
+  };
+  struct {
+    const char* what;
+    float x0, y0, x1, y1;
+    bool bridged;
+  } cases[] = {
+      {"across the shortcut", 20, -1, 24, 0.5f, true},
+      {"inside the region taken in", 9.5f, 0.5f, 10.5f, 1.2f, false},
+      {"away from the shortcut", 20, 5, 24, 6, false},
+  };
+  for (const auto& c : cases) {
+    zitemtree* source = nullptr;
+    const float ruley = c.y0 - found;
+    treeadditems(nullptr, line(0, std::fmin(ruley, -1.0f - found), 40, std::fmin(ruley, -1.0f - found), 1), 0, &source);
+    zholesec* guard = nullptr;
+    newloop(&guard);
+    guard->items = square(c.x0, c.y0, c.x1, c.y1);
+    guard->stroke = 0;
+    guard->depth = 0;
+    t.guardloops = guard;
+    zitem* loop = dentedloop({{10, 3}, {15, 0}});
+    finishcounterloop(t, source, &loop);
+    expectconnected(loop, true);
+    EXPECT_EQ(guard->depth, c.bridged ? 1 : 0) << c.what;
+    // The loop gives way to the guard grown clear of the rule (mitred).
+    const float b = (found - w) * t.comfac;
+    const float area = c.bridged ? 800 - (c.x1 - c.x0 + 2 * b) * (c.y1 + b) : 800;
+    EXPECT_NEAR(calcchainarea(loop), area, 0.05) << c.what;
+    for (const zitem* it = loop; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->typecode, 103) << c.what;
+    idelitemlist_impl(&loop);
+    t.guardloops = nullptr;
+    CleanUpHoleSecStruct_impl(&guard);
+    ideletetree_impl(&source);
+  }
 }
 
 TEST_F(CounterFinish, LoopKeepingAndDropping) {
