@@ -218,7 +218,7 @@ void finishcounterloop(const zcountertune& t, zitemtree* source, zitem** loop) {
       zitem* after = last->next;
       const zcoord_tag a = startof(first);
       zcoord_tag b = endof(last);
-      bool accept = first != last && dist(a, b) > kSame;
+      bool accept = dist(a, b) > kSame;
       zgeomline chord{};
       makegeomline(&a, &b, &chord);
       // Only a run that lies wholly to the left of its shortcut is replaced.
@@ -248,7 +248,7 @@ void finishcounterloop(const zcountertune& t, zitemtree* source, zitem** loop) {
           }
         }
         accept = false;
-        if (apex != nullptr && beforeapex != first) {
+        if (apex != nullptr) {
           last = beforeapex;
           after = apex;
           b = startof(apex);

@@ -159,6 +159,18 @@ TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
   finishcounterloop(t, nullptr, &loop);
   EXPECT_TRUE(hasvertex(loop, {10, -3}));
   idelitemlist_impl(&loop);
+
+  // A run of one piece, a flat arc into the loop, is cut across too.
+  const float half = 0.1f, r = 12.5f / std::sin(half);
+  loop = chainof({typed(line(0, 0, 5, 0), 82),
+                  typed(arc(17.5f, -r * std::cos(half), r, static_cast<float>(M_PI / 2) + half, -2 * half), 103),
+                  typed(line(30, 0, 40, 0), 82), typed(line(40, 0, 40, 20), 82), typed(line(40, 20, 0, 20), 82),
+                  typed(line(0, 20, 0, 0), 82)});
+  ASSERT_LT(calcchainarea(loop), 799);
+  finishcounterloop(t, nullptr, &loop);
+  expectconnected(loop, true);
+  EXPECT_NEAR(calcchainarea(loop), 800, 1e-2);
+  idelitemlist_impl(&loop);
 }
 
 TEST_F(CounterFinish, ShortcutsGoRoundCreaseEndsTheyTakeIn) {
