@@ -246,7 +246,9 @@ void makeguardloops(zcountertune& t, zitemtree* creaseside, zitem** loop);
 void addthinloops(zcountertune& t, zholesec** loops);
 // The loop bridged round a guard loop that its shortcut comes near: the
 // guard outline grown clear of the source items replaces what of the loop
-// it covers. False when no source item lies behind the shortcut.
-bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut, zholesec* guard, zitem** loop);
+// it covers (its length in replaced). False when no source item lies
+// behind the shortcut.
+bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut, zholesec* guard, zitem** loop,
+                 float* replaced = nullptr);
 // Every unused guard loop that the (positive) loop overlaps is bridged.
 void applyguardloops(const zcountertune& t, zitemtree* source, zitem** loop);

@@ -591,7 +591,8 @@ TEST_F(CounterFinish, GuardBridgeKeepsTheClearanceOfTheRulesBeside) {
     guard->items = square(8, bottom, 12, top);
     guard->stroke = c.nearcrease;
     guard->depth = 0;
-    EXPECT_EQ(guardbridge(t, source, shortcut, guard, &loop), c.bridged) << c.what;
+    float replaced = -1;
+    EXPECT_EQ(guardbridge(t, source, shortcut, guard, &loop, &replaced), c.bridged) << c.what;
     EXPECT_EQ(guard->depth, c.bridged ? 1 : 0) << c.what;
     ASSERT_NE(loop, nullptr) << c.what;
     expectconnected(loop, true);
@@ -600,6 +601,8 @@ TEST_F(CounterFinish, GuardBridgeKeepsTheClearanceOfTheRulesBeside) {
     const float b = c.clearance;
     const float area = c.bridged ? 200 - (4 + 2 * b) * (top + b) : 200;
     EXPECT_NEAR(calcchainarea(loop), area, 0.05) << c.what;
+    // What of the bottom edge the grown guard covers was replaced.
+    EXPECT_NEAR(replaced, c.bridged ? 4 + 2 * b : 0, 0.01) << c.what;
     for (const zitem* it = loop; it != nullptr; it = it->next) {
       EXPECT_EQ(asline(it)->typecode, 103) << c.what;
       EXPECT_EQ(asline(it)->pointage, 4) << c.what;
