@@ -222,10 +222,13 @@ TEST_F(CounterFinish, ShortcutsBridgeTheGuardsTheyRunInto) {
     const char* what;
     float x0, y0, x1, y1;
     bool bridged;
+    bool bulge;  // a dent over the whole run, the shortcut bowed into it
   } cases[] = {
-      {"across the shortcut", 20, -1, 24, 0.5f, true},
-      {"inside the region taken in", 9.5f, 0.5f, 10.5f, 1.2f, false},
-      {"away from the shortcut", 20, 5, 24, 6, false},
+      {"across the shortcut", 20, -1, 24, 0.5f, true, false},
+      {"away from the shortcut", 20, 5, 24, 6, false, false},
+      // The bowed shortcut runs through it, but inside the region it takes
+      // in: nothing to bridge.
+      {"inside the region taken in", 16, 0.3f, 19, 0.8f, false, true},
   };
   for (const auto& c : cases) {
     zitemtree* source = nullptr;
@@ -237,10 +240,20 @@ TEST_F(CounterFinish, ShortcutsBridgeTheGuardsTheyRunInto) {
     guard->stroke = 0;
     guard->depth = 0;
     t.guardloops = guard;
-    zitem* loop = dentedloop({{10, 3}, {15, 0}});
+    t.addoffset = c.bulge ? 0.5f : 0;
+    zitem* loop = c.bulge ? dentedloop({{17.5f, 3}}) : dentedloop({{10, 3}, {15, 0}});
     finishcounterloop(t, source, &loop);
     expectconnected(loop, true);
     EXPECT_EQ(guard->depth, c.bridged ? 1 : 0) << c.what;
+    if (c.bulge) {
+      // Bowed by the added offset: about two thirds of 25 x 0.5 taken off.
+      EXPECT_NEAR(calcchainarea(loop), 800 - 25 * 0.5f * 2 / 3, 0.2) << c.what;
+      idelitemlist_impl(&loop);
+      t.guardloops = nullptr;
+      CleanUpHoleSecStruct_impl(&guard);
+      ideletetree_impl(&source);
+      continue;
+    }
     // The loop gives way to the guard grown clear of the rule (mitred).
     const float b = (found - w) * t.comfac;
     const float area = c.bridged ? 800 - (c.x1 - c.x0 + 2 * b) * (c.y1 + b) : 800;
