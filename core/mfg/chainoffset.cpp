@@ -1324,6 +1324,18 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
   for (const zpath& p : paths)
     for (int k : p.ids) unite(pieces[static_cast<size_t>(p.ids.front())].run, pieces[static_cast<size_t>(k)].run);
   settle();
+  // A scrap shorter than the smallest offset arc beside a path of its group
+  // is what the cuts left over, never a part of the outline.
+  constexpr float kScrap = 0.015f;
+  auto pathlength = [&](const zpath& p) {
+    double l = 0;
+    for (int k : p.ids) l += geo[static_cast<size_t>(k)].length;
+    return l;
+  };
+  std::vector<uint8_t> haspath(nruns, 0);
+  for (const zpath& p : paths)
+    if (pathlength(p) >= kScrap)
+      haspath[static_cast<size_t>(groupof(pieces[static_cast<size_t>(p.ids.front())].run))] = 1;
   zitem* out = nullptr;
   zitem** tail = &out;
   for (zpath& p : paths) {
@@ -1351,7 +1363,7 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
             geo[static_cast<size_t>(k)].length;
       keepit = (anyturn || (area > 0) == wanted) && std::fabs(area) > kTol * kTol && other > 7.0 * collapsed;
     } else {
-      keepit = !anyclosed;
+      keepit = !anyclosed && !(haspath[g] != 0 && pathlength(p) < kScrap);
     }
     for (size_t x = 0; x < p.ids.size(); ++x) {
       prefetchahead(p.ids, x, [&](int k) { return pieces[static_cast<size_t>(k)].item; });

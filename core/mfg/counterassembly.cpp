@@ -5,6 +5,7 @@
 // counter-plate outline.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/geom/arcs.h"
@@ -176,7 +177,7 @@ void trimshortcutends(float reach, zitem* before, zitem* shortcut, zitem* after)
 
 }  // namespace
 
-void finishcounterloop(const zcountertune& t, zitem** loop) {
+void finishcounterloop(const zcountertune& t, zitemtree* source, zitem** loop) {
   if (*loop == nullptr) return;
   const float c = t.cutoffset, r = t.creaseoffset;
   flattenarcs(*loop);
@@ -184,6 +185,10 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
   const bool positive = calcchainarea(kept) > 0;
   if (!positive) reverseitemlist(&kept);
   zitemtree* kepttree = treeofcopy(kept);
+  // Guards that a shortcut runs into, bridged once the walk over the runs is
+  // done (the bridge rebuilds the whole loop); each with the straight
+  // shortcut that reached it.
+  std::vector<std::pair<zitem*, zholesec*>> bridges;
   {
     std::vector<zitem*> owned;
     for (const zcreaseloop* e = t.creaseloops; e != nullptr; e = e->next)
@@ -213,7 +218,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
       zitem* after = last->next;
       const zcoord_tag a = startof(first);
       zcoord_tag b = endof(last);
-      bool accept = first != last && dist(a, b) > kSame;
+      bool accept = dist(a, b) > kSame;
       zgeomline chord{};
       makegeomline(&a, &b, &chord);
       // Only a run that lies wholly to the left of its shortcut is replaced.
@@ -243,7 +248,7 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
           }
         }
         accept = false;
-        if (apex != nullptr && beforeapex != first) {
+        if (apex != nullptr) {
           last = beforeapex;
           after = apex;
           b = startof(apex);
@@ -290,36 +295,38 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
                        after != nullptr ? after : (*loop != shortcut ? *loop : nullptr));
       const zcoord_tag a2 = startof(shortcut), b2 = endof(shortcut);
       const float cutlength = lengthof(shortcut);
+      // The run and the (possibly trimmed) shortcut back make a closed loop:
+      // the region that the shortcut takes into the outline.
+      zitem* closed = icopyitemlist_impl(run, nullptr);
+      auto link = [&](zcoord_tag from, zcoord_tag to) {
+        if (samexy(from, to)) return;
+        zitem* piece = icopyitem_impl(shortcut);
+        piece->next = nullptr;
+        makestraight(piece, from, to);
+        appenditem(&closed, piece);
+      };
+      link(b, b2);
+      zitem* back = icopyitem_impl(shortcut);
+      back->next = nullptr;
+      reverselineitem(back);
+      appenditem(&closed, back);
+      link(a2, a);
+      zitemtree* closedtree = treeofcopy(closed);
+      zitem* chordcopy = icopyitem_impl(shortcut);
+      chordcopy->next = nullptr;
+      // Crease ends whose centres the shortcut would take in are gone round.
       std::vector<zcirclerec> circles;
-      for (const zitem* ce = t.creaseends; ce != nullptr; ce = ce->next) {
+      for (const zitem* ce = t.creaseends; ce != nullptr && closedtree != nullptr; ce = ce->next) {
         if (ce->type != ITEM_LINE) continue;
         const zgeomline& g = asline(ce)->geom;
-        zcoord_tag foot{0, 0};
-        float pos = 0, d = 1e10f;
         const zcoord_tag cc{g.centrex, g.centrey};
-        if (projpointitem(cc, shortcut, &foot, &pos, &d) && d < t.halfwidth + std::max(0.0f, g.radius) && pos > 0 &&
-            pos < cutlength)
+        if (pointinlooptest(cc, closedtree, kSame) == 1)
           circles.push_back(zcirclerec{cc, t.halfwidth + std::max(0.0f, g.radius)});
       }
       if (!circles.empty()) {
         detouraroundpoints(shortcut, circles.data(), static_cast<int>(circles.size()));
       } else if (cutlength >= 1.4f * c) {
         float d = std::min(0.35f * cutlength, t.addoffset);
-        zitem* closed = icopyitemlist_impl(run, nullptr);
-        // The run and the (possibly trimmed) shortcut back make a closed loop.
-        auto link = [&](zcoord_tag from, zcoord_tag to) {
-          if (samexy(from, to)) return;
-          zitem* piece = icopyitem_impl(shortcut);
-          piece->next = nullptr;
-          makestraight(piece, from, to);
-          appenditem(&closed, piece);
-        };
-        link(b, b2);
-        zitem* back = icopyitem_impl(shortcut);
-        back->next = nullptr;
-        reverselineitem(back);
-        appenditem(&closed, back);
-        link(a2, a);
         for (int k = 0; k < kMaxTries && d > kSame; ++k) {
           const zcoord_tag m{(a2.x + b2.x) / 2, (a2.y + b2.y) / 2};
           const zcoord_tag u{(b2.x - a2.x) / cutlength, (b2.y - a2.y) / cutlength};
@@ -343,14 +350,48 @@ void finishcounterloop(const zcountertune& t, zitem** loop) {
           }
           d -= 0.05f * r;
         }
-        idelitemlist_impl(&closed);
       }
+      // A guard outside the region taken in that the new pieces run into is
+      // bridged. Guards belong to counter-clockwise loops only, and the
+      // bridge leaves the loop counter-clockwise.
+      if (positive && source != nullptr && closedtree != nullptr) {
+        for (zholesec* g = t.guardloops; g != nullptr; g = g->next) {
+          if (g->depth != 0 || g->items == nullptr) continue;
+          bool queued = false;
+          for (const auto& q : bridges) queued = queued || q.second == g;
+          if (queued) continue;
+          bool enclosed = true;
+          for (const zitem* gi = g->items; gi != nullptr && enclosed; gi = gi->next)
+            enclosed = pointinlooptest(startof(gi), closedtree, kSame) == 1;
+          if (enclosed) continue;
+          zitem* pieces = nullptr;
+          for (const zitem* p = shortcut; p != nullptr && p != after; p = p->next) {
+            zitem* cp = icopyitem_impl(p);
+            cp->next = nullptr;
+            appenditem(&pieces, cp);
+          }
+          clipitemsbyloops(g->items, nullptr, true, false, 0, false, &pieces);
+          const bool touches = listlen(pieces) > kSame;
+          idelitemlist_impl(&pieces);
+          if (!touches) continue;
+          zitem* z = icopyitem_impl(chordcopy);
+          z->next = nullptr;
+          bridges.emplace_back(z, g);
+        }
+      }
+      ideleteitem_impl(&chordcopy);
+      ideletetree_impl(&closedtree);
+      idelitemlist_impl(&closed);
       idelitemlist_impl(&run);
       prev = lastof(shortcut);
       if (prev->next != after) prev = shortcut;
       while (prev->next != after && prev->next != nullptr) prev = prev->next;
       it = after;
     }
+  }
+  for (auto& q : bridges) {
+    if (q.second->depth == 0 && *loop != nullptr) guardbridge(t, source, q.first, q.second, loop);
+    ideleteitem_impl(&q.first);
   }
   for (zitem* it = *loop; it != nullptr; it = it->next)
     if (typeof_(it) != 102) plainpiece(it);

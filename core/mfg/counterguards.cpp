@@ -359,7 +359,9 @@ void treeitems(zitemtree* n, std::vector<const zitem*>* out) { leaves(n, out); }
 
 }  // namespace
 
-bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut, zholesec* guard, zitem** loop) {
+bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut, zholesec* guard, zitem** loop,
+                 float* replaced) {
+  if (replaced != nullptr) *replaced = 0;
   const float w = t.halfwidth, r = t.creaseoffset, c = t.cutoffset;
   const float reach = 4 * w + r;
   const zgeomline& z = asline(shortcut)->geom;
@@ -413,6 +415,12 @@ bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut
   if (calcchainarea(copy) < 0) reverseitemlist(&copy);
   // The loop goes round the grown guard: what of the loop lies inside it
   // gives way to the guard's outline.
+  if (replaced != nullptr) {
+    zitem* stretch = icopyitemlist_impl(*loop, nullptr);
+    clipitemsbyloops(copy, nullptr, true, false, 0, false, &stretch);
+    for (const zitem* it = stretch; it != nullptr; it = it->next) *replaced += asline(it)->geom.length;
+    idelitemlist_impl(&stretch);
+  }
   zholesec* result = nullptr;
   zitem* taken = *loop;
   *loop = nullptr;

@@ -197,8 +197,9 @@ void makerunends(const zcountertune& t, zcounterrun** runs);
 
 // ---- Loop finishing and assembly
 // One counter outline loop cut back around the channels and crease ends,
-// its plain runs short-cut where that is safe.
-void finishcounterloop(const zcountertune& t, zitem** loop);
+// its plain runs short-cut where that is safe; a guard loop that a
+// shortcut runs into is bridged against the source items.
+void finishcounterloop(const zcountertune& t, zitemtree* source, zitem** loop);
 // The channel stretches of a combined loop replaced by the counter runs
 // that fit them best, gaps of the perforation offset kept at their ends.
 void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* runs, zitem** loop);
@@ -245,7 +246,9 @@ void makeguardloops(zcountertune& t, zitemtree* creaseside, zitem** loop);
 void addthinloops(zcountertune& t, zholesec** loops);
 // The loop bridged round a guard loop that its shortcut comes near: the
 // guard outline grown clear of the source items replaces what of the loop
-// it covers. False when no source item lies behind the shortcut.
-bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut, zholesec* guard, zitem** loop);
+// it covers (its length in replaced). False when no source item lies
+// behind the shortcut.
+bool guardbridge(const zcountertune& t, zitemtree* source, const zitem* shortcut, zholesec* guard, zitem** loop,
+                 float* replaced = nullptr);
 // Every unused guard loop that the (positive) loop overlaps is bridged.
 void applyguardloops(const zcountertune& t, zitemtree* source, zitem** loop);

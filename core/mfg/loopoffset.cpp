@@ -544,7 +544,7 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
       insertcounterruns(tune, t1, runs, &l);
       if (l == nullptr) continue;
       const bool positive = calcchainarea(l) > 0;
-      finishcounterloop(tune, &l);
+      finishcounterloop(tune, t1, &l);
       if (positive && tune.guardloops != nullptr) applyguardloops(tune, t1, &l);
       if (l == nullptr) continue;
       if (tune.longends != nullptr && applycreaseendtabs(tune, guarded ? t3 : t1, &l) && guarded) rebuildguard(true);

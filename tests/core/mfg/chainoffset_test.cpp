@@ -366,6 +366,71 @@ TEST(ChainOffset, OutlineAndHoleInOneChainKeepTheirOwnTurn) {
   }
 }
 
+TEST(ChainOffset, ScrapsOfTheCutsAreNoPaths) {
+  // Zigzags whose offsets cross many times near one spot: the cuts leave
+  // bits under 0.015 beside the paths and loops; they do not come back as
+  // paths of their own (the second zigzag's offset keeps nothing else).
+  struct {
+    float d;
+    int style;
+    bool path;
+    std::vector<zcoord_tag> points;
+  } cases[] = {
+      {0.757443964f, 1, true, {{14.5599737f, 17.5108204f}, {19.2399368f, 14.5439959f}, {5.11833286f, 6.19309616f},
+                         {5.13450575f, 11.3494835f}, {9.59601498f, 4.04132509f}, {5.24041271f, 4.6918025f},
+                         {6.1778779f, 12.0653925f}, {1.2530756f, 17.2941513f}, {4.0263629f, 5.23884249f},
+                         {17.2644024f, 14.4817543f}}},
+      {-1.06806493f, 1, false, {{11.7865934f, 2.09913063f}, {19.8524551f, 1.83826101f}, {11.2339516f, 2.05326009f},
+                         {1.72115743f, 6.50643063f}, {11.7458925f, 6.4425478f}, {17.9571075f, 1.41424346f},
+                         {16.6439991f, 2.24723387f}}},
+  };
+  for (const auto& c : cases) {
+    zitem* chain = polygon(c.points, false);
+    EXPECT_EQ(offsetchain(c.d, c.style, 0, &chain), c.path ? 0 : 3) << c.d;
+    EXPECT_EQ(chain != nullptr, c.path) << c.d;
+    if (chain == nullptr) continue;
+    float length = 0;
+    const zitem* prev = nullptr;
+    for (const zitem* i = chain; i != nullptr; prev = i, i = i->next) {
+      if (prev != nullptr && (std::fabs(asline(prev)->geom.endx - asline(i)->geom.startx) > 0.005f ||
+                              std::fabs(asline(prev)->geom.endy - asline(i)->geom.starty) > 0.005f)) {
+        EXPECT_GE(length, 0.015f) << c.d;
+        length = 0;
+      }
+      length += asline(i)->geom.length;
+    }
+    EXPECT_GE(length, 0.015f) << c.d;
+    idelitemlist_impl(&chain);
+  }
+  // A lone short item still gives its offset.
+  zitem* bit = polygon({{0, 0}, {0.01f, 0}}, false);
+  EXPECT_EQ(offsetchain(1, 0, 0, &bit), 0);
+  ASSERT_NE(bit, nullptr);
+  EXPECT_NEAR(asline(bit)->geom.starty, -1, 1e-4);
+  idelitemlist_impl(&bit);
+}
+
+TEST(ChainOffset, OpenRunAcrossAnOutlineLeavesTheOutlineItsTurn) {
+  // A line across a square in one chain: their offsets cross, so they are
+  // cleaned together. The square's own turn decides which loops stay, on
+  // either side: the line (an open run) cannot say which way a loop turns,
+  // and its open paths do not stay beside a closed run.
+  for (float d : {1.0f, -1.0f}) {
+    for (bool clockwise : {false, true}) {
+      zitem* chain = clockwise ? polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}) : square(0, 0, 10);
+      iappitemlist_impl(polygon({{-3, 5}, {13, 5}}, false), &chain);
+      EXPECT_EQ(offsetchain(d, 1, 0, &chain), 0) << d << " " << clockwise;
+      ASSERT_NE(chain, nullptr) << d << " " << clockwise;
+      EXPECT_TRUE(closedchainends(chain)) << d << " " << clockwise;
+      // Grown to 12 x 12 or shrunk to 8 x 8 (mitred), turning its own way.
+      const bool grows = (d > 0) != clockwise;
+      const float area = grows ? 144 : 64;
+      EXPECT_NEAR(calcchainarea(chain), clockwise ? -area : area, 0.01) << d << " " << clockwise;
+      idelitemlist_impl(&chain);
+    }
+  }
+}
+
 TEST(ChainOffset, CrossingOffsetsOfTwoOutlinesMergeIntoOne) {
   // Two outlines 0.5 apart grown by 1: the offsets cross, the stretches of
   // each inside the other go and the uncovered ends of the sides along the

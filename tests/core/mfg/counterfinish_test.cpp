@@ -137,7 +137,7 @@ TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
   t.addoffset = 0;
   // A dent into the loop: its run is replaced by the straight shortcut.
   zitem* loop = dentedloop({{10, 3}, {15, 0}});
-  finishcounterloop(t, &loop);
+  finishcounterloop(t, nullptr, &loop);
   expectconnected(loop, true);
   EXPECT_FALSE(hasvertex(loop, {10, 3}));
   EXPECT_NEAR(calcchainarea(loop), 800, 1e-2);
@@ -147,7 +147,7 @@ TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
   // A run that dips out past its chord is narrowed to the part up to the
   // start lying farthest to the left; the dip stays.
   loop = dentedloop({{10, 3}, {15, 3.5f}, {20, -1}, {25, 0}});
-  finishcounterloop(t, &loop);
+  finishcounterloop(t, nullptr, &loop);
   expectconnected(loop, true);
   EXPECT_FALSE(hasvertex(loop, {10, 3}));
   EXPECT_TRUE(hasvertex(loop, {15, 3.5f}));
@@ -156,9 +156,114 @@ TEST_F(CounterFinish, PlainRunsLeftOfTheirShortcutAreCutAcross) {
 
   // A bulge out of the loop is no shortcut.
   loop = dentedloop({{10, -3}, {15, 0}});
-  finishcounterloop(t, &loop);
+  finishcounterloop(t, nullptr, &loop);
   EXPECT_TRUE(hasvertex(loop, {10, -3}));
   idelitemlist_impl(&loop);
+
+  // A run of one piece, a flat arc into the loop, is cut across too.
+  const float half = 0.1f, r = 12.5f / std::sin(half);
+  loop = chainof({typed(line(0, 0, 5, 0), 82),
+                  typed(arc(17.5f, -r * std::cos(half), r, static_cast<float>(M_PI / 2) + half, -2 * half), 103),
+                  typed(line(30, 0, 40, 0), 82), typed(line(40, 0, 40, 20), 82), typed(line(40, 20, 0, 20), 82),
+                  typed(line(0, 20, 0, 0), 82)});
+  ASSERT_LT(calcchainarea(loop), 799);
+  finishcounterloop(t, nullptr, &loop);
+  expectconnected(loop, true);
+  EXPECT_NEAR(calcchainarea(loop), 800, 1e-2);
+  idelitemlist_impl(&loop);
+}
+
+TEST_F(CounterFinish, ShortcutsGoRoundCreaseEndsTheyTakeIn) {
+  t.addoffset = 0;
+  const float w = t.halfwidth;
+  // A crease end inside the dent that the shortcut closes is gone round,
+  // one outside it is not, even when its circle reaches over the shortcut.
+  struct {
+    const char* what;
+    zcoord_tag centre;
+    bool detour;
+  } cases[] = {
+      {"inside the dent", {10, 1.2f}, true},
+      {"outside, reaching over", {22, -0.5f * w}, false},
+  };
+  for (const auto& c : cases) {
+    zitem* end = arc(c.centre.x, c.centre.y, 0.01f, 0, 6.28f);
+    appenditem(&t.creaseends, end);
+    zitem* loop = dentedloop({{10, 3}, {15, 0}});
+    finishcounterloop(t, nullptr, &loop);
+    expectconnected(loop, true);
+    EXPECT_FALSE(hasvertex(loop, {10, 3})) << c.what;
+    float nearest = 1e9f;
+    for (const zitem* it = loop; it != nullptr; it = it->next)
+      nearest = std::fmin(nearest, std::hypot(asline(it)->geom.endx - c.centre.x, asline(it)->geom.endy - c.centre.y));
+    if (c.detour) {
+      EXPECT_GT(countlist(loop), 5) << c.what;
+      // Part of the dent stays out of the outline, the rest comes in.
+      EXPECT_LT(calcchainarea(loop), 799.5f) << c.what;
+      EXPECT_GT(calcchainarea(loop), 785.5f) << c.what;
+      EXPECT_GE(nearest, w) << c.what;
+    } else {
+      EXPECT_NEAR(calcchainarea(loop), 800, 1e-2) << c.what;
+    }
+    idelitemlist_impl(&loop);
+    idelitemlist_impl(&t.creaseends);
+  }
+}
+
+TEST_F(CounterFinish, ShortcutsBridgeTheGuardsTheyRunInto) {
+  t.addoffset = 0;
+  const float w = t.halfwidth;
+  const float found = w + 0.8f;  // from a guard's bottom to the rule outside
+  auto square = [](float x0, float y0, float x1, float y1) {
+    return chainof({typed(line(x0, y0, x1, y0), 7, 0), typed(line(x1, y0, x1, y1), 7, 0),
+                    typed(line(x1, y1, x0, y1), 7, 0), typed(line(x0, y1, x0, y0), 7, 0)});
+  };
+  struct {
+    const char* what;
+    float x0, y0, x1, y1;
+    bool bridged;
+    bool bulge;  // a dent over the whole run, the shortcut bowed into it
+  } cases[] = {
+      {"across the shortcut", 20, -1, 24, 0.5f, true, false},
+      {"away from the shortcut", 20, 5, 24, 6, false, false},
+      // The bowed shortcut runs through it, but inside the region it takes
+      // in: nothing to bridge.
+      {"inside the region taken in", 16, 0.3f, 19, 0.8f, false, true},
+  };
+  for (const auto& c : cases) {
+    zitemtree* source = nullptr;
+    const float ruley = c.y0 - found;
+    treeadditems(nullptr, line(0, std::fmin(ruley, -1.0f - found), 40, std::fmin(ruley, -1.0f - found), 1), 0, &source);
+    zholesec* guard = nullptr;
+    newloop(&guard);
+    guard->items = square(c.x0, c.y0, c.x1, c.y1);
+    guard->stroke = 0;
+    guard->depth = 0;
+    t.guardloops = guard;
+    t.addoffset = c.bulge ? 0.5f : 0;
+    zitem* loop = c.bulge ? dentedloop({{17.5f, 3}}) : dentedloop({{10, 3}, {15, 0}});
+    finishcounterloop(t, source, &loop);
+    expectconnected(loop, true);
+    EXPECT_EQ(guard->depth, c.bridged ? 1 : 0) << c.what;
+    if (c.bulge) {
+      // Bowed by the added offset: about two thirds of 25 x 0.5 taken off.
+      EXPECT_NEAR(calcchainarea(loop), 800 - 25 * 0.5f * 2 / 3, 0.2) << c.what;
+      idelitemlist_impl(&loop);
+      t.guardloops = nullptr;
+      CleanUpHoleSecStruct_impl(&guard);
+      ideletetree_impl(&source);
+      continue;
+    }
+    // The loop gives way to the guard grown clear of the rule (mitred).
+    const float b = (found - w) * t.comfac;
+    const float area = c.bridged ? 800 - (c.x1 - c.x0 + 2 * b) * (c.y1 + b) : 800;
+    EXPECT_NEAR(calcchainarea(loop), area, 0.05) << c.what;
+    for (const zitem* it = loop; it != nullptr; it = it->next) EXPECT_EQ(asline(it)->typecode, 103) << c.what;
+    idelitemlist_impl(&loop);
+    t.guardloops = nullptr;
+    CleanUpHoleSecStruct_impl(&guard);
+    ideletetree_impl(&source);
+  }
 }
 
 TEST_F(CounterFinish, LoopKeepingAndDropping) {
@@ -499,7 +604,8 @@ TEST_F(CounterFinish, GuardBridgeKeepsTheClearanceOfTheRulesBeside) {
     guard->items = square(8, bottom, 12, top);
     guard->stroke = c.nearcrease;
     guard->depth = 0;
-    EXPECT_EQ(guardbridge(t, source, shortcut, guard, &loop), c.bridged) << c.what;
+    float replaced = -1;
+    EXPECT_EQ(guardbridge(t, source, shortcut, guard, &loop, &replaced), c.bridged) << c.what;
     EXPECT_EQ(guard->depth, c.bridged ? 1 : 0) << c.what;
     ASSERT_NE(loop, nullptr) << c.what;
     expectconnected(loop, true);
@@ -508,6 +614,8 @@ TEST_F(CounterFinish, GuardBridgeKeepsTheClearanceOfTheRulesBeside) {
     const float b = c.clearance;
     const float area = c.bridged ? 200 - (4 + 2 * b) * (top + b) : 200;
     EXPECT_NEAR(calcchainarea(loop), area, 0.05) << c.what;
+    // What of the bottom edge the grown guard covers was replaced.
+    EXPECT_NEAR(replaced, c.bridged ? 4 + 2 * b : 0, 0.01) << c.what;
     for (const zitem* it = loop; it != nullptr; it = it->next) {
       EXPECT_EQ(asline(it)->typecode, 103) << c.what;
       EXPECT_EQ(asline(it)->pointage, 4) << c.what;
