@@ -199,8 +199,8 @@ zselitemref* getkeyitemrefs(int k, int skip, const zenviron* base) {
   zenviron env{};
   bool haveenv = false;
   static char text[kPathText];
-  // Item references carry one number a text, item ranges two: a reference
-  // names its one item, as does a range whose end was left out.
+  // Item references carry one number a text, item ranges two (a single
+  // item of a range list is written as the range from it to itself).
   const bool single = slot.valuecount < 2 * slot.textcount;
   for (int j = skip; j < slot.textcount && msgok(); ++j) {
     int rawlength = 0;

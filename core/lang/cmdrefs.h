@@ -46,8 +46,9 @@ void getkeylinesecref(int v, int s, zitem** list, zenviron* env);
 void getkeyitemcopy(int v, int s, bool write, zenviron* env, zitem** item);
 // The item reference groups after keyword k (290: the references written
 // without a keyword), skipping the first skip texts; one group per section
-// with its ranges of item numbers (a reference written with one number, or
-// a range without its end, names that one item); null on any failure.
+// with its ranges of item numbers (a reference written with one number
+// names that one item; an open range, written "n..", runs to the last);
+// null on any failure.
 zselitemref* getkeyitemrefs(int k, int skip, const zenviron* base);
 // The section the command works on ("FILe" reads a design for the command
 // alone, marked temporary in the environment; "SECtion" names a section;

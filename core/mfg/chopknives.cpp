@@ -147,7 +147,9 @@ namespace {
 
 // The grid of rows and staggered cross knives over the region.
 zitem* gridchop(const zitem* region, const zchopsettings& s, float far) {
-  zitem* inner = s.slant > kTol ? offsetchaincopy(-s.slant, 0, 1, region) : nullptr;
+  // Loop by loop: a region with a waist may fall apart into several.
+  zitem* inner = nullptr;
+  if (s.slant > kTol) offsetloops(0, 0, -s.slant, region, &inner);
   clearmsg();
   const zitem* r = inner != nullptr ? inner : region;
   zsize_tag e{};

@@ -529,3 +529,30 @@ TEST_F(ChopKnives, RandomLayoutsGiveFiniteKnives) {
 }
 
 }  // namespace
+
+TEST_F(ChopKnives, AWaistedWindowIsChoppedInBothHalves) {
+  // A window of two rooms joined by a passage narrower than twice the
+  // slant length: drawn in by the slant length it falls into two, and each
+  // half is still chopped.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 900);
+  square(0, 0, 600, 300);
+  const float w[][2] = {{40, 40},   {260, 40},  {260, 145}, {340, 145}, {340, 40},  {560, 40},
+                        {560, 260}, {340, 260}, {340, 155}, {260, 155}, {260, 260}, {40, 260}};
+  for (int k = 0; k < 12; ++k)
+    additemnode(&doc, line(number += 10, w[k][0], w[k][1], w[(k + 1) % 12][0], w[(k + 1) % 12][1], 1), die,
+                nullptr);
+  initenviron(&doc, die, &view.workenv);
+  sheet(-10, -10, 610, 310);
+  zchopsettings s = settings();
+  s.stepy = 20;  // no corner knife up or down is short enough: the grid chops it
+  ASSERT_TRUE(ichop_knives_impl(&doc, &view, &s));
+  int left = 0, right = 0;
+  for (zitem* k : chopitems()) {
+    const zgeomline& g = asline(k)->geom;
+    const float mx = (g.startx + g.endx) / 2, my = (g.starty + g.endy) / 2;
+    if (my > 40 && my < 260 && mx > 40 && mx < 260) ++left;
+    if (my > 40 && my < 260 && mx > 340 && mx < 560) ++right;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+}
