@@ -589,7 +589,20 @@ void bridgecmd(zenviron* itemenv) {
     gwork->cmdresult = msgok() ? static_cast<float>(shown) : 0.0f;
     return;
   }
-  if (bezier) return;  // Beziers keep their bridges as they are
+  // The one-ups shown go to the variable named and the command's result,
+  // whatever the edit was.
+  auto results = [&]() {
+    if (haskey(KEY_VARIABLE) && gwork->parsedcmd.varnamecount > 0) {
+      definecmdvars(doc);
+      if (msgok()) setrealvar(doc, &gwork->parsedcmd.varnames[0], 1, static_cast<float>(shown));
+    }
+    if (msgok()) gwork->cmdresult = static_cast<float>(shown);
+  };
+  if (bezier) {
+    // Beziers keep their bridges as they are.
+    results();
+    return;
+  }
   const zlineitem* picked = asline(leaf->item);
   zlineitem sheet = *picked;
   sheet.next = nullptr;
@@ -784,11 +797,7 @@ void bridgecmd(zenviron* itemenv) {
   undorecordrange(doc, &env, lo, lastused);
   if (designchanged) notechangeddesign(&design, 0);
   movenextnumberpast(env, lastused);
-  if (haskey(KEY_VARIABLE) && gwork->parsedcmd.varnamecount > 0) {
-    definecmdvars(doc);
-    if (msgok()) setrealvar(doc, &gwork->parsedcmd.varnames[0], 1, static_cast<float>(shown));
-  }
-  gwork->cmdresult = static_cast<float>(shown);
+  results();
 }
 
 }  // namespace

@@ -130,6 +130,31 @@ TEST_F(BridgePath, SplitAtAPointOnly) {
   EXPECT_EQ(numbers(doc.rootsection).size(), 3u);
 }
 
+// A Bezier keeps its bridges, but the command still tells how many one-ups
+// show it.
+TEST_F(BridgePath, ABezierIsLeftAloneButCounted) {
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  zbezieritem* z = asbezier(curve);
+  z->typecode = 1;
+  z->pointage = 2;
+  z->itemnum = 400;
+  z->p[0] = {0, 0};
+  z->p[1] = {3, 4};
+  z->p[2] = {7, 4};
+  z->p[3] = {10, 0};
+  additemnode(&doc, curve, doc.rootsection, nullptr);
+  gwork->cmdresult = -1;
+  EXPECT_EQ(exec("BRIdge 4 WIDth 2 BRIdge 1 VARiable C"), "      ");
+  EXPECT_FLOAT_EQ(var("C"), 1);
+  EXPECT_FLOAT_EQ(gwork->cmdresult, 1);
+  ASSERT_EQ(numbers(doc.rootsection).size(), 1u);
+  zitemtree* t = nullptr;
+  finditembynum(doc.rootsection, 400, &t);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->item->type, ITEM_BEZIER);
+}
+
 TEST_F(BridgePath, RulesOfIncludedDesignsNeedALevel) {
   oneup("BOX", 0, 0);
   oneup("BOX", 20, 0);
