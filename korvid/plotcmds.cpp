@@ -44,6 +44,7 @@
 #include "korvid/prompts.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewmarkers.h"
+#include "plot/echoview.h"
 #include "plot/plotoptions.h"
 
 namespace {
@@ -168,7 +169,10 @@ void replotwith(const ztransform_tag& transform, bool stylekeys) {
     setviewplot(device, &transform, &filter, nullptr, &env);
     device = nullptr;
     installed = true;
-    redrawtemplists(1);
+    // A stopped plot keeps its stop code through the transients.
+    zcodekeeper keep;
+    redrawtransients();
+    keep.restore();
   }
   if (!installed) view->plot.options = keptoptions;
   freeoutdevice(&device);
@@ -563,7 +567,7 @@ void plotcommand(bool menu) {
   if (kind == kTargetScreen) {
     if (update) {
       zcodekeeper keep;
-      redrawtemplists(1);
+      redrawtransients();
       keep.restore();
       freeoutdevice(&t.device);
     } else if (msgok() || msgis("ZZSTOP")) {
@@ -573,7 +577,7 @@ void plotcommand(bool menu) {
       t.device = nullptr;
       gplotsection = sectionpath(&env);
       std::memcpy(gplotfile, file, sizeof gplotfile);
-      redrawtemplists(1);
+      redrawtransients();
       keep.restore();
     } else {
       zcodekeeper keep;

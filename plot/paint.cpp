@@ -137,6 +137,12 @@ void intersectextent(const zsize_tag* e, zsize_tag* t) {
   t->ymax = std::fmin(t->ymax, e->ymax);
 }
 
+void initlinebatch(ztoolchain* chain) {
+  if (chain == nullptr) return;
+  idelitemlist_impl(&chain->items);
+  chain->rule = -1;
+}
+
 void clipfilterwindow(const zsize_tag* extent, zseldata* filter) {
   if (filter->windows != nullptr && gwork->devicekind != 1) intersectextent(extent, &filter->windows->u.box);
   else setwindowbox(filter, *extent);
@@ -242,10 +248,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   group.node = env->node;
   group.transform = *transform;
   const bool advanced = advancedoutput(ch);
-  if (gplot.passtable != nullptr) {
-    idelitemlist_impl(&gplot.toolchain.items);
-    gplot.toolchain.rule = -1;
-  }
+  if (gplot.passtable != nullptr) initlinebatch(&gplot.toolchain);
   const float a = std::fabs(transform->m11), b = std::fabs(transform->m12);
   const bool rotated = a > 1e-5f * (a + b) && b > 1e-5f * (a + b);
   if (options != nullptr) {

@@ -18,6 +18,7 @@ struct zselitemref;
 struct zplotoptions;
 struct zdoc_tag;
 struct zitem;
+struct ztoolchain;
 
 // The number of items drawn. The item list, when given, restricts the walk
 // (and is released when the plot-command flag is set).
@@ -29,6 +30,8 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
                      zselitemref* items, int startmode, const ztransform_tag* transform, const void* layers,
                      bool windowsearch, zplotoptions* options, bool skiplayers, int rulelabelmode, zitem** collected,
                      bool endmarker);
+// Empties a pending tool-rule chain: no items, no rule.
+void initlinebatch(ztoolchain* chain);
 // The filter's window block becomes its intersection with the extent (not
 // on the screen), or the extent.
 void clipfilterwindow(const zsize_tag* extent, zseldata* filter);

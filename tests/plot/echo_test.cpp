@@ -10,6 +10,7 @@
 #include "core/style/rulegeom.h"
 #include "korvid/echo.h"
 #include "korvid/refresh.h"
+#include "korvid/runcommand.h"
 #include "korvid/viewdraw.h"
 #include "core/graphics/highlight.h"
 #include "core/style/doccolours.h"
@@ -339,6 +340,47 @@ TEST_F(EchoTest, TransientsShowTheViewsPointsAndItsSymbol) {
   delete view.plot.points;
   view.plot.points = nullptr;
   idelitemlist_impl(&view.plot.symbol);
+}
+
+// A plot on the screen paints the picture afresh; the view's points come
+// back over it with the other transients.
+TEST_F(EchoTest, AScreenPlotDrawsTheTransientsAgain) {
+  // Without the window front end the command draws on the view itself.
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  show(true);
+  doc.loaded = 1;
+  addline(doc.rootsection, 100, 0, 0, 100, 0);
+  char result[7] = "      ";
+  auto plot = [&] {
+    iruncommand_impl(&doc, &view, nullptr, "PLOT", result);
+    setcurdoc(&doc);
+    setcurview(&view);
+    return std::string(result, 6);
+  };
+  ASSERT_EQ(plot(), "      ");
+  // A point of the design in the middle of the plotted window.
+  ztransform_tag back;
+  const ztransform_tag& t = view.disptrans1;
+  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &back);
+  zcoord_tag middle{};
+  transpoint(50 * 0.29f, 40 * 0.29f, &back, &middle);
+  auto inked = [&] {
+    zcoord_tag p{};
+    transpoint(middle.x, middle.y, &view.disptrans1, &p);
+    int32_t x = 0, y = 0;
+    worldtoscreen(&view, p, &x, &y);
+    EXPECT_TRUE(x >= 0 && x < 100 && y >= 0 && y < 60) << x << "," << y;
+    return dc->getpixel(x, y) != backgroundcolor();
+  };
+  EXPECT_FALSE(inked()) << "nothing of the design lies there";
+  view.plot.points = new zplotpoint{middle, nullptr};
+  ASSERT_EQ(plot(), "      ");
+  EXPECT_TRUE(inked());
+  delete view.plot.points;
+  view.plot.points = nullptr;
+  doc.loaded = 0;
+  isetguirunning_impl(gui);
 }
 
 TEST_F(EchoTest, TemporaryListsAreDrawnOnlyOnAShownView) {
