@@ -621,7 +621,9 @@ void paintcompoundheld(zcoord_tag p) {
   g.cenrise = centre.y - s.y;
   if (q == kDragLength) dragline(solved, centre, 4);
   if (cs) {
-    dragarc(centre, s, junction, radius);
+    // The curved-first pair is solved backwards from its straight end, so
+    // its radius carries the sense from the junction back to the start.
+    dragarc(centre, s, junction, -radius);
     dragline(junction, e, 0);
   } else {
     dragline(s, junction, 0);
@@ -699,7 +701,7 @@ bool solvearcend() {
   const zcoord_tag s = g.start, f = g.free;
   const float r = std::fabs(g.radius);
   if (g.second == kHoldEndAngle) {
-    g.end = {f.x + g.radius * fsin(g.endangle), f.y - g.radius * fcos(g.endangle)};
+    g.end = {f.x - g.radius * fsin(g.endangle), f.y + g.radius * fcos(g.endangle)};
   } else if (g.second == kHoldRise || g.second == kHoldRun) {
     const bool rise = g.second == kHoldRise;
     const float offset = rise ? g.rise : g.run;
@@ -734,7 +736,7 @@ void paintarcradiusdirection(zcoord_tag p) {
     g.failure = 1;
     return;
   }
-  g.free = {s.x - g.radius * fsin(g.startangle), s.y + g.radius * fcos(g.startangle)};
+  g.free = {s.x + g.radius * fsin(g.startangle), s.y - g.radius * fcos(g.startangle)};
   if (!solvearcend() || !finitepoint(g.end)) return;
   g.cenrun = g.free.x - s.x;
   g.cenrise = g.free.y - s.y;

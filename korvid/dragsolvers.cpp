@@ -238,7 +238,10 @@ void radconend(zcoord_tag p0, zcoord_tag s, zcoord_tag e, float d, float* angle,
 
 // ---------------------------------------------------------------- steps
 
-int handside(float theta, zcoord_tag f, zcoord_tag x) { return idethand_impl(fcos(theta), fsin(theta), x, f); }
+// The sign an arc's radius takes when it leaves F along THETA with its
+// centre at X: positive when the centre lies on the side the arc turns to
+// on the screen against the clock, the sense the arc is drawn in.
+int handside(float theta, zcoord_tag f, zcoord_tag x) { return -idethand_impl(fcos(theta), fsin(theta), x, f); }
 
 int dragside(zcoord_tag p, zcoord_tag q, zcoord_tag x) {
   float l = 0.0f;
@@ -256,7 +259,9 @@ float orientangle(zcoord_tag p, zcoord_tag q, float theta) {
 }
 
 float endtangentangle(zcoord_tag x, zcoord_tag o, float r) {
-  return angleinturn(vecangle(x, o) + (r < 0.0f ? HALFPI_F : -HALFPI_F));
+  // The direction of travel at X of the arc about O in the sense R's sign
+  // gives: a quarter turn from the direction out from the centre.
+  return angleinturn(vecangle(o, x) + (r < 0.0f ? HALFPI_F : -HALFPI_F));
 }
 
 zcoord_tag tangentfrom(zcoord_tag p1, zcoord_tag p2, float theta, zcoord_tag x, float r, zcoord_tag* centre) {
