@@ -946,6 +946,17 @@ TEST_F(DragElementTest, AnArcIsDrawnAndEchoedTheShortWayInItsOwnSense) {
     float sweep = 0.0f, unused = 0.0f;
     dragvalue(kDragLong, &sweep, &unused);
     EXPECT_NEAR(std::fabs(sweep), 90.0f, 0.1f) << "the echoed sweep is the quarter";
+    // What the echo hands over for the finished arc is the arc shown: the
+    // start turned about the centre by the echoed sweep is the end, and
+    // the radius's sign says it turns against the clock on the screen.
+    EXPECT_GT(gcmddrag.radius, 0.0f);
+    const double turn = sweep * M_PI / 180.0;
+    const double sx = gcmddrag.start.x - gcmddrag.free.x, sy = gcmddrag.start.y - gcmddrag.free.y;
+    EXPECT_NEAR(gcmddrag.free.x + sx * std::cos(turn) - sy * std::sin(turn), gcmddrag.end.x, 1e-2);
+    EXPECT_NEAR(gcmddrag.free.y + sx * std::sin(turn) + sy * std::cos(turn), gcmddrag.end.y, 1e-2);
+    float startdir = 0.0f;
+    dragvalue(kDragStartAngle, &startdir, &unused);
+    EXPECT_NEAR(std::cos(startdir * M_PI / 180.0), 1.0, 1e-3) << "echoed as leaving rightwards";
     // The near quarter runs through (34, 34); the far side through (6, 6).
     auto drawnnear = [&](int cx, int cy) {
       int n = 0;
