@@ -622,7 +622,7 @@ TEST_F(DragElementTest, ACompoundElementWithAHeldValueMeetsItsEndTangentially) {
     // Of the two arcs about the centre between its ends, the one drawn is
     // the one that travels along the straight part at the junction.
     const float along = c.form == kFormSC ? vecangle(lineend, j) : vecangle(j, lineend);
-    const float sense = std::cos(endtangentangle(j, f, r) - along) > 0.0f ? r : -r;
+    const float sense = std::cos(dragnormalangle(f, r, j) - along) > 0.0f ? r : -r;
     const zcoord_tag from = c.form == kFormSC ? j : arcend, to = c.form == kFormSC ? arcend : j;
     const double mid = std::atan2(from.y - f.y, from.x - f.x) + dragsweep(f, from, to, sense) / 2;
     const int mx = static_cast<int>(std::lround(f.x + r * std::cos(mid)));
@@ -700,7 +700,7 @@ TEST_F(DragElementTest, AnArcMeetsItsHeldEndDirectionAtItsHeldRun) {
   const float up = static_cast<float>(3 * M_PI / 2), down = static_cast<float>(M_PI / 2);
   auto arrives = [&](float direction) {
     EXPECT_NEAR(gcmddrag.end.x - gcmddrag.start.x, 20.0f, 1e-3f) << "the held run";
-    const float at = endtangentangle(gcmddrag.end, gcmddrag.free, gcmddrag.radius);
+    const float at = dragnormalangle(gcmddrag.free, gcmddrag.radius, gcmddrag.end);
     EXPECT_NEAR(std::cos(at), std::cos(direction), 1e-3f);
     EXPECT_NEAR(std::sin(at), std::sin(direction), 1e-3f);
     EXPECT_NEAR(dragdist(gcmddrag.start, gcmddrag.free), std::fabs(gcmddrag.radius), 1e-3f);
