@@ -621,7 +621,9 @@ void paintcompoundheld(zcoord_tag p) {
   g.cenrise = centre.y - s.y;
   if (q == kDragLength) dragline(solved, centre, 4);
   if (cs) {
-    dragarc(centre, s, junction, radius);
+    // The curved-first pair is solved backwards from its straight end, so
+    // its radius carries the sense from the junction back to the start.
+    dragarc(centre, s, junction, -radius);
     dragline(junction, e, 0);
   } else {
     dragline(s, junction, 0);
@@ -682,8 +684,8 @@ void paintarcendoffset(zcoord_tag p) {
   }
   g.cenrun = g.free.x - s.x;
   g.cenrise = g.free.y - s.y;
-  if (g.first != kHoldStartAngle) g.startangle = endtangentangle(s, g.free, g.radius);
-  g.endangle = endtangentangle(g.end, g.free, g.radius);
+  if (g.first != kHoldStartAngle) g.startangle = dragnormalangle(g.free, g.radius, s);
+  g.endangle = dragnormalangle(g.free, g.radius, g.end);
   dragarc(g.free, s, g.end, g.radius);
   dragline(solved, g.end, 4, true);
   overrunmarks(g.end, s);
@@ -699,7 +701,7 @@ bool solvearcend() {
   const zcoord_tag s = g.start, f = g.free;
   const float r = std::fabs(g.radius);
   if (g.second == kHoldEndAngle) {
-    g.end = {f.x + g.radius * fsin(g.endangle), f.y - g.radius * fcos(g.endangle)};
+    g.end = {f.x - g.radius * fsin(g.endangle), f.y + g.radius * fcos(g.endangle)};
   } else if (g.second == kHoldRise || g.second == kHoldRun) {
     const bool rise = g.second == kHoldRise;
     const float offset = rise ? g.rise : g.run;
@@ -717,7 +719,7 @@ bool solvearcend() {
   }
   if (g.second != kHoldRun) g.run = g.end.x - s.x;
   if (g.second != kHoldRise) g.rise = g.end.y - s.y;
-  if (g.second != kHoldEndAngle) g.endangle = endtangentangle(g.end, f, g.radius);
+  if (g.second != kHoldEndAngle) g.endangle = dragnormalangle(f, g.radius, g.end);
   return true;
 }
 
@@ -734,7 +736,7 @@ void paintarcradiusdirection(zcoord_tag p) {
     g.failure = 1;
     return;
   }
-  g.free = {s.x - g.radius * fsin(g.startangle), s.y + g.radius * fcos(g.startangle)};
+  g.free = {s.x + g.radius * fsin(g.startangle), s.y - g.radius * fcos(g.startangle)};
   if (!solvearcend() || !finitepoint(g.end)) return;
   g.cenrun = g.free.x - s.x;
   g.cenrise = g.free.y - s.y;
@@ -811,7 +813,7 @@ void paintarcheldend(zcoord_tag p) {
     if (run) g.rise = g.end.y - s.y;
     else g.run = g.end.x - s.x;
   }
-  if (radius) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (radius) g.startangle = dragnormalangle(g.free, g.radius, s);
   if (q != kDragCentreRun) g.cenrun = g.free.x - s.x;
   if (q != kDragCentreRise) g.cenrise = g.free.y - s.y;
   dragarc(g.free, s, g.end, g.radius);
@@ -901,7 +903,7 @@ void paintarcendheld(zcoord_tag p) {
     g.failure = 1;
     return;
   }
-  if (q != kDragStartAngle && !both) g.startangle = endtangentangle(s, g.free, g.radius);
+  if (q != kDragStartAngle && !both) g.startangle = dragnormalangle(g.free, g.radius, s);
   if (run) g.rise = g.end.y - s.y;
   else g.run = g.end.x - s.x;
   g.cenrun = g.free.x - s.x;
@@ -946,8 +948,8 @@ void paintarcenddirection(zcoord_tag p) {
   }
   g.cenrun = g.free.x - s.x;
   g.cenrise = g.free.y - s.y;
-  if (g.quantity == kDragStartAngle) g.endangle = endtangentangle(e, g.free, g.radius);
-  else g.startangle = endtangentangle(s, g.free, g.radius);
+  if (g.quantity == kDragStartAngle) g.endangle = dragnormalangle(g.free, g.radius, e);
+  else g.startangle = dragnormalangle(g.free, g.radius, s);
   dragarc(g.free, s, e, g.radius);
   if (g.quantity == kDragStartAngle) dragangleindicator(s, foot, kDragStartAngle, 4);
   else dragangleindicator(e, foot, kDragEndAngle, 4);

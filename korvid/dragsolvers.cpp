@@ -129,7 +129,7 @@ void constradius(zcoord_tag s, zcoord_tag e, zcoord_tag p, float theta, bool ori
     }
     gcmddrag.fallback = 0;
   }
-  if (anglealways || gcmddrag.failure == 0) *angle = endtangentangle(e, *centre, rho);
+  if (anglealways || gcmddrag.failure == 0) *angle = dragnormalangle(*centre, rho, e);
 }
 
 // Held end angle and radius: the straight part from s touches the arc that
@@ -150,7 +150,7 @@ bool constendangle(zcoord_tag s, zcoord_tag e, zcoord_tag p, float theta, float 
   if (gcmddrag.fallback != 0) {
     *centre = chordcentre(s, e, rho);
     *junction = s;
-    *angle = endtangentangle(s, *centre, rho);
+    *angle = dragnormalangle(*centre, rho, s);
     gcmddrag.fallback = 0;
     return true;
   }
@@ -193,7 +193,7 @@ void radconstraight(zcoord_tag p0, zcoord_tag s, zcoord_tag e, float d, float d3
     *radius = dragdist(*junction, e) / 2.0f * side;
     *centre = midpoint(e, *junction);
   }
-  *angle = gcmddrag.failure != 0 ? angleinturn(d3 + PI_F) : endtangentangle(e, *centre, *radius);
+  *angle = gcmddrag.failure != 0 ? angleinturn(d3 + PI_F) : dragnormalangle(*centre, *radius, e);
   *q = iPtAngLen_impl(*junction, d3 + HALFPI_F, dragdist(*junction, p0), p0);
   *failure = gcmddrag.failure;
 }
@@ -226,7 +226,7 @@ void radconend(zcoord_tag p0, zcoord_tag s, zcoord_tag e, float d, float* angle,
   } else if (gcmddrag.fallback != 0) {
     *centre = chordcentre(s, e, *radius);
     *junction = s;
-    *angle = endtangentangle(s, *centre, *radius);
+    *angle = dragnormalangle(*centre, *radius, s);
     gcmddrag.fallback = 0;
   } else {
     *angle = vecangle(s, *junction);
@@ -238,7 +238,10 @@ void radconend(zcoord_tag p0, zcoord_tag s, zcoord_tag e, float d, float* angle,
 
 // ---------------------------------------------------------------- steps
 
-int handside(float theta, zcoord_tag f, zcoord_tag x) { return idethand_impl(fcos(theta), fsin(theta), x, f); }
+// The sign an arc's radius takes when it leaves F along THETA with its
+// centre at X: positive when the centre lies on the side the arc turns to
+// on the screen against the clock, the sense the arc is drawn in.
+int handside(float theta, zcoord_tag f, zcoord_tag x) { return -idethand_impl(fcos(theta), fsin(theta), x, f); }
 
 int dragside(zcoord_tag p, zcoord_tag q, zcoord_tag x) {
   float l = 0.0f;
@@ -255,8 +258,10 @@ float orientangle(zcoord_tag p, zcoord_tag q, float theta) {
   return dot(u, {fcos(theta), fsin(theta)}) < 0.0f ? theta + PI_F : theta;
 }
 
-float endtangentangle(zcoord_tag x, zcoord_tag o, float r) {
-  return angleinturn(vecangle(x, o) + (r < 0.0f ? HALFPI_F : -HALFPI_F));
+float dragnormalangle(zcoord_tag o, float r, zcoord_tag x) {
+  // The direction of travel at X of the arc about O in the sense R's sign
+  // gives: a quarter turn from the direction out from the centre.
+  return angleinturn(vecangle(o, x) + (r < 0.0f ? HALFPI_F : -HALFPI_F));
 }
 
 zcoord_tag tangentfrom(zcoord_tag p1, zcoord_tag p2, float theta, zcoord_tag x, float r, zcoord_tag* centre) {
@@ -372,5 +377,5 @@ void iSCCalcDragRad_impl(const zcoord_tag* a, const zcoord_tag* b, const zcoord_
     *centre = iPtAngLen_impl(midpoint(*a, *b), vecangle(*a, *b) + HALFPI_F, d, *p);
     gcmddrag.fallback = 0;
   }
-  *angle = endtangentangle(*a, *centre, *radius);
+  *angle = dragnormalangle(*centre, *radius, *a);
 }

@@ -21,8 +21,9 @@ int handside(float theta, zcoord_tag f, zcoord_tag x);
 int dragside(zcoord_tag p, zcoord_tag q, zcoord_tag x);
 // theta, or theta + pi when it points away from q as seen from p.
 float orientangle(zcoord_tag p, zcoord_tag q, float theta);
-// The tangent direction at x of the arc about o with signed radius r.
-float endtangentangle(zcoord_tag x, zcoord_tag o, float r);
+// The direction of travel at x of the arc about o turning the way the
+// sign of its radius r says.
+float dragnormalangle(zcoord_tag o, float r, zcoord_tag x);
 // Where a line from p1 touches the circle of signed radius r about the
 // centre taken from p2 across theta on x's side; the centre into *centre.
 zcoord_tag tangentfrom(zcoord_tag p1, zcoord_tag p2, float theta, zcoord_tag x, float r, zcoord_tag* centre);

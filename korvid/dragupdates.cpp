@@ -293,8 +293,8 @@ void arcfixedradius(zcoord_tag p) {
   }
   d().free = chordcentre(d().start, d().end, d().radius);
   centreoffsets();
-  if (d().quantity != kDragStartAngle) d().startangle = endtangentangle(d().start, d().free, d().radius);
-  if (d().quantity != kDragEndAngle) d().endangle = endtangentangle(d().end, d().free, d().radius);
+  if (d().quantity != kDragStartAngle) d().startangle = dragnormalangle(d().free, d().radius, d().start);
+  if (d().quantity != kDragEndAngle) d().endangle = dragnormalangle(d().free, d().radius, d().end);
   elementarc();
   overrunmarks(d().end, d().start);
   draglabel(d().free, d().end, 0);
@@ -307,7 +307,7 @@ void arcstartangle(zcoord_tag p) {
   d().end = along > 0.0f ? zcoord_tag{f.x + r * (p.x - f.x) / along, f.y + r * (p.y - f.y) / along} : d().start;
   const float sign = d().radius < 0.0f ? -1.0f : 1.0f;
   d().radius = sign * r;
-  d().startangle = endtangentangle(d().start, f, d().radius);
+  d().startangle = dragnormalangle(f, d().radius, d().start);
   d().cenrun = f.x - d().start.x;
   d().cenrise = f.y - d().start.y;
   elementarc();
@@ -334,7 +334,7 @@ void arcradiuscentre(zcoord_tag p) {
                          : s;
   d().cenrun = d().free.x - s.x;
   d().cenrise = d().free.y - s.y;
-  d().endangle = endtangentangle(d().end, d().free, d().radius);
+  d().endangle = dragnormalangle(d().free, d().radius, d().end);
   elementarc();
   overrunmarks(d().end, d().start);
   draglabel(d().start, d().end, 0);
@@ -438,8 +438,8 @@ void archeldcentreoffset(zcoord_tag p) {
   }
   if (d().second != kHoldRun) d().run = d().end.x - s.x;
   if (d().second != kHoldRise) d().rise = d().end.y - s.y;
-  if (d().quantity != kDragStartAngle) d().startangle = endtangentangle(s, d().free, d().radius);
-  d().endangle = endtangentangle(d().end, d().free, d().radius);
+  if (d().quantity != kDragStartAngle) d().startangle = dragnormalangle(d().free, d().radius, s);
+  d().endangle = dragnormalangle(d().free, d().radius, d().end);
   centreoffsets();
   elementarc();
   overrunmarks(d().end, s);

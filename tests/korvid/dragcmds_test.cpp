@@ -9,6 +9,7 @@
 #include "korvid/dragcmds.h"
 #include "korvid/dragpaint.h"
 #include "korvid/dragstate.h"
+#include "korvid/dragupdates.h"
 #include "korvid/rubberband.h"
 #include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
@@ -200,3 +201,40 @@ TEST_F(DragCmdsTest, EachElementFormReachesItsPainter) {
 
 }  // namespace
 
+
+namespace {
+
+// Arcs set up by DRAG and followed by the pointer leave the start as the
+// command holds them and reach the pointer the short way round.
+TEST_F(DragCmdsTest, AnArcFromTheCommandLineTurnsTheShortWayToThePointer) {
+  struct zrow {
+    const char* command;
+    float reach;  // the pointer's offset from the start, right and up on the screen
+  };
+  const zrow rows[] = {
+      {"DRAG ARC COORD 0,0 DTOX AT 0", 20.0f},
+      {"DRAG ARC COORD 0,0 DTOX RADIUSS 20", 20.0f},
+  };
+  for (const zrow& r : rows) {
+    SCOPED_TRACE(r.command);
+    ASSERT_EQ(run(r.command), "      ");
+    dragsetwindow(1);
+    const zcoord_tag s = gcmddrag.start;
+    const float k = gcmddrag.scale;
+    dragpaint(static_cast<int32_t>(std::lround(s.x + r.reach * k)), static_cast<int32_t>(std::lround(s.y - r.reach * k)));
+    ASSERT_EQ(gcmddrag.fallback, 0);
+    ASSERT_EQ(gcmddrag.failure, 0);
+    // The quarter about the point above the start.
+    EXPECT_NEAR(gcmddrag.free.x, s.x, 0.6f);
+    EXPECT_NEAR(gcmddrag.free.y, s.y - r.reach * k, 0.6f);
+    EXPECT_GT(gcmddrag.radius, 0.0f);
+    float sweep = 0.0f, other = 0.0f;
+    dragvalue(kDragLong, &sweep, &other);
+    EXPECT_NEAR(std::fabs(sweep), 90.0f, 2.0f);
+    float start = 0.0f;
+    dragvalue(kDragStartAngle, &start, &other);
+    EXPECT_NEAR(std::cos(start * kPi / 180.0f), 1.0f, 1e-3f) << "leaves rightwards";
+  }
+}
+
+}  // namespace

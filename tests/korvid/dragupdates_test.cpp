@@ -593,6 +593,8 @@ TEST_F(DragElementTest, ACompoundElementWithAHeldValueMeetsItsEndTangentially) {
       {kFormSC, kHoldStartAngle, kDragEndAngle, 0.0f, 0.0f, 0.0f, 60, 5},
       {kFormSC, kHoldRadius, kDragStartAngle, 0.0f, 0.0f, 20.0f, 70, 60},
       {kFormCS, kHoldEndAngle, kDragLength, 0.0f, 0.0f, 0.0f, 30, 30},
+      {kFormSC, kHoldRadius, kDragEndAngle, 0.0f, 0.0f, 20.0f, 70, 5},
+      {kFormCS, kHoldRadius, kDragStartAngle, 0.0f, 0.0f, 20.0f, 30, 70},
   };
   for (const zcase& c : cases) {
     SCOPED_TRACE(testing::Message() << "form " << c.form << " held " << c.held << " quantity " << c.quantity);
@@ -615,6 +617,34 @@ TEST_F(DragElementTest, ACompoundElementWithAHeldValueMeetsItsEndTangentially) {
     // Tangency: the straight part is square to the radius at the junction.
     const float dot = (j.x - lineend.x) * (j.x - f.x) + (j.y - lineend.y) * (j.y - f.y);
     EXPECT_NEAR(dot / (std::hypot(j.x - lineend.x, j.y - lineend.y) * r + 1e-6f), 0.0f, 1e-3f);
+    // And the arc runs on from the straight part, in the sense its radius
+    // gives and it is drawn in, rather than doubling back.
+    // Of the two arcs about the centre between its ends, the one drawn is
+    // the one that travels along the straight part at the junction.
+    const float along = c.form == kFormSC ? vecangle(lineend, j) : vecangle(j, lineend);
+    const float sense = std::cos(dragnormalangle(f, r, j) - along) > 0.0f ? r : -r;
+    const zcoord_tag from = c.form == kFormSC ? j : arcend, to = c.form == kFormSC ? arcend : j;
+    const double mid = std::atan2(from.y - f.y, from.x - f.x) + dragsweep(f, from, to, sense) / 2;
+    const int mx = static_cast<int>(std::lround(f.x + r * std::cos(mid)));
+    const int my = static_cast<int>(std::lround(f.y + r * std::sin(mid)));
+    const int ox = static_cast<int>(std::lround(f.x - r * std::cos(mid)));
+    const int oy = static_cast<int>(std::lround(f.y - r * std::sin(mid)));
+    dragpaint(c.x, c.y);
+    auto drawnnear = [&](int cx, int cy) {
+      int n = 0;
+      for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x) n += dc_->getpixel(x, y) != qb::RasterDC(80, 80).getpixel(x, y);
+      return n;
+    };
+    auto inside = [](int x, int y) { return x > 1 && y > 1 && x < 78 && y < 78; };
+    ASSERT_TRUE(inside(mx, my) || inside(ox, oy));
+    if (inside(mx, my)) {
+      EXPECT_GT(drawnnear(mx, my), 0) << "the arc that continues the straight part is drawn";
+    }
+    if (inside(ox, oy)) {
+      EXPECT_EQ(drawnnear(ox, oy), 0) << "not the other one";
+    }
+    dragpaint(c.x, c.y);
     if (c.held == kHoldStartAngle) {
       EXPECT_NEAR(j.y, 60.0f, 1e-3f) << "the straight part keeps its direction";
     }
@@ -670,7 +700,7 @@ TEST_F(DragElementTest, AnArcMeetsItsHeldEndDirectionAtItsHeldRun) {
   const float up = static_cast<float>(3 * M_PI / 2), down = static_cast<float>(M_PI / 2);
   auto arrives = [&](float direction) {
     EXPECT_NEAR(gcmddrag.end.x - gcmddrag.start.x, 20.0f, 1e-3f) << "the held run";
-    const float at = endtangentangle(gcmddrag.end, gcmddrag.free, gcmddrag.radius);
+    const float at = dragnormalangle(gcmddrag.free, gcmddrag.radius, gcmddrag.end);
     EXPECT_NEAR(std::cos(at), std::cos(direction), 1e-3f);
     EXPECT_NEAR(std::sin(at), std::sin(direction), 1e-3f);
     EXPECT_NEAR(dragdist(gcmddrag.start, gcmddrag.free), std::fabs(gcmddrag.radius), 1e-3f);
@@ -722,9 +752,11 @@ TEST_F(DragElementTest, AnArcKeepsItsHeldDirectionsOrRadiusWhileTheOtherValueFol
   EXPECT_NEAR(gcmddrag.rise, -20.0f, 1e-3f);
   EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-5f) << "held";
 
+  // A positive radius turns against the clock on the screen: leaving
+  // rightwards, its centre is above the start.
   element(kFormArc, kHoldRadius, kDragStartAngle);
   gcmddrag.second = kHoldEndAngle;
-  gcmddrag.radius = -20.0f;
+  gcmddrag.radius = 20.0f;
   gcmddrag.endangle = up;
   paintedtwice(70, 40);
   EXPECT_NEAR(gcmddrag.startangle, 0.0f, 1e-4f);
@@ -732,11 +764,11 @@ TEST_F(DragElementTest, AnArcKeepsItsHeldDirectionsOrRadiusWhileTheOtherValueFol
   EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-3f);
   EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-3f);
   EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
-  EXPECT_NEAR(gcmddrag.radius, -20.0f, 1e-5f) << "held";
+  EXPECT_NEAR(gcmddrag.radius, 20.0f, 1e-5f) << "held";
 
   element(kFormArc, kHoldRadius, kDragStartAngle);
   gcmddrag.second = kHoldRise;
-  gcmddrag.radius = -20.0f;
+  gcmddrag.radius = 20.0f;
   gcmddrag.rise = -20.0f;
   paintedtwice(70, 40);
   EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-3f);
@@ -857,3 +889,85 @@ TEST_F(DragElementTest, AnArcToAHeldEndTurnsWithItsDraggedDirection) {
 
 }  // namespace
 
+
+// Every arc element that leaves (20, 40) to the right and reaches (40, 20)
+// is the quarter about (20, 20): drawn on that near side, echoed as a
+// quarter-turn sweep, leaving rightwards and arriving upwards, whatever is
+// held and whatever the pointer drives.
+TEST_F(DragElementTest, AnArcIsDrawnAndEchoedTheShortWayInItsOwnSense) {
+  const float up = static_cast<float>(3 * M_PI / 2);
+  struct zrow {
+    const char* what;
+    int first, second, quantity;
+    int32_t x, y;
+  };
+  const zrow rows[] = {
+      {"start direction held, end dragged", kHoldStartAngle, kHoldNone, kDragToX, 40, 20},
+      {"radius held, end dragged", kHoldRadius, kHoldNone, kDragToX, 40, 20},
+      {"start direction held, radius dragged", kHoldStartAngle, kHoldNone, kDragLength, 40, 20},
+      {"centre held, start direction dragged", kHoldCentre, kHoldNone, kDragStartAngle, 40, 20},
+      {"end held, start direction dragged", kHoldEnd, kHoldNone, kDragStartAngle, 40, 40},
+      {"start direction and rise held, run dragged", kHoldStartAngle, kHoldRise, kDragRun, 39, 30},
+      {"run and end direction held, start direction dragged", kHoldNone, kHoldRunEndAngle, kDragStartAngle, 50, 40},
+      {"end held, radius dragged", kHoldEnd, kHoldNone, kDragLength, 34, 34},
+      {"end held, end direction dragged", kHoldEnd, kHoldNone, kDragEndAngle, 40, 5},
+      {"end held, centre rise dragged", kHoldEnd, kHoldNone, kDragCentreRise, 50, 21},
+      {"centre held, run dragged", kHoldCentre, kHoldNone, kDragRun, 41, 25},
+      {"radius and end direction held, centre rise dragged", kHoldRadius, kHoldEndAngle, kDragCentreRise, 25, 21},
+      {"start direction and end direction held, centre rise dragged", kHoldStartAngle, kHoldEndAngle,
+       kDragCentreRise, 70, 21},
+      {"start direction and run held, end direction dragged", kHoldStartAngle, kHoldRun, kDragEndAngle, 20, 2},
+      {"radius and run held, end direction dragged", kHoldRadius, kHoldRun, kDragEndAngle, 20, 2},
+      {"start and end directions held, run dragged", kHoldStartAngle, kHoldEndAngle, kDragRun, 41, 70},
+      {"radius and end direction held, start direction dragged", kHoldRadius, kHoldEndAngle, kDragStartAngle, 70, 40},
+      {"radius and rise held, start direction dragged", kHoldRadius, kHoldRise, kDragStartAngle, 70, 40},
+  };
+  for (const zrow& r : rows) {
+    SCOPED_TRACE(r.what);
+    element(kFormArc, r.first, r.quantity);
+    gcmddrag.kindcopy = kFormArc;
+    gcmddrag.second = static_cast<int16_t>(r.second);
+    gcmddrag.startangle = 0.0f;
+    gcmddrag.endangle = up;
+    gcmddrag.radius = 20.0f;
+    gcmddrag.free = {20, 20};
+    gcmddrag.end = {40, 20};
+    gcmddrag.run = 20.0f;
+    gcmddrag.rise = -20.0f;
+    const qb::RasterDC blank = *dc_;
+    dragpaint(r.x, r.y);
+    ASSERT_EQ(gcmddrag.fallback, 0);
+    EXPECT_NEAR(gcmddrag.free.x, 20.0f, 1e-2f);
+    EXPECT_NEAR(gcmddrag.free.y, 20.0f, 1e-2f);
+    EXPECT_NEAR(gcmddrag.end.x, 40.0f, 1e-2f);
+    EXPECT_NEAR(gcmddrag.end.y, 20.0f, 1e-2f);
+    EXPECT_NEAR(std::cos(gcmddrag.startangle), 1.0f, 1e-3f) << "leaves rightwards";
+    EXPECT_NEAR(std::sin(gcmddrag.endangle), -1.0f, 1e-3f) << "arrives upwards";
+    float sweep = 0.0f, unused = 0.0f;
+    dragvalue(kDragLong, &sweep, &unused);
+    EXPECT_NEAR(std::fabs(sweep), 90.0f, 0.1f) << "the echoed sweep is the quarter";
+    // What the echo hands over for the finished arc is the arc shown: the
+    // start turned about the centre by the echoed sweep is the end, and
+    // the radius's sign says it turns against the clock on the screen.
+    EXPECT_GT(gcmddrag.radius, 0.0f);
+    const double turn = sweep * M_PI / 180.0;
+    const double sx = gcmddrag.start.x - gcmddrag.free.x, sy = gcmddrag.start.y - gcmddrag.free.y;
+    EXPECT_NEAR(gcmddrag.free.x + sx * std::cos(turn) - sy * std::sin(turn), gcmddrag.end.x, 1e-2);
+    EXPECT_NEAR(gcmddrag.free.y + sx * std::sin(turn) + sy * std::cos(turn), gcmddrag.end.y, 1e-2);
+    float startdir = 0.0f;
+    dragvalue(kDragStartAngle, &startdir, &unused);
+    EXPECT_NEAR(std::cos(startdir * M_PI / 180.0), 1.0, 1e-3) << "echoed as leaving rightwards";
+    // The near quarter runs through (34, 34); the far side through (6, 6).
+    auto drawnnear = [&](int cx, int cy) {
+      int n = 0;
+      for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x) n += blank.getpixel(x, y) != dc_->getpixel(x, y);
+      return n;
+    };
+    EXPECT_GT(drawnnear(34, 34), 0) << "the near quarter is drawn";
+    EXPECT_EQ(drawnnear(6, 6), 0) << "nothing on the far side";
+    EXPECT_EQ(drawnnear(6, 34), 0) << "nothing on the far side";
+    dragpaint(r.x, r.y);
+    EXPECT_EQ(changedpixels(blank, *dc_), 0) << "drawn again: gone";
+  }
+}
