@@ -111,7 +111,8 @@ void CPrintItemsListCtrl::drawitem(qb::desk::listdrawitem& item) {
   if (!icon) return;
   qb::desk::QtDC source(icon);
   const qb::winrect b{0, 0, icon->width(), icon->height()};
-  item.dc->bitblt(r.right - 16 - b.right, r.top + (r.bottom - r.top - b.bottom) / 2, b.right, b.bottom, &source, 0,
+  // The mark is drawn 16 pixels in from the row's right edge.
+  item.dc->bitblt(r.right - 16, r.top + (r.bottom - r.top - b.bottom) / 2, b.right, b.bottom, &source, 0,
                   0, qb::kBlitSrcCopy);
 }
 

@@ -1298,8 +1298,8 @@ TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToThei
     letters = QFontMetrics(d.getdlgitem(2425)->widget()->font()).horizontalAdvance(QLatin1Char('A'));
     const qb::winrect ok = d.getdlgitem(qb::kAnswerOk)->windowrect(), all = d.windowrect();
     fits = ok.right <= all.right && ok.bottom <= all.bottom && layers.right <= all.right;
-    // The chosen-item mark 16 pixels from the row's right edge, on the
-    // chosen row only.
+    // The chosen-item mark drawn 16 pixels in from the row's right edge,
+    // on the chosen row only.
     auto markpixels = [&](bool chosen) {
       qb::desk::QtDC dc(200, 18);
       p.ItemList().paintrow(&dc, 0, qb::winrect{0, 0, 200, 18}, chosen);
@@ -1308,7 +1308,7 @@ TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToThei
       int n = 0;
       const QImage image = dc.image();
       for (int y = 0; y < 18; ++y)
-        for (int x = 200 - 32; x < 200 - 16; ++x) {
+        for (int x = 200 - 16; x < 200; ++x) {
           const QColor c = image.pixelColor(x, y);
           if (qb::rgbcolor(c.red(), c.green(), c.blue()) != back) ++n;
         }
