@@ -165,6 +165,11 @@ bool CPrintItems::oninitdialog() {
     }
     current_ = k > 0 ? at : -1;
     if (current_ >= 0) l->setCurrentRow(current_);
+    // The list box tells of clicks only; an item chosen with the arrow keys
+    // is chosen all the same.
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {
+      if (!filling_ && row >= 0 && row != current_) ChooseItem(row);
+    });
   }
   if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kName))) e->limittext(kNameChars);
   if (const zprintitem* i = chosen()) setdlgitemtext(kName, itemname(i));
