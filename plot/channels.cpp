@@ -187,13 +187,12 @@ void closeoutdevice(zoutdevice** slot) {
 
 void newscreendevicefor(zview_tag* view) {
   if (view == nullptr) return;
-  if (view->plot.channel == nullptr) newoutdevice(&view->plot.channel);
+  // A fresh record replaces the view's old one, so that nothing a plot set
+  // on it (pen-digit styles, a driver, a transform) stays.
+  if (view->plot.channel != nullptr) freeoutdevice(&view->plot.channel);
+  newoutdevice(&view->plot.channel);
   zoutdevice* ch = view->plot.channel;
-  std::memset(ch->name, 0, sizeof ch->name);
   ch->type = kChannelScreen;
-  ch->flags[0] = 0;
-  ch->flags[1] = 1;
-  ch->transform = ztransform_tag{0, 0, 1, 0, 0, 1};
   ch->extent = viewextent(view);
   ch->extent2 = ch->extent;
   view->plot.pendingredraw = 0;

@@ -250,6 +250,21 @@ void cutunderlabels(const std::vector<std::array<zcoord_tag, 4>>& boxes, zitem**
   }
 }
 
+zitem* cliplabels(zitem* labels, const zsize_tag* extent) {
+  if (labels == nullptr || extent == nullptr) return labels;
+  // Every piece of the label text, outline curves as well as strokes.
+  zitem* kept = nullptr;
+  while (labels != nullptr) {
+    zitem* l = labels;
+    labels = labels->next;
+    l->next = nullptr;
+    zitem* pieces = nullptr;
+    iclipitem_impl(l, extent, &pieces);
+    iappitemlist_impl(pieces, &kept);
+  }
+  return kept;
+}
+
 namespace {
 
 zitem* labelsof(zdoc_tag* doc, const char* text, int length, float size, float spacing, const zsize_tag* extent,
@@ -258,22 +273,7 @@ zitem* labelsof(zdoc_tag* doc, const char* text, int length, float size, float s
   const bool base = coresettings->rulelabels[2] != 0;
   std::vector<std::array<zcoord_tag, 4>> boxes;
   zitem* labels = placelabels(doc, *list, size, text, length, spacing, turn, above, base, &boxes);
-  if (labels != nullptr && extent != nullptr) {
-    zitem* kept = nullptr;
-    while (labels != nullptr) {
-      zitem* l = labels;
-      labels = labels->next;
-      l->next = nullptr;
-      if (l->type == ITEM_LINE) {
-        zitem* pieces = nullptr;
-        iclipitem_impl(l, extent, &pieces);
-        iappitemlist_impl(pieces, &kept);
-      } else {
-        appenditem(&kept, l);
-      }
-    }
-    labels = kept;
-  }
+  labels = cliplabels(labels, extent);
   if (!above) cutunderlabels(boxes, list);
   return labels;
 }

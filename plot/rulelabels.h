@@ -58,6 +58,9 @@ struct ztextitem;
 // base rule type of its special rule.
 zitem* placelabels(zdoc_tag* doc, zitem* path, float size, const char* text, int length, float spacing, bool turn,
                    bool above, bool base, std::vector<std::array<zcoord_tag, 4>>* boxes);
+// The label items clipped to the extent (all of them without one): lines,
+// arcs and outline curves cut at its border, pieces outside it dropped.
+zitem* cliplabels(zitem* labels, const zsize_tag* extent);
 // The path without its parts inside the label boxes.
 void cutunderlabels(const std::vector<std::array<zcoord_tag, 4>>& boxes, zitem** list);
 // The rule label of the list's first item under the label settings: the

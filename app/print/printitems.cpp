@@ -111,7 +111,8 @@ void CPrintItemsListCtrl::drawitem(qb::desk::listdrawitem& item) {
   if (!icon) return;
   qb::desk::QtDC source(icon);
   const qb::winrect b{0, 0, icon->width(), icon->height()};
-  item.dc->bitblt(r.right - 16 - b.right, r.top + (r.bottom - r.top - b.bottom) / 2, b.right, b.bottom, &source, 0,
+  // The mark is drawn 16 pixels in from the row's right edge.
+  item.dc->bitblt(r.right - 16, r.top + (r.bottom - r.top - b.bottom) / 2, b.right, b.bottom, &source, 0,
                   0, qb::kBlitSrcCopy);
 }
 
@@ -164,6 +165,11 @@ bool CPrintItems::oninitdialog() {
     }
     current_ = k > 0 ? at : -1;
     if (current_ >= 0) l->setCurrentRow(current_);
+    // The list box tells of clicks only; an item chosen with the arrow keys
+    // is chosen all the same.
+    QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int row) {
+      if (!filling_ && row >= 0 && row != current_) ChooseItem(row);
+    });
   }
   if (auto* e = dynamic_cast<qb::desk::Edit*>(getdlgitem(kName))) e->limittext(kNameChars);
   if (const zprintitem* i = chosen()) setdlgitemtext(kName, itemname(i));

@@ -1,6 +1,7 @@
 // Output channels: opening by kind, pens of plot codes, primitives a kind
 // cannot draw, line patterns and the piece counts of curves.
 #include <cmath>
+#include <cstring>
 
 #include "core/style/fonts.h"
 #include "core/style/rulegeom.h"
@@ -67,6 +68,35 @@ TEST_F(ChannelTest, ClosingAnEpsfChannelClearsTheFontsPlotMarks) {
   EXPECT_EQ(ch, nullptr);
   EXPECT_EQ(f->plotmarker, 0);
   EXPECT_TRUE(msgok()) << code();
+}
+
+// A new screen channel for a view is a fresh record: what a plot left on
+// the view's old one does not carry over.
+TEST_F(ChannelTest, ANewScreenChannelStartsAfresh) {
+  zscreenstate* s = viewscreenstate(&view);
+  s->wnd.width = 100;
+  s->wnd.height = 50;
+  gwork->devicekind = 1;
+  newscreendevicefor(&view);
+  zoutdevice* old = view.plot.channel;
+  ASSERT_NE(old, nullptr);
+  old->flag4 = 1;
+  old->flags[0] = 1;
+  old->flags[1] = 0;
+  std::strcpy(old->name, "PRTMANu");
+  old->transform = ztransform_tag{3, 4, 2, 0, 0, 2};
+  view.plot.pendingredraw = 1;
+  newscreendevicefor(&view);
+  const zoutdevice* ch = view.plot.channel;
+  ASSERT_NE(ch, nullptr);
+  EXPECT_EQ(ch->type, kChannelScreen);
+  EXPECT_EQ(ch->flag4, 0);
+  EXPECT_EQ(ch->flags[0], 0);
+  EXPECT_EQ(ch->flags[1], 1);
+  EXPECT_EQ(ch->name[0], '\0');
+  EXPECT_FLOAT_EQ(ch->transform.m11, 1.0f);
+  EXPECT_FLOAT_EQ(ch->extent.xmax, 100 * 0.29f);
+  EXPECT_EQ(view.plot.pendingredraw, 0);
 }
 
 TEST_F(ChannelTest, PenOfAPlotCode) {

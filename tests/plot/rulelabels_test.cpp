@@ -263,3 +263,51 @@ TEST_F(RuleLabelDrawTest, ManufacturingLabelsTakeTheirSizeAndTheBaseType) {
 }
 
 }  // namespace
+
+namespace {
+
+zitem* bezier(float x0, float x3) {
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_BEZIER);
+  zbezieritem* b = static_cast<zbezieritem*>(i);
+  b->typecode = 1;
+  b->p[0] = {x0, 5};
+  b->p[1] = {x0 + (x3 - x0) / 3, 8};
+  b->p[2] = {x0 + 2 * (x3 - x0) / 3, 8};
+  b->p[3] = {x3, 5};
+  return i;
+}
+
+// The labels are clipped to the section's extent whatever their pieces:
+// the outline curves of an outline font as well as the strokes.
+TEST_F(RuleLabelTest, LabelPiecesAreClippedToTheExtentCurvesToo) {
+  zitem* labels = nullptr;
+  appenditem(&labels, pathline(10, 5, 20, 5));
+  appenditem(&labels, pathline(200, 5, 210, 5));
+  appenditem(&labels, bezier(30, 40));
+  appenditem(&labels, bezier(300, 310));
+  appenditem(&labels, bezier(90, 110));
+  const zsize_tag extent{0, 100, 0, 100};
+  zitem* kept = cliplabels(labels, &extent);
+  int lines = 0, curves = 0;
+  float right = -1e9f;
+  for (const zitem* i = kept; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      ++lines;
+      right = std::fmax(right, std::fmax(asline(i)->geom.startx, asline(i)->geom.endx));
+    } else if (i->type == ITEM_BEZIER) {
+      ++curves;
+      for (const zcoord_tag& q : static_cast<const zbezieritem*>(i)->p) right = std::fmax(right, q.x);
+    }
+  }
+  EXPECT_EQ(lines, 1) << "the stroke outside is dropped";
+  EXPECT_EQ(curves, 2) << "the curve inside and the part of the crossing one inside";
+  EXPECT_LE(right, 100.01f) << "nothing reaches past the extent";
+  idelitemlist_impl(&kept);
+  zitem* none = pathline(0, 0, 1, 1);
+  zitem* same = cliplabels(none, nullptr);
+  EXPECT_EQ(same, none) << "without an extent the labels stay as they are";
+  idelitemlist_impl(&same);
+}
+
+}  // namespace

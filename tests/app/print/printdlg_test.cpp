@@ -6,6 +6,7 @@
 #include "app/print/printdlg.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QApplication>
@@ -1276,6 +1277,41 @@ TEST_F(PrintDialog, ThePrintItemsEditorRenamesAndKeepsTheMainDesign) {
   idelpritem(&back);
 }
 
+// An item chosen with the arrow keys is chosen as a click chooses it: its
+// name in the edit and its layers shown; OK makes it current.
+TEST_F(PrintDialog, AnArrowKeyInThePrintItemsListChoosesTheItem) {
+  zprintitem* first = inewpritem();
+  std::strcpy(first->name, "Unit 1");
+  std::strcpy(first->overlay, "1");
+  first->id = 1;
+  zprintitem* second = inewpritem();
+  std::strcpy(second->name, "Unit 2");
+  second->id = 2;
+  first->next = second;
+  ASSERT_EQ(isetprintitems(design_, first), 1);
+  idelpritem(&first);
+  isetcurrentprintitemid(design_, 1);
+  std::string name;
+  bool checkedbefore = false, checkedafter = true;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto& p = static_cast<CPrintItems&>(d);
+    auto* list = qobject_cast<QListWidget*>(d.getdlgitem(2425)->widget());
+    if (list == nullptr || p.LayerCount() < 1) return qb::kAnswerCancel;
+    checkedbefore = p.LayerChecked(0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(list, &down);
+    name = d.getdlgitemtext(2395);
+    checkedafter = p.LayerChecked(0);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  view_.oncmdmsg(2410, 0, nullptr);
+  EXPECT_TRUE(checkedbefore);
+  EXPECT_EQ(name, "Unit 2");
+  EXPECT_FALSE(checkedafter) << "the second item names no layer";
+  EXPECT_EQ(igetcurrentprintitemid(design_), 2);
+}
+
 TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToTheirNames) {
   zprintitem* first = inewpritem();
   std::strcpy(first->name, "Unit 1");
@@ -1298,8 +1334,8 @@ TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToThei
     letters = QFontMetrics(d.getdlgitem(2425)->widget()->font()).horizontalAdvance(QLatin1Char('A'));
     const qb::winrect ok = d.getdlgitem(qb::kAnswerOk)->windowrect(), all = d.windowrect();
     fits = ok.right <= all.right && ok.bottom <= all.bottom && layers.right <= all.right;
-    // The chosen-item mark 16 pixels from the row's right edge, on the
-    // chosen row only.
+    // The chosen-item mark drawn 16 pixels in from the row's right edge,
+    // on the chosen row only.
     auto markpixels = [&](bool chosen) {
       qb::desk::QtDC dc(200, 18);
       p.ItemList().paintrow(&dc, 0, qb::winrect{0, 0, 200, 18}, chosen);
@@ -1308,7 +1344,7 @@ TEST_F(PrintDialog, ThePrintItemsListMarksTheChosenItemAndTheListsAreSizedToThei
       int n = 0;
       const QImage image = dc.image();
       for (int y = 0; y < 18; ++y)
-        for (int x = 200 - 32; x < 200 - 16; ++x) {
+        for (int x = 200 - 16; x < 200; ++x) {
           const QColor c = image.pixelColor(x, y);
           if (qb::rgbcolor(c.red(), c.green(), c.blue()) != back) ++n;
         }
