@@ -10,6 +10,27 @@ bool compare_string::operator()(const std::string& a, const std::string& b) cons
   return std::strcmp(a.c_str(), b.c_str()) < 0;
 }
 
+// The lengths and modes are published by name: outside callers may take their
+// address, so each has its one definition here.
+const int DBDesignKeyEnt::DB_DESIGN_NAME_LENGTH;
+const int DBDesignKeyEnt::DB_RESOURCE_DIR_LENGTH;
+const int DBDesignKeyEnt::DB_RESOURCE_NAME_LENGTH;
+const int DBDesignKeyEnt::DB_DESIGN_DESC_LENGTH;
+const int DBPrintItemEnt::DB_PRINT_ITEM_NAME_LENGTH;
+const int DBProjectEnt::DB_PROJECT_CODE_LEN;
+const int DBProjectEnt::DB_PROJECT_DESCRIPTION_LEN;
+const int DBProjectEnt::DB_PROJECT_DATE_LEN;
+const int DBProjectEnt::DB_PROJECT_COMPANY_NAME_LEN;
+const int DBProjectEnt::DB_PROJECT_PERSON_NAME_LEN;
+const int DBProjectCharacteristicEnt::DB_PROJECT_STYLE_CODE_LEN;
+const int DBProjectCharacteristicEnt::DB_PROJECT_STYLE_NAME_LEN;
+const int DBProjectUserFieldEnt::DB_PROJ_USER_FIELD_CUR_VALUE_LEN;
+const int DBProjectUserFieldEnt::DB_PROJ_USER_FIELD_DESCRIPTION_LEN;
+const int DBProjectMgr::SELECT_MODE_PROJECTS;
+const int DBProjectMgr::SELECT_MODE_PRINT_ITEMS;
+const int DBProjectMgr::SELECT_MODE_DESIGNS;
+const int DBProjectMgr::ProjectModifiedDateNull;
+
 // ---- design keys ---------------------------------------------------------------
 
 DBDesignKeyEnt::DBDesignKeyEnt(const char* name, int resourceId, int revision) {

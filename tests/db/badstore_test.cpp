@@ -29,6 +29,9 @@ TEST_P(DbBadStore, DamagedFile) {
   }
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(DBC_CreateLoginObject(), nullptr);
+  // A refused opening holds no process-wide connection, so closing does nothing.
+  EXPECT_FALSE(qbdb::openGlobalConnection());
+  qbdb::closeGlobalConnection();
 }
 
 TEST_P(DbBadStore, LockedFileLeavesNoHalfBoard) {

@@ -148,3 +148,37 @@ TEST_P(DbLogin, CommitOfAnEndedTransactionRaises) {
     EXPECT_STREQ(e.call, "connObject->CommitTransaction()");
   }
 }
+
+// A transaction's connection whose commit or rollback fails: the error text is
+// read, the connection closed and released, and only then the failure raised.
+TEST(DbTransactionEnd, FailureClosesAndReleasesBeforeRaising) {
+  struct FakeConnection : IDispatch {
+    std::vector<int>* calls;
+    bool* gone;
+    FakeConnection(std::vector<int>* c, bool* g) : calls(c), gone(g) {}
+    ~FakeConnection() override { *gone = true; }
+    qbdb::Value Invoke(int dispid, qbdb::Call, std::vector<qbdb::Value>&) override {
+      calls->push_back(dispid);
+      if (dispid == 8) return qbdb::Value::text("the server gave up");
+      if (dispid == 2) return qbdb::Value();
+      return qbdb::Value::i4(7);
+    }
+  };
+  struct Case { void (*end)(IDispatch*); int dispid; const char* call; };
+  for (Case c : {Case{DBC_CommitTransaction, 4, "connObject->CommitTransaction()"},
+                 Case{DBC_RollbackTransaction, 5, "connObject->RollbackTransaction()"}}) {
+    std::vector<int> calls;
+    bool gone = false;
+    try {
+      c.end(new FakeConnection(&calls, &gone));
+      FAIL() << "no exception";
+    } catch (const CDBCException& e) {
+      EXPECT_TRUE(gone) << c.call;
+      EXPECT_STREQ(e.objectName, "Connection");
+      EXPECT_EQ(e.code, 7);
+      EXPECT_STREQ(e.call, c.call);
+      EXPECT_STREQ(e.message, "the server gave up");
+    }
+    EXPECT_EQ(calls, (std::vector<int>{c.dispid, 8, 2})) << c.call;
+  }
+}

@@ -83,6 +83,33 @@ TEST(ProjectRecords, TextsDefaultsAndCopies) {
   DBProjectMgr::ClearDBProjectdesignEntList(docs);
 }
 
+// Outside callers may bind the published lengths and modes by reference: each
+// must have its one definition, with its value.
+TEST(ProjectRecords, PublishedConstants) {
+  struct Case { const int* constant; int value; };
+  const Case cases[] = {
+      {&DBDesignKeyEnt::DB_DESIGN_NAME_LENGTH, 256},
+      {&DBDesignKeyEnt::DB_RESOURCE_DIR_LENGTH, 256},
+      {&DBDesignKeyEnt::DB_RESOURCE_NAME_LENGTH, 41},
+      {&DBDesignKeyEnt::DB_DESIGN_DESC_LENGTH, 81},
+      {&DBPrintItemEnt::DB_PRINT_ITEM_NAME_LENGTH, 41},
+      {&DBProjectEnt::DB_PROJECT_CODE_LEN, 81},
+      {&DBProjectEnt::DB_PROJECT_DESCRIPTION_LEN, 256},
+      {&DBProjectEnt::DB_PROJECT_DATE_LEN, 256},
+      {&DBProjectEnt::DB_PROJECT_COMPANY_NAME_LEN, 51},
+      {&DBProjectEnt::DB_PROJECT_PERSON_NAME_LEN, 51},
+      {&DBProjectCharacteristicEnt::DB_PROJECT_STYLE_CODE_LEN, 21},
+      {&DBProjectCharacteristicEnt::DB_PROJECT_STYLE_NAME_LEN, 41},
+      {&DBProjectUserFieldEnt::DB_PROJ_USER_FIELD_CUR_VALUE_LEN, 256},
+      {&DBProjectUserFieldEnt::DB_PROJ_USER_FIELD_DESCRIPTION_LEN, 256},
+      {&DBProjectMgr::SELECT_MODE_PROJECTS, 1},
+      {&DBProjectMgr::SELECT_MODE_PRINT_ITEMS, 2},
+      {&DBProjectMgr::SELECT_MODE_DESIGNS, 3},
+      {&DBProjectMgr::ProjectModifiedDateNull, 0},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) EXPECT_EQ(*cases[i].constant, cases[i].value) << i;
+}
+
 class DbProjects : public DbTest {
  protected:
   void addProject(const char* name, const char* description) {
