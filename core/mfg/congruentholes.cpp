@@ -75,9 +75,9 @@ zsize_tag transformedbox(const zsize_tag& e, const ztransform_tag& t) {
   return out;
 }
 
-zitem* outlineandmarks(zdoc_tag* doc, const zitem* outline) {
+zitem* outlineandmarks(zdoc_tag* doc, const zitem* outline, bool splitarcs) {
   zitem* copy = icopyitemlist_impl(outline, nullptr);
-  splitlargearcs(copy);
+  if (splitarcs) splitlargearcs(copy);
   zitemtree* t = treeof(icopyitemlist_impl(outline, nullptr));
   if (t != nullptr) {
     iappitemlist_impl(getstripmarks(doc, t, true), &copy);
@@ -128,10 +128,9 @@ bool deepinsidepoint(zitemtree* section, zcoord_tag* point) {
     idelitemlist_impl(&outline);
     outline = in;
   }
-  zitemtree* t = treeof(outline);
-  if (t == nullptr) return false;
-  findinsidepoint(t, point);
-  ideletetree_impl(&t);
+  // Well inside means clear of the last outline too, not only within it.
+  findinsidepointchain(outline, point);
+  idelitemlist_impl(&outline);
   clearmsg();
   return true;
 }
@@ -150,6 +149,14 @@ void freeplacementnodes(zplacementnode** list) {
     zplacementnode* n = *list;
     *list = n->next;
     if (n->tree != nullptr) ideletetree_impl(&n->tree);
+    delete n;
+  }
+}
+
+void releaseplacementnodes(zplacementnode** list) {
+  while (*list != nullptr) {
+    zplacementnode* n = *list;
+    *list = n->next;
     delete n;
   }
 }
@@ -219,7 +226,7 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
     for (zpathlist* r = regions; r != nullptr; r = r->next)
       if (r->items != nullptr) mergeandclose(&r->items, kTol, 0);
     clearmsg();
-    zitem* pattern = outlineandmarks(doc, source->items);
+    zitem* pattern = outlineandmarks(doc, source->items, true);
     const zsize_tag se = extentof(source->items);
     const float w = se.xmax - se.xmin;
     std::vector<zholeplacement*> all;
@@ -230,7 +237,7 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
         if (std::fabs((re.xmax - re.xmin) - w) > 0.04f) continue;
         const ztransform_tag t = placing(variantmatrix(v), centre(se), centre(re));
         zitem* placed = transformed(pattern, t);
-        zitem* cand = outlineandmarks(doc, r->items);
+        zitem* cand = outlineandmarks(doc, r->items, true);
         bool exact = false;
         const bool same = listscongruent(placed, cand, &exact);
         idelitemlist_impl(&placed);
@@ -254,6 +261,8 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
           if (it->type == ITEM_LINE) {
             asline(it)->bridgeset = 0;
             setitembridges(nullptr, it);
+          } else {
+            asbezier(it)->flag = 0;
           }
         }
         zholeplacement* rec = match;
@@ -335,7 +344,7 @@ zplacementnode* findcongruentelements(zdoc_tag* doc, int kind, const zitem* item
     parents.push_back(findsection(doc, doc->rootsection, "MSTRIP:STRIPIN"));
   }
   if (wasok) clearmsg();
-  zitem* reference = kind == 1 ? outlineandmarks(doc, items) : icopyitemlist_impl(items, nullptr);
+  zitem* reference = kind == 1 ? outlineandmarks(doc, items, false) : icopyitemlist_impl(items, nullptr);
   const zsize_tag re = extentof(reference);
   zplacementnode* head = nullptr;
   zplacementnode** tail = &head;
@@ -345,7 +354,7 @@ zplacementnode* findcongruentelements(zdoc_tag* doc, int kind, const zitem* item
       zitem* cand = nullptr;
       if (kind == 1) {
         zitem* own = getsectionitemsofrule(doc, s, -1);
-        cand = outlineandmarks(doc, own);
+        cand = outlineandmarks(doc, own, false);
         idelitemlist_impl(&own);
       } else {
         cand = blockoutlineitems(s);
@@ -360,7 +369,7 @@ zplacementnode* findcongruentelements(zdoc_tag* doc, int kind, const zitem* item
         t.tx = ce.xmin - mb.xmin;
         t.ty = ce.ymin - mb.ymin;
         if (listsmatch(reference, &t, 0.02f, cand)) {
-          *tail = new zplacementnode{nullptr, nullptr, t, 0};
+          *tail = new zplacementnode{nullptr, s, t, 0};
           tail = &(*tail)->next;
           if (!allvariants) break;
         }

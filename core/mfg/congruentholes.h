@@ -45,12 +45,16 @@ zholeplacement* makeholeplacements(zdoc_tag* doc, zitemtree* hole, bool carrier,
 void freeholeplacements(zholeplacement** list);
 zplacementnode* holeplacementnodes(zholeplacement* records);
 void freeplacementnodes(zplacementnode** list);
+// The nodes only: for lists whose trees are the document's own sections.
+void releaseplacementnodes(zplacementnode** list);
 bool deepinsidepoint(zitemtree* section, zcoord_tag* point);
 // Fewer start points of the smaller list lie beyond the tolerance from the
 // larger one than within it.
 bool mostlyclose(const zitem* a, const zitem* b, float tolerance);
 // Kind 1: the female holes matching the items (with their strip marks);
-// other kinds: the male elements whose block outline matches.
+// other kinds: the male elements whose block outline matches. Each node's
+// tree is the matching section itself, still the document's: release the
+// list with releaseplacementnodes.
 zplacementnode* findcongruentelements(zdoc_tag* doc, int kind, const zitem* items, int mode, bool allvariants);
 zitem* blockoutlineitems(zitemtree* section);
 zitemtree* findholeofitems(zdoc_tag* doc, zitemtree* tree);

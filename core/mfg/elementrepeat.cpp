@@ -858,7 +858,7 @@ std::vector<zoneupcopy> findoneupitems(zdoc_tag* doc, const zenviron* env, int n
       out.push_back(c);
     }
     ideleteitem_impl(&item);
-    freeplacementnodes(&places);
+    releaseplacementnodes(&places);
     if (wasok) clearmsg();
     return unique(out);
   }

@@ -83,6 +83,23 @@ TEST_F(ComponentRepeat, AStepDrawnInPiecesIsStillCongruent) {
   EXPECT_NEAR(shifts[1], 120, 0.01);
 }
 
+TEST_F(ComponentRepeat, AStretchWithoutPeersKeepsItsOwnPlaceAlone) {
+  stairs();
+  zitemtree* top = addsection(sec("MSTRIP:STRIPOUT:GUL"), "GT300", 300, 701);
+  rect(top, 100, 200, 195, 210, 205, 190);
+  zplacementnode* places = componentplacements(&doc, sec("MSTRIP:STRIPOUT:GUL:GT300"), 3);
+  ASSERT_NE(places, nullptr);
+  EXPECT_EQ(places->next, nullptr);
+  EXPECT_NEAR(places->transform.tx, 0, 1e-4);
+  EXPECT_NEAR(places->transform.ty, 0, 1e-4);
+  EXPECT_EQ(places->transform.m11, 1.0f);
+  EXPECT_EQ(places->transform.m22, 1.0f);
+  EXPECT_EQ(places->segment, 1);
+  freeplacementnodes(&places);
+  EXPECT_EQ(repeatcomponent(sec("MSTRIP:STRIPOUT:GUL:GT300"), &doc, 3), 0);
+  EXPECT_EQ(childnames(sec("MSTRIP:STRIPOUT:GUL")), (std::vector<std::string>{"GT100", "GT300"}));
+}
+
 TEST_F(ComponentRepeat, PinsOnlyGoToTheFemaleBoardAndSymmetry) {
   stairs();
   zitemtree* pin = addsection(sec("MSTRIP:STRIPOUT:GUL"), "GT200", 200, 701);

@@ -130,7 +130,10 @@ TEST_F(CongruentHoles, MatchingHolesAndCloseness) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->next, nullptr);
   EXPECT_NEAR(found->transform.tx, -37, 0.01);
-  freeplacementnodes(&found);
+  // The node names the hole it matched, which stays the document's.
+  EXPECT_EQ(found->tree, sec(":FSTRIP:STRIPIN:H1"));
+  releaseplacementnodes(&found);
+  EXPECT_NE(sec(":FSTRIP:STRIPIN:H1"), nullptr);
   EXPECT_EQ(findcongruentelements(&doc, 1, outline, 0, false), nullptr);
   zitem* other = makerectitems(50, 0.5f, 54, 4.5f, 176);
   EXPECT_TRUE(mostlyclose(outline, other, 1));
@@ -139,6 +142,8 @@ TEST_F(CongruentHoles, MatchingHolesAndCloseness) {
   EXPECT_TRUE(deepinsidepoint(sec(":FSTRIP:STRIPIN:H1"), &deep));
   EXPECT_GT(deep.x, 13.5);
   EXPECT_LT(deep.x, 16.5);
+  EXPECT_GT(deep.y, 23.5);
+  EXPECT_LT(deep.y, 26.5);
   idelitemlist_impl(&outline);
   idelitemlist_impl(&other);
 }

@@ -628,3 +628,30 @@ TEST_F(CounterFinish, GuardBridgeKeepsTheClearanceOfTheRulesBeside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crease running alongside the bottom of a square from end to end of its
+// zone: no crease departs from the run, so every item is dropped and so is
+// the run, its record returned.
+TEST_F(CounterFinish, RunAlongsideACreaseIsDropped) {
+  appenditem(&t.extracreases, line(10, 0.3f, 20, 0.3f, 2));
+  zitem* items = nullptr;
+  zitem* creases = nullptr;
+  makecreaseloops(&t, &items, &creases);
+  idelitemlist_impl(&creases);
+  zitem* loop = chainof({line(0, 0, 60, 0), line(60, 0, 60, 40), line(60, 40, 0, 40), line(0, 40, 0, 0)});
+  zitemtree* cuts = nullptr;
+  treeadditems(nullptr, icopyitemlist_impl(loop, nullptr), 0, &cuts);
+  zcounterrun* runs = collectcounterruns(t, cuts, loop);
+  ASSERT_NE(runs, nullptr);
+  EXPECT_GT(pooledcounterruns(), 0);
+  makerunends(t, &runs);
+  EXPECT_EQ(runs, nullptr);
+  EXPECT_EQ(pooledcounterruns(), 0);
+  freecounterruns(&runs);
+  ideletetree_impl(&cuts);
+  idelitemlist_impl(&loop);
+}
+
+}  // namespace
