@@ -334,3 +334,65 @@ TEST_P(DbBoards, HierarchyCacheServesUntilAChange) {
   DB_FreeBoardFolderEnt(f);
   DB_FreeBoardFolderEnt(g);
 }
+
+TEST_P(DbBoards, FluteCacheHoldsTheServersValues) {
+  // 0.41 mm read in inches and scaled back comes out a rounding step off.
+  int f1 = addFlute("A", 0.41f), f2 = addFlute("B", 3.6f);
+  DB_SetCache(dbCacheOn, dbCacheBoardFlutes);
+  std::vector<BoardFluteDBEnt*> list;
+  DB_GetAllBoardFlutes(0, list);   // fills the cache from an inch read
+  DB_FreeBoardFluteEntList(list);
+  DB_GetAllBoardFlutes(1, list);   // from the cache
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->identifier, f1);
+  EXPECT_EQ(list[0]->height, 0.41f);
+  EXPECT_EQ(list[0]->pitch, 0.82f);
+  EXPECT_EQ(list[1]->identifier, f2);
+  EXPECT_EQ(list[1]->height, 3.6f);
+  DB_FreeBoardFluteEntList(list);
+
+  // A reload of the board family refills the flute cache from the server:
+  // here the flute table's XML file, which holds the first flute only.
+  BoardFluteDBEnt f;
+  DB_InitBoardFluteEnt(&f);
+  f.identifier = f2;
+  DB_DeleteBoardFlute(&f);
+  std::string file = dir_ + "/flutes.xml";
+  DB_SaveBoardFluteXML(file.c_str());
+  f2 = addFlute("B", 3.6f);
+  DB_GetAllBoardFlutes(1, list);   // the cache again, both flutes
+  ASSERT_EQ(list.size(), 2u);
+  DB_FreeBoardFluteEntList(list);
+  BoardFolderDBEnt* folder;
+  DB_NewBoardFolderEnt(folder);
+  std::strcpy(folder->folderName, "F");
+  std::strcpy(folder->header.name, "F");
+  DB_AddBoardFolderToHierarchy(folder);
+  std::vector<HierarchicalDBEnt*> tree;
+  long count = 0;
+  DB_GetBoardHierarchy(1, tree, count);   // the hierarchy cache is filled
+  DB_FreeBoardHierarchy(tree);
+  char* path = file.data();
+  ASSERT_TRUE(DB_SetXMLDb(dbXMLSet, dbXMLFlutes, path));
+  DB_SetCache(dbCacheReload, dbCacheBoardHierarchy);
+  DB_SetXMLDb(dbXMLClear, dbXMLFlutes, path);
+  DB_GetAllBoardFlutes(1, list);   // what the reload cached
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->identifier, f1);
+  DB_FreeBoardFluteEntList(list);
+
+  // A damaged XML file is a failure, not a made-up flute.
+  { std::ofstream(file) << "<quorbyx-table name=\"board_flute\"><row>"; }
+  DB_SetCache(dbCacheOff, dbCacheAll);
+  ASSERT_TRUE(DB_SetXMLDb(dbXMLSet, dbXMLFlutes, path));
+  try {
+    DB_GetAllBoardFlutes(1, list);
+    FAIL() << "no exception";
+  } catch (const CDBCException& e) {
+    EXPECT_EQ(e.code, 5);
+    EXPECT_STREQ(e.call, "fluteObject->Execute(ACTION_SELECT)");
+  }
+  EXPECT_TRUE(list.empty());
+  DB_SetXMLDb(dbXMLClear, dbXMLFlutes, path);
+  DB_FreeBoardFolderEnt(folder);
+}
