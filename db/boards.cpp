@@ -51,6 +51,11 @@ void cacheInsertBoard(const BoardDBEnt* r) {
   DB_CopyBoardEnt(r, c, 7);
   g_boards[r->keyId] = c;
 }
+// One board read or made: an empty cache is one not yet filled, and the
+// board alone in it would pass for the whole table.
+void cacheAddBoard(const BoardDBEnt* r) {
+  if (!g_boards.empty()) cacheInsertBoard(r);
+}
 void cacheReplaceBoard(const BoardDBEnt* r) {
   auto it = g_boards.find(r->keyId);
   if (it != g_boards.end()) DB_CopyBoardEnt(r, it->second, 7);
@@ -522,7 +527,7 @@ unsigned char DB_GetBoard(int metric, BoardDBEnt* r) {
   if (st == 4 || st == 5) s.raise(st, "boardObject->Execute(ACTION_SELECT)");
   if (st == 11) return 0;
   readBoard(s.obj, r, true);
-  if (boardCacheOn()) cacheInsertBoard(r);
+  if (boardCacheOn()) cacheAddBoard(r);
   if (!metric) DB_ConvBoardEntUnits(r, 0);
   return 1;
 }
@@ -549,7 +554,7 @@ void DB_AddNewBoard(BoardDBEnt* r) {
     throw;
   }
   if (boardCacheOn()) {
-    cacheInsertBoard(r);
+    cacheAddBoard(r);
     clearHierarchy();
   }
 }

@@ -54,6 +54,11 @@ TEST_P(DbBoards, EmptyTableAndInchReads) {
       EXPECT_NEAR(r->outsideImageHeight, 1.0f, 1e-6);
       EXPECT_STREQ(r->code, "K200");
       DB_FreeBoardEnt(r);
+      if (cacheOn && round == 0) {
+        std::vector<BoardDBEnt*> all;
+        DB_GetAllBoardsCache(all);   // fills the cache
+        DB_FreeBoardEntList(all);
+      }
     }
   }
   std::vector<BoardDBEnt*> cached;
@@ -395,4 +400,48 @@ TEST_P(DbBoards, FluteCacheHoldsTheServersValues) {
   EXPECT_TRUE(list.empty());
   DB_SetXMLDb(dbXMLClear, dbXMLFlutes, path);
   DB_FreeBoardFolderEnt(folder);
+}
+
+TEST_P(DbBoards, ASingleBoardDoesNotPassForAnUnfilledCache) {
+  int p = addPaper("P"), q = addPaper("Q");
+  int flute = addFlute("C", 3.6f);
+  BoardDBEnt* user = newBoard("U", 4);   // uses P through its first medium
+  user->layers[0].keyId = q;
+  user->media[0].paperId = p;
+  user->media[0].fluteId = flute;
+  DB_AddNewBoard(user);
+  DB_SetCache(dbCacheOn, dbCacheBoardHierarchy);
+  BoardDBEnt* r;
+  DB_NewBoardEnt(r);
+  r->keyId = q;
+  ASSERT_EQ(DB_GetBoard(1, r), 1);   // read while the cache is still empty
+  BoardDBEnt* added = newBoard("A", 4);
+  DB_AddNewBoard(added);
+  std::vector<BoardDBEnt*> list;
+  DB_GetAllBoardsCache(list);
+  EXPECT_EQ(list.size(), 4u);
+  DB_FreeBoardEntList(list);
+  // The dependents tests walk the whole table, not the boards met so far.
+  DB_SetCache(dbCacheClear, dbCacheAll);
+  DB_SetCache(dbCacheOff, dbCacheAll);
+  DB_SetCache(dbCacheOn, dbCacheBoardHierarchy);
+  ASSERT_EQ(DB_GetBoard(1, r), 1);
+  BoardDBEnt* paper;
+  DB_NewBoardEnt(paper);
+  paper->keyId = p;
+  EXPECT_EQ(DB_BoardHasDependents(paper, list), 2);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->keyId, user->keyId);
+  DB_FreeBoardEntList(list);
+  BoardFluteDBEnt f;
+  DB_InitBoardFluteEnt(&f);
+  f.identifier = flute;
+  EXPECT_TRUE(DB_BoardFluteHasDependents(&f, list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->keyId, user->keyId);
+  DB_FreeBoardEntList(list);
+  DB_FreeBoardEnt(paper);
+  DB_FreeBoardEnt(r);
+  DB_FreeBoardEnt(added);
+  DB_FreeBoardEnt(user);
 }
