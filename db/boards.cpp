@@ -51,6 +51,11 @@ void cacheInsertBoard(const BoardDBEnt* r) {
   DB_CopyBoardEnt(r, c, 7);
   g_boards[r->keyId] = c;
 }
+// One board read or made: an empty cache is one not yet filled, and the
+// board alone in it would pass for the whole table.
+void cacheAddBoard(const BoardDBEnt* r) {
+  if (!g_boards.empty()) cacheInsertBoard(r);
+}
 void cacheReplaceBoard(const BoardDBEnt* r) {
   auto it = g_boards.find(r->keyId);
   if (it != g_boards.end()) DB_CopyBoardEnt(r, it->second, 7);
@@ -417,20 +422,28 @@ void clearBoardFamilyCaches() {
 int boardCacheService(bool reload) {
   if (!boardCacheOn()) return 0;
   if (g_hierarchy.empty()) return 1;
-  clearBoardFamilyCaches();
-  if (!reload) return 1;
+  clearHierarchy();
+  clearBoards();
+  clearMedia();
+  // The flute reload clears the flute cache itself; emptied here first it
+  // would find nothing to reload and leave the flutes uncached.
+  if (!reload) {
+    clearFlutes();
+    return 1;
+  }
+  bool ok;
   try {
     std::vector<HierarchicalDBEnt*> list;
     long count = 0;
     DB_GetBoardHierarchy(1, list, count);
     DB_FreeBoardHierarchy(list);
     fillMediumCache(nullptr);
-    fluteCacheReload(true);
+    ok = fluteCacheReload(true) != 0;   // catches its own failure
   } catch (const CDBCException&) {
-    clearBoardFamilyCaches();
-    return 0;
+    ok = false;
   }
-  return 1;
+  if (!ok) clearBoardFamilyCaches();
+  return ok ? 1 : 0;
 }
 
 int fluteCacheReload(bool reload) {
@@ -514,7 +527,7 @@ unsigned char DB_GetBoard(int metric, BoardDBEnt* r) {
   if (st == 4 || st == 5) s.raise(st, "boardObject->Execute(ACTION_SELECT)");
   if (st == 11) return 0;
   readBoard(s.obj, r, true);
-  if (boardCacheOn()) cacheInsertBoard(r);
+  if (boardCacheOn()) cacheAddBoard(r);
   if (!metric) DB_ConvBoardEntUnits(r, 0);
   return 1;
 }
@@ -541,7 +554,7 @@ void DB_AddNewBoard(BoardDBEnt* r) {
     throw;
   }
   if (boardCacheOn()) {
-    cacheInsertBoard(r);
+    cacheAddBoard(r);
     clearHierarchy();
   }
 }
@@ -869,24 +882,34 @@ void DB_GetAllBoardFlutes(int metric, std::vector<BoardFluteDBEnt*>& list) {
   }
   // A failed selection has no record to read: 5 fails like 4.
   if (st == 4 || st == 5) s.raise(st, "fluteObject->Execute(ACTION_SELECT)");
+  // The cache takes the server's metric values as read: scaling the inch
+  // values back would leave some of them a rounding step off.
+  const bool cacheOn = boardCacheOn();
+  std::vector<BoardFluteDBEnt> metricCopies;
   if (st != 11) {
     for (;;) {
       BoardFluteDBEnt* f;
       DB_NewBoardFluteEnt(f);
       readFlute(s.obj, f, metric != 0);
       list.insert(list.begin(), f);
+      if (cacheOn) {
+        BoardFluteDBEnt m;
+        DB_InitBoardFluteEnt(&m);
+        readFlute(s.obj, &m, true);
+        metricCopies.push_back(m);
+      }
       int n = s.next();
       if (n == 12) break;
       if (n == 4 || n == 203) s.raise(n, "fluteObject->Next()");
     }
   }
-  if (boardCacheOn()) {
+  if (cacheOn) {
     clearFlutes();
-    for (BoardFluteDBEnt* f : list) {
+    for (const BoardFluteDBEnt& m : metricCopies) {
+      if (g_flutes.count(m.identifier)) continue;
       BoardFluteDBEnt* c;
       DB_NewBoardFluteEnt(c);
-      *c = *f;
-      if (!metric) { DB_ConvBoardFluteEntUnits(c, 1); c->third = ToFloatField(f->third * 25.4); }
+      *c = m;
       g_flutes[c->identifier] = c;
     }
   }
@@ -914,7 +937,7 @@ bool DB_GetBoardFlute(int metric, BoardFluteDBEnt* r) {
   BoardFluteDBEnt m;
   DB_InitBoardFluteEnt(&m);
   readFlute(s.obj, &m, true);
-  if (boardCacheOn() && !g_flutes.count(m.identifier)) {
+  if (boardCacheOn() && !g_flutes.empty() && !g_flutes.count(m.identifier)) {
     BoardFluteDBEnt* c;
     DB_NewBoardFluteEnt(c);
     *c = m;
@@ -931,7 +954,9 @@ void DB_AddNewBoardFlute(BoardFluteDBEnt* r) {
   int st = s.exec(kInsert);
   if (st == 4 || st == 5) s.raise(st, "fluteObject->Execute(ACTION_INSERT)");
   readFlute(s.obj, r, true);
-  if (boardCacheOn() && !g_flutes.count(r->identifier)) {
+  // An empty cache is one not yet filled: the new flute alone in it would
+  // pass for the whole table.
+  if (boardCacheOn() && !g_flutes.empty() && !g_flutes.count(r->identifier)) {
     BoardFluteDBEnt* c;
     DB_NewBoardFluteEnt(c);
     *c = *r;

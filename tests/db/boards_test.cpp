@@ -54,6 +54,11 @@ TEST_P(DbBoards, EmptyTableAndInchReads) {
       EXPECT_NEAR(r->outsideImageHeight, 1.0f, 1e-6);
       EXPECT_STREQ(r->code, "K200");
       DB_FreeBoardEnt(r);
+      if (cacheOn && round == 0) {
+        std::vector<BoardDBEnt*> all;
+        DB_GetAllBoardsCache(all);   // fills the cache
+        DB_FreeBoardEntList(all);
+      }
     }
   }
   std::vector<BoardDBEnt*> cached;
@@ -333,4 +338,110 @@ TEST_P(DbBoards, HierarchyCacheServesUntilAChange) {
   DB_FreeBoardEnt(b);
   DB_FreeBoardFolderEnt(f);
   DB_FreeBoardFolderEnt(g);
+}
+
+TEST_P(DbBoards, FluteCacheHoldsTheServersValues) {
+  // 0.41 mm read in inches and scaled back comes out a rounding step off.
+  int f1 = addFlute("A", 0.41f), f2 = addFlute("B", 3.6f);
+  DB_SetCache(dbCacheOn, dbCacheBoardFlutes);
+  std::vector<BoardFluteDBEnt*> list;
+  DB_GetAllBoardFlutes(0, list);   // fills the cache from an inch read
+  DB_FreeBoardFluteEntList(list);
+  DB_GetAllBoardFlutes(1, list);   // from the cache
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->identifier, f1);
+  EXPECT_EQ(list[0]->height, 0.41f);
+  EXPECT_EQ(list[0]->pitch, 0.82f);
+  EXPECT_EQ(list[1]->identifier, f2);
+  EXPECT_EQ(list[1]->height, 3.6f);
+  DB_FreeBoardFluteEntList(list);
+
+  // A reload of the board family refills the flute cache from the server:
+  // here the flute table's XML file, which holds the first flute only.
+  BoardFluteDBEnt f;
+  DB_InitBoardFluteEnt(&f);
+  f.identifier = f2;
+  DB_DeleteBoardFlute(&f);
+  std::string file = dir_ + "/flutes.xml";
+  DB_SaveBoardFluteXML(file.c_str());
+  f2 = addFlute("B", 3.6f);
+  DB_GetAllBoardFlutes(1, list);   // the cache again, both flutes
+  ASSERT_EQ(list.size(), 2u);
+  DB_FreeBoardFluteEntList(list);
+  BoardFolderDBEnt* folder;
+  DB_NewBoardFolderEnt(folder);
+  std::strcpy(folder->folderName, "F");
+  std::strcpy(folder->header.name, "F");
+  DB_AddBoardFolderToHierarchy(folder);
+  std::vector<HierarchicalDBEnt*> tree;
+  long count = 0;
+  DB_GetBoardHierarchy(1, tree, count);   // the hierarchy cache is filled
+  DB_FreeBoardHierarchy(tree);
+  char* path = file.data();
+  ASSERT_TRUE(DB_SetXMLDb(dbXMLSet, dbXMLFlutes, path));
+  DB_SetCache(dbCacheReload, dbCacheBoardHierarchy);
+  DB_SetXMLDb(dbXMLClear, dbXMLFlutes, path);
+  DB_GetAllBoardFlutes(1, list);   // what the reload cached
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->identifier, f1);
+  DB_FreeBoardFluteEntList(list);
+
+  // A damaged XML file is a failure, not a made-up flute.
+  { std::ofstream(file) << "<quorbyx-table name=\"board_flute\"><row>"; }
+  DB_SetCache(dbCacheOff, dbCacheAll);
+  ASSERT_TRUE(DB_SetXMLDb(dbXMLSet, dbXMLFlutes, path));
+  try {
+    DB_GetAllBoardFlutes(1, list);
+    FAIL() << "no exception";
+  } catch (const CDBCException& e) {
+    EXPECT_EQ(e.code, 5);
+    EXPECT_STREQ(e.call, "fluteObject->Execute(ACTION_SELECT)");
+  }
+  EXPECT_TRUE(list.empty());
+  DB_SetXMLDb(dbXMLClear, dbXMLFlutes, path);
+  DB_FreeBoardFolderEnt(folder);
+}
+
+TEST_P(DbBoards, ASingleBoardDoesNotPassForAnUnfilledCache) {
+  int p = addPaper("P"), q = addPaper("Q");
+  int flute = addFlute("C", 3.6f);
+  BoardDBEnt* user = newBoard("U", 4);   // uses P through its first medium
+  user->layers[0].keyId = q;
+  user->media[0].paperId = p;
+  user->media[0].fluteId = flute;
+  DB_AddNewBoard(user);
+  DB_SetCache(dbCacheOn, dbCacheBoardHierarchy);
+  BoardDBEnt* r;
+  DB_NewBoardEnt(r);
+  r->keyId = q;
+  ASSERT_EQ(DB_GetBoard(1, r), 1);   // read while the cache is still empty
+  BoardDBEnt* added = newBoard("A", 4);
+  DB_AddNewBoard(added);
+  std::vector<BoardDBEnt*> list;
+  DB_GetAllBoardsCache(list);
+  EXPECT_EQ(list.size(), 4u);
+  DB_FreeBoardEntList(list);
+  // The dependents tests walk the whole table, not the boards met so far.
+  DB_SetCache(dbCacheClear, dbCacheAll);
+  DB_SetCache(dbCacheOff, dbCacheAll);
+  DB_SetCache(dbCacheOn, dbCacheBoardHierarchy);
+  ASSERT_EQ(DB_GetBoard(1, r), 1);
+  BoardDBEnt* paper;
+  DB_NewBoardEnt(paper);
+  paper->keyId = p;
+  EXPECT_EQ(DB_BoardHasDependents(paper, list), 2);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->keyId, user->keyId);
+  DB_FreeBoardEntList(list);
+  BoardFluteDBEnt f;
+  DB_InitBoardFluteEnt(&f);
+  f.identifier = flute;
+  EXPECT_TRUE(DB_BoardFluteHasDependents(&f, list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->keyId, user->keyId);
+  DB_FreeBoardEntList(list);
+  DB_FreeBoardEnt(paper);
+  DB_FreeBoardEnt(r);
+  DB_FreeBoardEnt(added);
+  DB_FreeBoardEnt(user);
 }
