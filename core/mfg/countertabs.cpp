@@ -196,9 +196,11 @@ void creaseendtab(const zcountertune& t, const zitem* previous, const zitem* nex
       return r;
     };
     if (reach(angle) > allowance) {
+      // The step that falls below the resolution is still taken.
       float step = (kPi / 2 - angle) / 2;
-      for (int k = 0; k < 40 && step >= 0.0025f; ++k) {
+      for (int k = 0; k < 40; ++k) {
         angle += reach(angle) > allowance ? step : -step;
+        if (step < 0.0025f) break;
         step /= 2;
       }
     }
@@ -288,10 +290,27 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
         frame(byend ? endof(it) : startof(it), &s1, &d1);
         return std::fabs(d1) < reach && s1 > lo && s1 < hi;
       };
-      size_t first = at, last = at;
-      for (size_t k = 0; k < n && first > 0 && joins(ring[first - 1], true); ++k) --first;
-      for (size_t k = 0; k < n && last + 1 < n && joins(ring[last + 1], false); ++k) ++last;
-      for (size_t k = first; k < last; ++k) {
+      // The loop is closed: a run may go on across the list's first item.
+      const bool isring = n > 2 && dist(endof(ring[n - 1]), startof(ring[0])) < kSame;
+      auto wrapped = [&](size_t k, bool forward) -> long {
+        const long i = static_cast<long>(k) + (forward ? 1 : -1);
+        if (isring) return (i + static_cast<long>(n)) % static_cast<long>(n);
+        return i < 0 || i >= static_cast<long>(n) ? -1 : i;
+      };
+      size_t back = 0, ahead = 0;
+      for (size_t p = at; back + ahead + 1 < n; ++back) {
+        const long q = wrapped(p, false);
+        if (q < 0 || !joins(ring[static_cast<size_t>(q)], true)) break;
+        p = static_cast<size_t>(q);
+      }
+      for (size_t p = at; back + ahead + 1 < n; ++ahead) {
+        const long q = wrapped(p, true);
+        if (q < 0 || !joins(ring[static_cast<size_t>(q)], false)) break;
+        p = static_cast<size_t>(q);
+      }
+      const size_t first = (at + n - back) % n;
+      for (size_t j = 0; j < back + ahead; ++j) {
+        const size_t k = (first + j) % n;
         zitem* it = ring[k];
         const zcoord_tag x = endof(it);
         float s = 0, d = 0;
@@ -326,7 +345,7 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
         const zcoord_tag moved = add(f, dir, lp);
         const zcoord_tag s0 = startof(it);
         makegeomline(&s0, &moved, &asline(it)->geom);
-        zitem* nx = ring[k + 1];
+        zitem* nx = ring[(k + 1) % n];
         const zcoord_tag e1 = endof(nx);
         makegeomline(&moved, &e1, &asline(nx)->geom);
         applied = true;
@@ -340,4 +359,20 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
     }
   }
   return applied;
+}
+
+void rebuildguardtree(const zcountertune& t, const zitem* guardcopies, bool withtabs, zitemtree** tree) {
+  ideletetree_impl(tree);
+  // Built from a fresh copy, so the tab pieces of an earlier call go with
+  // the old tree.
+  zitem* all = icopyitemlist_impl(guardcopies, nullptr);
+  if (withtabs) {
+    const zitem* prev = nullptr;
+    for (const zitem* e = t.longends; e != nullptr; prev = e, e = e->next) {
+      zitem* bases = nullptr;
+      creaseendtab(t, prev, e->next, e, 1, false, &all, &bases);
+      idelitemlist_impl(&bases);
+    }
+  }
+  if (all != nullptr) treeadditems(nullptr, all, 0, tree);
 }
