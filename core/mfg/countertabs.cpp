@@ -235,15 +235,14 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
       *s = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
       *d = (p.x - a.x) * -u.y + (p.y - a.y) * u.x;
     };
-    // Long plain pieces near the crease end are cut into shorter ones.
+    // Long plain pieces near the crease end (their boxes within the reach
+    // of its box) are cut into shorter ones.
+    const zsize_tag near{std::min(a.x, b.x) - reach, std::max(a.x, b.x) + reach, std::min(a.y, b.y) - reach,
+                         std::max(a.y, b.y) + reach};
     for (zitem* it = *loop; it != nullptr; it = it->next) {
       if (asline(it)->typecode != 103 || !(asline(it)->geom.length > seg) || seg <= kSame) continue;
-      float s0 = 0, d0 = 0, s1 = 0, d1 = 0;
-      frame(startof(it), &s0, &d0);
-      frame(endof(it), &s1, &d1);
-      if (std::min(s0, s1) > hi + reach || std::max(s0, s1) < lo - reach ||
-          std::min(std::fabs(d0), std::fabs(d1)) > reach + asline(it)->geom.length)
-        continue;
+      const zsize_tag box = lineitembox(it);
+      if (box.xmin > near.xmax || box.xmax < near.xmin || box.ymin > near.ymax || box.ymax < near.ymin) continue;
       const int parts = std::min(1000, static_cast<int>(std::floor(asline(it)->geom.length / seg)) + 1);
       const zgeomline g = asline(it)->geom;
       zitem* last = it;

@@ -562,9 +562,10 @@ TEST_F(CounterFinish, TabRoomDoesNotDependOnWhereTheLoopStarts) {
   t.btminc = 1;
   t.btcoff = 2;
   t.btcang = 1.5707963f;
+  float right = 15;
   auto loopfrom = [&](int rotate) {
-    std::vector<zitem*> items = {typed(line(-5, -2, 15, -2), 103), typed(line(15, -2, 15, 2), 103),
-                                 typed(line(15, 2, 12.5f, 2), 103)};
+    std::vector<zitem*> items = {typed(line(-5, -2, right, -2), 103), typed(line(right, -2, right, 2), 103),
+                                 typed(line(right, 2, 12.5f, 2), 103)};
     for (float x = 12.5f; x > -2.4f; x -= 2.5f) items.push_back(typed(line(x, 2, x - 2.5f, 2), 103));
     items.push_back(typed(line(-2.5f, 2, -5, 2), 103));
     items.push_back(typed(line(-5, 2, -5, -2), 103));
@@ -584,6 +585,14 @@ TEST_F(CounterFinish, TabRoomDoesNotDependOnWhereTheLoopStarts) {
     for (const zitem* it = loop; it != nullptr; it = it->next)
       ends.emplace_back(std::round(asline(it)->geom.endx * 1000) / 1000, std::round(asline(it)->geom.endy * 1000) / 1000);
     std::sort(ends.begin(), ends.end());
+    if (right < 15) {
+      // A long piece whose box lies beyond the reach of the crease end's box
+      // is not cut up.
+      int sides = 0;
+      for (const zitem* it = loop; it != nullptr; it = it->next)
+        if (asline(it)->geom.startx == right && asline(it)->geom.endx == right) ++sides;
+      EXPECT_EQ(sides, 1);
+    }
     const int flag = asline(end)->bridgeset;
     idelitemlist_impl(&loop);
     idelitemlist_impl(&t.longends);
@@ -597,6 +606,8 @@ TEST_F(CounterFinish, TabRoomDoesNotDependOnWhereTheLoopStarts) {
   EXPECT_EQ(raised, 5);
   // Started at the joint at x = 5 of that edge.
   EXPECT_EQ(moved(6), plain);
+  right = 13.5f;
+  moved(0);
 }
 
 TEST_F(CounterFinish, SingleExtraGuardIsARectangleAwayFromTheCrease) {
