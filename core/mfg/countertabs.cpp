@@ -13,6 +13,7 @@
 #include "core/mfg/counterloops.h"
 #include "core/mfg/countertune.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -332,7 +333,8 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
                          std::max(a.y, b.y) + reach};
     for (zitem* it = *loop; it != nullptr; it = it->next) {
       if (asline(it)->typecode != 103 || !(asline(it)->geom.length > seg) || seg <= kSame) continue;
-      const zsize_tag box = lineitembox(it);
+      zsize_tag box{};
+      iitemextent_impl(it, &box);
       if (box.xmin > near.xmax || box.xmax < near.xmin || box.ymin > near.ymax || box.ymax < near.ymin) continue;
       const int parts = std::min(1000, static_cast<int>(std::floor(asline(it)->geom.length / seg)) + 1);
       const zgeomline g = asline(it)->geom;
