@@ -47,7 +47,8 @@ void headername(const zsechead* h, char* out) {
 
 bool blankingclassname(zdoc_tag* doc, int code, char* text, int capacity) {
   text[0] = '\0';
-  if (code == kBlankingClassBase) return false;
+  // No class has the empty name.
+  if (code == kBlankingClassBase) return true;
   char name[40];
   std::snprintf(name, sizeof name, "BLKC.C%d.W$", code - kBlankingClassBase);
   return doc != nullptr && gettextvarbyname(doc, name, text, capacity) != 0;

@@ -234,6 +234,14 @@ void creaseendtab(const zcountertune& t, const zitem* previous, const zitem* nex
 // Room made in one loop for the tabs of the long crease ends; true when a
 // joint was moved.
 bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop);
+// The outline on one side of a crease end moved outward around the item
+// (whose end lies nearest the crease end) to make room for its tab; the
+// crease end's flag byte lowered when the room is short of its depth.
+void cuttab(zcountertune& t, zitemtree* guard, zitem** loop, zitem* end, float lo, float hi, float reach, zitem* item,
+            bool* applied);
+// The guard tree made again from a copy of the guard items, with the tab
+// pieces of every long crease end when withtabs is set.
+void rebuildguardtree(const zcountertune& t, const zitem* guardcopies, bool withtabs, zitemtree** tree);
 
 // ---- Counter guard loops
 // Guard loops for the extra outline items that lie in a stretch of the

@@ -13,6 +13,7 @@
 #include "core/mfg/counterloops.h"
 #include "core/mfg/countertune.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -196,9 +197,11 @@ void creaseendtab(const zcountertune& t, const zitem* previous, const zitem* nex
       return r;
     };
     if (reach(angle) > allowance) {
+      // The step that falls below the resolution is still taken.
       float step = (kPi / 2 - angle) / 2;
-      for (int k = 0; k < 40 && step >= 0.0025f; ++k) {
+      for (int k = 0; k < 40; ++k) {
         angle += reach(angle) > allowance ? step : -step;
+        if (step < 0.0025f) break;
         step /= 2;
       }
     }
@@ -207,9 +210,100 @@ void creaseendtab(const zcountertune& t, const zitem* previous, const zitem* nex
   tabshape(t, bi, ai, angle, depth, mode, false, tabs, bases);
 }
 
+void cuttab(zcountertune& t, zitemtree* guard, zitem** loop, zitem* end, float lo, float hi, float reach, zitem* item,
+            bool* applied) {
+  const float v = t.halfwidth;
+  const zcoord_tag a = startof(end), b = endof(end);
+  const float len = dist(a, b);
+  if (len < kSame || *loop == nullptr) return;
+  const zcoord_tag u{(b.x - a.x) / len, (b.y - a.y) / len};
+  auto frame = [&](zcoord_tag p, float* s, float* d) {
+    *s = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
+    *d = (p.x - a.x) * -u.y + (p.y - a.y) * u.x;
+  };
+  float room = reach;
+  // The run of plain pieces around it whose joints lie within the reach.
+  std::vector<zitem*> ring;
+  for (zitem* it = *loop; it != nullptr; it = it->next) ring.push_back(it);
+  const size_t n = ring.size();
+  size_t at = 0;
+  while (ring[at] != item) ++at;
+  auto joins = [&](const zitem* it, bool byend) {
+    if (asline(it)->typecode != 103) return false;
+    float s1 = 0, d1 = 0;
+    frame(byend ? endof(it) : startof(it), &s1, &d1);
+    return std::fabs(d1) < reach && s1 > lo && s1 < hi;
+  };
+  // The loop is closed: a run may go on across the list's first item.
+  const bool isring = n > 2 && dist(endof(ring[n - 1]), startof(ring[0])) < kSame;
+  auto wrapped = [&](size_t k, bool forward) -> long {
+    const long i = static_cast<long>(k) + (forward ? 1 : -1);
+    if (isring) return (i + static_cast<long>(n)) % static_cast<long>(n);
+    return i < 0 || i >= static_cast<long>(n) ? -1 : i;
+  };
+  size_t back = 0, ahead = 0;
+  for (size_t p = at; back + ahead + 1 < n; ++back) {
+    const long q = wrapped(p, false);
+    if (q < 0 || !joins(ring[static_cast<size_t>(q)], true)) break;
+    p = static_cast<size_t>(q);
+  }
+  for (size_t p = at; back + ahead + 1 < n; ++ahead) {
+    const long q = wrapped(p, true);
+    if (q < 0 || !joins(ring[static_cast<size_t>(q)], false)) break;
+    p = static_cast<size_t>(q);
+  }
+  const size_t first = (at + n - back) % n;
+  for (size_t j = 0; j < back + ahead; ++j) {
+    const size_t k = (first + j) % n;
+    zitem* it = ring[k];
+    const zcoord_tag x = endof(it);
+    float s = 0, d = 0;
+    frame(x, &s, &d);
+    const zcoord_tag f = add(a, u, s);
+    const float r0 = dist(x, f);
+    if (r0 < kSame) continue;
+    const zcoord_tag dir{(x.x - f.x) / r0, (x.y - f.y) / r0};
+    const float over = s < 0 ? 0.3f * -s : (s > len ? 0.3f * (s - len) : 0);
+    float l = 0.5f * std::fabs(reach - r0) + reach + t.btminc + t.taperallow;
+    if (guard != nullptr) {
+      zgeomline ray{};
+      const zcoord_tag end2 = add(f, dir, l);
+      makegeomline(&f, &end2, &ray);
+      zitem* scan = nullptr;
+      gettreeitems(guard, &scan);
+      for (const zitem* o = scan; o != nullptr; o = o->next) {
+        if (o->type != ITEM_LINE) continue;
+        int16_t count = 0;
+        zcoord_tag p1{0, 0}, p2{0, 0};
+        iintersect_impl(&ray, &asline(o)->geom, &count, &p1, &p2);
+        for (int h = 0; h < count && h < 2; ++h) {
+          const float q = dist(f, h == 0 ? p1 : p2);
+          if (q + over < l) l = q + over;
+        }
+      }
+    }
+    float lp = (2 * (l - t.taperallow) + r0) / 3;
+    const float fr = reach > 0 ? (2.2f * r0 + v) / reach : 1;
+    if (fr < 1) lp = (1 - fr) * r0 + fr * lp;
+    lp = std::max(lp, r0);
+    const zcoord_tag moved = add(f, dir, lp);
+    const zcoord_tag s0 = startof(it);
+    makegeomline(&s0, &moved, &asline(it)->geom);
+    zitem* nx = ring[(k + 1) % n];
+    const zcoord_tag e1 = endof(nx);
+    makegeomline(&moved, &e1, &asline(nx)->geom);
+    *applied = true;
+    room = std::min(room, over > 0 ? 0.81f * lp + 0.19f * r0 : lp);
+  }
+  const float rp = std::max(room - t.btminc, v);
+  if (rp < tabdepth(t, end) && t.btcoff > 0) {
+    const float flag = std::floor(rp * 255 / t.btcoff + 0.1f);
+    asline(end)->bridgeset = static_cast<uint8_t>(std::clamp(flag, 0.0f, 255.0f));
+  }
+}
+
 bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
   bool applied = false;
-  const float v = t.halfwidth;
   for (zitem* end = t.longends; end != nullptr && *loop != nullptr; end = end->next) {
     const zcoord_tag a = startof(end), b = endof(end);
     const float len = dist(a, b);
@@ -233,15 +327,15 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
       *s = (p.x - a.x) * u.x + (p.y - a.y) * u.y;
       *d = (p.x - a.x) * -u.y + (p.y - a.y) * u.x;
     };
-    // Long plain pieces near the crease end are cut into shorter ones.
+    // Long plain pieces near the crease end (their boxes within the reach
+    // of its box) are cut into shorter ones.
+    const zsize_tag near{std::min(a.x, b.x) - reach, std::max(a.x, b.x) + reach, std::min(a.y, b.y) - reach,
+                         std::max(a.y, b.y) + reach};
     for (zitem* it = *loop; it != nullptr; it = it->next) {
       if (asline(it)->typecode != 103 || !(asline(it)->geom.length > seg) || seg <= kSame) continue;
-      float s0 = 0, d0 = 0, s1 = 0, d1 = 0;
-      frame(startof(it), &s0, &d0);
-      frame(endof(it), &s1, &d1);
-      if (std::min(s0, s1) > hi + reach || std::max(s0, s1) < lo - reach ||
-          std::min(std::fabs(d0), std::fabs(d1)) > reach + asline(it)->geom.length)
-        continue;
+      zsize_tag box{};
+      iitemextent_impl(it, &box);
+      if (box.xmin > near.xmax || box.xmax < near.xmin || box.ymin > near.ymax || box.ymax < near.ymin) continue;
       const int parts = std::min(1000, static_cast<int>(std::floor(asline(it)->geom.length / seg)) + 1);
       const zgeomline g = asline(it)->geom;
       zitem* last = it;
@@ -273,71 +367,25 @@ bool applycreaseendtabs(zcountertune& t, zitemtree* guard, zitem** loop) {
         nearest[side] = it;
       }
     }
-    float room = reach;
-    for (int side = 0; side < 2; ++side) {
-      if (nearest[side] == nullptr || !(best[side] < reach)) continue;
-      // The run of plain pieces around it whose joints lie within the reach.
-      std::vector<zitem*> ring;
-      for (zitem* it = *loop; it != nullptr; it = it->next) ring.push_back(it);
-      const size_t n = ring.size();
-      size_t at = 0;
-      while (ring[at] != nearest[side]) ++at;
-      auto joins = [&](const zitem* it, bool byend) {
-        if (asline(it)->typecode != 103) return false;
-        float s1 = 0, d1 = 0;
-        frame(byend ? endof(it) : startof(it), &s1, &d1);
-        return std::fabs(d1) < reach && s1 > lo && s1 < hi;
-      };
-      size_t first = at, last = at;
-      for (size_t k = 0; k < n && first > 0 && joins(ring[first - 1], true); ++k) --first;
-      for (size_t k = 0; k < n && last + 1 < n && joins(ring[last + 1], false); ++k) ++last;
-      for (size_t k = first; k < last; ++k) {
-        zitem* it = ring[k];
-        const zcoord_tag x = endof(it);
-        float s = 0, d = 0;
-        frame(x, &s, &d);
-        const zcoord_tag f = add(a, u, s);
-        const float r0 = dist(x, f);
-        if (r0 < kSame) continue;
-        const zcoord_tag dir{(x.x - f.x) / r0, (x.y - f.y) / r0};
-        const float over = s < 0 ? 0.3f * -s : (s > len ? 0.3f * (s - len) : 0);
-        float l = 0.5f * std::fabs(reach - r0) + reach + t.btminc + t.taperallow;
-        if (guard != nullptr) {
-          zgeomline ray{};
-          const zcoord_tag end2 = add(f, dir, l);
-          makegeomline(&f, &end2, &ray);
-          zitem* scan = nullptr;
-          gettreeitems(guard, &scan);
-          for (const zitem* o = scan; o != nullptr; o = o->next) {
-            if (o->type != ITEM_LINE) continue;
-            int16_t count = 0;
-            zcoord_tag p1{0, 0}, p2{0, 0};
-            iintersect_impl(&ray, &asline(o)->geom, &count, &p1, &p2);
-            for (int h = 0; h < count && h < 2; ++h) {
-              const float q = dist(f, h == 0 ? p1 : p2);
-              if (q + over < l) l = q + over;
-            }
-          }
-        }
-        float lp = (2 * (l - t.taperallow) + r0) / 3;
-        const float fr = reach > 0 ? (2.2f * r0 + v) / reach : 1;
-        if (fr < 1) lp = (1 - fr) * r0 + fr * lp;
-        lp = std::max(lp, r0);
-        const zcoord_tag moved = add(f, dir, lp);
-        const zcoord_tag s0 = startof(it);
-        makegeomline(&s0, &moved, &asline(it)->geom);
-        zitem* nx = ring[k + 1];
-        const zcoord_tag e1 = endof(nx);
-        makegeomline(&moved, &e1, &asline(nx)->geom);
-        applied = true;
-        room = std::min(room, over > 0 ? 0.81f * lp + 0.19f * r0 : lp);
-      }
-    }
-    const float rp = std::max(room - t.btminc, v);
-    if (rp < depth && t.btcoff > 0) {
-      const float flag = std::floor(rp * 255 / t.btcoff + 0.1f);
-      asline(end)->bridgeset = static_cast<uint8_t>(std::clamp(flag, 0.0f, 255.0f));
-    }
+    for (int side = 0; side < 2; ++side)
+      if (nearest[side] != nullptr && best[side] < reach)
+        cuttab(t, guard, loop, end, lo, hi, reach, nearest[side], &applied);
   }
   return applied;
+}
+
+void rebuildguardtree(const zcountertune& t, const zitem* guardcopies, bool withtabs, zitemtree** tree) {
+  ideletetree_impl(tree);
+  // Built from a fresh copy, so the tab pieces of an earlier call go with
+  // the old tree.
+  zitem* all = icopyitemlist_impl(guardcopies, nullptr);
+  if (withtabs) {
+    const zitem* prev = nullptr;
+    for (const zitem* e = t.longends; e != nullptr; prev = e, e = e->next) {
+      zitem* bases = nullptr;
+      creaseendtab(t, prev, e->next, e, 1, false, &all, &bases);
+      idelitemlist_impl(&bases);
+    }
+  }
+  if (all != nullptr) treeadditems(nullptr, all, 0, tree);
 }

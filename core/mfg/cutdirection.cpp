@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/curves.h"
 #include "core/geom/intersect.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itempieces.h"
 #include "core/geom/points.h"
@@ -133,16 +135,50 @@ bool preferred(const zmeet& m, int side) {
 
 float linelength(const zitemtree* leaf) { return itemlength(leaf->item); }
 
-bool isline(const zitemtree* leaf) { return leaf->item != nullptr && leaf->item->type == ITEM_LINE; }
+// Cut lines are line, arc and Bezier items.
+bool isline(const zitemtree* leaf) {
+  return leaf->item != nullptr && (leaf->item->type == ITEM_LINE || leaf->item->type == ITEM_BEZIER);
+}
+
+int16_t ruletype(const zitemtree* leaf) { return static_cast<const zitemhdr*>(leaf->item)->typecode; }
+
+// The crossings of two cut lines with the parameter of each on the first
+// item (0 at its start, 1 at its end).
+int crossings(const zitem* a, const zitem* b, zcoord_tag* points, float* params, int capacity) {
+  if (a->type == ITEM_LINE && b->type == ITEM_LINE) {
+    int16_t count = 0;
+    zcoord_tag p[2] = {{0, 0}, {0, 0}};
+    iintersect_impl(&asline(a)->geom, &asline(b)->geom, &count, &p[0], &p[1]);
+    int n = 0;
+    for (int k = 0; k < count && k < 2 && n < capacity; ++k, ++n) {
+      points[n] = p[k];
+      params[n] = -1;
+    }
+    return n;
+  }
+  int16_t count = 0;
+  intentry e[kMaxIntEntries];
+  intitems(a, b, kSame, &count, e);
+  int n = 0;
+  for (int k = 0; k < count && k < kMaxIntEntries && n < capacity; ++k, ++n) {
+    points[n] = zcoord_tag{e[k].x, e[k].y};
+    params[n] = e[k].t1;
+  }
+  return n;
+}
 
 zcoord_tag leavingdir(const zitem* it, bool atstart) {
-  const zgeomline& g = asline(it)->geom;
-  zcoord_tag p = atstart ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
   zcoord_tag t{0, 0};
-  if (g.radius < 0) {
-    t = zcoord_tag{g.endx - g.startx, g.endy - g.starty};
+  if (it->type == ITEM_BEZIER) {
+    itemtangentat(it, atstart ? 0 : 1, &t);
   } else {
-    itangentvec_impl(&g, &p, &t);
+    const zgeomline& g = asline(it)->geom;
+    zcoord_tag p = atstart ? zcoord_tag{g.startx, g.starty} : zcoord_tag{g.endx, g.endy};
+    if (g.radius < 0) {
+      t = zcoord_tag{g.endx - g.startx, g.endy - g.starty};
+    } else {
+      itangentvec_impl(&g, &p, &t);
+    }
   }
   const float l = std::sqrt(t.x * t.x + t.y * t.y);
   if (l < 1e-9f) return zcoord_tag{0, 0};
@@ -183,23 +219,35 @@ zitem* piece(const zitem* it, float a, float b) {
   return linepiece(l, l->typecode, a, b);
 }
 
+// The part of a cut line between two parameters.
+zitem* partof(const zitem* it, float t0, float t1) {
+  if (it->type == ITEM_LINE) {
+    const float len = itemlength(it);
+    return piece(it, t0 * len, t1 * len);
+  }
+  zcurveseg seg{};
+  itemgeom(it, &seg);
+  zitem* c = icopyitem_impl(it);
+  curvetoitem(&seg, c, t0, t1);
+  return c;
+}
+
 // The item cut in halves; first or second half reversed.
 void splithalves(zdoc_tag* doc, zitemtree* leaf, bool reversefirst, const char* prefix) {
   const zitem* it = leaf->item;
-  const float len = itemlength(it);
-  zitem* a = piece(it, 0, len / 2);
-  zitem* b = piece(it, len / 2, len);
+  zitem* a = partof(it, 0, 0.5f);
+  zitem* b = partof(it, 0.5f, 1);
   if (reversefirst) {
-    reverselineitem(a);
+    reverseitem(a);
   } else {
-    reverselineitem(b);
+    reverseitem(b);
   }
   a->next = b;
   replacebypieces(doc, leaf, a, prefix);
 }
 
 void reverseleaf(zitemtree* leaf) {
-  reverselineitem(leaf->item);
+  reverseitem(leaf->item);
   updateancestors(leaf);
 }
 
@@ -227,17 +275,27 @@ struct zsplit {
   std::vector<std::pair<float, zcoord_tag>> at;  // parameter, point
 };
 
-void addsplit(std::vector<zsplit>* splits, zitemtree* leaf, zcoord_tag p) {
+// A crossing added to the item's split record; the parameter on the item
+// is found from the point when it is not given (negative).
+void addsplit(std::vector<zsplit>* splits, zitemtree* leaf, zcoord_tag p, float t) {
   const zitem* it = leaf->item;
   zcoord_tag s, e;
   startsend(it, &s, &e);
   if (samexy(p, s) || samexy(p, e)) return;
-  const zgeomline& g = asline(it)->geom;
-  zcoord_tag foot{0, 0};
-  float pos = 0, sd = 0;
-  iprojpoint_impl(p, &g, &foot, &pos, &sd);
-  if (g.length <= 0) return;
-  const float t = pos / g.length;
+  const float length = itemlength(it);
+  if (!(length > 0)) return;
+  if (t < 0) {
+    if (it->type == ITEM_BEZIER) {
+      zcoord_tag at{0, 0};
+      projpointbezier(&p, kSame, it, &t, &at);
+    } else {
+      const zgeomline& g = asline(it)->geom;
+      zcoord_tag foot{0, 0};
+      float pos = 0, sd = 0;
+      iprojpoint_impl(p, &g, &foot, &pos, &sd);
+      t = pos / length;
+    }
+  }
   if (!(t > 0 && t < 1)) return;
   zsplit* rec = nullptr;
   for (zsplit& r : *splits)
@@ -249,7 +307,7 @@ void addsplit(std::vector<zsplit>* splits, zitemtree* leaf, zcoord_tag p) {
   for (const auto& q : rec->at)
     if (samexy(q.second, p)) return;
   auto where = rec->at.begin();
-  while (where != rec->at.end() && !(where->first > t + kSame / g.length)) ++where;
+  while (where != rec->at.end() && !(where->first > t + kSame / length)) ++where;
   rec->at.insert(where, std::make_pair(t, p));
 }
 
@@ -258,26 +316,23 @@ bool splitcrossings(zdoc_tag* doc, const std::vector<zmeet>& pairs) {
   std::vector<zsplit> splits;
   for (const zmeet& m : pairs) {
     if (!isline(m.leaf[0]) || !isline(m.leaf[1])) continue;
-    const zgeomline& ga = asline(m.leaf[0]->item)->geom;
-    const zgeomline& gb = asline(m.leaf[1]->item)->geom;
-    int16_t count = 0;
-    zcoord_tag p[2] = {{0, 0}, {0, 0}};
-    iintersect_impl(&ga, &gb, &count, &p[0], &p[1]);
-    for (int k = 0; k < count && k < 2; ++k) {
-      addsplit(&splits, m.leaf[0], p[k]);
-      addsplit(&splits, m.leaf[1], p[k]);
+    zcoord_tag p[kMaxIntEntries];
+    float t[kMaxIntEntries];
+    const int count = crossings(m.leaf[0]->item, m.leaf[1]->item, p, t, kMaxIntEntries);
+    for (int k = 0; k < count; ++k) {
+      addsplit(&splits, m.leaf[0], p[k], t[k]);
+      addsplit(&splits, m.leaf[1], p[k], -1);
     }
   }
   for (zsplit& r : splits) {
     const zitem* it = r.leaf->item;
-    const float len = itemlength(it);
     zitem* pieces = nullptr;
     float from = 0;
     for (const auto& q : r.at) {
-      appenditem(&pieces, piece(it, from, q.first * len));
-      from = q.first * len;
+      appenditem(&pieces, partof(it, from, q.first));
+      from = q.first;
     }
-    appenditem(&pieces, piece(it, from, len));
+    appenditem(&pieces, partof(it, from, 1));
     replacebypieces(doc, r.leaf, pieces, "SEG");
   }
   return !splits.empty();
@@ -388,7 +443,7 @@ void cmdrevlinein() {
       const zitemtree* a = m.leaf[0];
       const zitemtree* b = m.leaf[1];
       if (!isline(a) || !isline(b)) continue;
-      if (asline(a->item)->typecode != 1 || asline(b->item)->typecode != 1) continue;
+      if (ruletype(a) != 1 || ruletype(b) != 1) continue;
       if (linelength(a) <= kSame || linelength(b) <= kSame) continue;
       zcoord_tag as, ae, bs, be;
       startsend(a->item, &as, &ae);
@@ -474,17 +529,15 @@ void cmdrevlnout() {
       const zitemtree* a = m.leaf[0];
       const zitemtree* b = m.leaf[1];
       if (!isline(a) || !isline(b)) continue;
-      if (asline(a->item)->typecode != 1 || asline(b->item)->typecode != 1) continue;
+      if (ruletype(a) != 1 || ruletype(b) != 1) continue;
       if (linelength(a) <= kSame || linelength(b) <= kSame) continue;
-      const zgeomline& ga = asline(a->item)->geom;
-      const zgeomline& gb = asline(b->item)->geom;
-      int16_t count = 0;
-      zcoord_tag p[2] = {{0, 0}, {0, 0}};
-      iintersect_impl(&ga, &gb, &count, &p[0], &p[1]);
+      zcoord_tag p[kMaxIntEntries];
+      float params[kMaxIntEntries];
+      const int count = crossings(a->item, b->item, p, params, kMaxIntEntries);
       zcoord_tag as, ae, bs, be;
       startsend(a->item, &as, &ae);
       startsend(b->item, &bs, &be);
-      for (int k = 0; k < count && k < 2; ++k) {
+      for (int k = 0; k < count; ++k) {
         const bool enda = samexy(p[k], as) || samexy(p[k], ae);
         const bool endb = samexy(p[k], bs) || samexy(p[k], be);
         if (enda != endb) m.points.push_back(p[k]);

@@ -471,20 +471,7 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
     }
   }
   zitemtree* t3 = nullptr;
-  auto rebuildguard = [&](bool withtabs) {
-    ideletetree_impl(&t3);
-    zitem* all = icopyitemlist_impl(guardcopies, nullptr);
-    if (withtabs) {
-      const zitem* prev = nullptr;
-      for (const zitem* e = tune.longends; e != nullptr; prev = e, e = e->next) {
-        zitem* bases = nullptr;
-        creaseendtab(tune, prev, e->next, e, 1, false, &all, &bases);
-        idelitemlist_impl(&bases);
-      }
-    }
-    if (all != nullptr) treeadditems(nullptr, all, 0, &t3);
-  };
-  if (guarded) rebuildguard(false);
+  if (guarded) rebuildguardtree(tune, guardcopies, false, &t3);
   zloopwalk w;
   w.sharp = sharpcorners != 0;
   w.d = d;
@@ -547,7 +534,7 @@ void countermodeoffset(int sharpcorners, const zitem* items, zitem** result) {
       finishcounterloop(tune, t1, &l);
       if (positive && tune.guardloops != nullptr) applyguardloops(tune, t1, &l);
       if (l == nullptr) continue;
-      if (tune.longends != nullptr && applycreaseendtabs(tune, guarded ? t3 : t1, &l) && guarded) rebuildguard(true);
+      if (tune.longends != nullptr && applycreaseendtabs(tune, guarded ? t3 : t1, &l) && guarded) rebuildguardtree(tune, guardcopies, true, &t3);
       smoothcounterloop(tune, t1, guarded ? t3 : t1, &l);
       if (l == nullptr) continue;
       (calcchainarea(l) > 0 ? positives : negatives).push_back(l);

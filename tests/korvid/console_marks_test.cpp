@@ -121,6 +121,24 @@ TEST(ConsoleMarks, CrossingsAndJunctions) {
   EXPECT_NE(bad.err.find("值中有无效的字符"), std::string::npos) << bad.err;
 }
 
+TEST(ConsoleMarks, BezierCutLines) {
+  // A Bezier crossing a line: both are cut at the crossing.
+  const zrun x = runcmds("bezx",
+                         "FROM 0,0 TO 10,10\nBEZIER FROM 0,10 TO 10,0 CONTROL1 2,10 CONTROL2 10,2\nREVLINEIN\n"
+                         "PRINT ITEMEXISTS((CUTS:SEG1,1)), ITEMEXISTS((CUTS:SEG1,2)), ITEMEXISTS((CUTS:SEG2,1)), "
+                         "ITEMEXISTS((CUTS:SEG2,2))\n"
+                         "PRINT XORD(END((CUTS:SEG2,1))), YORD(END((CUTS:SEG2,1)))\n");
+  EXPECT_EQ(x.status, 0) << x.err;
+  EXPECT_EQ(x.out, (lines{" 1 1 1 1", " 5.75 5.75"}));
+  // A Bezier at an acute corner with a line, preferred by its number, is
+  // reversed to end at the corner.
+  const zrun c = runcmds("bezc",
+                         "FROM 0,0 TO 50,0\nBEZIER FROM 0,0 TO 46.985,17.101 CONTROL1 15.66,6.5 CONTROL2 31.32,12\n"
+                         "REVLINEIN\nPRINT XORD(END((CUTS,2))), YORD(END((CUTS,2))), XORD(STArt((CUTS,2)))\n");
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, (lines{" 0 0 46.99"}));
+}
+
 TEST(ConsoleMarks, SegmentNames) {
   const zrun r = runcmds("seg",
                          "FROM 0,0 TO 10,10 ITEM 3\nFROM 0,10 TO 10,0 ITEM 2.05\nREVLINEIN\n"

@@ -29,7 +29,7 @@ TEST_F(BlankingClasses, NamesReusedWithoutRegardToCaseAndTheLastClassIsKept) {
   EXPECT_EQ(blankingclasscode(&doc_, "Pusher"), 20101);
   EXPECT_EQ(blankingclasscode(&doc_, "PUSHER"), 20101);
   EXPECT_EQ(blankingclasscode(&doc_, "Frame"), 20102);
-  EXPECT_EQ(name(20100), "<none>");
+  EXPECT_EQ(name(20100), "");
   EXPECT_EQ(name(20102), "Frame");
   for (int n = 3; n <= 199; ++n) EXPECT_EQ(blankingclasscode(&doc_, ("C" + std::to_string(n)).c_str()), 20100 + n);
   int code = 0;

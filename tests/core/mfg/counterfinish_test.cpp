@@ -1,6 +1,7 @@
 // Finishing steps of counter outline loops and the counter runs of a loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -520,6 +521,94 @@ TEST_F(CounterFinish, TabShapes) {
 }  // namespace
 
 namespace {
+
+// The angle search of a crease end whose tab reaches too far towards its
+// neighbour on the same line: the last step, below the resolution, is
+// taken as well.
+TEST_F(CounterFinish, TabAngleSearchTakesItsLastStep) {
+  t.btminc = 1;
+  t.btcoff = 100;
+  t.cendcb = 0;
+  t.peroff = 0;
+  zitem* prev = line(-5, 0, -0.5f, 0, 2);
+  zitem* end = line(0, 0, 10, 0, 2);
+  asline(end)->bridgeset = 255;
+  struct {
+    float start, settled;
+  } cases[] = {
+      // (pi/2 - 1) / 2 halved seven times is the first step below 0.0025.
+      {1.0f, 1.5707963f - 0.2853982f / 128},
+      // A first step already below the resolution is taken once.
+      {1.5707963f - 0.004f, 1.5707963f - 0.002f},
+  };
+  for (const auto& c : cases) {
+    t.btcang = c.start;
+    zitem* tabs = nullptr;
+    zitem* bases = nullptr;
+    creaseendtab(t, prev, nullptr, end, 1, true, &tabs, &bases);
+    ASSERT_NE(tabs, nullptr);
+    // The main arc sweeps 2 (pi - a).
+    EXPECT_NEAR(asline(tabs)->geom.sweep, 2 * (3.14159265f - c.settled), 2e-4) << c.start;
+    idelitemlist_impl(&tabs);
+    idelitemlist_impl(&bases);
+  }
+  ideleteitem_impl(&prev);
+  ideleteitem_impl(&end);
+}
+
+// Room for a tab is made along the whole run of outline joints near the
+// crease end, wherever the loop's list happens to start.
+TEST_F(CounterFinish, TabRoomDoesNotDependOnWhereTheLoopStarts) {
+  t.btminc = 1;
+  t.btcoff = 2;
+  t.btcang = 1.5707963f;
+  float right = 15;
+  auto loopfrom = [&](int rotate) {
+    std::vector<zitem*> items = {typed(line(-5, -2, right, -2), 103), typed(line(right, -2, right, 2), 103),
+                                 typed(line(right, 2, 12.5f, 2), 103)};
+    for (float x = 12.5f; x > -2.4f; x -= 2.5f) items.push_back(typed(line(x, 2, x - 2.5f, 2), 103));
+    items.push_back(typed(line(-2.5f, 2, -5, 2), 103));
+    items.push_back(typed(line(-5, 2, -5, -2), 103));
+    std::rotate(items.begin(), items.begin() + rotate, items.end());
+    zitem* list = nullptr;
+    for (zitem* it : items) appenditem(&list, it);
+    return list;
+  };
+  auto moved = [&](int rotate) {
+    zitem* end = line(0, 0, 10, 0, 2);
+    asline(end)->bridgeset = 255;
+    t.longends = end;
+    zitem* loop = loopfrom(rotate);
+    EXPECT_TRUE(applycreaseendtabs(t, nullptr, &loop));
+    expectconnected(loop, true);
+    std::vector<std::pair<float, float>> ends;
+    for (const zitem* it = loop; it != nullptr; it = it->next)
+      ends.emplace_back(std::round(asline(it)->geom.endx * 1000) / 1000, std::round(asline(it)->geom.endy * 1000) / 1000);
+    std::sort(ends.begin(), ends.end());
+    if (right < 15) {
+      // A long piece whose box lies beyond the reach of the crease end's box
+      // is not cut up.
+      int sides = 0;
+      for (const zitem* it = loop; it != nullptr; it = it->next)
+        if (asline(it)->geom.startx == right && asline(it)->geom.endx == right) ++sides;
+      EXPECT_EQ(sides, 1);
+    }
+    const int flag = asline(end)->bridgeset;
+    idelitemlist_impl(&loop);
+    idelitemlist_impl(&t.longends);
+    return std::make_pair(ends, flag);
+  };
+  const auto plain = moved(0);
+  // Every joint of the upper edge over the crease end moved outward.
+  int raised = 0;
+  for (const auto& p : plain.first)
+    if (p.second > 2.01f && p.first > -1 && p.first < 11) ++raised;
+  EXPECT_EQ(raised, 5);
+  // Started at the joint at x = 5 of that edge.
+  EXPECT_EQ(moved(6), plain);
+  right = 13.5f;
+  moved(0);
+}
 
 TEST_F(CounterFinish, SingleExtraGuardIsARectangleAwayFromTheCrease) {
   auto loopcopy = [] {
