@@ -221,8 +221,21 @@ void DB_CUST_FindPerson(Value* filter, int kind, DesignerDBEnt** designers, Sale
     throw CDBCException("Customer", st, "personDB->Execute(ACTION_SELECT)", e.c_str());
   }
   if (st == 11) return;
-  if (kind == 6 && designers) readChain(s, designers, 1, "personDB->Execute()", "Customer");
-  else if (kind == 7 && salespersons) readChain(s, salespersons, 2, "personDB->Execute()", "Customer");
+  if (kind == 6 && designers) return readChain(s, designers, 1, "personDB->Execute()", "Customer");
+  if (kind == 7 && salespersons) return readChain(s, salespersons, 2, "personDB->Execute()", "Customer");
+  // A kind with no list reads nothing but still walks the selection, so a
+  // failing server is reported as for the others.
+  for (;;) {
+    int n = s.next();
+    if (n == 12) return;
+    if (n == 4) {
+      std::string e = s.errorText();
+      s.obj.reset();
+      s.conn.reset();
+      s.login.reset();
+      throw CDBCException("Customer", 4, "personDB->Execute()", e.c_str());
+    }
+  }
 }
 
 void DB_CUST_FindDesigners(const char* text, int op, DesignerDBEnt** head, IDispatch* login, long* count) {

@@ -445,3 +445,34 @@ TEST_P(DbBoards, ASingleBoardDoesNotPassForAnUnfilledCache) {
   DB_FreeBoardEnt(added);
   DB_FreeBoardEnt(user);
 }
+
+TEST_P(DbBoards, MediumFoundByItsPaperAndFluteWithTheCacheOnOrOff) {
+  int paper = addPaper("P"), other = addPaper("Q");
+  int flute = addFlute("B", 2.5f);
+  BoardDBEnt* b = newBoard("A", 3);
+  b->layers[0].keyId = paper;
+  b->media[0].paperId = paper;
+  b->media[0].fluteId = flute;
+  DB_AddNewBoard(b);
+  for (bool cacheOn : {false, true}) {
+    if (cacheOn) DB_SetCache(dbCacheOn, dbCacheBoardHierarchy);
+    for (int round = 0; round < 2; ++round) {   // (cache on) fills the cache, then is served by it
+      BoardMediumDBEnt m;
+      DB_InitBoardMediumEnt(&m);
+      m.paperId = paper;
+      m.fluteId = flute;
+      ASSERT_TRUE(DB_GetBoardMedium(&m)) << cacheOn;
+      EXPECT_EQ(m.identifier, b->media[0].mediumId);
+      DB_InitBoardMediumEnt(&m);
+      m.paperId = other;
+      m.fluteId = flute;
+      EXPECT_FALSE(DB_GetBoardMedium(&m)) << cacheOn;
+      DB_InitBoardMediumEnt(&m);
+      m.identifier = b->media[0].mediumId;
+      ASSERT_TRUE(DB_GetBoardMedium(&m)) << cacheOn;
+      EXPECT_EQ(m.paperId, paper);
+      EXPECT_EQ(m.fluteId, flute);
+    }
+  }
+  DB_FreeBoardEnt(b);
+}

@@ -134,6 +134,12 @@ TEST_P(DbPersons, SearchesBindTheirValues) {
   EXPECT_EQ(chainLength(d), 5);
   EXPECT_EQ(s, nullptr);
   DB_FreeDesignerEntList(d);
+  // Another kind walks the selection into neither list.
+  count = -1;
+  DB_CUST_FindPerson(nullptr, 8, &d, &s, nullptr, &count);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(d, nullptr);
+  EXPECT_EQ(s, nullptr);
 
   struct Case { const char* text; int op; int found; };
   const Case cases[] = {
