@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/itempieces.h"
 #include "core/geom/points.h"
 #include "core/geom/projections.h"
@@ -183,7 +184,8 @@ float iGetPathItem_impl(const zenviron* env, const zitem* item, zcoord_tag point
   }
   if (text != nullptr) itemreftext(&refenv, number, text, 4096);
   float total = 0;
-  for (const zitem* i = chain; i != nullptr; i = i->next) total += i->type == ITEM_LINE ? asline(i)->geom.length : 0;
+  // A curve counts its own length: a Bezier picked alone is no rule of length 0.
+  for (const zitem* i = chain; i != nullptr; i = i->next) total += itemlength(i);
   zcoord_tag foot{0, 0};
   float at = 0;
   nearestitem(chain, point, &foot, &at);

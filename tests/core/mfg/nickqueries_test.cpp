@@ -207,6 +207,29 @@ TEST_F(Picks, PathItemTakesTheWholePathOnlyWhenItJoins) {
   idelitemlist_impl(&bridged);
 }
 
+TEST_F(Picks, PathItemMeasuresABezierAlone) {
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  const zcoord_tag p[4] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  for (int k = 0; k < 4; ++k) asbezier(curve)->p[k] = p[k];
+  asbezier(curve)->itemnum = 100;
+  zenviron env;
+  initenviron(&doc, doc.rootsection, &env);
+  char text[4096];
+  zitem* list = nullptr;
+  zitem* bridged = nullptr;
+  int beyond = 0, kind = 0, whole = 0;
+  const float length = iGetPathItem_impl(&env, curve, zcoord_tag{9, 1}, &doc, 1, text, &list, &bridged, &beyond,
+                                         &kind, &whole);
+  EXPECT_NEAR(length, itemlength(curve), 1e-3);
+  EXPECT_GT(length, 14.0f);  // longer than its chord, shorter than its polygon
+  EXPECT_LT(length, 30.0f);
+  EXPECT_EQ(whole, 0);
+  idelitemlist_impl(&list);
+  idelitemlist_impl(&bridged);
+  ideleteitem_impl(&curve);
+}
+
 TEST_F(Picks, DoubleLinesMergedRulesAndGaps) {
   addrule(doc.rootsection, 500, 0, 0, 10, 0);
   addrule(doc.rootsection, 600, 10, 0, 20, 0);
