@@ -93,6 +93,14 @@ std::vector<std::pair<pt, pt>> clipinside(const std::vector<pt>& poly, pt a, pt 
 void gridzones(const zchopparams& p, const std::vector<pt>& poly, const zitem* stops, std::vector<zgridzone>* xz,
                std::vector<zgridzone>* yz) {
   const size_t n = poly.size();
+  // The side of a boundary item the region lies on: its left for a
+  // counter-clockwise ring, its right otherwise.
+  double twicearea = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const pt u = poly[k], w = poly[(k + 1) % n];
+    twicearea += static_cast<double>(u.x) * w.y - static_cast<double>(w.x) * u.y;
+  }
+  const float left = twicearea >= 0 ? 1.0f : -1.0f;
   for (size_t k = 0; k < n; ++k) {
     const pt a = poly[(k + n - 1) % n], b = poly[k], c = poly[(k + 1) % n];
     const float l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
@@ -103,8 +111,22 @@ void gridzones(const zchopparams& p, const std::vector<pt>& poly, const zitem* s
       addzone(yz, b.y - p.corneroffset, b.y + p.corneroffset);
     }
     const float dx = std::fabs(c.x - b.x), dy = std::fabs(c.y - b.y);
-    if (l2 > p.stepx && dy < 0.5f) addzone(yz, b.y - 0.2f * p.stepy, b.y + 0.2f * p.stepy);
-    if (l2 > p.stepy && dx < 0.5f) addzone(xz, b.x - 0.2f * p.stepx, b.x + 0.2f * p.stepx);
+    // A long item along an axis keeps the lines parallel to it a fifth of
+    // a step off, on the region's side only: beyond it lies the outside.
+    if (l2 > p.stepx && dy < 0.5f) {
+      const float lo = std::min(b.y, c.y), hi = std::max(b.y, c.y);
+      if ((c.x - b.x) * left > 0)
+        addzone(yz, lo, hi + 0.2f * p.stepy);
+      else
+        addzone(yz, lo - 0.2f * p.stepy, hi);
+    }
+    if (l2 > p.stepy && dx < 0.5f) {
+      const float lo = std::min(b.x, c.x), hi = std::max(b.x, c.x);
+      if ((c.y - b.y) * left > 0)
+        addzone(xz, lo - 0.2f * p.stepx, hi);
+      else
+        addzone(xz, lo, hi + 0.2f * p.stepx);
+    }
   }
   for (const zitem* s = stops; s != nullptr; s = s->next) {
     zsize_tag e;

@@ -291,8 +291,8 @@ TEST_F(Chop, RecordedLayoutKeepsItsRules) {
     });
   });
   EXPECT_EQ(paths, 240);
-  EXPECT_EQ(items, 594);
-  EXPECT_EQ(bits, 305603207u);
+  EXPECT_EQ(items, 593);
+  EXPECT_EQ(bits, 2081993357u);
   clearmsg();
 }
 

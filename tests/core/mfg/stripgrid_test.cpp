@@ -83,6 +83,29 @@ TEST_F(StripGrid, ContinuesTheLineOfTheRegionBelow) {
   EXPECT_NEAR(s.x, 50, 1e-3);  // not 55
 }
 
+// A long item along an axis keeps the rows a fifth of a step off on the
+// region's side only: the bottom of a notch does not push the row above
+// its level, where the notch is outside, away from the even place.
+TEST_F(StripGrid, LongBoundaryItemBlocksRowsOnTheRegionSideOnly) {
+  region = newpathnode();
+  const float c[8][2] = {{0, 0}, {300, 0}, {300, 100}, {200, 100}, {200, 40}, {100, 40}, {100, 100}, {0, 100}};
+  for (int k = 0; k < 8; ++k)
+    appenditem(&region->items, line(0, c[k][0], c[k][1], c[(k + 1) % 8][0], c[(k + 1) % 8][1]));
+  itemlistextent(region->items, &region->extent);
+  const float box[4] = {0, 0, 0, 0};
+  lines = buildstripgrid(&doc, params, box, region);
+  std::vector<float> rows;
+  for (const zitemgroup* g = lines; g != nullptr; g = g->next)
+    for (const zitem* i = g->items; i != nullptr; i = i->next) {
+      const zgeomline& l = asline(i)->geom;
+      if (std::fabs(l.endy - l.starty) < 1e-3f && std::fabs(l.endx - l.startx) > 20) rows.push_back(l.starty);
+    }
+  // The row at the even place, not pushed to 55.24 (the end of a zone
+  // reaching both ways from the notch's bottom).
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](float y) { return std::fabs(y - 50) < 1e-3f; }), 2);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](float y) { return y > 50.5f && y < 60; }), 0);
+}
+
 TEST_F(StripGrid, ZonesAndPositions) {
   std::vector<zgridzone> zones;
   addzone(&zones, 10, 20);
