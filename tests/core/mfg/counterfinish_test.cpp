@@ -1,6 +1,7 @@
 // Finishing steps of counter outline loops and the counter runs of a loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -652,6 +653,47 @@ TEST_F(CounterFinish, RunAlongsideACreaseIsDropped) {
   freecounterruns(&runs);
   ideletetree_impl(&cuts);
   idelitemlist_impl(&loop);
+}
+
+}  // namespace
+
+namespace {
+
+class CounterRunsInLoops : public CounterFinish {};
+
+// A square whose bottom is a marked channel piece and whose right side
+// starts with a long piece and a short one.
+zitem* channelsquare() {
+  return chainof({typed(line(0, 0, 10, 0), 102, 3), typed(line(10, 0, 10, 6), 103), typed(line(10, 6, 10, 8), 103),
+                  typed(line(10, 8, 10, 10), 103), typed(line(10, 10, 0, 10), 103), typed(line(0, 10, 0, 0), 103)});
+}
+
+TEST_F(CounterRunsInLoops, EntriesAreShapedWithoutRunsAndLeaveNoEmptyPieces) {
+  // Split limits of 15 and 7.5: the long right-side piece is the shortcut,
+  // cut back to its joint with the short one; on the way back the two
+  // equal halves of the left side become one joint piece.
+  t.cutoffset = 30;
+  zitem* square = channelsquare();
+  insertcounterruns(t, nullptr, nullptr, &square);
+  ASSERT_NE(square, nullptr);
+  expectconnected(square, true);
+  for (const zitem* it = square; it != nullptr; it = it->next) {
+    EXPECT_GT(asline(it)->geom.length, 0.005f);
+    EXPECT_EQ(asline(it)->itemnum, 0);
+  }
+  idelitemlist_impl(&square);
+  // Limits of 6 and 3: the long plain pieces are split even though the loop
+  // has no run to put in.
+  t.cutoffset = 12;
+  square = channelsquare();
+  insertcounterruns(t, nullptr, nullptr, &square);
+  ASSERT_NE(square, nullptr);
+  expectconnected(square, true);
+  float longest = 0;
+  for (const zitem* it = square; it != nullptr; it = it->next)
+    if (asline(it)->typecode == 103) longest = std::max(longest, asline(it)->geom.length);
+  EXPECT_LT(longest, 9.0f);
+  idelitemlist_impl(&square);
 }
 
 }  // namespace
