@@ -452,6 +452,26 @@ TEST_F(CounterFinish, WigglesAreDropped) {
   idelitemlist_impl(&two);
 }
 
+TEST_F(CounterFinish, ArcFitTakesTheTangentThatRunsOnIntoTheArc) {
+  t.cutoffset = 20;
+  // From (20, 0) the tangent to the circle of radius 10 about the origin
+  // that runs on into a counter-clockwise arc touches it at 60 degrees;
+  // both straight pieces lie along that tangent, within the deviation.
+  for (const float sense : {1.0f, -1.0f}) {
+    const float kDeg = 3.14159265f / 180;
+    zitem* arcitem = sense > 0 ? arc(0, 0, 10, 55 * kDeg, 95 * kDeg, 103) : arc(0, 0, 10, -55 * kDeg, -95 * kDeg, 103);
+    const float sy = asline(arcitem)->geom.starty;
+    zitem* k = chainof({typed(line(20, 0, 12.5f, sense * 4.3301f), 103),
+                        typed(line(12.5f, sense * 4.3301f, asline(arcitem)->geom.startx, sy), 103), arcitem});
+    fitarcs(t, nullptr, k);
+    ASSERT_EQ(countlist(k), 2) << sense;
+    EXPECT_NEAR(asline(k)->geom.endx, 5, 1e-2);
+    EXPECT_NEAR(asline(k)->geom.endy, sense * 8.6603f, 1e-2);
+    expectconnected(k, false);
+    idelitemlist_impl(&k);
+  }
+}
+
 TEST_F(CounterFinish, SmoothingRoundsPlainCornersOnly) {
   zitem* loop = chainof({typed(line(0, 0, 30, 0), 103), typed(line(30, 0, 30, 30), 103), typed(line(30, 30, 0, 30), 102, 3),
                          typed(line(0, 30, 0, 0), 103)});
