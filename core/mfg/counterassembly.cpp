@@ -606,15 +606,15 @@ void shapechannelentries(const zcountertune& t, zitemtree* guard, int side, zite
     } else {
       makegeomline(&t1, &t2, &g);
     }
-    if (!firstshorter) {
-      // The joint piece goes between the shortcut and the next item.
+    // Two items of equal length leave nothing of the longer one.
+    if (firstshorter && lengthof(cutitem) < kSame) {
+      first->next = cutitem->next;
+      cutitem->next = nullptr;
+      ideleteitem_impl(&cutitem);
+    } else if (!firstshorter && lengthof(first) < kSame) {
+      k->next = cutitem;
       first->next = nullptr;
-      zitem* tail = cutitem->next;
-      zitem* rest = icopyitem_impl(cutitem);
-      rest->next = tail;
-      makestraight(rest, t2, endof(rest));
-      cutitem->next = rest;
-      first->next = cutitem;
+      ideleteitem_impl(&first);
     }
   }
 }
@@ -648,7 +648,9 @@ void insertcounterruns(const zcountertune& t, zitemtree* guard, zcounterrun* run
     while (e + 1 < n && marked(e + 1)) ++e;
     spans.push_back(zspan{k, e});
   }
-  if (spans.empty() || runs == nullptr) return;
+  // Without a stretch to replace or a run to put there the loop is still
+  // split and its channel entries shaped.
+  if (runs == nullptr) spans.clear();
   std::vector<uint8_t> used(spans.size(), 0);
   struct zplace {
     size_t first, last;  // spans replaced

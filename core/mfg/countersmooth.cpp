@@ -369,7 +369,7 @@ void fitarcs(const zcountertune& t, zitemtree* cuts, zitem* k) {
         // The tangent point from p0 that runs on into the arc's sense.
         const double base = std::atan2(p0.y - c.y, p0.x - c.x);
         const double off = std::acos(gi.radius / dc);
-        const double a = gi.sweep > 0 ? base - off : base + off;
+        const double a = gi.sweep > 0 ? base + off : base - off;
         tp = zcoord_tag{static_cast<float>(c.x + gi.radius * std::cos(a)), static_cast<float>(c.y + gi.radius * std::sin(a))};
         float pos = 0, sd = 0;
         projection(tp, i, &pos, &sd);

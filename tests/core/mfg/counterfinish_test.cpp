@@ -452,6 +452,26 @@ TEST_F(CounterFinish, WigglesAreDropped) {
   idelitemlist_impl(&two);
 }
 
+TEST_F(CounterFinish, ArcFitTakesTheTangentThatRunsOnIntoTheArc) {
+  t.cutoffset = 20;
+  // From (20, 0) the tangent to the circle of radius 10 about the origin
+  // that runs on into a counter-clockwise arc touches it at 60 degrees;
+  // both straight pieces lie along that tangent, within the deviation.
+  for (const float sense : {1.0f, -1.0f}) {
+    const float kDeg = 3.14159265f / 180;
+    zitem* arcitem = sense > 0 ? arc(0, 0, 10, 55 * kDeg, 95 * kDeg, 103) : arc(0, 0, 10, -55 * kDeg, -95 * kDeg, 103);
+    const float sy = asline(arcitem)->geom.starty;
+    zitem* k = chainof({typed(line(20, 0, 12.5f, sense * 4.3301f), 103),
+                        typed(line(12.5f, sense * 4.3301f, asline(arcitem)->geom.startx, sy), 103), arcitem});
+    fitarcs(t, nullptr, k);
+    ASSERT_EQ(countlist(k), 2) << sense;
+    EXPECT_NEAR(asline(k)->geom.endx, 5, 1e-2);
+    EXPECT_NEAR(asline(k)->geom.endy, sense * 8.6603f, 1e-2);
+    expectconnected(k, false);
+    idelitemlist_impl(&k);
+  }
+}
+
 TEST_F(CounterFinish, SmoothingRoundsPlainCornersOnly) {
   zitem* loop = chainof({typed(line(0, 0, 30, 0), 103), typed(line(30, 0, 30, 30), 103), typed(line(30, 30, 0, 30), 102, 3),
                          typed(line(0, 30, 0, 0), 103)});
@@ -741,6 +761,47 @@ TEST_F(CounterFinish, RunAlongsideACreaseIsDropped) {
   freecounterruns(&runs);
   ideletetree_impl(&cuts);
   idelitemlist_impl(&loop);
+}
+
+}  // namespace
+
+namespace {
+
+class CounterRunsInLoops : public CounterFinish {};
+
+// A square whose bottom is a marked channel piece and whose right side
+// starts with a long piece and a short one.
+zitem* channelsquare() {
+  return chainof({typed(line(0, 0, 10, 0), 102, 3), typed(line(10, 0, 10, 6), 103), typed(line(10, 6, 10, 8), 103),
+                  typed(line(10, 8, 10, 10), 103), typed(line(10, 10, 0, 10), 103), typed(line(0, 10, 0, 0), 103)});
+}
+
+TEST_F(CounterRunsInLoops, EntriesAreShapedWithoutRunsAndLeaveNoEmptyPieces) {
+  // Split limits of 15 and 7.5: the long right-side piece is the shortcut,
+  // cut back to its joint with the short one; on the way back the two
+  // equal halves of the left side become one joint piece.
+  t.cutoffset = 30;
+  zitem* square = channelsquare();
+  insertcounterruns(t, nullptr, nullptr, &square);
+  ASSERT_NE(square, nullptr);
+  expectconnected(square, true);
+  for (const zitem* it = square; it != nullptr; it = it->next) {
+    EXPECT_GT(asline(it)->geom.length, 0.005f);
+    EXPECT_EQ(asline(it)->itemnum, 0);
+  }
+  idelitemlist_impl(&square);
+  // Limits of 6 and 3: the long plain pieces are split even though the loop
+  // has no run to put in.
+  t.cutoffset = 12;
+  square = channelsquare();
+  insertcounterruns(t, nullptr, nullptr, &square);
+  ASSERT_NE(square, nullptr);
+  expectconnected(square, true);
+  float longest = 0;
+  for (const zitem* it = square; it != nullptr; it = it->next)
+    if (asline(it)->typecode == 103) longest = std::max(longest, asline(it)->geom.length);
+  EXPECT_LT(longest, 9.0f);
+  idelitemlist_impl(&square);
 }
 
 }  // namespace
