@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/print/printjob.h"
-#include "core/style/plotstyles.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "iface/viewsettings.h"
 #include "platform/base/resources.h"
 #include "platform/qt/controls.h"
@@ -118,8 +118,14 @@ bool CPrintPaperPage::oninitdialog() {
   }
   if (qb::desk::ComboBox* c = combo(this, kStyle)) {
     c->resetcontent();
-    for (const zplotstyle* s = igetallpenmaps(); s != nullptr; s = s->next)
-      c->addstring(std::string(s->name, strnlen(s->name, sizeof s->name)));
+    // The styles of the plotting style table, its own and then its user
+    // ones, by their names as the user sees them.
+    if (const CPlottingStyleTable* table = GetPlottingStyleTable()) {
+      for (size_t k = 0; k < table->GetSystemStyleCount(); ++k)
+        c->addstring(CPlottingStyleTable::GetStyleName(table->GetSystemStyle(k)));
+      for (size_t k = 0; k < table->GetUserStyleCount(); ++k)
+        c->addstring(CPlottingStyleTable::GetStyleName(table->GetUserStyle(k)));
+    }
     if (!plotStyleName.empty() && c->findstringexact(-1, plotStyleName) < 0) c->addstring(plotStyleName);
     c->setcursel(0);
     const int at = c->findstringexact(-1, plotStyleName);

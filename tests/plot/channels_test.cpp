@@ -1,5 +1,6 @@
 // Output channels: opening by kind, pens of plot codes, primitives a kind
 // cannot draw, line patterns and the piece counts of curves.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "core/style/rulegeom.h"
 #include "tests/core/style/strokefontfile.h"
 #include "plot/patterns.h"
+#include "plot/markers.h"
 #include "plotfixture.h"
 
 namespace {
@@ -134,6 +136,55 @@ TEST_F(ChannelTest, MarkTypeOneLeavesGapsAroundItsMark) {
   auto at = [&](float u) { return dark(static_cast<int32_t>(std::lround(u / 0.29f)), 20); };
   for (float u : {0.5f, 4.0f, 7.0f, 9.0f, 11.0f, 13.0f, 16.0f, 19.5f}) EXPECT_TRUE(at(u)) << u;
   for (float u : {7.9f, 10.0f, 12.1f}) EXPECT_FALSE(at(u)) << u;
+}
+
+// The marker size comes from the channel: a plotter's from its clip
+// extent's height, capped; without the clip flag the fixed size.
+TEST_F(ChannelTest, MarkerSizeFollowsThePlottersClipExtent) {
+  zoutdevice ch{};
+  ch.type = 2;
+  ch.flags[1] = 1;
+  ch.extent2 = zsize_tag{0, 100, 0, 50};
+  EXPECT_NEAR(channelmarkersize(&view, &ch), 1.15f, 1e-5);
+  ch.extent2 = zsize_tag{0, 100, 0, 200};
+  EXPECT_FLOAT_EQ(channelmarkersize(&view, &ch), 2.6f);
+  ch.flags[1] = 0;
+  ch.extent2 = zsize_tag{0, 100, 0, 50};
+  EXPECT_FLOAT_EQ(channelmarkersize(&view, &ch), 2.6f);
+}
+
+// Kind 1 with an angle is an arrowhead whose tail lies against the angle;
+// without one (1e10) a diamond about the point.
+TEST_F(ChannelTest, TheCursorMarkerIsAnArrowheadWithAnAngleAndADiamondWithout) {
+  // d in pixels.
+  auto span = [&](float angle, int32_t* left, int32_t* right, float* d) {
+    // Device kind 1: 0.29 units a pixel, so a marker spans some pixels.
+    raster(120, 120);
+    gwork->devicekind = 1;
+    newscreendevicefor(&view);
+    zoutdevice* ch = viewchannel(&view);
+    *d = channelmarkersize(&view, ch) / 0.29f;
+    plotmarker(&view, ch, 1, angle, {60 * 0.29f, 60 * 0.29f}, nullptr);
+    flushpolyline();
+    ASSERT_TRUE(msgok()) << code();
+    *left = 1000;
+    *right = -1;
+    for (int32_t y = 0; y < 120; ++y)
+      for (int32_t x = 0; x < 120; ++x)
+        if (dark(x, y)) {
+          *left = std::min(*left, x);
+          *right = std::max(*right, x);
+        }
+  };
+  int32_t left = 0, right = 0;
+  float d = 0;
+  span(0.0f, &left, &right, &d);
+  ASSERT_GT(d, 5.0f);
+  EXPECT_LE(right, 61);
+  EXPECT_NEAR(left, 60 - 1.6f * d, 1.5f);
+  span(kNoMarkerAngle, &left, &right, &d);
+  EXPECT_NEAR(left, 60 - 0.6f * d, 1.5f);
+  EXPECT_NEAR(right, 60 + 0.6f * d, 1.5f);
 }
 
 TEST_F(ChannelTest, PieceCounts) {

@@ -1045,6 +1045,42 @@ TEST(PaperPage, InchDocumentsShowInchesAndStoreMillimetres) {
   EXPECT_EQ(h * 10 + v, 11);
 }
 
+// The style list offers the plotting style table's styles, its own before
+// the user's, by the names the user gave them (a Chinese name included),
+// and the chosen one is what the print takes.
+TEST(PaperPage, TheStyleListOffersTheTablesStylesOwnThenUser) {
+  CPlottingStyleTable* table = GetPlottingStyleTable();
+  const std::string mine = "我的样式";
+  CTableData* row = table->AddUserStyle(mine, true);
+  ASSERT_NE(row, nullptr);
+  std::vector<std::string> expected;
+  for (size_t k = 0; k < table->GetSystemStyleCount(); ++k)
+    expected.push_back(CPlottingStyleTable::GetStyleName(table->GetSystemStyle(k)));
+  for (size_t k = 0; k < table->GetUserStyleCount(); ++k)
+    expected.push_back(CPlottingStyleTable::GetStyleName(table->GetUserStyle(k)));
+  qb::print::printsettings s;
+  s.plotStyleName = mine;
+  CPrintPaperPage page;
+  page.LoadFromPrintDlg(1, false, s, 0);
+  std::vector<std::string> listed;
+  std::string selected;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* styles = static_cast<qb::desk::ComboBox*>(d.getdlgitem(3521));
+    for (int k = 0; k < styles->getcount(); ++k) listed.push_back(styles->getlbtext(k));
+    selected = styles->getlbtext(styles->getcursel());
+    styles->setcursel(0);
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  ASSERT_EQ(page.domodal(nullptr), qb::kAnswerOk);
+  qb::desk::setmodalhook(nullptr);
+  table->RemoveStyle(row);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(selected, mine);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(page.plotStyleName, expected.front());
+}
+
 }  // namespace
 
 namespace {
