@@ -78,7 +78,8 @@ struct graph {
 struct unitrec {
   std::vector<zitem*> items;
   bool hasfirst = false;
-  zcoord_tag first{}, second{};
+  // A unit of section markers alone has no place.
+  zcoord_tag first{1e11f, 1e11f}, second{1e11f, 1e11f};
 };
 
 }  // namespace
@@ -974,7 +975,8 @@ void reseqput(zreseqchannel* ch, const zitem* item, float u) {
       return;
     }
     st->level = 0;
-    if (st->count == 0) {
+    // The 16-bit count wraps on a very large drawing; what is held decides.
+    if (st->received.empty() && st->units.empty()) {
       setmsg("WILNON");
       return;
     }

@@ -500,7 +500,10 @@ int ifixLowerBoard_impl(zdoc_tag* doc) {
     for (const char* name : {"S", "S2"}) {
       zitemtree* fixed = boardchild(die, "FIXED");
       zitemtree* s = boardchild(fixed, name);
-      if (s == nullptr) continue;
+      zitemtree *mod = boardchild(die, "MOD");
+      // Left in place when the groups have no number left.
+      if (s == nullptr || (mod != nullptr && nexttennumber(mod) > kMaxNumber))
+        continue;
       undo.open();
       if (undo.on()) undosavesection(doc, s);
       addmodgroup(doc, die, detach(fixed, s->firstnum));
@@ -585,7 +588,10 @@ int ifixLowerBoard_impl(zdoc_tag* doc) {
           placedieoutline(doc, &undo, items);
           continue;
         }
-        if (letter == 'F' || letter == 'H') {
+        // A hole that finds no number left among the holes is kept with
+        // the geometry rather than lost (its old section is gone).
+        if ((letter == 'F' || letter == 'H') &&
+            nexttennumber(boardchild(board, "STRIPIN")) <= kMaxNumber) {
           zitemtree* stripin = boardchild(board, "STRIPIN");
           const int number2 = nexttennumber(stripin);
           char name[16];

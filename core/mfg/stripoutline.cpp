@@ -8,9 +8,10 @@
 
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
-#include "core/geom/transform.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/followpath.h"
@@ -530,6 +531,9 @@ int stripoutlinepath(zdoc_tag* doc, float a, int k, float markoffset, bool with9
   // 13. The new chain in the holder.
   const bool same = sameextent(result, *chain);
   idelitemlist_impl(chain);
+  // One item per straight or arc stretch, and the loop closed, so that the
+  // tool placed on the path meets no joints that are not there.
+  mergeandclose(&result, kTol, 0);
   *chain = result;
   if (wasok) clearmsg();
   return same ? 1 : 2;

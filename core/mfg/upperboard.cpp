@@ -175,6 +175,10 @@ struct zupperrepair {
   }
 
   void moveelement(zitemtree* parent, zitemtree* e, const char* name, int target) {
+    // A target with no number left keeps nothing new: the element stays
+    // where it is rather than being lost on the way.
+    if (nextelementnumber(targetsection(target)) > kMaxNumber)
+      return;
     openundo();
     if (undo) undosavesection(doc, e);
     ++counter;
@@ -182,10 +186,6 @@ struct zupperrepair {
     if (e == nullptr) return;
     zitemtree* to = targetsection(target);
     const int n = nextelementnumber(to);
-    if (n > kMaxNumber) {
-      ideletetree_impl(&e);
-      return;
-    }
     char text[24];
     std::snprintf(text, sizeof text, "%s%d", name, n);
     int16_t cls = e->header->classcode;
@@ -356,6 +356,12 @@ struct zupperrepair {
       else if (r == kRuleMaleRule) name = "RULE", cls = kBoardClassGroup;
       else if (!findfemalehole(doc, list, 5, nullptr)) to = gul();
       const int n = nextelementnumber(to);
+      // No number left in the target: the items are kept with the
+      // left-overs, as their originals are gone already.
+      if (n > kMaxNumber) {
+        iappitemlist_impl(list, &leftover);
+        continue;
+      }
       char text[24];
       std::snprintf(text, sizeof text, "%s%d", name, n);
       zitemtree* made = nullptr;

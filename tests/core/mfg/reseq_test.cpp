@@ -377,3 +377,17 @@ TEST(Reseq, PinnedOrderAndDirections) {
 }
 
 }  // namespace
+
+TEST(Reseq, CountPastSixteenBitsStillResequences) {
+  // 65536 items wrap the 16-bit item count to 0; they are still found.
+  list l;
+  for (int k = 0; k < 65536; ++k)
+    l.add(line(static_cast<float>(k % 256) * 20,
+               static_cast<float>(k / 256) * 20,
+               static_cast<float>(k % 256) * 20 + 10,
+               static_cast<float>(k / 256) * 20));
+  clearmsg();
+  reseqlines(0, 25.4f, &l.head);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(l.lines().size(), 65536u);
+}

@@ -129,6 +129,23 @@ TEST_F(LowerBoard, StrayHoleInGeometryMovesToTheHoles) {
   EXPECT_EQ(structuredump(&doc), once);
 }
 
+TEST_F(LowerBoard, StrayHoleKeptWhenTheHolesAreFull) {
+  zitemtree *fs = addsection(doc.rootsection, "FSTRIP", 500);
+  zitemtree *die = addsection(addsection(fs, "STRIPOUT", 100), "DIE", 100);
+  rect(addsection(die, "FIXED", 300), 100, 0, 0, 200, 100, 175);
+  rect(addsection(addsection(fs, "STRIPIN", 200), "H2992", 30000), 100, 10, 10,
+       30, 30, 176);
+  zitemtree *nl = addsection(
+      addsection(addsection(fs, "GEOM", 300), "U1", 15000), "NL1", 100);
+  rect(nl, 100, 50, 10, 70, 30, 176);
+  EXPECT_EQ(ifixLowerBoard_impl(&doc), 1);
+  EXPECT_EQ(childnames(sec("FSTRIP:STRIPIN")),
+            (std::vector<std::string>{"H2992@30000"}));
+  zitemtree *u1 = sec("FSTRIP:GEOM:U1");
+  ASSERT_NE(u1, nullptr);
+  EXPECT_EQ(leaves(u1).size(), 4u);
+}
+
 TEST_F(LowerBoard, ModificationsAndFixedGroupsGathered) {
   zitemtree* fs = addsection(doc.rootsection, "FSTRIP", 500);
   zitemtree* die = addsection(addsection(fs, "STRIPOUT", 100), "DIE", 100);

@@ -88,6 +88,33 @@ TEST_F(StripOutline, CutRulesInsideTheHoleGiveThePath) {
   idelitemlist_impl(&chain);
 }
 
+TEST_F(StripOutline, ThePathComesMergedAndClosed) {
+  board();
+  zitemtree *l1 = addsection(doc.rootsection, "L1", 50);
+  // The bottom cut rule in two pieces, the left one stopping just short.
+  additemnode(&doc, line(100, 2, 2, 50, 2, 1), l1, nullptr);
+  additemnode(&doc, line(110, 50, 2, 98, 2, 1), l1, nullptr);
+  additemnode(&doc, line(120, 98, 2, 98, 98, 1), l1, nullptr);
+  additemnode(&doc, line(130, 98, 98, 2, 98, 1), l1, nullptr);
+  additemnode(&doc, line(140, 2, 98, 2, 2.003f, 1), l1, nullptr);
+  zitem *holder = nullptr;
+  zitem *chain = nullptr;
+  int die = 0;
+  ASSERT_EQ(stripoutlinepath(&doc, 50, kPathPlain, 0, false, {20, 20}, &holder,
+                             &chain, &die),
+            2);
+  EXPECT_EQ(countlist(chain), 4);
+  zcoord_tag s{}, e{};
+  zitem *last = nullptr;
+  lastitem(chain, &last);
+  itemstartpt(chain, &s);
+  itemendpt(last, &e);
+  EXPECT_EQ(s.x, e.x);
+  EXPECT_EQ(s.y, e.y);
+  idelitemlist_impl(&holder);
+  idelitemlist_impl(&chain);
+}
+
 TEST_F(StripOutline, PointInAnotherHoleMovesThePathThere) {
   board();
   rect(addsection(sec("FSTRIP:STRIPIN"), "H3", 120), 100, 200, 0, 300, 100, 176);

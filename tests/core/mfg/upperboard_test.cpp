@@ -9,6 +9,7 @@
 
 #include "../model/designfixture.h"
 #include "core/mfg/stripboards.h"
+#include "core/mfg/stripcomponents.h"
 #include "core/mfg/upperboard.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -115,6 +116,22 @@ TEST_F(UpperBoard, ElementsMovedAndPinsPutIntoBlocks) {
   const std::string once = structuredump(&doc);
   EXPECT_EQ(ifixUpperBoard_impl(&doc), 0);
   EXPECT_EQ(structuredump(&doc), once);
+}
+
+TEST_F(UpperBoard, AFullTargetLosesNothing) {
+  boards();
+  // GUL has no number left; what would go there stays or is kept in GEOM.
+  addsection(gul(), "GT30000", 30000, 700);
+  rect(sec("MSTRIP:STRIPOUT:GUL:GT30000"), 100, 300, 10, 310, 20, 190);
+  rect(addsection(in(), "GT160", 160, 700), 100, 200, 10, 240, 40, 190);
+  additemnode(&doc, line(100, 200, 80, 260, 80, 186), in(), nullptr);
+  ifixUpperBoard_impl(&doc);
+  EXPECT_EQ(childnames(in()), std::vector<std::string>{"GT160@160/700"});
+  EXPECT_EQ(childnames(gul()), std::vector<std::string>{"GT30000@30000/700"});
+  zitem *kept = getsectionitemsofrule(&doc, sec("MSTRIP:GEOM"), -1);
+  ASSERT_EQ(countlist(kept), 1);
+  EXPECT_EQ(ashdr(kept)->typecode, 186);
+  idelitemlist_impl(&kept);
 }
 
 TEST_F(UpperBoard, FootprintsAndBands) {
