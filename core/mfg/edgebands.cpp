@@ -534,7 +534,9 @@ std::vector<int> nestingdepths(const std::vector<std::vector<pt>>& polys, bool i
   return depth;
 }
 
-void orientnested(zitem** list) {
+// Takes the items of a list of loops, one after the other, apart into their
+// loops: a loop ends where the next item does not start at its end.
+std::vector<zitem*> takeloops(zitem** list) {
   std::vector<zitem*> loops;
   zitem* tail = nullptr;
   while (*list != nullptr) {
@@ -548,6 +550,11 @@ void orientnested(zitem** list) {
     }
     tail = i;
   }
+  return loops;
+}
+
+void orientnested(zitem** list) {
+  std::vector<zitem*> loops = takeloops(list);
   std::vector<std::vector<pt>> polys;
   for (zitem* l : loops) polys.push_back(polyof(l));
   const std::vector<int> depths = nestingdepths(polys, true);
@@ -566,16 +573,7 @@ void orientnested(zitem** list) {
 // small pocket behind a neck is then no opening of its own but part of the
 // neck that the band cuts off.
 void dropsmallislands(zitem** list) {
-  std::vector<zitem*> loops;
-  zitem* tail = nullptr;
-  while (*list != nullptr) {
-    zitem* i = *list;
-    *list = i->next;
-    i->next = nullptr;
-    if (tail != nullptr && dist(endof(tail), startof(i)) <= kTol) tail->next = i;
-    else loops.push_back(i);
-    tail = i;
-  }
+  std::vector<zitem*> loops = takeloops(list);
   std::vector<std::vector<pt>> polys;
   for (zitem* l : loops) polys.push_back(polyof(l));
   const std::vector<int> depths = nestingdepths(polys, true);
@@ -649,16 +647,7 @@ std::vector<std::vector<pt>> fixeddieloops(zdoc_tag* doc) {
 // chordsmallarcs over each loop of a list of loops (one after the other),
 // so that a chord's neighbours are those of its own loop.
 void chordloopsarcs(zitem** list, float limit) {
-  std::vector<zitem*> loops;
-  zitem* tail = nullptr;
-  while (*list != nullptr) {
-    zitem* i = *list;
-    *list = i->next;
-    i->next = nullptr;
-    if (tail != nullptr && dist(endof(tail), startof(i)) <= kTol) tail->next = i;
-    else loops.push_back(i);
-    tail = i;
-  }
+  std::vector<zitem*> loops = takeloops(list);
   zitem* head = nullptr;
   for (zitem* l : loops) {
     chordsmallarcs(l, limit);
