@@ -1811,6 +1811,18 @@ TEST_F(Repack, AOneUpJoiningAnotherColumnLeavesTheColumnsSideBySideOnTheSheet) {
       EXPECT_NEAR(at(100 * (k + 1)).y, 10, 1e-3f);
     }
   }
+  // Open for one operation, the layouts are not priced again: the refitted
+  // sheet's board area is counted on the gross sheets.
+  lay({{0, 10, 10, 0}, {0, 150, 10, 0}, {0, 290, 10, 0}});
+  zlayestim* c = ctx();
+  c->opened = 1;
+  getlayout(&doc, c->curlayout)->grosssheets = 7;
+  getlayout(&doc, c->curlayout)->run = 5;
+  const float join[2] = {60, 40};
+  ASSERT_EQ(repacklayout(&doc, 3, 200, join), 1) << code();
+  const zlayout* r = getlayout(&doc, c->curlayout);
+  EXPECT_FLOAT_EQ(r->boardarea, r->sizeacross * r->sizealong * 7);
+  c->opened = 0;
 }
 
 TEST_F(Repack, TheOutlineCentroidOfADesignWithItsArcsAsChords) {
