@@ -285,6 +285,8 @@ void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file) {
 
 namespace {
 
+void repointfamily(zdoc_tag* top, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count);
+
 // The design's overlapping rules repaired against themselves.
 void repairoverlaps(zdoc_tag* design, float tolerance) {
   if (design->rootsection == nullptr) return;
@@ -317,8 +319,20 @@ int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx,
     }
   }
   if (doc != design) {
-    copydesigninto(design, doc, name);
+    // The copy takes the design's settings, variables and type tables; it
+    // keeps its own place in the layout's chain.
+    zdoc_tag* next = doc->docchainnext;
+    const auto serial = doc->serial;
+    icopydocument_impl(design, doc, false, nullptr);
+    doc->docchainnext = next;
+    doc->serial = serial;
+    setfilename(doc, name);
+    doc->loaded = 1;
+    // The one-ups already placed show the new content: their uses stay
+    // counted, so that deleting one of them cannot release the document
+    // another still shows.
     doc->usecount = 0;
+    if (!created) repointfamily(layout, doc, doc, true);
   }
   doc->docchaintop = layout;
   if (checkoverlaps) repairoverlaps(doc, tolerance);
@@ -464,13 +478,11 @@ int igetoneupsize(zdoc_tag* doc, const char* file, zsize_tag* box, int fromdisk)
       std::free(temporary);
       return 0;
     }
-    if (!loaddesignfile(design, file)) {
-      // A file that cannot be read has no extent to give.
-      clearmsg();
-      freedoc(temporary);
-      std::free(temporary);
-      return 0;
-    }
+    // Read as a design of the current document, whose folder and units it
+    // is looked up with.
+    design->docchaintop = doc;
+    loaddesignfile(design, file);
+    design->docchaintop = temporary;
   }
   clearmsg();
   if (design->rootsection != nullptr) {

@@ -334,7 +334,11 @@ TEST_F(LayoutOneUps, FileRecordsFollowTheOneUps) {
   zsize_tag box{};
   EXPECT_EQ(igetoneupsize(&doc, "A.QRD", &box, 0), 1);
   EXPECT_NEAR(box.xmax - box.xmin, 100, 1e-3);
-  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 0) << "a file that cannot be opened";
+  // A file that cannot be read has an extent of zeros; only a document
+  // that cannot be made answers 0.
+  box.xmax = 5;
+  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 1) << "a file that cannot be opened";
+  EXPECT_EQ(box.xmin, 0.0f);
   EXPECT_EQ(box.xmax, 0.0f);
   EXPECT_TRUE(msgok());
 }
@@ -354,6 +358,25 @@ TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
   EXPECT_EQ(embedded->usecount, 1);
   ASSERT_NE(oneup("N1"), nullptr);
   EXPECT_NEAR(oneup("N1")->extent.xmin, 10, 1e-3);
+  // Included again after another design, the copy is renewed in its place:
+  // the design after it stays in the layout's chain.
+  zdoc_tag other{};
+  initdoc(&other);
+  std::snprintf(other.docfilename, sizeof other.docfilename, "%s", "OTHER.QRD");
+  other.rootsection = newnamedtreenode("");
+  additemnode(&other, line(100, 0, 0, 50, 0), other.rootsection, nullptr);
+  EXPECT_EQ(ilincludedoc(&doc, &other, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+  design.unitscale = 25.4f;
+  EXPECT_EQ(ilincludedoc(&doc, &design, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "OPEN.QRD"), embedded);
+  EXPECT_FLOAT_EQ(embedded->unitscale, 25.4f);
+  EXPECT_STREQ(embedded->docfilename, "OPEN.QRD");
+  EXPECT_EQ(embedded->docchaintop, &doc);
+  zdoc_tag* copy = igetdocdata1_impl(&doc, "OTHER.QRD");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, &doc);
+  EXPECT_EQ(embedded->usecount, 2);
+  freedoc(&other);
   freedoc(&design);
 }
 
