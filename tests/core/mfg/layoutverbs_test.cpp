@@ -380,6 +380,26 @@ TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
   freedoc(&design);
 }
 
+TEST_F(LayoutOneUps, DesignsReadWithAReplacementTakeOverThoseOfTheirName) {
+  zdoc_tag* a = design("PART.QRD", 100, 60);
+  ASSERT_EQ(placeoneups(&doc, a, false, 10, false, 10), 1);
+  zdoc_tag* r = design("R.QRD", 50, 50);
+  // A design of the same name read after the replacement, as a layout's
+  // own designs come with it.
+  auto* b = static_cast<zdoc_tag*>(std::malloc(sizeof(zdoc_tag)));
+  initdoc(b);
+  std::snprintf(b->docfilename, sizeof b->docfilename, "%s", "part.qrd");
+  b->docchaintop = &doc;
+  r->docchainnext = b;
+  mergeduplicatedocs(&doc, r, nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, b);
+  EXPECT_EQ(b->usecount, 1);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "PART.QRD"), b);
+  int members = 0;
+  for (zdoc_tag* d = doc.docchainnext; d != nullptr; d = d->docchainnext) ++members;
+  EXPECT_EQ(members, 2);
+}
+
 TEST_F(LayoutOneUps, AOneUpWithoutExtentKeepsItsNumberFromTheNextOne) {
   // A block brought in with a drawing places a design whose tree has no
   // extent yet: the layer's box is empty, its member is still there.
