@@ -1474,6 +1474,26 @@ TEST_F(Plans, QuantitiesSharingOneLayoutEachRunTheirOwnLength) {
   EXPECT_TRUE(msgok()) << code();
 }
 
+TEST_F(Plans, EachQuantityKeepsTheLayoutThatSuitsItAfterTheSearch) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nquant = 2;
+  c->quantities[0] = 500;
+  c->quantities[1] = 50000;
+  for (int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    c->nupopt = option;
+    iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0);
+    ASSERT_TRUE(msgok()) << code();
+    // One layout a quantity, or one for all of them.
+    ASSERT_EQ(layoutcount(c->layouts), option == 0 ? 2 : 1);
+    for (const zlayout* r = c->layouts; r != nullptr; r = r->next) EXPECT_EQ(r->perquantity, 1);
+    EXPECT_EQ(iILGetNumOfLayouts(&doc), 2);
+  }
+}
+
 TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
   zlayestim* c = ctx();
   order(20000);
