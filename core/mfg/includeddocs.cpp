@@ -321,7 +321,7 @@ int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx,
     return 0;
   }
   const bool created = doc == nullptr;
-  if (doc != nullptr && doc != design) destroydoc(doc);
+  // An existing copy's content is freed by copydesigninto below.
   if (created) {
     doc = addembeddoc(layout, name);
     if (doc == nullptr) {
