@@ -448,6 +448,11 @@ TEST_F(CostCentres, PromptedValuesReadBackWhereTheyWereSet) {
   }
   EXPECT_STREQ(what, "Glue per box");
   EXPECT_EQ(iILSetCostPromptedVarValue(&doc, 4, 1), 0);
+  // A value set is priced at once, for the current run and layout.
+  ctx()->run = 500;
+  ASSERT_EQ(iILSetCostPromptedVarValue(&doc, 0, 12), 1);
+  EXPECT_EQ(ctx()->costrun, 500);
+  EXPECT_EQ(ctx()->costlayout, ctx()->curlayout);
   EXPECT_FLOAT_EQ(iILGetCostPromptedVarInfo(&doc, 4, who, what), 0);
   EXPECT_STREQ(who, "");
   EXPECT_FLOAT_EQ(costcentrevalue(&doc, 2, "GLUE"), 40);
