@@ -175,7 +175,7 @@ int iAddDesignToLayout(zdoc_tag* doc, const char* file, float tolerance) {
     setrealvarbyname(design, "ZRERUN", -1.0f);
     char units[8] = {};
     if (gettextvarbyname(design, "UNI$", units, 4) != 0)
-      design->unitscale = (units[0] == 'I' || units[0] == 'i') ? 25.4f : 1.0f;
+      design->unitscale = units[0] == 'I' ? 25.4f : 1.0f;
     clearmsg();
   }
   int index = 0;
@@ -318,9 +318,10 @@ int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* result, zs
   static znestrecord nest;
   zsheetcandidate found{};
   if (icalcsheetlayouts_impl(design, static_cast<int>(side), &asked, 1, result->sheet, 1, &found, &nest) < 1) return 0;
-  // The copies counted across and down, the one-up among them.
-  nest.dragcounts[0] = found.across;
-  nest.dragcounts[1] = found.down;
+  // The copies the chosen result counts across and down, the one-up among
+  // them.
+  nest.dragcounts[0] = result->across;
+  nest.dragcounts[1] = result->down;
   float point[2] = {1e10f, 1e10f};
   float anchor[2] = {};
   zitem* outlines = idragnest(doc, &nest, point, anchor);
