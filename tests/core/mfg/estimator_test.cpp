@@ -1629,6 +1629,23 @@ TEST_F(Sweep, TrianglesInterlockTurned) {
   EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, before.made - before.free);
 }
 
+// Several quantities are one item of the first design: only it is nested.
+TEST_F(Sweep, SeveralQuantitiesNestTheFirstDesignAlone) {
+  shape("R.ARD", {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  shape("S.ARD", {{0, 0}, {80, 0}, {80, 40}, {0, 40}});
+  prepare();
+  zlayestim* c = ctx();
+  ASSERT_EQ(c->ndesigns, 2);
+  for (int quantities : {1, 2}) {
+    c->nquant = quantities;
+    preparenests(&doc);
+    EXPECT_NE(c->designrecs[0]->nests[0][0], nullptr) << quantities;
+    EXPECT_EQ(c->designrecs[0]->nests[0][1] != nullptr, quantities == 1) << quantities;
+    EXPECT_EQ(c->designrecs[1]->nests[0][1] != nullptr, quantities == 1) << quantities;
+  }
+  c->nquant = 1;
+}
+
 TEST_F(Sweep, ManualNestsFixTheOffset) {
   zdoc_tag* d = shape("T.ARD", {{0, 0}, {100, 0}, {0, 60}});
   (void)d;
