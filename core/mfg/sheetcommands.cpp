@@ -149,10 +149,9 @@ int iAddDesignToLayout(zdoc_tag* doc, const char* file, float tolerance) {
   if (design == doc) return 0;
   const bool created = design == nullptr;
   if (created) {
-    const char* name = file;
-    for (const char* c = file; *c != '\0'; ++c)
-      if (*c == '/' || *c == '\\' || *c == ':') name = c + 1;
-    design = addembeddoc(doc, name);
+    // The folder goes by the double-byte rules: a trail byte may look like a
+    // separator.
+    design = addembeddoc(doc, file);
     if (design == nullptr) {
       clearmsg();
       return 0;
