@@ -245,10 +245,13 @@ int iPutOneupOnSheet(zdoc_tag* doc, int file, int printitem, float x, float y, f
     p.tx = x;
     p.ty = y;
   }
+  const int before = lastitemnum(l1.node);
   pushdocview(doc, getcurview());
   const int placed = placeoneups(doc, design, false, 10.0f, false, 10.0f);
   popdocview();
-  if (placed <= 0 || !msgok()) {
+  // A design without extent counts as placed with nothing added: the last
+  // entry is then another one-up, which must keep its place.
+  if (placed <= 0 || !msgok() || lastitemnum(l1.node) <= before) {
     clearmsg();
     return 0;
   }
@@ -270,10 +273,11 @@ int applynestpattern(zdoc_tag* doc, const znestrecord* nest, int printitem) {
   int placed = 0;
   for (int k = 0; k < nest->count && k < kNestCopies; ++k) {
     if (nest->selected[k] == 0) continue;
+    const int before = lastitemnum(l1.node);
     pushdocview(doc, getcurview());
     const int made = placeoneups(doc, nest->design, false, 10.0f, false, 10.0f);
     popdocview();
-    if (made <= 0 || !msgok()) {
+    if (made <= 0 || !msgok() || lastitemnum(l1.node) <= before) {
       clearmsg();
       break;
     }
