@@ -366,7 +366,9 @@ int irotatesheetlayout(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
-  if (l1 == nullptr || l1->extent.xmin >= UNSETEXTENT || treenodeempty(l1)) return 0;
+  if (l1 == nullptr) return 0;
+  // A layer with nothing in it has nothing to turn, which is no failure.
+  if (l1->extent.xmin >= UNSETEXTENT || treenodeempty(l1)) return 1;
   int a = 0, b = 0;
   foreachsectionentry(l1, [&](zitemtree* n) {
     if (n->kind != TREE_INCLUDE || n->header == nullptr || n->header->placement == nullptr) return;

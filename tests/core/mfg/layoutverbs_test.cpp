@@ -446,6 +446,8 @@ TEST_F(LayoutOneUps, DesignsAddedOncePutTurnedAndCleared) {
   EXPECT_NEAR(oneup("N1")->extent.xmax, 300, 1e-3);
   EXPECT_EQ(iClearSheet(&doc), 1);
   EXPECT_TRUE(treenodeempty(l1()));
+  EXPECT_NE(irotatesheetlayout(&doc), 0);
+  EXPECT_TRUE(treenodeempty(l1()));
   EXPECT_EQ(var("LAY.FIL1.NG1"), 0);
   EXPECT_TRUE(varexists(&doc, "LAY.FIL1.NAME$"));
   std::remove((dir + "/ADDED.QRD").c_str());
