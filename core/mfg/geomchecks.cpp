@@ -12,6 +12,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/mfg/mfglayers.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -211,6 +212,22 @@ void iDeleteCommandData_impl(zcommanddata* data) {
   data->tree = nullptr;
 }
 
+namespace {
+
+// Whether the section an item was found in lies on a locked layer of the
+// document: the checks neither report nor repair what the user locked.
+// An item inside a one-up counts as lying where its one-up entry lies.
+bool onlockedlayer(zdoc_tag* doc, const zenviron& env) {
+  bool any = false;
+  for (uint8_t lock : doc->overlaylocks) any = any || lock != 0;
+  if (!any) return false;
+  zitemtree* node = env.depth > 0 ? env.includes[1] : env.node;
+  const int index = getlayerindex(doc, node);
+  return index >= 0 && index < static_cast<int>(sizeof doc->overlaylocks) && doc->overlaylocks[index] != 0;
+}
+
+}  // namespace
+
 zitemtree* makecheckitemtree(zseldata* filter, zselitemref** selection) {
   zdoc_tag* doc = getcurdoc();
   zitemtree* root = nullptr;
@@ -234,6 +251,10 @@ zitemtree* makecheckitemtree(zseldata* filter, zselitemref** selection) {
         continue;
       }
       at = state != nullptr ? state->environment.node : at;
+      if (state != nullptr && onlockedlayer(doc, state->environment)) {
+        ideleteitem_impl(&item);
+        continue;
+      }
       if (root == nullptr) root = newnamedtreenode("");
       zitemtree* mirror = lastmirror;
       if (at != lastsec || mirror == nullptr) {

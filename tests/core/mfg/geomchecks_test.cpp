@@ -104,6 +104,29 @@ TEST_F(GeomChecks, FreshRecordsAndTheirTrees) {
   doc.loaded = 1;
 }
 
+// What lies on a locked layer is neither checked nor repaired; with the lock
+// taken off it is checked again.
+TEST_F(GeomChecks, LockedLayersAreLeftOut) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addsection(doc.rootsection, "O1", 200);
+  addline(sec(":O1"), 100, 0, 5, 10, 5);
+  addline(sec(":O1"), 200, 5, 0, 5, 10);
+  doc.overlaylocks[1] = 1;
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  {
+    zcheckwalk walk(&data, 1);
+    ASSERT_EQ(walk.entries().size(), 1u);
+    EXPECT_EQ(getitemnumber(walk.entries()[0].item), 100);
+  }
+  // The crossing of the two locked lines is no anomaly.
+  EXPECT_EQ(run(144), nullptr);
+  doc.overlaylocks[1] = 0;
+  EXPECT_TRUE(iResetFilterCommandData_impl(&data));
+  zcheckwalk walk(&data, 1);
+  EXPECT_EQ(walk.entries().size(), 3u);
+  doc.overlaylocks[1] = 0;
+}
+
 TEST_F(GeomChecks, GroupSections) {
   addsection(doc.rootsection, "L1", 100);
   addsection(doc.rootsection, "O3", 200);
