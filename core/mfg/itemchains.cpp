@@ -10,6 +10,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -269,7 +270,19 @@ zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem
         const float d = std::hypot(e.x - s.x, e.y - s.y);
         // A full circle's end moved would leave a hair of an arc.
         if (d > 0.0f && d < kJoin && !isfullcircle(item)) {
-          setitemend(1, &s, item);
+          if (m == 1 && item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f) {
+            // An arc closed on its own start is a whole turn: moving its
+            // end alone would leave it no sweep at all.
+            zgeomline& g = asline(item)->geom;
+            const float before = g.length;
+            g.endx = s.x;
+            g.endy = s.y;
+            g.sweep = g.sweep < 0.0f ? -6.2831853f : 6.2831853f;
+            g.length = 6.2831853f * g.radius;
+            placebridges(2, item, before);
+          } else {
+            setitemend(1, &s, item);
+          }
           changed = true;
         }
       }

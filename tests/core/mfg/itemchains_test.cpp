@@ -258,6 +258,9 @@ TEST(ItemChains, NumbersTakenItemsStopLinesAndBreaks) {
   g = makeitemchains(nullptr, 1, ring);
   ASSERT_EQ(chainsizes(g), (std::vector<int>{1}));
   EXPECT_FLOAT_EQ(asline(g->items)->geom.endx, 10);
+  // It is closed as a whole turn, not shrunk to nothing.
+  EXPECT_NEAR(asline(g->items)->geom.sweep, 6.2831853f, 1e-5f);
+  EXPECT_NEAR(asline(g->items)->geom.length, 31.415926f, 1e-3f);
   release(g);
   // A stop line stops a chain at its end, one of rule type 0 does not.
   for (int16_t code : {1, 0}) {
