@@ -32,6 +32,11 @@ class CKMDoc;
 // into the flags of layers 0 to count; words that name no position of the
 // table are passed over, at most 100 are read.
 void ParseLayerList(uint8_t* flags, int count, const int* order, int ordercount, const std::string& text);
+struct zanomaly;
+// The report of the geometry checks over the first seven lists of the
+// combined pass (the curve fits are not run), and how many of the faults
+// may be repaired (near-axis lines are reported only).
+std::string GeometryCheckReport(zanomaly* const* lists, int* fixable);
 // The message of an image or texture that failed to load.
 std::string ImageErrorText(int code, const std::string& filename);
 // The view-mode items of a chain of pen maps: hidden and nameless maps are
@@ -599,6 +604,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // it is shown.
   void OnDesignCheck();
   void OnUpdateDesignCheck(qb::desk::CommandUI& ui);
+  // "(&K)几何检查": the nine geometry checks at once, what they found, and
+  // the repair of it when the user asks.
+  void OnGeometryChecks();
   // "(&O)纸板信息": the board information of a design document, through the
   // handler the manufacturing dialogs install (SetBoardInfoCommand).
   void OnBoardInfo();

@@ -210,7 +210,7 @@ void trimendrulings(zfolddomain* d) {
     for (int i = 1; i < count; ++i) d->rulings[i - 1] = d->rulings[i];
     --count;
   }
-  if (last && count > 2) --count;
+  if (last && count > 1) --count;
   d->nrulings = count;
 }
 
@@ -380,7 +380,9 @@ void buildbendrulings(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int p
           ipointonline_impl(&offset, at, &endp);
           const zcoord_tag sp0{pt->x, pt->y};
           if (rulinginside(table, e, sp0, endp)) appenditemtail(newlineitem(&sp0, &endp), &kept, &keptail);
-          const int index = k == 1 ? s1->npoints - 1 + jj : jj;
+          // The rulings keep the order of the strip's points, read in
+          // either direction.
+          const int index = k == 1 ? s1->npoints - 1 + j : j;
           indexcheck(index, t, "nbendptc");
           zbendruling& r = e->rulings[index];
           const zcoord_tag sp{pt->x, pt->y};

@@ -490,14 +490,14 @@ zitemlistnode* buildedgefoldstrips(zfolddesign* design, zedgefold* table, float 
       ++k;
       zitem* side1 = straightline(itemend(g), pc, l);
       zitem* side2 = straightline(pc, itemstart(g), l);
-      const float* p = k > ngap / 2 ? nx->profile : x->profile;
-      if (bylength) {
-        const float* wide = wx > wn ? x->profile : nx->profile;
-        const float* narrow = wx > wn ? nx->profile : x->profile;
-        p = itemlength(side1) > 0.7f * (wx + wn) ? wide : narrow;
-      }
-      resamplebyprofile(p, false, &side1);
-      resamplebyprofile(p, true, &side2);
+      // Widths far apart: each line by its own length, so that the line two
+      // neighbouring triangles share is divided alike in both.
+      const float* wide = wx > wn ? x->profile : nx->profile;
+      const float* narrow = wx > wn ? nx->profile : x->profile;
+      auto bylengthof = [&](const zitem* side) { return itemlength(side) > 0.7f * (wx + wn) ? wide : narrow; };
+      const float* half = k > ngap / 2 ? nx->profile : x->profile;
+      resamplebyprofile(bylength ? bylengthof(side1) : half, false, &side1);
+      resamplebyprofile(bylength ? bylengthof(side2) : half, true, &side2);
       zitem* items = icopyitem_impl(g);
       items->next = nullptr;
       append(&items, side1);

@@ -50,12 +50,13 @@ zcoord_tag endof(const zitem* it) {
 
 bool isstraight(const zitem* it) { return it->type == ITEM_LINE && asline(it)->geom.radius < 0; }
 
-zcoord_tag direction(const zitem* it, zcoord_tag at) {
+// A curve other than a line or arc gives its tangent at the parameter.
+zcoord_tag direction(const zitem* it, zcoord_tag at, float param = 0.5f) {
   if (it->type != ITEM_LINE) {
     zcurveseg seg{};
     itemgeom(it, &seg);
     zcurvepoint cp{};
-    curvepointtan(&seg, 0.5f, &cp);
+    curvepointtan(&seg, param, &cp);
     return {cp.tx, cp.ty};
   }
   const zgeomline& g = asline(it)->geom;
@@ -238,7 +239,7 @@ bool splitunderfold(zfold* f, zitem** list) {
   setcode(o, codeof(fi));
   if (f->drawnline == nullptr) return true;
   zitem* copy = icopyitemlist_impl(f->drawnline, nullptr);
-  const zcoord_tag dt = direction(copy, startof(copy)), ot = direction(o, startof(o));
+  const zcoord_tag dt = direction(copy, startof(copy), 0.0f), ot = direction(o, startof(o), 0.0f);
   if (dt.x * ot.x + dt.y * ot.y < 0) reverseitemlist(&copy);
   for (zitem* it = copy; it != nullptr; it = it->next)
     for (zcoord_tag p : {startof(it), endof(it)}) {
@@ -435,7 +436,7 @@ void splicefoldline(zfold* f, zitem** list) {
     idelitemlist_impl(&middle);
     return;
   }
-  const zcoord_tag td = direction(di, startof(di)), tl = direction(li, startof(li));
+  const zcoord_tag td = direction(di, startof(di), 0.0f), tl = direction(li, startof(li), 0.0f);
   if (td.x * tl.x + td.y * tl.y < 0) {
     std::swap(o1, o2);
     reverseitemlist(&middle);

@@ -329,10 +329,10 @@ int solvegussetjoint(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, 
   zfoldjoint* j = st.joint;
   if (j->folds[0]->selmark != 0) j->folds[1]->selmark = j->folds[2]->selmark = 1;
   if (std::fabs(a0) < 3 && std::fabs(e) < 3) {
-    const bool clean = msgok();
+    // A bend transform that fails stays recorded as a fold failure; the
+    // measured angles are used all the same.
     const float g = bendfoldangle(doc, design, e, j->folds[1], j);
     const float h = bendfoldangle(doc, design, e, j->folds[2], j);
-    if (clean && !msgok()) return 0;
     if (side) {
       a0 = g + h - kPif;
       if (a0 < -kPif) a0 += 2 * kPif;
@@ -672,10 +672,11 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       float a = radians;
       if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
       if (leave && !index.hasjoints(f)) {
-        if (s->leftset == 0) continue;
-        // Marked and set as the applying would: no solver looks at it.
+        // Marked as every selected fold is; the angle is the applying's to
+        // set unless the propagation sets it here.
         f->selmark = 1;
         markmoved(f);
+        if (s->leftset == 0) continue;
         const bool changed = std::fabs(f->angle - a) > 1e-5f || (std::fabs(a) < 1e-5f && std::fabs(f->angle - a) > 1e-7f);
         s->left.emplace_back(f, f->angle);
         f->angle = a;

@@ -321,7 +321,8 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
         normal[0] = -normal[0];
         normal[1] = -normal[1];
       }
-    } else if (step < 4) {
+    } else {
+      // The closing step gives the start slot its side too.
       side[j] = along < 0;
     }
     if (kind == 6 || kind == 7) side[j] = false;

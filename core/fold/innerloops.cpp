@@ -56,14 +56,11 @@ bool ringfoldcode(int t) {
   return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == 15 || t == 206 || t == 223 || t == 224 || (t >= 251 && t <= 256);
 }
 
+// The loop's extent with the bulges of its arcs.
 void extentof(const zitem* list, float e[4]) {
-  e[0] = e[2] = 1e30f;
-  e[1] = e[3] = -1e30f;
-  for (const zitem* it = list; it != nullptr; it = it->next)
-    for (const zcoord_tag p : {itemstart(it), itemend(it)}) {
-      e[0] = std::fmin(e[0], p.x), e[1] = std::fmax(e[1], p.x);
-      e[2] = std::fmin(e[2], p.y), e[3] = std::fmax(e[3], p.y);
-    }
+  zsize_tag box{};
+  itemlistextent(list, &box);
+  e[0] = box.xmin, e[1] = box.xmax, e[2] = box.ymin, e[3] = box.ymax;
 }
 
 float foldlength(const zitem* list) {

@@ -9,6 +9,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/sharedgroups.h"
 #include "core/geom/chainpos.h"
@@ -23,10 +24,10 @@ namespace {
 
 zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
+// The rule type of the chain's first item, whatever its kind.
 int firstcode(const zitem* c) {
-  for (const zitem* it = c; it != nullptr; it = it->next)
-    if (it->type == ITEM_LINE) return asline(it)->typecode;
-  return -1;
+  if (c == nullptr || (c->type != ITEM_LINE && c->type != ITEM_BEZIER)) return -1;
+  return static_cast<const zitemhdr*>(c)->typecode;
 }
 
 void localpoint(zfolddesign* design, zfoldface* g, zcoord_tag p, zpt3* P, zpt3* N) {
@@ -47,6 +48,9 @@ zfolddesign* freedesign3ddata(zdoc_tag* doc, zfolddesign* design) {
   z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
   auto release = [&](zfolddesign* e) {
     for (zfoldface* f = e->facelist; f != nullptr; f = f->next) releasefacenode(doc, e, f);
+    // The glued body is merged from the meshes that go now; the group
+    // itself stays.
+    leavegluegroup(doc, e, 0);
     leaveposebuffers(doc, e, true);
     freesharedgroups(e);
   };

@@ -29,20 +29,6 @@ zpt3 unit(zpt3 a, float least = 1e-7f) {
   return l > least ? scale(a, 1.0f / l) : a;
 }
 
-// The fold angle of a slot angle given in the frame's convention.
-float fromconvention(float a, int convention) {
-  switch (convention) {
-    case 1: a = -a; break;
-    case 2: a = a - kPi; break;
-    case 3: a = kPi - a; break;
-    default: return a;
-  }
-  a -= std::trunc(a / (2 * kPi)) * 2 * kPi;
-  if (!(a > -kPi)) a += 2 * kPi;
-  if (a > kPi) a -= 2 * kPi;
-  return a;
-}
-
 float halve(float a) { return a > 0 ? (a - kPi) / 2 + kPi : (a + kPi) / 2 - kPi; }
 
 zpt3 facepoint(zfolddesign* design, zfoldface* face, const float p[2], zpt3* normal) {
@@ -87,8 +73,7 @@ void slotaxis(const zfourfoldslot& s, zpt3* axis, zpt3* ref) {
   const zpt3 a = facepoint(d, f->firstface, f->start, &n);
   const zpt3 b = facepoint(d, f->firstface, f->end, &n);
   *axis = unit(sub(b, a), 1e-6f);
-  const float mid[2] = {(f->start[0] + f->end[0]) / 2, (f->start[1] + f->end[1]) / 2};
-  *ref = s.pair != nullptr ? scale(add(a, b), 0.5f) : facepoint(d, f->firstface, mid, &n);
+  *ref = s.pair != nullptr ? scale(add(a, b), 0.5f) : facepoint(d, f->firstface, f->middle, &n);
 }
 
 void refreshfaceoutline(zfoldface* face) {
@@ -162,7 +147,7 @@ void placelinkeddesign(zlinkentry* link) {
 void applytubeangles(zdoc_tag* doc, zfourfoldslot* frame, const float* slots, zfolddesign* a, zfolddesign* b,
                      zlinkentry* placing) {
   for (int i = 0; i < 4; ++i) {
-    const float angle = fromconvention(slots[i], frame[i].convention);
+    const float angle = fourfoldconvention(slots[i], frame[i].convention);
     zfoldjoint* pj = frame[i].pair;
     if (pj != nullptr && pj->kind == 4 && pj->nfolds >= 2) {
       for (int k = 0; k < 2; ++k) {

@@ -300,8 +300,7 @@ void traceoutline(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, cons
       ashdr(i)->typecode = 1;
   // Slivers and parts walked back over go.
   for (zitem** link = &outline; *link != nullptr;) {
-    if ((*link)->type == ITEM_LINE && static_cast<zlineitem*>(*link)->geom.length < 0.005f &&
-        *link != outline) {
+    if ((*link)->type == ITEM_LINE && static_cast<zlineitem*>(*link)->geom.length < 0.005f) {
       zitem* gone = *link;
       *link = gone->next;
       gone->next = nullptr;
@@ -896,8 +895,11 @@ void finishband(zstripband* band, bool downwards, float firstx, float lastx) {
 
 }  // namespace
 
-zstripband* profilestrips(zdoc_tag*, const zitem* chain) {
+zstripband* profilestrips(zdoc_tag* doc, const zitem* chain) {
   if (chain == nullptr) return nullptr;
+  // Outlines of such documents are stepped, not drawn: a band's spans get
+  // upright edges that hold all the design has within the band.
+  const bool upright = doc != nullptr && kind6(doc);
   zitem* copy = icopyitemlist_impl(chain, nullptr);
   arcstochords(&copy);
   reverseitemlist(&copy);
@@ -946,6 +948,12 @@ zstripband* profilestrips(zdoc_tag*, const zitem* chain) {
       if (seen[k] == 0) {
         seen[k] = 1;
         down[k] = seg.second.y < seg.first.y ? 1 : 0;
+      }
+      if (upright) {
+        // A span opens at an even crossing and closes at an odd one, counted
+        // with the chain's start that a downward first crossing puts first.
+        const bool opens = (band->count + down[k]) % 2 == 0;
+        a = b = opens ? std::fmin(a, b) : std::fmax(a, b);
       }
       addcrossing(band, a, b);
     }

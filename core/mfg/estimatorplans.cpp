@@ -411,8 +411,6 @@ void finishlayoutsearch(zdoc_tag* doc) {
   sortlayouts(doc);
   costlayouts(doc, 1, c->layouts);
   bubblesort(&c->layouts, [](const zlayout* a, const zlayout* b) { return a->rankcost < b->rankcost; });
-  if (c->nquant <= 1)
-    selectlayouts(doc);
-  else
-    bestperquantity(doc);
+  if (c->nquant <= 1) selectlayouts(doc);
+  else bestperquantity(doc);
 }

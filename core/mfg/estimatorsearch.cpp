@@ -504,10 +504,9 @@ void searchplanrows(zplansearch* s) {
     } else if (s->code < 0) {
       break;
     } else {
-      if (s->code == 0) {
-        // Out of time or stopped inside the rows.
-        break;
-      }
+      // A halt inside the rows that left time on the clock starts over
+      // from freshly bucketed patterns.
+      if (s->code == 0) bucketrowpatterns(s, s->plan->groupups, c->minrowlength, c->maxrowlength, c->targetlength);
       s->code = 9999;
       tried = 0;
       cand = firstfrom(s, 1, &b);

@@ -400,10 +400,20 @@ void preparenests(zdoc_tag* doc) {
   if (c == nullptr) return;
   loadmannests(doc);
   clearmsg();
-  for (int d = 0; d < c->ndesigns; ++d) preparedesign(doc, d);
+  // Several quantities are estimated as one item of one design: the others
+  // are neither prepared nor nested.
+  const int designs = c->nquant > 1 ? std::min(c->ndesigns, 1) : c->ndesigns;
+  for (int d = 0; d < designs; ++d) preparedesign(doc, d);
+  for (int d = designs; d < c->ndesigns; ++d) {
+    zlaydesign* r = c->designrecs[d];
+    for (auto& side : r->nests)
+      for (auto& list : side) releasenestlist(&list);
+    for (auto& side : r->chosen)
+      for (auto& pick : side) pick = nullptr;
+  }
   int count = 0;
-  for (int a = 0; a < c->ndesigns; ++a)
-    for (int b = a; b < c->ndesigns; ++b) {
+  for (int a = 0; a < designs; ++a)
+    for (int b = a; b < designs; ++b) {
       float gutter = 0.0f;
       if (c->usegutter != 0)
         for (int g = 0; g < c->ngroups; ++g) {

@@ -12,6 +12,9 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/mfg/layout.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/mfglayers.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -87,6 +90,17 @@ zitemtree* mirrorsection(zitemtree* root, const char* path) {
   return node;
 }
 
+// A top-level section of the check's tree on a locked layer of the current
+// document (its overlays, or the layers of a layout): the checks pass its
+// items by, as the user has them locked.
+bool onlockedlayer(zdoc_tag* doc, zitemtree* top) {
+  if (doc == nullptr || top == nullptr || top->header == nullptr) return false;
+  const int index = getlayerindex(doc, top);
+  if (index < 0 || index >= static_cast<int>(sizeof doc->overlaylocks) || doc->overlaylocks[index] == 0) return false;
+  // A design's lock flags beyond its overlays are stale.
+  return islayoutdoc(doc) || index <= getoverlaycount(doc);
+}
+
 void collectentries(zitemtree* n, zitemtree* section, int mode, std::vector<zcheckentry>* out) {
   if (n == nullptr) return;
   if (n->kind == TREE_LEAF) {
@@ -96,6 +110,9 @@ void collectentries(zitemtree* n, zitemtree* section, int mode, std::vector<zche
   if (n->header != nullptr && n != section) {
     const int c = n->header->classcode;
     if (c == 991 || (c >= 1001 && c <= 1999)) return;
+    if (n->header->parentnode != nullptr && n->header->parentnode->header != nullptr &&
+        n->header->parentnode->header->parentnode == nullptr && onlockedlayer(getcurdoc(), n))
+      return;
     section = n;
     collectentries(n->left, section, mode, out);
     collectentries(n->right, section, mode, out);

@@ -10,6 +10,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -33,18 +34,16 @@ bool near(zcoord_tag a, zcoord_tag b, float tol) {
   const double t2 = static_cast<double>(tol) * tol;
   if (d2 > t2 * 1.000001) return false;
   if (d2 < t2 * 0.999999) return true;
-  return std::hypot(dx, dy) <= tol;
+  return std::hypot(dx, dy) < tol;
 }
 
-// Items of rule type 0 draw nothing and stop no chain.
+// Items of rule type 0 draw nothing and stop no chain (the nearest point
+// passes them by).
 bool atstop(const zitem* stop, zcoord_tag p) {
-  for (const zitem* s = stop; s != nullptr; s = s->next) {
-    if (static_cast<const zitemhdr*>(s)->typecode == 0) continue;
-    zcoord_tag nearest{};
-    float pos = 0.0f, d = 0.0f;
-    if (projpointitem(p, s, &nearest, &pos, &d) && std::fabs(d) <= kStop) return true;
-  }
-  return false;
+  zcoord_tag nearest{};
+  float pos = 0.0f;
+  if (nearestlinepos(stop, p, &nearest, &pos) == nullptr) return false;
+  return std::hypot(nearest.x - p.x, nearest.y - p.y) < kStop;
 }
 
 // What the joining keeps of an item, read once from the item on the way in.
@@ -269,8 +268,21 @@ zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem
         const zcoord_tag e = endof(id, true);
         const zcoord_tag s = endof(idat((k + 1) % m), false);
         const float d = std::hypot(e.x - s.x, e.y - s.y);
-        if (d > 0.0f && d < kJoin) {
-          setitemend(1, &s, item);
+        // A full circle's end moved would leave a hair of an arc.
+        if (d > 0.0f && d < kJoin && !isfullcircle(item)) {
+          if (m == 1 && item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f) {
+            // An arc closed on its own start is a whole turn: moving its
+            // end alone would leave it no sweep at all.
+            zgeomline& g = asline(item)->geom;
+            const float before = g.length;
+            g.endx = s.x;
+            g.endy = s.y;
+            g.sweep = g.sweep < 0.0f ? -6.2831853f : 6.2831853f;
+            g.length = 6.2831853f * g.radius;
+            placebridges(2, item, before);
+          } else {
+            setitemend(1, &s, item);
+          }
           changed = true;
         }
       }

@@ -232,8 +232,10 @@ int iLAYSetEmbNameInfo(zdoc_tag* doc, int file, const char* name, const char* pa
   std::snprintf(var, sizeof var, "LAY.FIL%d.", file);
   definevarbyname(doc, var);
   std::snprintf(var, sizeof var, "LAY.FIL%d.NAME$", file);
+  definevarbyname(doc, var);
   settextvarbyname(doc, var, name);
   std::snprintf(var, sizeof var, "LAY.FIL%d.ONAME$", file);
+  definevarbyname(doc, var);
   int result = settextvarbyname(doc, var, path);
   struct stat sb {};
   if (::stat(qb::tosyspath(qb::resolvepath(path)).c_str(), &sb) != 0) return 0;

@@ -236,6 +236,14 @@ void recodeitems(zitem* list, int from, int to) {
 
 float chainlength(zitem* list) { return listlength(list); }
 
+// The chain replaced by its offset copy taken in two equal steps (a plain
+// copy within 0.005), as the other tooling outlines are offset.
+void offsettwice(float distance, zitem** chain) {
+  zitem* offset = halfoffsetcopy(distance, 1, 0, *chain);
+  idelitemlist_impl(chain);
+  *chain = offset;
+}
+
 // The joint rules of the marked items: chained, offset by the distance,
 // coded 179 with the joint's flag byte and extended at both ends.
 zitemgroup* jointrules(zitem* marked, float offset, int16_t flag, float extend) {
@@ -243,7 +251,7 @@ zitemgroup* jointrules(zitem* marked, float offset, int16_t flag, float extend) 
   setcode(marked, 179);
   zitemgroup* chains = additemstosection(nullptr, marked, 0, kEnd);
   for (zitemgroup* g = chains; g != nullptr; g = g->next) {
-    offsetanychain(offset, 1, &g->items);
+    offsettwice(offset, &g->items);
     clearmsg();
     for (zitem* it = g->items; it != nullptr; it = it->next) {
       if (it->type != ITEM_LINE) continue;
@@ -482,7 +490,7 @@ void shapeoutlinejoints(zdoc_tag* doc, const zdieparams* params, zitemgroup** li
     }
     if (joined > 0 && s->items != nullptr) {
       setcode(s->items, 179);
-      offsetanychain(-se * 0.5f, 1, &s->items);
+      offsettwice(-se * 0.5f, &s->items);
       clearmsg();
       for (zitem* it = s->items; it != nullptr; it = it->next) {
         if (it->type != ITEM_LINE) continue;

@@ -149,10 +149,9 @@ int iAddDesignToLayout(zdoc_tag* doc, const char* file, float tolerance) {
   if (design == doc) return 0;
   const bool created = design == nullptr;
   if (created) {
-    const char* name = file;
-    for (const char* c = file; *c != '\0'; ++c)
-      if (*c == '/' || *c == '\\' || *c == ':') name = c + 1;
-    design = addembeddoc(doc, name);
+    // The folder goes by the double-byte rules: a trail byte may look like a
+    // separator.
+    design = addembeddoc(doc, file);
     if (design == nullptr) {
       clearmsg();
       return 0;
@@ -175,7 +174,7 @@ int iAddDesignToLayout(zdoc_tag* doc, const char* file, float tolerance) {
     setrealvarbyname(design, "ZRERUN", -1.0f);
     char units[8] = {};
     if (gettextvarbyname(design, "UNI$", units, 4) != 0)
-      design->unitscale = (units[0] == 'I' || units[0] == 'i') ? 25.4f : 1.0f;
+      design->unitscale = units[0] == 'I' ? 25.4f : 1.0f;
     clearmsg();
   }
   int index = 0;
@@ -246,10 +245,13 @@ int iPutOneupOnSheet(zdoc_tag* doc, int file, int printitem, float x, float y, f
     p.tx = x;
     p.ty = y;
   }
+  const int before = lastitemnum(l1.node);
   pushdocview(doc, getcurview());
   const int placed = placeoneups(doc, design, false, 10.0f, false, 10.0f);
   popdocview();
-  if (placed <= 0 || !msgok()) {
+  // A design without extent counts as placed with nothing added: the last
+  // entry is then another one-up, which must keep its place.
+  if (placed <= 0 || !msgok() || lastitemnum(l1.node) <= before) {
     clearmsg();
     return 0;
   }
@@ -271,10 +273,11 @@ int applynestpattern(zdoc_tag* doc, const znestrecord* nest, int printitem) {
   int placed = 0;
   for (int k = 0; k < nest->count && k < kNestCopies; ++k) {
     if (nest->selected[k] == 0) continue;
+    const int before = lastitemnum(l1.node);
     pushdocview(doc, getcurview());
     const int made = placeoneups(doc, nest->design, false, 10.0f, false, 10.0f);
     popdocview();
-    if (made <= 0 || !msgok()) {
+    if (made <= 0 || !msgok() || lastitemnum(l1.node) <= before) {
       clearmsg();
       break;
     }
@@ -318,9 +321,10 @@ int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* result, zs
   static znestrecord nest;
   zsheetcandidate found{};
   if (icalcsheetlayouts_impl(design, static_cast<int>(side), &asked, 1, result->sheet, 1, &found, &nest) < 1) return 0;
-  // The copies counted across and down, the one-up among them.
-  nest.dragcounts[0] = found.across;
-  nest.dragcounts[1] = found.down;
+  // The copies the chosen result counts across and down, the one-up among
+  // them.
+  nest.dragcounts[0] = result->across;
+  nest.dragcounts[1] = result->down;
   float point[2] = {1e10f, 1e10f};
   float anchor[2] = {};
   zitem* outlines = idragnest(doc, &nest, point, anchor);
@@ -362,7 +366,9 @@ int irotatesheetlayout(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zitemtree* l1 = findsubsection(doc->rootsection, "L1");
   clearmsg();
-  if (l1 == nullptr || l1->extent.xmin >= UNSETEXTENT || treenodeempty(l1)) return 0;
+  if (l1 == nullptr) return 0;
+  // A layer with nothing in it has nothing to turn, which is no failure.
+  if (l1->extent.xmin >= UNSETEXTENT || treenodeempty(l1)) return 1;
   int a = 0, b = 0;
   foreachsectionentry(l1, [&](zitemtree* n) {
     if (n->kind != TREE_INCLUDE || n->header == nullptr || n->header->placement == nullptr) return;

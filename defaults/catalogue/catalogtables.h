@@ -57,6 +57,7 @@ class CStyleCatalogItem : public CTableData {
 class CStyleCatalogTable : public CTableDefaults {
   QB_GROUP_NAMES(CStyleCatalogTable, "Style catalog", 22619)
   CTableData* CreateRow(const std::string& name) override { return new CStyleCatalogItem(this, name); }
+  CStyleCatalogTable* CreateSubTable(const std::string& keyname) override { return new CStyleCatalogTable(this, keyname); }
   // The style of that workspace name (case ignored), here or in a folder.
   CStyleCatalogItem* FindByWorkspace(const std::string& workspace) const;
   // The style at that path of row and folder names below the table
@@ -96,6 +97,7 @@ class CSubtypeItem : public CTableData {
 class CSubtypeCatalog : public CTableDefaults {
   QB_GROUP_NAMES(CSubtypeCatalog, "Subtype Catalog", 24151)
   CTableData* CreateRow(const std::string& name) override { return new CSubtypeItem(this, name); }
+  CSubtypeCatalog* CreateSubTable(const std::string& keyname) override { return new CSubtypeCatalog(this, keyname); }
 };
 
 class CTLibFnctsTableItem : public CTableData {
@@ -107,4 +109,5 @@ class CTLibFnctsTableItem : public CTableData {
 class CTLibFnctsTable : public CTableDefaults {
   QB_GROUP_NAMES(CTLibFnctsTable, "Text Library Functions Catalog", 22830)
   CTableData* CreateRow(const std::string& name) override { return new CTLibFnctsTableItem(this, name); }
+  CTLibFnctsTable* CreateSubTable(const std::string& keyname) override { return new CTLibFnctsTable(this, keyname); }
 };

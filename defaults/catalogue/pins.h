@@ -32,7 +32,7 @@ class CBlockPinsTable : public CPinTable {
   explicit CBlockPinsTable(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
       : CPinTable(parent, std::move(keyname), "MSTRP.AUTO.BPIN.") {}
   const char* ClassName() const override { return "CBlockPinsTable"; }
-  std::string FixedKeyName() const override { return "Block pins"; }
+  std::string FixedKeyName() const override { return "Block Pins Table"; }
   uint32_t GetLabelId() const override { return 26716; }
 };
 
@@ -41,7 +41,7 @@ class CPushPinsTable : public CPinTable {
   explicit CPushPinsTable(CDefaultContainer* parent = nullptr, std::string keyname = std::string())
       : CPinTable(parent, std::move(keyname), "MSTRP.AUTO.PINS.") {}
   const char* ClassName() const override { return "CPushPinsTable"; }
-  std::string FixedKeyName() const override { return "Push pins"; }
+  std::string FixedKeyName() const override { return "Push Pins Table"; }
   uint32_t GetLabelId() const override { return 26717; }
 };
 
@@ -49,4 +49,7 @@ QB_GROUP(CPowerStripping, CDefaultData, "Power stripping", 26698)
 
 // The upper stripping board of a manufacturing set: its wood corners,
 // power stripping and pin tables.
-QB_GROUP(CUpperStripManDefaults, CDefaultSet, "Upper stripping board", 26606)
+class CUpperStripManDefaults : public CDefaultSet {
+  QB_GROUP_NAMES(CUpperStripManDefaults, "Upper stripping board", 26606)
+  bool IsInTable() const override { return true; }
+};

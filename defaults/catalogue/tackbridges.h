@@ -19,4 +19,5 @@ class CTackBridgeItem : public CTableData {
 class CTackBridgeTable : public CTableDefaults {
   QB_GROUP_NAMES(CTackBridgeTable, "Tack Bridging", 24067)
   CTableData* CreateRow(const std::string& name) override { return new CTackBridgeItem(this, name); }
+  CTackBridgeTable* CreateSubTable(const std::string& keyname) override { return new CTackBridgeTable(this, keyname); }
 };

@@ -78,6 +78,7 @@ int CToolDataFolder::Assign(const CToolDataFolder& source) {
     }
   }
   SetModified(source.IsModified());
+  SetLoaded(source.IsLoaded());
   for (CDefaultContainer* up = this; up != nullptr; up = up->GetParent()) up->SetModified(true);
   return 6;
 }

@@ -2,10 +2,12 @@
 // sources, tree images by kind, subtype entries made ready for reading.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "defaults/catalogue/catalogtables.h"
+#include "defaults/catalogue/tackbridges.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ TEST(StyleCatalog, StylesFromTheirSources) {
     EXPECT_EQ(style->TreeImage(0), image) << type;
   }
   style->SetText("Workspace", "LID");
-  auto* folder = table.Add(new CStyleCatalogTable(&table, "Folder"));
+  auto* folder = dynamic_cast<CStyleCatalogTable*>(table.AddSubTable("Folder"));
+  ASSERT_NE(folder, nullptr);
   auto* inner = static_cast<CStyleCatalogItem*>(folder->AddRow("Inner"));
   inner->SetText("Workspace", "TRAYW");
   EXPECT_EQ(table.FindByWorkspace("lid"), style);
@@ -150,6 +153,26 @@ TEST(SubtypeCatalog, AssignAsksBeforeUnsavedChangesGo) {
   ASSERT_TRUE(into->IsModified());
   EXPECT_EQ(into->Assign(*from, true), 7);
   EXPECT_EQ(into->GetInt("SubtypeCount"), 2);
+}
+
+// Each catalogue holds folders of its own kind, whose rows are its rows.
+TEST(CatalogFolders, EachTableMakesFoldersOfItsOwnClass) {
+  CSubtypeCatalog subtypes(nullptr, "");
+  CTLibFnctsTable functions(nullptr, "");
+  CTackBridgeTable tacks(nullptr, "");
+  for (CTableDefaults* table : std::initializer_list<CTableDefaults*>{&subtypes, &functions, &tacks}) {
+    CTableDefaults* folder = table->AddSubTable("Shop");
+    ASSERT_NE(folder, nullptr) << table->ClassName();
+    EXPECT_STREQ(folder->ClassName(), table->ClassName());
+    EXPECT_EQ(folder->GetParent(), table);
+    EXPECT_EQ(folder->GetKeyName(), "Shop");
+    EXPECT_EQ(table->Count(), 1u);
+    CTableData* row = folder->AddRow("Entry");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetKeyName(), "Entry");
+  }
+  EXPECT_NE(dynamic_cast<CSubtypeItem*>(subtypes.At<CTableDefaults>(0)->Child(0)), nullptr);
+  EXPECT_NE(dynamic_cast<CTackBridgeItem*>(tacks.At<CTableDefaults>(0)->Child(0)), nullptr);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/ws/tempdocs.h"
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/layoutboards.h"
+#include "defaults/catalogue/mansets.h"
+#include "defaults/catalogue/pins.h"
 #include "defaults/catalogue/striptools.h"
 #include "defaults/catalogue/tackbridges.h"
 #include "defaults/catalogue/woodgroups.h"
@@ -130,6 +133,32 @@ TEST(WoodGroups, BoardPathsAndOwnPaths) {
   EXPECT_FLOAT_EQ(t.real("fstr.wood.crad"), 1);
   EXPECT_FLOAT_EQ(t.real("fstr.mktab"), 1);
   EXPECT_FALSE(t.has("BLK.LEDGE.wood.crad"));
+}
+
+// The upper stripping board of a manufacturing set lives in the set's row
+// like its sibling boards: the row gives its tree image, and its pin tables
+// keep keys of their own beside the older sets' "Block pins" and "Push pins".
+TEST(WoodGroups, UpperStrippingBoardOfAManufacturingRow) {
+  CManDefaultsParamSets sets(nullptr, "");
+  auto* row = dynamic_cast<CManDefaultsParamSetItem*>(sets.AddRow("M"));
+  ASSERT_NE(row, nullptr);
+  CDefaultContainer* upper = nullptr;
+  std::vector<CDefaultContainer*> todo{row};
+  while (!todo.empty() && upper == nullptr) {
+    CDefaultContainer* at = todo.back();
+    todo.pop_back();
+    if (dynamic_cast<CUpperStripManDefaults*>(at) != nullptr) upper = at;
+    for (size_t k = 0; k < at->Count(); ++k)
+      if (auto* g = at->At<CDefaultContainer>(k)) todo.push_back(g);
+    if (auto* p = dynamic_cast<CParameterSetTableData*>(at))
+      if (p->GetParameters() != nullptr) todo.push_back(p->GetParameters());
+  }
+  ASSERT_NE(upper, nullptr);
+  EXPECT_EQ(upper->TreeImage(1), 65);
+  EXPECT_EQ(upper->TreeImage(0), 66);
+  ASSERT_EQ(upper->Count(), 4u);
+  EXPECT_EQ(upper->At<CDefaultContainer>(2)->GetKeyName(), "Block Pins Table");
+  EXPECT_EQ(upper->At<CDefaultContainer>(3)->GetKeyName(), "Push Pins Table");
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ TEST(ToolData, FreshRowsAndFolderCopies) {
   for (int k = 0; k < 3; ++k) from.AddNumberedRow()->SetNumber("Width", 1 + k);
   for (int k = 0; k < 5; ++k) to.AddNumberedRow();
   EXPECT_FLOAT_EQ(to.At<CDefaultContainer>(4)->GetFloat("MaxSawAngle"), 30);
+  from.SetLoaded(true);
   EXPECT_EQ(to.Assign(from), 6);
+  // The copy counts as read, as its source was, and as changed.
+  EXPECT_TRUE(to.IsLoaded());
+  EXPECT_TRUE(to.IsModified());
   ASSERT_EQ(to.Count(), 3u);
   for (size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(to.Child(k)->GetKeyName(), "TLWID" + std::to_string(k));

@@ -423,6 +423,33 @@ TEST_F(BendTables, CornerFoldsFollowOnlyKindFiveJoints) {
   d->joints = nullptr;
 }
 
+TEST_F(BendTables, GussetJointsHangOnTheFaceTheirBentFoldsShare) {
+  zfold *a, *b;
+  zfolddesign* d = between(&a, &b);
+  zfoldface* f = d->facelist;
+  zfold* corner = fold(d, f, f->next, 0, 0, 0, 10, kPi);
+  zfolddesign* other = design({foldtest::square(50, 0, 5), foldtest::square(60, 0, 5)});
+  zfold* away = fold(other, other->facelist, other->facelist->next, 55, 0, 55, 5, kPi);
+  zfoldjoint j[4];
+  for (zfoldjoint& k : j) {
+    k.kind = 5;
+    k.nfolds = 3;
+    k.folds[0] = corner, k.folds[1] = a, k.folds[2] = b;
+  }
+  j[1].kind = 4;                  // not a gusset
+  j[3].folds[2] = away;           // bent folds that share no face
+  for (int i = 0; i < 3; ++i) j[i].next = &j[i + 1];
+  d->joints = &j[0];
+  f->facebend->jointlink = &j[3];
+  markjointfaces(d);
+  // The later gusset replaces the earlier; the others link nothing.
+  EXPECT_EQ(f->facebend->jointlink, &j[2]);
+  d->joints = &j[3];
+  markjointfaces(d);
+  EXPECT_EQ(f->facebend->jointlink, nullptr);
+  d->joints = nullptr;
+}
+
 TEST_F(BendTables, BaseDomainWithoutSecondFoldAndMissingBend) {
   zfold *a, *b;
   zfolddesign* d = between(&a, &b, false);

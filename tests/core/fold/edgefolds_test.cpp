@@ -306,6 +306,44 @@ TEST_F(EdgeFolds, CornerKinds) {
   idelitemlist_impl(&c);
 }
 
+TEST_F(EdgeFolds, CornerFanOfFarApartWidthsDividesEachLineByItsLength) {
+  zfolddesign* d = meshtest::design(state(), {}, 0.5f);
+  // Profiles that are no scaled copies of one another, so that each divides
+  // a line in its own places.
+  const float narrow[6] = {0, 0.1f, 0.2f, 0.3f, 0.4f, 1};
+  const float wide[6] = {0, 2, 2.5f, 3, 3.5f, 4};
+  auto t = table(2);
+  t[0].run = polyline({{0, 0}, {10, 0}}, 2);
+  t[0].gap = polyline({{10, 0}, {14, 0}, {14, 6}});
+  std::memcpy(t[0].profile, narrow, sizeof narrow);
+  buildinsets(&t[0], nullptr, 1.0f);
+  t[0].cornerkind = 2;
+  t[0].insetcorner[0] = 10;
+  t[0].insetcorner[1] = 1;
+  t[1].run = polyline({{14, 6}, {14, 20}}, 2);
+  std::memcpy(t[1].profile, wide, sizeof wide);
+  zitemlistnode* strips = buildedgefoldstrips(d, t.get(), 0.1f, 0, 2, nullptr, nullptr, nullptr);
+  const zitemlistnode* fan = nullptr;
+  for (const zitemlistnode* g = strips; g != nullptr; g = g->next) {
+    const zcoord_tag s = itemstart(g->items), e = itemend(g->items);
+    if (std::fabs(s.x - 10) < 1e-4f && std::fabs(s.y) < 1e-4f && std::fabs(e.x - 14) < 1e-4f) fan = g;
+  }
+  ASSERT_NE(fan, nullptr);
+  ASSERT_EQ(countlist(fan->items), 11);
+  // The line from (14, 0) to the corner is longer than 0.7 x (1 + 4): the
+  // wide profile; the closing line back to (10, 0), 1 long: the narrow one,
+  // its first break 0.4 short of its end.
+  const zitem* it = fan->items;
+  for (int k = 0; k < 6; ++k) it = it->next;
+  const zcoord_tag b = itemend(it);
+  EXPECT_NEAR(b.x, 10, 1e-4);
+  EXPECT_NEAR(b.y, 0.4f, 1e-4);
+  const zcoord_tag a = itemend(fan->items->next);
+  EXPECT_NEAR(std::hypot(a.x - 14, a.y), 2 * std::hypot(4.0f, 1.0f) / 4, 1e-3);
+  freelistchain(&strips);
+  freeedgefolds(t.get(), 2);
+}
+
 TEST_F(EdgeFolds, FoldEndsNearACornerAndPointLookup) {
   zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
   meshtest::fold(d, d->facelist, nullptr, 0, 0.2f, 0, 10);

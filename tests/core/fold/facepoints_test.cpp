@@ -546,6 +546,21 @@ TEST_F(FacePoints, RulingsBetweenBendsOfUnequalRowsFailAndShortEndRulingsGo) {
     EXPECT_EQ(dom.nrulings, c.kept) << c.x1 << " " << c.y1;
     delete[] dom.rulings;
   }
+  // Of three rulings, both short ends go and the middle one stays alone.
+  {
+    zfolddomain dom{};
+    dom.nrulings = 3;
+    dom.rulings = new zbendruling[3]{};
+    const float ys[3] = {0.05f, 1, 0.05f};
+    for (int i = 0; i < 3; ++i) {
+      const zcoord_tag s{static_cast<float>(i), 0}, e{static_cast<float>(i), ys[i]};
+      makegeomline(&s, &e, &dom.rulings[i].line);
+    }
+    trimendrulings(&dom);
+    ASSERT_EQ(dom.nrulings, 1);
+    EXPECT_FLOAT_EQ(dom.rulings[0].line.startx, 1);
+    delete[] dom.rulings;
+  }
   FoldDocTest::TearDown();
   FoldDocTest::SetUp();
   EXPECT_EQ(livebends(), bends0);
@@ -1013,7 +1028,10 @@ TEST_F(FoldDomainOutlines, OutlinesGoToTheCopiesOfTheMaster) {
 namespace {
 
 TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline) {
-  for (bool replace : {false, true}) {
+  // A strip running against the outline is read backwards, its rulings
+  // still in the order of its points.
+  for (int run = 0; run < 3; ++run) {
+    const bool replace = run == 1, backwards = run == 2;
     zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}), foldtest::square(0, -10, 10)});
     zfoldface* f = d->facelist;
     zfold* a = fold(d, f, f->next, 0, 0, 30, 0, kPi);
@@ -1024,10 +1042,12 @@ TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline)
     a->bend->nstrips = 1;
     zbendstrip& s = a->bend->strips[0];
     makestrippoints(&s, 5);
-    s.end[0] = 30;
+    s.start[0] = backwards ? 30 : 0;
+    s.end[0] = backwards ? 0 : 30;
+    auto xat = [&](int i) { return backwards ? 30 - 7.5f * static_cast<float>(i) : 7.5f * static_cast<float>(i); };
     for (int i = 0; i < 5; ++i) {
       zbendpoint& p = s.points[i];
-      p.x = p.p3[0] = 7.5f * static_cast<float>(i);
+      p.x = p.p3[0] = xat(i);
       p.n13[1] = 1;
     }
     f->facebend = newfacebend();
@@ -1046,7 +1066,8 @@ TEST_F(FoldDomainOutlines, RulingsAlongOneBendReachAcrossAndCutTheDomainOutline)
     ASSERT_EQ(dom.nrulings, 5);
     for (int i = 0; i < 5; ++i) {
       EXPECT_NEAR(dom.rulings[i].line.endy, 20, 1e-4) << i;
-      EXPECT_NEAR(dom.rulings[i].line.endx, 7.5f * i, 1e-3) << i;
+      EXPECT_NEAR(dom.rulings[i].line.endx, xat(i), 1e-3) << i;
+      EXPECT_EQ(dom.rulings[i].a, &s.points[i]) << i;
       EXPECT_EQ(dom.rulings[i].b, nullptr);
       EXPECT_FLOAT_EQ(s.points[i].n1[1], 1);
     }

@@ -179,6 +179,13 @@ TEST_F(FoldFrames, FrameCarriesLinkedFoldsThroughPlacements) {
   EXPECT_FLOAT_EQ(frame[3].transform.tx, -200);
   // Back in the first design the running transform is the identity again.
   EXPECT_FLOAT_EQ(frame[4].transform.tx, 0);
+  // The ring's steps run +10, +20, -10 and, closing on the start fold, -20
+  // across the folds: the two last point back, and the link between the
+  // last slot and the start crosses no side.
+  const int sides[4] = {1, 0, 0, 1};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(frame[i].side, sides[i]) << i;
+  EXPECT_EQ(frame[2].convention & 2, 2);
+  EXPECT_EQ(frame[3].convention & 2, 0);
   EXPECT_FALSE(commonpoint(d, frame, nullptr));
   // Without the placements the glued panels stand 200 away.
   out->placement = back->placement = ztransform_tag{0, 0, 1, 0, 0, 1};

@@ -530,6 +530,27 @@ TEST_F(FoldAngles, PairJointFollowsItsFold) {
   EXPECT_FLOAT_EQ(g2->angle, 1.570796f);
 }
 
+TEST_F(FoldAngles, ASelectedFoldNoJointListsIsMarkedAsItsAngleIsLeftToTheCaller) {
+  zfolddesign* d =
+      design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100), foldtest::square(100, 0, 100)});
+  d->reals3[1] = 0.5f;
+  fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 100, 0, kPi);
+  fold(d, nthface(d, 0), nthface(d, 1), 0, 0.2f, 100, 0.2f, kPi);
+  zfold* free = fold(d, nthface(d, 0), nthface(d, 2), 100, 0, 100, 100, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  togglefoldsel(doc_, d, free);
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->reached = 0;
+  zfoldsolution s{};
+  s.setleft = 0;
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 90, &s), 1);
+  EXPECT_EQ(s.nentries, 0);
+  EXPECT_EQ(free->selmark, 1);
+  EXPECT_EQ(nthface(d, 0)->reached, 1);
+  EXPECT_EQ(nthface(d, 2)->reached, 1);
+  freefoldsolution(&s);
+}
+
 TEST_F(FoldAngles, SquareTubeStandsSquare) {
   const float x[4] = {0, 10, 0, 10};
   zfold* f[4];

@@ -5,6 +5,8 @@
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
+#include "core/geom/chainpos.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "meshfixture.h"
 
@@ -51,6 +53,21 @@ TEST_F(InnerLoops, RepeatedTabLoopsAndSnapping) {
   EXPECT_NEAR(itemstart(loops->items->next).x, 10.008f, 1e-6);
   freelistchain(&g);
   freelistchain(&loops);
+  // The same corners, one top edge bulging: the extents differ, both stay.
+  zitemlistnode* flat = loopnode(meshtest::coded({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, {1, 1, 1, 1}));
+  zitem* bulged = straightline({0, 0}, {10, 0}, 1);
+  bulged->next = straightline({10, 0}, {10, 5}, 1);
+  zlineitem* top = newchordarc(10, 5, 0, 5, 13);
+  top->typecode = 1;
+  bulged->next->next = top;
+  top->next = straightline({0, 5}, {0, 0}, 1);
+  zsize_tag box{};
+  itemlistextent(bulged, &box);
+  ASSERT_NEAR(box.ymax, 6, 1e-3);
+  flat->next = loopnode(bulged);
+  dropduplicateloops(&flat);
+  ASSERT_NE(flat->next, nullptr);
+  freelistchain(&flat);
 }
 
 TEST_F(InnerLoops, OutlineSplitOppositeHoleStarts) {

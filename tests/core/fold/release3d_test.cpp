@@ -4,6 +4,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/release3d.h"
 #include "core/fold/sharedgroups.h"
 #include "displayfixture.h"
@@ -38,12 +39,22 @@ TEST_F(Release3d, AMasterClearsItsFacesAndFoldsACopyOnlyItsDisplayData) {
   copy->sharedgroups = new zsharedgroup[1];
   copy->sharedgroups[0].members = new zsharedmember[2];
   copy->nsharedgroups = 1;
+  // A glued body is merged from the meshes: it goes, its group stays.
+  zgluegroup group;
+  group.designs = {master, copy};
+  group.body = new zgluebody;
+  master->gluegroup = &group;
+  copy->gluegroup = &group;
   // A copy: its groups go, its master's bends stay.
   EXPECT_EQ(freedesign3ddata(doc_, copy), copy);
   EXPECT_EQ(copy->sharedgroups, nullptr);
   EXPECT_NE(master->facelist->facebend, nullptr);
   EXPECT_EQ(master->bendsvalid, 1);
   EXPECT_NE(copy->facelist->facebend, nullptr);
+  EXPECT_EQ(group.body, nullptr);
+  EXPECT_EQ(master->gluegroup, &group);
+  master->gluegroup = nullptr;
+  copy->gluegroup = nullptr;
   // The master: its own faces and folds and its copies' are cleared.
   freedesign3ddata(doc_, master);
   for (zfolddesign* d : {master, copy}) {

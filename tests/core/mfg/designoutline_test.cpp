@@ -169,6 +169,31 @@ TEST_F(DesignOutline, SideProfileBands) {
   idelitemlist_impl(&chain);
 }
 
+// A stepped outline document gives every span upright edges wide enough for
+// what the slanted sides hold within the band.
+TEST_F(DesignOutline, SteppedDocumentsGetUprightBandEdges) {
+  // A top side as the sides come, right to left over a bump 10 high.
+  zitem* chain = nullptr;
+  appenditem(&chain, line(100, 30, 0, 20, 10));
+  appenditem(&chain, line(200, 20, 10, 10, 10));
+  appenditem(&chain, line(300, 10, 10, 0, 0));
+  for (int mode : {0, 6}) {
+    doc.docmode = mode;
+    zstripband* table = profilestrips(&doc, chain);
+    ASSERT_NE(table, nullptr);
+    const zstripband* band = table->next;
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->y0, 0.0f);
+    EXPECT_EQ(band->y1, 10.0f);
+    const std::vector<float> at0(band->at0, band->at0 + band->count), at1(band->at1, band->at1 + band->count);
+    EXPECT_EQ(at0, (std::vector<float>{0, 30})) << mode;
+    EXPECT_EQ(at1, (mode == 6 ? std::vector<float>{0, 30} : std::vector<float>{10, 20})) << mode;
+    freestripbands(&table);
+  }
+  doc.docmode = 0;
+  idelitemlist_impl(&chain);
+}
+
 TEST_F(DesignOutline, FourSidesOfAnOutline) {
   // Counter-clockwise, with a shallow dip in the top edge.
   const std::vector<zcoord_tag> pts{{0, 0}, {100, 0}, {100, 60}, {60, 60}, {55, 59}, {45, 59}, {40, 60}, {0, 60}};

@@ -1104,6 +1104,44 @@ TEST_F(CostPass, EachQuantityTakesItsCheapestLayout) {
   EXPECT_EQ(largestquantity(c), 100000);
 }
 
+// A search of several quantities ends with the cheapest layout of each.
+TEST_F(CostPass, FinishingAMultipleQuantitySearchKeepsOneLayoutPerQuantity) {
+  design("BOX.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->brdc = 500;
+  centre(1, "Cutter", {{3, "200"}, {12, "0.05"}});
+  computecosts(&doc, 1, -1, true);
+  c->nquant = 2;
+  c->quantities[0] = 1000;
+  c->quantities[1] = 100000;
+  const struct {
+    int ups;
+    float across;
+  } found[] = {{2, 250}, {8, 1000}};
+  zlayout** tail = &c->layouts;
+  for (const auto& f : found) {
+    zlayout* r = newlayoutrecord();
+    r->nups = static_cast<int16_t>(f.ups);
+    std::memset(r->itemups, 0, sizeof r->itemups);
+    std::memset(r->groupups, 0, sizeof r->groupups);
+    std::memset(r->composition, 0, sizeof r->composition);
+    r->itemups[0] = r->groupups[0] = r->nups;
+    r->sizeacross = f.across;
+    r->sizealong = 700;
+    r->next = nullptr;
+    *tail = r;
+    tail = &r->next;
+  }
+  finishlayoutsearch(&doc);
+  ASSERT_EQ(iILGetNumOfLayouts(&doc), 2);
+  EXPECT_EQ(getlayout(&doc, 1)->nups, 2);
+  EXPECT_EQ(getlayout(&doc, 2)->nups, 8);
+  EXPECT_EQ(getlayout(&doc, 1)->perquantity, 1);
+  EXPECT_EQ(getlayout(&doc, 2)->run, 100000 / 8 + 1);
+}
+
 }  // namespace
 
 namespace {
@@ -1614,6 +1652,23 @@ TEST_F(Sweep, TrianglesInterlockTurned) {
   const zpoolcount before = nestpoolcount();
   preparenests(&doc);  // the old lists go back first
   EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, before.made - before.free);
+}
+
+// Several quantities are one item of the first design: only it is nested.
+TEST_F(Sweep, SeveralQuantitiesNestTheFirstDesignAlone) {
+  shape("R.ARD", {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+  shape("S.ARD", {{0, 0}, {80, 0}, {80, 40}, {0, 40}});
+  prepare();
+  zlayestim* c = ctx();
+  ASSERT_EQ(c->ndesigns, 2);
+  for (int quantities : {1, 2}) {
+    c->nquant = quantities;
+    preparenests(&doc);
+    EXPECT_NE(c->designrecs[0]->nests[0][0], nullptr) << quantities;
+    EXPECT_EQ(c->designrecs[0]->nests[0][1] != nullptr, quantities == 1) << quantities;
+    EXPECT_EQ(c->designrecs[1]->nests[0][1] != nullptr, quantities == 1) << quantities;
+  }
+  c->nquant = 1;
 }
 
 TEST_F(Sweep, ManualNestsFixTheOffset) {

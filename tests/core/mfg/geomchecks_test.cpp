@@ -14,6 +14,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/sectiontree.h"
 #include "tests/core/model/designfixture.h"
@@ -102,6 +103,30 @@ TEST_F(GeomChecks, FreshRecordsAndTheirTrees) {
   EXPECT_FALSE(iGetFilterCommandData_impl(&other, 144));
   EXPECT_FALSE(iResetFilterCommandData_impl(&data));
   doc.loaded = 1;
+}
+
+// What lies on a locked layer is neither checked nor repaired; with the lock
+// taken off it is checked again.
+TEST_F(GeomChecks, LockedLayersAreLeftOut) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addsection(doc.rootsection, "O1", 200);
+  addline(sec(":O1"), 100, 0, 5, 10, 5);
+  addline(sec(":O1"), 200, 5, 0, 5, 10);
+  setrealvarbyname(&doc, "ZNOL", 1);
+  doc.overlaylocks[1] = 1;
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  {
+    zcheckwalk walk(&data, 1);
+    ASSERT_EQ(walk.entries().size(), 1u);
+    EXPECT_EQ(getitemnumber(walk.entries()[0].item), 100);
+  }
+  // The crossing of the two locked lines is no anomaly.
+  EXPECT_EQ(run(144), nullptr);
+  doc.overlaylocks[1] = 0;
+  EXPECT_TRUE(iResetFilterCommandData_impl(&data));
+  zcheckwalk walk(&data, 1);
+  EXPECT_EQ(walk.entries().size(), 3u);
+  doc.overlaylocks[1] = 0;
 }
 
 TEST_F(GeomChecks, GroupSections) {
@@ -460,6 +485,25 @@ TEST_F(GeomChecks, AHundredOverlays) {
     EXPECT_NE(sec((u + ":W200").c_str()), nullptr) << o;
   }
   EXPECT_EQ(run(144), nullptr);
+}
+
+TEST_F(GeomChecks, LockedOverlaysAreLeftAlone) {
+  // An X in overlay 2 and one in the base design: with overlay 2 locked
+  // only the base design's crossing is found; a lock flag beyond the
+  // design's overlays ("ZNOL") locks nothing.
+  addsection(doc.rootsection, "O2", 200);
+  zitemtree* u = addsection(sec(":O2"), "U1", 100);
+  addline(u, 100, 0, 0, 10, 10);
+  addline(u, 200, 0, 10, 10, 0);
+  addline(doc.rootsection, 300, 20, 0, 30, 10);
+  addline(doc.rootsection, 400, 20, 10, 30, 0);
+  setrealvarbyname(&doc, "ZNOL", 2);
+  doc.overlaylocks[2] = 1;
+  ASSERT_EQ(count(run(144)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{300, 400}));
+  setrealvarbyname(&doc, "ZNOL", 1);
+  EXPECT_EQ(count(run(144)), 2);
+  doc.overlaylocks[2] = 0;
 }
 
 TEST_F(GeomChecks, GapRows) {

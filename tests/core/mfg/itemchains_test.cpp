@@ -111,7 +111,7 @@ std::vector<zrefchain> plainchains(const std::vector<zitem*>& items, int mode) {
   };
   std::vector<zref> r;
   for (const zitem* i : items) r.push_back({itemstartpoint(i), endpointof(i)});
-  auto near = [](zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y) <= 0.01f; };
+  auto near = [](zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y) < 0.01f; };
   auto attrs = [&](size_t i) {
     const zitem* it = items[i];
     if (it->type != ITEM_LINE) return std::vector<int>{asbezier(it)->typecode, asbezier(it)->pointage, asbezier(it)->flag};
@@ -258,6 +258,9 @@ TEST(ItemChains, NumbersTakenItemsStopLinesAndBreaks) {
   g = makeitemchains(nullptr, 1, ring);
   ASSERT_EQ(chainsizes(g), (std::vector<int>{1}));
   EXPECT_FLOAT_EQ(asline(g->items)->geom.endx, 10);
+  // It is closed as a whole turn, not shrunk to nothing.
+  EXPECT_NEAR(asline(g->items)->geom.sweep, 6.2831853f, 1e-5f);
+  EXPECT_NEAR(asline(g->items)->geom.length, 31.415926f, 1e-3f);
   release(g);
   // A stop line stops a chain at its end, one of rule type 0 does not.
   for (int16_t code : {1, 0}) {
@@ -276,6 +279,32 @@ TEST(ItemChains, NumbersTakenItemsStopLinesAndBreaks) {
   EXPECT_FALSE(msgok());
   clearmsg();
   release(g);
+}
+
+TEST(ItemChains, FullCirclesKeepTheirEndsAndStopLinesEndWhereTheyEnd) {
+  // A full circle whose ends lie a hair apart is not snapped shut: its end
+  // moved would leave a sliver of an arc.
+  zlineitem* ring = newlinexy(10, 0, 10, 0.004f);
+  ring->geom.radius = 5;
+  ring->geom.centrex = 5;
+  ring->geom.centrey = 0;
+  ring->geom.sweep = 6.2831850f;
+  ring->geom.length = 31.4159f;
+  zitemgroup* g = makeitemchains(nullptr, 1, ring);
+  ASSERT_EQ(chainsizes(g), (std::vector<int>{1}));
+  EXPECT_FLOAT_EQ(asline(g->items)->geom.endy, 0.004f);
+  EXPECT_FLOAT_EQ(asline(g->items)->geom.sweep, 6.2831850f);
+  release(g);
+  // The stop line is measured to its nearest point, its ends included: a
+  // chain end 0.004 short of the stop line's end stops, one 0.006 short runs
+  // on.
+  for (float beyond : {0.004f, 0.006f}) {
+    zitem* stop = lines({{10, beyond, 10, 5}});
+    g = makeitemchains(stop, 2, lines({{0, 0, 10, 0}, {10, 0, 20, 0}}));
+    EXPECT_EQ(chainsizes(g), beyond < 0.005f ? (std::vector<int>{1, 1}) : (std::vector<int>{2})) << beyond;
+    release(g);
+    idelitemlist_impl(&stop);
+  }
 }
 
 TEST(ItemChains, LongChainsBeyondSixteenBitNumbers) {

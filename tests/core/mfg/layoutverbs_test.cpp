@@ -489,9 +489,37 @@ TEST_F(LayoutOneUps, DesignsAddedOncePutTurnedAndCleared) {
   EXPECT_NEAR(oneup("N1")->extent.xmax, 300, 1e-3);
   EXPECT_EQ(iClearSheet(&doc), 1);
   EXPECT_TRUE(treenodeempty(l1()));
+  EXPECT_NE(irotatesheetlayout(&doc), 0);
+  EXPECT_TRUE(treenodeempty(l1()));
   EXPECT_EQ(var("LAY.FIL1.NG1"), 0);
   EXPECT_TRUE(varexists(&doc, "LAY.FIL1.NAME$"));
   std::remove((dir + "/ADDED.QRD").c_str());
+}
+
+// A design with nothing to place puts no one-up, and the one-up placed last
+// before keeps its place and print item.
+TEST_F(LayoutOneUps, PuttingADesignWithoutExtentLeavesTheLastOneUpAlone) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  ASSERT_EQ(placeoneups(&doc, box, false, 10, false, 10), 1);
+  zitemtree* n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  const ztransform_tag before = n1->header->placement->transform;
+  const int16_t item = n1->header->classcode;
+  zdoc_tag* empty = addembeddoc(&doc, "EMPTY.QRD");
+  empty->rootsection = newnamedtreenode("");
+  initenviron(empty, empty->rootsection, &empty->workenv);
+  empty->loaded = 1;
+  for (const char* n : {"LAY.FIL1.", "LAY.FIL1.NAME$"}) definevarbyname(&doc, n);
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "EMPTY.QRD");
+  EXPECT_EQ(iPutOneupOnSheet(&doc, 1, 5, 300, 300, 30, 0), 0);
+  EXPECT_TRUE(msgok()) << code();
+  n1 = oneup("N1");
+  ASSERT_NE(n1, nullptr);
+  EXPECT_EQ(n1->header->placement->document, box);
+  EXPECT_EQ(n1->header->classcode, item);
+  EXPECT_EQ(n1->header->placement->transform.tx, before.tx);
+  EXPECT_EQ(n1->header->placement->transform.m11, before.m11);
+  EXPECT_EQ(oneup("N2"), nullptr);
 }
 
 TEST_F(LayoutOneUps, ManualNestsNeedALeaderInTheColumn) {
