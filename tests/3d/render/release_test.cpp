@@ -9,6 +9,7 @@
 #include "3d/render/textures.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/measure3d.h"
+#include "core/fold/sharedgroups.h"
 #include "tests/facility.h"
 
 namespace {
@@ -57,6 +58,21 @@ TEST_F(RenderRelease, ReleasedGraphicsAreBuiltAgainByTheNextFrame) {
   draw();
   EXPECT_EQ(cartonbuffersbuilt(), buffers + 1);
   freefolddesign(other);
+}
+
+TEST_F(RenderRelease, ADocumentsGraphicsTakeItsSharedPointGroupsWithThem) {
+  zfolddesign* d = carton();
+  // A built group as the placement leaves it.
+  d->sharedgroups = new zsharedgroup[1]();
+  d->sharedgroups[0].members = new zsharedmember[1]{{d->facelist, 0}};
+  d->sharedgroups[0].count = d->sharedgroups[0].capacity = 1;
+  d->ncornergroups = d->nsharedgroups = 1;
+  d->pointgroupstate = 2;
+  freedocumentgraphics(doc_);
+  EXPECT_EQ(d->sharedgroups, nullptr);
+  EXPECT_EQ(d->nsharedgroups, 0);
+  EXPECT_EQ(d->ncornergroups, 0);
+  EXPECT_EQ(d->pointgroupstate, 0);  // to be built again
 }
 
 }  // namespace

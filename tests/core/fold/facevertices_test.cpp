@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
 #include "core/fold/facevertices.h"
 #include "core/fold/foldseams.h"
 #include "core/fold/foldsolver.h"
@@ -13,6 +14,7 @@
 #include "core/fold/rangefault.h"
 #include "core/fold/sharedgroups.h"
 #include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "displayfixture.h"
 
 namespace {
@@ -199,6 +201,36 @@ TEST_F(FaceVertices, AnEdgeFoldPointTakesMirroredProfilePoints) {
   // A fold index past the adjacent folds is the limit fault.
   f->mesh->edgegroups[0].fold = 4;
   EXPECT_THROW(adjustfoldpoint(doc_, d, f, node, p, 2, &o), zrangefault);
+  freehand(f);
+}
+
+TEST_F(FaceVertices, CreasePointsFollowTheMeshsEvenedBendProfile) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 1.0f;
+  zfoldface* f = d->facelist;
+  zfold* fd = fold(d, f, nullptr, 10, 0, 10, 10, 3.14159265f);
+  fd->items = straightline({10, 0}, {10, 10}, 4);
+  std::vector<float> xy;
+  for (int k = 0; k < 6; ++k) xy.insert(xy.end(), {10.0f - k * 0.2f, 5.0f});
+  handmesh(f, xy, true, {fd});
+  edgegroups(f, {group(0, 0)});
+  // The profile the mesh took from its first rule-4 fold, middle values
+  // evened out: every rule-4 crease of the face is laid by it.
+  const float profile[6] = {0.0f, 0.15f, 0.15f, 0.3f, 0.4f, 0.5f};
+  for (int k = 0; k < 6; ++k) f->mesh->bendprofile[k] = profile[k];
+  zfacenode* node = f->curnode;
+  node->sections = std::calloc(2, sizeof(zcrosssection));
+  node->nsections = 1;
+  zcrosssection& x = static_cast<zcrosssection*>(node->sections)[0];
+  for (int k = 0; k < 12; ++k) x.p[k][0] = 0.01f * k;
+  for (int k : {3, 4}) {
+    zfoldoffset o;
+    const float p[2] = {xy[2 * k], xy[2 * k + 1]};
+    ASSERT_TRUE(adjustfoldpoint(doc_, d, f, node, p, k, &o));
+    EXPECT_FLOAT_EQ(o.q2[0], p[0] + 0.01f * k + profile[k]) << k;
+    EXPECT_FLOAT_EQ(o.q1[0], p[0] + 0.01f * (11 - k) + profile[k]) << k;
+  }
+  idelitemlist_impl(&fd->items);
   freehand(f);
 }
 
