@@ -325,6 +325,32 @@ TEST_F(FoldSeams, PlacingTheSecondFaceClosesItsSeam) {
   a_->curnode = node;
 }
 
+TEST_F(FoldSeams, TheSeamPointOfABentFoldIsWeighedAlongItsLine) {
+  // A fold line that turns: 10 along x, then 4 up; its middle is (7, 0).
+  d_ = design({foldtest::square(0, -10, 20)});
+  a_ = d_->facelist;
+  f_ = fold(d_, a_, nullptr, 0, 0, 10, 4, 3.14159265f);
+  zlineitem* l1 = newlinexy(0, 0, 10, 0);
+  zlineitem* l2 = newlinexy(10, 0, 10, 4);
+  l1->typecode = l2->typecode = 2;
+  l1->next = l2;
+  f_->items = l1;
+  // Groups on either side of the middle: 2 before it along the line, and 5
+  // after it round the turn.
+  std::vector<float> xy;
+  for (int k = 0; k < 6; ++k) xy.insert(xy.end(), {5.0f, -0.2f * k});
+  for (int k = 0; k < 6; ++k) xy.insert(xy.end(), {10.0f - 0.2f * k, 2.0f});
+  handmesh(a_, xy, false, {f_});
+  edgegroups(a_, {group(0, 0), group(6, 0)});
+  zpt3 p{};
+  float flat[2];
+  ASSERT_TRUE(foldseampoint(0, a_, &p, flat));
+  const float t = 5.0f / 7.0f;
+  EXPECT_NEAR(flat[0], 10.0f * (1 - t) + 5.0f * t, 1e-4);
+  EXPECT_NEAR(flat[1], 2.0f * (1 - t), 1e-4);
+  EXPECT_NEAR(p.x, flat[0], 1e-4);
+}
+
 TEST_F(FoldSeams, MiddlePointsFarApartLeaveTheSeamOpen) {
   for (float dy : {0.15f, 0.05f}) {
     build(dy, 0.015f);
