@@ -11,6 +11,7 @@
 #include "core/fold/output3d.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
@@ -109,7 +110,8 @@ bool foldseampoint(int f, zfoldface* face, zpt3* point, float flat[2]) {
         }
         if (other != nullptr) {
           const zgeomline& g = asline(other)->geom;
-          const zcoord_tag m{(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+          zcoord_tag m{(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+          igetmidpt_impl(other, &m);  // on the arc for an arc
           mid = {(g.startx + m.x) / 2, (g.starty + m.y) / 2};
         }
       }
