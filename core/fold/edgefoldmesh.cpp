@@ -1161,10 +1161,9 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
     zitem* inner = buildinneroutline(table.get(), n, outline, loopgroups, largest, manycuts, rule107);
     // Two insets narrowed until they met may pinch the flat part in two.
     zitem* second = nullptr;
-    if (inner != nullptr && twoinsets)
-      second = splitinneroutline(&inner);
-    else if (inner != nullptr)
-      tidyinneroutline(&inner);
+    if (inner != nullptr && twoinsets) second = splitinneroutline(&inner);
+    // An inner outline that stays in one part is tidied.
+    if (inner != nullptr && second == nullptr) tidyinneroutline(&inner);
     if (inner != nullptr) {
       zitem* off = cutslitsintooutline(slits, &inner);
       if (off != nullptr && (second == nullptr || listlength(off) > listlength(second))) {
