@@ -539,9 +539,12 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.nfolddata = &nfolddata;
   if (cutloops != nullptr) {
     // The face takes the outline with its holes.
-    for (zitem* it = *outline; it != nullptr; it = it->next)
-      if (itemrule(it) == 14 || itemrule(it) == 102) setitemrule(it, 1);
+    // The face's own outline takes them as cuts; the mesh's outline keeps
+    // them, so that no board edge is walled where regions and shared hole
+    // edges meet inside the board.
     zitem* stored = copyof(*outline);
+    for (zitem* it = stored; it != nullptr; it = it->next)
+      if (itemrule(it) == 14 || itemrule(it) == 102) setitemrule(it, 1);
     idelitemlist_impl(&face->outlineitems);
     face->outlineitems = copyof(stored);
     // Outline slivers where a neighbouring fold line turns to or from a cut
