@@ -1162,6 +1162,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
     // Two insets narrowed until they met may pinch the flat part in two.
     zitem* second = nullptr;
     if (inner != nullptr && twoinsets) second = splitinneroutline(&inner);
+    // An inner outline that stays in one part is tidied.
     if (inner != nullptr && second == nullptr) tidyinneroutline(&inner);
     if (inner != nullptr) {
       zitem* off = cutslitsintooutline(slits, &inner);

@@ -375,7 +375,11 @@ bool adjustfoldpoint(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacenode*
   }
   float R[6];
   const bool k49 = rule == 4 || rule == 9;
-  if (k49 || hasradius(F) || F->shape == 5 || (F->shape == 2 && rule == 206) || rule == 108 || rule == 109) {
+  if (k49 && mesh->bendprofile[5] != 0.0f) {
+    // Creases of rules 4 and 9 all follow the profile the mesh took from
+    // its first such fold, whose middle values were evened out.
+    std::memcpy(R, mesh->bendprofile, sizeof R);
+  } else if (k49 || hasradius(F) || F->shape == 5 || (F->shape == 2 && rule == 206) || rule == 108 || rule == 109) {
     if (!bendprofile(design, rule, F, R)) return false;
   } else {
     std::memcpy(R, mesh->edgeprofile, sizeof R);

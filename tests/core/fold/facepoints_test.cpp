@@ -199,6 +199,57 @@ TEST_F(FacePoints, RuledFaceInterpolatesExtrapolatesAndKeepsNormalsOriented) {
   EXPECT_EQ(foldindexinface(f->facebend, d->foldlist), -1);
 }
 
+TEST_F(FacePoints, ARolledBendFaceTakesItsNormalFromAPlainDomainWhoseRulingsMeet) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = ruledface(d, {0, 5, 10});
+  zfacebend* t = f->facebend;
+  zfold* a = t->folds[0];
+  a->refpoint[0] = 5;
+  t->bendface = 1;
+  const float up[3] = {0, 0, 1};
+  bendframe(d, f, a, nullptr, up);
+  zfolddomain& d0 = t->domains[0];
+  d0.ext[0] = 0, d0.ext[1] = 10, d0.ext[2] = 0, d0.ext[3] = 10;
+  treeadditems(doc_, icopyitemlist_impl(d0.outline, nullptr), 0, &d0.tree);
+  // A plain domain beside it, sharing the edge x = 10; its two rulings run
+  // from one bend point along y and along x.
+  zbendpoint corner{}, alongy{}, alongx{};
+  alongy.p3[1] = 10;
+  alongx.p3[0] = 10;
+  zfolddomain& d1 = t->domains[1];
+  d1.folda = a;
+  d1.outline = foldtest::square(10, 0, 10);
+  d1.ext[0] = 10, d1.ext[1] = 20, d1.ext[2] = 0, d1.ext[3] = 10;
+  treeadditems(doc_, icopyitemlist_impl(d1.outline, nullptr), 0, &d1.tree);
+  d1.endsmeet = 1;
+  d1.nrulings = 2;
+  d1.rulings = new zbendruling[2]{};
+  d1.rulings[0].a = d1.rulings[1].a = &corner;
+  d1.rulings[0].b = &alongy;
+  d1.rulings[1].b = &alongx;
+  t->ndomains = 2;
+  const float p[2] = {10, 5};
+  zpt3 rq, rn, q, n;
+  rolledbendpoint(d, f, p, &rq, &rn);
+  ccgetfold(d, f, p[0], p[1], &q, &n);
+  // The point is the rolled surface's; the normal is that of the rulings
+  // that meet, y x x, not the rolled surface's.
+  EXPECT_NEAR(q.x, rq.x, 1e-5);
+  EXPECT_NEAR(q.y, rq.y, 1e-5);
+  EXPECT_NEAR(q.z, rq.z, 1e-5);
+  EXPECT_NEAR(n.x, 0, 1e-5);
+  EXPECT_NEAR(n.y, 0, 1e-5);
+  EXPECT_NEAR(n.z, -1, 1e-5);
+  EXPECT_GT(std::fabs(rn.x) + std::fabs(rn.y), 0.5f);
+  // Inside the ruled domain alone the rolled normal holds.
+  ccgetfold(d, f, 5, 5, &q, &n);
+  const float p2[2] = {5, 5};
+  rolledbendpoint(d, f, p2, &rq, &rn);
+  EXPECT_NEAR(n.x, rn.x, 1e-5);
+  EXPECT_NEAR(n.y, rn.y, 1e-5);
+  EXPECT_NEAR(n.z, rn.z, 1e-5);
+}
+
 TEST_F(FacePoints, EdgeZoneBlendsOnlyWhereTheSurfaceTurnsAndNarrowsAtFlaggedEnds) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
   d->reals3[1] = 0.1f;  // half-width 10 x 0.2 = 2
