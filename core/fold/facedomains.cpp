@@ -60,8 +60,11 @@ zcoord_tag tangent(const zitem* it, float t) {
 // The closure class of a fold: 1 counts as a closure fold.
 int closureclass(const zfolddesign* design, const zfold* f) {
   if (design->closure == nullptr) return 0;
-  const int rc = closurerole(design, f);
+  int16_t type = 0;
+  const int rc = closurerole(design, f, &type);
   if (rc < 0) return 0;
+  // Records of the later types number their folds on their own.
+  if (type > 3) return rc == 1 || rc == 4 ? 3 : 1;
   if (rc >= 16) return 0;
   if (rc == 14) return 1;
   if (rc >= 11 && rc <= 15) return 3;

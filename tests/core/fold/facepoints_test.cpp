@@ -333,6 +333,37 @@ TEST_F(FacePoints, FoldsOfAFaceAllGatheredAndStripFaces) {
   EXPECT_FALSE(isstripface(s, p, four, 4, nullptr));
 }
 
+// The master segment of a curved fold holds the whole curve: its curve-side
+// face sees that, every other face the segment's own line; the fold's second
+// list (its resampled line) is neither.
+TEST_F(FacePoints, CurveSideFaceSeesTheWholeCurvedFold) {
+  zfolddesign* d = design({foldtest::square(0, 0, 20), foldtest::square(0, -10, 20)});
+  zfoldface* f = d->facelist;
+  zfold* m = fold(d, f, f->next, 4, 0, 8, 0, kPi);
+  m->items = line(4, 0, 8, 0);
+  m->items2 = line(4, 0.5f, 8, 0.5f);
+  m->items3 = line(0, 0, 20, 0);
+  m->curveface = f;
+  for (int16_t kind : {1, 3}) {
+    m->kind = kind;
+    EXPECT_EQ(facefoldline(m, f), m->items3) << kind;
+    EXPECT_EQ(facefoldline(m, f->next), m->items) << kind;
+  }
+  m->kind = 2;
+  EXPECT_EQ(facefoldline(m, f), m->items);
+  // A master bounding a curved panel takes its curve points from the curve.
+  m->kind = 3;
+  zfacefold e;
+  e.fold = m;
+  e.line = m->items;
+  makefacefoldentries(f, &e, 1);
+  EXPECT_FLOAT_EQ(e.start[0], 4);
+  EXPECT_FLOAT_EQ(e.cstart[0], 0);
+  EXPECT_FLOAT_EQ(e.cend[0], 20);
+  EXPECT_FLOAT_EQ(e.cmiddle[0], 10);
+  EXPECT_FLOAT_EQ(e.cstart[1], 0);
+}
+
 TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
   d->bendsvalid = 1;
