@@ -16,6 +16,9 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -99,6 +102,22 @@ void foldrefpoint(zfold* f) {
 int foldrulecode(const zfold* fold) {
   for (const zitem* it = fold->items; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) return asline(it)->typecode;
+  // Without a line of its own the fold has the rule of its first face's
+  // outline item along it.
+  if (fold->firstface != nullptr) {
+    zgeomline chord{};
+    const zcoord_tag s{fold->start[0], fold->start[1]}, e{fold->end[0], fold->end[1]};
+    makegeomline(&s, &e, &chord);
+    if (chord.length >= 0.005f)
+      for (const zitem* it = fold->firstface->outlineitems; it != nullptr; it = it->next) {
+        if (it->type != ITEM_LINE || asline(it)->geom.length < 0.005f) continue;
+        zcoord_tag m{0, 0}, q{0, 0};
+        igetmidpt_impl(it, &m);
+        float pos = 0, dist = 0;
+        iprojpoint_impl(m, &chord, &q, &pos, &dist);
+        if (pos >= -0.005f && pos <= chord.length + 0.005f && std::fabs(dist) <= 0.02f) return asline(it)->typecode;
+      }
+  }
   return 2;
 }
 
