@@ -224,8 +224,10 @@ int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* o
     }
     if (outline != nullptr && takesfold(f, outline)) out->push_back(f);
   }
-  for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink)
-    if (f->firstface == face && outline != nullptr && takesfold(f, outline)) out->push_back(f);
+  for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink) {
+    const zfoldface* side1 = f->sideface[0] != nullptr ? f->sideface[0] : f->firstface;
+    if (side1 == face && outline != nullptr && takesfold(f, outline)) out->push_back(f);
+  }
   if (outline != nullptr && out->size() > 1) {
     const float perimeter = listlength(outline);
     const float area = std::fabs(calcchainarea(outline));
