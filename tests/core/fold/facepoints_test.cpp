@@ -364,6 +364,45 @@ TEST_F(FacePoints, CurveSideFaceSeesTheWholeCurvedFold) {
   EXPECT_FLOAT_EQ(e.cstart[1], 0);
 }
 
+// A strip face beside a curved panel leaves out the folds the conversion
+// marked, unless they are further segments of the panel's own curved fold;
+// a put-aside fold counts for the face on its first side.
+TEST_F(FacePoints, GatheredFoldsSkipMarkedFoldsOfStripFacesAndTakePutAsideOnes) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* a = d->facelist;
+  zfold* marked = fold(d, a, a->next, 0, 0, 10, 0, kPi);
+  marked->items = line(0, 0, 10, 0);
+  marked->refpoint[0] = 5;
+  marked->mark = 1;
+  zfold* panel = fold(d, a, a->next, 10, 10, 0, 10, kPi);
+  panel->items = line(10, 10, 0, 10);
+  panel->refpoint[0] = 5, panel->refpoint[1] = 10;
+  panel->mark = 1;
+  panel->kind = 4;
+  zfold* edge = newfold();
+  edge->firstface = a;
+  edge->items = line(0, 10, 0, 0);
+  edge->start[0] = 0, edge->start[1] = 10;
+  edge->refpoint[1] = 5;
+  d->matefolds = edge;
+  std::vector<zfold*> folds;
+  for (int16_t kind : {4, 0}) {
+    a->kind = kind;
+    gatherfacefolds(d, a, &folds);
+    const bool withmarked = std::find(folds.begin(), folds.end(), marked) != folds.end();
+    EXPECT_EQ(withmarked, kind != 4) << kind;
+    EXPECT_NE(std::find(folds.begin(), folds.end(), panel), folds.end()) << kind;
+    EXPECT_NE(std::find(folds.begin(), folds.end(), edge), folds.end()) << kind;
+  }
+  // Another face is not the put-aside fold's.
+  gatherfacefolds(d, a->next, &folds);
+  EXPECT_EQ(std::find(folds.begin(), folds.end(), edge), folds.end());
+  d->matefolds = nullptr;
+  freefold(edge);
+  a->kind = 0;
+}
+
 TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
   d->bendsvalid = 1;
