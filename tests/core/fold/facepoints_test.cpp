@@ -646,6 +646,56 @@ TEST_F(FoldDomains, PlainTrayFacesGetNoTableAndTheToleranceKeepsItsBounds) {
   for (const auto& c : cases) EXPECT_FLOAT_EQ(pairingtolerance(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
+// Two curved folds that follow each other along the outline pair when the
+// outline turns left at their join: one domain lies between them, the rest
+// of the face is a domain of its own. At a right turn (an inner corner)
+// each fold bounds its domain alone.
+TEST_F(FoldDomains, CurvedFoldsPairAtALeftTurnOnly) {
+  struct zcase {
+    std::vector<zcoord_tag> outline;
+    float f[4], g[4];
+    bool paired;
+  } cases[] = {
+      {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {0, 0, 20, 0}, {20, 0, 20, 20}, true},
+      {{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, {20, 10, 10, 10}, {10, 10, 10, 20}, false},
+  };
+  for (const zcase& c : cases) {
+    zitem* ring = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i < c.outline.size(); ++i) {
+      const zcoord_tag p = c.outline[i], q = c.outline[(i + 1) % c.outline.size()];
+      appenditemtail(newlinexy(p.x, p.y, q.x, q.y), &ring, &tail);
+      asline(tail)->typecode = 1;
+    }
+    zfolddesign* d = design({ring, foldtest::square(0, -10, 20), foldtest::square(20, 0, 10)});
+    d->reals3[1] = 0.5f;
+    zfoldface* a = d->facelist;
+    zfold* folds[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const float* e = k == 0 ? c.f : c.g;
+      zfold* f = fold(d, a, k == 0 ? a->next : a->next->next, e[0], e[1], e[2], e[3], kPi);
+      f->items = line(e[0], e[1], e[2], e[3]);
+      f->shape = 2;
+      f->refpoint[0] = (e[0] + e[2]) / 2, f->refpoint[1] = (e[1] + e[3]) / 2;
+      folds[k] = f;
+    }
+    finddesigndomains(doc_, d);
+    ASSERT_FALSE(folderrorset(doc_)) << c.paired;
+    const zfacebend* t = a->facebend;
+    ASSERT_NE(t, nullptr);
+    bool between = false;
+    for (int i = 0; i < t->ndomains; ++i) {
+      const zfolddomain& dom = t->domains[i];
+      between = between || (dom.folda != nullptr && dom.foldb != nullptr && dom.folda != dom.foldb);
+    }
+    EXPECT_EQ(between, c.paired);
+    if (c.paired) {
+      EXPECT_EQ(t->ndomains, 2);
+      EXPECT_NEAR(std::fabs(calcchainarea(t->domains[0].outline)), 200, 1e-2);
+    }
+  }
+}
+
 TEST_F(FoldDomains, FoldLinesAreSplitAtTheirSidePiecesOnlyWhenNoFailureIsRecorded) {
   for (bool failed : {false, true}) {
     zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
