@@ -670,14 +670,12 @@ TEST_F(FoldDomains, CurvedFoldsPairAtALeftTurnOnly) {
     zfolddesign* d = design({ring, foldtest::square(0, -10, 20), foldtest::square(20, 0, 10)});
     d->reals3[1] = 0.5f;
     zfoldface* a = d->facelist;
-    zfold* folds[2] = {};
     for (int k = 0; k < 2; ++k) {
       const float* e = k == 0 ? c.f : c.g;
       zfold* f = fold(d, a, k == 0 ? a->next : a->next->next, e[0], e[1], e[2], e[3], kPi);
       f->items = line(e[0], e[1], e[2], e[3]);
       f->shape = 2;
       f->refpoint[0] = (e[0] + e[2]) / 2, f->refpoint[1] = (e[1] + e[3]) / 2;
-      folds[k] = f;
     }
     finddesigndomains(doc_, d);
     ASSERT_FALSE(folderrorset(doc_)) << c.paired;
@@ -693,6 +691,35 @@ TEST_F(FoldDomains, CurvedFoldsPairAtALeftTurnOnly) {
       EXPECT_EQ(t->ndomains, 2);
       EXPECT_NEAR(std::fabs(calcchainarea(t->domains[0].outline)), 200, 1e-2);
     }
+  }
+}
+
+// Four folds round a face, three of them curved, make a closed four-fold
+// face whatever way their lines run: the straight one whose reference point
+// lies off its chord is taken as curved too.
+TEST_F(FoldDomains, FourFoldFaceOfThreeCurvedFoldsTakesTheFourthAsCurved) {
+  for (bool against : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}}),
+                             foldtest::square(0, -10, 20), foldtest::square(20, 0, 10), foldtest::square(0, 10, 20),
+                             foldtest::square(-10, 0, 10)});
+    d->reals3[1] = 0.5f;
+    zfoldface* a = d->facelist;
+    zfoldface* others[4] = {a->next, a->next->next, a->next->next->next, a->next->next->next->next};
+    const float ends[4][4] = {{0, 0, 20, 0}, {20, 0, 20, 10}, {20, 10, 0, 10}, {0, 10, 0, 0}};
+    zfold* folds[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      float e[4] = {ends[k][0], ends[k][1], ends[k][2], ends[k][3]};
+      if (k == 0 && against) std::swap(e[0], e[2]), std::swap(e[1], e[3]);
+      zfold* f = fold(d, a, others[k], e[0], e[1], e[2], e[3], kPi);
+      f->items = line(e[0], e[1], e[2], e[3]);
+      f->shape = k == 2 ? 0 : 2;
+      f->refpoint[0] = (e[0] + e[2]) / 2, f->refpoint[1] = (e[1] + e[3]) / 2;
+      folds[k] = f;
+    }
+    folds[2]->refpoint[1] = 9.5f;
+    finddesigndomains(doc_, d);
+    EXPECT_FALSE(folderrorset(doc_)) << against;
+    EXPECT_EQ(folds[2]->shape, 2) << against;
   }
 }
 
