@@ -171,6 +171,21 @@ TEST_F(EdgeFolds, PerforationsBesideAFoldHeldFlatTurnCut) {
   }
 }
 
+// Of two fold lines equally near a perforation, the first of the fold list
+// is the one whose holding flat counts.
+TEST_F(EdgeFolds, PerforationBetweenTwoFoldsGoesByTheFirstOfTheList) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  d->facelist->next->thickside = 1;
+  meshtest::fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10);
+  meshtest::fold(d, d->facelist, nullptr, 8, 0, 8, 10);
+  zitem* o = meshtest::coded({{0, 0}, {9, 0}, {9, 10}, {0, 10}}, {4, 9, 4, 2});
+  retypefreefoldparts(d, o);
+  std::vector<int> codes;
+  for (const zitem* it = o; it != nullptr; it = it->next) codes.push_back(itemrule(it));
+  EXPECT_EQ(codes, (std::vector<int>{4, 1, 4, 2}));
+  idelitemlist_impl(&o);
+}
+
 TEST_F(EdgeFolds, ShortRunAwayFromEveryFoldLineBecomesGap) {
   for (float away : {0.05f, 0.1f}) {
     zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)}, 1.0f);

@@ -534,3 +534,26 @@ TEST_F(SharedGroups, ContactGroupsPastTheReserveAreAllKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fold without a line of its own takes the rule of its first face's
+// outline item along it; one with a line keeps its line's rule.
+TEST_F(FaceVertices, FoldRuleCodeFromTheLineOrTheFirstFacesOutline) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* a = d->facelist;
+  for (zitem* it = a->outlineitems; it != nullptr; it = it->next)
+    if (std::fabs(asline(it)->geom.starty) < 1e-6f && std::fabs(asline(it)->geom.endy) < 1e-6f)
+      asline(it)->typecode = 4;
+  zfold* f = fold(d, a, a->next, 0, 0, 10, 0, 3.14159265f);
+  EXPECT_EQ(foldrulecode(f), 4);
+  // Along no outline item of the first face.
+  zfold* g = fold(d, a, a->next, 2, 5, 8, 5, 3.14159265f);
+  EXPECT_EQ(foldrulecode(g), 2);
+  zlineitem* own = newlinexy(0, 0, 10, 0);
+  own->typecode = 9;
+  f->items = own;
+  EXPECT_EQ(foldrulecode(f), 9);
+}
+
+}  // namespace
