@@ -261,6 +261,41 @@ TEST_F(FoldOrder, TubeKindsFromPanelWidths) {
   }
 }
 
+// A tube whose opposite panels are both next to nothing is a flattened
+// tube once the walk is over; one narrow panel alone is no tube at all.
+TEST_F(FoldOrder, NarrowTubePanelsFlattenOrDropTheTube) {
+  struct Case {
+    float x[4];
+    int kind;
+  };
+  const Case cases[] = {{{0, 10, 10.05f, 0.05f}, 3}, {{0, 10, 10.05f, 20}, -1}};
+  for (const Case& c : cases) {
+    zfold* f[4];
+    zfolddesign* d = ring(c.x, f);
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    EXPECT_EQ(d->joints == nullptr ? -1 : d->joints->kind, c.kind) << c.x[3];
+    EXPECT_LE(countjoints(d), 1);
+  }
+}
+
+// Folds between the same two faces that are all flat keep their angles and
+// companion values.
+TEST_F(FoldOrder, AllFlatPairJointIsLeftAlone) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  zfold* a = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 30, 0, kPi);
+  zfold* b = fold(d, nthface(d, 0), nthface(d, 1), 40, 0, 60, 0, -kPi);
+  a->angle2 = 0.25f;
+  b->value3 = 0.5f;
+  zfold* folds[2] = {a, b};
+  zfoldface* faces[2] = {nthface(d, 0), nthface(d, 1)};
+  newjoint(d, nullptr, 0, folds, faces, 2, 0);
+  equaljointangles(d);
+  EXPECT_EQ(a->angle, kPi);
+  EXPECT_EQ(b->angle, -kPi);
+  EXPECT_EQ(a->angle2, 0.25f);
+  EXPECT_EQ(b->value3, 0.5f);
+}
+
 TEST_F(FoldOrder, ACreaseLeavingATubeFoldAtAnAngleIsNoTube) {
   const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
