@@ -14,6 +14,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/measure3d.h"
 #include "core/geom/itemends.h"
 #include "core/fold/rangefault.h"
 #include "core/mfg/loops.h"
@@ -875,6 +876,22 @@ TEST_F(FoldAngles, PhasesAndPropagatedSelectedFolds) {
   g2->reversedangle = 0;
   EXPECT_FALSE(foldanglechanged(doc_, 50.0000005f));
   EXPECT_TRUE(foldanglechanged(doc_, 50.01f));
+}
+
+// A forced re-pose drops the shadow of the old pose whatever the shadow
+// setting; a plain change keeps it.
+TEST_F(FoldAngles, AForcedReposeDropsTheShadowData) {
+  zfold* f[4];
+  zfolddesign* d = tray(f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  togglefoldsel(doc_, d, f[0]);
+  state()->shadowmode = 0;
+  state()->shadowgrid = new zshadowgrid{};
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_FLOAT_EQ(f[0]->angle, 90 * 0.01745329f);
+  EXPECT_NE(state()->shadowgrid, nullptr);
+  iSetFoldAngle_impl(doc_, 2, 90);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
 }
 
 TEST_F(FoldAngles, SeventeenFoldsBetweenTwoFacesMakeAJointOfSixteen) {
