@@ -321,7 +321,11 @@ TEST(IfaceLibFiles, TextAndWorkspaceFilesOnTheSearchList) {
   EXPECT_EQ(iwspaceexists("NEWDESDOC.QRD", path), 1);
   EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/ws") + "\\NEWDESDOC.QRD");
   EXPECT_EQ(itextfileexists("NEWDESDOC.QRD", path), 0) << "a workspace file is not a text file";
-  EXPECT_STREQ(path, "NEWDESDOC.QRD") << "the name as given";
+  EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/text") + "\\NEWDESDOC.QRD") << "the last place tried";
+  setsearchlist(nullptr);
+  EXPECT_EQ(iwspaceexists("NEWDESDOC.QRD", path), 0);
+  EXPECT_STREQ(path, "") << "no folder of the kind to try";
+  setsearchlist(list);
   EXPECT_EQ(iwspaceexists(nullptr, path), 0);
 
   setsearchlist(saved);
