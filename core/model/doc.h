@@ -232,9 +232,10 @@ struct zdoc_tag {
   // for it (iSetBaseSection); hasbaseenv is 0 otherwise.
   uint8_t hasbaseenv;
   zenviron savedbaseenv;
-  // Lock flag of each overlay of a layout by its index ("L1O<n>" gives n):
-  // a locked layer is never emptied.
-  uint8_t overlaylocks[101];
+  // Lock flag of each layer by its layer index: a design's overlay number;
+  // a layout's one-up layer 0, its fixed layers 1 to 21 and "L1O<n>" n + 21.
+  // A locked layer is never emptied.
+  uint8_t overlaylocks[122];
   int32_t rubberhltelmt;        // rubber element highlighted by the front end
   // The rubber cut list (one entry per element, 0 until the caller marks
   // it); freed with the document or when the pieces are renumbered.

@@ -1007,6 +1007,9 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_EQ(exec("MOVEOVER 50 51 ONEUP \"" + target + "\""), "      ");
   zdoc_tag* part = igetdocdata1_impl(&doc, "PART.QRD");
   ASSERT_NE(part, nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 40, 1e-3) << "the new one-up shows the lines moved out";
+  EXPECT_NEAR(oneup("N1")->extent.ymax, 30, 1e-3);
   // The new design is saved with the layout, and so is a design that lines
   // move into.
   for (int pass = 0; pass < 2; ++pass) {
@@ -1029,6 +1032,9 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   zitemtree* u1 = findsection(part, part->rootsection, "S:U:U1");
   ASSERT_NE(u1, nullptr);
   EXPECT_NEAR(u1->extent.xmax, 40, 1e-3);
+  // The one-up shows what moved into its design.
+  EXPECT_NEAR(oneup("N1")->extent.ymax, 50, 1e-3);
+  EXPECT_NEAR(l1()->extent.ymax, 50, 1e-3);
   EXPECT_EQ(var("LAY.N1UPS"), 1);
   EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
   EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
