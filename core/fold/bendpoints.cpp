@@ -38,6 +38,19 @@ void copypointdata(const zbendpoint& from, zbendpoint* to) {
 
 int laststrip(const zbend* b) { return b->nstrips >= 2 ? 1 : 0; }
 
+void setcount(zbendstrip* s, int n) {
+  if (n < 0) n = 0;
+  if (n > s->nmade) {
+    // Grown rows keep their points and take zero-filled ones after them.
+    zbendpoint* p = new zbendpoint[n]{};
+    for (int i = 0; i < s->nmade; ++i) p[i] = s->points[i];
+    delete[] s->points;
+    s->points = p;
+    s->nmade = n;
+  }
+  s->npoints = n;
+}
+
 }  // namespace
 
 void fixbendnormals(zfold* fold) {
@@ -176,16 +189,14 @@ void curvestripindices(zfolddesign* design, zfold* fold, int* first, int* last) 
   *first = idx[0];
   *last = idx[1];
   const int count = std::abs(idx[1] - idx[0]) + 1;
-  if (count > s2.nmade) makestrippoints(&s2, count);
-  s2.npoints = count;
+  setcount(&s2, count);
   if (fold->kind == 2) {
     zbendstrip& s0 = fold->bend->strips[0];
     s0.start[0] = s2.start[0], s0.start[1] = s2.start[1];
     s0.end[0] = s2.end[0], s0.end[1] = s2.end[1];
     s0.domain1 = s2.domain1;
     s0.domain2 = s2.domain2;
-    if (count > s0.nmade) makestrippoints(&s0, count);
-    s0.npoints = count;
+    setcount(&s0, count);
   }
 }
 
@@ -205,19 +216,6 @@ bool isstrip2ofcurved(zfolddesign* design, const zbendstrip* p) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
     if (f->kind > 0 && f->bend != nullptr && &f->bend->strips[2] == p) return true;
   return false;
-}
-
-void setcount(zbendstrip* s, int n) {
-  if (n < 0) n = 0;
-  if (n > s->nmade) {
-    // Grown rows keep their points and take zero-filled ones after them.
-    zbendpoint* p = new zbendpoint[n]{};
-    for (int i = 0; i < s->nmade; ++i) p[i] = s->points[i];
-    delete[] s->points;
-    s->points = p;
-    s->nmade = n;
-  }
-  s->npoints = n;
 }
 
 }  // namespace

@@ -539,12 +539,18 @@ TEST_F(FacePoints, BendPointNormalsAndSegmentRuns) {
   s->items = line(3.1f, 0, 8.9f, 0);
   s->refpoint[0] = 6;
   s->bend = newbend();
+  // A row that already holds points keeps them when it grows.
+  makestrippoints(&s->bend->strips[2], 2);
+  s->bend->strips[2].points[1].x = 8.9f;
   int first = 0, last = 0;
   curvestripindices(d, s, &first, &last);
   EXPECT_EQ(first, 3);
   EXPECT_EQ(last, 9);
   EXPECT_EQ(s->bend->strips[2].npoints, 7);
+  EXPECT_EQ(s->bend->strips[2].nmade, 7);
+  EXPECT_FLOAT_EQ(s->bend->strips[2].points[1].x, 8.9f);
   EXPECT_EQ(s->bend->strips[0].npoints, 7);
+  EXPECT_EQ(s->bend->strips[0].nmade, 7);
 }
 
 // A face along a curved-fold segment takes its rulings across the fold in
