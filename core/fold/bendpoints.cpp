@@ -341,15 +341,19 @@ void placestrippoints(zfolddesign* design) {
       const bool inuse = k < b->nstrips || (k == 2 && f->kind >= 1);
       if (!inuse || !settled(*s)) continue;
       zrow row;
-      row.chain = f->items != nullptr ? trimchainbetween(f->items, s->start, s->end) : nullptr;
-      // A line that does not reach between the ends is no guide: the row
-      // is straight between them.
-      zcoord_tag a{0, 0}, e{0, 0};
-      if (row.chain != nullptr) chainends(row.chain, &a, &e);
-      const float sa[2] = {a.x, a.y}, se[2] = {e.x, e.y};
-      if (row.chain != nullptr && (pointdistance(a, {s->start[0], s->start[1]}) > 0.5f ||
-                                   pointdistance(e, {s->end[0], s->end[1]}) > 0.5f || samepoint(sa, se)))
-        idelitemlist_impl(&row.chain);
+      // The fold line, or for a curved fold's master the whole curve, that
+      // runs between the row's ends; a line that does not reach them is no
+      // guide, and the row is straight between them.
+      for (const zitem* line : {static_cast<const zitem*>(f->items), static_cast<const zitem*>(f->items3)}) {
+        if (line == nullptr || row.chain != nullptr) continue;
+        row.chain = trimchainbetween(line, s->start, s->end);
+        zcoord_tag a{0, 0}, e{0, 0};
+        if (row.chain != nullptr) chainends(row.chain, &a, &e);
+        const float sa[2] = {a.x, a.y}, se[2] = {e.x, e.y};
+        if (row.chain != nullptr && (pointdistance(a, {s->start[0], s->start[1]}) > 0.5f ||
+                                     pointdistance(e, {s->end[0], s->end[1]}) > 0.5f || samepoint(sa, se)))
+          idelitemlist_impl(&row.chain);
+      }
       row.at.push_back(0);
       if (row.chain != nullptr) {
         float run = 0;

@@ -1229,10 +1229,15 @@ TEST_F(FoldDomainOutlines, RowsGetTheirPointsWithTheDomainsAndCarryRulings) {
   zfoldface* p = d->facelist;
   zfold* bottom = fold(d, p, p->next, 0, 0, 30, 0, 2.0f);
   bottom->items = line(0, 0, 30, 0);
-  // The top fold's line is two items: its row keeps the inner vertex.
+  // The top fold's line is six items: its row keeps their vertices, and
+  // the bottom row, joined to it point by point, takes as many points.
   zfold* top = fold(d, p, p->next->next, 0, 20, 30, 20, 2.0f);
-  top->items = line(0, 20, 11, 20);
-  top->items->next = line(11, 20, 30, 20);
+  const float xs[7] = {0, 5, 11, 15, 20, 25, 30};
+  zitem** tail = &top->items;
+  for (int i = 0; i < 6; ++i) {
+    *tail = line(xs[i], 20, xs[i + 1], 20);
+    tail = &(*tail)->next;
+  }
   for (zfold* f : {bottom, top}) {
     f->shape = 2;
     f->refpoint[0] = 15;
@@ -1263,6 +1268,7 @@ TEST_F(FoldDomainOutlines, RowsGetTheirPointsWithTheDomainsAndCarryRulings) {
       EXPECT_TRUE(inner);
     }
   }
+  EXPECT_EQ(counts[1], 7);
   EXPECT_EQ(counts[0], counts[1]);
   makebends(doc_, d, false);
   ASSERT_FALSE(folderrorset(doc_));
