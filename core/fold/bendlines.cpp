@@ -719,15 +719,9 @@ void snapbendlineends(zitem* lines, zitemlistnode* groups) {
     idelitemlist_impl(&before);
     return;
   }
-  // Too many lines ran together: the lines go back as they were, and each
-  // cuts the groups it crosses from side to side instead.
+  // Too many lines ran together: the lines go back as they were, lengthened
+  // so that each cuts the groups it crosses from side to side instead.
   zitem* restored = before;
-  for (zitem *l = lines, *r = restored; l != nullptr && r != nullptr; l = l->next, r = r->next) {
-    if (l->type != ITEM_LINE || r->type != ITEM_LINE) continue;
-    const zcoord_tag s = itemstart(r), e = itemend(r);
-    makegeomline(&s, &e, &asline(l)->geom);
-    calcgeomlength(&asline(l)->geom);
-  }
   for (zitem* r = restored; r != nullptr; r = r->next) {
     if (r->type != ITEM_LINE) continue;
     const zcoord_tag s = itemstart(r), e = itemend(r);
@@ -737,6 +731,12 @@ void snapbendlineends(zitem* lines, zitemlistnode* groups) {
     const zcoord_tag a{s.x - 10 * u.x, s.y - 10 * u.y}, b{e.x + 10 * u.x, e.y + 10 * u.y};
     makegeomline(&a, &b, &asline(r)->geom);
     calcgeomlength(&asline(r)->geom);
+  }
+  for (zitem *l = lines, *r = restored; l != nullptr && r != nullptr; l = l->next, r = r->next) {
+    if (l->type != ITEM_LINE || r->type != ITEM_LINE) continue;
+    const zcoord_tag s = itemstart(r), e = itemend(r);
+    makegeomline(&s, &e, &asline(l)->geom);
+    calcgeomlength(&asline(l)->geom);
   }
   for (zitem* r = restored; r != nullptr; r = r->next) {
     const zbox rb = boxofitem(r);

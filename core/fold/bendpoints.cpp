@@ -4,13 +4,19 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/fold/bendpoints.h"
+#include "core/fold/curvefolds.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/points.h"
 #include "core/geom/itemends.h"
+#include "core/geom/chainpos.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -31,6 +37,19 @@ void copypointdata(const zbendpoint& from, zbendpoint* to) {
 }
 
 int laststrip(const zbend* b) { return b->nstrips >= 2 ? 1 : 0; }
+
+void setcount(zbendstrip* s, int n) {
+  if (n < 0) n = 0;
+  if (n > s->nmade) {
+    // Grown rows keep their points and take zero-filled ones after them.
+    zbendpoint* p = new zbendpoint[n]{};
+    for (int i = 0; i < s->nmade; ++i) p[i] = s->points[i];
+    delete[] s->points;
+    s->points = p;
+    s->nmade = n;
+  }
+  s->npoints = n;
+}
 
 }  // namespace
 
@@ -170,16 +189,14 @@ void curvestripindices(zfolddesign* design, zfold* fold, int* first, int* last) 
   *first = idx[0];
   *last = idx[1];
   const int count = std::abs(idx[1] - idx[0]) + 1;
-  if (count > s2.nmade) makestrippoints(&s2, count);
-  s2.npoints = count;
+  setcount(&s2, count);
   if (fold->kind == 2) {
     zbendstrip& s0 = fold->bend->strips[0];
     s0.start[0] = s2.start[0], s0.start[1] = s2.start[1];
     s0.end[0] = s2.end[0], s0.end[1] = s2.end[1];
     s0.domain1 = s2.domain1;
     s0.domain2 = s2.domain2;
-    if (count > s0.nmade) makestrippoints(&s0, count);
-    s0.npoints = count;
+    setcount(&s0, count);
   }
 }
 
@@ -199,19 +216,6 @@ bool isstrip2ofcurved(zfolddesign* design, const zbendstrip* p) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
     if (f->kind > 0 && f->bend != nullptr && &f->bend->strips[2] == p) return true;
   return false;
-}
-
-void setcount(zbendstrip* s, int n) {
-  if (n < 0) n = 0;
-  if (n > s->nmade) {
-    // Grown rows keep their points and take zero-filled ones after them.
-    zbendpoint* p = new zbendpoint[n]{};
-    for (int i = 0; i < s->nmade; ++i) p[i] = s->points[i];
-    delete[] s->points;
-    s->points = p;
-    s->nmade = n;
-  }
-  s->npoints = n;
 }
 
 }  // namespace
@@ -270,4 +274,133 @@ bool harmonisestripcounts(zfolddesign* design, int mode) {
     if (!changed) break;
   }
   return any;
+}
+
+namespace {
+
+// Fewest points of a row: a bend posed from one row walks at least one step
+// each way from its middle pair, one of two rows meets the other's end.
+constexpr int kOneRowPoints = 5;
+constexpr int kHalfRowPoints = 3;
+
+bool samepoint(const float a[2], const float b[2]) {
+  return std::fabs(a[0] - b[0]) < 0.005f && std::fabs(a[1] - b[1]) < 0.005f;
+}
+
+bool settled(const zbendstrip& s) { return !samepoint(s.start, s.end); }
+
+// Positions along the chain (from its start) of the points of a row.
+struct zrow {
+  zitem* chain = nullptr;
+  std::vector<float> at;
+};
+
+void rowpoints(zbendstrip* s, zrow* row) {
+  zcoord_tag p{0, 0};
+  zbendpoint* pts = new zbendpoint[row->at.size()]{};
+  for (size_t i = 0; i < row->at.size(); ++i) {
+    if (row->chain != nullptr) {
+      pointalongchain(row->chain, row->at[i], &p);
+    } else {
+      const float t = row->at.back() > 0 ? row->at[i] / row->at.back() : 0;
+      p = {s->start[0] + (s->end[0] - s->start[0]) * t, s->start[1] + (s->end[1] - s->start[1]) * t};
+    }
+    pts[i].x = p.x;
+    pts[i].y = p.y;
+  }
+  delete[] s->points;
+  s->points = pts;
+  s->nmade = s->npoints = static_cast<int32_t>(row->at.size());
+}
+
+// Points added in the middle of the longest gaps until the row has n.
+void densify(zrow* row, size_t n) {
+  while (row->at.size() < n && row->at.size() >= 2) {
+    size_t k = 1;
+    for (size_t i = 2; i < row->at.size(); ++i)
+      if (row->at[i] - row->at[i - 1] > row->at[k] - row->at[k - 1]) k = i;
+    row->at.insert(row->at.begin() + static_cast<std::ptrdiff_t>(k), (row->at[k] + row->at[k - 1]) / 2);
+  }
+}
+
+}  // namespace
+
+void placestrippoints(zfolddesign* design) {
+  if (design == nullptr) return;
+  std::vector<std::pair<zbendstrip*, zrow>> rows;
+  auto rowof = [&](const zbendstrip* s) -> zrow* {
+    for (auto& r : rows)
+      if (r.first == s) return &r.second;
+    return nullptr;
+  };
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    zbend* b = f->bend;
+    if (b == nullptr) continue;
+    for (int k = 0; k < 3; ++k) {
+      zbendstrip* s = &b->strips[k];
+      const bool inuse = k < b->nstrips || (k == 2 && f->kind >= 1);
+      if (!inuse || !settled(*s)) continue;
+      zrow row;
+      // The fold line, or for a curved fold's master the whole curve, that
+      // runs between the row's ends; a line that does not reach them is no
+      // guide, and the row is straight between them.
+      for (const zitem* line : {static_cast<const zitem*>(f->items), static_cast<const zitem*>(f->items3)}) {
+        if (line == nullptr || row.chain != nullptr) continue;
+        row.chain = trimchainbetween(line, s->start, s->end);
+        zcoord_tag a{0, 0}, e{0, 0};
+        if (row.chain != nullptr) chainends(row.chain, &a, &e);
+        const float sa[2] = {a.x, a.y}, se[2] = {e.x, e.y};
+        if (row.chain != nullptr && (pointdistance(a, {s->start[0], s->start[1]}) > 0.5f ||
+                                     pointdistance(e, {s->end[0], s->end[1]}) > 0.5f || samepoint(sa, se)))
+          idelitemlist_impl(&row.chain);
+      }
+      row.at.push_back(0);
+      if (row.chain != nullptr) {
+        float run = 0;
+        for (const zitem* i = row.chain; i != nullptr; i = i->next) {
+          const zgeomline& g = asline(i)->geom;
+          // An arc takes a point every tenth of a turn.
+          const int pieces = g.radius > 0 ? std::max(1, static_cast<int>(std::fabs(g.sweep) / 0.6283185f + 0.5f)) : 1;
+          for (int j = 1; j <= pieces; ++j) row.at.push_back(run + g.length * j / pieces);
+          run += g.length;
+        }
+      } else {
+        row.at.push_back(pointdistance({s->start[0], s->start[1]}, {s->end[0], s->end[1]}));
+      }
+      densify(&row, k < 2 && b->nstrips >= 2 ? kHalfRowPoints : kOneRowPoints);
+      rows.emplace_back(s, std::move(row));
+    }
+  }
+  // Rows that a domain between two bends joins point by point, and the
+  // halves of a bend of two rows that such a domain reads as one, take the
+  // largest count among them.
+  for (int round = 0; round < 11; ++round) {
+    bool changed = false;
+    for (zfoldface* face = design->facelist; face != nullptr; face = face->next) {
+      zfacebend* t = face->facebend;
+      if (t == nullptr) continue;
+      for (int i = 0; i < t->ndomains; ++i) {
+        const zfolddomain& d = t->domains[i];
+        if (d.strip == nullptr || d.strip2 == nullptr || d.folda == nullptr || d.foldb == nullptr ||
+            d.folda->bend == nullptr || d.foldb->bend == nullptr)
+          continue;
+        std::vector<zrow*> group;
+        for (const zbend* b : {d.folda->bend, d.foldb->bend})
+          for (int k = 0; k < 3; ++k)
+            if (zrow* r = rowof(&b->strips[k])) group.push_back(r);
+        size_t most = 0;
+        for (const zrow* r : group) most = std::max(most, r->at.size());
+        for (zrow* r : group)
+          if (r->at.size() < most) {
+            densify(r, most);
+            changed = true;
+          }
+      }
+    }
+    if (!changed) break;
+  }
+  for (auto& r : rows) {
+    rowpoints(r.first, &r.second);
+    idelitemlist_impl(&r.second.chain);
+  }
 }

@@ -20,3 +20,7 @@ void curvestripindices(zfolddesign* design, zfold* fold, int* first, int* last);
 int domainfacekind(zfolddesign* design, const zfolddomain* domain);
 // True when any number of points in use changed.
 bool harmonisestripcounts(zfolddesign* design, int mode);
+// The bend points of every strip whose ends are settled, placed along the
+// fold's line between the strip's ends: at the line's vertices, with the
+// rows that rulings join point by point brought to one count.
+void placestrippoints(zfolddesign* design);

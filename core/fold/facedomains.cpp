@@ -11,6 +11,7 @@
 #include "core/fold/cornerpieces.h"
 #include "core/fold/facebends.h"
 #include "core/fold/facedomains.h"
+#include "core/fold/bendpoints.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
@@ -1443,6 +1444,7 @@ void finddesigndomains(zdoc_tag* doc, zfolddesign* design) {
   }
   if (folderrorset(doc)) return;
   linkbenddomains(design);
+  placestrippoints(design);
   // The fold lines learn where their side pieces start and end only once
   // the domains no longer read them.
   marksidestretches(design);

@@ -1573,8 +1573,8 @@ TEST_F(BendLines, EndsSnapOntoStripVertices) {
 }
 
 TEST_F(BendLines, EndsRunningTogetherGoBackAndCutTheGroup) {
-  // All three lines would snap onto the same corners: they stay where they
-  // were and cut the square into four.
+  // All three lines would snap onto the same corners: they go back where
+  // they were, 10 longer at both ends, and cut the square into four.
   zitemlistnode* g = alloclistnode();
   g->items = meshtest::coded({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {2, 14, 14, 14});
   zitem* lines = straightline({1, 0}, {1, 10}, 14);
@@ -1584,8 +1584,9 @@ TEST_F(BendLines, EndsRunningTogetherGoBackAndCutTheGroup) {
   float x = 1;
   for (const zitem* l = lines; l != nullptr; l = l->next, x += 1) {
     EXPECT_NEAR(itemstart(l).x, x, 1e-5);
-    EXPECT_NEAR(itemstart(l).y, 0, 1e-5);
-    EXPECT_NEAR(itemend(l).y, 10, 1e-5);
+    EXPECT_NEAR(itemstart(l).y, -10, 1e-5);
+    EXPECT_NEAR(itemend(l).y, 20, 1e-5);
+    EXPECT_NEAR(itemlength(l), 30, 1e-4);
   }
   EXPECT_EQ(countgroups(g), 4);
   double area = 0;

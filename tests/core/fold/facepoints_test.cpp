@@ -10,6 +10,7 @@
 
 #include "core/fold/bendpoints.h"
 #include "core/fold/bendrulings.h"
+#include "core/fold/bendpose.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldsolver.h"
@@ -538,12 +539,18 @@ TEST_F(FacePoints, BendPointNormalsAndSegmentRuns) {
   s->items = line(3.1f, 0, 8.9f, 0);
   s->refpoint[0] = 6;
   s->bend = newbend();
+  // A row that already holds points keeps them when it grows.
+  makestrippoints(&s->bend->strips[2], 2);
+  s->bend->strips[2].points[1].x = 8.9f;
   int first = 0, last = 0;
   curvestripindices(d, s, &first, &last);
   EXPECT_EQ(first, 3);
   EXPECT_EQ(last, 9);
   EXPECT_EQ(s->bend->strips[2].npoints, 7);
+  EXPECT_EQ(s->bend->strips[2].nmade, 7);
+  EXPECT_FLOAT_EQ(s->bend->strips[2].points[1].x, 8.9f);
   EXPECT_EQ(s->bend->strips[0].npoints, 7);
+  EXPECT_EQ(s->bend->strips[0].nmade, 7);
 }
 
 // A face along a curved-fold segment takes its rulings across the fold in
@@ -1210,6 +1217,79 @@ TEST_F(FoldDomainOutlines, PairedCurvedFoldsBoundOneDomainAndTheRestJoinsIt) {
 }  // namespace
 
 namespace {
+
+// The bend points come with the domains: each row lies along its fold's
+// line between the row's ends, rows that a domain joins point by point
+// have one count, and the rulings and the pose follow on a real pair.
+TEST_F(FoldDomainOutlines, RowsGetTheirPointsWithTheDomainsAndCarryRulings) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {0, 20}}),
+                           foldtest::outline({{0, -10}, {30, -10}, {30, 0}, {0, 0}}),
+                           foldtest::outline({{0, 20}, {30, 20}, {30, 30}, {0, 30}})});
+  d->reals3[1] = 0.5f;
+  zfoldface* p = d->facelist;
+  zfold* bottom = fold(d, p, p->next, 0, 0, 30, 0, 2.0f);
+  bottom->items = line(0, 0, 30, 0);
+  // The top fold's line is six items: its row keeps their vertices, and
+  // the bottom row, joined to it point by point, takes as many points.
+  zfold* top = fold(d, p, p->next->next, 0, 20, 30, 20, 2.0f);
+  const float xs[7] = {0, 5, 11, 15, 20, 25, 30};
+  zitem** tail = &top->items;
+  for (int i = 0; i < 6; ++i) {
+    *tail = line(xs[i], 20, xs[i + 1], 20);
+    tail = &(*tail)->next;
+  }
+  for (zfold* f : {bottom, top}) {
+    f->shape = 2;
+    f->refpoint[0] = 15;
+    f->refpoint[1] = f == top ? 20 : 0;
+  }
+  finddesigndomains(doc_, d);
+  ASSERT_FALSE(folderrorset(doc_));
+  int counts[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const zfold* f = k == 0 ? bottom : top;
+    ASSERT_NE(f->bend, nullptr);
+    const zbendstrip& s = f->bend->strips[0];
+    ASSERT_GE(s.npoints, 5);
+    ASSERT_EQ(s.nmade, s.npoints);
+    counts[k] = s.npoints;
+    const float y = k == 0 ? 0 : 20;
+    EXPECT_NEAR(s.points[0].x, s.start[0], 1e-3);
+    EXPECT_NEAR(s.points[s.npoints - 1].x, s.end[0], 1e-3);
+    bool inner = false;
+    for (int i = 0; i < s.npoints; ++i) {
+      EXPECT_NEAR(s.points[i].y, y, 1e-3) << k << " " << i;
+      if (i > 0) {
+        EXPECT_NE(s.points[i].x, s.points[i - 1].x);
+      }
+      inner = inner || std::fabs(s.points[i].x - 11) < 1e-3;
+    }
+    if (k == 1) {
+      EXPECT_TRUE(inner);
+    }
+  }
+  EXPECT_EQ(counts[1], 7);
+  EXPECT_EQ(counts[0], counts[1]);
+  makebends(doc_, d, false);
+  ASSERT_FALSE(folderrorset(doc_));
+  ASSERT_NE(p->facebend, nullptr);
+  const zfolddomain& dom = p->facebend->domains[0];
+  ASSERT_EQ(dom.nrulings, counts[0]);
+  for (int i = 0; i < dom.nrulings; ++i) {
+    ASSERT_NE(dom.rulings[i].a, nullptr);
+    ASSERT_NE(dom.rulings[i].b, nullptr);
+    EXPECT_NEAR(std::fabs(dom.rulings[i].line.starty - dom.rulings[i].line.endy), 20, 1e-3) << i;
+  }
+  // Folded, the rows leave the plane.
+  posebend(d, bottom);
+  const zbendstrip& s = bottom->bend->strips[0];
+  for (int i = 0; i < s.npoints; ++i) {
+    EXPECT_TRUE(std::isfinite(s.points[i].p3[2]));
+    EXPECT_NEAR(s.points[i].n13[0] * s.points[i].n13[0] + s.points[i].n13[1] * s.points[i].n13[1] +
+                    s.points[i].n13[2] * s.points[i].n13[2],
+                1, 1e-3);
+  }
+}
 
 TEST_F(FoldDomainOutlines, OutlinesGoToTheCopiesOfTheMaster) {
   zfolddesign* master = design({foldtest::square(0, 0, 10)});
