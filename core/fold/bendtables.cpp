@@ -533,9 +533,11 @@ void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* f) {
   updatebendframe(design, f);
   // The shown vertices follow the new frame; the renderer's buffers stay.
   zfacenode* node = f->curnode;
-  if (node == nullptr || node->mesh == nullptr) return;
-  if (node->displaylist != 0) releasefacedisplaylist(node, 1);
-  facevertices(doc, design, f, node);
+  if (node == nullptr) return;
+  // The renderer keeps the face's lists by its node: they showed the old
+  // vertices.
+  releasefacedisplaylist(node, 1);
+  if (node->mesh != nullptr) facevertices(doc, design, f, node);
 }
 
 void updatebendfaces(zdoc_tag* doc, zfolddesign* design) {
