@@ -529,8 +529,8 @@ void markjointfaces(zfolddesign* design) {
 }
 
 void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* f) {
-  if (f == nullptr || f->facebend == nullptr || f->facebend->bendface == 0) return;
-  updatebendframe(design, f);
+  if (f == nullptr) return;
+  if (f->facebend != nullptr && f->facebend->bendface != 0) updatebendframe(design, f);
   // The shown vertices follow the new frame; the renderer's buffers stay.
   zfacenode* node = f->curnode;
   if (node == nullptr) return;

@@ -300,9 +300,9 @@ TEST_F(DisplayRelease, ABendFaceRecomputedLetsGoOfItsDrawnLists) {
   f->facebend->bendface = 1;
   updatebendface(doc_, d, f);
   EXPECT_EQ(facesfromrecords(d), 4);
-  // A face that is no bend face keeps its lists.
+  // So does a face that is no bend face when its vertices are worked out.
   updatebendface(doc_, d, f->next);
-  EXPECT_EQ(facesfromrecords(d), 4);
+  EXPECT_EQ(facesfromrecords(d), 3);
   freefacebend(f);
   draw();
   EXPECT_EQ(facesfromrecords(d), 5);
