@@ -543,7 +543,8 @@ void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* f) {
 void updatebendfaces(zdoc_tag* doc, zfolddesign* design) {
   // A dimpling mechanism sets its faces up before their vertices follow.
   mechanismdimplesetup(design, 1);
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) updatebendface(doc, design, f);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (f->facebend != nullptr && f->facebend->bendface != 0) updatebendface(doc, design, f);
 }
 
 void setfaceorientations(zdoc_tag* doc, zfolddesign* design) {

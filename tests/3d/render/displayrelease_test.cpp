@@ -298,7 +298,8 @@ TEST_F(DisplayRelease, ABendFaceRecomputedLetsGoOfItsDrawnLists) {
   ASSERT_NE(f->curnode, nullptr);
   f->facebend = newfacebend();
   f->facebend->bendface = 1;
-  updatebendface(doc_, d, f);
+  // The design's pass over its bend faces takes that face alone.
+  updatebendfaces(doc_, d);
   EXPECT_EQ(facesfromrecords(d), 4);
   // So does a face that is no bend face when its vertices are worked out.
   updatebendface(doc_, d, f->next);
