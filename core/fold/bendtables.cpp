@@ -529,19 +529,22 @@ void markjointfaces(zfolddesign* design) {
 }
 
 void updatebendface(zdoc_tag* doc, zfolddesign* design, zfoldface* f) {
-  if (f == nullptr || f->facebend == nullptr || f->facebend->bendface == 0) return;
-  updatebendframe(design, f);
+  if (f == nullptr) return;
+  if (f->facebend != nullptr && f->facebend->bendface != 0) updatebendframe(design, f);
   // The shown vertices follow the new frame; the renderer's buffers stay.
   zfacenode* node = f->curnode;
-  if (node == nullptr || node->mesh == nullptr) return;
-  if (node->displaylist != 0) releasefacedisplaylist(node, 1);
-  facevertices(doc, design, f, node);
+  if (node == nullptr) return;
+  // The renderer keeps the face's lists by its node: they showed the old
+  // vertices.
+  releasefacedisplaylist(node, 1);
+  if (node->mesh != nullptr) facevertices(doc, design, f, node);
 }
 
 void updatebendfaces(zdoc_tag* doc, zfolddesign* design) {
   // A dimpling mechanism sets its faces up before their vertices follow.
   mechanismdimplesetup(design, 1);
-  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) updatebendface(doc, design, f);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next)
+    if (f->facebend != nullptr && f->facebend->bendface != 0) updatebendface(doc, design, f);
 }
 
 void setfaceorientations(zdoc_tag* doc, zfolddesign* design) {

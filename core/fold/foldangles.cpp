@@ -749,9 +749,12 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       if (st >= 0) evaluate(st);
     }
   };
-  for (int k = 0; k < s->nstates; ++k) evaluate(k);
+  // A state is first looked at in the pass after the one that made it: by
+  // then the solve that fetched its fold has given that fold its status.
+  int32_t fresh = 0;
   for (int guard = 0;; ++guard) {
     limitcheck(guard <= s->nstates + 1, "propagate");
+    for (; fresh < s->nstates; ++fresh) evaluate(fresh);
     int chosen = -1;
     while (!queue.empty() && chosen < 0) {
       std::pop_heap(queue.begin(), queue.end());
@@ -762,7 +765,6 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     }
     if (chosen < 0) return 1;
     s->states[chosen].done = 1;
-    const int32_t before = s->nstates;
     zfoldjoint* j = s->states[chosen].joint;
     const int n = j->nfolds;
     for (int i = 0; i < n; ++i)
@@ -771,7 +773,6 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
         const int32_t e = fetchangleentry(&index, j->folds[i], s);
         s->states[chosen].slots[i] = e;
       }
-    for (int32_t k = before; k < s->nstates; ++k) evaluate(k);
     zjointstate& st = s->states[chosen];
     if (j->kind == 5) {
       int given = 0;
@@ -804,7 +805,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     float angles[kJointFolds] = {};
     int r = 0, start = 0;
     // Joints of folds at one point need their own number of folds.
-    if (((j->kind == 6 || j->kind == 7 || j->kind == 1 || j->kind == 2 || j->kind == 3) && n != 4) ||
+    // A cross joint's pairs copy across whether it holds one pair or two.
+    if (((j->kind == 6 || j->kind == 7 || j->kind == 1 || j->kind == 2) && n != 4) ||
+        (j->kind == 3 && n != 4 && n != 2) ||
         (j->kind == 8 && n != 5) || (j->kind == 5 && n != 3) || (j->kind == 4 && n != 2))
       return 2;
     switch (j->kind) {

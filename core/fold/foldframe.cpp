@@ -242,9 +242,12 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
                         zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
   zlinkentry* last = nullptr;
   const zfoldangleentry* entry[4];
-  for (int t = 0; t < 4; ++t) {
-    entry[t] = &s->entries[st.slots[t] - 1];
-    if (entry[t]->link != nullptr) last = static_cast<zlinkentry*>(entry[t]->link);
+  for (int t = 0; t < 4; ++t) entry[t] = &s->entries[st.slots[t] - 1];
+  // The last link in the frame's own order, which starts at the start
+  // position.
+  for (int i = 0; i < 4; ++i) {
+    const zfoldangleentry* e = entry[(start + i) % 4];
+    if (e->link != nullptr) last = static_cast<zlinkentry*>(e->link);
   }
   if (lastlink != nullptr) *lastlink = last;
   for (int i = 0; i < 4; ++i) {

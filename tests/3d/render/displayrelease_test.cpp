@@ -15,8 +15,11 @@
 #include "3d/render/glcontext.h"
 #include "3d/render/groupimage.h"
 #include "3d/render/solidbuffers.h"
+#include "core/fold/bendpose.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
 #include "core/graphics/images.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -267,6 +270,45 @@ TEST_F(GroupImages, APictureThatAlreadyMakesATextureIsUsedAsItIs) {
     unlinktreenode(picnode);
     ideletetree_impl(&picnode);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A bent face whose vertices are worked out again lets go of the lists the
+// renderer drew it from; the next frame makes them from the new vertices.
+TEST_F(DisplayRelease, ABendFaceRecomputedLetsGoOfItsDrawnLists) {
+  ensurecapabilities();
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
+  zfolddesign* d = carton();
+  resetcamera3d(&view_->camera);
+  // See-through and without OpenGL lists, the faces are drawn one by one
+  // from records the renderer keeps by face node.
+  d->transparency = 0.5f;
+  setuseopengl(0);
+  auto draw = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    ASSERT_NE(im, nullptr);
+    destroyimageitem(&im);
+  };
+  draw();
+  ASSERT_EQ(facesfromrecords(d), 5);
+  zfoldface* f = d->facelist;
+  ASSERT_NE(f->curnode, nullptr);
+  f->facebend = newfacebend();
+  f->facebend->bendface = 1;
+  // The design's pass over its bend faces takes that face alone.
+  updatebendfaces(doc_, d);
+  EXPECT_EQ(facesfromrecords(d), 4);
+  // So does a face that is no bend face when its vertices are worked out.
+  updatebendface(doc_, d, f->next);
+  EXPECT_EQ(facesfromrecords(d), 3);
+  freefacebend(f);
+  draw();
+  EXPECT_EQ(facesfromrecords(d), 5);
+  setuseopengl(1);
+  d->transparency = 0;
 }
 
 }  // namespace

@@ -400,13 +400,22 @@ TEST_F(BendTables, ABentFaceShownGetsItsVerticesWhereItsSurfaceLies) {
     // Flat, the face lies in its plane; folded, the bend lifts it.
     if (angle == kPi) { EXPECT_LT(lift, 1e-4); }
   }
-  // A face that is not a bend face is left alone.
+  // A face that is no bend face keeps its frame but its shown vertices
+  // are worked out all the same: flat, where its points lie.
   zfoldface* other = f->next;
   other->curnode = node;
   std::free(node->positions);
   node->positions = nullptr;
+  node->nallocated = 0;
   updatebendface(doc_, d, other);
-  EXPECT_EQ(node->positions, nullptr);
+  ASSERT_NE(node->positions, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    zpt3 p, n;
+    facelocalpoint(doc_, d, other, pts[2 * i], pts[2 * i + 1], &p, &n);
+    EXPECT_NEAR(node->positions[3 * i], p.x, 1e-4) << i;
+    EXPECT_NEAR(node->positions[3 * i + 1], p.y, 1e-4) << i;
+    EXPECT_NEAR(node->positions[3 * i + 2], p.z, 1e-4) << i;
+  }
   other->curnode = nullptr;
   f->curnode = nullptr;
   freefacemesh(node->mesh);

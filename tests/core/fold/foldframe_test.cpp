@@ -360,3 +360,58 @@ TEST_F(FoldFrames, TurnedDesignIsPreparedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last link of a frame is the last in the frame's own order, which
+// begins at the start position: a ring of two designs glued at two joins
+// names the other join when it starts on the last fold.
+TEST_F(FoldFrames, LastLinkFollowsTheFramesOwnOrder) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10)});
+  zfolddesign* o = design({foldtest::square(220, 0, 10), foldtest::square(240, 0, 10)});
+  zfoldface *a = nthface(d, 0), *b = nthface(d, 1), *c = nthface(o, 0), *e = nthface(o, 1);
+  zfold* folds[4] = {line(d, e, a, 0, 0, 0, 50), line(d, a, b, 10, 100, 10, 150),
+                     line(o, b, c, 230, 200, 230, 250), line(o, c, e, 220, 300, 220, 350)};
+  auto* out = new zlinkentry;
+  auto* back = new zlinkentry;
+  out->kind = back->kind = 1;
+  out->active = back->active = 1;
+  out->fold = folds[2];
+  out->design = out->otherdesign = o;
+  out->face = b;
+  out->partner = back;
+  out->placement = ztransform_tag{-200, 0, 1, 0, 0, 1};
+  back->fold = folds[3];
+  back->design = back->otherdesign = d;
+  back->face = c;
+  back->partner = out;
+  back->placement = ztransform_tag{200, 0, 1, 0, 0, 1};
+  out->next = d->links;
+  d->links = out;
+  back->next = o->links;
+  o->links = back;
+  zfoldangleentry entries[4];
+  zfoldsolution sol{};
+  sol.entries = entries;
+  sol.nentries = sol.capentries = 4;
+  zjointstate st{};
+  for (int t = 0; t < 4; ++t) {
+    entries[t] = zfoldangleentry{};
+    entries[t].fold = folds[t];
+    entries[t].design = t < 2 ? d : o;
+    entries[t].link = t == 2 ? out : t == 3 ? back : nullptr;
+    entries[t].angle = kPi;
+    st.slots[t] = t + 1;
+  }
+  zfoldface* faces[4] = {a, b, c, e};
+  const zlinkentry* want[4] = {back, back, back, out};
+  for (int start = 0; start < 4; ++start) {
+    zfourfoldslot frame[5];
+    zlinkentry* last = nullptr;
+    buildfourfoldframe(st, &sol, faces, start, frame, 2, &last);
+    EXPECT_EQ(last, want[start]) << start;
+    EXPECT_EQ(frame[3].link, entries[(start + 3) % 4].link) << start;
+  }
+}
+
+}  // namespace

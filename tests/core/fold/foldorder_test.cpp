@@ -1928,3 +1928,25 @@ TEST_F(FoldShowcase, Display) {
 }
 
 }  // namespace
+
+// An angle goes on through a joint that the walk first meets on the way:
+// a, b share one joint and b, c the next, so selecting a moves c as well.
+TEST_F(FoldAngles, AnAngleRunsOnThroughAJointReachedOnTheWay) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* a = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 10, 0, kPi);
+  zfold* b = fold(d, nthface(d, 0), nthface(d, 1), 0, 1, 10, 1, kPi);
+  zfold* c = fold(d, nthface(d, 0), nthface(d, 1), 0, 2, 10, 2, kPi);
+  zfoldface* faces[2] = {nthface(d, 0), nthface(d, 1)};
+  zfold* ab[2] = {a, b};
+  zfold* bc[2] = {b, c};
+  newjoint(d, nullptr, 0, ab, faces, 2, 0);
+  newjoint(d, nullptr, 0, bc, faces, 2, 0);
+  togglefoldsel(doc_, d, a);
+  zfoldsolution s{};
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 90, &s), 1);
+  ASSERT_EQ(s.nentries, 3);
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(s.entries[k].angle, 90 * 0.01745329f) << k;
+  EXPECT_EQ(s.entries[2].fold, c);
+  EXPECT_EQ(s.entries[2].status, 3);
+  freefoldsolution(&s);
+}
