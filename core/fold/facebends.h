@@ -221,6 +221,9 @@ struct zstriplines {
 // have the face on a side, in list order); the folds put aside always are.
 int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* out,
                     const std::vector<zfold*>* candidates = nullptr);
+// The two ends of every run of connected cut items (rule type 1) of a closed
+// outline, start then end; a run through the outline's start is one run.
+std::vector<zcoord_tag> cutrunends(const zitem* outline);
 // Whether the face lies on one of the fold's two sides.
 bool foldbordersface(const zfold* fold, const zfoldface* face);
 bool isstripface(const zfolddesign* design, zfoldface* face, zfold* const* folds, int n, zstriplines* out);

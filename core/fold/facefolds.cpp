@@ -55,15 +55,27 @@ float outlinepos(zitem* outline, zcoord_tag p) {
   return pos;
 }
 
-// The items of rule type 1 joined into runs: each run's two ends.
+}  // namespace
+
+bool foldbordersface(const zfold* f, const zfoldface* face) {
+  if (f->sideface[0] != nullptr || f->sideface[1] != nullptr) return f->sideface[0] == face || f->sideface[1] == face;
+  // Folds whose sides were never set are read by the faces they join.
+  return f->firstface == face || f->secondface == face;
+}
+
+// The items of rule type 1 joined into runs: each run's two ends. The
+// outline is closed, so a run that reaches its end goes on into the run at
+// its start: the outline's start is no end of a cut.
 std::vector<zcoord_tag> cutrunends(const zitem* outline) {
   std::vector<zcoord_tag> out;
-  bool open = false;
+  bool open = false, firstcut = false, any = false;
   zcoord_tag last{0, 0};
   for (const zitem* it = outline; it != nullptr; it = it->next) {
     zcoord_tag s, e;
     if (!ends(it, &s, &e)) continue;
     const bool cut = static_cast<const zitemhdr*>(it)->typecode == 1;
+    if (!any) firstcut = cut;
+    any = true;
     if (cut && open && samepoint(last, s)) {
       last = e;
       continue;
@@ -76,15 +88,11 @@ std::vector<zcoord_tag> cutrunends(const zitem* outline) {
     }
   }
   if (open) out.push_back(last);
+  if (open && firstcut && out.size() >= 4 && samepoint(out.back(), out.front())) {
+    out.front() = out[out.size() - 2];
+    out.resize(out.size() - 2);
+  }
   return out;
-}
-
-}  // namespace
-
-bool foldbordersface(const zfold* f, const zfoldface* face) {
-  if (f->sideface[0] != nullptr || f->sideface[1] != nullptr) return f->sideface[0] == face || f->sideface[1] == face;
-  // Folds whose sides were never set are read by the faces they join.
-  return f->firstface == face || f->secondface == face;
 }
 
 namespace {

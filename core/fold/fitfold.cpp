@@ -95,8 +95,8 @@ void dropshort(zitem** list, float length) {
   }
 }
 
-// Items shorter than 0.007 dropped, then the gaps below the tolerance closed
-// by moving the earlier item's end.
+}  // namespace
+
 void closeoutlinegapsat(zitem** list, float tol) {
   dropshort(list, 0.007f);
   for (zitem* it = *list; it != nullptr; it = it->next) {
@@ -106,6 +106,8 @@ void closeoutlinegapsat(zitem** list, float tol) {
     if (g > 0 && g < tol) setitemend(1, &s, it);
   }
 }
+
+namespace {
 
 void appendto(zitem** to, zitem* list) {
   if (list == nullptr) return;

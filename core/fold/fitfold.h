@@ -29,3 +29,6 @@ void extendchainends(float distance, zitem* chain);
 // Each gap of a closed list closed by moving the weaker item's end: a fold
 // rule is stronger than another, else the longer item.
 void closeloopgapsbyrule(zitem* list);
+// Items shorter than 0.007 dropped from the closed list, then every gap
+// above 0 and below the tolerance closed by moving the earlier item's end.
+void closeoutlinegapsat(zitem** list, float tol);

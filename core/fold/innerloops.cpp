@@ -440,7 +440,7 @@ zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem* outline, z
             continue;
           }
         }
-        closeoutlinegaps(ring, 3.0f);
+        closeoutlinegapsat(&ring, 3.0f);
         zholesec* loop = allocholesec();
         loop->items = ring;
         add(loop);

@@ -408,14 +408,14 @@ void reversenestedlist(bool move, zitem** input, bool renumberoutermost, zitem**
 
 zitemgroup* allocitemgroup() {
   zitemgroup* g = gfreegroups;
-  if (g != nullptr) {
+  if (g != nullptr)
     gfreegroups = g->next;
-  } else {
+  else
     g = static_cast<zitemgroup*>(std::malloc(sizeof(zitemgroup)));
-    std::memset(g, 0, sizeof(zitemgroup));
-  }
-  g->items = nullptr;
-  g->next = nullptr;
+  // A recycled record comes back cleared: the fold code reads a fresh
+  // group's region kind and extent before it sets them, and a kind left
+  // from the record's last use would class the region wrongly.
+  std::memset(g, 0, sizeof(zitemgroup));
   return g;
 }
 

@@ -26,8 +26,7 @@ struct zitemgroup {
   float userreals[2];
   // The rubber code's edge data: the chain's ends, its edge class and kind,
   // flags, the slot state, the chosen rubber type and selections and the
-  // edge's offset. A pooled record comes back with what it held: the rubber
-  // code clears them itself.
+  // edge's offset. A pooled record comes back cleared.
   zcoord_tag startPt;
   zcoord_tag endPt;
   int32_t edgeClass;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/fold/edgefolds.h"
 #include "core/fold/innerloops.h"
 #include "core/geom/itemends.h"
@@ -105,6 +107,35 @@ TEST_F(InnerLoops, ClosedFoldSideRingIsAnInnerLoopWithoutCap) {
   EXPECT_EQ(itemrule(loops->items->next), 2);
   releaseholeseclist(&loops);
   EXPECT_EQ(makeinnerloops(d, a->next, a->next->outlineitems, nullptr), nullptr);
+}
+
+// The gaps of a closed side ring close by the earlier item's end, whichever
+// item is shorter, and a sliver item goes first.
+TEST_F(InnerLoops, GapsOfASideRingCloseByTheEarlierItem) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 20), foldtest::square(20, 0, 20)});
+  zfoldface* a = d->facelist;
+  zfold* f = meshtest::fold(d, a, a->next, 20, 0, 20, 20);
+  zholesec* ring = allocholesec();
+  ring->items = straightline({5, 5}, {8, 5}, 1);
+  zitem* tail = ring->items;
+  for (const auto& [p, q] : {std::pair<zcoord_tag, zcoord_tag>{{8, 5.4f}, {8, 8}},
+                             {{8, 8}, {8, 8.004f}},
+                             {{8, 8.004f}, {5, 8}},
+                             {{5, 8}, {5, 5}}}) {
+    tail->next = straightline(p, q, 1);
+    tail = tail->next;
+  }
+  f->sideloops[0] = ring;
+  zholesec* loops = makeinnerloops(d, a, a->outlineitems, nullptr);
+  ASSERT_NE(loops, nullptr);
+  EXPECT_EQ(countlist(loops->items), 4);
+  zcoord_tag e{}, s{};
+  itemendpt(loops->items, &e);
+  EXPECT_NEAR(e.x, 8, 1e-4);
+  EXPECT_NEAR(e.y, 5.4f, 1e-4);
+  itemstartpt(loops->items->next, &s);
+  EXPECT_NEAR(s.y, 5.4f, 1e-4);
+  releaseholeseclist(&loops);
 }
 
 }  // namespace

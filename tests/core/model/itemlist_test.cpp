@@ -188,6 +188,9 @@ TEST(ItemList, ReverseNestedKeepsNesting) {
 TEST(ItemGroup, RecyclingAndOwnership) {
   zitemgroup* g = allocitemgroup();
   g->items = build({line(0, 1, 1)});
+  g->uservals[0] = 5;
+  g->extent = {1, 2, 3, 4};
+  g->edgeClass = 7;
   zitemgroup* keep = g;
   zitem* items = g->items;
   freeitemgroup(&g);  // the record only: its items are the caller's
@@ -196,6 +199,11 @@ TEST(ItemGroup, RecyclingAndOwnership) {
   EXPECT_EQ(again, keep);  // taken back from the free list
   EXPECT_EQ(again->items, nullptr);
   EXPECT_EQ(again->next, nullptr);
+  // Nothing of its last use is left: a region kind or extent carried over
+  // would mislead the code that takes the record.
+  EXPECT_EQ(again->uservals[0], 0);
+  EXPECT_EQ(again->extent.xmax, 0.0f);
+  EXPECT_EQ(again->edgeClass, 0);
   idelitemlist_impl(&items);
   freeitemgroup(&again);
 }
