@@ -1053,11 +1053,17 @@ TEST_F(EdgeFoldPass, StripsGiveEdgeFoldGroupsTiedToTheirFolds) {
     EXPECT_EQ(G.rule, 2);
     EXPECT_GT(G.measure, 0.0f);
   }
-  // The creases of the strips, by point index.
-  ASSERT_EQ(m->ncreases, 4);
+  // The creases of the strips, by point index, then those of the flat
+  // region, which the insets of the folds bound.
+  ASSERT_EQ(m->ncreases, 8);
   for (int c = 0; c < m->ncreases; ++c) {
-    EXPECT_LT(m->creases[3 * c], 4);
-    EXPECT_LT(m->creases[3 * c + 1], 4);
+    if (c < 4) {
+      EXPECT_LT(m->creases[3 * c], 4);
+      EXPECT_LT(m->creases[3 * c + 1], 4);
+    } else {
+      EXPECT_GE(m->creases[3 * c], 4);
+      EXPECT_GE(m->creases[3 * c + 1], 4);
+    }
     EXPECT_EQ(m->creases[3 * c + 2], 2);
   }
   EXPECT_NEAR(m->edgeprofile[5], 0.3f, 1e-6);  // 6 tenths of the 0.5 caliper
