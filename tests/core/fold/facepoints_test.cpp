@@ -317,12 +317,20 @@ TEST_F(FacePoints, BendFramesAndSupplementAngles) {
   EXPECT_NEAR(n.x, -v2.x, 1e-6);
   EXPECT_NEAR(n.y, -v2.y, 1e-6);
   EXPECT_NEAR(n.z, -v2.z, 1e-6);
-  // Fold lines that would meet only beyond their ends bound a cylinder as
+  // Fold lines that meet only beyond their ends, drawn on, still make a
+  // cone with its apex where they meet; parallel ones bound a cylinder as
   // wide as the second fold's start lies from the first.
   zfold* g = fold(d, f, f->next, 0, 10, 10, 5, kPi);
   g->refpoint[0] = 5;
   g->refpoint[1] = 7.5f;
   bendframe(d, f, a, g, up);
+  EXPECT_EQ(t->cone, 1);
+  EXPECT_NEAR(t->origin[0], 20, 1e-3);
+  EXPECT_NEAR(t->origin[1], 0, 1e-3);
+  zfold* par = fold(d, f, f->next, 0, 10, 10, 10, kPi);
+  par->refpoint[0] = 5;
+  par->refpoint[1] = 10;
+  bendframe(d, f, a, par, up);
   EXPECT_EQ(t->cone, 0);
   EXPECT_NEAR(std::fabs(t->width), 10, 1e-4);
   // Fold ends in the frame of a table that does not list the fold.
