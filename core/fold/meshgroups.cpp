@@ -362,6 +362,9 @@ int32_t getfold(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacemesh* 
   std::memset(mesh->bendprofile, 0, sizeof mesh->bendprofile);
   getfacefolds(design, face, mesh);
   const int na = mesh->nadjacent;
+  // One seam entry per adjacent fold, not yet computed.
+  delete[] mesh->seams;
+  mesh->seams = new zseamentry[static_cast<size_t>(na) + 1]();
   std::vector<zitem*> lines(static_cast<size_t>(na), nullptr);
   bool taken = false;
   for (int k = 0; k < na; ++k) {

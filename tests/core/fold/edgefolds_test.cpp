@@ -1094,6 +1094,12 @@ TEST_F(EdgeFoldPass, StripsGiveEdgeFoldGroupsTiedToTheirFolds) {
     EXPECT_EQ(m->creases[3 * c + 2], 2);
   }
   EXPECT_NEAR(m->edgeprofile[5], 0.3f, 1e-6);  // 6 tenths of the 0.5 caliper
+  // The mesh takes one seam entry per adjacent fold, none computed yet.
+  ASSERT_NE(m->seams, nullptr);
+  for (int k = 0; k < m->nadjacent; ++k) {
+    EXPECT_EQ(m->seams[k].first, 0);
+    EXPECT_EQ(m->seams[k].second, 0);
+  }
   b.release();
 }
 
