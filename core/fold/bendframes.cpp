@@ -167,12 +167,19 @@ void bendframe(zfolddesign* design, zfoldface* face, zfold* bendfold, zfold* sec
     zcoord_tag u2{0, 0};
     unitvecdist(s2, e2, &u2, &d2);
     l2 = {d2, -1, s2.x, s2.y, e2.x, e2.y, 0, 0, 0};
-    // A cone only where the two fold lines meet (within 0.005 of both);
-    // lines that would meet beyond their ends bound a cylinder.
+    // The two fold lines, drawn on as far as need be, meet at the cone's
+    // apex; only parallel (or collinear) lines bound a cylinder.
     int16_t count = 0;
-    zcoord_tag x1{0, 0}, x2{0, 0};
-    if (dl >= 0.005f && d2 >= 0.005f) intwithin(&l1, &l2, 0.005f, &count, &x1, &x2);
-    if (count > 0) {
+    zcoord_tag x1{0, 0};
+    if (dl >= 0.005f && d2 >= 0.005f) {
+      intstage.linea = l1;
+      intstage.lineb = l2;
+      intstage.tol = 0.005f;
+      intstaged();
+      count = intstage.count;
+      x1 = intstage.pta1;
+    }
+    if (count > 0 && std::isfinite(x1.x) && std::isfinite(x1.y)) {
       apex = x1;
       cone = true;
       g = (apex.x - s.x) * dir.x + (apex.y - s.y) * dir.y;

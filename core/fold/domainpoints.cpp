@@ -194,7 +194,9 @@ void ccgetfold(zfolddesign* design, zfoldface* face, float x, float y, zpt3* poi
     const bool lastb = rl[n - 1].b != nullptr;
     const zgeomline& e0 = lastb ? rl[n - 1].line : rl[0].line;
     const zgeomline& e1 = lastb ? rl[n - 2].line : rl[1].line;
-    if (!(std::fabs(e0.startx - e1.startx) < 0.005f || std::fabs(e0.starty - e1.starty) < 0.005f)) {
+    // End rulings that start apart (by 0.005 in x or in y) leave the ring
+    // open: the correction closes it.
+    if (!samestart(e0, e1)) {
       ringgap = true;
     } else if (samestart(rl[k].line, rl[m].line)) {
       const float lk = rl[k].line.length, lm = rl[m].line.length;

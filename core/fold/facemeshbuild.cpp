@@ -478,7 +478,11 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
     // The loops come out of the regions (the hole walls keep them clear of
     // the walls too), then go into the outline.
     cutregionsbyholes(chain, wallloops, face, &cutloops, design->caliper());
-    splitatmarkers(chain, second);
+  }
+  // The slit groups take a vertex under every marker of the strips,
+  // whether or not loops were cut.
+  splitatmarkers(chain, second);
+  if (cutloops != nullptr) {
     zitemlistnode** tail = &chain;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = walls;
@@ -751,7 +755,11 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   mesh->ncreases = static_cast<uint16_t>(ncreases);
   for (zitem* l : {*outline, face->outlineitems})
     for (zitem* it = l; it != nullptr; it = it->next)
-      if (it->type == ITEM_LINE) asline(it)->pointage = 0;
+      if (it->type == ITEM_LINE) {
+        asline(it)->pointage = 0;
+      } else if (it->type == ITEM_BEZIER) {
+        static_cast<zbezieritem*>(it)->pointage = 0;
+      }
   clearlistbridges(*outline);
   clearlistbridges(face->outlineitems);
   if (snapshot != nullptr) {

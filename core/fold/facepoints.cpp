@@ -111,7 +111,7 @@ void linkedfacepoint(zfolddesign* design, zfoldface* face, zfoldface* master, zf
   const int16_t tside = fl->target != nullptr ? fl->target->side : 0;
   float offset = (design->caliper() + linkeddesign->caliper()) / 2;
   if (tside == 1) offset = -offset;
-  p = add(p, mul(n, offset));
+  addpoint3d(mul(n, offset), &p);
   if (master->link->side == tside) n = mul(n, -1.0f);
   *point = p;
   *normal = n;
@@ -211,8 +211,9 @@ void bentfacepoint(zfolddesign* design, zfoldface* face, float x, float y, zpt3*
     const float l3 = len(chord);
     if (l3 >= 1e-6f) chord = mul(chord, 1.0f / l3);
     if (l3 > 0.2f * limit) {
-      const zpt3 pt = add(mul(pb, 1 - w), mul(pa, w));
-      zpt3 nn = add(mul(nb, 1 - w), mul(na, w));
+      zpt3 pt, nn;
+      lerppoint3d(pa, pb, w, &pt);
+      lerppoint3d(na, nb, w, &nn);
       if (len(nn) > 1e-7f) nn = mul(nn, 1.0f / len(nn));
       const float c = dot(na, chord);
       if (std::fabs(std::atan2(c, std::sqrt(std::fmax(0.0f, 1 - c * c)))) > 0.02f) {

@@ -179,16 +179,17 @@ void joinedgefolds(zitem** outline, zitemlistnode* chain) {
     j->value = 2;
     j->next = s;
     r->next = j;
-    // The outline closes over the joint.
-    for (zitem* o = *outline; o != nullptr; o = o->next) {
-      const zcoord_tag e = itemend(o);
-      if (std::fabs(e.x - rend.x) < 0.005f && std::fabs(e.y - rend.y) < 0.005f && o->next != nullptr) {
+    // The outline closes over the joint: the item nearest m ends there, the
+    // one after it (round the ring) starts at u.
+    zcoord_tag onm{0, 0};
+    if (zitem* o = nearestitem(*outline, m, &onm, nullptr); o != nullptr) {
+      zitem* after = o->next != nullptr ? o->next : *outline;
+      if (after != o) {
         setitemend(1, &m, o);
-        setitemend(2, &u, o->next);
+        setitemend(2, &u, after);
         zitem* l = straightline(m, u, 1);
         l->next = o->next;
         o->next = l;
-        break;
       }
     }
     for (zitemlistnode* region = chain; region != nullptr; region = region->next)

@@ -362,6 +362,9 @@ int32_t getfold(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacemesh* 
   std::memset(mesh->bendprofile, 0, sizeof mesh->bendprofile);
   getfacefolds(design, face, mesh);
   const int na = mesh->nadjacent;
+  // One seam entry per adjacent fold, not yet computed.
+  delete[] mesh->seams;
+  mesh->seams = new zseamentry[static_cast<size_t>(na) + 1]();
   std::vector<zitem*> lines(static_cast<size_t>(na), nullptr);
   bool taken = false;
   for (int k = 0; k < na; ++k) {
@@ -382,9 +385,10 @@ int32_t getfold(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zfacemesh* 
       while (last->next != nullptr) last = last->next;
       half = itemend(last);
     }
+    // The fold's rule is that of its line as it runs, before it is turned.
+    const int rule = itemrule(line);
     if (outline != nullptr) reverseifagainst(&line, outline, half);
     lines[static_cast<size_t>(k)] = line;
-    const int rule = itemrule(line);
     if ((rule == 4 || rule == 9) && !taken) {
       float p[6];
       if (bendprofile(design, rule, f, p)) {
@@ -582,8 +586,8 @@ int32_t* getcrindex(bool thick, zitemlistnode* chain, zpointtree* index, int32_t
   std::vector<const zitem*> picked;
   for (const zitemlistnode* g = chain; g != nullptr; g = g->next) {
     if (!thick && g->value <= 1) continue;
-    if (g->value == 0) {
-      if (g->items == nullptr || (itemrule(g->items) != 80 && itemrule(g->items) != 1)) continue;
+    if (g->items == nullptr) continue;
+    if (g->value == 0 && (itemrule(g->items) == 80 || itemrule(g->items) == 1)) {
       const zitem* first14 = g->items;
       while (first14 != nullptr && itemrule(first14) != 14) first14 = first14->next;
       if (first14 != nullptr && itemlength(first14) < 0.035f && first14->next != nullptr &&

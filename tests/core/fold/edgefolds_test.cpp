@@ -756,6 +756,33 @@ TEST_F(EdgeFoldPass, JointStripPullsTheStripsApartAndTheRegionTakesItsCorners) {
   idelitemlist_impl(&outline);
 }
 
+// The outline is a ring: a joint where its last item meets its first is
+// closed over like any other.
+TEST_F(EdgeFoldPass, JointStripClosesTheOutlineAcrossItsStart) {
+  auto strip = [](float x0, float x1, int code) {
+    zitemlistnode* g = alloclistnode();
+    g->value = 2;
+    g->items = meshtest::coded({{x0, 0}, {x1, 0}, {x1, 1}, {x1, 2}, {x1, 3}, {x1, 4}, {x1, 5}, {x0, 5}, {x0, 4},
+                                {x0, 3}, {x0, 2}, {x0, 1}},
+                               {code, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14});
+    return g;
+  };
+  zitemlistnode* chain = strip(0, 10, 2);
+  chain->next = strip(10, 20, 3);
+  zitem* outline = meshtest::coded({{10, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}}, {3, 1, 1, 1, 2});
+  joinedgefolds(&outline, chain);
+  std::vector<const zitem*> v;
+  for (const zitem* it = outline; it != nullptr; it = it->next) v.push_back(it);
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_NEAR(itemstart(v[0]).x, 10.02f, 1e-4);
+  EXPECT_NEAR(itemend(v[4]).x, 9.98f, 1e-4);
+  EXPECT_EQ(itemrule(v[5]), 1);
+  EXPECT_NEAR(itemstart(v[5]).x, 9.98f, 1e-4);
+  EXPECT_NEAR(itemend(v[5]).x, 10.02f, 1e-4);
+  freelistchain(&chain);
+  idelitemlist_impl(&outline);
+}
+
 }  // namespace
 
 namespace {
@@ -1053,14 +1080,26 @@ TEST_F(EdgeFoldPass, StripsGiveEdgeFoldGroupsTiedToTheirFolds) {
     EXPECT_EQ(G.rule, 2);
     EXPECT_GT(G.measure, 0.0f);
   }
-  // The creases of the strips, by point index.
-  ASSERT_EQ(m->ncreases, 4);
+  // The creases of the strips, by point index, then those of the flat
+  // region, which the insets of the folds bound.
+  ASSERT_EQ(m->ncreases, 8);
   for (int c = 0; c < m->ncreases; ++c) {
-    EXPECT_LT(m->creases[3 * c], 4);
-    EXPECT_LT(m->creases[3 * c + 1], 4);
+    if (c < 4) {
+      EXPECT_LT(m->creases[3 * c], 4);
+      EXPECT_LT(m->creases[3 * c + 1], 4);
+    } else {
+      EXPECT_GE(m->creases[3 * c], 4);
+      EXPECT_GE(m->creases[3 * c + 1], 4);
+    }
     EXPECT_EQ(m->creases[3 * c + 2], 2);
   }
   EXPECT_NEAR(m->edgeprofile[5], 0.3f, 1e-6);  // 6 tenths of the 0.5 caliper
+  // The mesh takes one seam entry per adjacent fold, none computed yet.
+  ASSERT_NE(m->seams, nullptr);
+  for (int k = 0; k < m->nadjacent; ++k) {
+    EXPECT_EQ(m->seams[k].first, 0);
+    EXPECT_EQ(m->seams[k].second, 0);
+  }
   b.release();
 }
 

@@ -200,6 +200,29 @@ TEST_F(FacePoints, RuledFaceInterpolatesExtrapolatesAndKeepsNormalsOriented) {
   EXPECT_EQ(foldindexinface(f->facebend, d->foldlist), -1);
 }
 
+// A ring domain whose closing rulings start apart is pushed along the
+// normal by the normal part of the closing gap; the pair on the same row is
+// no closed ring either.
+TEST_F(FacePoints, RingDomainWithEndRulingsApartTakesTheRingCorrection) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = ruledface(d, {0, 5, 10});
+  zfolddomain& dom = f->facebend->domains[0];
+  // The closing ruling's far end stands 1 higher than its side direction
+  // says: a gap the ring correction takes up.
+  dom.rulings[2].b->p3[2] += 1;
+  zpt3 open, nopen, ring, nring;
+  ccgetfold(d, f, 7.5f, 5, &open, &nopen);
+  dom.foldb2 = d->foldlist;
+  ccgetfold(d, f, 7.5f, 5, &ring, &nring);
+  dom.foldb2 = nullptr;
+  EXPECT_GT(std::fabs(ring.z - open.z), 0.05f);
+  // The shift runs along the normal.
+  const zpt3 shift{ring.x - open.x, ring.y - open.y, ring.z - open.z};
+  const float l = std::sqrt(shift.x * shift.x + shift.y * shift.y + shift.z * shift.z);
+  const float along = (shift.x * nring.x + shift.y * nring.y + shift.z * nring.z) / l;
+  EXPECT_NEAR(std::fabs(along), 1.0f, 1e-3);
+}
+
 TEST_F(FacePoints, ARolledBendFaceTakesItsNormalFromAPlainDomainWhoseRulingsMeet) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
   zfoldface* f = ruledface(d, {0, 5, 10});
@@ -318,12 +341,20 @@ TEST_F(FacePoints, BendFramesAndSupplementAngles) {
   EXPECT_NEAR(n.x, -v2.x, 1e-6);
   EXPECT_NEAR(n.y, -v2.y, 1e-6);
   EXPECT_NEAR(n.z, -v2.z, 1e-6);
-  // Fold lines that would meet only beyond their ends bound a cylinder as
+  // Fold lines that meet only beyond their ends, drawn on, still make a
+  // cone with its apex where they meet; parallel ones bound a cylinder as
   // wide as the second fold's start lies from the first.
   zfold* g = fold(d, f, f->next, 0, 10, 10, 5, kPi);
   g->refpoint[0] = 5;
   g->refpoint[1] = 7.5f;
   bendframe(d, f, a, g, up);
+  EXPECT_EQ(t->cone, 1);
+  EXPECT_NEAR(t->origin[0], 20, 1e-3);
+  EXPECT_NEAR(t->origin[1], 0, 1e-3);
+  zfold* par = fold(d, f, f->next, 0, 10, 10, 10, kPi);
+  par->refpoint[0] = 5;
+  par->refpoint[1] = 10;
+  bendframe(d, f, a, par, up);
   EXPECT_EQ(t->cone, 0);
   EXPECT_NEAR(std::fabs(t->width), 10, 1e-4);
   // Fold ends in the frame of a table that does not list the fold.
