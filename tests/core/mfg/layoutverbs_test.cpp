@@ -930,6 +930,40 @@ TEST_F(LayoutOneUps, ADragWithCountsTakesThatManyCopiesEachWay) {
   }
 }
 
+// Moved lines and the lines the layer holds are numbered together again, so
+// a layer whose numbers are taken up to the top still takes them in, each
+// once, and undo gives back the layer and the lines as they were.
+TEST_F(LayoutOneUps, LinesMovedOntoALayerAreNumberedWithItsOwn) {
+  zitemtree* user1 = addsection(doc.rootsection, "USER1", 9000);
+  additemnode(&doc, line(30000, 0, 0, 5, 0), user1, nullptr);
+  additemnode(&doc, line(5000, 10, 0, 20, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(5100, 30, 0, 40, 0), doc.rootsection, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 50 51 POSITION \"USER1\""), "      ");
+  user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  std::vector<float> starts;
+  for (int n : {100, 200, 300}) {
+    zitemtree* node = nullptr;
+    finditembynum(user1, n, &node);
+    ASSERT_NE(node, nullptr) << n;
+    starts.push_back(asline(node->item)->geom.startx);
+  }
+  EXPECT_EQ(starts, (std::vector<float>{0, 10, 30}));
+  EXPECT_EQ(lastitemnum(user1), 300);
+  zitemtree* gone = nullptr;
+  finditembynum(doc.rootsection, 5000, &gone);
+  EXPECT_EQ(gone, nullptr);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  EXPECT_EQ(lastitemnum(user1), 30000);
+  zitemtree* back = nullptr;
+  finditembynum(user1, 100, &back);
+  EXPECT_EQ(back, nullptr);
+  finditembynum(doc.rootsection, 5100, &back);
+  EXPECT_NE(back, nullptr);
+}
+
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   char tmpl[] = "/tmp/moveoverXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
