@@ -1283,7 +1283,15 @@ TEST_F(LayoutOneUps, ASheetLayoutMadeOnTheSheet) {
   const float size[] = {1000, 700};
   zsheetcandidate result{};
   ASSERT_EQ(icalcsheetlayouts(box, &request, 1, size, 1, &result), 1);
+  // The call leaves the default document and view current, whatever was
+  // current before it.
+  setcurdoc(box);
   EXPECT_EQ(imakesheetlayout(&doc, &view, &result, &request), 1);
+  zdoc_tag* defaultdoc = nullptr;
+  zview_tag* defaultview = nullptr;
+  defaultdocview(&defaultdoc, &defaultview);
+  EXPECT_EQ(getcurdoc(), defaultdoc);
+  EXPECT_NE(getcurdoc(), box);
   // The one-up placed before gives way to the 9 x 11 of the pattern,
   // centred across the usable width.
   EXPECT_EQ(countl1includes(&doc, "BOX.QRD", 0), 99);
