@@ -147,13 +147,48 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
   return head;
 }
 
+// Whether a section holds sections of its own (sub-sections, one-ups).
+bool holdssections(const zitemtree* node, const zitemtree* section) {
+  if (node == nullptr || node->kind == TREE_LEAF) return false;
+  if (node != section && node->header != nullptr) return true;
+  return holdssections(node->left, section) || holdssections(node->right, section);
+}
+
 // The items join what the section holds and all are numbered together again
 // from 100, so that a section whose numbers are taken up still receives
-// them (the moved lines have already left their places). More than 29,800
-// items in all are refused with "UILSPA".
+// them (the moved lines have already left their places). A section that
+// holds sections of its own keeps them: the items follow its highest
+// number, and when no number is left the move fails with "UILSPA" instead
+// of dropping the rest unsaid. More than 29,800 items in all are refused
+// with "UILSPA" too.
 void additemsnumbered(zdoc_tag* doc, const zenviron* env, zitem* items) {
   if (env == nullptr || env->node == nullptr || items == nullptr) {
     idelitemlist_impl(&items);
+    return;
+  }
+  if (holdssections(env->node, env->node)) {
+    const int first = lastitemnum(env->node) + 100;
+    int number = first > kMaxItemNumber ? kMaxItemNumber : first;
+    int step = 100;
+    int last = 0;
+    while (items != nullptr && msgok()) {
+      zitem* next = items->next;
+      items->next = nullptr;
+      if (number <= 0 || nextitemnum(env->node, number, nullptr) == number) {
+        items->next = next;
+        setmsg("UILSPA");
+        break;
+      }
+      last = number;
+      addnumbereditem(env, items, &number, &step);
+      if (msgis("WILNUM")) {
+        clearmsg();
+        number = 0;
+      }
+      items = next;
+    }
+    idelitemlist_impl(&items);
+    if (last >= first) undorecordrange(doc, env, first, last);
     return;
   }
   if (env->hastransform != 0) {

@@ -962,6 +962,21 @@ TEST_F(LayoutOneUps, LinesMovedOntoALayerAreNumberedWithItsOwn) {
   EXPECT_EQ(back, nullptr);
   finditembynum(doc.rootsection, 5100, &back);
   EXPECT_NE(back, nullptr);
+  // A layer holding sections of its own keeps them: the lines follow its
+  // highest number, and with no number left the move fails.
+  zitemtree* user2 = addsection(doc.rootsection, "USER2", 9100);
+  zitemtree* group = addsection(user2, "A", 100);
+  additemnode(&doc, line(100, 0, 0, 1, 0), group, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 51 POSITION \"USER2\""), "      ");
+  user2 = findsubsection(doc.rootsection, "USER2");
+  ASSERT_NE(findsubsection(user2, "A"), nullptr);
+  zitemtree* moved = nullptr;
+  finditembynum(user2, 200, &moved);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(asline(moved->item)->geom.startx, 30, 1e-4);
+  additemnode(&doc, line(30000, 0, 5, 1, 5), user2, nullptr);
+  additemnode(&doc, line(5300, 50, 0, 60, 0), doc.rootsection, nullptr);
+  EXPECT_EQ(exec("MOVEOVER 53 POSITION \"USER2\""), "UILSPA");
 }
 
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
