@@ -16,8 +16,10 @@
 // returns true for a body that ran (it may leave a message code).
 extern bool (*gguard3dprobe)(const char* opname);
 
-// Writes a log entry for a caught exception with the debug message.
-void write3dcrashentry(const char* opname, uint32_t line, const char* debugmessage);
+// Writes a log entry for a caught exception with the debug message, under
+// the exception's own code.
+void write3dcrashentry(const char* opname, uint32_t line, const char* debugmessage,
+                       uint32_t code = kCppExceptionCode);
 
 // Runs body under the guard; false after an exception, which is logged with
 // the debug message when log is set.
@@ -28,7 +30,7 @@ bool run3dguarded(const char* opname, uint32_t line, bool log, const char* debug
     if (gguard3dprobe == nullptr || !gguard3dprobe(opname)) body();
     return true;
   } catch (...) {
-    if (log) write3dcrashentry(opname, line, debugmessage);
+    if (log) write3dcrashentry(opname, line, debugmessage, caughtexceptioncode(std::current_exception()));
   }
   return false;
 }

@@ -30,8 +30,9 @@ void isetoneupoverlays(zdoc_tag* doc, zview_tag* view, zseldata* filter, const i
 // block when there is one; 0 when the section does not exist.
 int isetdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* path);
 // The die-saw selection switched off: with show, the top-level block first
-// becomes the section of the path alone; then class 954 leaves the class
-// block (a missing one starts as every class).
+// becomes the section of the path alone; then class 954 joins the class
+// block, so the die saw stays drawn with its layer (a view without a class
+// block draws every class already).
 void ioffdiesawselection(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* path, int show);
 // True when the document is a manufacturing document, its top-level section
 // of the name exists and the view's selection draws it (its item number lies

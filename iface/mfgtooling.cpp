@@ -203,12 +203,11 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
 
 namespace {
 
-// A file of the kind on the search list: its full name, or the name as
-// given when it is not there.
+// A file of the kind on the search list. The path names the file found;
+// when none is found, the last place tried, or nothing when the list holds
+// no folder of that kind.
 int findlibfile(const char* name, int32_t kind, char* path) {
-  if (ifileexists_in_searchpath_impl(name, kind, path)) return 1;
-  std::snprintf(path, kHelperPathSize, "%s", name);
-  return 0;
+  return ifileexists_in_searchpath_impl(name, kind, path) ? 1 : 0;
 }
 
 }  // namespace

@@ -336,6 +336,16 @@ zguardscope::~zguardscope() {
   guardline = savedline;
 }
 
+uint32_t caughtexceptioncode(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const zcodedexception& e) {
+    return e.code();
+  } catch (...) {
+  }
+  return kCppExceptionCode;
+}
+
 void reportcaughtexception(const char* opname, uint32_t line, std::exception_ptr error) {
   std::string message;
   bool hasmessage = false;
@@ -348,7 +358,7 @@ void reportcaughtexception(const char* opname, uint32_t line, std::exception_ptr
   }
   zexceptionreport r;
   initexceptionreport(&r);
-  setexceptionreport(&r, opname, line, kCppExceptionCode, nullptr, nullptr);
+  setexceptionreport(&r, opname, line, caughtexceptioncode(error), nullptr, nullptr);
   walkstack(&r, 1);
   writecrashreport(&r, hasmessage ? message.c_str() : nullptr);
 }

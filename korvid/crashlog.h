@@ -68,6 +68,15 @@ struct zguardscope {
   uint32_t savedline;
 };
 
+// An exception that carries its own report code (the limit exception of
+// the fold code); any other C++ exception is reported as kCppExceptionCode.
+class zcodedexception : public std::exception {
+ public:
+  virtual uint32_t code() const noexcept = 0;
+};
+// The report code of a caught exception: its own, or kCppExceptionCode.
+uint32_t caughtexceptioncode(std::exception_ptr error);
+
 // Writes the report of a caught C++ exception (current exception: its
 // message is the debug message).
 void reportcaughtexception(const char* opname, uint32_t line, std::exception_ptr error);

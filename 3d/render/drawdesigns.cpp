@@ -35,6 +35,8 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/matelabels.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/sharedgroups.h"
+#include "core/fold/surfacefeatures.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
@@ -69,6 +71,8 @@ zfacenode* facenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
     if (n == nullptr || n->positions == nullptr || n->mesh == nullptr) return nullptr;
     for (int k = 0; k < 3 * n->mesh->nvertices; ++k)
       if (!usable(n->positions[k])) return nullptr;
+    // Raised features laid on the face follow it as it is posed.
+    if (design->features != nullptr) facefeatures(design, face);
     return n;
   } catch (...) {
     return nullptr;
@@ -2258,6 +2262,9 @@ void freedocumentgraphics(zdoc_tag* doc) {
       }
   // The floor shadow was cast by what was just let go.
   clearshadow(doc);
+  // The shared point groups name the faces' vertices: the next placement
+  // builds them again over what the faces show then.
+  freedocsharedgroups(doc);
 }
 
 void edgebandt(int kind, float height, float caliper, float t[2]) {

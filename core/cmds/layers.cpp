@@ -13,6 +13,7 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/mfglayers.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -73,9 +74,11 @@ zitemtree* lookuplayer(zdoc_tag* doc, const std::string& path) {
   return found.node;
 }
 
+// The lock of the layer by its layer index: of a design its overlay
+// number, of a layout its place among the fixed layers and overlays.
 bool layerlocked(zdoc_tag* doc, zitemtree* layer) {
-  const int index = getoneupindex(doc, layer);
-  return index >= 0 && index <= kMaxOverlays && doc->overlaylocks[index] != 0;
+  const int index = getlayerindex(doc, layer);
+  return index >= 0 && index < static_cast<int>(sizeof doc->overlaylocks) && doc->overlaylocks[index] != 0;
 }
 
 // Frees everything below a section; the section node itself stays.

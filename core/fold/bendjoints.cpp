@@ -51,14 +51,37 @@ const zbendpoint* nearestbendpoint(const zfold* f, zcoord_tag p) {
   return best;
 }
 
-// The rigid transform carrying x1 to y1 and the direction x1 -> x2 onto
-// y1 -> y2.
+// A frame of a segment: its direction, a normal from the x axis (the y
+// axis when the direction runs nearly along x) and their cross product.
+void segmentframe(zpt3 a, zpt3 b, zpt3 frame[3]) {
+  frame[0] = unitover(sub(b, a), 1e-6f);
+  zpt3 n = cross({1, 0, 0}, frame[0]);
+  if (len(n) < 0.1f) n = cross({0, 1, 0}, frame[0]);
+  frame[1] = unitover(n, 1e-6f);
+  frame[2] = cross(frame[0], frame[1]);
+}
+
+}  // namespace
+
 zmatrix3d segmenttransform3d(zpt3 x1, zpt3 x2, zpt3 y1, zpt3 y2) {
-  zmatrix3d t = rotationbetween3d(unitover(sub(x2, x1), 1e-6f), unitover(sub(y2, y1), 1e-6f));
+  zpt3 from[3], to[3];
+  segmentframe(x1, x2, from);
+  segmentframe(y1, y2, to);
+  zmatrix3d t = kIdentity3d;
+  for (int axis = 0; axis < 3; ++axis) {
+    zpt3 image{0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+      const float c = axis == 0 ? from[i].x : axis == 1 ? from[i].y : from[i].z;
+      image = add(image, mul(to[i], c));
+    }
+    t.m[3 * axis] = image.x, t.m[3 * axis + 1] = image.y, t.m[3 * axis + 2] = image.z;
+  }
   const zpt3 m = rotateonly(x1, t);
   t.m[9] = y1.x - m.x, t.m[10] = y1.y - m.y, t.m[11] = y1.z - m.z;
   return t;
 }
+
+namespace {
 
 // The direction from the bent fold q's corner point b towards the fold
 // that continues q across the face it shares with p.

@@ -29,6 +29,11 @@ zpt3 foldruling(zpt3 u, zpt3 a, const float d1[2], const float d2[2], float thet
 // ---- fold-transform tables
 // The rotation that turns direction a onto direction b.
 zmatrix3d rotationbetween3d(zpt3 a, zpt3 b);
+// The rigid transform carrying x1 to y1 and the direction x1 -> x2 onto
+// y1 -> y2, the twist about it fixed by a normal of each segment: the x
+// axis crossed with its direction, or the y axis when that is shorter than
+// 0.1.
+zmatrix3d segmenttransform3d(zpt3 x1, zpt3 x2, zpt3 y1, zpt3 y2);
 // The transform carrying B's bend frame into A's across a domain of the
 // face; 0 and fold failure 6 when no bend line of A faces a domain B bounds.
 int bendtransform(zdoc_tag* doc, zfolddesign* design, zfold* a, zfoldface* face, zfold* b, zmatrix3d* out);

@@ -32,7 +32,8 @@ void guardedstage(int stage, uint32_t line, const char* file, int* result, F&& b
   try {
     body();
   } catch (...) {
-    setexceptionreport(&report, "checkConvertTo3D", line, kCppExceptionCode, nullptr, nullptr);
+    setexceptionreport(&report, "checkConvertTo3D", line, caughtexceptioncode(std::current_exception()), nullptr,
+                       nullptr);
     walkstack(&report, 0);
     writecrashreport(&report, file);
     *result = 100 + stage - 1;

@@ -2,7 +2,10 @@
 
 void prepareclosures(zfolddesign*) {}
 
-int closurerole(const zfolddesign*, const zfold*) { return -1; }
+int closurerole(const zfolddesign*, const zfold*, int16_t* recordtype) {
+  if (recordtype != nullptr) *recordtype = 0;
+  return -1;
+}
 
 int closurekind(const zfolddesign*, int, const zfold*) { return 0; }
 

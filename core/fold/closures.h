@@ -3,6 +3,8 @@
 // answers that the fold or face takes part in none.
 #pragma once
 
+#include <cstdint>
+
 struct zdoc_tag;
 struct zfolddesign;
 struct zfold;
@@ -10,8 +12,9 @@ struct zfoldface;
 
 // Prepares the design's closure records before a walk of its folds.
 void prepareclosures(zfolddesign* design);
-// The slot of the fold in the design's closure records, -1 for none.
-int closurerole(const zfolddesign* design, const zfold* fold);
+// The slot of the fold in the design's closure records, -1 for none; the
+// type of the record that holds it decides how the slot reads.
+int closurerole(const zfolddesign* design, const zfold* fold, int16_t* recordtype = nullptr);
 // The kind of closure the fold takes part in, 0 for none.
 int closurekind(const zfolddesign* design, int mode, const zfold* fold);
 // Clears the solved state of the design's closure records before a bend

@@ -302,7 +302,7 @@ void ccgetfold(zfolddesign* design, zfoldface* face, float x, float y, zpt3* poi
   // 8. Points on the two rulings.
   zpt3 a, b;
   rulingpoints3d(face, i, j, rl, rl[k].line.length, k, &a, &b);
-  const zpt3 pn = add(mul(a, 1 - hnear), mul(b, hnear));
+  zpt3 pn = add(mul(a, 1 - hnear), mul(b, hnear));
   zpt3 dirn = sub(b, a);
   const float lnear3 = len(dirn);
   dirn = unit(dirn, 1e-6f);
@@ -318,14 +318,14 @@ void ccgetfold(zfolddesign* design, zfoldface* face, float x, float y, zpt3* poi
   zpt3 dirf = sub(b, a);
   const float lfar3 = len(dirf);
   dirf = unit(dirf, 1e-6f);
+  // A bend face with its frame set takes both points and the normal from
+  // its rolled surface.
   const bool rolled = t->bendface && t->bendfold != nullptr;
   zpt3 rolledn{0, 0, -1};
   if (rolled) {
     const float q[2] = {x, y};
-    rolledbendpoint(design, face, q, point, &rolledn);
-    if (t->flipnormal) rolledn = mul(rolledn, -1.0f);
-    *normal = rolledn;
-    return;
+    rolledbendpoint(design, face, q, &pn, &rolledn);
+    pf = pn;
   }
   // 9. The point.
   zpt3 pt = add(mul(pf, wfar), mul(pn, wnear));
@@ -333,11 +333,15 @@ void ccgetfold(zfolddesign* design, zfoldface* face, float x, float y, zpt3* poi
   const zpt3 ref = of(t->refnormal);
   const bool hasref = len(ref) > 0;
   zpt3 nn{0, 0, -1};
+  bool oriented = true;
   if (secondary != nullptr && secondary->endsmeet && secondary->nrulings >= 2 && secondary->rulings[0].a != nullptr &&
       secondary->rulings[0].b != nullptr && secondary->rulings[1].a != nullptr && secondary->rulings[1].b != nullptr) {
     const zpt3 u1 = unit(sub(of(secondary->rulings[0].b->p3), of(secondary->rulings[0].a->p3)), 1e-6f);
     const zpt3 u2 = unit(sub(of(secondary->rulings[1].b->p3), of(secondary->rulings[1].a->p3)), 1e-6f);
     nn = unit(cross(u1, u2), 1e-7f);
+  } else if (rolled) {
+    nn = t->flipnormal ? mul(rolledn, -1.0f) : rolledn;
+    oriented = false;
   } else {
     zpt3 cv = sub(pf, pn);
     const int r = 2 * k - m;
@@ -364,7 +368,7 @@ void ccgetfold(zfolddesign* design, zfoldface* face, float x, float y, zpt3* poi
       nn = unit(cross(dirn, dirf), 1e-7f);
     }
   }
-  if (hasref && dot(nn, ref) < 0) nn = mul(nn, -1.0f);
+  if (oriented && hasref && dot(nn, ref) < 0) nn = mul(nn, -1.0f);
   // 11. The ring correction.
   if (ringgap) {
     zpt3 gap;

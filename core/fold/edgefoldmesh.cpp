@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/fold/solverhelpers.h"
 #include "core/fold/bendlines.h"
 #include "core/fold/chaincleanup.h"
 #include "core/fold/edgefolds.h"
@@ -148,9 +149,11 @@ void recordstripside(zitem* side, int code, bool reversed, zitem** list) {
     c->next = *list;
     *list = c;
   }
-  float at = 0.5f * len;
-  if (code == 105) at = (reversed ? 0.4f : 0.6f) * len;
-  if (len < 0.001f) at = 0.0f;
+  if (code != 105) {
+    splititemhalf(side);
+    return;
+  }
+  const float at = len < 0.001f ? 0.0f : (reversed ? 0.4f : 0.6f) * len;
   const zcoord_tag x = pointalongitem(side, at);
   zitem* second = icopyitem_impl(side);
   second->next = side->next;
@@ -1162,6 +1165,7 @@ zitemlistnode* makeedgefolds(zfolddesign* design, zdoc_tag* doc, zfoldface* face
     // Two insets narrowed until they met may pinch the flat part in two.
     zitem* second = nullptr;
     if (inner != nullptr && twoinsets) second = splitinneroutline(&inner);
+    // An inner outline that stays in one part is tidied.
     if (inner != nullptr && second == nullptr) tidyinneroutline(&inner);
     if (inner != nullptr) {
       zitem* off = cutslitsintooutline(slits, &inner);

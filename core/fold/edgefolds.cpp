@@ -1,4 +1,5 @@
 #include "core/fold/edgefolds.h"
+#include "core/fold/solverhelpers.h"
 
 #include <cmath>
 #include <cstring>
@@ -571,16 +572,7 @@ int32_t findpointindex(zcoord_tag p, const float* points, int32_t count) {
   return -1;
 }
 
-const zfold* nearestfoldat(const zfolddesign* design, zcoord_tag p) {
-  const zfold* best = nullptr;
-  float bd = 3.0f;
-  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    if (f->items == nullptr) continue;
-    const float d = distancetolist(p, f->items);
-    if (d <= bd) bd = d, best = f;
-  }
-  return best;
-}
+const zfold* nearestfoldat(const zfolddesign* design, zcoord_tag p) { return nearestfold(design, p); }
 
 bool foldheldflat(const zfold* fold) {
   for (const zfoldface* f : {fold->firstface, fold->secondface})

@@ -60,8 +60,11 @@ zcoord_tag tangent(const zitem* it, float t) {
 // The closure class of a fold: 1 counts as a closure fold.
 int closureclass(const zfolddesign* design, const zfold* f) {
   if (design->closure == nullptr) return 0;
-  const int rc = closurerole(design, f);
+  int16_t type = 0;
+  const int rc = closurerole(design, f, &type);
   if (rc < 0) return 0;
+  // Records of the later types number their folds on their own.
+  if (type > 3) return rc == 1 || rc == 4 ? 3 : 1;
   if (rc >= 16) return 0;
   if (rc == 14) return 1;
   if (rc >= 11 && rc <= 15) return 3;
@@ -109,8 +112,10 @@ bool quadfacetest(std::vector<zfacefold>& en, int n2, float tol, int n) {
   for (int k = 0; k < 2; ++k) {
     const zfacefold& l = en[k];
     const zfacefold& o = en[k + 2];
+    // The chord runs from the first end to the second, as the outline meets
+    // them.
     zgeomline gl{};
-    const zcoord_tag s{l.start[0], l.start[1]}, e{l.end[0], l.end[1]};
+    const zcoord_tag s{l.first[0], l.first[1]}, e{l.second[0], l.second[1]};
     makegeomline(&s, &e, &gl);
     zcoord_tag q{0, 0};
     float p2 = 0, p1 = 0, sd = 0;
@@ -142,7 +147,7 @@ bool triangleclosuretest(const zfolddesign* design, const std::vector<zfacefold>
     if (d2(en[i].second, en[j].first) < 0.1f) {
       if (ci == 1 && cj == 1) corner = true;
     } else {
-      const zcoord_tag a = unitdir(en[i].start, en[i].end), b = unitdir(en[j].start, en[j].end);
+      const zcoord_tag a = unitdir(en[i].first, en[i].second), b = unitdir(en[j].first, en[j].second);
       if (std::fabs(chordlen(en[i]) - chordlen(en[j])) < 0.1f && a.x * b.x + a.y * b.y < -0.99f) opposed = true;
     }
   }

@@ -199,8 +199,9 @@ void startatlongest(zitem** list) {
 }
 
 zitem* facefoldline(const zfold* fold, const zfoldface* face) {
-  if ((fold->kind == 1 || fold->kind == 3) && face != nullptr && face == fold->curveface && fold->items2 != nullptr)
-    return fold->items2;
+  // The master holds the whole curved fold along its curve-side face.
+  if ((fold->kind == 1 || fold->kind == 3) && face != nullptr && face == fold->curveface && fold->items3 != nullptr)
+    return fold->items3;
   return fold->items;
 }
 
@@ -223,8 +224,10 @@ int gatherfacefolds(zfolddesign* design, zfoldface* face, std::vector<zfold*>* o
     }
     if (outline != nullptr && takesfold(f, outline)) out->push_back(f);
   }
-  for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink)
-    if (f->firstface == face && outline != nullptr && takesfold(f, outline)) out->push_back(f);
+  for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink) {
+    const zfoldface* side1 = f->sideface[0] != nullptr ? f->sideface[0] : f->firstface;
+    if (side1 == face && outline != nullptr && takesfold(f, outline)) out->push_back(f);
+  }
   if (outline != nullptr && out->size() > 1) {
     const float perimeter = listlength(outline);
     const float area = std::fabs(calcchainarea(outline));
@@ -322,8 +325,8 @@ void makefacefoldentries(zfoldface* face, zfacefold* entries, int n) {
     e.first[0] = a.x, e.first[1] = a.y;
     e.second[0] = b.x, e.second[1] = b.y;
     e.enddist = pointdistance(a, b);
-    if (e.fold != nullptr && e.fold->kind == 3 && e.fold->items2 != nullptr) {
-      zitem* c = e.fold->items2;
+    if (e.fold != nullptr && e.fold->kind == 3 && e.fold->items3 != nullptr) {
+      zitem* c = e.fold->items3;
       const float cl = listlength(c);
       const zcoord_tag cm = along(c, cl / 2);
       const float q1 = outlinepos(c, mid), q2 = outlinepos(c, along(e.line, std::fmin(len, len / 2 + 0.5f)));

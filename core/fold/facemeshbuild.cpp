@@ -469,6 +469,11 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   }
   guard.loops.push_back(&cutloops);
   for (const zholesec* l = cutloops; l != nullptr; l = l->next) ++h, hitems += countitems(l->items);
+  // Wall groups of a profiled run are of kind 2, so they are counted here,
+  // before they join the strips.
+  int wallitems = 0;
+  for (const zitemlistnode* g = walls; g != nullptr; g = g->next)
+    if (g->value != 5) wallitems += countitems(g->items);
   if (cutloops != nullptr) {
     // The loops come out of the regions (the hole walls keep them clear of
     // the walls too), then go into the outline.
@@ -499,7 +504,7 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   const int n = countitems(*outline);
   // The wall groups as split above; the kind-5 strips of the edge folds
   // count with them, which only leaves room to spare.
-  const int E = countgroupitems(chain), W = countgroupitems(chain, true);
+  const int E = countgroupitems(chain), W = countgroupitems(chain, true) + wallitems;
   const int R = countgroupitems(loopgroups), S = countgroupitems(second);
   int capacity = std::max({(hitems + 3 * h + R + S) + (2 * W + E + R + S) + 8, n + 12, n + 2 * W + E + R + S});
   int polycapacity = 12;
@@ -534,6 +539,9 @@ zfolddesign* makefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face, z
   guard.nfolddata = &nfolddata;
   if (cutloops != nullptr) {
     // The face takes the outline with its holes.
+    // The face's own outline takes them as cuts; the mesh's outline keeps
+    // them, so that no board edge is walled where regions and shared hole
+    // edges meet inside the board.
     zitem* stored = copyof(*outline);
     for (zitem* it = stored; it != nullptr; it = it->next)
       if (itemrule(it) == 14 || itemrule(it) == 102) setitemrule(it, 1);

@@ -13,9 +13,13 @@
 #include "core/fold/helpers3d.h"
 #include "core/fold/meshgroups.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/solverhelpers.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -56,21 +60,13 @@ void meshpoint(const zfacemesh* mesh, int i, float out[2]) {
   out[1] = mesh->points[2 * i + 1];
 }
 
-// The face's rule-107 item end nearest the point, when there is one.
+// The face's rule-107 item end nearest the point, when there is one (the
+// distance along an item counting three times the distance across).
 void snaptorule107end(const zfoldface* face, const float p[2], float q[2]) {
-  float best = 1e10f;
-  for (const zitem* it = face->insidelines; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE || asline(it)->typecode != 107) continue;
-    const zgeomline& g = asline(it)->geom;
-    for (const float* e : {&g.startx, &g.endx}) {
-      const float d = std::hypot(e[0] - p[0], e[1] - p[1]);
-      if (d < best) {
-        best = d;
-        q[0] = e[0];
-        q[1] = e[1];
-      }
-    }
-  }
+  zcoord_tag at{q[0], q[1]};
+  nearestmarkerend(face, {p[0], p[1]}, &at);
+  q[0] = at.x;
+  q[1] = at.y;
 }
 
 // The point at half the length of the fold's items, on an item start when
@@ -99,6 +95,22 @@ void foldrefpoint(zfold* f) {
 int foldrulecode(const zfold* fold) {
   for (const zitem* it = fold->items; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE) return asline(it)->typecode;
+  // Without a line of its own the fold has the rule of its first face's
+  // outline item along it.
+  if (fold->firstface != nullptr) {
+    zgeomline chord{};
+    const zcoord_tag s{fold->start[0], fold->start[1]}, e{fold->end[0], fold->end[1]};
+    makegeomline(&s, &e, &chord);
+    if (chord.length >= 0.005f)
+      for (const zitem* it = fold->firstface->outlineitems; it != nullptr; it = it->next) {
+        if (it->type != ITEM_LINE || asline(it)->geom.length < 0.005f) continue;
+        zcoord_tag m{0, 0}, q{0, 0};
+        igetmidpt_impl(it, &m);
+        float pos = 0, dist = 0;
+        iprojpoint_impl(m, &chord, &q, &pos, &dist);
+        if (pos >= -0.005f && pos <= chord.length + 0.005f && std::fabs(dist) <= 0.02f) return asline(it)->typecode;
+      }
+  }
   return 2;
 }
 
@@ -375,7 +387,11 @@ bool adjustfoldpoint(zdoc_tag*, zfolddesign* design, zfoldface* face, zfacenode*
   }
   float R[6];
   const bool k49 = rule == 4 || rule == 9;
-  if (k49 || hasradius(F) || F->shape == 5 || (F->shape == 2 && rule == 206) || rule == 108 || rule == 109) {
+  if (k49 && mesh->bendprofile[5] != 0.0f) {
+    // Creases of rules 4 and 9 all follow the profile the mesh took from
+    // its first such fold, whose middle values were evened out.
+    std::memcpy(R, mesh->bendprofile, sizeof R);
+  } else if (k49 || hasradius(F) || F->shape == 5 || (F->shape == 2 && rule == 206) || rule == 108 || rule == 109) {
     if (!bendprofile(design, rule, F, R)) return false;
   } else {
     std::memcpy(R, mesh->edgeprofile, sizeof R);

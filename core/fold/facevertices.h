@@ -51,7 +51,8 @@ bool crosssection103(const zfolddesign* design, const zfold* fold, float caliper
 // The six positions across the bend of the rule code, the last the strip
 // width; false when the profile service cannot answer.
 bool bendprofile(const zfolddesign* design, int code, const zfold* fold, float out[6]);
-// The rule code of a fold: that of its first line item, 2 without one.
+// The rule code of a fold: that of its first line item; without one, that
+// of its first face's outline item along it; else 2.
 int foldrulecode(const zfold* fold);
 // The fold's items mix rule 103 with other rules.
 bool mixedfolditems(const zfold* fold);

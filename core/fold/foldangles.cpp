@@ -1299,7 +1299,9 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
   if (view != nullptr) {
     if (kind == 1) state->undoopen = 1;
     else trim3dundo(doc);
-    if (kind == 2 && state->shadowmode != 0) iClearShadow_impl(doc);
+    // A forced re-pose leaves no shadow of the old pose, whatever the
+    // shadow setting now is.
+    if (kind == 2) iClearShadow_impl(doc);
     state->dragfield = 0;
   }
   return 0;

@@ -128,7 +128,8 @@ int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capa
 // The design first, then those linked to it as above; at most 100 (the
 // array must hold them). Returns the count.
 int linkeddesigns(zfolddesign* design, zfolddesign** designs, bool follow);
-// Adds the joint to the entry's six joint slots; false when they are full.
+// Adds the joint to the entry's joints once. The slots grow past six:
+// dropping a seventh would leave a closed pair a joint short. Always true.
 bool addjointtolink(zfoldjoint* joint, zlinkentry* link);
 
 // ---- size limits: 0 when the design may be folded, 14 when too large

@@ -11,6 +11,8 @@
 #include "core/fold/output3d.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/projections.h"
 #include "core/mfg/samplegeom.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -108,7 +110,8 @@ bool foldseampoint(int f, zfoldface* face, zpt3* point, float flat[2]) {
         }
         if (other != nullptr) {
           const zgeomline& g = asline(other)->geom;
-          const zcoord_tag m{(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+          zcoord_tag m{(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+          igetmidpt_impl(other, &m);  // on the arc for an arc
           mid = {(g.startx + m.x) / 2, (g.starty + m.y) / 2};
         }
       }
@@ -140,7 +143,15 @@ bool foldseampoint(int f, zfoldface* face, zpt3* point, float flat[2]) {
       if (dd < best) best = dd, entry.first = g;
     }
     if (entry.first < 0) return false;
-    auto along = [&](const float p[2]) { return (p[0] - c.start.x) * d[0] + (p[1] - c.start.y) * d[1]; };
+    // Positions along the fold's own chain, so that a curved fold weighs
+    // its two groups by how far they lie along it.
+    auto along = [&](const float p[2]) {
+      zcoord_tag q{0, 0};
+      float pos = 0;
+      if (nearestitem(fold->items, {p[0], p[1]}, &q, &pos) == nullptr)
+        return (p[0] - c.start.x) * d[0] + (p[1] - c.start.y) * d[1];
+      return pos;
+    };
     const float m0[2] = {mid.x, mid.y};
     float p0[2] = {0, 0};
     pt0(mesh->edgegroups[entry.first], p0);

@@ -153,20 +153,21 @@ void joinedgefolds(zitem** outline, zitemlistnode* chain) {
     const zcoord_tag h{h0.x + vs.x, h0.y + vs.y};
     setitemend(1, &h, b[6]);
     zitem* joint = straightline(m, u, 104);
-    zitem* row = nullptr;
-    for (int k = 7; k <= 11; ++k) {
-      zitem* c = icopyitem_impl(b[static_cast<size_t>(k)]);
-      c->next = row;
-      row = c;
-    }
-    reverseitemlist(&row);
-    zitem* row2 = nullptr;
-    for (int k = 1; k <= 5; ++k) {
-      zitem* c = icopyitem_impl(a[static_cast<size_t>(k)]);
-      c->next = row2;
-      row2 = c;
-    }
-    reverseitemlist(&row2);
+    // Each row copied in its own order, then run backwards as a chain: the
+    // joint strip leaves u along s's row and comes back to m along r's.
+    auto reversedrow = [](const std::vector<zitem*>& items, int from, int to) {
+      zitem* head = nullptr;
+      zitem** slot = &head;
+      for (int k = from; k <= to; ++k) {
+        *slot = icopyitem_impl(items[static_cast<size_t>(k)]);
+        (*slot)->next = nullptr;
+        slot = &(*slot)->next;
+      }
+      reverseitemlist(&head);
+      return head;
+    };
+    zitem* row = reversedrow(b, 7, 11);
+    zitem* row2 = reversedrow(a, 1, 5);
     zitem* items = joint;
     joint->next = row;
     zitem* t = joint;

@@ -217,7 +217,7 @@ void bevelcutjoints(zitem** list, const zitem*) {
   }
 }
 
-void dropshortendpieces(zitem** list) {
+void dropshortends(zitem** list) {
   auto count = [](const zitem* l) {
     int n = 0;
     for (; l != nullptr; l = l->next) ++n;
@@ -350,7 +350,7 @@ zholesec* foldzone(zfolddesign* design, zfold* fold, int side, const zitem* ring
   zholesec* zone = nullptr;
   zitem* off = leaves && known && profile[5] > 0.0f ? icopyitemlist_impl(u, nullptr) : nullptr;
   if (off != nullptr) {
-    dropshortendpieces(&off);
+    dropshortends(&off);
     if (offsetchain(-profile[5], 1, 0, &off) != 0) idelitemlist_impl(&off);
   }
   if (off != nullptr) {

@@ -33,7 +33,7 @@ zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem* outline, z
 void bevelcutjoints(zitem** list, const zitem* outline);
 // The last item, then the first, goes when shorter than 0.02 and not alone;
 // twice.
-void dropshortendpieces(zitem** list);
+void dropshortends(zitem** list);
 // Hole and tab-loop items split where the bend lines cross them (within
 // 0.02).
 void splitloopsatbendlines(const zitem* lines, zholesec* holes, zholesec* tabloops);

@@ -308,10 +308,11 @@ int32_t getgroup(zitemlistnode* chain, zpointtree* index, const zfolddata* foldd
       }
       store(A);
     }
-    B[0] = findin(index, itemstart(at(0)));
     B[1] = findin(index, itemstart(at(-1)));
-    limitcheck(B[0] >= 0 && B[1] >= 0, "getgroupd");
+    limitcheck(B[1] >= 0, "getgroupd");
     if (!seconddone(B[1])) {
+      B[0] = findin(index, itemstart(at(0)));
+      limitcheck(B[0] >= 0, "getgroupe");
       for (int k = 2; k <= 5; ++k) {
         B[k] = findin(index, itemstart(at(-k)));
         limitcheck(B[k] >= 0, "getgroupe");
@@ -527,7 +528,8 @@ int32_t secgroups(zfolddesign* design, zfacemesh* mesh, zitemlistnode* chain, zp
     } else if (frule == 108 || frule == 109) {
       have = bendprofile(design, frule, F, R);
     } else if (design->bentfolds == 1) {
-      have = std::fabs(F->bendradius) > 1e-5f && bendprofile(design, frule, F, R);
+      zitem* own = F->items != nullptr ? F->items : const_cast<zitem*>(work);
+      have = std::fabs(foldradiusatchain(design, own, nullptr)) > 1e-5f && bendprofile(design, frule, F, R);
     } else if (F->shape == 5 || (F->shape == 2 && frule == 206)) {
       have = bendprofile(design, frule, F, R);
     }
@@ -555,8 +557,10 @@ int32_t secgroups(zfolddesign* design, zfacemesh* mesh, zitemlistnode* chain, zp
       else if (w > R[2]) k = 2;
       else if (w > R[1]) k = 1;
       else if (w > R[0]) k = 0;
-      const float span = k < 4 ? R[k + 1] - R[k] : 0.0f;
-      const float position = k < 4 && std::fabs(span) > 0.0f ? (w - R[k]) / span + k : static_cast<float>(k);
+      // The segment below the first value is measured on the last span as
+      // well, so a point on the fold line of an even profile sits at 0.
+      const float span = R[k + 1] - R[k];
+      const float position = std::fabs(span) > 0.0f ? (w - R[k]) / span + k : static_cast<float>(k);
       indexcheck(ns, capacity, "ngrouppt2");
       zmeshgroup* r = &groups[ns];
       cleared(r);

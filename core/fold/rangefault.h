@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <exception>
 
+#include "korvid/crashlog.h"
+
 constexpr uint32_t kRangeFaultCode = 0xE0000001u;
 
-class zrangefault : public std::exception {
+class zrangefault : public zcodedexception {
  public:
   explicit zrangefault(const char* tag);
   const char* what() const noexcept override { return text_; }
   const char* tag() const noexcept { return tag_; }
-  uint32_t code() const noexcept { return kRangeFaultCode; }
+  uint32_t code() const noexcept override { return kRangeFaultCode; }
 
  private:
   char tag_[16];

@@ -359,6 +359,13 @@ int designoutlinerecord(zdoc_tag* doc, int flags, bool mirrored, const ztransfor
     found.box = zsize_tag{0.0f, 50.0f, 0.0f, 50.0f};
     found.placement = kIdentity;
   }
+  // The variants are completed from the traced outline in the design's own
+  // coordinates; without one they keep their own shape.
+  zitem* own = nullptr;
+  if (r->wantvariants != 0 && outline != nullptr) {
+    own = icopyitemlist_impl(outline, nullptr);
+    invtransitemlist(&found.placement, own);
+  }
   r->flipped = mirrored ? 1 : 0;
   int answer = 1;
   if (!msgok() || outline == nullptr) {
@@ -377,13 +384,6 @@ int designoutlinerecord(zdoc_tag* doc, int flags, bool mirrored, const ztransfor
     l3->next = l4;
     outline = l1;
   }
-  // The variants are completed from the outline in the design's own
-  // coordinates; the stand-in rectangle serves when nothing was traced.
-  zitem* own = nullptr;
-  if (r->wantvariants != 0) {
-    own = icopyitemlist_impl(outline, nullptr);
-    invtransitemlist(&found.placement, own);
-  }
   r->area = found.area;
   zsize_tag e = listextent(outline);
   r->extent[0] = e.xmin;
@@ -398,7 +398,7 @@ int designoutlinerecord(zdoc_tag* doc, int flags, bool mirrored, const ztransfor
   idelitemlist_impl(&outline);
   r->profiles[1] = profilestrips(doc, r->sides[3]);
   r->profiles[0] = profilestrips(doc, r->sides[2]);
-  if (own != nullptr) {
+  if (r->wantvariants != 0) {
     for (int which = 0; which < 2; ++which) {
       zitem* v = variantoutline(doc, which);
       if (v == nullptr) continue;

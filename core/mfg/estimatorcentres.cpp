@@ -545,7 +545,10 @@ int iILSetCostPromptedVarValue(zdoc_tag* doc, int m, float value) {
   zcostcentre* e = findcostcentre(c, centreofpvar(c, c->centres[static_cast<size_t>(k)].paramname), j);
   if (e == nullptr) return 0;
   e->pvalue = value;
+  // The costs of the current layout follow the new value at once.
   c->costrun = 0;
+  computecosts(doc, c->run, c->curlayout, true);
+  checkoverruns(doc);
   return 1;
 }
 

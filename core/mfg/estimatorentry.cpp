@@ -93,7 +93,12 @@ void iILRebuildLayouts(qb::windowid window, qb::syncevent* stop, zdoc_tag* doc, 
   postprogress(&target, 20, 0);
   ordergroups(doc);
   const int planned = layorder(doc);
-  if (msgok() && planned == 1 && c->plans != nullptr) searchlayouts(doc);
+  if (msgok() && planned == 1 && c->plans != nullptr) {
+    searchlayouts(doc);
+    // A stopped search keeps what it found, priced and chosen among as a
+    // finished one is.
+    if (c->stopped != 0 && msgok()) finishlayoutsearch(doc);
+  }
   // A single quantity leaves the search's code (LAYORD: nothing ordered can
   // take a one-up) for the caller; several quantities settle below.
   const int found = layoutcount(c->layouts);

@@ -205,6 +205,8 @@ void followdesign(zdoc_tag* design, zdoc_tag* last) {
   design->docchainnext = first;
 }
 
+void repointfamily(zdoc_tag* top, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count);
+
 zdoc_tag* chainend(zdoc_tag* top) {
   zdoc_tag* d = top;
   while (d->docchainnext != nullptr) d = d->docchainnext;
@@ -252,7 +254,11 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
     return nullptr;
   }
   doc->usecount = existing == nullptr ? 0 : uses;
+  zdoc_tag* rest = existing != nullptr ? doc->docchainnext : nullptr;
   followdesign(doc, last);
+  // The designs read with it stand for those of the same name elsewhere in
+  // the chain.
+  mergeduplicatedocs(top, doc, rest);
   replacementname(doc->docfilename, static_cast<int>(sizeof doc->docfilename));
   doc->docchaintop = layout;
   if (regroup) repairoverlaps(doc, 0.254f);
@@ -270,20 +276,27 @@ void copydocvariables(zdoc_tag* source, zdoc_tag* target) {
 }
 
 void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file) {
-  ideletetree_impl(&target->rootsection);
-  if (source->rootsection != nullptr) target->rootsection = duplicatetree(source->rootsection, nullptr);
-  target->unitscale = source->unitscale;
-  copydocvariables(source, target);
-  clearmsg();
+  // The copy takes the source's settings, variables and type tables
+  // (icopydocument_impl); the target keeps its own place in the layout's
+  // chain, its parent and its identity.
+  zdoc_tag* next = target->docchainnext;
+  zdoc_tag* parent = target->docchaintop;
+  const auto serial = target->serial;
+  freedocownparts(target);
+  icopydocument_impl(source, target, false, nullptr);
+  target->docchainnext = next;
+  target->docchaintop = parent;
+  target->serial = serial;
   setfilename(target, filepart(file));
   target->usecount = 0;
   target->loaded = 1;
-  if (target->rootsection != nullptr) initenviron(target, target->rootsection, &target->workenv);
 }
 
 // ---- including an open design
 
 namespace {
+
+void repointfamily(zdoc_tag* top, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count);
 
 // The design's overlapping rules repaired against themselves. Neither the
 // design nor its layout records the repair: it is part of reading it in.
@@ -313,7 +326,7 @@ int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx,
     return 0;
   }
   const bool created = doc == nullptr;
-  if (doc != nullptr && doc != design) destroydoc(doc);
+  // An existing copy's content is freed by copydesigninto below.
   if (created) {
     doc = addembeddoc(layout, name);
     if (doc == nullptr) {
@@ -323,7 +336,11 @@ int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx,
   }
   if (doc != design) {
     copydesigninto(design, doc, name);
+    // The one-ups already placed show the new content: their uses stay
+    // counted, so that deleting one of them cannot release the document
+    // another still shows.
     doc->usecount = 0;
+    if (!created) repointfamily(layout, doc, doc, true);
   }
   doc->docchaintop = layout;
   if (checkoverlaps) repairoverlaps(doc, tolerance);
@@ -469,13 +486,11 @@ int igetoneupsize(zdoc_tag* doc, const char* file, zsize_tag* box, int fromdisk)
       std::free(temporary);
       return 0;
     }
-    if (!loaddesignfile(design, file)) {
-      // A file that cannot be read has no extent to give.
-      clearmsg();
-      freedoc(temporary);
-      std::free(temporary);
-      return 0;
-    }
+    // Read as a design of the current document, whose folder and units it
+    // is looked up with.
+    design->docchaintop = doc;
+    loaddesignfile(design, file);
+    design->docchaintop = temporary;
   }
   clearmsg();
   if (design->rootsection != nullptr) {
@@ -693,6 +708,26 @@ void repointfamily(zdoc_tag* top, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count
   for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext)
     repointrefs(d->rootsection, newdoc, olddoc, count);
 }
+
+}  // namespace
+
+void mergeduplicatedocs(zdoc_tag* top, zdoc_tag* first, zdoc_tag* stop) {
+  if (top == nullptr || first == nullptr) return;
+  for (zdoc_tag* q = first->docchainnext; q != nullptr && q != stop; q = q->docchainnext) {
+    zdoc_tag* dup = nullptr;
+    for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext)
+      if (d != q && d != first && samedesignname(d->docfilename, q->docfilename)) dup = d;
+    if (dup == nullptr) continue;
+    if (dup == stop) stop = dup->docchainnext;
+    // The uses of the references taken over are counted on q, so that q
+    // goes only with the last one-up that shows it.
+    repointfamily(top, q, dup, true);
+    dup->usecount = 0;
+    deletedoc(dup);
+  }
+}
+
+namespace {
 
 void appendtochain(zdoc_tag* top, zdoc_tag* doc) {
   zdoc_tag** link = &top->docchainnext;

@@ -29,6 +29,10 @@ zdoc_tag* replacementdesign(zdoc_tag* layout, const char* file, bool split, bool
 // The target takes a copy of the source's content and variables under the
 // file name; it has no uses.
 void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file);
+// The documents of the chain after `first` up to `stop` (not included) each
+// take over the last other document of the chain of the same name: its
+// references are re-pointed (their uses counted) and it is deleted.
+void mergeduplicatedocs(zdoc_tag* top, zdoc_tag* first, zdoc_tag* stop);
 // The target's variables become a copy of the source's.
 void copydocvariables(zdoc_tag* source, zdoc_tag* target);
 // The extension of a replacing design's name: ".QRD" unless it is ".MFG".

@@ -466,7 +466,6 @@ zitem* l1cutrules(zdoc_tag* layout, zitemtree* l1, const int (*ranges)[2], int c
     item = nullptr;
   }
   idelseldata_impl(&filter);
-  clearmsg();
   return head;
 }
 
@@ -491,6 +490,12 @@ int iAddTempLayoutLayer(zdoc_tag* design, zview_tag* view) {
   const zsize_tag entryextent = entry->extent;
   const int own[1][2] = {{h, h}};
   zitem* cuts = l1cutrules(layout, l1, own, 1);
+  if (!msgok()) {
+    // A break stops the work before the neighbours are searched.
+    idelitemlist_impl(&cuts);
+    clearmsg();
+    return 0;
+  }
   zsize_tag e{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
   if (cuts != nullptr) itemlistextent(cuts, &e);
   idelitemlist_impl(&cuts);
@@ -500,6 +505,12 @@ int iAddTempLayoutLayer(zdoc_tag* design, zview_tag* view) {
   const zsize_tag window{e.xmax - f * w, e.xmin + f * w, e.ymax - f * hh, e.ymin + f * hh};
   const int others[2][2] = {{0, h - 2}, {h + 2, 30001}};
   zitem* found = l1cutrules(layout, l1, others, 2);
+  if (!msgok()) {
+    // Neighbours found only in part are not shown.
+    idelitemlist_impl(&found);
+    clearmsg();
+    return 0;
+  }
   zitem* near = nullptr;
   zitem* tail = nullptr;
   while (found != nullptr) {

@@ -175,10 +175,11 @@ bool sheetframe(zdoc_tag* doc, ztransform_tag* frame) {
   int side = wholeside(doc);
   zdoc_tag* owner = doc->docchaintop;
   if (!found && owner != nullptr) {
-    side = wholeside(owner);
+    // A design no one-up shows keeps its own side.
     forl1oneups(owner, [&](zitemtree* n) {
       const zplacement* p = n->header->placement;
       if (p->document != doc) return true;
+      side = wholeside(owner);
       const ztransform_tag& t = p->transform;
       if (t.m11 * t.m22 - t.m12 * t.m21 < 0.0f) side = -side;
       return false;

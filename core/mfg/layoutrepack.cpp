@@ -272,7 +272,8 @@ void fitsheettolayout(zdoc_tag* doc, zlayestim* c, zlayout* r, const std::vector
   }
   r->sizeacross = w;
   r->sizealong = h;
-  r->boardarea = w * h * static_cast<float>(r->run);
+  // Board area is priced per gross sheet, as the cost pass counts it.
+  r->boardarea = w * h * static_cast<float>(r->grosssheets);
   const float scale = layoutunitscale(doc);
   setrealvarbyname(doc, "LAY.SHT1.SIZEX", w / scale);
   setrealvarbyname(doc, "LAY.SHT1.SIZEY", h / scale);

@@ -21,6 +21,7 @@
 #include "core/mfg/handlers.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/knifesections.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/mfglayers.h"
 #include "core/mfg/oneupplacement.h"
@@ -213,6 +214,23 @@ void additemsnumbered(zdoc_tag* doc, const zenviron* env, zitem* items) {
   if (last > 0) undorecordrange(doc, env, 1, last);
 }
 
+// The one-ups of ":L1" that show the design take the extent of what it
+// holds now, and ":L1" with them.
+void refreshoneupsof(zdoc_tag* doc, zdoc_tag* design) {
+  zenviron l1{};
+  if (!lookupl1(doc, &l1)) {
+    clearmsg();
+    return;
+  }
+  foreachsectionentry(l1.node, [&](zitemtree* n) {
+    if (n->kind != TREE_INCLUDE || n->header == nullptr || n->header->placement == nullptr) return;
+    if (n->header->placement->document != design || design->rootsection == nullptr) return;
+    includeextent(design, n, n->header->placement);
+    updateancestors(n);
+  });
+  clearmsg();
+}
+
 void movetolayer(zdoc_tag* doc, const char* path, zitem* items) {
   zenviron env{};
   makesectionpath(doc, doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection, path, false, 0, 0, &env);
@@ -381,6 +399,8 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
     idelitemlist_impl(&items);
   }
   notedesignchanged(design, side ? 1 : 0);
+  // The new one-up shows what its design now holds.
+  refreshoneupsof(doc, design);
   addoneupfilerecord(doc, design->docfilename, area);
 }
 
@@ -409,10 +429,12 @@ void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* i
   zenviron designtop{};
   initenviron(oneup.document, oneup.node, &designtop);
   lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
-  if (msgok() && target.node != nullptr)
+  if (msgok() && target.node != nullptr) {
     additemsnumbered(oneup.document, &target, items);
-  else
+    refreshoneupsof(doc, oneup.document);
+  } else {
     idelitemlist_impl(&items);
+  }
   clearmsg();
 }
 

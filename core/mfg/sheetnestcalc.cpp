@@ -201,7 +201,7 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
   zlayestim* c = doc != nullptr ? getestimatecontext(doc) : nullptr;
   const bool loaded = doc != nullptr && c == nullptr && realvar(doc, "LAY.NEST.NNESTS") > 0.0f;
   if (loaded) {
-    iILInitStatus(doc);
+    openestimator(doc);
     c = getestimatecontext(doc);
     loadmannests(doc);
     clearmsg();
@@ -293,7 +293,7 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
   releasenestlist(&straightx);
   clearshape(&along);
   clearshape(&across);
-  if (loaded) releaseestimcontext(doc);
+  if (loaded) closeestimator(doc);
   clearmsg();
   return result;
 }

@@ -515,8 +515,10 @@ bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design) {
         break;
       }
   }
-  // A design's locks are read by overlay number whichever layers it shows.
-  if (msgok()) applyoverlaylock(doc, 0);
+  // A design's locks are read by overlay number whichever layers it shows;
+  // a layout's by its layer names and overlay numbers, as its state saves
+  // them.
+  if (msgok()) applyoverlaylock(doc, doc->docmode == 3 || doc->docmode == 6 ? 1 : 0);
   if (msgok()) return true;
   clearmsg();
   return false;

@@ -232,9 +232,9 @@ struct zdoc_tag {
   // for it (iSetBaseSection); hasbaseenv is 0 otherwise.
   uint8_t hasbaseenv;
   zenviron savedbaseenv;
-  // Lock flag of each layer by its index: a design's overlays 0 to 100, a
-  // layout's 22 layers and then its overlays "L1O1" to "L1O100" (21 + n); a
-  // locked layer is never emptied.
+  // Lock flag of each layer by its layer index: a design's overlay number;
+  // a layout's one-up layer 0, its fixed layers 1 to 21 and "L1O<n>" n + 21.
+  // A locked layer is never emptied.
   uint8_t overlaylocks[122];
   int32_t rubberhltelmt;        // rubber element highlighted by the front end
   // The rubber cut list (one entry per element, 0 until the caller marks

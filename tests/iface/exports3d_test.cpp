@@ -18,6 +18,7 @@
 
 #include "core/fold/bentface.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/rangefault.h"
 #include "core/lang/message.h"
 #include "iface/viewpaint.h"
 #include "core/model/environ.h"
@@ -183,6 +184,41 @@ TEST_F(Exports3d, AFaultInAGuardedBodyGivesItsFallbackEntryAndContext) {
   EXPECT_EQ(isetbaseface(&doc_, &view_, nullptr, nullptr, 1, 2, 3, 4, 5), 2);
   EXPECT_EQ(buffer(), "NOTIMP");
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+// A limit exceeded inside a guarded body is logged under the limit
+// exception's own code, a plain C++ exception under the C++ code; the
+// export gives its failure value either way.
+TEST_F(Exports3d, AnExceededLimitIsLoggedWithItsOwnCode) {
+  uselog();
+  state();
+  struct row {
+    bool (*probe)(const char*);
+    const char* code;
+  };
+  const row rows[] = {
+      {[](const char*) -> bool {
+         limitcheck(false, "ndoms");
+         return true;
+       },
+       "Exception Code: E0000001\n"},
+      {[](const char*) -> bool {
+         indexcheck(0, 0, "nedgefold");
+         return true;
+       },
+       "Exception Code: E0000001\n"},
+      {throwingprobe, "Exception Code: E06D7363\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.code);
+    gguard3dprobe = r.probe;
+    EXPECT_EQ(isetbaseface(&doc_, &view_, nullptr, nullptr, 1, 2, 3, 4, 5), 2);
+    const std::string after = log();
+    const std::string tail = after.substr(after.rfind("Caught In: "));
+    EXPECT_EQ(tail.rfind("Caught In: isetbaseface() at line: 1210", 0), 0u) << tail;
+    EXPECT_NE(tail.find(r.code), std::string::npos) << tail;
+    EXPECT_NE(tail.find("Debug Message: Trying to set the base face\n"), std::string::npos) << tail;
+  }
 }
 
 TEST_F(Exports3d, AHardwareFaultInAGuardedBodyIsLoggedAndEndsTheProcess) {

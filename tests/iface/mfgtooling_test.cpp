@@ -177,6 +177,26 @@ namespace {
 
 class IfaceMfgLayers : public DesignTest {};
 
+// The names of the top-level sections a view shows lose every control
+// character, not only blanks; sections the top-level block leaves out are
+// not listed.
+TEST_F(IfaceMfgLayers, LayersOnTextListsTheShownSections) {
+  addsection(doc.rootsection, "S", 100);
+  addsection(doc.rootsection, "O1", 200);
+  addsection(doc.rootsection, "T\tX\x01", 300);
+  addsection(doc.rootsection, "LOW", 50);
+  char names[64], numbers[64];
+  EXPECT_STREQ(igetlayersontext(&doc, nullptr, names, numbers), "1,2,3");
+  EXPECT_STREQ(names, "S O1 TX");
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  appendselrange(&filter, SELK_ITEMS, 100, 100);
+  appendselrange(&filter, SELK_ITEMS, 300, 300);
+  EXPECT_STREQ(igetlayersontext(&doc, &filter, names, numbers), "1,3");
+  EXPECT_STREQ(names, "S TX");
+  idelseldata_impl(&filter);
+}
+
 TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
   // Section nodes move as their parent grows: each is found anew.
   addsection(doc.rootsection, "S", 300);
@@ -321,7 +341,11 @@ TEST(IfaceLibFiles, TextAndWorkspaceFilesOnTheSearchList) {
   EXPECT_EQ(iwspaceexists("NEWDESDOC.QRD", path), 1);
   EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/ws") + "\\NEWDESDOC.QRD");
   EXPECT_EQ(itextfileexists("NEWDESDOC.QRD", path), 0) << "a workspace file is not a text file";
-  EXPECT_STREQ(path, "NEWDESDOC.QRD") << "the name as given";
+  EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/text") + "\\NEWDESDOC.QRD") << "the last place tried";
+  setsearchlist(nullptr);
+  EXPECT_EQ(iwspaceexists("NEWDESDOC.QRD", path), 0);
+  EXPECT_STREQ(path, "") << "no folder of the kind to try";
+  setsearchlist(list);
   EXPECT_EQ(iwspaceexists(nullptr, path), 0);
 
   setsearchlist(saved);

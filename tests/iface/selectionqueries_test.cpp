@@ -463,3 +463,30 @@ TEST_F(IfaceOneupSelections, EntriesInOneOneup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layout saves its locks by layer name and overlay number and reads them
+// back the same way: the die and overlay 3 come back locked, nothing else.
+TEST_F(IfaceSelectionQueries, ALayoutsLockedLayersComeBackWithItsState) {
+  doc.docmode = 3;
+  doc.overlaylocks[2] = 1;   // DIE
+  doc.overlaylocks[24] = 1;  // L1O3
+  ASSERT_EQ(isavecurrstate_impl(&doc, &view), 1) << code();
+  char text[kVarTextSize + 1] = {};
+  ASSERT_EQ(gettextvarbyname(&doc, "STATE.OVSLK$", text), 1);
+  EXPECT_STREQ(text, "DIE 3");
+  std::memset(doc.overlaylocks, 0, sizeof doc.overlaylocks);
+  zview_tag again{};
+  iinitview_impl(&again);
+  initenviron(&doc, doc.rootsection, &again.workenv);
+  igetcurrstate_impl(&doc, &again, false);
+  clearmsg();
+  std::vector<int> locked;
+  for (int i = 0; i < static_cast<int>(sizeof doc.overlaylocks); ++i)
+    if (doc.overlaylocks[i] != 0) locked.push_back(i);
+  EXPECT_EQ(locked, (std::vector<int>{2, 24}));
+  freeview(&again);
+}
+
+}  // namespace

@@ -95,6 +95,19 @@ TEST_F(OverlayLayers, EmptyFreesTheLayerItems) {
   EXPECT_EQ(findorcreatelayer(&doc_, "NOSUCH", 0, 0), kLayerNotFound);
 }
 
+// A design's overlay is locked by its overlay number: GOLAYER never empties
+// it.
+TEST_F(OverlayLayers, ALockedDesignOverlayIsNotEmptied) {
+  ASSERT_EQ(run("GOLAYER 'NOTES'"), kOk);
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  resetdocworksection(&doc_, &view_);
+  doc_.overlaylocks[1] = 1;
+  EXPECT_EQ(run("GOLAYER 'NOTES' EMPTY"), "LALOCK");
+  EXPECT_EQ(findorcreatelayer(&doc_, "NOTES", 0, 0), kLayerLocked);
+  doc_.overlaylocks[1] = 0;
+  EXPECT_EQ(findorcreatelayer(&doc_, "NOTES", 0, 0), kLayerHolds) << "the lines stayed";
+}
+
 TEST_F(OverlayLayers, LayoutDieLayerAndLockedOverlays) {
   doc_.docmode = 3;
   addlayersection(doc_.rootsection, "DIE", 200, 0);
@@ -109,10 +122,15 @@ TEST_F(OverlayLayers, LayoutDieLayerAndLockedOverlays) {
   EXPECT_EQ(text("OLAY.SHT1.O1.NAME$"), "TOOLS");
   EXPECT_EQ(real("OLAY.SHT1.N"), 1.0f);
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  // A layout's overlay n is locked at layer index n + 21; index 1 is the
+  // sheet's.
   doc_.overlaylocks[1] = 1;
+  EXPECT_EQ(findorcreatelayer(&doc_, "TOOLS", 0, 0), kLayerHolds);
+  doc_.overlaylocks[22] = 1;
   resetdocworksection(&doc_, &view_);
   EXPECT_EQ(run("GOLAYER 'TOOLS' EMPTY"), "LALOCK");
   EXPECT_EQ(findorcreatelayer(&doc_, "TOOLS", 0, 0), kLayerLocked);
+  doc_.overlaylocks[22] = 0;
   doc_.overlaylocks[1] = 0;
   EXPECT_EQ(findorcreatelayer(&doc_, "TOOLS", 0, 0), kLayerHolds);  // not emptied
 }

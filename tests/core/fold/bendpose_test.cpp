@@ -142,6 +142,25 @@ TEST_F(BendPose, RotationBetweenDirections) {
   }
 }
 
+// The twist of a segment transform comes from each segment's own normal
+// (the x axis crossed with it, the y axis for a segment along x), not from
+// the shortest turn between the two directions.
+TEST_F(BendPose, SegmentTransformTwistFromTheSegmentsNormals) {
+  const zmatrix3d t = segmenttransform3d({1, 1, 1}, {3, 1, 1}, {5, 6, 7}, {5, 9, 7});
+  const float images[3][3] = {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+  for (int axis = 0; axis < 3; ++axis)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(t.m[3 * axis + k], images[axis][k], 1e-6) << axis << " " << k;
+  const zpt3 a = xformpt3d({1, 1, 1}, t), b = xformpt3d({3, 1, 1}, t);
+  EXPECT_NEAR(a.x, 5, 1e-5);
+  EXPECT_NEAR(a.y, 6, 1e-5);
+  EXPECT_NEAR(a.z, 7, 1e-5);
+  EXPECT_NEAR(b.y, 8, 1e-5);
+  // Along z onto along y: the normals (0, -1, 0) and (0, 0, 1) meet.
+  const zmatrix3d u = segmenttransform3d({0, 0, 0}, {0, 0, 2}, {0, 0, 0}, {0, 4, 0});
+  const zpt3 n = xformpt3d({0, -1, 0}, u);
+  EXPECT_NEAR(n.z, 1, 1e-6);
+}
+
 TEST_F(BendPose, GussetSideFoldAngle) {
   zfolddesign* d = design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10), foldtest::square(20, 0, 5)});
   zfoldface *a = d->facelist, *b = a->next, *c = b->next;

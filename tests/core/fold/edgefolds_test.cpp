@@ -171,6 +171,21 @@ TEST_F(EdgeFolds, PerforationsBesideAFoldHeldFlatTurnCut) {
   }
 }
 
+// Of two fold lines equally near a perforation, the first of the fold list
+// is the one whose holding flat counts.
+TEST_F(EdgeFolds, PerforationBetweenTwoFoldsGoesByTheFirstOfTheList) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  d->facelist->next->thickside = 1;
+  meshtest::fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10);
+  meshtest::fold(d, d->facelist, nullptr, 8, 0, 8, 10);
+  zitem* o = meshtest::coded({{0, 0}, {9, 0}, {9, 10}, {0, 10}}, {4, 9, 4, 2});
+  retypefreefoldparts(d, o);
+  std::vector<int> codes;
+  for (const zitem* it = o; it != nullptr; it = it->next) codes.push_back(itemrule(it));
+  EXPECT_EQ(codes, (std::vector<int>{4, 1, 4, 2}));
+  idelitemlist_impl(&o);
+}
+
 TEST_F(EdgeFolds, ShortRunAwayFromEveryFoldLineBecomesGap) {
   for (float away : {0.05f, 0.1f}) {
     zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)}, 1.0f);
@@ -711,6 +726,19 @@ TEST_F(EdgeFoldPass, JointStripPullsTheStripsApartAndTheRegionTakesItsCorners) {
   EXPECT_NEAR(itemstart(joint->items).x, 9.98f, 1e-4);
   EXPECT_NEAR(itemend(joint->items).x, 10.02f, 1e-4);
   ASSERT_EQ(joint->next->next, region);
+  // The joint strip is one closed ring: m-u, s's row out from u, H-G, and
+  // r's row back to m.
+  {
+    std::vector<const zitem*> ring;
+    for (const zitem* it = joint->items; it != nullptr; it = it->next) ring.push_back(it);
+    ASSERT_EQ(ring.size(), 12u);
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const zcoord_tag e = itemend(ring[k]), s = itemstart(ring[(k + 1) % ring.size()]);
+      EXPECT_NEAR(e.x, s.x, 1e-4) << k;
+      EXPECT_NEAR(e.y, s.y, 1e-4) << k;
+    }
+    EXPECT_NEAR(itemend(ring[5]).y, 5.0f, 1e-4);  // H, at the far side
+  }
   // The region's two items through the strips' far corners became one and
   // were split at both: (0,5) (9.98,5) (10.02,5) (20,5) ...
   std::vector<zcoord_tag> v;
@@ -1397,7 +1425,9 @@ TEST_F(MeshGroups, SectionPointsTakeTheirPlaceAcrossTheFoldProfile) {
   zmeshgroup groups[8];
   ASSERT_EQ(secgroups(d, m, chain, &index, 8, 0, o, groups), 2);
   EXPECT_EQ(groups[0].points[0], 1);
-  EXPECT_FLOAT_EQ(groups[0].measure, 4.0f);  // on the fold line itself
+  // On the fold line itself: segment 4, measured along the last span, which
+  // for an even profile is its start.
+  EXPECT_NEAR(groups[0].measure, 0.0f, 1e-4f);
   EXPECT_EQ(groups[1].points[0], 2);
   EXPECT_NEAR(groups[1].measure, 2.5f, 1e-4f);  // halfway between 0.12 and 0.18
   EXPECT_EQ(groups[1].fold, 0);

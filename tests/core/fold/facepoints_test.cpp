@@ -199,6 +199,57 @@ TEST_F(FacePoints, RuledFaceInterpolatesExtrapolatesAndKeepsNormalsOriented) {
   EXPECT_EQ(foldindexinface(f->facebend, d->foldlist), -1);
 }
 
+TEST_F(FacePoints, ARolledBendFaceTakesItsNormalFromAPlainDomainWhoseRulingsMeet) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = ruledface(d, {0, 5, 10});
+  zfacebend* t = f->facebend;
+  zfold* a = t->folds[0];
+  a->refpoint[0] = 5;
+  t->bendface = 1;
+  const float up[3] = {0, 0, 1};
+  bendframe(d, f, a, nullptr, up);
+  zfolddomain& d0 = t->domains[0];
+  d0.ext[0] = 0, d0.ext[1] = 10, d0.ext[2] = 0, d0.ext[3] = 10;
+  treeadditems(doc_, icopyitemlist_impl(d0.outline, nullptr), 0, &d0.tree);
+  // A plain domain beside it, sharing the edge x = 10; its two rulings run
+  // from one bend point along y and along x.
+  zbendpoint corner{}, alongy{}, alongx{};
+  alongy.p3[1] = 10;
+  alongx.p3[0] = 10;
+  zfolddomain& d1 = t->domains[1];
+  d1.folda = a;
+  d1.outline = foldtest::square(10, 0, 10);
+  d1.ext[0] = 10, d1.ext[1] = 20, d1.ext[2] = 0, d1.ext[3] = 10;
+  treeadditems(doc_, icopyitemlist_impl(d1.outline, nullptr), 0, &d1.tree);
+  d1.endsmeet = 1;
+  d1.nrulings = 2;
+  d1.rulings = new zbendruling[2]{};
+  d1.rulings[0].a = d1.rulings[1].a = &corner;
+  d1.rulings[0].b = &alongy;
+  d1.rulings[1].b = &alongx;
+  t->ndomains = 2;
+  const float p[2] = {10, 5};
+  zpt3 rq, rn, q, n;
+  rolledbendpoint(d, f, p, &rq, &rn);
+  ccgetfold(d, f, p[0], p[1], &q, &n);
+  // The point is the rolled surface's; the normal is that of the rulings
+  // that meet, y x x, not the rolled surface's.
+  EXPECT_NEAR(q.x, rq.x, 1e-5);
+  EXPECT_NEAR(q.y, rq.y, 1e-5);
+  EXPECT_NEAR(q.z, rq.z, 1e-5);
+  EXPECT_NEAR(n.x, 0, 1e-5);
+  EXPECT_NEAR(n.y, 0, 1e-5);
+  EXPECT_NEAR(n.z, -1, 1e-5);
+  EXPECT_GT(std::fabs(rn.x) + std::fabs(rn.y), 0.5f);
+  // Inside the ruled domain alone the rolled normal holds.
+  ccgetfold(d, f, 5, 5, &q, &n);
+  const float p2[2] = {5, 5};
+  rolledbendpoint(d, f, p2, &rq, &rn);
+  EXPECT_NEAR(n.x, rn.x, 1e-5);
+  EXPECT_NEAR(n.y, rn.y, 1e-5);
+  EXPECT_NEAR(n.z, rn.z, 1e-5);
+}
+
 TEST_F(FacePoints, EdgeZoneBlendsOnlyWhereTheSurfaceTurnsAndNarrowsAtFlaggedEnds) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
   d->reals3[1] = 0.1f;  // half-width 10 x 0.2 = 2
@@ -331,6 +382,76 @@ TEST_F(FacePoints, FoldsOfAFaceAllGatheredAndStripFaces) {
   // Ends closer than caliper + 1.5.
   four[3] = fold(s, p, p->next, 11.5f, 20, 18, 20, kPi);
   EXPECT_FALSE(isstripface(s, p, four, 4, nullptr));
+}
+
+// The master segment of a curved fold holds the whole curve: its curve-side
+// face sees that, every other face the segment's own line; the fold's second
+// list (its resampled line) is neither.
+TEST_F(FacePoints, CurveSideFaceSeesTheWholeCurvedFold) {
+  zfolddesign* d = design({foldtest::square(0, 0, 20), foldtest::square(0, -10, 20)});
+  zfoldface* f = d->facelist;
+  zfold* m = fold(d, f, f->next, 4, 0, 8, 0, kPi);
+  m->items = line(4, 0, 8, 0);
+  m->items2 = line(4, 0.5f, 8, 0.5f);
+  m->items3 = line(0, 0, 20, 0);
+  m->curveface = f;
+  for (int16_t kind : {1, 3}) {
+    m->kind = kind;
+    EXPECT_EQ(facefoldline(m, f), m->items3) << kind;
+    EXPECT_EQ(facefoldline(m, f->next), m->items) << kind;
+  }
+  m->kind = 2;
+  EXPECT_EQ(facefoldline(m, f), m->items);
+  // A master bounding a curved panel takes its curve points from the curve.
+  m->kind = 3;
+  zfacefold e;
+  e.fold = m;
+  e.line = m->items;
+  makefacefoldentries(f, &e, 1);
+  EXPECT_FLOAT_EQ(e.start[0], 4);
+  EXPECT_FLOAT_EQ(e.cstart[0], 0);
+  EXPECT_FLOAT_EQ(e.cend[0], 20);
+  EXPECT_FLOAT_EQ(e.cmiddle[0], 10);
+  EXPECT_FLOAT_EQ(e.cstart[1], 0);
+}
+
+// A strip face beside a curved panel leaves out the folds the conversion
+// marked, unless they are further segments of the panel's own curved fold;
+// a put-aside fold counts for the face on its first side.
+TEST_F(FacePoints, GatheredFoldsSkipMarkedFoldsOfStripFacesAndTakePutAsideOnes) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* a = d->facelist;
+  zfold* marked = fold(d, a, a->next, 0, 0, 10, 0, kPi);
+  marked->items = line(0, 0, 10, 0);
+  marked->refpoint[0] = 5;
+  marked->mark = 1;
+  zfold* panel = fold(d, a, a->next, 10, 10, 0, 10, kPi);
+  panel->items = line(10, 10, 0, 10);
+  panel->refpoint[0] = 5, panel->refpoint[1] = 10;
+  panel->mark = 1;
+  panel->kind = 4;
+  zfold* edge = newfold();
+  edge->firstface = a;
+  edge->items = line(0, 10, 0, 0);
+  edge->start[0] = 0, edge->start[1] = 10;
+  edge->refpoint[1] = 5;
+  d->matefolds = edge;
+  std::vector<zfold*> folds;
+  for (int16_t kind : {4, 0}) {
+    a->kind = kind;
+    gatherfacefolds(d, a, &folds);
+    const bool withmarked = std::find(folds.begin(), folds.end(), marked) != folds.end();
+    EXPECT_EQ(withmarked, kind != 4) << kind;
+    EXPECT_NE(std::find(folds.begin(), folds.end(), panel), folds.end()) << kind;
+    EXPECT_NE(std::find(folds.begin(), folds.end(), edge), folds.end()) << kind;
+  }
+  // Another face is not the put-aside fold's.
+  gatherfacefolds(d, a->next, &folds);
+  EXPECT_EQ(std::find(folds.begin(), folds.end(), edge), folds.end());
+  d->matefolds = nullptr;
+  freefold(edge);
+  a->kind = 0;
 }
 
 TEST_F(FacePoints, FoldFailureIsRecordedOnce) {
@@ -589,6 +710,83 @@ TEST_F(FoldDomains, PlainTrayFacesGetNoTableAndTheToleranceKeepsItsBounds) {
   EXPECT_EQ(f->bend, nullptr);
   const float cases[][3] = {{0.5f, 1, 0.7f}, {0.5f, 10, 3}, {0.5f, 100, 12}, {30, 100, 18.4f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(pairingtolerance(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+// Two curved folds that follow each other along the outline pair when the
+// outline turns left at their join: one domain lies between them, the rest
+// of the face is a domain of its own. At a right turn (an inner corner)
+// each fold bounds its domain alone.
+TEST_F(FoldDomains, CurvedFoldsPairAtALeftTurnOnly) {
+  struct zcase {
+    std::vector<zcoord_tag> outline;
+    float f[4], g[4];
+    bool paired;
+  } cases[] = {
+      {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {0, 0, 20, 0}, {20, 0, 20, 20}, true},
+      {{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, {20, 10, 10, 10}, {10, 10, 10, 20}, false},
+  };
+  for (const zcase& c : cases) {
+    zitem* ring = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i < c.outline.size(); ++i) {
+      const zcoord_tag p = c.outline[i], q = c.outline[(i + 1) % c.outline.size()];
+      appenditemtail(newlinexy(p.x, p.y, q.x, q.y), &ring, &tail);
+      asline(tail)->typecode = 1;
+    }
+    zfolddesign* d = design({ring, foldtest::square(0, -10, 20), foldtest::square(20, 0, 10)});
+    d->reals3[1] = 0.5f;
+    zfoldface* a = d->facelist;
+    for (int k = 0; k < 2; ++k) {
+      const float* e = k == 0 ? c.f : c.g;
+      zfold* f = fold(d, a, k == 0 ? a->next : a->next->next, e[0], e[1], e[2], e[3], kPi);
+      f->items = line(e[0], e[1], e[2], e[3]);
+      f->shape = 2;
+      f->refpoint[0] = (e[0] + e[2]) / 2, f->refpoint[1] = (e[1] + e[3]) / 2;
+    }
+    finddesigndomains(doc_, d);
+    ASSERT_FALSE(folderrorset(doc_)) << c.paired;
+    const zfacebend* t = a->facebend;
+    ASSERT_NE(t, nullptr);
+    bool between = false;
+    for (int i = 0; i < t->ndomains; ++i) {
+      const zfolddomain& dom = t->domains[i];
+      between = between || (dom.folda != nullptr && dom.foldb != nullptr && dom.folda != dom.foldb);
+    }
+    EXPECT_EQ(between, c.paired);
+    if (c.paired) {
+      EXPECT_EQ(t->ndomains, 2);
+      EXPECT_NEAR(std::fabs(calcchainarea(t->domains[0].outline)), 200, 1e-2);
+    }
+  }
+}
+
+// Four folds round a face, three of them curved, make a closed four-fold
+// face whatever way their lines run: the straight one whose reference point
+// lies off its chord is taken as curved too.
+TEST_F(FoldDomains, FourFoldFaceOfThreeCurvedFoldsTakesTheFourthAsCurved) {
+  for (bool against : {false, true}) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}}),
+                             foldtest::square(0, -10, 20), foldtest::square(20, 0, 10), foldtest::square(0, 10, 20),
+                             foldtest::square(-10, 0, 10)});
+    d->reals3[1] = 0.5f;
+    zfoldface* a = d->facelist;
+    zfoldface* others[4] = {a->next, a->next->next, a->next->next->next, a->next->next->next->next};
+    const float ends[4][4] = {{0, 0, 20, 0}, {20, 0, 20, 10}, {20, 10, 0, 10}, {0, 10, 0, 0}};
+    zfold* folds[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      float e[4] = {ends[k][0], ends[k][1], ends[k][2], ends[k][3]};
+      if (k == 0 && against) std::swap(e[0], e[2]), std::swap(e[1], e[3]);
+      zfold* f = fold(d, a, others[k], e[0], e[1], e[2], e[3], kPi);
+      f->items = line(e[0], e[1], e[2], e[3]);
+      f->shape = k == 2 ? 0 : 2;
+      f->refpoint[0] = (e[0] + e[2]) / 2, f->refpoint[1] = (e[1] + e[3]) / 2;
+      folds[k] = f;
+    }
+    folds[2]->refpoint[1] = 9.5f;
+    finddesigndomains(doc_, d);
+    EXPECT_FALSE(folderrorset(doc_)) << against;
+    EXPECT_EQ(folds[2]->shape, 2) << against;
+  }
 }
 
 TEST_F(FoldDomains, FoldLinesAreSplitAtTheirSidePiecesOnlyWhenNoFailureIsRecorded) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/edgefolds.h"
 #include "core/fold/facevertices.h"
 #include "core/fold/foldseams.h"
 #include "core/fold/foldsolver.h"
@@ -13,6 +14,7 @@
 #include "core/fold/rangefault.h"
 #include "core/fold/sharedgroups.h"
 #include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "displayfixture.h"
 
 namespace {
@@ -202,6 +204,36 @@ TEST_F(FaceVertices, AnEdgeFoldPointTakesMirroredProfilePoints) {
   freehand(f);
 }
 
+TEST_F(FaceVertices, CreasePointsFollowTheMeshsEvenedBendProfile) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 1.0f;
+  zfoldface* f = d->facelist;
+  zfold* fd = fold(d, f, nullptr, 10, 0, 10, 10, 3.14159265f);
+  fd->items = straightline({10, 0}, {10, 10}, 4);
+  std::vector<float> xy;
+  for (int k = 0; k < 6; ++k) xy.insert(xy.end(), {10.0f - k * 0.2f, 5.0f});
+  handmesh(f, xy, true, {fd});
+  edgegroups(f, {group(0, 0)});
+  // The profile the mesh took from its first rule-4 fold, middle values
+  // evened out: every rule-4 crease of the face is laid by it.
+  const float profile[6] = {0.0f, 0.15f, 0.15f, 0.3f, 0.4f, 0.5f};
+  for (int k = 0; k < 6; ++k) f->mesh->bendprofile[k] = profile[k];
+  zfacenode* node = f->curnode;
+  node->sections = std::calloc(2, sizeof(zcrosssection));
+  node->nsections = 1;
+  zcrosssection& x = static_cast<zcrosssection*>(node->sections)[0];
+  for (int k = 0; k < 12; ++k) x.p[k][0] = 0.01f * k;
+  for (int k : {3, 4}) {
+    zfoldoffset o;
+    const float p[2] = {xy[2 * k], xy[2 * k + 1]};
+    ASSERT_TRUE(adjustfoldpoint(doc_, d, f, node, p, k, &o));
+    EXPECT_FLOAT_EQ(o.q2[0], p[0] + 0.01f * k + profile[k]) << k;
+    EXPECT_FLOAT_EQ(o.q1[0], p[0] + 0.01f * (11 - k) + profile[k]) << k;
+  }
+  idelitemlist_impl(&fd->items);
+  freehand(f);
+}
+
 TEST_F(FaceVertices, SlitGroupsOf206AndTheirEndPointsKeepPlainOffsets) {
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   d->reals3[1] = 1.0f;
@@ -291,6 +323,32 @@ TEST_F(FoldSeams, PlacingTheSecondFaceClosesItsSeam) {
   calcft(doc_, d_, f_, false);
   EXPECT_NEAR(b_->facetransform.m[9], 0.0f, 1e-5);
   a_->curnode = node;
+}
+
+TEST_F(FoldSeams, TheSeamPointOfABentFoldIsWeighedAlongItsLine) {
+  // A fold line that turns: 10 along x, then 4 up; its middle is (7, 0).
+  d_ = design({foldtest::square(0, -10, 20)});
+  a_ = d_->facelist;
+  f_ = fold(d_, a_, nullptr, 0, 0, 10, 4, 3.14159265f);
+  zlineitem* l1 = newlinexy(0, 0, 10, 0);
+  zlineitem* l2 = newlinexy(10, 0, 10, 4);
+  l1->typecode = l2->typecode = 2;
+  l1->next = l2;
+  f_->items = l1;
+  // Groups on either side of the middle: 2 before it along the line, and 5
+  // after it round the turn.
+  std::vector<float> xy;
+  for (int k = 0; k < 6; ++k) xy.insert(xy.end(), {5.0f, -0.2f * k});
+  for (int k = 0; k < 6; ++k) xy.insert(xy.end(), {10.0f - 0.2f * k, 2.0f});
+  handmesh(a_, xy, false, {f_});
+  edgegroups(a_, {group(0, 0), group(6, 0)});
+  zpt3 p{};
+  float flat[2];
+  ASSERT_TRUE(foldseampoint(0, a_, &p, flat));
+  const float t = 5.0f / 7.0f;
+  EXPECT_NEAR(flat[0], 10.0f * (1 - t) + 5.0f * t, 1e-4);
+  EXPECT_NEAR(flat[1], 2.0f * (1 - t), 1e-4);
+  EXPECT_NEAR(p.x, flat[0], 1e-4);
 }
 
 TEST_F(FoldSeams, MiddlePointsFarApartLeaveTheSeamOpen) {
@@ -473,6 +531,29 @@ TEST_F(SharedGroups, ContactGroupsPastTheReserveAreAllKept) {
   freesharedgroups(d);
   freehand(narrow);
   freehand(wide);
+}
+
+}  // namespace
+
+namespace {
+
+// A fold without a line of its own takes the rule of its first face's
+// outline item along it; one with a line keeps its line's rule.
+TEST_F(FaceVertices, FoldRuleCodeFromTheLineOrTheFirstFacesOutline) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* a = d->facelist;
+  for (zitem* it = a->outlineitems; it != nullptr; it = it->next)
+    if (std::fabs(asline(it)->geom.starty) < 1e-6f && std::fabs(asline(it)->geom.endy) < 1e-6f)
+      asline(it)->typecode = 4;
+  zfold* f = fold(d, a, a->next, 0, 0, 10, 0, 3.14159265f);
+  EXPECT_EQ(foldrulecode(f), 4);
+  // Along no outline item of the first face.
+  zfold* g = fold(d, a, a->next, 2, 5, 8, 5, 3.14159265f);
+  EXPECT_EQ(foldrulecode(g), 2);
+  zlineitem* own = newlinexy(0, 0, 10, 0);
+  own->typecode = 9;
+  f->items = own;
+  EXPECT_EQ(foldrulecode(f), 9);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/measure3d.h"
 #include "core/geom/itemends.h"
 #include "core/fold/rangefault.h"
 #include "core/mfg/loops.h"
@@ -259,6 +260,41 @@ TEST_F(FoldOrder, TubeKindsFromPanelWidths) {
     EXPECT_EQ(d->joints == nullptr ? -1 : d->joints->kind, c.kind) << c.x[1];
     EXPECT_LE(countjoints(d), 1);
   }
+}
+
+// A tube whose opposite panels are both next to nothing is a flattened
+// tube once the walk is over; one narrow panel alone is no tube at all.
+TEST_F(FoldOrder, NarrowTubePanelsFlattenOrDropTheTube) {
+  struct Case {
+    float x[4];
+    int kind;
+  };
+  const Case cases[] = {{{0, 10, 10.05f, 0.05f}, 3}, {{0, 10, 10.05f, 20}, -1}};
+  for (const Case& c : cases) {
+    zfold* f[4];
+    zfolddesign* d = ring(c.x, f);
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    EXPECT_EQ(d->joints == nullptr ? -1 : d->joints->kind, c.kind) << c.x[3];
+    EXPECT_LE(countjoints(d), 1);
+  }
+}
+
+// Folds between the same two faces that are all flat keep their angles and
+// companion values.
+TEST_F(FoldOrder, AllFlatPairJointIsLeftAlone) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  zfold* a = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 30, 0, kPi);
+  zfold* b = fold(d, nthface(d, 0), nthface(d, 1), 40, 0, 60, 0, -kPi);
+  a->angle2 = 0.25f;
+  b->value3 = 0.5f;
+  zfold* folds[2] = {a, b};
+  zfoldface* faces[2] = {nthface(d, 0), nthface(d, 1)};
+  newjoint(d, nullptr, 0, folds, faces, 2, 0);
+  equaljointangles(d);
+  EXPECT_EQ(a->angle, kPi);
+  EXPECT_EQ(b->angle, -kPi);
+  EXPECT_EQ(a->angle2, 0.25f);
+  EXPECT_EQ(b->value3, 0.5f);
 }
 
 TEST_F(FoldOrder, ACreaseLeavingATubeFoldAtAnAngleIsNoTube) {
@@ -840,6 +876,22 @@ TEST_F(FoldAngles, PhasesAndPropagatedSelectedFolds) {
   g2->reversedangle = 0;
   EXPECT_FALSE(foldanglechanged(doc_, 50.0000005f));
   EXPECT_TRUE(foldanglechanged(doc_, 50.01f));
+}
+
+// A forced re-pose drops the shadow of the old pose whatever the shadow
+// setting; a plain change keeps it.
+TEST_F(FoldAngles, AForcedReposeDropsTheShadowData) {
+  zfold* f[4];
+  zfolddesign* d = tray(f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  togglefoldsel(doc_, d, f[0]);
+  state()->shadowmode = 0;
+  state()->shadowgrid = new zshadowgrid{};
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_FLOAT_EQ(f[0]->angle, 90 * 0.01745329f);
+  EXPECT_NE(state()->shadowgrid, nullptr);
+  iSetFoldAngle_impl(doc_, 2, 90);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
 }
 
 TEST_F(FoldAngles, SeventeenFoldsBetweenTwoFacesMakeAJointOfSixteen) {

@@ -220,7 +220,7 @@ TEST_F(InnerLoops, PlainJointsIntoCutsAreBevelled) {
   EXPECT_NEAR(itemstart(l->next).y, 0.02f, 1e-5);
   idelitemlist_impl(&l);
   zitem* e = openchain({{0, 0}, {0.01f, 0}, {5, 0}, {5.015f, 0}});
-  dropshortendpieces(&e);
+  dropshortends(&e);
   EXPECT_EQ(countlist(e), 1);
   idelitemlist_impl(&e);
 }

@@ -434,3 +434,35 @@ TEST_F(OutlineRecord, VariantsFollowThePlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A design too small to trace has no outline to complete its bleed pieces
+// with: the variant keeps the shape of the pieces alone.
+TEST_F(OutlineRecord, OpenBleedPiecesWithoutATracedOutlineStayAsTheyAre) {
+  rectangle(3, 3, 0);
+  zitemtree* g = addsection(doc.rootsection, "BLEED", 1000);
+  // Two separate bleed loops: the variant is no single closed chain.
+  const float sq[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  int number = 1000;
+  for (float y : {1.0f, 6.0f})
+    for (int k = 0; k < 4; ++k, number += 100)
+      additemnode(&doc, line(number, 4 + sq[k][0], y + sq[k][1], 4 + sq[k + 1][0], y + sq[k + 1][1], 11), g,
+                  nullptr);
+  record.wantvariants = 1;
+  EXPECT_EQ(designoutlinerecord(&doc, kOutlineWith99, false, nullptr, 0.0f, &record), 0);
+  EXPECT_NEAR(record.extent[0], 0, 1e-3f);  // the stand-in rectangle
+  bool any = false;
+  for (int k = 0; k < 4; ++k) {
+    if (record.bleedsides[k] == nullptr) continue;
+    any = true;
+    // Side 3 is kept turned by a half turn.
+    const float sign = k == 3 ? -1.0f : 1.0f;
+    const zsize_tag b = chainbox(record.bleedsides[k]);
+    EXPECT_GE(std::fmin(sign * b.xmin, sign * b.xmax), 4 - 1e-3f) << k;
+    EXPECT_LE(std::fmax(sign * b.xmin, sign * b.xmax), 5 + 1e-3f) << k;
+  }
+  EXPECT_TRUE(any);
+}
+
+}  // namespace

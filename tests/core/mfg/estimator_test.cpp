@@ -448,6 +448,11 @@ TEST_F(CostCentres, PromptedValuesReadBackWhereTheyWereSet) {
   }
   EXPECT_STREQ(what, "Glue per box");
   EXPECT_EQ(iILSetCostPromptedVarValue(&doc, 4, 1), 0);
+  // A value set is priced at once, for the current run and layout.
+  ctx()->run = 500;
+  ASSERT_EQ(iILSetCostPromptedVarValue(&doc, 0, 12), 1);
+  EXPECT_EQ(ctx()->costrun, 500);
+  EXPECT_EQ(ctx()->costlayout, ctx()->curlayout);
   EXPECT_FLOAT_EQ(iILGetCostPromptedVarInfo(&doc, 4, who, what), 0);
   EXPECT_STREQ(who, "");
   EXPECT_FLOAT_EQ(costcentrevalue(&doc, 2, "GLUE"), 40);
@@ -1512,6 +1517,26 @@ TEST_F(Plans, QuantitiesSharingOneLayoutEachRunTheirOwnLength) {
   EXPECT_TRUE(msgok()) << code();
 }
 
+TEST_F(Plans, EachQuantityKeepsTheLayoutThatSuitsItAfterTheSearch) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  order(20000);
+  c->nquant = 2;
+  c->quantities[0] = 500;
+  c->quantities[1] = 50000;
+  for (int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    c->nupopt = option;
+    iILRebuildLayouts(qb::kNoWindow, nullptr, &doc, 0);
+    ASSERT_TRUE(msgok()) << code();
+    // One layout a quantity, or one for all of them.
+    ASSERT_EQ(layoutcount(c->layouts), option == 0 ? 2 : 1);
+    for (const zlayout* r = c->layouts; r != nullptr; r = r->next) EXPECT_EQ(r->perquantity, 1);
+    EXPECT_EQ(iILGetNumOfLayouts(&doc), 2);
+  }
+}
+
 TEST_F(Plans, QuantitiesWithoutLayoutsStartFromOneOneUp) {
   zlayestim* c = ctx();
   order(20000);
@@ -1866,6 +1891,18 @@ TEST_F(Repack, AOneUpJoiningAnotherColumnLeavesTheColumnsSideBySideOnTheSheet) {
       EXPECT_NEAR(at(100 * (k + 1)).y, 10, 1e-3f);
     }
   }
+  // Open for one operation, the layouts are not priced again: the refitted
+  // sheet's board area is counted on the gross sheets.
+  lay({{0, 10, 10, 0}, {0, 150, 10, 0}, {0, 290, 10, 0}});
+  zlayestim* c = ctx();
+  c->opened = 1;
+  getlayout(&doc, c->curlayout)->grosssheets = 7;
+  getlayout(&doc, c->curlayout)->run = 5;
+  const float join[2] = {60, 40};
+  ASSERT_EQ(repacklayout(&doc, 3, 200, join), 1) << code();
+  const zlayout* r = getlayout(&doc, c->curlayout);
+  EXPECT_FLOAT_EQ(r->boardarea, r->sizeacross * r->sizealong * 7);
+  c->opened = 0;
 }
 
 TEST_F(Repack, TheOutlineCentroidOfADesignWithItsArcsAsChords) {

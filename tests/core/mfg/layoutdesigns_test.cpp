@@ -20,6 +20,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 
 namespace {
 
@@ -284,6 +285,12 @@ TEST_F(LayoutDesigns, NeighboursShownWhileADesignIsEdited) {
   EXPECT_EQ(iAddTempLayoutLayer(d, &view), 0);  // not edited from a one-up
   ASSERT_EQ(iSetTempLayoutLayer(sec(":L1"), 200), 1);
   d->adjacentmargin = 100;
+  // A break during the search builds nothing and leaves no code.
+  gwork->stopflag = 1;
+  EXPECT_EQ(iAddTempLayoutLayer(d, &view), 0);
+  gwork->stopflag = 0;
+  EXPECT_EQ(code()[0], ' ');
+  EXPECT_FALSE(varexists(d, "ZNOL") && getroundvarbyname(d, "ZNOL") > 0);
   EXPECT_EQ(iAddTempLayoutLayer(d, &view), 1);
   float count = 0;
   ASSERT_EQ(getrealvarbyname(d, "ZNOL", &count), 1);

@@ -11,6 +11,7 @@
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/layoutqueries.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
@@ -225,6 +226,18 @@ TEST_F(LayoutModel, SheetFrameOfDesignsTakesTheLayoutSide) {
   EXPECT_FALSE(sheetframe(design, &f));
   EXPECT_EQ(f.m11, 1.0f);  // the mirrored one-up turns the back side round
   EXPECT_EQ(f.tx, 0.0f);
+  // A design no one-up shows is seen from its own side.
+  zdoc_tag* lone = addembeddoc(&doc, "LONE.QRD");
+  ASSERT_NE(lone, nullptr);
+  lone->rootsection = newnamedtreenode("");
+  lone->loaded = 1;
+  ASSERT_EQ(setrealvarbyname(lone, "SIDE", -1), 1);
+  EXPECT_FALSE(sheetframe(lone, &f));
+  EXPECT_EQ(f.m11, 1.0f);
+  setrealvarbyname(&doc, "SIDE", 0);
+  ASSERT_EQ(setrealvarbyname(lone, "SIDE", 1), 1);
+  EXPECT_FALSE(sheetframe(lone, &f));
+  EXPECT_EQ(f.m11, -1.0f);
 }
 
 TEST_F(LayoutModel, OneUpTurnsFoldIntoHalfATurn) {

@@ -334,7 +334,11 @@ TEST_F(LayoutOneUps, FileRecordsFollowTheOneUps) {
   zsize_tag box{};
   EXPECT_EQ(igetoneupsize(&doc, "A.QRD", &box, 0), 1);
   EXPECT_NEAR(box.xmax - box.xmin, 100, 1e-3);
-  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 0) << "a file that cannot be opened";
+  // A file that cannot be read has an extent of zeros; only a document
+  // that cannot be made answers 0.
+  box.xmax = 5;
+  EXPECT_EQ(igetoneupsize(&doc, "/nonexistent/NONE.QRD", &box, 1), 1) << "a file that cannot be opened";
+  EXPECT_EQ(box.xmin, 0.0f);
   EXPECT_EQ(box.xmax, 0.0f);
   EXPECT_TRUE(msgok());
 }
@@ -354,7 +358,46 @@ TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
   EXPECT_EQ(embedded->usecount, 1);
   ASSERT_NE(oneup("N1"), nullptr);
   EXPECT_NEAR(oneup("N1")->extent.xmin, 10, 1e-3);
+  // Included again after another design, the copy is renewed in its place:
+  // the design after it stays in the layout's chain.
+  zdoc_tag other{};
+  initdoc(&other);
+  std::snprintf(other.docfilename, sizeof other.docfilename, "%s", "OTHER.QRD");
+  other.rootsection = newnamedtreenode("");
+  additemnode(&other, line(100, 0, 0, 50, 0), other.rootsection, nullptr);
+  EXPECT_EQ(ilincludedoc(&doc, &other, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+  design.unitscale = 25.4f;
+  EXPECT_EQ(ilincludedoc(&doc, &design, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "OPEN.QRD"), embedded);
+  EXPECT_FLOAT_EQ(embedded->unitscale, 25.4f);
+  EXPECT_STREQ(embedded->docfilename, "OPEN.QRD");
+  EXPECT_EQ(embedded->docchaintop, &doc);
+  zdoc_tag* copy = igetdocdata1_impl(&doc, "OTHER.QRD");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, &doc);
+  EXPECT_EQ(embedded->usecount, 2);
+  freedoc(&other);
   freedoc(&design);
+}
+
+TEST_F(LayoutOneUps, DesignsReadWithAReplacementTakeOverThoseOfTheirName) {
+  zdoc_tag* a = design("PART.QRD", 100, 60);
+  ASSERT_EQ(placeoneups(&doc, a, false, 10, false, 10), 1);
+  zdoc_tag* r = design("R.QRD", 50, 50);
+  // A design of the same name read after the replacement, as a layout's
+  // own designs come with it.
+  auto* b = static_cast<zdoc_tag*>(std::malloc(sizeof(zdoc_tag)));
+  initdoc(b);
+  std::snprintf(b->docfilename, sizeof b->docfilename, "%s", "part.qrd");
+  b->docchaintop = &doc;
+  r->docchainnext = b;
+  mergeduplicatedocs(&doc, r, nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, b);
+  EXPECT_EQ(b->usecount, 1);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "PART.QRD"), b);
+  int members = 0;
+  for (zdoc_tag* d = doc.docchainnext; d != nullptr; d = d->docchainnext) ++members;
+  EXPECT_EQ(members, 2);
 }
 
 TEST_F(LayoutOneUps, AOneUpWithoutExtentKeepsItsNumberFromTheNextOne) {
@@ -1013,6 +1056,9 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_EQ(exec("MOVEOVER 50 51 ONEUP \"" + target + "\""), "      ");
   zdoc_tag* part = igetdocdata1_impl(&doc, "PART.QRD");
   ASSERT_NE(part, nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 40, 1e-3) << "the new one-up shows the lines moved out";
+  EXPECT_NEAR(oneup("N1")->extent.ymax, 30, 1e-3);
   // The new design is saved with the layout, and so is a design that lines
   // move into.
   for (int pass = 0; pass < 2; ++pass) {
@@ -1035,6 +1081,9 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   zitemtree* u1 = findsection(part, part->rootsection, "S:U:U1");
   ASSERT_NE(u1, nullptr);
   EXPECT_NEAR(u1->extent.xmax, 40, 1e-3);
+  // The one-up shows what moved into its design.
+  EXPECT_NEAR(oneup("N1")->extent.ymax, 50, 1e-3);
+  EXPECT_NEAR(l1()->extent.ymax, 50, 1e-3);
   EXPECT_EQ(var("LAY.N1UPS"), 1);
   EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
   EXPECT_EQ(var("LAY.FIL1.NG1"), 1);

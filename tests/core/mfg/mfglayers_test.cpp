@@ -263,4 +263,22 @@ TEST_F(DesignLayers, SelectionOnOneOverlay) {
   EXPECT_EQ(seloneoverlay(nullptr), 1);
 }
 
+
+// A design that never had an overlay keeps no overlay count: its first
+// imported overlay is number 1 all the same.
+class MfgLayersOfADesign : public DesignTest {};
+
+TEST_F(MfgLayersOfADesign, AFirstOverlayIsMadeWithoutAnOverlayCount) {
+  ASSERT_FALSE(varexists(&doc, "ZNOL"));
+  char out[64];
+  bool error = false;
+  EXPECT_EQ(importlayertarget(&doc, doc.rootsection, 0, false, "-3", "Dims", false, false, out, &error), 1);
+  EXPECT_FALSE(error);
+  EXPECT_STREQ(out, "O1:U1");
+  float count = 0;
+  EXPECT_EQ(getrealvarbyname(&doc, "ZNOL", &count), 1);
+  EXPECT_EQ(count, 1.0f);
+  EXPECT_EQ(code()[0], ' ');
+}
+
 }  // namespace
