@@ -298,15 +298,20 @@ namespace {
 
 void repointfamily(zdoc_tag* top, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count);
 
-// The design's overlapping rules repaired against themselves.
+// The design's overlapping rules repaired against themselves. Neither the
+// design nor its layout records the repair: it is part of reading it in.
 void repairoverlaps(zdoc_tag* design, float tolerance) {
   if (design->rootsection == nullptr) return;
+  zdoc_tag* layout = design->docchaintop;
   const uint8_t recording = design->undo.recording;
+  const uint8_t layoutrecording = layout != nullptr ? layout->undo.recording : 0;
   design->undo.recording = 0;
+  if (layout != nullptr) layout->undo.recording = 0;
   pushdocview(design, getcurview());
   checkoverlapdefault(design->rootsection, design->rootsection, tolerance);
   popdocview();
   design->undo.recording = recording;
+  if (layout != nullptr) layout->undo.recording = layoutrecording;
 }
 
 }  // namespace

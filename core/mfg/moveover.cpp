@@ -33,6 +33,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/l1refs.h"
 #include "core/model/searchlist.h"
 #include "core/model/search.h"
@@ -147,26 +148,70 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
   return head;
 }
 
-// The items added to the environment's section after what it holds.
+// Whether a section holds sections of its own (sub-sections, one-ups).
+bool holdssections(const zitemtree* node, const zitemtree* section) {
+  if (node == nullptr || node->kind == TREE_LEAF) return false;
+  if (node != section && node->header != nullptr) return true;
+  return holdssections(node->left, section) || holdssections(node->right, section);
+}
+
+// The items join what the section holds and all are numbered together again
+// from 100, so that a section whose numbers are taken up still receives
+// them (the moved lines have already left their places). A section that
+// holds sections of its own keeps them: the items follow its highest
+// number, and when no number is left the move fails with "UILSPA" instead
+// of dropping the rest unsaid. More than 29,800 items in all are refused
+// with "UILSPA" too.
 void additemsnumbered(zdoc_tag* doc, const zenviron* env, zitem* items) {
-  const int first = lastitemnum(env->node) + 100;
-  int number = first > kMaxItemNumber ? kMaxItemNumber : first;
-  int step = 100;
-  int last = number;
-  while (items != nullptr) {
-    zitem* next = items->next;
-    items->next = nullptr;
-    last = number;
-    if (number <= 0) {
-      ideleteitem_impl(&items);
-    } else {
-      clearmsg();
-      addnumbereditem(env, items, &number, &step);
-    }
-    items = next;
+  if (env == nullptr || env->node == nullptr || items == nullptr) {
+    idelitemlist_impl(&items);
+    return;
   }
-  if (msgis("WILNUM")) clearmsg();
-  if (last >= first) undorecordrange(doc, env, first, last);
+  if (holdssections(env->node, env->node)) {
+    const int first = lastitemnum(env->node) + 100;
+    int number = first > kMaxItemNumber ? kMaxItemNumber : first;
+    int step = 100;
+    int last = 0;
+    while (items != nullptr && msgok()) {
+      zitem* next = items->next;
+      items->next = nullptr;
+      if (number <= 0 || nextitemnum(env->node, number, nullptr) == number) {
+        items->next = next;
+        setmsg("UILSPA");
+        break;
+      }
+      last = number;
+      addnumbereditem(env, items, &number, &step);
+      if (msgis("WILNUM")) {
+        clearmsg();
+        number = 0;
+      }
+      items = next;
+    }
+    idelitemlist_impl(&items);
+    if (last >= first) undorecordrange(doc, env, first, last);
+    return;
+  }
+  if (env->hastransform != 0) {
+    const ztransform_tag& t = env->transform;
+    ztransform_tag inverse;
+    inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inverse);
+    for (zitem* i = items; i != nullptr; i = i->next) {
+      if (i->type == ITEM_LINE)
+        untransline(&t, asline(i));
+      else
+        itranspitem_impl(&inverse, i);
+    }
+  }
+  const int held = lastitemnum(env->node);
+  if (held > 0) undosaverangehinted(doc, env, 1, held);
+  appendandrenumber(env->document != nullptr ? env->document : doc, env->node, items);
+  if (!msgok()) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  const int last = lastitemnum(env->node);
+  if (last > 0) undorecordrange(doc, env, 1, last);
 }
 
 // The one-ups of ":L1" that show the design take the extent of what it

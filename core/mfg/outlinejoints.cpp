@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/chainhelpers.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/curves.h"
@@ -140,42 +141,6 @@ float distto(zitem* chain, zcoord_tag p) {
   float pos = 0;
   if (nearestitem(chain, p, &n, &pos) == nullptr) return 1e30f;
   return std::hypot(n.x - p.x, n.y - p.y);
-}
-
-// The distance at which most sample points of a lie from b (samples
-// farther than the limit are not counted); false when none is near.
-bool commonchaindistance(zitem* a, zitem* b, float limit, float* distance) {
-  std::vector<float> d;
-  for (zitem* it = a; it != nullptr; it = it->next) {
-    zcurveseg seg;
-    itemgeom(it, &seg);
-    for (float t : {0.25f, 0.5f, 0.75f}) {
-      zcoord_tag p;
-      curvepoint(&seg, t, &p);
-      const float v = distto(b, p);
-      if (v <= limit) d.push_back(v);
-    }
-  }
-  if (d.empty()) return false;
-  size_t best = 0;
-  int bestcount = -1;
-  for (size_t i = 0; i < d.size(); ++i) {
-    int count = 0;
-    for (float v : d) count += std::fabs(v - d[i]) < kEnd ? 1 : 0;
-    if (count > bestcount) {
-      bestcount = count;
-      best = i;
-    }
-  }
-  double sum = 0;
-  int n = 0;
-  for (float v : d)
-    if (std::fabs(v - d[best]) < kEnd) {
-      sum += v;
-      ++n;
-    }
-  *distance = static_cast<float>(sum / n);
-  return true;
 }
 
 zitemgroup* takegroupsoftype(int code, zitemgroup** list) {
@@ -415,7 +380,7 @@ void shapeoutlinejoints(zdoc_tag* doc, const zdieparams* params, zitemgroup** li
   zitemgroup* joints = nullptr;
   float e = 0;
   int16_t j = -1;
-  if (main != nullptr && first != nullptr && commonchaindistance(main->items, first->items, 8, &e))
+  if (main != nullptr && first != nullptr && commondistance(true, main->items, first->items, &e))
     j = findjointdefinition(params, e);
   if (main != nullptr && j >= 0) {
     const float l = e + 0.25f, t = e * 0.35f;
@@ -460,7 +425,7 @@ void shapeoutlinejoints(zdoc_tag* doc, const zdieparams* params, zitemgroup** li
       if (g->items != nullptr && calcchainarea(g->items) < 0) reverseitemlist(&g->items);
       float ge = 0;
       int16_t gj = -1;
-      if (g->items == nullptr || !(distto(g->items, p) < 8) || !commonchaindistance(g->items, s->items, 8, &ge) ||
+      if (g->items == nullptr || !(distto(g->items, p) < 8) || !commondistance(true, g->items, s->items, &ge) ||
           (gj = findjointdefinition(params, ge)) < 0) {
         link = &g->next;
         continue;

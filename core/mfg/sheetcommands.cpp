@@ -308,6 +308,13 @@ int iNestDesign(zdoc_tag* doc, int file, int printitem, int mode, float gx, floa
 
 int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* result, zsheetoptions* request) {
   if (doc == nullptr || result == nullptr || request == nullptr) return 0;
+  // An exported call: the layout and view current throughout, the default
+  // pair afterwards.
+  struct restore {
+    ~restore() { isetcurrdocview(nullptr, nullptr); }
+  };
+  isetcurrdocview(doc, view);
+  restore after;
   zdoc_tag* design = doc->docchainnext;
   if (design == nullptr) return 0;
   float side = 0.0f;

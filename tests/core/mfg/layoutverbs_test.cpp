@@ -973,6 +973,55 @@ TEST_F(LayoutOneUps, ADragWithCountsTakesThatManyCopiesEachWay) {
   }
 }
 
+// Moved lines and the lines the layer holds are numbered together again, so
+// a layer whose numbers are taken up to the top still takes them in, each
+// once, and undo gives back the layer and the lines as they were.
+TEST_F(LayoutOneUps, LinesMovedOntoALayerAreNumberedWithItsOwn) {
+  zitemtree* user1 = addsection(doc.rootsection, "USER1", 9000);
+  additemnode(&doc, line(30000, 0, 0, 5, 0), user1, nullptr);
+  additemnode(&doc, line(5000, 10, 0, 20, 0), doc.rootsection, nullptr);
+  additemnode(&doc, line(5100, 30, 0, 40, 0), doc.rootsection, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 50 51 POSITION \"USER1\""), "      ");
+  user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  std::vector<float> starts;
+  for (int n : {100, 200, 300}) {
+    zitemtree* node = nullptr;
+    finditembynum(user1, n, &node);
+    ASSERT_NE(node, nullptr) << n;
+    starts.push_back(asline(node->item)->geom.startx);
+  }
+  EXPECT_EQ(starts, (std::vector<float>{0, 10, 30}));
+  EXPECT_EQ(lastitemnum(user1), 300);
+  zitemtree* gone = nullptr;
+  finditembynum(doc.rootsection, 5000, &gone);
+  EXPECT_EQ(gone, nullptr);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  EXPECT_EQ(lastitemnum(user1), 30000);
+  zitemtree* back = nullptr;
+  finditembynum(user1, 100, &back);
+  EXPECT_EQ(back, nullptr);
+  finditembynum(doc.rootsection, 5100, &back);
+  EXPECT_NE(back, nullptr);
+  // A layer holding sections of its own keeps them: the lines follow its
+  // highest number, and with no number left the move fails.
+  zitemtree* user2 = addsection(doc.rootsection, "USER2", 9100);
+  zitemtree* group = addsection(user2, "A", 100);
+  additemnode(&doc, line(100, 0, 0, 1, 0), group, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 51 POSITION \"USER2\""), "      ");
+  user2 = findsubsection(doc.rootsection, "USER2");
+  ASSERT_NE(findsubsection(user2, "A"), nullptr);
+  zitemtree* moved = nullptr;
+  finditembynum(user2, 200, &moved);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(asline(moved->item)->geom.startx, 30, 1e-4);
+  additemnode(&doc, line(30000, 0, 5, 1, 5), user2, nullptr);
+  additemnode(&doc, line(5300, 50, 0, 60, 0), doc.rootsection, nullptr);
+  EXPECT_EQ(exec("MOVEOVER 53 POSITION \"USER2\""), "UILSPA");
+}
+
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   char tmpl[] = "/tmp/moveoverXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -1298,7 +1347,15 @@ TEST_F(LayoutOneUps, ASheetLayoutMadeOnTheSheet) {
   const float size[] = {1000, 700};
   zsheetcandidate result{};
   ASSERT_EQ(icalcsheetlayouts(box, &request, 1, size, 1, &result), 1);
+  // The call leaves the default document and view current, whatever was
+  // current before it.
+  setcurdoc(box);
   EXPECT_EQ(imakesheetlayout(&doc, &view, &result, &request), 1);
+  zdoc_tag* defaultdoc = nullptr;
+  zview_tag* defaultview = nullptr;
+  defaultdocview(&defaultdoc, &defaultview);
+  EXPECT_EQ(getcurdoc(), defaultdoc);
+  EXPECT_NE(getcurdoc(), box);
   // The one-up placed before gives way to the 9 x 11 of the pattern,
   // centred across the usable width.
   EXPECT_EQ(countl1includes(&doc, "BOX.QRD", 0), 99);

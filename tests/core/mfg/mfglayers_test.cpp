@@ -53,6 +53,16 @@ TEST_F(MfgLayers, LockTextLocksLayoutLayersAndOverlays) {
   for (int i = 0; i < static_cast<int>(sizeof doc.overlaylocks); ++i)
     if (doc.overlaylocks[i] != 0) locked.push_back(i);
   EXPECT_EQ(locked, (std::vector<int>{0, 5}));
+  // The last overlays of a layout have flags of their own, and the text
+  // written back names them again.
+  settextvarbyname(&doc, "STATE.OVSLK$", "100 90 101");
+  applyoverlaylock(&doc, 1);
+  locked.clear();
+  for (int i = 0; i < static_cast<int>(sizeof doc.overlaylocks); ++i)
+    if (doc.overlaylocks[i] != 0) locked.push_back(i);
+  EXPECT_EQ(locked, (std::vector<int>{111, 121}));
+  saveoverlaylock(&doc, 1);
+  EXPECT_EQ(textvar("STATE.OVSLK$"), "90 100");
   deletevarbyname(&doc, "STATE.OVSLK$");
   applyoverlaylock(&doc, 1);
   for (uint8_t f : doc.overlaylocks) EXPECT_EQ(f, 0);
