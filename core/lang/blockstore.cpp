@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/lang/message.h"
+#include "core/model/searchlist.h"
 #include "korvid/channels.h"
 #include "platform/base/paths.h"
 
@@ -38,6 +39,14 @@ void freememnodes(zfilecode* f) {
     n = next;
   }
   f->memnodes = nullptr;
+}
+
+// What an entry holds for the file it names: its memory nodes and, for a
+// library, its directory. Both go whenever the entry stops naming that file,
+// so that a code handed out again never answers with another file's entries.
+void freeentrydata(int fc) {
+  freememnodes(&st().files[fc]);
+  freelibrarydirectory(static_cast<uint8_t>(fc));
 }
 
 // Code of a failed operating-system call, for the command layer's messages.
@@ -259,7 +268,7 @@ uint8_t newfilecode(int32_t type, int32_t kind, const char* name, const char* na
   }
   if (fc > s.filetop) s.filetop = static_cast<int16_t>(fc);
   zfilecode& f = s.files[fc];
-  freememnodes(&f);
+  freeentrydata(fc);
   copytext(f.name, name, kFileNameSize);
   copytext(f.name2, name2, kSecondNameSize);
   f.type = type;
@@ -288,7 +297,7 @@ uint8_t findfilecode(const char* name, int32_t kind) {
     zfilecode& f = s.files[i];
     if (f.usecount == 0 && f.slot == 0) {
       f.name[0] = '\0';
-      if (f.memnodes != nullptr) freememnodes(&f);
+      freeentrydata(i);
       continue;
     }
     if (f.name[0] != '\0' && f.kind == kind && std::strcmp(f.name, name) == 0) return static_cast<uint8_t>(i);
@@ -419,7 +428,7 @@ void releasefilecode(uint8_t filecode) {
   if (--f.usecount > 0) return;
   f.usecount = 0;
   if (f.slot == 0) {
-    freememnodes(&f);
+    freeentrydata(filecode);
   } else if (f.type == kFileText || f.type == kFileBlockWrite ||
              (iswritekind(f.kind) && s.slots[f.slot].keep == 0)) {
     if (msgok()) {
@@ -462,7 +471,7 @@ void closefilecode(uint8_t filecode) {
     slot.textlen = 0;
   }
   if (f.usecount <= 0) {
-    freememnodes(&f);
+    freeentrydata(filecode);
   } else {
     --f.usecount;
   }
@@ -508,7 +517,7 @@ void forgetfilecode(uint8_t filecode) {
   }
   f.slot = 0;
   f.usecount = 0;
-  freememnodes(&f);
+  freeentrydata(filecode);
   if (s.curfilecode == filecode) s.curfilecode = 0;
 }
 
@@ -557,7 +566,7 @@ void resetstore() {
     slot = zioslot{};
   }
   for (int i = 0; i <= kFileCodes; ++i) {
-    freememnodes(&s.files[i]);
+    freeentrydata(i);
     s.files[i] = zfilecode{};
     s.files[i].type = kFileNotOpen;
   }

@@ -124,7 +124,8 @@ struct zblockstore {
 };
 
 // ---- file codes
-// A new entry (first with no uses and no slot). 0 with "UFCMAX" when all 112
+// A new entry (first with no uses and no slot), with nothing kept of the file
+// it named before (memory nodes, library directory). 0 with "UFCMAX" when all 112
 // are taken; the diagnostic listing is printed when the last one is handed out.
 uint8_t newfilecode(int32_t type, int32_t kind, const char* name, const char* name2);
 // The entry with that name and kind, else 0; forgets unused entries it passes.
@@ -153,7 +154,12 @@ void usefilecode(uint8_t filecode);
 zioslot* currentioslot();
 // The entry of a file code (null outside 1..112).
 zfilecode* filecodeentry(uint8_t filecode);
+// Drops one use (each cached page of the file holds a use of its own, so a
+// holder ends with this, never with closefilecode).
 void releasefilecode(uint8_t filecode);
+// Closes the file's slot. A file with no uses loses its memory nodes and its
+// library directory; otherwise one use is dropped, the one its caller took
+// for the closing (the slot being taken for another file).
 void closefilecode(uint8_t filecode);
 // Writes the file's dirty pages in ascending block order; stops at the first
 // failure, which stays in the message code (the page stays dirty).
@@ -162,6 +168,8 @@ void flushfilecode(uint8_t filecode);
 // written meanwhile start going to disk a megabyte at a time, so that the
 // flush finds little left to do.
 void setfilewriteback(uint8_t filecode);
+// Ends the file: its cached pages, its slot and every use go, and the code is
+// free for another file.
 void forgetfilecode(uint8_t filecode);
 void resetfilecode(uint8_t filecode);
 void releaseallfiles();

@@ -235,8 +235,7 @@ class CompiledFileTest : public CmdFilesTest {
     markpagedirty(body);
     flushfilecode(fc);
     ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
-    releasefilecode(fc);
-    closefilecode(fc);
+    forgetfilecode(fc);
     clearmsg();
   }
 };
@@ -260,8 +259,7 @@ TEST_F(CompiledFileTest, ThreeValuesForTwoParametersGiveUivnum) {
       EXPECT_LT(a, b) << entry;
       clearmsg();
     }
-    releasefilecode(fc);
-    closefilecode(fc);
+    forgetfilecode(fc);
     clearmsg();
   }
   // The parameter query reads the names from the compiled tables.

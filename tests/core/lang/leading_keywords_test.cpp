@@ -149,8 +149,7 @@ class LeadingKeywords : public ::testing::Test {
     markpagedirty(head);
     flushfilecode(fc);
     ASSERT_TRUE(msgok()) << msgcode();
-    releasefilecode(fc);
-    closefilecode(fc);
+    forgetfilecode(fc);
     reset();
   }
 
@@ -239,8 +238,7 @@ TEST_F(LeadingKeywords, EveryVerbFromTextAndFromACompiledFile) {
   reset();
   runicode(fc, kToc, &pos, 0);
   EXPECT_EQ(gwork->curopcode, kOpEnd);
-  releasefilecode(fc);
-  closefilecode(fc);
+  forgetfilecode(fc);
 }
 
 // Statements of this kind run whole, from a text command file and from a

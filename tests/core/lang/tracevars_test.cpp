@@ -29,10 +29,9 @@ class TraceVariables : public CommandTest {
     gwork->execlevels[0].filecode = 0;
     gwork->execlevels[0].tocpos = 0;
     std::memset(gwork->varlevels[0].icodevars, 0, sizeof gwork->varlevels[0].icodevars);
-    if (fc_ != 0) {
-      releasefilecode(fc_);
-      closefilecode(fc_);
-    }
+    // The file goes with its cached pages: a later file given the same code
+    // must not find them.
+    if (fc_ != 0) forgetfilecode(fc_);
     if (!path_.empty()) std::filesystem::remove(path_);
     clearcmdstate();
     startmemorycode();

@@ -103,9 +103,33 @@ TEST_F(LibraryDirTest, ThirtySecondKeyStartsASecondBlockAndEveryEntryIsFound) {
   findinlibrary(fc, "E33.CMD", &position);
   EXPECT_EQ(code(), "UFANEX");
   EXPECT_EQ(position, 0);
-  freelibrarydirectory(fc);
-  releasefilecode(fc);
-  closefilecode(fc);
+  forgetfilecode(fc);
+}
+
+// A library's code, once the library is done with, goes to the next file
+// opened: that file's entries are the ones found, never the first library's.
+TEST_F(LibraryDirTest, ACodeHandedOutAgainFindsTheEntriesOfItsNewFile) {
+  const std::string big = writelibrary("BIG.LIB", 32);
+  const std::string small = writelibrary("SMALL.LIB", 5);
+  const uint8_t fc = getfilecode(kFileBlockRead, kCmdFileRead, big.c_str(), "");
+  ASSERT_NE(fc, 0) << code();
+  int32_t position = 0;
+  findinlibrary(fc, "E9.CMD", &position);
+  ASSERT_EQ(code(), "      ");
+  EXPECT_EQ(position, 1009);
+  forgetfilecode(fc);
+  const uint8_t again = getfilecode(kFileBlockRead, kCmdFileRead, small.c_str(), "");
+  ASSERT_EQ(again, fc) << code() << ": the first free code is handed out";
+  findinlibrary(again, "E9.CMD", &position);
+  EXPECT_EQ(code(), "UFANEX");
+  EXPECT_EQ(position, 0);
+  findinlibrary(again, "E4.CMD", &position);
+  EXPECT_EQ(code(), "      ");
+  EXPECT_EQ(position, 1004);
+  ASSERT_NE(librarydirectory(again), nullptr);
+  EXPECT_EQ(librarydirectory(again)->count, 5);
+  forgetfilecode(again);
+  EXPECT_EQ(librarydirectory(again), nullptr) << "the directory goes with its file";
 }
 
 TEST_F(LibraryDirTest, EntryOfTheLibraryTheFileKeywordNames) {
@@ -121,9 +145,7 @@ TEST_F(LibraryDirTest, EntryOfTheLibraryTheFileKeywordNames) {
   ASSERT_EQ(code(), "      ");
   EXPECT_NE(fc, 0);
   EXPECT_EQ(position, 1004);
-  freelibrarydirectory(fc);
-  releasefilecode(fc);
-  closefilecode(fc);
+  forgetfilecode(fc);
   openlibraryentry("E9.CMD", &fc, &position);
   EXPECT_EQ(code(), "UFANEX");
   EXPECT_EQ(fc, 0);
