@@ -142,39 +142,55 @@ float distto(zitem* chain, zcoord_tag p) {
   return std::hypot(n.x - p.x, n.y - p.y);
 }
 
-// The distance at which most sample points of a lie from b (samples
-// farther than the limit are not counted); false when none is near.
+// The distance at which most sample points of a lie from b: a's start,
+// each item's end, and the quarter and three-quarter points of items longer
+// than 15; samples farther than the limit are not counted, and equal
+// distances (within 0.005) count together in a table of up to 50 values.
+// False when no sample is counted or the counted ones spread by more than
+// the limit.
 bool commonchaindistance(zitem* a, zitem* b, float limit, float* distance) {
-  std::vector<float> d;
+  struct zcount {
+    float value;
+    int count;
+  };
+  std::vector<zcount> table;
+  float lowest = 1e30f, highest = -1e30f;
+  auto sample = [&](zcoord_tag p) {
+    const float v = distto(b, p);
+    if (!(v <= limit)) return;
+    lowest = std::min(lowest, v);
+    highest = std::max(highest, v);
+    for (zcount& c : table)
+      if (std::fabs(c.value - v) < kEnd) {
+        ++c.count;
+        return;
+      }
+    if (table.size() < 50) table.push_back({v, 1});
+  };
+  if (a != nullptr) {
+    zcoord_tag s;
+    itemstartpt(a, &s);
+    sample(s);
+  }
   for (zitem* it = a; it != nullptr; it = it->next) {
     zcurveseg seg;
     itemgeom(it, &seg);
-    for (float t : {0.25f, 0.5f, 0.75f}) {
-      zcoord_tag p;
-      curvepoint(&seg, t, &p);
-      const float v = distto(b, p);
-      if (v <= limit) d.push_back(v);
+    if (itemlength(it) > 15) {
+      for (float t : {0.25f, 0.75f}) {
+        zcoord_tag p;
+        curvepoint(&seg, t, &p);
+        sample(p);
+      }
     }
+    zcoord_tag e;
+    itemendpt(it, &e);
+    sample(e);
   }
-  if (d.empty()) return false;
-  size_t best = 0;
-  int bestcount = -1;
-  for (size_t i = 0; i < d.size(); ++i) {
-    int count = 0;
-    for (float v : d) count += std::fabs(v - d[i]) < kEnd ? 1 : 0;
-    if (count > bestcount) {
-      bestcount = count;
-      best = i;
-    }
-  }
-  double sum = 0;
-  int n = 0;
-  for (float v : d)
-    if (std::fabs(v - d[best]) < kEnd) {
-      sum += v;
-      ++n;
-    }
-  *distance = static_cast<float>(sum / n);
+  if (table.empty() || highest - lowest > limit) return false;
+  const zcount* best = &table.front();
+  for (const zcount& c : table)
+    if (c.count > best->count) best = &c;
+  *distance = best->value;
   return true;
 }
 
