@@ -159,8 +159,22 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
   return frbracket(doc, view, [&] {
     if (doc == nullptr || doc->rootsection == nullptr) return -1;
     for (const zselitemref* e = entries; e != nullptr; e = e->next) {
-      const int k = layerofsection(doc, e->env.node);
-      if (k >= 0 && k != layer) return k;
+      if (e->env.node != doc->rootsection) {
+        // Every item of the entry lies in the same top-level section.
+        const int k = layerofsection(doc, e->env.node);
+        if (k >= 0 && k != layer) return k;
+        continue;
+      }
+      // Items of the root itself: each is a top-level section or lies on none.
+      zselitemref one = *e;
+      one.next = nullptr;
+      int found = -1;
+      foreachrefnode(&one, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+        if (found >= 0 || node == nullptr) return;
+        const int k = layerofsection(doc, node);
+        if (k >= 0 && k != layer) found = k;
+      });
+      if (found >= 0) return found;
     }
     return -1;
   });

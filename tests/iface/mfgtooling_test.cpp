@@ -241,6 +241,15 @@ TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
   zselitemref* ref = makeselitemref(&genv, 100);
   EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 0), 2);
   EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 2), -1);
+  {
+    // Whole top-level sections selected from the root: each its own layer.
+    zenviron root{};
+    initenviron(&doc, doc.rootsection, &root);
+    zselitemref* whole = makeselitemref(&root, sec(":O1")->firstnum);
+    EXPECT_EQ(icheckcurlayer(&doc, &view, whole, 0), 1);
+    EXPECT_EQ(icheckcurlayer(&doc, &view, whole, 1), -1);
+    idelselitemlst_impl(&whole);
+  }
   zselection sel{1, ref};
   uint8_t layers[kLayerFlags];
   iGetOverlaysInSel(&doc, &view, &sel, layers);
