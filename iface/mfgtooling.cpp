@@ -215,22 +215,11 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
   return frforward([&]() -> char* { return igetlayersontext_impl(doc, filter, names, numbers); });
 }
 
-namespace {
-
-// A file of the kind on the search list. The path names the file found;
-// when none is found, the last place tried, or nothing when the list holds
-// no folder of that kind.
-int findlibfile(const char* name, int32_t kind, char* path) {
-  return ifileexists_in_searchpath_impl(name, kind, path) ? 1 : 0;
-}
-
-}  // namespace
-
 int itextfileexists(const char* name, char* path) {
   return frforward([&] {
     if (path != nullptr) path[0] = '\0';
     if (name == nullptr || path == nullptr) return 0;
-    return findlibfile(name, kSearchText, path);
+    return findlibfile(name, kSearchText, path) ? 1 : 0;
   });
 }
 
@@ -238,7 +227,7 @@ int iwspaceexists(const char* name, char* path) {
   return frforward([&] {
     if (path != nullptr) path[0] = '\0';
     if (name == nullptr || path == nullptr) return 0;
-    return findlibfile(name, kSearchSkip, path);
+    return findlibfile(name, kSearchSkip, path) ? 1 : 0;
   });
 }
 

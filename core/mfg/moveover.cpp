@@ -490,13 +490,13 @@ void cmdmoveover() {
     // The new design's file is made from the template: a file of that name,
     // on the search list or where the name points, is never overwritten.
     std::error_code ec;
-    if (ifileexists_in_searchpath_impl(oneup, kSearchSkip, path) ||
+    if (findlibfile(oneup, kSearchSkip, path) ||
         std::filesystem::exists(qb::tosyspath(qb::resolvepath(oneup)), ec)) {
       setmsg("UFAEXT");
       return;
     }
     char templatepath[kPathSize] = {};
-    if (!ifileexists_in_searchpath_impl(kTemplateDesign, kSearchSkip, templatepath)) {
+    if (!findlibfile(kTemplateDesign, kSearchSkip, templatepath)) {
       setmsg("UFANEX");
       setmsgfilename(kTemplateDesign);
       return;
