@@ -159,8 +159,22 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
   return frbracket(doc, view, [&] {
     if (doc == nullptr || doc->rootsection == nullptr) return -1;
     for (const zselitemref* e = entries; e != nullptr; e = e->next) {
-      const int k = layerofsection(doc, e->env.node);
-      if (k >= 0 && k != layer) return k;
+      if (e->env.node != doc->rootsection) {
+        // Every item of the entry lies in the same top-level section.
+        const int k = layerofsection(doc, e->env.node);
+        if (k >= 0 && k != layer) return k;
+        continue;
+      }
+      // Items of the root itself: each is a top-level section or lies on none.
+      zselitemref one = *e;
+      one.next = nullptr;
+      int found = -1;
+      foreachrefnode(&one, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+        if (found >= 0 || node == nullptr) return;
+        const int k = layerofsection(doc, node);
+        if (k >= 0 && k != layer) found = k;
+      });
+      if (found >= 0) return found;
     }
     return -1;
   });
@@ -201,22 +215,11 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
   return frforward([&]() -> char* { return igetlayersontext_impl(doc, filter, names, numbers); });
 }
 
-namespace {
-
-// A file of the kind on the search list. The path names the file found;
-// when none is found, the last place tried, or nothing when the list holds
-// no folder of that kind.
-int findlibfile(const char* name, int32_t kind, char* path) {
-  return ifileexists_in_searchpath_impl(name, kind, path) ? 1 : 0;
-}
-
-}  // namespace
-
 int itextfileexists(const char* name, char* path) {
   return frforward([&] {
     if (path != nullptr) path[0] = '\0';
     if (name == nullptr || path == nullptr) return 0;
-    return findlibfile(name, kSearchText, path);
+    return findlibfile(name, kSearchText, path) ? 1 : 0;
   });
 }
 
@@ -224,7 +227,7 @@ int iwspaceexists(const char* name, char* path) {
   return frforward([&] {
     if (path != nullptr) path[0] = '\0';
     if (name == nullptr || path == nullptr) return 0;
-    return findlibfile(name, kSearchSkip, path);
+    return findlibfile(name, kSearchSkip, path) ? 1 : 0;
   });
 }
 

@@ -566,38 +566,49 @@ zitem* widenthinchain(const zitem* list, float w) {
     return nullptr;
   }
   // The union of the slots round every item; more than one loop is no
-  // outline.
-  zitem* result = nullptr;
-  bool failed = false;
-  for (zitem* i = kept; i != nullptr && !failed; i = i->next) {
+  // outline. The items come in any order: a slot that meets nothing yet
+  // waits for a later pass.
+  std::vector<zitem*> slots;
+  for (zitem* i = kept; i != nullptr; i = i->next) {
     zcoord_tag s, e;
     ends(i, &s, &e);
-    zitem* slot = slotaround(s, e, w);
-    if (result == nullptr) {
-      result = slot;
-      continue;
-    }
-    zholesec* loops = nullptr;
-    combineloops(result, nullptr, slot, nullptr, 3, &loops);
-    clearmsg();
-    int n = 0;
-    zitem* one = nullptr;
-    for (zholesec* l = loops; l != nullptr; l = l->next) {
-      zitem* items = l->items;
-      if (items == nullptr && l->tree != nullptr) gettreeitems(l->tree, &items);
-      if (items == nullptr) continue;
-      ++n;
-      if (n == 1) one = icopyitemlist_impl(items, nullptr);
-    }
-    deletelooplist(&loops);
-    idelitemlist_impl(&result);
-    if (n != 1) {
-      idelitemlist_impl(&one);
-      failed = true;
-    }
-    result = one;
+    slots.push_back(slotaround(s, e, w));
   }
   idelitemlist_impl(&kept);
+  zitem* result = slots.front();
+  slots.erase(slots.begin());
+  bool joined = true;
+  while (!slots.empty() && joined && result != nullptr) {
+    joined = false;
+    for (size_t k = 0; k < slots.size();) {
+      zholesec* loops = nullptr;
+      // The union takes the slot it is given: a copy, as the slot may wait.
+      combineloops(result, nullptr, icopyitemlist_impl(slots[k], nullptr), nullptr, 3, &loops);
+      clearmsg();
+      int n = 0;
+      zitem* one = nullptr;
+      for (zholesec* l = loops; l != nullptr; l = l->next) {
+        zitem* items = l->items;
+        if (items == nullptr && l->tree != nullptr) gettreeitems(l->tree, &items);
+        if (items == nullptr) continue;
+        ++n;
+        if (n == 1) one = icopyitemlist_impl(items, nullptr);
+      }
+      deletelooplist(&loops);
+      if (n != 1) {
+        idelitemlist_impl(&one);
+        ++k;
+        continue;
+      }
+      idelitemlist_impl(&result);
+      result = one;
+      idelitemlist_impl(&slots[k]);
+      slots.erase(slots.begin() + static_cast<long>(k));
+      joined = true;
+    }
+  }
+  if (!slots.empty()) idelitemlist_impl(&result);
+  for (zitem*& slot : slots) idelitemlist_impl(&slot);
   return result;
 }
 

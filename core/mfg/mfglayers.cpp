@@ -167,6 +167,7 @@ bool designimportoverlay(zdoc_tag* doc, zitemtree* section, const char* code, co
   }
   int kind = 1;
   std::string name;
+  bool named = true;
   if (std::strcmp(code, "NL") == 0) {
     name = layername;
   } else {
@@ -177,6 +178,7 @@ bool designimportoverlay(zdoc_tag* doc, zitemtree* section, const char* code, co
       name = layername;
     } else {
       kind = static_cast<int>(n);
+      named = false;
     }
   }
   if (findoverlay(doc, section, true, kind, name.c_str(), out)) return true;
@@ -184,7 +186,7 @@ bool designimportoverlay(zdoc_tag* doc, zitemtree* section, const char* code, co
   if (!newoverlaysec(false, doc, section, highestbelow(section, 10200) + 100, kind, &m, out)) return false;
   char var[16];
   std::snprintf(var, sizeof var, "O%dN$", m);
-  settextvarbyname(doc, var, name.empty() ? code : name.c_str());
+  settextvarbyname(doc, var, named ? name.c_str() : code);
   clearmsg();
   return true;
 }
@@ -323,7 +325,8 @@ int importlayertarget(zdoc_tag* doc, zitemtree* section, int format, bool layout
         if (std::strcmp(code, t.code) == 0) std::snprintf(path, sizeof path, "%s", t.path);
       if (path[0] == '\0') {
         if (code[0] != ':') return 0;
-        std::snprintf(path, sizeof path, "%.50s", code);
+        // A path too long to hold is refused below, never cut short.
+        std::snprintf(path, sizeof path, "%s", code);
       }
     }
   } else if (std::strcmp(code, "NL") == 0) {

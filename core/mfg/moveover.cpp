@@ -2,6 +2,7 @@
 // a manufacturing layer with its rule type and pointage, the single knife of
 // the one-up they lie on, a layer of a one-up's own design, or a new design
 // file that becomes a new one-up.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -241,8 +242,36 @@ void movetolayer(zdoc_tag* doc, const char* path, zitem* items) {
   additemsnumbered(doc, &env, items);
 }
 
-// The one-up the extent lies on: the first whose extent overlaps it, else
-// the one with the nearest centre.
+// The one-up of ":L1" that a layout path names, looked up as a one-up
+// (through exactly one design reference); none when it is no one-up.
+bool findoneup(zdoc_tag* doc, const char* name, zenviron* oneup) {
+  zenviron from{};
+  initenviron(doc, doc->rootsection, &from);
+  const std::string text = std::string(":L1:") + name;
+  char code[8] = {};
+  *oneup = zenviron{};
+  lookupsection(static_cast<int>(text.size()), text.c_str(), &from, oneup, code);
+  const bool found = msgok() && code[0] == ' ' && oneup->node != nullptr && oneup->depth == 1;
+  clearmsg();
+  return found;
+}
+
+// The entry of ":L1" of that name itself (a look-up by name would enter
+// the one-up's design).
+zitemtree* l1entry(zitemtree* l1, const char* name) {
+  char padded[10];
+  std::memset(padded, ' ', sizeof padded);
+  std::memcpy(padded, name, std::min(std::strlen(name), sizeof padded));
+  zitemtree* found = nullptr;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (found == nullptr && n->header != nullptr && std::memcmp(n->header->name, padded, sizeof padded) == 0) found = n;
+  });
+  return found;
+}
+
+// The one-up the extent lies on, among N1, N2, ... up to the first name
+// missing: the first whose extent overlaps it, else the one with the
+// nearest centre.
 void nearestoneup(zdoc_tag* doc, const zsize_tag& e, int* itemnumber, int* oneup) {
   *oneup = 1;
   *itemnumber = 0;
@@ -254,16 +283,17 @@ void nearestoneup(zdoc_tag* doc, const zsize_tag& e, int* itemnumber, int* oneup
   *itemnumber = 100;
   const float cx = (e.xmin + e.xmax) * 0.5f, cy = (e.ymin + e.ymax) * 0.5f;
   float best = 1e11f;
-  bool overlapped = false;
-  foreachsectionentry(l1.node, [&](zitemtree* n) {
-    if (overlapped || n->kind != TREE_INCLUDE || n->header == nullptr || n->header->placement == nullptr) return;
-    const int a = n->firstnum / 100;
-    if (a < 1) return;
+  for (int a = 1; a <= kMaxItemNumber; ++a) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%d", a);
+    zitemtree* n = l1entry(l1.node, name);
+    if (n == nullptr) break;
+    zenviron up{};
+    if (n->header == nullptr || n->header->placement == nullptr || !findoneup(doc, name, &up)) continue;
     const zsize_tag& x = n->extent;
     if (x.xmin < e.xmax && e.xmin < x.xmax && x.ymin < e.ymax && e.ymin < x.ymax) {
       *oneup = a;
       *itemnumber = n->firstnum;
-      overlapped = true;
       return;
     }
     const float d = std::hypot((x.xmin + x.xmax) * 0.5f - cx, (x.ymin + x.ymax) * 0.5f - cy);
@@ -272,7 +302,8 @@ void nearestoneup(zdoc_tag* doc, const zsize_tag& e, int* itemnumber, int* oneup
       *oneup = a;
       *itemnumber = n->firstnum;
     }
-  });
+  }
+  clearmsg();
 }
 
 void movetosingleknife(zdoc_tag* doc, const zenviron* env) {
@@ -404,18 +435,23 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
   addoneupfilerecord(doc, design->docfilename, area);
 }
 
-void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* items) {
-  zenviron l1{};
+// Whether the one-up exists and its design has a section at the path.
+bool oneuplayerexists(zdoc_tag* doc, const char* name, const char* path) {
   zenviron oneup{};
-  if (lookupl1(doc, &l1)) {
-    char code[8] = {};
-    const std::string text = std::string(":L1:") + name;
-    zenviron from{};
-    initenviron(doc, doc->rootsection, &from);
-    lookupsection(static_cast<int>(text.size()), text.c_str(), &from, &oneup, code);
-  }
-  if (!msgok() || oneup.node == nullptr || oneup.depth != 1) {
-    clearmsg();
+  if (!findoneup(doc, name, &oneup)) return false;
+  zenviron designtop{};
+  initenviron(oneup.document, oneup.node, &designtop);
+  zenviron target{};
+  char code[8] = {};
+  lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
+  const bool found = msgok() && code[0] == ' ' && target.node != nullptr;
+  clearmsg();
+  return found;
+}
+
+void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* items) {
+  zenviron oneup{};
+  if (!findoneup(doc, name, &oneup)) {
     idelitemlist_impl(&items);
     return;
   }
@@ -429,7 +465,7 @@ void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* i
   zenviron designtop{};
   initenviron(oneup.document, oneup.node, &designtop);
   lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
-  if (msgok() && target.node != nullptr) {
+  if (msgok() && code[0] == ' ' && target.node != nullptr) {
     additemsnumbered(oneup.document, &target, items);
     refreshoneupsof(doc, oneup.document);
   } else {
@@ -499,13 +535,13 @@ void cmdmoveover() {
     // The new design's file is made from the template: a file of that name,
     // on the search list or where the name points, is never overwritten.
     std::error_code ec;
-    if (ifileexists_in_searchpath_impl(oneup, kSearchSkip, path) ||
+    if (findlibfile(oneup, kSearchSkip, path) ||
         std::filesystem::exists(qb::tosyspath(qb::resolvepath(oneup)), ec)) {
       setmsg("UFAEXT");
       return;
     }
     char templatepath[kPathSize] = {};
-    if (!ifileexists_in_searchpath_impl(kTemplateDesign, kSearchSkip, templatepath)) {
+    if (!findlibfile(kTemplateDesign, kSearchSkip, templatepath)) {
       setmsg("UFANEX");
       setmsgfilename(kTemplateDesign);
       return;
@@ -515,6 +551,9 @@ void cmdmoveover() {
     moveovertonewdesign(doc, oneup, templatepath, items);
     return;
   }
+  // Items taken out for a one-up or a layer that is not there would be lost:
+  // they stay where they are.
+  if (!oneuplayerexists(doc, oneup, position)) return;
   zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
   if (items != nullptr) moveovertooneup(doc, oneup, position, items);
 }

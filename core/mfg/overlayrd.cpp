@@ -18,6 +18,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/item.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/l1refs.h"
 #include "core/model/sectionpath.h"
@@ -162,6 +163,10 @@ void updateoverlaylist(zdoc_tag* doc, const std::string& record) {
   zsize_tag e{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
   foreachrefnode(refs, [&](const zselitemref& entry, zitemtree*, int, zitemtree* node) {
     if (node == nullptr || node->extent.xmin >= UNSETEXTENT) return;
+    // Construction lines and masks have no extent of their own to give.
+    if (node->kind == TREE_LEAF && node->item != nullptr &&
+        (node->item->type == ITEM_SECEND || node->item->type == ITEM_CONLINE || node->item->type == ITEM_MASK))
+      return;
     zsize_tag x = node->extent;
     if (entry.env.hastransform != 0) itransextent_impl(&entry.env.transform, &node->extent, &x);
     unionextent(&x, &e);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/geom/intersect.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -61,20 +62,22 @@ bool overlapping(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
-// Whether any line or arc of one chain crosses or touches one of the other.
+// Whether any line, arc or Bezier of one chain crosses or touches one of the
+// other.
 bool chainscross(const zitem* a, const zitem* b) {
+  auto curve = [](const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; };
   for (const zitem* i = a; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
+    if (!curve(i)) continue;
     zsize_tag ei;
     itemextent(nullptr, i, 0, &ei);
     for (const zitem* j = b; j != nullptr; j = j->next) {
-      if (j->type != ITEM_LINE) continue;
+      if (!curve(j)) continue;
       zsize_tag ej;
       itemextent(nullptr, j, 0, &ej);
       if (!overlapping(ei, ej)) continue;
       int16_t count = 0;
-      zcoord_tag p1{}, p2{};
-      iintersect_impl(&asline(i)->geom, &asline(j)->geom, &count, &p1, &p2);
+      intentry entries[kMaxIntEntries];
+      intitems(i, j, kTol, &count, entries);
       if (count > 0) return true;
     }
   }

@@ -52,6 +52,15 @@ bool ifileexists_in_searchpath_impl(const char* name, int32_t kind, char* path) 
   return false;
 }
 
+bool findlibfile(const char* name, int32_t kind, char* path) {
+  path[0] = '\0';
+  for (const zsearchentry* e = getsearchlist(); e != nullptr; e = e->next) {
+    if (e->kind != kind) continue;
+    if (tryin(e->path, name, path)) return true;
+  }
+  return false;
+}
+
 bool idirectoryexists_impl(const char* name, char* path) {
   for (const zsearchentry* e = getsearchlist(); e != nullptr; e = e->next) {
     if (tryin(e->path, name, path)) return true;

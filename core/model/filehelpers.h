@@ -15,6 +15,10 @@ constexpr int kHelperPathSize = 261;   // 260 characters and a terminator
 // The first entry of the kind (other than ".\") whose folder holds the
 // file; path gets the last path tried (empty when none was).
 bool ifileexists_in_searchpath_impl(const char* name, int32_t kind, char* path);
+// The library search: the first entry of the kind, the current folder too,
+// whose folder holds the file; path gets the last path tried (empty when
+// the list holds no entry of the kind).
+bool findlibfile(const char* name, int32_t kind, char* path);
 // The first entry of any kind whose folder holds name (a file or folder);
 // path gets it, or the name itself when none does.
 bool idirectoryexists_impl(const char* name, char* path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdlib>
 
 #include <cstring>
 #include <filesystem>
@@ -241,6 +242,15 @@ TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
   zselitemref* ref = makeselitemref(&genv, 100);
   EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 0), 2);
   EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 2), -1);
+  {
+    // Whole top-level sections selected from the root: each its own layer.
+    zenviron root{};
+    initenviron(&doc, doc.rootsection, &root);
+    zselitemref* whole = makeselitemref(&root, sec(":O1")->firstnum);
+    EXPECT_EQ(icheckcurlayer(&doc, &view, whole, 0), 1);
+    EXPECT_EQ(icheckcurlayer(&doc, &view, whole, 1), -1);
+    idelselitemlst_impl(&whole);
+  }
   zselection sel{1, ref};
   uint8_t layers[kLayerFlags];
   iGetOverlaysInSel(&doc, &view, &sel, layers);
@@ -347,6 +357,19 @@ TEST(IfaceLibFiles, TextAndWorkspaceFilesOnTheSearchList) {
   EXPECT_STREQ(path, "") << "no folder of the kind to try";
   setsearchlist(list);
   EXPECT_EQ(iwspaceexists(nullptr, path), 0);
+  {
+    // The current folder on the list is searched like any other folder.
+    zsearchentry* here = nullptr;
+    addsearchentry(".\\", "", kSearchSkip, &here, false);
+    setsearchlist(here);
+    char* was = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir((dir + "/ws").c_str()), 0);
+    EXPECT_EQ(iwspaceexists("NEWDESDOC.QRD", path), 1);
+    EXPECT_EQ(::chdir(was), 0);
+    std::free(was);
+    setsearchlist(list);
+    iclearsearch_impl(&here);
+  }
 
   setsearchlist(saved);
   iclearsearch_impl(&list);

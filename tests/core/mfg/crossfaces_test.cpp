@@ -266,6 +266,22 @@ TEST(CrossFaces, BentThinOutlinesAreWidenedAlongTheirBend) {
   check(wide, "a bent chain");
   idelitemlist_impl(&wide);
   idelitemlist_impl(&arm);
+  {
+    // The pieces of a cut come in any order: the slots still make one band.
+    zitem* a = polyline({{0, 0}, {4, 0}}, false);
+    zitem* c = polyline({{7, 0}, {10, 0}}, false);
+    zitem* b = polyline({{4, 0}, {7, 0}}, false);
+    a->next = c;
+    c->next = b;
+    zitem* band = widenthinchain(a, x);
+    ASSERT_NE(band, nullptr);
+    zsize_tag be;
+    itemlistextent(band, &be);
+    EXPECT_NEAR(be.xmin, -x, 0.02f);
+    EXPECT_NEAR(be.xmax, 10 + x, 0.02f);
+    idelitemlist_impl(&band);
+    idelitemlist_impl(&a);
+  }
   // A face cut edge-on along a bend, a sliver 0.01 wide: the band round its
   // centre line.
   zitem* sliver = polyline({{0, 0}, {10, 0}, {10, 10}, {9.99f, 10}, {9.99f, 0.01f}, {0, 0.01f}}, true);

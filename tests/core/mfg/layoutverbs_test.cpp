@@ -1374,3 +1374,60 @@ TEST_F(LayoutOneUps, ASheetLayoutMadeOnTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+void rename(zitemtree* n, const char* name) {
+  std::memset(n->header->name, ' ', sizeof n->header->name);
+  std::memcpy(n->header->name, name, std::strlen(name));
+}
+
+// The single knife goes to the one-up named N1, N2, ... that the lines lie
+// on, by its name, not its item number; the names are taken up to the first
+// one missing.
+TEST_F(LayoutOneUps, SingleKnivesFollowTheOneUpNames) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  for (int k = 0; k < 3; ++k) placeoneups(&doc, box, false, 10, false, 10);
+  zitemtree* first = oneup("N1");
+  zitemtree* second = oneup("N2");
+  zitemtree* third = oneup("N3");
+  ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
+  ASSERT_EQ(first->firstnum, 100);
+  rename(first, "N2");
+  rename(second, "N1");
+  const zsize_tag a = first->extent;
+  additemnode(&doc, line(5000, a.xmin + 5, a.ymin + 5, a.xmin + 20, a.ymin + 5), doc.rootsection, nullptr);
+  EXPECT_EQ(exec("MOVEOVER 50 POSITION \"SINGLE KNIFE\""), "      ");
+  zitemtree* knife = oneup("KNIFE2");
+  ASSERT_NE(knife, nullptr);
+  EXPECT_EQ(knife->firstnum, 101);
+  EXPECT_EQ(oneup("KNIFE1"), nullptr);
+
+  // Past a missing name no one-up is looked at: lines on the one-up named
+  // N5 go to the nearest of N1 and N2.
+  rename(third, "N5");
+  const zsize_tag c = third->extent;
+  additemnode(&doc, line(5100, c.xmin + 5, c.ymin + 5, c.xmin + 20, c.ymin + 5), doc.rootsection, nullptr);
+  EXPECT_EQ(exec("MOVEOVER 51 POSITION \"SINGLE KNIFE\""), "      ");
+  EXPECT_EQ(oneup("KNIFE5"), nullptr);
+  knife = oneup("KNIFE1");
+  ASSERT_NE(knife, nullptr);
+  EXPECT_EQ(knife->firstnum, 201);
+}
+
+// Lines moved to a one-up or a layer of its design that is not there stay
+// where they were.
+TEST_F(LayoutOneUps, LinesForAMissingOneUpLayerStay) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  placeoneups(&doc, box, false, 10, false, 10);
+  additemnode(&doc, line(5200, 0, 50, 40, 50), doc.rootsection, nullptr);
+  for (const char* cmd : {"MOVEOVER 52 ONEUP \"N9\" POSITION \"S\"", "MOVEOVER 52 ONEUP \"N1\" POSITION \"NOPE\""}) {
+    SCOPED_TRACE(cmd);
+    EXPECT_EQ(exec(cmd), "      ");
+    zitemtree* node = nullptr;
+    finditembynum(doc.rootsection, 5200, &node);
+    EXPECT_NE(node, nullptr);
+  }
+}
+
+}  // namespace

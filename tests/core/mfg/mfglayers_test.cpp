@@ -84,6 +84,11 @@ TEST_F(MfgLayers, ImportCodesOfALayout) {
   EXPECT_EQ(target("DX", "X", 11), "none");
   EXPECT_EQ(target("NL", "Glue"), "L1O3:U1");
   EXPECT_EQ(target("NM", "Glue"), "L1O3:U1");
+  // A path code too long for the target is refused, not cut to another
+  // section's path.
+  const std::string longpath = ":USER1:" + std::string(60, 'A');
+  EXPECT_EQ(target(longpath.c_str()), "error");
+  EXPECT_EQ(target((":USER1:" + std::string(50, 'B')).c_str()), ":USER1:" + std::string(50, 'B') + ":U1");
 }
 
 TEST_F(MfgLayers, ImportCodesOfADesign) {
@@ -95,6 +100,15 @@ TEST_F(MfgLayers, ImportCodesOfADesign) {
   EXPECT_EQ(target("3", "X", 0, false), "O1:U1");
   EXPECT_EQ(target("XY", "Y", 0, false), "O2:U1");
   EXPECT_EQ(textvar("O2N$"), "1");
+  // An overlay is found by name past one that has no name variable; a new
+  // layer of a negative code without a layer name stays without a name.
+  deletevarbyname(&doc, "O1N$");
+  EXPECT_EQ(target("NL", "", 0, false), "O2:U1");  // no name: found by its kind 1
+  EXPECT_EQ(target("-4", "", 0, false), "O3:U1");
+  EXPECT_EQ(textvar("O3N$"), "");
+  EXPECT_EQ(target("-5", "Glue", 0, false), "O4:U1");
+  EXPECT_EQ(target("NL", "Glue", 0, false), "O4:U1");
+  EXPECT_EQ(code()[0], ' ');
 }
 
 TEST_F(MfgLayers, SectionPathsAreMadeOnDemand) {

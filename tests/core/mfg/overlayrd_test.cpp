@@ -110,3 +110,75 @@ TEST_F(OverlayList, OverlayNamesComeFromTheDesignFile) {
 }
 
 }  // namespace
+
+namespace {
+
+class OverlayListLayout : public GeomCommandTest {};
+
+// The layout's own overlays and the manufacturing layers are listed on when
+// they hold items; the update gives the references and extent of the layers
+// left on, construction lines not counting towards it.
+TEST_F(OverlayListLayout, UpdateGivesTheExtentOfTheLayersLeftOn) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  addsection(l1, "KNIFE1", 100);
+  zitemtree* overlay = addsection(doc.rootsection, "L1O1", 200);
+  additemnode(&doc, line(100, 2, 3, 12, 8), overlay, nullptr);
+  zconitem* con = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&con), ITEM_CONLINE);
+  con->itemnum = 200;
+  con->vector = {1, 0};
+  additemnode(&doc, con, overlay, nullptr);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 300);
+  addsection(die, "FIXED", 100);
+  zitemtree* strip = addsection(doc.rootsection, "STRIP", 400);
+  additemnode(&doc, line(100, -5, -6, 0, 0), strip, nullptr);
+  for (const char* r : {"OLAY.", "OLAY.SHT1.", "OLAY.SHT1.O1."}) definevarbyname(&doc, r);
+  setrealvarbyname(&doc, "OLAY.SHT1.N", 1);
+  definevarbyname(&doc, "OLAY.SHT1.O1.NAME$");
+  settextvarbyname(&doc, "OLAY.SHT1.O1.NAME$", "CUTS");
+  ASSERT_TRUE(msgok()) << code();
+  ASSERT_EQ(exec("OVERLAYRD OV."), "      ");
+  EXPECT_EQ(var("OV.NOVER"), 1 + 8 + 1);
+  EXPECT_EQ(textvar("OV.O1.NAME$"), "CUTS");
+  EXPECT_EQ(textvar("OV.O1.SEC$"), ":L1O1");
+  EXPECT_EQ(textvar("OV.O1.ONEUP$"), "");
+  EXPECT_EQ(var("OV.O1.ON"), 1);
+  const struct {
+    int entry;
+    const char* name;
+    const char* section;
+    int on;
+  } rows[] = {{2, "Die edge", ":DIE:FIXED", 0},   {4, "Stripping rules", ":STRIP", 1},
+              {9, "Chase registration", ":DIE:RHOLE", 0}, {10, "Oneup single knife", "SINGLE KNIFE", 1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.entry);
+    const std::string e = "OV.O" + std::to_string(r.entry) + ".";
+    EXPECT_EQ(textvar((e + "NAME$").c_str()), r.name);
+    EXPECT_EQ(textvar((e + "SEC$").c_str()), r.section);
+    EXPECT_EQ(var((e + "ON").c_str()), r.on);
+  }
+
+  // Only the layout overlay left on.
+  setrealvarbyname(&doc, "OV.O4.ON", 0);
+  setrealvarbyname(&doc, "OV.O10.ON", 0.4f);
+  definevarbyname(&doc, "OV.UPDATE");
+  setrealvarbyname(&doc, "OV.UPDATE", 1);
+  ASSERT_EQ(exec("OVERLAYRD OV."), "      ");
+  EXPECT_NE(textvar("OV.IREFS$"), "");
+  const float unit = doc.unitscale > 0 ? doc.unitscale : 1.0f;
+  EXPECT_FLOAT_EQ(var("OV.MINX") * unit, 2);
+  EXPECT_FLOAT_EQ(var("OV.MINY") * unit, 3);
+  EXPECT_FLOAT_EQ(var("OV.MAXX") * unit, 12);
+  EXPECT_FLOAT_EQ(var("OV.MAXY") * unit, 8);
+
+  // Everything off: no references, the empty extent.
+  setrealvarbyname(&doc, "OV.O1.ON", 0);
+  ASSERT_EQ(exec("OVERLAYRD OV."), "      ");
+  EXPECT_EQ(textvar("OV.IREFS$"), "");
+  EXPECT_FLOAT_EQ(var("OV.MINX") * unit, 1e11f);
+  EXPECT_FLOAT_EQ(var("OV.MAXY") * unit, -1e11f);
+
+  EXPECT_EQ(exec("OVERLAYRD OV"), "NOCREC");
+}
+
+}  // namespace

@@ -207,4 +207,29 @@ TEST_F(StripOuts, ChainKeepsItsOrientationAndOffsetOutlinesTakeTheirCodes) {
   idelitemlist_impl(&open);
 }
 
+// A piece that meets the outline only with a curve is merged like one of
+// lines.
+TEST_F(StripOuts, APieceCrossingWithACurveIsMerged) {
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  auto* b = static_cast<zbezieritem*>(curve);
+  b->typecode = 180;
+  b->p[0] = {30, -20};
+  b->p[1] = {30, 40};
+  b->p[2] = {70, 40};
+  b->p[3] = {70, -20};
+  zitem* back = path({{70, -20}, {30, -20}}, 180);
+  curve->next = back;
+  zitemgroup* list = group(square(175), group(curve));
+  zlaserprocesserrors report{};
+  initlaserprocesserrors(&report);
+  mergestripouts(&list, 0, 0, &report);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->next, nullptr);
+  EXPECT_GT(calcchainarea(list->items), 10000 + 400);
+  EXPECT_EQ(laserreportcount(&report), 0);
+  freelaserprocesserrors(&report);
+  release(list);
+}
+
 }  // namespace
