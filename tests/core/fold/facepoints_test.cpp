@@ -1582,6 +1582,68 @@ TEST_F(BendPointRows, RowsFollowTheirFoldLineBetweenTheirEnds) {
   EXPECT_EQ(unsettled->bend->strips[0].npoints, 0);
 }
 
+// A segment's rows take all but the position of their master's nearest
+// point within 1 (strip 2, and strip 0 for a segment of kind 2); a point with
+// no master point that near keeps its own.
+TEST_F(BendPointRows, SegmentRowsTakeTheirMastersNearestPointData) {
+  zfolddesign* d = design({foldtest::square(0, 0, 12), foldtest::square(0, -10, 12)});
+  zfoldface* f = d->facelist;
+  zfold* m = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  m->kind = 1;
+  m->items3 = line(0, 0, 10, 0);
+  m->bend = newbend();
+  m->bend->nstrips = 1;
+  makestrippoints(&m->bend->strips[0], 3);
+  for (int i = 0; i < 3; ++i) {
+    zbendpoint& q = m->bend->strips[0].points[i];
+    q.x = 5.0f * static_cast<float>(i);
+    q.n1[0] = 0.6f, q.n1[1] = 0.8f;
+    q.n2[0] = 0.6f, q.n2[1] = -0.8f;
+    q.p3[0] = q.x, q.p3[2] = static_cast<float>(i + 1);
+    q.n13[2] = 1;
+    q.n23[2] = -1;
+    q.word = static_cast<int16_t>(7 + i);
+  }
+  zfold* s = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  s->kind = 2;
+  s->items = line(0, 0, 10, 0);
+  s->refpoint[0] = 5;
+  s->bend = newbend();
+  s->bend->nstrips = 1;
+  makestrippoints(&s->bend->strips[2], 3);
+  makestrippoints(&s->bend->strips[0], 1);
+  zbendpoint* r = s->bend->strips[2].points;
+  r[0].x = 0.4f, r[1].x = 5.5f, r[2].x = 8.0f;
+  s->bend->strips[0].points[0].x = 4.6f;
+  copymasterbendpoints(d);
+  const int expect[3] = {0, 1, -1};
+  for (int i = 0; i < 3; ++i) {
+    if (expect[i] < 0) {
+      EXPECT_FLOAT_EQ(r[i].n1[0], 0) << i;
+      EXPECT_FLOAT_EQ(r[i].p3[2], 0) << i;
+      EXPECT_EQ(r[i].word, 0) << i;
+      continue;
+    }
+    const zbendpoint& q = m->bend->strips[0].points[expect[i]];
+    EXPECT_FLOAT_EQ(r[i].n1[1], q.n1[1]) << i;
+    EXPECT_FLOAT_EQ(r[i].n2[1], q.n2[1]) << i;
+    EXPECT_FLOAT_EQ(r[i].p3[2], q.p3[2]) << i;
+    EXPECT_FLOAT_EQ(r[i].n13[2], 1) << i;
+    EXPECT_FLOAT_EQ(r[i].n23[2], -1) << i;
+    EXPECT_EQ(r[i].word, q.word) << i;
+  }
+  // Positions stay the segment's own.
+  EXPECT_FLOAT_EQ(r[0].x, 0.4f);
+  EXPECT_FLOAT_EQ(r[1].x, 5.5f);
+  const zbendpoint& z = s->bend->strips[0].points[0];
+  EXPECT_FLOAT_EQ(z.x, 4.6f);
+  EXPECT_FLOAT_EQ(z.p3[2], 2);
+  EXPECT_EQ(z.word, 8);
+  // The master keeps its own points.
+  EXPECT_FLOAT_EQ(m->bend->strips[0].points[2].x, 10);
+  EXPECT_EQ(m->bend->strips[0].points[2].word, 9);
+}
+
 // The refresh after the poses repairs a row end whose 3D directions the
 // pose left broken (a row too short to walk keeps what it had).
 TEST_F(BendPointRows, RefreshRepairsBrokenRowEndsAfterThePose) {
