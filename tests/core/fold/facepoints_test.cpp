@@ -1509,6 +1509,141 @@ TEST_F(BendPointRows, CountsAgreeAcrossPlainDomainsBrokenEndsRepairAndSegmentsLi
   EXPECT_FLOAT_EQ(s->bend->strips[2].end[0], 8);
 }
 
+// Rows are laid along their fold line between their own ends, whichever
+// way they read it: an arc gives a point at least every tenth of a turn, the
+// two halves of a bend meet at the middle point, a line that does not reach
+// a row's ends leaves it straight, and a row without settled ends is left
+// without points.
+TEST_F(BendPointRows, RowsFollowTheirFoldLineBetweenTheirEnds) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfoldface* f = d->facelist;
+  zfold* arc = fold(d, f, f->next, 10, 0, -10, 0, kPi);
+  zlineitem* top = newlinexy(10, 0, -10, 0);
+  top->geom.radius = 10;
+  top->geom.centrex = 0;
+  top->geom.centrey = 0;
+  top->geom.sweep = kPi;
+  calcitemlength(top);
+  arc->items = top;
+  arc->kind = 1;
+  arc->bend = newbend();
+  arc->bend->nstrips = 2;
+  zbendstrip* s = arc->bend->strips;
+  auto setends = [](zbendstrip* r, float x0, float y0, float x1, float y1) {
+    r->start[0] = x0, r->start[1] = y0, r->end[0] = x1, r->end[1] = y1;
+  };
+  setends(&s[0], 10, 0, 0, 10);
+  setends(&s[1], 0, 10, -10, 0);
+  // The whole row reads the arc backwards.
+  setends(&s[2], -10, 0, 10, 0);
+  zfold* straight = fold(d, f, f->next, 0, -20, 10, -20, kPi);
+  straight->items = line(0, -20, 10, -20);
+  straight->bend = newbend();
+  straight->bend->nstrips = 1;
+  setends(&straight->bend->strips[0], 0, -25, 10, -25);
+  zfold* unsettled = fold(d, f, f->next, 0, -30, 10, -30, kPi);
+  unsettled->items = line(0, -30, 10, -30);
+  unsettled->bend = newbend();
+  unsettled->bend->nstrips = 1;
+  placestrippoints(d);
+  const int least[3] = {3, 3, 5};
+  for (int k = 0; k < 3; ++k) {
+    const zbendstrip& r = s[k];
+    ASSERT_NE(r.points, nullptr) << k;
+    ASSERT_GE(r.npoints, least[k]) << k;
+    EXPECT_EQ(r.nmade, r.npoints);
+    EXPECT_NEAR(r.points[0].x, r.start[0], 1e-3) << k;
+    EXPECT_NEAR(r.points[0].y, r.start[1], 1e-3) << k;
+    EXPECT_NEAR(r.points[r.npoints - 1].x, r.end[0], 1e-3) << k;
+    EXPECT_NEAR(r.points[r.npoints - 1].y, r.end[1], 1e-3) << k;
+    for (int i = 0; i < r.npoints; ++i) {
+      EXPECT_NEAR(std::hypot(r.points[i].x, r.points[i].y), 10, 1e-3) << k << " " << i;
+      if (i == 0) continue;
+      // The turn from the point before, about the arc's centre.
+      const zbendpoint &a = r.points[i - 1], &b = r.points[i];
+      const float turn = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+      const float step = k == 2 ? -turn : turn;
+      EXPECT_GT(step, 0.01f) << k << " " << i;
+      EXPECT_LE(step, 2 * kPi / 10 + 1e-3f) << k << " " << i;
+    }
+  }
+  EXPECT_NEAR(s[0].points[s[0].npoints - 1].x, s[1].points[0].x, 1e-4);
+  EXPECT_NEAR(s[0].points[s[0].npoints - 1].y, s[1].points[0].y, 1e-4);
+  const zbendstrip& r = straight->bend->strips[0];
+  ASSERT_GE(r.npoints, 5);
+  for (int i = 0; i < r.npoints; ++i) {
+    EXPECT_NEAR(r.points[i].y, -25, 1e-4) << i;
+    if (i > 0) {
+      EXPECT_GT(r.points[i].x, r.points[i - 1].x) << i;
+    }
+  }
+  EXPECT_NEAR(r.points[r.npoints - 1].x, 10, 1e-4);
+  EXPECT_EQ(unsettled->bend->strips[0].points, nullptr);
+  EXPECT_EQ(unsettled->bend->strips[0].npoints, 0);
+}
+
+// A segment's rows take all but the position of their master's nearest
+// point within 1 (strip 2, and strip 0 for a segment of kind 2); a point with
+// no master point that near keeps its own.
+TEST_F(BendPointRows, SegmentRowsTakeTheirMastersNearestPointData) {
+  zfolddesign* d = design({foldtest::square(0, 0, 12), foldtest::square(0, -10, 12)});
+  zfoldface* f = d->facelist;
+  zfold* m = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  m->kind = 1;
+  m->items3 = line(0, 0, 10, 0);
+  m->bend = newbend();
+  m->bend->nstrips = 1;
+  makestrippoints(&m->bend->strips[0], 3);
+  for (int i = 0; i < 3; ++i) {
+    zbendpoint& q = m->bend->strips[0].points[i];
+    q.x = 5.0f * static_cast<float>(i);
+    q.n1[0] = 0.6f, q.n1[1] = 0.8f;
+    q.n2[0] = 0.6f, q.n2[1] = -0.8f;
+    q.p3[0] = q.x, q.p3[2] = static_cast<float>(i + 1);
+    q.n13[2] = 1;
+    q.n23[2] = -1;
+    q.word = static_cast<int16_t>(7 + i);
+  }
+  zfold* s = fold(d, f, f->next, 0, 0, 10, 0, kPi);
+  s->kind = 2;
+  s->items = line(0, 0, 10, 0);
+  s->refpoint[0] = 5;
+  s->bend = newbend();
+  s->bend->nstrips = 1;
+  makestrippoints(&s->bend->strips[2], 3);
+  makestrippoints(&s->bend->strips[0], 1);
+  zbendpoint* r = s->bend->strips[2].points;
+  r[0].x = 0.4f, r[1].x = 5.5f, r[2].x = 8.0f;
+  s->bend->strips[0].points[0].x = 4.6f;
+  copymasterbendpoints(d);
+  const int expect[3] = {0, 1, -1};
+  for (int i = 0; i < 3; ++i) {
+    if (expect[i] < 0) {
+      EXPECT_FLOAT_EQ(r[i].n1[0], 0) << i;
+      EXPECT_FLOAT_EQ(r[i].p3[2], 0) << i;
+      EXPECT_EQ(r[i].word, 0) << i;
+      continue;
+    }
+    const zbendpoint& q = m->bend->strips[0].points[expect[i]];
+    EXPECT_FLOAT_EQ(r[i].n1[1], q.n1[1]) << i;
+    EXPECT_FLOAT_EQ(r[i].n2[1], q.n2[1]) << i;
+    EXPECT_FLOAT_EQ(r[i].p3[2], q.p3[2]) << i;
+    EXPECT_FLOAT_EQ(r[i].n13[2], 1) << i;
+    EXPECT_FLOAT_EQ(r[i].n23[2], -1) << i;
+    EXPECT_EQ(r[i].word, q.word) << i;
+  }
+  // Positions stay the segment's own.
+  EXPECT_FLOAT_EQ(r[0].x, 0.4f);
+  EXPECT_FLOAT_EQ(r[1].x, 5.5f);
+  const zbendpoint& z = s->bend->strips[0].points[0];
+  EXPECT_FLOAT_EQ(z.x, 4.6f);
+  EXPECT_FLOAT_EQ(z.p3[2], 2);
+  EXPECT_EQ(z.word, 8);
+  // The master keeps its own points.
+  EXPECT_FLOAT_EQ(m->bend->strips[0].points[2].x, 10);
+  EXPECT_EQ(m->bend->strips[0].points[2].word, 9);
+}
+
 // The refresh after the poses repairs a row end whose 3D directions the
 // pose left broken (a row too short to walk keeps what it had).
 TEST_F(BendPointRows, RefreshRepairsBrokenRowEndsAfterThePose) {
