@@ -9,6 +9,10 @@
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/mfg/geomchecks.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
 #include "iface/mfgtooling.h"
 #include "platform/base/winstyles.h"
 
@@ -61,7 +65,38 @@ void CKMView::OnGeometryChecks() {
     // The factory angles are degrees; the checks read radians.
     data[k].angle = data[k].angle * 3.14159265f / 180.0f;
   }
-  if (ready) iGetAllAnomalies(doc, view, data, lists, 0);
+  if (ready) {
+    // The search itself deletes items of no length that touch a chain: that
+    // is a step of its own, so that it is undone apart from what came
+    // before, whatever the user says to the repairs.
+    zdoc_tag* olddoc = getcurdoc();
+    zview_tag* oldview = getcurview();
+    setcurdoc(doc);
+    setcurview(view);
+    const zundostep* before = doc->undo.undolist;
+    const bool wasopen = doc->undo.stepopen != 0;
+    beginundostep(doc);
+    openundostep(doc);
+    iGetAllAnomalies(doc, view, data, lists, 0);
+    setcurdoc(doc);
+    setcurview(view);
+    zundostep* step = doc->undo.undolist;
+    const bool ours = !wasopen && step != nullptr && step != before;
+    bool deleted = false;
+    if (ours)
+      for (const zundocmd* c = step->commands; c != nullptr; c = c->next)
+        if (c->before != nullptr || c->after != nullptr) deleted = true;
+    // A search that deleted nothing leaves no step behind.
+    if (ours && !deleted) freeundocmdlist(&step->commands);
+    endundostep(doc);
+    setcurdoc(olddoc);
+    setcurview(oldview);
+    if (deleted) {
+      CKMPlotHint hint(this);
+      hint.GetHintRecord()->redrawall = 1;
+      DocumentChanged(&hint);
+    }
+  }
   // A pile of items too dense to examine pair by pair only shortens the
   // search; what was found is still shown.
   clearmsg();
