@@ -76,6 +76,11 @@ void markfixableoutside(zanomaly* list, bool firstonly) {
       }
       if (firstonly) break;
     }
+    // A gap row's display was drawn before its mark was known: it shows
+    // the row as one that may not be refilled.
+    if (a->kind == kCheckGaps)
+      for (zitem* d = a->displayitems; d != nullptr; d = d->next)
+        if (d->type == ITEM_LINE) static_cast<zitemhdr*>(d)->typecode = a->fixable != 0 ? 83 : 84;
   }
 }
 
