@@ -13,7 +13,9 @@
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
+#include "iface/frame.h"
 #include "iface/mfgtooling.h"
+#include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
 
 namespace {
@@ -36,7 +38,7 @@ int countof(const zanomaly* a, bool fixableonly) {
 
 }  // namespace
 
-std::string GeometryCheckReport(zanomaly* const* lists, int* fixable) {
+std::string GeometryCheckReport(zanomaly* const* lists, int* fixable, const std::string& note) {
   std::string text;
   int found = 0;
   *fixable = 0;
@@ -47,8 +49,9 @@ std::string GeometryCheckReport(zanomaly* const* lists, int* fixable) {
     *fixable += countof(lists[k], true);
     text += std::string(kNames[k]) + ": " + std::to_string(n) + "\n";
   }
-  if (found == 0) return "几何检查没有发现问题。";
+  if (found == 0) return note.empty() ? "几何检查没有发现问题。" : "几何检查没有发现问题。\n\n" + note;
   text = "几何检查发现的问题:\n" + text;
+  if (!note.empty()) text += "\n" + note + "\n";
   if (*fixable > 0) text += "\n修复其中可修复的 " + std::to_string(*fixable) + " 处吗?";
   return text;
 }
@@ -60,6 +63,7 @@ void CKMView::OnGeometryChecks() {
   zcommanddata data[kChecks] = {};
   zanomaly* lists[kChecks] = {};
   bool ready = true;
+  std::string note;
   for (int k = 0; k < kChecks && ready; ++k) {
     ready = iGetFilterCommandData(doc, view, &data[k], kCodes[k]) != 0;
     // The factory angles are degrees; the checks read radians.
@@ -78,6 +82,13 @@ void CKMView::OnGeometryChecks() {
     beginundostep(doc);
     openundostep(doc);
     iGetAllAnomalies(doc, view, data, lists, 0);
+    // A pile of items too dense to examine pair by pair only shortens the
+    // search: the user is told where the report falls short.
+    if (msgis("UCKPIL")) {
+      char message[1024] = {};
+      getinterrmsg("UCKPIL", message);
+      note = qb::toutf8(message);
+    }
     setcurdoc(doc);
     setcurview(view);
     zundostep* step = doc->undo.undolist;
@@ -97,12 +108,10 @@ void CKMView::OnGeometryChecks() {
       DocumentChanged(&hint);
     }
   }
-  // A pile of items too dense to examine pair by pair only shortens the
-  // search; what was found is still shown.
   clearmsg();
   if (ready) {
     int fixable = 0;
-    const std::string report = GeometryCheckReport(lists, &fixable);
+    const std::string report = GeometryCheckReport(lists, &fixable, note);
     const uint32_t buttons = fixable > 0 ? qb::kBoxYesNo | qb::kBoxIconQuestion : qb::kBoxOk | qb::kBoxIconInformation;
     if (ShowAppMessageBox(report, buttons, qb::kNoWindow) == qb::kAnswerYes && fixable > 0) {
       for (int k = 0; k < kReported; ++k)

@@ -1,7 +1,11 @@
 // The geometry checks from the design view's menu: what they found is shown,
 // and the repair the user agrees to is one step of the design's undo.
+#include "buildpaths.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
+#include "korvid/settings.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
@@ -47,6 +52,7 @@ class GeometryChecksCommand : public ::testing::Test {
   }
   void TearDown() override {
     qb::desk::setmessageboxhook(nullptr);
+    clearsettingoverrides();
     qb::desk::pumpmessages();
     clearmsg();
   }
@@ -149,6 +155,32 @@ TEST_F(GeometryChecksCommand, LaterKindsRepairTheirOwnItemsAfterNumbersMoved) {
   EXPECT_TRUE(hasline(core->rootsection, 4, 0, 6, 0));
   EXPECT_FALSE(hasline(core->rootsection, 20, 20, 20, 20.1f));
   EXPECT_EQ(countlines(core->rootsection), 3);
+  view.setdocument(nullptr);
+}
+
+// A pile of items too dense to examine pair by pair: the report says the
+// search fell short there, besides what it found.
+TEST_F(GeometryChecksCommand, APileOfItemsIsNamedInTheReport) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  // The message is the installation's, as the program reads it.
+  setsettingoverride("ERRORFILE", QB_DATA_DIR "/messages.txt");
+  // A star of lines through one point, each crossing every other.
+  for (int k = 0; k < 600; ++k) {
+    const double a = 3.14159265358979 * k / 600;
+    char line[128];
+    std::snprintf(line, sizeof line, "FROM %.4f,%.4f TO %.4f,%.4f ITEMREF (:,%.2f)", -10 * std::cos(a),
+                  -10 * std::sin(a), 10 * std::cos(a), 10 * std::sin(a), (k + 1) / 100.0);
+    run(view, line);
+  }
+  view.oncmdmsg(26107, 0, nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("一处的项目太多，几何检查无法处理"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(boxes_[0].rfind("几何检查发现的问题:", 0), 0u) << boxes_[0];
   view.setdocument(nullptr);
 }
 
