@@ -35,8 +35,9 @@ void ParseLayerList(uint8_t* flags, int count, const int* order, int ordercount,
 struct zanomaly;
 // The report of the geometry checks over the first seven lists of the
 // combined pass (the curve fits are not run), and how many of the faults
-// may be repaired (near-axis lines are reported only).
-std::string GeometryCheckReport(zanomaly* const* lists, int* fixable);
+// may be repaired (near-axis lines are reported only); a note (where the
+// search fell short) goes before the question.
+std::string GeometryCheckReport(zanomaly* const* lists, int* fixable, const std::string& note);
 // The message of an image or texture that failed to load.
 std::string ImageErrorText(int code, const std::string& filename);
 // The view-mode items of a chain of pen maps: hidden and nameless maps are

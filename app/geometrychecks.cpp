@@ -9,7 +9,13 @@
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/mfg/geomchecks.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+#include "iface/frame.h"
 #include "iface/mfgtooling.h"
+#include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
 
 namespace {
@@ -32,7 +38,7 @@ int countof(const zanomaly* a, bool fixableonly) {
 
 }  // namespace
 
-std::string GeometryCheckReport(zanomaly* const* lists, int* fixable) {
+std::string GeometryCheckReport(zanomaly* const* lists, int* fixable, const std::string& note) {
   std::string text;
   int found = 0;
   *fixable = 0;
@@ -43,8 +49,9 @@ std::string GeometryCheckReport(zanomaly* const* lists, int* fixable) {
     *fixable += countof(lists[k], true);
     text += std::string(kNames[k]) + ": " + std::to_string(n) + "\n";
   }
-  if (found == 0) return "几何检查没有发现问题。";
+  if (found == 0) return note.empty() ? "几何检查没有发现问题。" : "几何检查没有发现问题。\n\n" + note;
   text = "几何检查发现的问题:\n" + text;
+  if (!note.empty()) text += "\n" + note + "\n";
   if (*fixable > 0) text += "\n修复其中可修复的 " + std::to_string(*fixable) + " 处吗?";
   return text;
 }
@@ -56,18 +63,55 @@ void CKMView::OnGeometryChecks() {
   zcommanddata data[kChecks] = {};
   zanomaly* lists[kChecks] = {};
   bool ready = true;
+  std::string note;
   for (int k = 0; k < kChecks && ready; ++k) {
     ready = iGetFilterCommandData(doc, view, &data[k], kCodes[k]) != 0;
     // The factory angles are degrees; the checks read radians.
     data[k].angle = data[k].angle * 3.14159265f / 180.0f;
   }
-  if (ready) iGetAllAnomalies(doc, view, data, lists, 0);
-  // A pile of items too dense to examine pair by pair only shortens the
-  // search; what was found is still shown.
+  if (ready) {
+    // The search itself deletes items of no length that touch a chain: that
+    // is a step of its own, so that it is undone apart from what came
+    // before, whatever the user says to the repairs.
+    zdoc_tag* olddoc = getcurdoc();
+    zview_tag* oldview = getcurview();
+    setcurdoc(doc);
+    setcurview(view);
+    const zundostep* before = doc->undo.undolist;
+    const bool wasopen = doc->undo.stepopen != 0;
+    beginundostep(doc);
+    openundostep(doc);
+    iGetAllAnomalies(doc, view, data, lists, 0);
+    // A pile of items too dense to examine pair by pair only shortens the
+    // search: the user is told where the report falls short.
+    if (msgis("UCKPIL")) {
+      char message[1024] = {};
+      getinterrmsg("UCKPIL", message);
+      note = qb::toutf8(message);
+    }
+    setcurdoc(doc);
+    setcurview(view);
+    zundostep* step = doc->undo.undolist;
+    const bool ours = !wasopen && step != nullptr && step != before;
+    bool deleted = false;
+    if (ours)
+      for (const zundocmd* c = step->commands; c != nullptr; c = c->next)
+        if (c->before != nullptr || c->after != nullptr) deleted = true;
+    // A search that deleted nothing leaves no step behind.
+    if (ours && !deleted) freeundocmdlist(&step->commands);
+    endundostep(doc);
+    setcurdoc(olddoc);
+    setcurview(oldview);
+    if (deleted) {
+      CKMPlotHint hint(this);
+      hint.GetHintRecord()->redrawall = 1;
+      DocumentChanged(&hint);
+    }
+  }
   clearmsg();
   if (ready) {
     int fixable = 0;
-    const std::string report = GeometryCheckReport(lists, &fixable);
+    const std::string report = GeometryCheckReport(lists, &fixable, note);
     const uint32_t buttons = fixable > 0 ? qb::kBoxYesNo | qb::kBoxIconQuestion : qb::kBoxOk | qb::kBoxIconInformation;
     if (ShowAppMessageBox(report, buttons, qb::kNoWindow) == qb::kAnswerYes && fixable > 0) {
       for (int k = 0; k < kReported; ++k)

@@ -51,6 +51,7 @@ void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly**
   for (int i = 0; i < kChecks; ++i)
     if (data[i].code != kOrder[i]) return;
   checkpilemet(true);
+  resetrenumbering();
   zcheckchain* chains = nullptr;
   // Every detector walks record 0's items, with its own record's values;
   // the walks of one mode, the chains' among them, share their entries and

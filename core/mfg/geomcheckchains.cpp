@@ -718,8 +718,9 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
     if (o.a == nullptr) {
       if (k - 2 < ws) continue;
       const size_t i0 = static_cast<size_t>(2 * (k - 2));
-      zgeomline g = vect ? arcthrough(s, i0, i0 + 2, static_cast<size_t>(2 * k + 2), true)
-                         : arcthrough(s, i0, static_cast<size_t>(2 * k - 1), static_cast<size_t>(2 * k + 2), false);
+      // The start and end of item k - 2 and the end of item k; smoothing
+      // takes the arc through them without the tests of the vectors.
+      zgeomline g = arcthrough(s, i0, i0 + 2, static_cast<size_t>(2 * k + 2), vect);
       float worst = 0;
       if (g.radius > 0 && pointsnearitem(g, &s[i0 + 1], tol, 5, &worst)) {
         zanomaly* a = newanomaly(kind);

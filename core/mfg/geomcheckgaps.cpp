@@ -36,7 +36,7 @@ struct zendpair {
   zcoord_tag afar{}, anear{}, bfar{};
 };
 
-zendpair nearestendsof(const zitem* a, const zitem* b) {
+zendpair nearestends(const zitem* a, const zitem* b) {
   zcoord_tag as, ae, bs, be;
   checkitemends(a, &as, &ae);
   checkitemends(b, &bs, &be);
@@ -91,7 +91,7 @@ struct zfit {
   float width = 0, next = 0, reach = 0;
 };
 
-zfit fitfrom(const zprofile& p, float x, const zgapcheckfields& f) {
+zfit fitbridgesfrom(const zprofile& p, float x, const zgapcheckfields& f) {
   zfit none;
   const int n = static_cast<int>(p.begin.size());
   int b = 0;
@@ -219,7 +219,7 @@ zitem* makebridgeditems(const std::vector<float>& plan, const zprofile& p, const
       ideleteitem_impl(&c);
       continue;
     }
-    const zfit fit = fitfrom(p, s, f);
+    const zfit fit = fitbridgesfrom(p, s, f);
     const bool bare = i == 0 && s == 0 && (fit.next > e || fit.next < kTol);
     if (!bare && fit.found && fit.count > 0) {
       std::memset(rec.get(), 0, sizeof *rec);
@@ -250,7 +250,7 @@ zitem* planbridges(const zanomaly* a, const zgapcheckfields& f) {
   plan.reserve(limit + 3);
   for (int step = 0;; ++step) {
     const float x = 0.2f * step;
-    const zfit fit = fitfrom(p, x, f);
+    const zfit fit = fitbridgesfrom(p, x, f);
     const float advanced = 0.2f * (step + 1);
     if (advanced > p.length || (fit.found && fit.first != 0)) break;
     if (!fit.found) continue;
@@ -269,7 +269,7 @@ zitem* planbridges(const zanomaly* a, const zgapcheckfields& f) {
       for (int j = 0;; ++j) {
         const float y = cur.next + 0.2f * j;
         if (y > cur.reach) break;
-        const zfit g = fitfrom(p, y, f);
+        const zfit g = fitbridgesfrom(p, y, f);
         if (g.found && (!take.found || g.count > take.count)) {
           take = g;
           at = y;
@@ -329,7 +329,7 @@ zanomalyitem* detectgaps(zcommanddata* data) {
       const zcheckentry& b = all[static_cast<size_t>(cand[j])];
       if (!alikeentries(a, b)) continue;
       ++counted;
-      last = nearestendsof(a.item, b.item);
+      last = nearestends(a.item, b.item);
     }
     if (counted == 0) continue;
     zitem* copy = icopyitem_impl(a.item);
@@ -408,7 +408,7 @@ zanomalyitem* buildgaprows(zanomalyitem* hits, float tolerance) {
         const size_t j = static_cast<size_t>(jj);
         if (used[j]) continue;
         const zanomalyitem* q = all[j];
-        const zendpair e = nearestendsof(cur->item, q->item);
+        const zendpair e = nearestends(cur->item, q->item);
         if (!(e.d < tolerance) || !(e.d < best)) continue;
         if (q->atstart != 0 && std::fabs(q->x - e.anear.x) < kTol && std::fabs(q->y - e.anear.y) < kTol) continue;
         if (!(offline(q->item, cs) < 0.1f && offline(q->item, ce) < 0.1f)) continue;
@@ -442,7 +442,7 @@ void updategaps(zanomaly* a, zcommanddata*) {
   for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) {
     ++count;
     if (n->next == nullptr) break;
-    const zendpair e = nearestendsof(n->item, n->next->item);
+    const zendpair e = nearestends(n->item, n->next->item);
     value = std::max(value, e.d);
     if (!started) {
       started = true;

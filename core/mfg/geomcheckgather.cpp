@@ -76,6 +76,11 @@ void markfixableoutside(zanomaly* list, bool firstonly) {
       }
       if (firstonly) break;
     }
+    // A gap row's display was drawn before its mark was known: it shows
+    // the row as one that may not be refilled.
+    if (a->kind == kCheckGaps)
+      for (zitem* d = a->displayitems; d != nullptr; d = d->next)
+        if (d->type == ITEM_LINE) static_cast<zitemhdr*>(d)->typecode = a->fixable != 0 ? 83 : 84;
   }
 }
 
@@ -283,7 +288,6 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
   probe.kind = code;
   setanomalyops(&probe);
   zanomalyindex index(code, probe.jointolerance(&probe, data->tolerance));
-  resetrenumbering();
   for (zanomalyitem* h = hits; h != nullptr;) {
     // The hit list is consumed: each hit becomes a node of its anomaly with
     // the first item of its copy.
@@ -436,6 +440,7 @@ zanomaly* detectone(zcommanddata* data);
 zanomaly* iGetAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data) {
   if (data == nullptr) return nullptr;
   checkpilemet(true);
+  resetrenumbering();
   zanomaly* found = detectone(data);
   if (checkpilemet(true)) setmsg("UCKPIL");
   return found;
@@ -491,7 +496,6 @@ void iFixAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly** li
   zdoc_tag* doc = getcurdoc();
   if (data == nullptr || list == nullptr || doc == nullptr) return;
   if (data->code == kCheckSplit) regroupsplits(list, all);
-  resetrenumbering();
   beginundostep(doc);
   openundostep(doc);
   for (zanomaly* a = *list; a != nullptr; a = a->next) {
@@ -505,8 +509,9 @@ void iFixAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly** li
 
 namespace {
 
-// Numbers moved up to make room for new items during the current repairs:
-// the items of later anomalies are found under their new numbers.
+// Numbers moved up to make room for new items by the repairs since the last
+// detection: the items of later anomalies, of this list or of another list
+// of the same detection, are found under their new numbers.
 struct zrenumber {
   const zitemtree* section;
   int from, to;

@@ -408,9 +408,10 @@ void updatemerge(zanomaly* a, zcommanddata* data) {
       ++singles;
       one = n;
     }
-    if (inside == counted) {
-      a->fixable = 0;
-    } else if (singles == 1) {
+    // Measured afresh after every hit: one from outside that comes later
+    // makes the anomaly repairable again.
+    a->fixable = inside == counted ? 0 : 1;
+    if (inside != counted && singles == 1) {
       a->shape[0] = one->x;
       a->shape[1] = one->y;
     }

@@ -238,8 +238,8 @@ void moveanomalyend(const zanomalyitem* node, zcoord_tag point);
 // Makes room for a new item numbered one above the given one (the run of
 // numbers in use above it moves up); the new number, 0 when none is left.
 int shiftitemnumbersabove(zdoc_tag* doc, const zenviron* env, int number);
-// Item numbers moved up during the repairs of one call, so that the items of
-// later anomalies are still found.
+// Item numbers moved up by the repairs since the last detection, so that the
+// items of later anomalies (of any list of that detection) are still found.
 void resetrenumbering();
 void noterenumbering(const zitemtree* section, int from, int to);
 int currentitemnumber(const zitemtree* section, int number);

@@ -461,6 +461,96 @@ TEST_F(GeomChecks, DoubleLinesSpareIncludedItems) {
   freedoc(&placed);
 }
 
+// In layout mode ends that meet a placed design's end move to it; the
+// anomaly stays one that may be repaired however its hits came in.
+TEST_F(GeomChecks, MergesWithAPlacedEndMoveToIt) {
+  zdoc_tag placed{};
+  initdoc(&placed);
+  std::strncpy(placed.docfilename, "PLACED.DES", sizeof placed.docfilename - 1);
+  placed.rootsection = newnamedtreenode("");
+  additemnode(&placed, line(100, 0, 0, 10, 0), placed.rootsection, nullptr);
+  zitem* ref = newsectionitem();
+  zsectionitem* s = assection(ref);
+  s->itemnum = 100;
+  std::memcpy(s->name, "INC", 3);
+  s->include = 1;
+  std::strncpy(s->u.filename, placed.docfilename, sizeof s->u.filename - 1);
+  s->placement = identitytrans;
+  addincludenode(ref, &placed, doc.rootsection);
+  ideleteitem_impl(&ref);
+  // Numbered after the placed design, so that its hit comes second.
+  addline(doc.rootsection, 600, 10.1f, 0, 20, 0);
+
+  iDeleteCommandData_impl(&data);
+  ASSERT_TRUE(iGetFilterCommandData_impl(&data, 197));
+  data.layout = 1;
+  list = iGetAnomalies_impl(&doc, &view, &data);
+  ASSERT_EQ(count(list), 1);
+  ASSERT_EQ(list->count, 2);
+  EXPECT_TRUE(sectionisincluded(list->items->section)) << "the placed end comes first";
+  EXPECT_EQ(list->fixable, 1);
+  EXPECT_FLOAT_EQ(list->shape[0], 10.0f) << "the placed end stays where it is";
+  zitem* preview = mergepreview(list);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(ashdr(preview)->typecode, 83);
+  idelitemlist_impl(&preview);
+
+  ideleteanomalies_impl(&list);
+  iDeleteCommandData_impl(&data);
+  ideletetree_impl(&doc.rootsection);
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  initenviron(&doc, doc.rootsection, &view.workenv);
+  freedoc(&placed);
+}
+
+// In layout mode a gap row inside a placed design may not be refilled: it is
+// marked so, and its display shows it as such; the design's own row may.
+TEST_F(GeomChecks, GapRowsInsidePlacedDesignsAreShownUnfixable) {
+  zdoc_tag placed{};
+  initdoc(&placed);
+  std::strncpy(placed.docfilename, "PLACED.DES", sizeof placed.docfilename - 1);
+  placed.rootsection = newnamedtreenode("");
+  additemnode(&placed, line(100, 0, 0, 10, 0), placed.rootsection, nullptr);
+  additemnode(&placed, line(200, 10.1f, 0, 20.1f, 0), placed.rootsection, nullptr);
+  additemnode(&placed, line(300, 20.2f, 0, 30.2f, 0), placed.rootsection, nullptr);
+  zitem* ref = newsectionitem();
+  zsectionitem* s = assection(ref);
+  s->itemnum = 500;
+  std::memcpy(s->name, "INC", 3);
+  s->include = 1;
+  std::strncpy(s->u.filename, placed.docfilename, sizeof s->u.filename - 1);
+  s->placement = identitytrans;
+  addincludenode(ref, &placed, doc.rootsection);
+  ideleteitem_impl(&ref);
+  addline(doc.rootsection, 100, 0, 50, 10, 50);
+  addline(doc.rootsection, 200, 10.1f, 50, 20.1f, 50);
+  addline(doc.rootsection, 300, 20.2f, 50, 30.2f, 50);
+
+  iDeleteCommandData_impl(&data);
+  ASSERT_TRUE(iGetFilterCommandData_impl(&data, 118));
+  data.layout = 1;
+  list = iGetAnomalies_impl(&doc, &view, &data);
+  ASSERT_EQ(count(list), 2);
+  int fixable = 0;
+  for (const zanomaly* a = list; a != nullptr; a = a->next) {
+    ASSERT_NE(a->displayitems, nullptr);
+    const bool inside = a->items->item != nullptr && asline(a->items->item)->geom.starty < 25.0f;
+    EXPECT_EQ(a->fixable, inside ? 0 : 1);
+    EXPECT_EQ(ashdr(a->displayitems)->typecode, inside ? 84 : 83);
+    fixable += a->fixable;
+  }
+  EXPECT_EQ(fixable, 1);
+
+  ideleteanomalies_impl(&list);
+  iDeleteCommandData_impl(&data);
+  ideletetree_impl(&doc.rootsection);
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  initenviron(&doc, doc.rootsection, &view.workenv);
+  freedoc(&placed);
+}
+
 // A hundred overlays of one design, each with the same X: every line is
 // split once at the common crossing, in one undo step; pieces of a row that
 // lie in different overlays never make a gap row.
