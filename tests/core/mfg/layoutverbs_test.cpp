@@ -380,6 +380,58 @@ TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
   freedoc(&design);
 }
 
+// An open layout included as a design brings copies of its own designs:
+// nothing the layout shows belongs to the open one, which may be closed.
+TEST_F(LayoutOneUps, IncludingAnOpenLayoutBringsCopiesOfItsDesigns) {
+  zdoc_tag gang{};
+  initdoc(&gang);
+  gang.loaded = 1;
+  newlayoutdoc(&gang);
+  std::snprintf(gang.docfilename, sizeof gang.docfilename, "%s", "GANG.MFG");
+  for (const char* name : {"LAY.SHT1.SIZEX", "LAY.SHT1.SIZEY"}) setrealvarbyname(&gang, name, 500);
+  zdoc_tag* part = addembeddoc(&gang, "PART.QRD");
+  part->usecount = 0;
+  part->rootsection = newnamedtreenode("");
+  additemnode(part, line(100, 0, 0, 80, 0), part->rootsection, nullptr);
+  additemnode(part, line(200, 80, 0, 80, 40), part->rootsection, nullptr);
+  initenviron(part, part->rootsection, &part->workenv);
+  part->loaded = 1;
+  ASSERT_EQ(placeoneups(&gang, part, false, 10, false, 10), 1);
+  setrealvarbyname(&gang, "LAY.N1UPS", 1);
+  ASSERT_EQ(getroundvarbyname(&gang, "LAY.N1UPS"), 1);
+  clearmsg();
+  auto members = [&](const char* name) {
+    int n = 0;
+    for (zdoc_tag* d = doc.docchainnext; d != nullptr; d = d->docchainnext) n += samedesignname(d->docfilename, name);
+    return n;
+  };
+  auto shown = [](zdoc_tag* layout) {
+    zdoc_tag* found = nullptr;
+    foreachsectionentry(findsubsection(layout->rootsection, "L1"), [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->placement != nullptr) found = n->header->placement->document;
+    });
+    return found;
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(ilincludedoc(&doc, &gang, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+    zdoc_tag* included = igetdocdata1_impl(&doc, "GANG.MFG");
+    zdoc_tag* copy = igetdocdata1_impl(&doc, "PART.QRD");
+    ASSERT_NE(included, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, part);
+    EXPECT_EQ(included->docchainnext, copy);
+    EXPECT_EQ(copy->docchaintop, &doc);
+    EXPECT_EQ(shown(included), copy);
+    EXPECT_EQ(copy->usecount, 1);
+    EXPECT_EQ(part->usecount, 1);
+    EXPECT_EQ(included->usecount, round);
+    EXPECT_EQ(members("PART.QRD"), 1) << "included again, the old copy goes";
+  }
+  freedoc(&gang);
+  EXPECT_EQ(shown(igetdocdata1_impl(&doc, "GANG.MFG")), igetdocdata1_impl(&doc, "PART.QRD"));
+}
+
 TEST_F(LayoutOneUps, DesignsReadWithAReplacementTakeOverThoseOfTheirName) {
   zdoc_tag* a = design("PART.QRD", 100, 60);
   ASSERT_EQ(placeoneups(&doc, a, false, 10, false, 10), 1);
@@ -749,13 +801,13 @@ TEST_F(LayoutOneUps, AnEmbeddedDesignEditedAndGivenBack) {
   EXPECT_EQ(oneup("N1")->header->placement->document, &edit);
   EXPECT_EQ(editedembedded(&edit), box);
   additemnode(&edit, line(900, 100, 60, 150, 60), edit.rootsection, nullptr);
-  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 1);
+  EXPECT_EQ(icloseembeddesign_impl(&edit, nullptr), 1);
   EXPECT_EQ(doc.docchainnext, box);
   EXPECT_EQ(box->rootsection, tree);
   EXPECT_EQ(edit.rootsection, nullptr);
   EXPECT_EQ(oneup("N1")->header->placement->document, box);
   EXPECT_EQ(box->usecount, 1);
-  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 0);
+  EXPECT_EQ(icloseembeddesign_impl(&edit, nullptr), 0);
   freedoc(&edit);
 }
 
