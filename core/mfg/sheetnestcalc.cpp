@@ -28,6 +28,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -420,6 +421,10 @@ bool countsheetcopies(const znestrecord* nest, const zsize_tag& box, float allow
 int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* request, int nsizes, const float* sizes,
                            int maximum, zsheetcandidate* results, znestrecord* buffer) {
   if (design == nullptr || request == nullptr || sizes == nullptr || results == nullptr || maximum < 1) return 0;
+  // The design is measured alone: nothing of whatever document is current
+  // (its layer, its estimator) takes part.
+  zdoc_tag* current = getcurdoc();
+  setcurdoc(nullptr);
   zitem* outline = nullptr;
   designoutline(design, 0, false, nullptr, 0.0f, &outline);
   const float area = outline != nullptr ? std::fabs(calcchainarea(outline)) : 0.0f;
@@ -472,6 +477,7 @@ int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* requ
     }
   }
   clearmsg();
+  setcurdoc(current);
   return count;
 }
 

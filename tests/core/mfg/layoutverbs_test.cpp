@@ -1252,7 +1252,9 @@ TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
   request.left = request.right = request.top = request.bottom = 10;
   const float sizes[] = {1000, 700, 700, 1000, 50, 50};
   zsheetcandidate results[8] = {};
+  zdoc_tag* current = getcurdoc();
   const int n = icalcsheetlayouts(box, &request, 3, sizes, 8, results);
+  EXPECT_EQ(getcurdoc(), current) << "the design is measured with no document current, then it comes back";
   // The longer side runs across either way; on the upright sheet the grain
   // runs the other way, so the design is turned a quarter there. The sheet
   // too small for one copy gives none.
