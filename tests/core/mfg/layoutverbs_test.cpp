@@ -27,6 +27,8 @@
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetnests.h"
+#include "core/geom/itemends.h"
+#include <tuple>
 #include "core/model/doc.h"
 #include "core/model/pastebuffer.h"
 #include "core/model/itemextent.h"
@@ -597,6 +599,36 @@ TEST_F(LayoutOneUps, ManualNestsNeedALeaderInTheColumn) {
   char a[264], b[264];
   EXPECT_EQ(iILgetmannesttext(&doc, 0, a, b), 0);
   EXPECT_EQ(iILdeletemannest(&doc, 0), 0);
+}
+
+// The size of selected one-ups is that of their cutting lines as they stand
+// on the sheet: a turned triangle does not count its box's corners, and a
+// crease beside it does not count.
+TEST_F(LayoutOneUps, SelectedOneUpsMeasureTheirCuttingLinesOnTheSheet) {
+  zdoc_tag* tri = design("TRI.QRD", 10, 10);
+  ideletetree_impl(&tri->rootsection);
+  tri->rootsection = newnamedtreenode("");
+  const float p[4][2] = {{0, 0}, {100, 0}, {0, 100}, {0, 0}};
+  for (int k = 0; k < 3; ++k)
+    additemnode(tri, line(100 + 100 * k, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), tri->rootsection, nullptr);
+  zitem* crease = line(400, 0, 150, 100, 150);
+  ashdr(crease)->typecode = 2;
+  additemnode(tri, crease, tri->rootsection, nullptr);
+  initenviron(tri, tri->rootsection, &tri->workenv);
+  ASSERT_EQ(placeoneups(&doc, tri, false, 10, false, 10), 1);
+  zplacement* placed = oneup("N1")->header->placement;
+  const float c = std::sqrt(0.5f);
+  placed->transform = ztransform_tag{500, 200, c, -c, c, c};
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* one = makeselitemrefrange(&l1env, 100, 100);
+  zsize_tag box{};
+  EXPECT_EQ(igetl1selsize(&doc, one, &box), 1);
+  EXPECT_NEAR(box.xmin, 500 - 100 * c, 1e-2);
+  EXPECT_NEAR(box.xmax, 500 + 100 * c, 1e-2);
+  EXPECT_NEAR(box.ymin, 200, 1e-2);
+  EXPECT_NEAR(box.ymax, 200 + 100 * c, 1e-2);
+  idelselitemlst_impl(&one);
 }
 
 TEST_F(LayoutOneUps, PickHelpers) {
@@ -1242,6 +1274,34 @@ TEST_F(LayoutOneUps, TurnedPartnersCloseATriangle) {
 }  // namespace
 
 namespace {
+
+// The outline lines of a design of kind 6 lie over one another: what a
+// drag or a nest draws of it has the covered parts taken out.
+TEST_F(LayoutOneUps, DesignLinesOfAKindSixDesignLoseTheirCoveredParts) {
+  zdoc_tag* six = design("SIX.QRD", 100, 60);
+  auto length = [&] {
+    zitem* lines = copydesignlines(six);
+    double total = 0.0;
+    int n = 0;
+    for (const zitem* i = lines; i != nullptr; i = i->next, ++n) total += itemlength(i);
+    idelitemlist_impl(&lines);
+    return std::make_pair(n, total);
+  };
+  EXPECT_EQ(length().first, 4) << "a design of rules gives its cutting lines";
+  ideletetree_impl(&six->rootsection);
+  six->rootsection = newnamedtreenode("");
+  for (auto [n, x0, x1] : {std::tuple{100, 0.0f, 100.0f}, std::tuple{200, 20.0f, 60.0f}}) {
+    zitem* l = line(n, x0, 0, x1, 0);
+    ashdr(l)->typecode = 104;
+    additemnode(six, l, six->rootsection, nullptr);
+  }
+  six->docmode = 6;
+  const uint8_t recording = doc.undo.recording;
+  const auto [count, total] = length();
+  EXPECT_GE(count, 1);
+  EXPECT_NEAR(total, 100.0, 1e-3);
+  EXPECT_EQ(doc.undo.recording, recording) << "the overlap test runs with undo recording off, then it is back";
+}
 
 TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
   zdoc_tag* box = design("BOX.QRD", 100, 60);
