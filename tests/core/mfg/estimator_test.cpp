@@ -180,6 +180,24 @@ TEST_F(Estimator, InitialiseTakesDefaultsAndSwitches) {
   EXPECT_FLOAT_EQ(c->items[2]->guttery[0], 0);
 }
 
+// The saved orders are found by the design's file name without regard to
+// case, but a double-byte character whose second byte looks like a letter
+// matches only itself.
+TEST_F(Estimator, SavedOrdersMatchTheFileNameCaseBlindButCharacterTrue) {
+  design("\xB0\x41.ARD", 2);
+  iILInitStatus(&doc);
+  ASSERT_EQ(iILInitialise(&doc, 1, 0, 0, 10, 5, 3, 4, 0, 2), 1);
+  int dm[kEstMaxDesigns], im[kEstMaxItems];
+  const struct {
+    const char* saved;
+    int differs;
+  } cases[] = {{"\xB0\x41.ARD", 0}, {"\xB0\x41.ard", 0}, {"\xB0\x61.ARD", 1}};
+  for (const auto& k : cases) {
+    for (const char* v : {"LAYP.ORD.I1.FN$", "LAYP.ORD.I2.FN$"}) settextvarbyname(&doc, v, k.saved);
+    EXPECT_EQ(matchsavedorder(&doc, dm, im), k.differs) << k.saved;
+  }
+}
+
 TEST_F(Estimator, OrdersSurviveASaveAndAreGrouped) {
   design("A.ARD", 2);
   design("B.ARD");
