@@ -826,6 +826,21 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   EXPECT_EQ(c->best, back);
   EXPECT_EQ(c->groupmax[0], 3);
   EXPECT_EQ(c->groupfirst[1], 3);
+  {
+    // Cleared results leave nothing pointing at the records given back.
+    zlayout* keep = c->layouts;
+    c->layouts = nullptr;
+    zlayout* copy = newlayoutrecord();
+    *copy = *keep;
+    copy->next = nullptr;
+    c->layouts = copy;
+    c->best = copy;
+    clearsearchresults(&doc);
+    EXPECT_EQ(c->best, nullptr);
+    EXPECT_EQ(c->curlayout, 0);
+    c->layouts = keep;
+    c->best = keep;
+  }
   c->align = 2;
   rotatelayouts(&doc, c->layouts);
   EXPECT_FLOAT_EQ(c->layouts->sizeacross, 150);
