@@ -675,6 +675,14 @@ TEST_F(CostPass, OverrunsAreCappedWithFewEvaluations) {
   EXPECT_GT(it->excess, 0);
   EXPECT_LE(c->yieldevaluations, 7);
   EXPECT_NEAR(it->counted, 1100, 2);
+  // With sheet-level centres alone the count is held to the limit too.
+  iILDeleteCostCenter(&doc, 1);
+  c->costrun = 0;
+  computecosts(&doc, 1000, -1, true);
+  ASSERT_GT(it->yield, 1100);
+  checkitemoverrun(&doc, 0);
+  EXPECT_GT(it->excess, 0);
+  EXPECT_NEAR(it->counted, 1100, 1);
 }
 
 TEST_F(CostPass, FailingExpressionsCountNothing) {
