@@ -32,9 +32,9 @@
 
 namespace {
 
-float realvar(zdoc_tag* doc, const char* name) {
+float realvar(zdoc_tag* doc, const char* name, float fallback = 0.0f) {
   float v = 0.0f;
-  if (getrealvarbyname(doc, name, &v) == 0) v = 0.0f;
+  if (getrealvarbyname(doc, name, &v) == 0) v = fallback;
   clearmsg();
   return v;
 }
@@ -171,7 +171,8 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
   zenviron l1{};
   const bool hasl1 = doc != nullptr && lookupl1(doc, &l1);
   clearmsg();
-  if (design == nullptr && realvar(doc, "LAY.USEGUT") == 0.0f) gapx = gapy = 0.0f;
+  // Gutters are in use unless the layout switches them off.
+  if (design == nullptr && realvar(doc, "LAY.USEGUT", 1.0f) == 0.0f) gapx = gapy = 0.0f;
   if (grain == 0 && !hasl1) return 0;
   ztransform_tag t{0, 0, 1, 0, 0, 1};
   bool fixed = false;

@@ -1157,6 +1157,18 @@ TEST_F(LayoutOneUps, NestsOfAOneUpWithItself) {
   EXPECT_STREQ(nest->reftext, "(L1,100)");
   EXPECT_EQ(nest->fixed, 0);
   EXPECT_GT(nest->count, 20);
+  // The gaps asked for keep the copies apart, unless the layout has its
+  // gutters switched off.
+  for (const auto& [usegut, step, up] : {std::tuple{-1, 105.0f, 63.0f}, std::tuple{1, 105.0f, 63.0f},
+                                         std::tuple{0, 100.0f, 60.0f}}) {
+    SCOPED_TRACE(usegut);
+    if (usegut >= 0) setrealvarbyname(&doc, "LAY.USEGUT", static_cast<float>(usegut));
+    one = makeselitemrefrange(&l1env, 100, 100);
+    EXPECT_EQ(icalcnest(&doc, one, 0, &sheet, 5, 3, 5, 3, nest.get()), 1);
+    idelselitemlst_impl(&one);
+    EXPECT_NEAR(nest->xstep, step, 1e-2f);
+    EXPECT_NEAR(nest->ystep, up, 1e-2f);
+  }
   EXPECT_TRUE(msgok()) << code();
 }
 
