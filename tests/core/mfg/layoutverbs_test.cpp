@@ -631,6 +631,27 @@ TEST_F(LayoutOneUps, SelectedOneUpsMeasureTheirCuttingLinesOnTheSheet) {
   idelselitemlst_impl(&one);
 }
 
+// Every one-up under the point may snap it, not only the first twenty hit:
+// the nearest line wins wherever its one-up stands in the layer.
+TEST_F(LayoutOneUps, APickSnapsToTheNearestLineOfAnyOneUp) {
+  auto creased = [&](const char* name, float x) {
+    zdoc_tag* d = design(name, 100, 60);
+    zitem* crease = line(900, x, 10, x, 50);
+    ashdr(crease)->typecode = 2;
+    additemnode(d, crease, d->rootsection, nullptr);
+    return d;
+  };
+  zdoc_tag* a = creased("A.QRD", 50);
+  zdoc_tag* b = creased("B.QRD", 51);
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(placeoneups(&doc, a, true, 10, false, 10), 1);
+  ASSERT_EQ(placeoneups(&doc, b, true, 10, false, 10), 1);
+  const zcoord_tag p{51.5f, 30};
+  zcoord_tag pickup{}, snapped{};
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped), 1);
+  EXPECT_NEAR(snapped.x, 51, 1e-3);
+  EXPECT_NEAR(snapped.y, 30, 1e-3);
+}
+
 TEST_F(LayoutOneUps, PickHelpers) {
   zdoc_tag* box = design("BOX.QRD", 100, 60);
   placeoneups(&doc, box, false, 10, false, 10);
