@@ -13,6 +13,8 @@
 #include "core/mfg/includeddocs.h"
 #include "core/model/doc.h"
 #include "core/model/itemextent.h"
+#include "core/mfg/sheetestimating.h"
+#include "iface/selectionqueries.h"
 #include "korvid/context.h"
 
 // The preview worker reads and writes variables too: the accessors hold the
@@ -209,4 +211,15 @@ int isetembeddesign(zdoc_tag* doc, int byidentity, int index, int all) {
 void* isetupembeddeddoc(zdoc_tag* doc, zdoc_tag* editdoc, const char* file) {
   if (doc == nullptr) return nullptr;
   return frinline([&]() -> void* { return setupembeddeddoc(doc, editdoc, file); });
+}
+
+int icloseembeddesign(int, zdoc_tag* editdoc, zview_tag* view) {
+  if (editdoc == nullptr) return 0;
+  return frbracket(editdoc, view, [&] {
+    if (view != nullptr && editedembedded(editdoc) != nullptr) {
+      isavecurrstate_impl(editdoc, view);
+      clearmsg();
+    }
+    return icloseembeddesign_impl(editdoc, view);
+  });
 }

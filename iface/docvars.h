@@ -53,3 +53,8 @@ float ievalcounterexpr(zdoc_tag* doc, int* status, int kind, const char* text, c
 // manufacturing document; 1 when found.
 int isetembeddesign(zdoc_tag* doc, int byidentity, int index, int all);
 void* isetupembeddeddoc(zdoc_tag* doc, zdoc_tag* embedded, const char* path);
+// Closes the editing of an embedded design: with a view its state goes into
+// the design's "STATE." variables first, so that it opens the same way
+// again; then the content goes back to the embedded design. 1 when editdoc
+// stood for one.
+int icloseembeddesign(int unused, zdoc_tag* editdoc, zview_tag* view);

@@ -12,6 +12,10 @@
 #include "core/model/itemlist.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/layout.h"
+#include "core/mfg/layoutverbs.h"
+#include "core/mfg/oneupplacement.h"
+#include "core/model/environ.h"
+#include "core/model/selfilter.h"
 #include "core/mfg/sheetnests.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
@@ -28,33 +32,39 @@ constexpr int kMostOneups = 300;
 
 namespace {
 
-// Copies of the plain items below a node, in tree order, through the
-// transform.
-void copyunder(const zitemtree* node, const ztransform_tag& t, zitem** tail) {
-  if (node == nullptr) return;
-  if (node->kind == TREE_LEAF) {
-    if (node->item == nullptr) return;
-    zitem* copy = icopyitem_impl(node->item);
-    copy->next = nullptr;
-    itranspitem_impl(&t, copy);
-    *tail = copy;
-    return;
-  }
-  if (node->kind == TREE_INCLUDE) {
-    // A one-up shows its design: the design's cutting lines at its place.
-    const zplacement* p = node->header != nullptr ? node->header->placement : nullptr;
-    if (p == nullptr || p->document == nullptr) return;
-    zitem* lines = copydesignlines(p->document);
-    if (lines == nullptr) return;
-    itransitemlist_impl(&p->transform, lines);
-    itransitemlist_impl(&t, lines);
-    *tail = lines;
-    return;
-  }
-  zitem** at = tail;
-  copyunder(node->left, t, at);
-  while (*at != nullptr) at = &(*at)->next;
-  copyunder(node->right, t, at);
+// A one-up's placement in the coordinates of the sheet.
+ztransform_tag onsheet(const zenviron& l1, const zplacement* p) {
+  if (l1.hastransform == 0) return p->transform;
+  ztransform_tag w;
+  iaddtrans_impl(p->transform, l1.transform, &w);
+  return w;
+}
+
+const zplacement* oneupof(const zenviron& l1, int number) {
+  zitemtree* n = nullptr;
+  finditembynum(l1.node, number, &n);
+  clearmsg();
+  if (n == nullptr || n->kind != TREE_INCLUDE || n->header == nullptr || n->header->placement == nullptr ||
+      n->header->placement->document == nullptr)
+    return nullptr;
+  return n->header->placement;
+}
+
+// The cutting lines of the design a one-up shows, at its place.
+zitem* cuttinglines(const zenviron& l1, const zplacement* p) {
+  zdoc_tag* design = p->document;
+  if (design->rootsection == nullptr) return nullptr;
+  const zdoc_tag* owner = design->docchaintop != nullptr ? design->docchaintop : design;
+  zseldata filter{};
+  if (design->docmode == 6 || owner->docmode == 6)
+    makeseltyperange(&filter, 0);
+  else
+    makerulefilter(&filter, 1, false);
+  const ztransform_tag t = onsheet(l1, p);
+  zitem* lines = filtereditems(design, design->rootsection, &filter, &t);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return lines;
 }
 
 }  // namespace
@@ -62,26 +72,35 @@ void copyunder(const zitemtree* node, const ztransform_tag& t, zitem** tail) {
 void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytimes* rec) {
   if (rec == nullptr) return;
   *rec = zcopytimes{};
-  copyselitemlist(oneups, &rec->oneups);
   rec->dx = dx;
   rec->dy = dy;
   const float len = std::hypot(dx, dy);
   rec->direction = len < kShortestStep ? zcoord_tag{1.0f, 0.0f} : zcoord_tag{dx / len, dy / len};
   rec->normal = {-rec->direction.y, rec->direction.x};
   rec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
-  // The copies are spaced by the lines they repeat, seen along the step: a
-  // one-up's box also holds its texts and marks and its corners stand out
-  // of a slanted step.
+  zdoc_tag* doc = getcurdoc();
+  zenviron l1{};
+  if (doc == nullptr || !lookupl1(doc, &l1)) {
+    clearmsg();
+    return;
+  }
+  int list[kMaxSelOneUps];
+  const int count = listseloneups(doc, oneups, list);
+  clearmsg();
+  // The copies are spaced by the cutting lines they repeat, seen along the
+  // step: a one-up's box also holds its texts and marks and its corners
+  // stand out of a slanted step.
   const ztransform_tag frame{0.0f, 0.0f, rec->direction.x, rec->direction.y, rec->normal.x, rec->normal.y};
-  foreachrefnode(rec->oneups, [&](const zselitemref& entry, zitemtree*, int, zitemtree* node) {
-    ++rec->count;
-    zitem* lines = nullptr;
-    copyunder(node, entry.env.hastransform != 0 ? entry.env.transform : identitytrans, &lines);
+  for (int k = 0; k < count && rec->count < kMostOneups; ++k) {
+    const zplacement* p = oneupof(l1, list[k]);
+    if (p == nullptr) continue;
+    rec->items[rec->count++] = static_cast<int16_t>(list[k]);
+    zitem* lines = cuttinglines(l1, p);
     zsize_tag e;
     transformedlistextent(lines, &frame, &e);
     idelitemlist_impl(&lines);
     if (e.xmin <= e.xmax) unionextent(&e, &rec->extent);
-  });
+  }
 }
 
 int indragcopytimes_impl(const zcopytimes* rec, const float* point) {
@@ -100,22 +119,39 @@ int indragcopytimes_impl(const zcopytimes* rec, const float* point) {
 zitem* idragcopytimes_impl(const zcopytimes* rec, int n) {
   zdoc_tag* doc = getcurdoc();
   if (rec == nullptr || n <= 0 || doc == nullptr) return nullptr;
-  char code[6];
-  if (findlayer(doc, ":L1", code) == nullptr) return nullptr;
-  zitem* list = nullptr;
-  zitem** tail = &list;
-  for (int k = 1; k <= n; ++k) {
-    foreachrefnode(rec->oneups, [&](const zselitemref& entry, zitemtree*, int, zitemtree* node) {
-      ztransform_tag t = entry.env.hastransform != 0 ? entry.env.transform : identitytrans;
-      t.tx += static_cast<float>(k) * rec->dx;
-      t.ty += static_cast<float>(k) * rec->dy;
-      copyunder(node, t, tail);
-      while (*tail != nullptr) tail = &(*tail)->next;
-    });
+  zenviron l1{};
+  if (!lookupl1(doc, &l1)) {
+    clearmsg();
+    return nullptr;
   }
+  // The design lines of the listed one-ups, one step on; then copies of
+  // that chain two, three, ... n steps on.
+  zitem* first = nullptr;
+  for (int k = 0; k < rec->count; ++k) {
+    const zplacement* p = oneupof(l1, rec->items[k]);
+    if (p == nullptr) continue;
+    zitem* lines = copydesignlines(p->document);
+    if (lines == nullptr) continue;
+    ztransform_tag t = onsheet(l1, p);
+    t.tx += rec->dx;
+    t.ty += rec->dy;
+    itransitemlist_impl(&t, lines);
+    iappitemlist_impl(lines, &first);
+  }
+  if (first == nullptr) return nullptr;
+  // Copies are made from a chain of its own: the result grows as they go on.
+  zitem* once = n > 1 ? icopyitemlist_impl(first, nullptr) : nullptr;
+  zitem* list = first;
+  for (int k = 2; k <= n; ++k) {
+    zitem* copy = icopyitemlist_impl(once, nullptr);
+    const ztransform_tag step{static_cast<float>(k - 1) * rec->dx, static_cast<float>(k - 1) * rec->dy, 1, 0, 0, 1};
+    itransitemlist_impl(&step, copy);
+    iappitemlist_impl(copy, &list);
+  }
+  idelitemlist_impl(&once);
   return list;
 }
 
 void freecopytimes(zcopytimes* rec) {
-  if (rec != nullptr) idelselitemlst_impl(&rec->oneups);
+  if (rec != nullptr) rec->count = 0;
 }

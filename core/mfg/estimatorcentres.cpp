@@ -400,11 +400,10 @@ int iILAddCostCenter(zdoc_tag* doc, int position, const char* name, int kind, in
   setname(centre.name, name);
   const int m = kind == 4 ? c->ndesigns : kind == 5 ? c->nitems : 1;
   if (kind >= 4 && m >= 2) {
-    for (int i = 1; i < m; ++i) {
-      zcostcentre e = centre;
-      e.index = i;
-      centre.entries.push_back(e);
-    }
+    // Entries added here stand for their design or item by their place
+    // alone: their index stays 0, as the first entry's.
+    const zcostcentre first = centre;
+    for (int i = 1; i < m; ++i) centre.entries.push_back(first);
     int i = 0;
     forentries(centre, [&](zcostcentre& e) {
       e.active = usedfor < 0 || usedfor == i ? 1 : 0;

@@ -170,6 +170,8 @@ void clearsearchresults(zdoc_tag* doc) {
   releaselayoutlist(&c->layouts);
   releaserowpatterns(c);
   c->built = 0;
+  // The current layout's record went back to the pool with the list.
+  c->best = nullptr;
   c->curlayout = 0;
 }
 

@@ -355,13 +355,15 @@ int runforitemyield(zdoc_tag* doc, int item, int wanted) {
   getrealvarbyname(doc, "LAY.RUN", &lay);
   clearmsg();
   int p = itemoneups(doc, item) * static_cast<int>(lay);
-  int first = -1;
+  // Without a per-design or per-item centre nothing follows the sheets:
+  // the pieces are the one-ups of the sheets, and the search lands on the
+  // wanted count.
+  int first = static_cast<int>(c->centres.size());
   for (size_t ci = 0; ci < c->centres.size(); ++ci)
     if (c->centres[ci].type >= 4) {
       first = static_cast<int>(ci);
       break;
     }
-  if (first < 0) return p;
   int y = itemyieldat(doc, first, item, p);
   for (int step = 0; step < 3 && y != 0 && y != wanted; ++step) {
     int e = static_cast<int>(static_cast<double>(wanted) * p / y + 0.5);

@@ -435,7 +435,7 @@ int igetsectypesize(zdoc_tag* doc, const char* path, const char* range, zsize_ta
     return 0;
   }
   zseldata filter{};
-  parsetypeset(&filter, "0..", range != nullptr ? range : "");
+  parsetypeset(&filter, "0..", range != nullptr ? range : "0..");
   if (!msgok()) {
     clearmsg();
     idelseldata_impl(&filter);

@@ -80,6 +80,7 @@ int iILGetNumOfLayouts(zdoc_tag* doc) {
   zlayestim* c = doc != nullptr ? getestimatecontext(doc) : nullptr;
   if (c == nullptr) return 0;
   if (c->layouts == nullptr) {
+    c->best = nullptr;
     c->curlayout = 0;
     c->curquant = 0;
     return 0;

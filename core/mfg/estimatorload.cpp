@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "core/lang/message.h"
 #include "core/func/docvars.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/layoutmodel.h"
 #include "core/model/doc.h"
 
 namespace {
@@ -86,7 +86,8 @@ int matchsavedorder(zdoc_tag* doc, int* designmap, int* itemmap) {
     const int id = static_cast<int>(std::lround(realvar(doc, var)));
     for (int i = 0; i < c->nitems; ++i) {
       const zlayitem* it = c->items[i];
-      if (strcasecmp(designfile(it), text) != 0) continue;
+      // Without regard to case, but a double-byte character only as itself.
+      if (!samedesignname(designfile(it), text)) continue;
       if (id <= 0 ? it->id < 2 : it->id == id) itemmap[i] = n - 1;
     }
   }

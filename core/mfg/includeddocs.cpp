@@ -297,6 +297,29 @@ void copydesigninto(zdoc_tag* source, zdoc_tag* target, const char* file) {
 namespace {
 
 void repointfamily(zdoc_tag* top, zdoc_tag* newdoc, zdoc_tag* olddoc, bool count);
+zdoc_tag* newembeddedcopy(zdoc_tag* from);
+void takeoverrefs(zdoc_tag* top, const std::vector<std::pair<zdoc_tag*, zdoc_tag*>>& copies);
+
+// A layout included as a design brings copies of its own embedded designs:
+// they follow its copy in the layout's chain, so that the one-ups of the
+// copy never show documents of the open layout, which may be closed.
+void includeembedded(zdoc_tag* layout, zdoc_tag* doc, zdoc_tag* design) {
+  std::vector<std::pair<zdoc_tag*, zdoc_tag*>> copies;
+  zdoc_tag* after = doc;
+  zdoc_tag* rest = doc->docchainnext;
+  for (zdoc_tag* e = design->docchainnext; e != nullptr; e = e->docchainnext) {
+    zdoc_tag* copy = newembeddedcopy(e);
+    copy->docchainnext = after->docchainnext;
+    after->docchainnext = copy;
+    copy->docchaintop = layout;
+    after = copy;
+    copies.emplace_back(e, copy);
+  }
+  takeoverrefs(doc, copies);
+  // Names are one per layout: a copy stands for the design of its name the
+  // layout had already.
+  mergeduplicatedocs(layout, doc, rest);
+}
 
 // The design's overlapping rules repaired against themselves. Neither the
 // design nor its layout records the repair: it is part of reading it in.
@@ -335,7 +358,15 @@ int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx,
     }
   }
   if (doc != design) {
+    const bool haslayout = getroundvarbyname(design, "LAY.N1UPS") > 0;
+    clearmsg();
+    // The embedded designs only the old content placed go with it; every
+    // tree goes before any record does.
+    const std::vector<zdoc_tag*> gone = created ? std::vector<zdoc_tag*>{} : ownembeds(layout, doc);
     copydesigninto(design, doc, name);
+    for (zdoc_tag* q : gone) destroydoc(q);
+    for (zdoc_tag* q : gone) deletedoc(q);
+    if (haslayout) includeembedded(layout, doc, design);
     // The one-ups already placed show the new content: their uses stay
     // counted, so that deleting one of them cannot release the document
     // another still shows.
@@ -729,12 +760,53 @@ void mergeduplicatedocs(zdoc_tag* top, zdoc_tag* first, zdoc_tag* stop) {
 
 namespace {
 
+void cleareditinglink(const zdoc_tag* doc);
+
 void appendtochain(zdoc_tag* top, zdoc_tag* doc) {
   zdoc_tag** link = &top->docchainnext;
   while (*link != nullptr) link = &(*link)->docchainnext;
   *link = doc;
   doc->docchainnext = nullptr;
   doc->docchaintop = top;
+}
+
+// A new record holding a copy of an embedded document, with no uses yet.
+zdoc_tag* newembeddedcopy(zdoc_tag* from) {
+  auto* copy = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  if (copy == nullptr) std::abort();
+  initdoc(copy);
+  icopydocument_impl(from, copy, false, nullptr);
+  copy->usecount = 0;
+  return copy;
+}
+
+// The tree copies of the top and of the new copies hold uses of the
+// documents they were copied from: each goes to the copy of its document.
+void takeoverrefs(zdoc_tag* top, const std::vector<std::pair<zdoc_tag*, zdoc_tag*>>& copies) {
+  for (const auto& pair : copies) {
+    zdoc_tag* const from = pair.first;
+    zdoc_tag* const to = pair.second;
+    int taken = 0;
+    std::function<void(zitemtree*)> walk = [&](zitemtree* t) {
+      if (t == nullptr) return;
+      if (t->kind == TREE_INCLUDE) {
+        zplacement* p = t->header != nullptr ? t->header->placement : nullptr;
+        if (p != nullptr && p->document == from) {
+          p->document = to;
+          ++taken;
+        }
+        return;
+      }
+      if (t->kind == TREE_LEAF) return;
+      walk(t->left);
+      walk(t->right);
+    };
+    walk(top->rootsection);
+    for (const auto& c : copies) walk(c.second->rootsection);
+    from->usecount = static_cast<int16_t>(from->usecount - taken);
+    if (from->usecount < 0) from->usecount = 0;
+    to->usecount = static_cast<int16_t>(to->usecount + taken);
+  }
 }
 
 // Copies of the selected items of a document, in selection order.
@@ -811,46 +883,18 @@ void icopydocument_impl(zdoc_tag* doc, zdoc_tag* target, bool movechain, const z
     for (zdoc_tag* e = target->docchainnext; e != nullptr; e = e->docchainnext) e->docchaintop = target;
     // The placements of the tree copy already name the moved documents.
   }
+  cleareditinglink(target);
 }
 
 void copylayoutdoc(zdoc_tag* source, zdoc_tag* target) {
   icopydocument_impl(source, target, false, nullptr);
   std::vector<std::pair<zdoc_tag*, zdoc_tag*>> copies;
   for (zdoc_tag* e = source->docchainnext; e != nullptr; e = e->docchainnext) {
-    auto* copy = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-    if (copy == nullptr) std::abort();
-    initdoc(copy);
-    icopydocument_impl(e, copy, false, nullptr);
-    copy->usecount = 0;
+    zdoc_tag* copy = newembeddedcopy(e);
     appendtochain(target, copy);
     copies.emplace_back(e, copy);
   }
-  // The tree copies hold uses of the source's documents: each goes to the
-  // copy of its document instead.
-  for (const auto& pair : copies) {
-    zdoc_tag* const from = pair.first;
-    zdoc_tag* const to = pair.second;
-    int taken = 0;
-    std::function<void(zitemtree*)> walk = [&](zitemtree* t) {
-      if (t == nullptr) return;
-      if (t->kind == TREE_INCLUDE) {
-        zplacement* p = t->header != nullptr ? t->header->placement : nullptr;
-        if (p != nullptr && p->document == from) {
-          p->document = to;
-          ++taken;
-        }
-        return;
-      }
-      if (t->kind == TREE_LEAF) return;
-      walk(t->left);
-      walk(t->right);
-    };
-    walk(target->rootsection);
-    for (const auto& c : copies) walk(c.second->rootsection);
-    from->usecount = static_cast<int16_t>(from->usecount - taken);
-    if (from->usecount < 0) from->usecount = 0;
-    to->usecount = static_cast<int16_t>(to->usecount + taken);
-  }
+  takeoverrefs(target, copies);
 }
 
 void icopydocument(zdoc_tag* doc, zdoc_tag* target) {
@@ -885,6 +929,8 @@ std::unordered_map<const zdoc_tag*, zdoc_tag*>& embeddedof() {
   static std::unordered_map<const zdoc_tag*, zdoc_tag*> map;
   return map;
 }
+
+void cleareditinglink(const zdoc_tag* doc) { editingof().erase(doc); }
 
 // The content moves from one record to the other: the tree is held by one
 // of them only, so that neither frees what the other shows.
@@ -959,7 +1005,7 @@ zdoc_tag* editedembedded(const zdoc_tag* editdoc) {
   return it != embeddedof().end() ? it->second : nullptr;
 }
 
-int icloseembeddesign(int, zdoc_tag* editdoc, zview_tag* view) {
+int icloseembeddesign_impl(zdoc_tag* editdoc, zview_tag* view) {
   zdoc_tag* embedded = editedembedded(editdoc);
   if (editdoc == nullptr || embedded == nullptr) return 0;
   closeadjacentlayer(editdoc, view);

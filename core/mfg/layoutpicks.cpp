@@ -105,13 +105,22 @@ int igetl1selsize(zdoc_tag* doc, const zselitemref* selection, zsize_tag* box) {
     zitemtree* n = nullptr;
     finditembynum(l1.node, list[k], &n);
     if (!showsdesign(n)) continue;
+    // The cutting lines as they stand on the sheet: a turned one-up's box
+    // of boxes would stand out past its lines.
     zdoc_tag* design = n->header->placement->document;
-    zsize_tag e{};
-    ruleextent(design, design->rootsection, &e);
-    if (isextentempty(&e)) continue;
+    if (design->rootsection == nullptr) continue;
+    const zdoc_tag* owner = design->docchaintop != nullptr ? design->docchaintop : design;
+    zseldata filter{};
+    if (design->docmode == 6 || owner->docmode == 6)
+      makeseltyperange(&filter, 0);
+    else
+      makerulefilter(&filter, 1, false);
+    zitem* lines = filtereditems(design, design->rootsection, &filter, &n->header->placement->transform);
+    idelseldata_impl(&filter);
     zsize_tag placed{};
-    itransextent_impl(&n->header->placement->transform, &e, &placed);
-    unionextent(&placed, box);
+    transformedlistextent(lines, &identitytrans, &placed);
+    idelitemlist_impl(&lines);
+    if (!isextentempty(&placed)) unionextent(&placed, box);
   }
   clearmsg();
   return isextentempty(box) ? 0 : 1;
@@ -131,7 +140,7 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
   float overall = d;
   std::vector<zitemtree*> hits;
   foreachsectionentry(l1.node, [&](zitemtree* n) {
-    if (!showsdesign(n) || hits.size() >= 20) return;
+    if (!showsdesign(n)) return;
     const zsize_tag& e = n->extent;
     if (point->x < e.xmin - d || point->x > e.xmax + d || point->y < e.ymin - d || point->y > e.ymax + d) return;
     const ztransform_tag& t = n->header->placement->transform;
@@ -161,7 +170,8 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
       }
     }
     idelitemlist_impl(&lines);
-    if (hit) hits.push_back(n);
+    // Every one-up may snap; only the first twenty hit go on to the outlines.
+    if (hit && hits.size() < 20) hits.push_back(n);
   });
   float best = 1e10f;
   for (zitemtree* n : hits) {

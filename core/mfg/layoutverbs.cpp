@@ -465,7 +465,11 @@ void cmdlreplace() {
     zitemtree* n = entryofnumber(l1.node, list[k]);
     if (!isoneup(n)) continue;
     zplacement* p = n->header->placement;
-    if (p->document == r) continue;
+    if (p->document == r) {
+      // Read again, the design it shows may look different now.
+      hintrange(doc, &l1, list[k], list[k]);
+      continue;
+    }
     zdoc_tag* old = p->document;
     if (first) {
       first = false;

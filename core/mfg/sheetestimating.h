@@ -193,8 +193,9 @@ void icopydocument(zdoc_tag* from, zdoc_tag* to);
 void icopydocumentsel(zdoc_tag* from, zdoc_tag* to, const zselection* selection);
 // The embedded design's content handed over to an editing document.
 void isetupembeddeddoc1(zdoc_tag* embedded, zdoc_tag* editdoc);
-// The content goes back to the embedded design, which takes its place again.
-int icloseembeddesign(int unused, zdoc_tag* editdoc, zview_tag* view);
+// The content goes back to the embedded design, which takes its place again
+// (the view's state is saved first by the export, iface/docvars.h).
+int icloseembeddesign_impl(zdoc_tag* editdoc, zview_tag* view);
 void ireplacepdocptr(zdoc_tag* doc);
 int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view);
 // While a design is edited from a one-up: its overlay "Adjacent Designs"

@@ -28,12 +28,13 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
-float realvar(zdoc_tag* doc, const char* name) {
+float realvar(zdoc_tag* doc, const char* name, float fallback = 0.0f) {
   float v = 0.0f;
-  if (getrealvarbyname(doc, name, &v) == 0) v = 0.0f;
+  if (getrealvarbyname(doc, name, &v) == 0) v = fallback;
   clearmsg();
   return v;
 }
@@ -170,7 +171,8 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
   zenviron l1{};
   const bool hasl1 = doc != nullptr && lookupl1(doc, &l1);
   clearmsg();
-  if (design == nullptr && realvar(doc, "LAY.USEGUT") == 0.0f) gapx = gapy = 0.0f;
+  // Gutters are in use unless the layout switches them off.
+  if (design == nullptr && realvar(doc, "LAY.USEGUT", 1.0f) == 0.0f) gapx = gapy = 0.0f;
   if (grain == 0 && !hasl1) return 0;
   ztransform_tag t{0, 0, 1, 0, 0, 1};
   bool fixed = false;
@@ -420,6 +422,10 @@ bool countsheetcopies(const znestrecord* nest, const zsize_tag& box, float allow
 int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* request, int nsizes, const float* sizes,
                            int maximum, zsheetcandidate* results, znestrecord* buffer) {
   if (design == nullptr || request == nullptr || sizes == nullptr || results == nullptr || maximum < 1) return 0;
+  // The design is measured alone: nothing of whatever document is current
+  // (its layer, its estimator) takes part.
+  zdoc_tag* current = getcurdoc();
+  setcurdoc(nullptr);
   zitem* outline = nullptr;
   designoutline(design, 0, false, nullptr, 0.0f, &outline);
   const float area = outline != nullptr ? std::fabs(calcchainarea(outline)) : 0.0f;
@@ -472,6 +478,7 @@ int icalcsheetlayouts_impl(zdoc_tag* design, int side, const zsheetoptions* requ
     }
   }
   clearmsg();
+  setcurdoc(current);
   return count;
 }
 

@@ -22,6 +22,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/plothints.h"
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
@@ -235,12 +237,15 @@ int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hin
 
 zitem* copydesignlines(zdoc_tag* design) {
   if (design == nullptr || design->rootsection == nullptr) return nullptr;
+  // A design of such a layout keeps its outline in the type range too.
+  const zdoc_tag* owner = design->docchaintop != nullptr ? design->docchaintop : design;
+  const bool six = design->docmode == 6 || owner->docmode == 6;
   zenviron env{};
   initenviron(design, design->rootsection, &env);
   zitem* head = nullptr;
   for (int pass = 0; pass < 2 && head == nullptr; ++pass) {
     zseldata filter{};
-    if (design->docmode == 6)
+    if (six)
       makeseltyperange(&filter, 0);
     else
       makerulefilter(&filter, pass == 0 ? 1 : 199, false);
@@ -263,9 +268,29 @@ zitem* copydesignlines(zdoc_tag* design) {
       }
     }
     idelseldata_impl(&filter);
-    if (design->docmode == 6) break;
+    if (six) break;
   }
   clearmsg();
+  if (six && head != nullptr) {
+    // Such a design's outline lines lie over one another: the covered
+    // parts go before the lines are drawn.
+    zdoc_tag* holder = getcurdoc() != nullptr ? getcurdoc() : design;
+    const uint8_t recording = holder->undo.recording;
+    holder->undo.recording = 0;
+    zitemtree* temp = nullptr;
+    treeadditems(holder, head, 0, &temp);
+    head = nullptr;
+    if (temp != nullptr) {
+      checkoverlapdefault(temp, temp, 0.05f);
+      clearmsg();
+      zitem* gathered[2] = {nullptr, nullptr};
+      flattentree(temp, gathered);
+      if (gathered[1] != nullptr) gathered[1]->next = nullptr;
+      releasetree(&temp);
+      head = gathered[0];
+    }
+    holder->undo.recording = recording;
+  }
   return head;
 }
 

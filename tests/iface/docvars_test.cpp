@@ -5,7 +5,13 @@
 #include <cstring>
 
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/includeddocs.h"
+#include "core/mfg/layoutmodel.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 #include "iface/docvars.h"
 #include "iface/propdefaults.h"
@@ -67,6 +73,39 @@ TEST(IfaceDocVars, AccessorsLeaveTheContextTheirWay) {
   isetcurrdocview(nullptr, nullptr);
   freedoc(&doc);
   freedoc(&other);
+}
+
+// Closing the window of an embedded design keeps where its view stood: the
+// state goes with the content back to the design of the layout.
+TEST(IfaceDocVars, AnEmbeddedDesignClosedFromItsViewKeepsTheViewState) {
+  zdoc_tag layout{};
+  initdoc(&layout);
+  newlayoutdoc(&layout);
+  zdoc_tag* box = addembeddoc(&layout, "BOX.QRD");
+  ASSERT_NE(box, nullptr);
+  box->rootsection = newnamedtreenode("");
+  initenviron(box, box->rootsection, &box->workenv);
+  box->loaded = 1;
+  zdoc_tag edit{};
+  initdoc(&edit);
+  setdefaultdocview(nullptr, nullptr);
+  ASSERT_NE(isetupembeddeddoc(&layout, &edit, "BOX.QRD"), nullptr);
+  zview_tag view{};
+  iinitview_impl(&view);
+  view.lastpoint = {12.5f, 40.0f};
+  EXPECT_EQ(icloseembeddesign(0, &edit, &view), 1);
+  EXPECT_EQ(layout.docchainnext, box);
+  float x = 0, y = 0;
+  EXPECT_EQ(getrealvarbyname(box, "STATE.CURX", &x), 1);
+  EXPECT_EQ(getrealvarbyname(box, "STATE.CURY", &y), 1);
+  EXPECT_EQ(x, 12.5f);
+  EXPECT_EQ(y, 40.0f);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  // Nothing stands for the design any more: a second close does nothing.
+  EXPECT_EQ(icloseembeddesign(0, &edit, &view), 0);
+  freeview(&view);
+  freedoc(&edit);
+  freedoc(&layout);
 }
 
 }  // namespace

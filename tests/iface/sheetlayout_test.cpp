@@ -23,6 +23,9 @@
 
 namespace {
 
+// A drag copies the selected one-ups: their cutting lines set the spacing
+// and are drawn step by step; other items of the layer are no one-ups and
+// LCOPY would copy nothing of them.
 TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   zdoc_tag doc{};
   initdoc(&doc);
@@ -36,7 +39,7 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   zitemtree* l1 = newnamedtreenode("L1");
   l1->firstnum = l1->lastnum = 100;
   ijointree_impl(l1, doc.rootsection);
-  zitemtree* n1 = newnamedtreenode("N1");
+  zitemtree* n1 = newnamedtreenode("KNIFE1");
   n1->firstnum = n1->lastnum = 100;
   ijointree_impl(n1, l1);
   zlineitem* l = newlinexy(0, 0, 5, 3);
@@ -47,35 +50,16 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   initenviron(&doc, l1, &layer);
   zselitemref* picked = makeselitemrefrange(&layer, 100, 100);
   zcopytimes rec{};
-  icalccopytimes(&doc, &view, picked, 10, 0, &rec);
-  EXPECT_EQ(rec.count, 1);
-  EXPECT_EQ(rec.extent.xmax, 5.0f);
   const float far[2] = {27, 1};
-  const float near[2] = {3, 1};
-  EXPECT_EQ(indragcopytimes(&doc, &view, &rec, far), 2);
-  EXPECT_EQ(indragcopytimes(&doc, &view, &rec, near), 0);
-  // The drag draws copy k moved by k steps.
-  zitem* copies = idragcopytimes(&doc, &view, &rec, 2);
-  ASSERT_NE(copies, nullptr);
-  ASSERT_NE(copies->next, nullptr);
-  EXPECT_EQ(copies->next->next, nullptr);
-  EXPECT_FLOAT_EQ(asline(copies)->geom.startx, 10.0f);
-  EXPECT_FLOAT_EQ(asline(copies->next)->geom.endx, 25.0f);
-  EXPECT_FLOAT_EQ(asline(copies->next)->geom.endy, 3.0f);
-  idelitemlist_impl(&copies);
-  EXPECT_EQ(idragcopytimes(&doc, &view, &rec, 0), nullptr);
-  EXPECT_TRUE(msgok());
+  icalccopytimes(&doc, &view, picked, 10, 0, &rec);
+  EXPECT_EQ(rec.count, 0) << "a section of the layer is no one-up";
+  EXPECT_EQ(indragcopytimes(&doc, &view, &rec, far), 0);
+  EXPECT_EQ(idragcopytimes(&doc, &view, &rec, 2), nullptr);
   freecopytimes(&rec);
-
-  // No selected one-up, or no step: no copies and no division.
+  idelselitemlst_impl(&picked);
   icalccopytimes(&doc, &view, nullptr, 10, 0, &rec);
   EXPECT_EQ(indragcopytimes(&doc, &view, &rec, far), 0);
-  icalccopytimes(&doc, &view, picked, 0.001f, 0, &rec);
-  EXPECT_EQ(rec.direction.x, 1.0f);
-  EXPECT_EQ(indragcopytimes(&doc, &view, &rec, far), 0);
-  freecopytimes(&rec);
   EXPECT_TRUE(msgok());
-  idelselitemlst_impl(&picked);
 
   // A one-up that shows a design: the design's cutting lines at its place.
   zdoc_tag* part = addembeddoc(&doc, "PART.DES");
@@ -100,20 +84,30 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   si->placement = ztransform_tag{50, 20, 1, 0, 0, 1};
   addincludenode(inc, part, l1);
   ideleteitem_impl(&inc);
-  picked = makeselitemrefrange(&layer, 200, 200);
+  picked = makeselitemrefrange(&layer, 100, 200);
   icalccopytimes(&doc, &view, picked, 10, 0, &rec);
   EXPECT_EQ(rec.count, 1);
+  EXPECT_EQ(rec.items[0], 200);
   EXPECT_FLOAT_EQ(rec.extent.xmax, 54.0f);
   const float past[2] = {90, 20};
   EXPECT_EQ(indragcopytimes(&doc, &view, &rec, past), 3);
-  copies = idragcopytimes(&doc, &view, &rec, 2);
+  EXPECT_EQ(indragcopytimes(&doc, &view, &rec, far), 0);
+  // The drag draws copy k moved by k steps.
+  zitem* copies = idragcopytimes(&doc, &view, &rec, 3);
   ASSERT_NE(copies, nullptr);
   ASSERT_NE(copies->next, nullptr);
-  EXPECT_EQ(copies->next->next, nullptr);
+  ASSERT_NE(copies->next->next, nullptr);
+  EXPECT_EQ(copies->next->next->next, nullptr);
   EXPECT_FLOAT_EQ(asline(copies)->geom.startx, 60.0f);
   EXPECT_FLOAT_EQ(asline(copies)->geom.starty, 20.0f);
   EXPECT_FLOAT_EQ(asline(copies->next)->geom.endx, 74.0f);
+  EXPECT_FLOAT_EQ(asline(copies->next->next)->geom.endx, 84.0f);
   idelitemlist_impl(&copies);
+  EXPECT_EQ(idragcopytimes(&doc, &view, &rec, 0), nullptr);
+  // No step: the identity frame and no copies.
+  icalccopytimes(&doc, &view, picked, 0.001f, 0, &rec);
+  EXPECT_EQ(rec.direction.x, 1.0f);
+  EXPECT_EQ(indragcopytimes(&doc, &view, &rec, far), 0);
   freecopytimes(&rec);
   idelselitemlst_impl(&picked);
   EXPECT_TRUE(msgok()) << gwork->messagecode;

@@ -180,6 +180,24 @@ TEST_F(Estimator, InitialiseTakesDefaultsAndSwitches) {
   EXPECT_FLOAT_EQ(c->items[2]->guttery[0], 0);
 }
 
+// The saved orders are found by the design's file name without regard to
+// case, but a double-byte character whose second byte looks like a letter
+// matches only itself.
+TEST_F(Estimator, SavedOrdersMatchTheFileNameCaseBlindButCharacterTrue) {
+  design("\xB0\x41.ARD", 2);
+  iILInitStatus(&doc);
+  ASSERT_EQ(iILInitialise(&doc, 1, 0, 0, 10, 5, 3, 4, 0, 2), 1);
+  int dm[kEstMaxDesigns], im[kEstMaxItems];
+  const struct {
+    const char* saved;
+    int differs;
+  } cases[] = {{"\xB0\x41.ARD", 0}, {"\xB0\x41.ard", 0}, {"\xB0\x61.ARD", 1}};
+  for (const auto& k : cases) {
+    for (const char* v : {"LAYP.ORD.I1.FN$", "LAYP.ORD.I2.FN$"}) settextvarbyname(&doc, v, k.saved);
+    EXPECT_EQ(matchsavedorder(&doc, dm, im), k.differs) << k.saved;
+  }
+}
+
 TEST_F(Estimator, OrdersSurviveASaveAndAreGrouped) {
   design("A.ARD", 2);
   design("B.ARD");
@@ -657,6 +675,14 @@ TEST_F(CostPass, OverrunsAreCappedWithFewEvaluations) {
   EXPECT_GT(it->excess, 0);
   EXPECT_LE(c->yieldevaluations, 7);
   EXPECT_NEAR(it->counted, 1100, 2);
+  // With sheet-level centres alone the count is held to the limit too.
+  iILDeleteCostCenter(&doc, 1);
+  c->costrun = 0;
+  computecosts(&doc, 1000, -1, true);
+  ASSERT_GT(it->yield, 1100);
+  checkitemoverrun(&doc, 0);
+  EXPECT_GT(it->excess, 0);
+  EXPECT_NEAR(it->counted, 1100, 1);
 }
 
 TEST_F(CostPass, FailingExpressionsCountNothing) {
@@ -808,6 +834,21 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
   EXPECT_EQ(c->best, back);
   EXPECT_EQ(c->groupmax[0], 3);
   EXPECT_EQ(c->groupfirst[1], 3);
+  {
+    // Cleared results leave nothing pointing at the records given back.
+    zlayout* keep = c->layouts;
+    c->layouts = nullptr;
+    zlayout* copy = newlayoutrecord();
+    *copy = *keep;
+    copy->next = nullptr;
+    c->layouts = copy;
+    c->best = copy;
+    clearsearchresults(&doc);
+    EXPECT_EQ(c->best, nullptr);
+    EXPECT_EQ(c->curlayout, 0);
+    c->layouts = keep;
+    c->best = keep;
+  }
   c->align = 2;
   rotatelayouts(&doc, c->layouts);
   EXPECT_FLOAT_EQ(c->layouts->sizeacross, 150);

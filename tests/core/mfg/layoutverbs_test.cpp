@@ -27,6 +27,8 @@
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetnests.h"
+#include "core/geom/itemends.h"
+#include <tuple>
 #include "core/model/doc.h"
 #include "core/model/pastebuffer.h"
 #include "core/model/itemextent.h"
@@ -380,6 +382,58 @@ TEST_F(LayoutOneUps, IncludingAnOpenDesignCopiesIt) {
   freedoc(&design);
 }
 
+// An open layout included as a design brings copies of its own designs:
+// nothing the layout shows belongs to the open one, which may be closed.
+TEST_F(LayoutOneUps, IncludingAnOpenLayoutBringsCopiesOfItsDesigns) {
+  zdoc_tag gang{};
+  initdoc(&gang);
+  gang.loaded = 1;
+  newlayoutdoc(&gang);
+  std::snprintf(gang.docfilename, sizeof gang.docfilename, "%s", "GANG.MFG");
+  for (const char* name : {"LAY.SHT1.SIZEX", "LAY.SHT1.SIZEY"}) setrealvarbyname(&gang, name, 500);
+  zdoc_tag* part = addembeddoc(&gang, "PART.QRD");
+  part->usecount = 0;
+  part->rootsection = newnamedtreenode("");
+  additemnode(part, line(100, 0, 0, 80, 0), part->rootsection, nullptr);
+  additemnode(part, line(200, 80, 0, 80, 40), part->rootsection, nullptr);
+  initenviron(part, part->rootsection, &part->workenv);
+  part->loaded = 1;
+  ASSERT_EQ(placeoneups(&gang, part, false, 10, false, 10), 1);
+  setrealvarbyname(&gang, "LAY.N1UPS", 1);
+  ASSERT_EQ(getroundvarbyname(&gang, "LAY.N1UPS"), 1);
+  clearmsg();
+  auto members = [&](const char* name) {
+    int n = 0;
+    for (zdoc_tag* d = doc.docchainnext; d != nullptr; d = d->docchainnext) n += samedesignname(d->docfilename, name);
+    return n;
+  };
+  auto shown = [](zdoc_tag* layout) {
+    zdoc_tag* found = nullptr;
+    foreachsectionentry(findsubsection(layout->rootsection, "L1"), [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->placement != nullptr) found = n->header->placement->document;
+    });
+    return found;
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(ilincludedoc(&doc, &gang, 0, 0, 0, 10, 10, 0, 0.254f, 0), 1);
+    zdoc_tag* included = igetdocdata1_impl(&doc, "GANG.MFG");
+    zdoc_tag* copy = igetdocdata1_impl(&doc, "PART.QRD");
+    ASSERT_NE(included, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, part);
+    EXPECT_EQ(included->docchainnext, copy);
+    EXPECT_EQ(copy->docchaintop, &doc);
+    EXPECT_EQ(shown(included), copy);
+    EXPECT_EQ(copy->usecount, 1);
+    EXPECT_EQ(part->usecount, 1);
+    EXPECT_EQ(included->usecount, round);
+    EXPECT_EQ(members("PART.QRD"), 1) << "included again, the old copy goes";
+  }
+  freedoc(&gang);
+  EXPECT_EQ(shown(igetdocdata1_impl(&doc, "GANG.MFG")), igetdocdata1_impl(&doc, "PART.QRD"));
+}
+
 TEST_F(LayoutOneUps, DesignsReadWithAReplacementTakeOverThoseOfTheirName) {
   zdoc_tag* a = design("PART.QRD", 100, 60);
   ASSERT_EQ(placeoneups(&doc, a, false, 10, false, 10), 1);
@@ -545,6 +599,57 @@ TEST_F(LayoutOneUps, ManualNestsNeedALeaderInTheColumn) {
   char a[264], b[264];
   EXPECT_EQ(iILgetmannesttext(&doc, 0, a, b), 0);
   EXPECT_EQ(iILdeletemannest(&doc, 0), 0);
+}
+
+// The size of selected one-ups is that of their cutting lines as they stand
+// on the sheet: a turned triangle does not count its box's corners, and a
+// crease beside it does not count.
+TEST_F(LayoutOneUps, SelectedOneUpsMeasureTheirCuttingLinesOnTheSheet) {
+  zdoc_tag* tri = design("TRI.QRD", 10, 10);
+  ideletetree_impl(&tri->rootsection);
+  tri->rootsection = newnamedtreenode("");
+  const float p[4][2] = {{0, 0}, {100, 0}, {0, 100}, {0, 0}};
+  for (int k = 0; k < 3; ++k)
+    additemnode(tri, line(100 + 100 * k, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), tri->rootsection, nullptr);
+  zitem* crease = line(400, 0, 150, 100, 150);
+  ashdr(crease)->typecode = 2;
+  additemnode(tri, crease, tri->rootsection, nullptr);
+  initenviron(tri, tri->rootsection, &tri->workenv);
+  ASSERT_EQ(placeoneups(&doc, tri, false, 10, false, 10), 1);
+  zplacement* placed = oneup("N1")->header->placement;
+  const float c = std::sqrt(0.5f);
+  placed->transform = ztransform_tag{500, 200, c, -c, c, c};
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* one = makeselitemrefrange(&l1env, 100, 100);
+  zsize_tag box{};
+  EXPECT_EQ(igetl1selsize(&doc, one, &box), 1);
+  EXPECT_NEAR(box.xmin, 500 - 100 * c, 1e-2);
+  EXPECT_NEAR(box.xmax, 500 + 100 * c, 1e-2);
+  EXPECT_NEAR(box.ymin, 200, 1e-2);
+  EXPECT_NEAR(box.ymax, 200 + 100 * c, 1e-2);
+  idelselitemlst_impl(&one);
+}
+
+// Every one-up under the point may snap it, not only the first twenty hit:
+// the nearest line wins wherever its one-up stands in the layer.
+TEST_F(LayoutOneUps, APickSnapsToTheNearestLineOfAnyOneUp) {
+  auto creased = [&](const char* name, float x) {
+    zdoc_tag* d = design(name, 100, 60);
+    zitem* crease = line(900, x, 10, x, 50);
+    ashdr(crease)->typecode = 2;
+    additemnode(d, crease, d->rootsection, nullptr);
+    return d;
+  };
+  zdoc_tag* a = creased("A.QRD", 50);
+  zdoc_tag* b = creased("B.QRD", 51);
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(placeoneups(&doc, a, true, 10, false, 10), 1);
+  ASSERT_EQ(placeoneups(&doc, b, true, 10, false, 10), 1);
+  const zcoord_tag p{51.5f, 30};
+  zcoord_tag pickup{}, snapped{};
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped), 1);
+  EXPECT_NEAR(snapped.x, 51, 1e-3);
+  EXPECT_NEAR(snapped.y, 30, 1e-3);
 }
 
 TEST_F(LayoutOneUps, PickHelpers) {
@@ -749,13 +854,13 @@ TEST_F(LayoutOneUps, AnEmbeddedDesignEditedAndGivenBack) {
   EXPECT_EQ(oneup("N1")->header->placement->document, &edit);
   EXPECT_EQ(editedembedded(&edit), box);
   additemnode(&edit, line(900, 100, 60, 150, 60), edit.rootsection, nullptr);
-  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 1);
+  EXPECT_EQ(icloseembeddesign_impl(&edit, nullptr), 1);
   EXPECT_EQ(doc.docchainnext, box);
   EXPECT_EQ(box->rootsection, tree);
   EXPECT_EQ(edit.rootsection, nullptr);
   EXPECT_EQ(oneup("N1")->header->placement->document, box);
   EXPECT_EQ(box->usecount, 1);
-  EXPECT_EQ(icloseembeddesign(0, &edit, nullptr), 0);
+  EXPECT_EQ(icloseembeddesign_impl(&edit, nullptr), 0);
   freedoc(&edit);
 }
 
@@ -1128,6 +1233,18 @@ TEST_F(LayoutOneUps, NestsOfAOneUpWithItself) {
   EXPECT_STREQ(nest->reftext, "(L1,100)");
   EXPECT_EQ(nest->fixed, 0);
   EXPECT_GT(nest->count, 20);
+  // The gaps asked for keep the copies apart, unless the layout has its
+  // gutters switched off.
+  for (const auto& [usegut, step, up] : {std::tuple{-1, 105.0f, 63.0f}, std::tuple{1, 105.0f, 63.0f},
+                                         std::tuple{0, 100.0f, 60.0f}}) {
+    SCOPED_TRACE(usegut);
+    if (usegut >= 0) setrealvarbyname(&doc, "LAY.USEGUT", static_cast<float>(usegut));
+    one = makeselitemrefrange(&l1env, 100, 100);
+    EXPECT_EQ(icalcnest(&doc, one, 0, &sheet, 5, 3, 5, 3, nest.get()), 1);
+    idelselitemlst_impl(&one);
+    EXPECT_NEAR(nest->xstep, step, 1e-2f);
+    EXPECT_NEAR(nest->ystep, up, 1e-2f);
+  }
   EXPECT_TRUE(msgok()) << code();
 }
 
@@ -1246,6 +1363,34 @@ TEST_F(LayoutOneUps, TurnedPartnersCloseATriangle) {
 
 namespace {
 
+// The outline lines of a design of kind 6 lie over one another: what a
+// drag or a nest draws of it has the covered parts taken out.
+TEST_F(LayoutOneUps, DesignLinesOfAKindSixDesignLoseTheirCoveredParts) {
+  zdoc_tag* six = design("SIX.QRD", 100, 60);
+  auto length = [&] {
+    zitem* lines = copydesignlines(six);
+    double total = 0.0;
+    int n = 0;
+    for (const zitem* i = lines; i != nullptr; i = i->next, ++n) total += itemlength(i);
+    idelitemlist_impl(&lines);
+    return std::make_pair(n, total);
+  };
+  EXPECT_EQ(length().first, 4) << "a design of rules gives its cutting lines";
+  ideletetree_impl(&six->rootsection);
+  six->rootsection = newnamedtreenode("");
+  for (auto [n, x0, x1] : {std::tuple{100, 0.0f, 100.0f}, std::tuple{200, 20.0f, 60.0f}}) {
+    zitem* l = line(n, x0, 0, x1, 0);
+    ashdr(l)->typecode = 104;
+    additemnode(six, l, six->rootsection, nullptr);
+  }
+  six->docmode = 6;
+  const uint8_t recording = doc.undo.recording;
+  const auto [count, total] = length();
+  EXPECT_GE(count, 1);
+  EXPECT_NEAR(total, 100.0, 1e-3);
+  EXPECT_EQ(doc.undo.recording, recording) << "the overlap test runs with undo recording off, then it is back";
+}
+
 TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
   zdoc_tag* box = design("BOX.QRD", 100, 60);
   setrealvarbyname(box, "GRAIN", 2);
@@ -1255,7 +1400,9 @@ TEST_F(LayoutOneUps, SheetLayoutsOfADesign) {
   request.left = request.right = request.top = request.bottom = 10;
   const float sizes[] = {1000, 700, 700, 1000, 50, 50};
   zsheetcandidate results[8] = {};
+  zdoc_tag* current = getcurdoc();
   const int n = icalcsheetlayouts(box, &request, 3, sizes, 8, results);
+  EXPECT_EQ(getcurdoc(), current) << "the design is measured with no document current, then it comes back";
   // The longer side runs across either way; on the upright sheet the grain
   // runs the other way, so the design is turned a quarter there. The sheet
   // too small for one copy gives none.
