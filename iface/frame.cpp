@@ -1,7 +1,9 @@
 #include "iface/frame.h"
 
 #include <cstring>
+#include <exception>
 
+#include "core/lang/message.h"
 #include "core/lang/msgfile.h"
 #include "core/model/work.h"
 
@@ -45,6 +47,11 @@ void composelong(const char* code, char* out) {
 }
 
 }  // namespace
+
+void reportlimitfault(const char* opname, uint32_t line) {
+  reportcaughtexception(opname, line, std::current_exception());
+  setmsg("FOLDLM");
+}
 
 void fetchmessagecode() {
   zwork_tag* w = gwork;

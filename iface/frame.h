@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <type_traits>
 
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -30,9 +32,37 @@ struct z3dstate;
 // neither is pending only the buffer's first character is blanked.
 void fetchmessagecode();
 
+// The outermost export frame on the stack ends a failed limit check of the
+// core (the fold code's limit exception) in order: a crash-log entry under
+// the export's name and line, the message FOLDLM, and a zero or null
+// result. Frames inside it let the exception pass on to it, or to a guard
+// of their own between them.
+inline int gexportframes = 0;
+void reportlimitfault(const char* opname, uint32_t line);
+
 template <class F>
-decltype(auto) frforward(F&& body) {
-  return body();
+decltype(auto) frlimitguard(const char* opname, uint32_t line, F&& body) {
+  using R = decltype(body());
+  struct depth {
+    depth() { ++gexportframes; }
+    ~depth() { --gexportframes; }
+  } inside;
+  if constexpr (std::is_reference_v<R>) {
+    return body();
+  } else {
+    if (gexportframes > 1) return body();
+    try {
+      return body();
+    } catch (const zcodedexception&) {
+      reportlimitfault(opname, line);
+    }
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+}
+
+template <class F>
+decltype(auto) frforward(F&& body, const char* opname = __builtin_FUNCTION(), uint32_t line = __builtin_LINE()) {
+  return frlimitguard(opname, line, body);
 }
 
 template <class F>
@@ -44,47 +74,50 @@ decltype(auto) frinline(F&& body) {
 // cleared, which makes the saved default pair current again once there is
 // one.
 template <class F>
-decltype(auto) frbracket(zdoc_tag* doc, zview_tag* view, F&& body) {
+decltype(auto) frbracket(zdoc_tag* doc, zview_tag* view, F&& body, const char* opname = __builtin_FUNCTION(),
+                         uint32_t line = __builtin_LINE()) {
   struct clear {
     ~clear() { isetcurrdocview(nullptr, nullptr); }
   };
   isetcurrdocview(doc, view);
   clear after;
-  return body();
+  return frlimitguard(opname, line, body);
 }
 
 // As frbracket, but the pair stays current after the body.
 template <class F>
-decltype(auto) frcontext(zdoc_tag* doc, zview_tag* view, F&& body) {
+decltype(auto) frcontext(zdoc_tag* doc, zview_tag* view, F&& body, const char* opname = __builtin_FUNCTION(),
+                         uint32_t line = __builtin_LINE()) {
   isetcurrdocview(doc, view);
-  return body();
+  return frlimitguard(opname, line, body);
 }
 
 // For calls that come back from the core: the pair that was current is put
 // back afterwards.
 template <class F>
-decltype(auto) frnested(zdoc_tag* doc, zview_tag* view, F&& body) {
+decltype(auto) frnested(zdoc_tag* doc, zview_tag* view, F&& body, const char* opname = __builtin_FUNCTION(),
+                        uint32_t line = __builtin_LINE()) {
   struct pop {
     ~pop() { popdocview(); }
   };
   pushdocview(doc, view);
   pop after;
-  return body();
+  return frlimitguard(opname, line, body);
 }
 
 template <class F>
-decltype(auto) frlocked(F&& body) {
+decltype(auto) frlocked(F&& body, const char* opname = __builtin_FUNCTION(), uint32_t line = __builtin_LINE()) {
   zcoreguard guard;
-  return body();
+  return frlimitguard(opname, line, body);
 }
 
 template <class F>
-decltype(auto) frmessage(F&& body) {
+decltype(auto) frmessage(F&& body, const char* opname = __builtin_FUNCTION(), uint32_t line = __builtin_LINE()) {
   struct fetch {
     ~fetch() { fetchmessagecode(); }
   };
   fetch after;
-  return body();
+  return frlimitguard(opname, line, body);
 }
 
 template <class F>

@@ -213,13 +213,13 @@ void appearance(zvrmldesign& c, int side, const zfoldmaterial& m, const std::str
   }
 }
 
-void edgecaps(zvrmldesign& c, const zvrmlfacegeom& g, zpt3 pivot) {
+void edgecaps(zvrmldesign& c, zfoldface* face, zpt3 pivot) {
   zvrmlexport& x = *c.x;
   vrmltext& t = x.t;
-  std::vector<std::array<int32_t, 3>> tris;
-  for (const auto& poly : g.edges)
-    for (size_t k = 1; k + 1 < poly.size(); ++k) tris.push_back({poly[0], poly[k], poly[k + 1]});
-  if (tris.empty() || g.n == 0) return;
+  const bool textured = !c.edgeimage.empty();
+  zvrmledgecaps caps;
+  if (!vrmledgecapgeometry(x, c.design, face, textured, &caps) || caps.points.empty() || caps.triangles.empty())
+    return;
   t.line("Shape {");
   char app[32];
   std::snprintf(app, sizeof app, "EDGECAPP%d", c.edgeboard + 1);
@@ -228,7 +228,7 @@ void edgecaps(zvrmldesign& c, const zvrmlfacegeom& g, zpt3 pivot) {
     t.line("material Material {");
     vrmlmaterial(t, c.design->inside, c.design->transparency);
     t.line("}");
-    if (!c.edgeimage.empty()) {
+    if (textured) {
       t.line("texture ImageTexture {");
       t.f("url [ \"%s\" ]\n", vrmlbasename(c.edgeimage).c_str());
       t.line("}");
@@ -239,32 +239,25 @@ void edgecaps(zvrmldesign& c, const zvrmlfacegeom& g, zpt3 pivot) {
   }
   t.line("geometry IndexedFaceSet {");
   t.line("coord Coordinate { point [");
-  const int np = 2 * g.n;
-  for (int i = 0; i < np; ++i) {
-    const zpt3& p = g.points[i];
+  const size_t np = caps.points.size();
+  for (size_t i = 0; i < np; ++i) {
+    const zpt3& p = caps.points[i];
     vrmlpoint(t, "  ", p.x - pivot.x, p.y - pivot.y, p.z - pivot.z, x.scale);
     t.put(i + 1 < np ? ",\n" : "\n  ] }\n");
   }
   t.put("coordIndex [\n  ");
-  for (size_t k = 0; k < tris.size(); ++k) {
+  const size_t nt = caps.triangles.size() / 3;
+  for (size_t k = 0; k < nt; ++k) {
     if (k > 0) t.put(",");
     if (k >= 3 && (k - 3) % 5 == 0) t.put("\n  ");
-    t.f(" %d %d %d -1", tris[k][0], tris[k][1], tris[k][2]);
+    t.f(" %d %d %d -1", caps.triangles[3 * k], caps.triangles[3 * k + 1], caps.triangles[3 * k + 2]);
   }
   t.line(" ]");
-  if (!c.edgeimage.empty()) {
-    // Along the outline by its length, across the board from outside to inside.
-    std::vector<float> run(static_cast<size_t>(g.n), 0.0f);
-    float total = 0;
-    for (int i = 1; i < g.n; ++i) {
-      total += std::hypot(g.flat[2 * i] - g.flat[2 * i - 2], g.flat[2 * i + 1] - g.flat[2 * i - 1]);
-      run[i] = total;
-    }
-    if (total <= 0) total = 1;
+  if (textured && caps.coordinates.size() >= 2 * np) {
     t.put("texCoord TextureCoordinate { point [");
-    for (int i = 0; i < np; ++i) {
+    for (size_t i = 0; i < np; ++i) {
       if (i >= 3 && (i - 3) % 5 == 0) t.put("\n  ");
-      t.f(" %6.4f %6.4f", run[i % g.n] / total, i < g.n ? 0.0 : 1.0);
+      t.f(" %6.4f %6.4f", caps.coordinates[2 * i], caps.coordinates[2 * i + 1]);
       t.put(i + 1 < np ? "," : " ] }\n");
     }
   }
@@ -581,7 +574,7 @@ void vrmlface(zvrmldesign& c, zfoldface* face, zpt3 pivot) {
     t.line("}");
     t.line("}");
   }
-  if (caps) edgecaps(c, g, pivot);
+  if (caps) edgecaps(c, face, pivot);
   if (split) {
     t.line("]");
     t.line("}");

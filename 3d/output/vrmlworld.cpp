@@ -15,12 +15,15 @@
 
 #include "3d/output/vrmlwriter.h"
 #include "3d/render/crosssection.h"
+#include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/gluebody.h"
 #include "core/fold/output3d.h"
+#include "core/fold/rangefault.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/stripexport.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -357,11 +360,12 @@ bool vrmlfacegeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, zvrm
   g->flat.assign(mesh->points, mesh->points + 2 * static_cast<size_t>(n));
   g->outside.clear();
   g->inside.clear();
-  g->edges.clear();
   if (mesh->primitives != nullptr && mesh->indices != nullptr) {
     for (int p = 0; p < mesh->nprimitives; ++p) {
       const int first = mesh->primitives[2 * p], kind = mesh->primitives[2 * p + 1];
       const int last = mesh->primitives[2 * p + 2];
+      // The board edge is written from the edge strip (the edge caps).
+      if (kind != 0 && kind != 1) continue;
       if (first < 0 || last > mesh->nindices || last - first < 3) continue;
       std::vector<int32_t> poly;
       bool ok = true;
@@ -372,9 +376,56 @@ bool vrmlfacegeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, zvrm
         poly.push_back(v);
       }
       if (!ok) continue;
-      (kind == 0 ? g->outside : kind == 1 ? g->inside : g->edges).push_back(std::move(poly));
+      (kind == 0 ? g->outside : g->inside).push_back(std::move(poly));
     }
   }
+  return true;
+}
+
+bool vrmledgecapgeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, bool coordinates, zvrmledgecaps* caps) {
+  caps->points.clear();
+  caps->triangles.clear();
+  caps->coordinates.clear();
+  zfacenode* node = nullptr;
+  std::vector<float> positions, normals, coords;
+  try {
+    // The design's edge points first: the mesh's edge vertex lists and
+    // segments are made for all its faces at once.
+    edgept(x.doc, design);
+    node = makerefnew(x.doc, design, face);
+    const zfacemesh* mesh = node != nullptr ? node->mesh : nullptr;
+    if (mesh == nullptr || node->positions == nullptr || mesh->nedgevertices == 0 || mesh->nsegments == 0 ||
+        mesh->segments == nullptr) {
+      clearmsg();
+      return false;
+    }
+    const size_t p = mesh->nedgevertices, q = mesh->nsegments;
+    positions.assign(6 * p, 0.0f);
+    normals.assign(6 * p, 0.0f);
+    faceedgestripout(x.doc, design, face, node, positions.data(), normals.data());
+    caps->triangles.assign(6 * q, 0);
+    edgetrianglesat0(mesh, caps->triangles.data());
+    if (coordinates) {
+      coords.assign(4 * p, 0.0f);
+      designedgeflutesout(x.doc, design, node, coords.data());
+    }
+  } catch (const zrangefault&) {
+    // An edge strip the mesh cannot give leaves the face without caps.
+    clearmsg();
+    caps->triangles.clear();
+    return false;
+  }
+  clearmsg();
+  for (float v : positions)
+    if (!usable(v)) {
+      caps->triangles.clear();
+      return false;
+    }
+  const zmatrix3d w = placementof(design, face);
+  caps->points.reserve(positions.size() / 3);
+  for (size_t k = 0; k + 2 < positions.size(); k += 3)
+    caps->points.push_back(xformpt3d({positions[k], positions[k + 1], positions[k + 2]}, w));
+  caps->coordinates = std::move(coords);
   return true;
 }
 

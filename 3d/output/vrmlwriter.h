@@ -42,12 +42,22 @@ struct zvrmlplacement {
 
 // A face's geometry at the pose written: n points per surface (outside
 // first, then inside), the outline's m points, the polygons of each side
-// (indices into the 2n points), the board edge quads and flat points.
+// (indices into the 2n points) and flat points.
 struct zvrmlfacegeom {
   int n = 0, m = 0;
   std::vector<zpt3> points;  // 2n, world coordinates
   std::vector<float> flat;   // x, y per point of a surface
-  std::vector<std::vector<int32_t>> outside, inside, edges;
+  std::vector<std::vector<int32_t>> outside, inside;
+};
+
+// The board-edge caps of a face from its edge strip: 2p points (the first
+// surface's edge vertices, then the second's, world coordinates), two
+// triangles a segment and, when asked, the flute texture coordinates of
+// every point.
+struct zvrmledgecaps {
+  std::vector<zpt3> points;
+  std::vector<int32_t> triangles;  // three indices each
+  std::vector<float> coordinates;  // u, v per point
 };
 
 // One node of a design's fold tree: the face, the fold it is reached
@@ -152,6 +162,9 @@ struct zvrmldesign {
 // The face's geometry at the present pose; false for a face the fold model
 // cannot give a mesh.
 bool vrmlfacegeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, zvrmlfacegeom* g);
+// The face's edge caps; false (nothing to write) when its mesh has no edge
+// vertex or segment, or its edge strip cannot be made.
+bool vrmledgecapgeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, bool coordinates, zvrmledgecaps* caps);
 int vrmltransparencyindex(const zvrmlexport& x, float value);
 
 // ---- vrmlfaces.cpp

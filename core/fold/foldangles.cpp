@@ -1247,7 +1247,9 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
   for (zselnode3d* g = state->foldselection; g != nullptr && !closures; g = g->next)
     closures = g->design != nullptr && (g->design->closure != nullptr || g->design->mechanisms != nullptr);
   if (closures) clearselchangemarks(doc);
-  if (state->foldselection == nullptr) return 0;
+  // A forced re-pose goes on with no fold selected: it still ends the
+  // drag and drops the shadow of the old pose.
+  if (state->foldselection == nullptr && kind != 2) return 0;
   if (kind != 2 && !foldanglechanged(doc, value)) {
     clearselchangemarks(doc);
     return 0;

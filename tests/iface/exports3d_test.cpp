@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "core/fold/bentface.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/rangefault.h"
 #include "core/lang/message.h"
@@ -41,6 +44,7 @@
 #include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
+#include "../core/fold/foldfixture.h"
 
 namespace {
 
@@ -219,6 +223,49 @@ TEST_F(Exports3d, AnExceededLimitIsLoggedWithItsOwnCode) {
     EXPECT_NE(tail.find(r.code), std::string::npos) << tail;
     EXPECT_NE(tail.find("Debug Message: Trying to set the base face\n"), std::string::npos) << tail;
   }
+}
+
+// An export without a guard of its own whose work meets a failed limit
+// check ends in order: logged under its name with the limit code, FOLDLM,
+// a zero result; the design and the program stay. Inside an export the
+// exception passes on to the outer one.
+TEST_F(Exports3d, AnUnguardedExportEndsAFailedLimitCheckInOrder) {
+  uselog();
+  newfolddocument(&doc_, false);
+  z3dstate* s = state();
+  zfolddesign* d = newfolddesign();
+  d->facelist = newfoldface();
+  // A face whose outline cannot be meshed: its display node fails a check.
+  const float bad = std::nanf("");
+  d->facelist->outlineitems = foldtest::outline({{0, 0}, {bad, 0}, {30, 40}, {0, 40}});
+  appenddesign(s, d);
+  countfoldsfaces(d);
+  const size_t before = entries(log());
+  EXPECT_EQ(iRecomputeBoundingBox(&doc_), 0);
+  const std::string after = log();
+  ASSERT_EQ(entries(after), before + 1);
+  const std::string tail = after.substr(after.rfind("Caught In: "));
+  EXPECT_EQ(tail.rfind("Caught In: iRecomputeBoundingBox()", 0), 0u) << tail;
+  EXPECT_NE(tail.find("Exception Code: E0000001\n"), std::string::npos) << tail;
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "FOLDLM");
+  clearmsg();
+  EXPECT_EQ(s->designlist, d);
+  // Through an export that fetches its message, the front end sees it.
+  auto inner = [] {
+    return frforward([] {
+      limitcheck(false, "t");
+      return 5;
+    });
+  };
+  EXPECT_EQ(frmessage([&] { return frbracket(&doc_, &view_, [&] { return inner() + 7; }); }), 0);
+  EXPECT_EQ(buffer(), "FOLDLM");
+  EXPECT_EQ(getcurdoc(), nullptr);
+  const std::string last = log();
+  EXPECT_EQ(entries(last), before + 2);
+  // One entry, under the outermost frame's caller: the inner result never
+  // came back (the sum would not be zero).
+  EXPECT_EQ(last.substr(last.rfind("Caught In: ")).rfind("Caught In: TestBody()", 0), 0u);
+  EXPECT_EQ(frbracket(&doc_, &view_, [] { return 3; }), 3);
 }
 
 TEST_F(Exports3d, AHardwareFaultInAGuardedBodyIsLoggedAndEndsTheProcess) {

@@ -25,6 +25,8 @@
 #include "core/fold/gluebody.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/output3d.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/renderrecord.h"
 #include "core/fold/stripexport.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
@@ -793,6 +795,100 @@ TEST_F(VrmlBox, ABoardTextureIsOneAppearanceAndOneImage) {
   // The outside has no print and no board texture: no image of its own.
   EXPECT_EQ(s.find("boardvr1f"), std::string::npos);
   ideletetree_impl(&a->facesection);
+  clearmsg();
+}
+
+// The text of the first edge cap shape: its points, triangles and
+// texture coordinates.
+struct zcapshape {
+  int points = 0;
+  std::vector<std::string> triangles;
+  std::vector<std::pair<float, float>> coordinates;
+};
+zcapshape firstcap(const std::string& s) {
+  zcapshape c;
+  const size_t at = s.find("appearance DEF EDGECAPP");
+  if (at == std::string::npos) return c;
+  const size_t pts = s.find("coord Coordinate { point [", at);
+  const size_t idx = s.find("coordIndex [", pts);
+  const std::string points = s.substr(pts, idx - pts);
+  c.points = static_cast<int>(std::count(points.begin(), points.end(), ',')) + 1;
+  const size_t end = s.find(" ]", idx);
+  std::istringstream tris(s.substr(idx + 12, end - idx - 12));
+  std::string a, b, d, m;
+  while (tris >> a >> b >> d >> m) {
+    if (!a.empty() && a[0] == ',') a.erase(0, 1);
+    c.triangles.push_back(a + " " + b + " " + d);
+  }
+  const size_t tex = s.find("texCoord TextureCoordinate { point [", end);
+  const size_t shape = s.find("Shape {", end);
+  if (tex != std::string::npos && (shape == std::string::npos || tex < shape)) {
+    const size_t close = s.find("] }", tex);
+    std::string body = s.substr(tex + 36, close - tex - 36);
+    std::replace(body.begin(), body.end(), ',', ' ');
+    std::istringstream in(body);
+    float u = 0, v = 0;
+    while (in >> u >> v) c.coordinates.emplace_back(u, v);
+  }
+  return c;
+}
+
+TEST_F(VrmlBox, EdgeCapsAreTheFacesEdgeStripWithItsFluteCoordinates) {
+  zfolddesign* d = box();
+  look();
+  // Without an edge picture: the caps carry no texture coordinates.
+  const fs::path p = dir_ / "caps.wrl";
+  ASSERT_EQ(out(p, 0, 1, 0, 3, 0, 1), 1);
+  const std::string s = slurp(p);
+  EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
+  // One cap shape a face, the first defining the appearance.
+  EXPECT_EQ(count(s, "appearance DEF EDGECAPP"), 1);
+  EXPECT_EQ(count(s, "appearance USE EDGECAPP"), 4);
+  const zfoldface* base = d->facelist;
+  ASSERT_NE(base->curnode, nullptr);
+  const zfacemesh* m = base->curnode->mesh;
+  ASSERT_NE(m, nullptr);
+  // A rectangle: four two-point runs meeting at right angles, each edge
+  // point with vertices of its own.
+  ASSERT_EQ(m->nedgepoints, 4);
+  ASSERT_EQ(m->nedgevertices, 8);
+  ASSERT_EQ(m->nsegments, 4);
+  const zcapshape c = firstcap(s);
+  EXPECT_EQ(c.points, 2 * m->nedgevertices);
+  ASSERT_EQ(c.triangles.size(), 2u * m->nsegments);
+  // Two triangles a segment (d, c): (d, c, d + n) and (n + c, d + n, c).
+  const int n = m->nedgevertices;
+  for (int k = 0; k < m->nsegments; ++k) {
+    const int a = m->segments[2 * k], b = m->segments[2 * k + 1];
+    EXPECT_EQ(c.triangles[2 * k], std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(a + n)) << k;
+    EXPECT_EQ(c.triangles[2 * k + 1], std::to_string(n + b) + " " + std::to_string(a + n) + " " + std::to_string(b))
+        << k;
+  }
+  EXPECT_TRUE(c.coordinates.empty());
+  // The edge caps replace the side quads of the face shape.
+  EXPECT_EQ(s.find(" 1, 0, 4, 5, -1,\n"), std::string::npos);
+
+  // With an edge picture every cap point has its flute coordinate.
+  const fs::path png = dir_ / "flute.png";
+  std::vector<uint8_t> rgba(16 * 8 * 4, 90);
+  ASSERT_EQ(writepngrgba(16, 8, -1, rgba.data(), png.string().c_str(), nullptr), 1);
+  d->facesection = newnamedtreenode("D1");
+  toggle3ddesign(doc_, d);
+  ASSERT_EQ(iset3DBoardTexture_impl(3, png.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  const fs::path q = dir_ / "fluted.wrl";
+  ASSERT_EQ(out(q, 0, 1, 1, 3, 0, 1), 1);
+  const std::string t = slurp(q);
+  EXPECT_TRUE(checkvrml(t).ok) << checkvrml(t).fault;
+  const zcapshape tc = firstcap(t);
+  ASSERT_EQ(tc.coordinates.size(), static_cast<size_t>(tc.points));
+  std::vector<float> want(4 * static_cast<size_t>(base->curnode->mesh->nedgevertices), 0.0f);
+  designedgeflutesout(doc_, d, base->curnode, want.data());
+  for (size_t i = 0; i < tc.coordinates.size(); ++i) {
+    EXPECT_NEAR(tc.coordinates[i].first, want[2 * i], 1e-4f) << i;
+    EXPECT_NEAR(tc.coordinates[i].second, want[2 * i + 1], 1e-4f) << i;
+  }
+  ideletetree_impl(&d->facesection);
   clearmsg();
 }
 

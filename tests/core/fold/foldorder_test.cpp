@@ -892,6 +892,20 @@ TEST_F(FoldAngles, AForcedReposeDropsTheShadowData) {
   EXPECT_NE(state()->shadowgrid, nullptr);
   iSetFoldAngle_impl(doc_, 2, 90);
   EXPECT_EQ(state()->shadowgrid, nullptr);
+  // With nothing selected a plain change does nothing; a forced re-pose
+  // still drops the shadow and ends the drag, and leaves no undo record.
+  clearfoldsel(doc_);
+  const int records = undorecords3d(doc_);
+  state()->shadowgrid = new zshadowgrid{};
+  state()->dragfield = 3;
+  iSetFoldAngle_impl(doc_, 0, 45);
+  EXPECT_NE(state()->shadowgrid, nullptr);
+  EXPECT_EQ(state()->dragfield, 3);
+  iSetFoldAngle_impl(doc_, 2, 45);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
+  EXPECT_EQ(state()->dragfield, 0);
+  EXPECT_EQ(undorecords3d(doc_), records);
+  EXPECT_FLOAT_EQ(f[0]->angle, 90 * 0.01745329f);
 }
 
 TEST_F(FoldAngles, SeventeenFoldsBetweenTwoFacesMakeAJointOfSixteen) {
