@@ -844,23 +844,26 @@ void icopydocument_impl(zdoc_tag* doc, zdoc_tag* target, bool movechain, const z
       addsectionnode(s, "S", 100, target->rootsection);
       zitemtree* d = newnamedtreenode("D");
       addsectionnode(d, "D", 100, s);
+      // The tree service numbers them and, for a selection too large for
+      // one section, splits them into sub-sections rather than dropping the
+      // items whose numbers would pass 30,000.
       zitem* items = copyselecteditems(selection);
-      int count = 0;
-      for (zitem* i = items; i != nullptr; i = i->next) ++count;
-      const int step = count < 300 ? 100 : (count < 3000 ? 10 : 1);
-      int number = 100;
+      zitem* kept = nullptr;
+      zitem** tail = &kept;
       while (items != nullptr) {
         zitem* next = items->next;
         items->next = nullptr;
-        if (number <= kMaxItemNumber && items->type >= ITEM_LINE) {
-          ashdr(items)->itemnum = static_cast<uint16_t>(number);
-          additemnode(target, items, d, nullptr);
-          number += step;
+        if (items->type >= ITEM_LINE) {
+          *tail = items;
+          tail = &items->next;
         } else {
           ideleteitem_impl(&items);
         }
         items = next;
       }
+      zitemtree* tree = nullptr;
+      treeadditems(target, kept, 0, &tree);
+      if (tree != nullptr) ijointree_impl(tree, d);
       target->loaded = 1;
     } else {
       target->rootsection = duplicatetree(doc->rootsection, nullptr);

@@ -487,8 +487,10 @@ zitem* joinitemsbyends(const zitem* list, float tolerance) {
     zrun r{copy, {}, {}};
     readrunends(&r);
     runs.push_back(r);
-    while (joinpass(runs, tolerance)) {
-    }
+  }
+  // Every item is a run of its own before the first pass: which runs meet,
+  // and so which one a run takes, is decided over the whole list.
+  while (joinpass(runs, tolerance)) {
   }
   zitem* out = nullptr;
   for (zrun& r : runs)

@@ -370,22 +370,21 @@ std::string worksectionpath(zdoc_tag* doc, zview_tag* view) {
   return path;
 }
 
-// The group number b of a section named "U<b>" or "C<b>" (blank padded).
+// The group number b of a section named exactly "U<b>" or "C<b>" (b written
+// as "%d" writes it, blank padded to ten characters): a name with anything
+// else after the letter ("U5X", "U+5", "U05") names no group.
 int groupnumber(const zsechead* h, char letter) {
-  if (h->name[0] != letter) return 0;
-  char name[11];
-  std::memcpy(name, h->name, 10);
-  name[10] = '\0';
+  if (h->name[0] != letter || h->name[1] < '1' || h->name[1] > '9') return 0;
   int b = 0;
-  char rest = 0;
-  if (std::sscanf(name + 1, "%d%c", &b, &rest) < 1) return 0;
-  for (int i = 1; i < 10 && name[i] != '\0'; ++i)
-    if (name[i] == ' ') {
-      for (int j = i; j < 10; ++j)
-        if (name[j] != ' ') return 0;
-      break;
-    }
-  return b > 0 ? b : 0;
+  int i = 1;
+  for (; i < 10 && h->name[i] >= '0' && h->name[i] <= '9'; ++i) {
+    b = b * 10 + (h->name[i] - '0');
+    // No group of a number this high can hold an item number below 30,000.
+    if (b > 30000) return 0;
+  }
+  for (; i < 10; ++i)
+    if (h->name[i] != ' ') return 0;
+  return b;
 }
 
 void movetogroup(zitemtree* node, zitemtree** group, const char* name) {

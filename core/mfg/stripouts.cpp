@@ -1,6 +1,7 @@
 #include "core/mfg/stripouts.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/geom/intersect.h"
 #include "core/geom/itemintersect.h"
@@ -9,6 +10,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/bridgetransfer.h"
 #include "core/mfg/chainsplit.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
@@ -62,26 +64,24 @@ bool overlapping(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
-// Whether any line, arc or Bezier of one chain crosses or touches one of the
-// other.
-bool chainscross(const zitem* a, const zitem* b) {
-  auto curve = [](const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; };
-  for (const zitem* i = a; i != nullptr; i = i->next) {
-    if (!curve(i)) continue;
-    zsize_tag ei;
-    itemextent(nullptr, i, 0, &ei);
-    for (const zitem* j = b; j != nullptr; j = j->next) {
-      if (!curve(j)) continue;
-      zsize_tag ej;
-      itemextent(nullptr, j, 0, &ej);
-      if (!overlapping(ei, ej)) continue;
-      int16_t count = 0;
-      intentry entries[kMaxIntEntries];
-      intitems(i, j, kTol, &count, entries);
-      if (count > 0) return true;
-    }
+// Whether the two chains cross, counted by the loop engine up to 1000. The
+// chains come back cut at their crossings (in chain order), with the
+// crossing marks taken off again.
+bool chainscross(zitem** a, zitem** b) {
+  zitemtree* at = nullptr;
+  zitemtree* bt = nullptr;
+  buildlooptree(a, &at);
+  buildlooptree(b, &bt);
+  int crossings = 0;
+  if (at != nullptr && bt != nullptr) crossings = intersecttreeslimit(1000, at, bt);
+  clearmsg();
+  for (auto [tree, list] : {std::pair{&at, a}, std::pair{&bt, b}}) {
+    if (*tree == nullptr) continue;
+    gettreeitems(*tree, list);
+    releasetree(tree);
+    unmarkitemtypes(*list);
   }
-  return false;
+  return crossings > 0;
 }
 
 // Which side of the outline a point lies on: 1 inside, 2 outside, 0 on it.
@@ -165,7 +165,7 @@ void mergestripouts(zitemgroup** list, int mode, float distance, zlaserprocesser
       for (zitemgroup* p = pieces; p != nullptr && o->items != nullptr; p = p->next) {
         if (p->items == nullptr || p->uservals[0] != 0 || !overlapping(p->extent, o->extent)) continue;
         makeccw(&p->items);
-        if (!chainscross(o->items, p->items)) continue;
+        if (!chainscross(&o->items, &p->items)) continue;
         if (isopen(p->items)) {
           zcoord_tag s, e;
           chainends(p->items, &s, &e);

@@ -392,6 +392,20 @@ TEST(ItemChains, RunsJoinedByTheirEnds) {
   EXPECT_EQ(joinitemsbyends(nullptr, 0.01f), nullptr);
 }
 
+// The runs are all made before the first pass: at a junction a run takes the
+// last run that meets it in list order, not the first one that came.
+TEST(ItemChains, RunAtAJunctionTakesTheLastRunMet) {
+  zitem* in = lines({{0, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 1, 1}});
+  zitem* out = joinitemsbyends(in, 0.01f);
+  const auto got = ends(out);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], (std::vector<float>{0, 0, 1, 0}));
+  EXPECT_EQ(got[1], (std::vector<float>{1, 0, 1, 1}));
+  EXPECT_EQ(got[2], (std::vector<float>{1, 0, 2, 0}));
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&in);
+}
+
 TEST(ItemChains, SplitAtCrossings) {
   // A cross: each line cut at the centre, marks cleared, codes kept.
   zitem* l = lines({{0, 0, 10, 0}, {5, -5, 5, 5}});

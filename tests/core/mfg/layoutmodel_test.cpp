@@ -370,4 +370,19 @@ TEST_F(LayoutModel, ManufacturingSectionRegroupedIntoItsGroups) {
   EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 0);
 }
 
+// Only a section named exactly U<b> (C<b>) at its group's number is taken for
+// the group: "U1X" at 15000 is an ordinary entry and goes into a new U1.
+TEST_F(LayoutModel, LookAlikeGroupNameIsNoGroup) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 300);
+  additemnode(&doc, line(100, 0, 0, 10, 0), die, nullptr);
+  zitemtree* odd = addsection(die, "U1X", 15000);
+  additemnode(&doc, line(100, 0, 5, 10, 5), odd, nullptr);
+  initenviron(&doc, sec(":DIE"), &view.workenv);
+  EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 1);
+  EXPECT_EQ(numbers(sec(":DIE")), (std::vector<int>{15000}));
+  ASSERT_NE(sec(":DIE:U1"), nullptr);
+  EXPECT_NE(sec(":DIE:U1:U1X"), nullptr);
+  EXPECT_EQ(numbers(sec(":DIE:U1")).size(), 2u);
+}
+
 }  // namespace

@@ -13,11 +13,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <filesystem>
 #include <memory>
 
 #include "core/lang/varstore.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/model/itemtrees.h"
 #include "core/model/selitems.h"
 #include "core/cmds/measure.h"
 #include "core/mfg/includeddocs.h"
@@ -839,6 +841,42 @@ TEST_F(LayoutOneUps, ASelectionCopiedLiesInSD) {
   EXPECT_NEAR(d->extent.xmax, 10, 1e-3);
   EXPECT_EQ(copy.docchainnext, nullptr);
   freedoc(&copy);
+}
+
+// A selection whose numbers with the step 10 would pass 30,000 keeps every
+// item (the tree service takes the step 1 for it).
+TEST_F(LayoutOneUps, ALargeSelectionCopiedKeepsEveryItem) {
+  for (int count : {2990, 2995}) {
+    zdoc_tag source{};
+    initdoc(&source);
+    source.rootsection = newnamedtreenode("");
+    zitem* chain = nullptr;
+    zitem** tail = &chain;
+    for (int k = 0; k < count; ++k) {
+      *tail = line(0, static_cast<float>(k), 0, static_cast<float>(k) + 0.5f, 0);
+      tail = &(*tail)->next;
+    }
+    zitemtree* tree = nullptr;
+    treeadditems(&source, chain, 1, &tree);
+    ijointree_impl(tree, source.rootsection);
+    initenviron(&source, source.rootsection, &source.workenv);
+    zselection sel{20, makeselitemrefrange(&source.workenv, 1, 30000)};
+    zdoc_tag copy{};
+    initdoc(&copy);
+    icopydocumentsel(&source, &copy, &sel);
+    idelselitemlst_impl(&sel.refs);
+    zitemtree* d = findsubsection(findsubsection(copy.rootsection, "S"), "D");
+    ASSERT_NE(d, nullptr) << count;
+    std::function<int(const zitemtree*)> lines = [&](const zitemtree* n) -> int {
+      if (n == nullptr) return 0;
+      if (n->kind == TREE_LEAF) return n->item != nullptr && n->item->type == ITEM_LINE ? 1 : 0;
+      return lines(n->left) + lines(n->right);
+    };
+    EXPECT_EQ(lines(d), count);
+    EXPECT_NEAR(d->extent.xmax, static_cast<float>(count - 1) + 0.5f, 1e-2) << count;
+    freedoc(&copy);
+    freedoc(&source);
+  }
 }
 
 TEST_F(LayoutOneUps, AnEmbeddedDesignEditedAndGivenBack) {
