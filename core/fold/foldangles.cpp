@@ -1193,17 +1193,27 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
 }
 
 void refreshafterangles(zdoc_tag* doc, int mode) {
-  (void)mode;
   if (doc == nullptr || doc->foldmodel == nullptr) return;
-  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
-    zfolddesign* d = g->design;
-    if (d == nullptr) continue;
-    bool seen = false;
-    for (zselnode3d* h = doc->foldmodel->foldselection; h != g && !seen; h = h->next) seen = h->design == d;
-    if (seen) continue;
-    // Tree folds place the faces; loop folds follow from the joints.
+  // The fold model's refold of the selection, the designs mated to it
+  // included: bends posed for the new angles, the faces placed, then the
+  // follow-up passes, the shared point groups, the pose buffers and the
+  // mated groups. The faces are placed by one walk of the fold tree carried
+  // in double, which a deep carton needs; loop folds follow from the joints.
+  int capacity = 1;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
+  std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
+  zselnode3d* const lists[1] = {doc->foldmodel->foldselection};
+  const int n = mategroups(doc, lists, 1, false, designs.data(), capacity);
+  for (int i = 0; i < n; ++i) {
+    zfolddesign* d = designs[static_cast<size_t>(i)];
+    solverdesignrefresh(doc, d);
+    if (mode == 0) continue;
     posetreefolds(doc, d);
+    solverfollowup(doc, d);
+    updatepointgroups(doc, d);
+    leaveposebuffers(doc, d, false);
   }
+  refoldselectedgroups(doc);
 }
 
 namespace {

@@ -25,6 +25,10 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 
+// From core/mfg/crossings.h, whose curve types clash with the fold curve
+// helpers' own.
+void intersecttreestyped(zitemtree* a, zitemtree* b, float margin, int type);
+
 namespace {
 
 bool samepoint(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
@@ -451,19 +455,27 @@ zholesec* makeinnerloops(zfolddesign* design, zfoldface* face, zitem* outline, z
 
 void splitloopsatbendlines(const zitem* lines, zholesec* holes, zholesec* tabloops) {
   if (lines == nullptr) return;
+  zitem* copies = icopyitemlist_impl(lines, nullptr);
+  zitemtree* bends = nullptr;
+  buildlooptree(&copies, &bends);
+  if (bends == nullptr) {
+    idelitemlist_impl(&copies);
+    return;
+  }
   for (zholesec* list : {holes, tabloops})
     for (zholesec* h = list; h != nullptr; h = h->next) {
-      std::vector<zcoord_tag> at;
-      for (const zitem* b = lines; b != nullptr; b = b->next)
-        for (const zitem* it = h->items; it != nullptr; it = it->next) {
-          if (b->type != ITEM_LINE || it->type != ITEM_LINE) continue;
-          int16_t count = 0;
-          zcoord_tag p1{0, 0}, p2{0, 0};
-          intwithin(&asline(b)->geom, &asline(it)->geom, 0.02f, &count, &p1, &p2);
-          for (int k = 0; k < count && k < 2; ++k) at.push_back(k == 0 ? p1 : p2);
-        }
-      if (at.empty()) continue;
-      for (const zcoord_tag& p : at) splitlistatpoint(p, h->items);
-      if (h->tree != nullptr) rebuildholesectree(h);
+      if (h->items == nullptr) continue;
+      // The loop's own tree holds the same items; it is built again over
+      // the split ones.
+      const bool treed = h->tree != nullptr;
+      if (treed) releasetree(&h->tree);
+      zitemtree* loop = nullptr;
+      buildlooptree(&h->items, &loop);
+      if (loop == nullptr) continue;
+      intersecttreestyped(bends, loop, 0.02f, 0);
+      gettreeitems(loop, &h->items);
+      releasetree(&loop);
+      if (treed) rebuildholesectree(h);
     }
+  ideletetree_impl(&bends);
 }

@@ -22,6 +22,10 @@
 #include "core/model/sectiontree.h"
 #include "core/style/ruleitems.h"
 
+// From core/mfg/crossings.h, whose curve types clash with the fold curve
+// helpers' own.
+void treescross(zitemtree* a, zitemtree* b, bool* found);
+
 namespace {
 
 struct zbox {
@@ -56,6 +60,20 @@ bool outlinescross(const zitem* a, const zitem* b) {
 }
 
 float areaof(const zitem* l) { return l != nullptr ? std::fabs(calcchainarea(l)) : 0.0f; }
+
+// Whether the outlines cross, tested on section trees over copies of the
+// two lists, arcs and curves as well as lines.
+bool treesofcross(const zitem* a, const zitem* b) {
+  zitemtree* ta = nullptr;
+  zitemtree* tb = nullptr;
+  treeadditemscur(icopyitemlist_impl(a, nullptr), 0, &ta);
+  treeadditemscur(icopyitemlist_impl(b, nullptr), 0, &tb);
+  bool found = false;
+  if (ta != nullptr && tb != nullptr) treescross(ta, tb, &found);
+  if (ta != nullptr) ideletetree_impl(&ta);
+  if (tb != nullptr) ideletetree_impl(&tb);
+  return found;
+}
 
 // The list cut into runs joined end to start within 0.005; the run with the
 // greatest width plus height is kept.
@@ -123,7 +141,7 @@ bool trimloopgroup(zitemlistnode* loop, zitemlistnode* group, zitemlistnode** lo
     }
     return true;
   }
-  if (!outlinescross(loop->items, group->items)) return true;
+  if (!treesofcross(loop->items, group->items)) return true;
   const float before = areaof(loop->items);
   zitem* left = subtractloops(loop->items, group->items);
   if (!(areaof(left) < 0.99f * before)) {

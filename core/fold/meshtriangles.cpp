@@ -1,6 +1,7 @@
 #include "core/fold/meshtriangles.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/fold/foldorder.h"
@@ -162,15 +163,17 @@ int32_t splitpc(zfolddesign* design, zitemlistnode* chain, zpointtree* index, in
     }
     idelitemlist_impl(&copy);
     if (ids.size() <= 2) continue;
-    zpolyjob job;
-    job.points = pts.data();
-    job.count = static_cast<int32_t>(ids.size());
-    std::vector<int32_t> cycle(ids.size());
-    for (size_t i = 0; i < cycle.size(); ++i) cycle[i] = static_cast<int32_t>(i);
-    splitpolygon(&job, cycle, {}, 0);
-    for (int32_t t = 0; t < job.ntriangles(); ++t)
-      sink.add(ids[static_cast<size_t>(job.triangles[3 * t])], ids[static_cast<size_t>(job.triangles[3 * t + 1])],
-               ids[static_cast<size_t>(job.triangles[3 * t + 2])]);
+    // A region that holds a hole reaches it along a doubled bridge: the
+    // plain mode splits the polygon along such coincident pairs first.
+    int32_t ntri = 0;
+    int32_t* tri = splitpa(pts.data(), static_cast<int32_t>(ids.size()), 0, &ntri);
+    struct freer {
+      int32_t* p;
+      ~freer() { std::free(p); }
+    } guard{tri};
+    for (int32_t t = 0; t < ntri; ++t)
+      sink.add(ids[static_cast<size_t>(tri[3 * t])], ids[static_cast<size_t>(tri[3 * t + 1])],
+               ids[static_cast<size_t>(tri[3 * t + 2])]);
   }
   return sink.count;
 }

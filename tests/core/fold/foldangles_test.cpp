@@ -20,6 +20,7 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "core/model/view.h"
+#include "bendfixture.h"
 #include "foldfixture.h"
 
 namespace {
@@ -208,6 +209,26 @@ TEST_F(FoldDrag, DeepStripFollowsItsClosedForm) {
   }
   EXPECT_LT(worst, 1e-6);
   EXPECT_LT(worsttrans, 2e-3);
+}
+
+// A fold-angle step brings a bent fold's bend to the new angle, not only
+// the faces: the bend lies flat at pi and its side normals turn away from
+// the flat ones at 90 degrees.
+TEST_F(FoldDrag, StepPosesTheBendOfABentFold) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 10, 10, 10, kPi);
+  f->items = newlinexy(0, 10, 10, 10);
+  bendtest::straightbend(f, d->facelist, d->facelist->next, 0, 10, 10, 6);
+  makebaseface(doc_, d, d->facelist, 1);
+  ASSERT_NE(f->bend, nullptr);
+  selectfolds(doc_, d, nullptr, true);
+  double z = 0, normals = 0;
+  for (float degrees : {90.0f, 180.0f}) {
+    setfoldangles(doc_, 0, degrees);
+    bendtest::flatness(f->bend, &z, &normals);
+    if (degrees < 180) EXPECT_GT(normals, 0.1) << degrees;
+    else EXPECT_LT(normals, 1e-4) << degrees;
+  }
 }
 
 uint64_t mix(uint64_t h, uint64_t v) {

@@ -8,6 +8,7 @@
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/meshgroups.h"
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "meshfixture.h"
@@ -59,6 +60,34 @@ TEST_F(MeshPieces, SmallTrianglesCutTheGroupLargerRegionsAreCut) {
   for (const zitem* it = loops->items; it != nullptr; it = it->next) EXPECT_EQ(itemrule(it), 14);
   ASSERT_EQ(loops->next, inside);
   EXPECT_NEAR(area(inside), 4.0f, 1e-4f);
+  EXPECT_NEAR(area(chain), 100.0f, 1e-3f);
+  freelistchain(&loops);
+  freelistchain(&chain);
+}
+
+// A round inner loop made of arcs that crosses a group's edge keeps only
+// what lies outside the group.
+TEST_F(MeshPieces, ArcLoopAcrossAGroupIsTrimmed) {
+  zfolddesign* d = meshtest::design(state(), {foldtest::square(0, 0, 10)});
+  auto half = [](float sx, float sy, float ex, float ey) {
+    zlineitem* a = newlinexy(sx, sy, ex, ey);
+    a->geom.radius = 2;
+    a->geom.centrex = 10;
+    a->geom.centrey = 5;
+    a->geom.sweep = 3.14159265f;
+    a->geom.length = 2 * 3.14159265f;
+    a->typecode = 1;
+    return a;
+  };
+  zlineitem* top = half(12, 5, 8, 5);
+  top->next = half(8, 5, 12, 5);
+  zitemlistnode* loops = group(top, 0);
+  zitemlistnode* chain = group(foldtest::square(0, 0, 10), 0);
+  const float before = area(loops);
+  ASSERT_NEAR(before, 4 * 3.14159265f, 0.05f);
+  trimloopgroups(&loops, d, chain);
+  ASSERT_NE(loops, nullptr);
+  EXPECT_NEAR(area(loops), before / 2, 0.1f);
   EXPECT_NEAR(area(chain), 100.0f, 1e-3f);
   freelistchain(&loops);
   freelistchain(&chain);

@@ -1,6 +1,7 @@
 // Triangles and bend quads of a face mesh.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/fold/meshtriangles.h"
@@ -79,6 +80,33 @@ TEST_F(MeshTriangles, PolygonsAndStrips) {
   int32_t* quads = getbendquads(nullptr, g, index(strip()), &n);
   ASSERT_EQ(n, 1);
   delete[] quads;
+}
+
+// A region reaches its hole along a doubled bridge: the triangles cover the
+// region and leave the hole open.
+TEST_F(MeshTriangles, BridgedHoleStaysOpen) {
+  groups_.reserve(2);
+  const std::vector<zcoord_tag> p{{0, 0}, {10, 0}, {10, 5}, {6, 5}, {6, 4}, {4, 4},
+                                  {4, 6}, {6, 6}, {6, 5}, {10, 5}, {10, 10}, {0, 10}};
+  zitemlistnode* g = group(ring(p, {}), 1);
+  std::vector<zcoord_tag> distinct;
+  for (const zcoord_tag& q : p) {
+    bool seen = false;
+    for (const zcoord_tag& d : distinct) seen = seen || (d.x == q.x && d.y == q.y);
+    if (!seen) distinct.push_back(q);
+  }
+  std::vector<int32_t> out(3 * 64);
+  const int32_t n = splitpc(nullptr, g, index(distinct), 50, out.data(), 64);
+  ASSERT_GT(n, 0);
+  double area = 0;
+  for (int32_t t = 0; t < n; ++t) {
+    const zcoord_tag a = distinct[static_cast<size_t>(out[3 * t])], b = distinct[static_cast<size_t>(out[3 * t + 1])],
+                     c = distinct[static_cast<size_t>(out[3 * t + 2])];
+    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    const float cx = (a.x + b.x + c.x) / 3, cy = (a.y + b.y + c.y) / 3;
+    EXPECT_FALSE(cx > 4 && cx < 6 && cy > 4 && cy < 6) << "triangle " << t << " lies in the hole";
+  }
+  EXPECT_NEAR(area, 96.0, 1e-3);
 }
 
 TEST_F(MeshTriangles, FullArrayIsRefusedBeforeWriting) {
