@@ -18,6 +18,7 @@
 #include <exception>
 #include <type_traits>
 
+#include "core/fold/rangefault.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
@@ -36,8 +37,9 @@ void fetchmessagecode();
 // core (the fold code's limit exception) in order: a crash-log entry under
 // the export's name and line, the message FOLDLM, and a zero or null
 // result. Frames inside it let the exception pass on to it, or to a guard
-// of their own between them.
-inline int gexportframes = 0;
+// of their own between them. Counted per thread: the preview worker runs
+// exports of its own while the window's thread runs others.
+inline thread_local int gexportframes = 0;
 void reportlimitfault(const char* opname, uint32_t line);
 
 template <class F>
@@ -53,7 +55,7 @@ decltype(auto) frlimitguard(const char* opname, uint32_t line, F&& body) {
     if (gexportframes > 1) return body();
     try {
       return body();
-    } catch (const zcodedexception&) {
+    } catch (const zrangefault&) {
       reportlimitfault(opname, line);
     }
     if constexpr (!std::is_void_v<R>) return R{};

@@ -263,6 +263,13 @@ void faceedgeflutes(const zfolddesign* design, const zfacemesh* mesh, int count,
   *u1 = c + length / std::fabs(pitch / factor);
 }
 
+bool samebendzones(const zbendzones* x, const zbendzones* y) {
+  if (x == nullptr || y == nullptr) return x == y;
+  return std::fabs(x->angle1 - y->angle1) <= 1e-5f && std::fabs(x->angle2 - y->angle2) <= 1e-5f &&
+         std::fabs(x->angle3 - y->angle3) <= 1e-5f && std::fabs(x->len1 - y->len1) <= 0.005f &&
+         std::fabs(x->len2 - y->len2) <= 0.005f;
+}
+
 bool samefoldstate(const zfolddesign* a, const zfolddesign* b) {
   const zfold* f = a->foldlist;
   const zfold* g = b->foldlist;
@@ -275,14 +282,7 @@ bool samefoldstate(const zfolddesign* a, const zfolddesign* b) {
   for (const zfoldface* fb = b->facelist; fb != nullptr; fb = fb->next, fa = fa != nullptr ? fa->next : nullptr) {
     if (fb->bendshaped == 0) continue;
     if (fa == nullptr) return false;
-    const zbendzones* x = fa->bendzones;
-    const zbendzones* y = fb->bendzones;
-    if ((x == nullptr) != (y == nullptr)) return false;
-    if (x != nullptr &&
-        !(std::fabs(x->angle1 - y->angle1) <= 1e-5f && std::fabs(x->angle2 - y->angle2) <= 1e-5f &&
-          std::fabs(x->angle3 - y->angle3) <= 1e-5f && std::fabs(x->len1 - y->len1) <= 0.005f &&
-          std::fabs(x->len2 - y->len2) <= 0.005f))
-      return false;
+    if (!samebendzones(fa->bendzones, fb->bendzones)) return false;
   }
   return baseface(a) == baseface(b);
 }

@@ -55,6 +55,9 @@ struct zcarton {
   zcarton* next = nullptr;
 };
 
+// Both absent, or both present with their three zone angles within 1e-5
+// and their two zone lengths within 0.005.
+bool samebendzones(const struct zbendzones* a, const struct zbendzones* b);
 bool samefoldstate(const zfolddesign* a, const zfolddesign* b);
 // The copy's carton, shared with the copies folded alike; none without a
 // master.

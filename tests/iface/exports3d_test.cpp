@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,47 @@ TEST_F(Exports3d, AnUnguardedExportEndsAFailedLimitCheckInOrder) {
   // came back (the sum would not be zero).
   EXPECT_EQ(last.substr(last.rfind("Caught In: ")).rfind("Caught In: TestBody()", 0), 0u);
   EXPECT_EQ(frbracket(&doc_, &view_, [] { return 3; }), 3);
+}
+
+// Export frames are counted per thread: an export of another thread still
+// in progress (the preview worker's plot) does not make this thread's
+// outermost frame an inner one. Only the limit exception is ended there;
+// any other exception leaves the frame as it came.
+TEST_F(Exports3d, TheOutermostFrameOfEachThreadEndsOnlyTheLimitException) {
+  uselog();
+  std::atomic<int> step{0};
+  int otherresult = -1;
+  std::thread other([&] {
+    otherresult = frforward([&] {
+      step = 1;
+      while (step.load() != 2) std::this_thread::yield();
+      return 4;
+    });
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  const size_t before = entries(log());
+  EXPECT_EQ(frmessage([] {
+              return frforward([] {
+                limitcheck(false, "t");
+                return 5;
+              });
+            }),
+            0);
+  EXPECT_EQ(buffer(), "FOLDLM");
+  EXPECT_EQ(entries(log()), before + 1);
+  EXPECT_THROW(frmessage([]() -> int { throw std::runtime_error("not a limit"); }), std::runtime_error);
+  EXPECT_EQ(entries(log()), before + 1);
+  step = 2;
+  other.join();
+  EXPECT_EQ(otherresult, 4);
+  // The frames left behind nothing: a later failure is still ended.
+  EXPECT_EQ(frforward([] {
+              indexcheck(-1, 3, "t");
+              return 9;
+            }),
+            0);
+  EXPECT_EQ(entries(log()), before + 2);
+  clearmsg();
 }
 
 TEST_F(Exports3d, AHardwareFaultInAGuardedBodyIsLoggedAndEndsTheProcess) {

@@ -6,6 +6,7 @@
 
 #include "core/fold/boardedges.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/rangefault.h"
 #include "core/model/sectiontree.h"
 #include "displayfixture.h"
@@ -62,6 +63,35 @@ TEST_F(BoardEdges, FluteCoordinatesAlongTheEdge) {
   faceedgeflutes(d, f->mesh, 2, 4, 5, false, &u0, &u1);
   EXPECT_FLOAT_EQ(u1 - u0, 2.5f);
   displaytest::freehand(f);
+}
+
+// Copies are folded alike only when the bent faces of the one hold the
+// same bend zones as the other's faces at their places.
+TEST_F(BoardEdges, BentFacesFoldAlikeOnlyWithTheSameBendZones) {
+  zfolddesign* a = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfolddesign* b = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zbendzones za, zb;
+  a->facelist->next->bendzones = &za;
+  b->facelist->next->bendzones = &zb;
+  // A face of b that is not bent is not compared.
+  EXPECT_TRUE(samefoldstate(a, b));
+  b->facelist->next->bendshaped = 1;
+  struct {
+    float dangle, dlength;
+    bool same;
+  } cases[] = {{0, 0, true}, {0.5e-5f, 0.004f, true}, {2e-5f, 0, false}, {0, 0.006f, false}};
+  for (const auto& c : cases) {
+    zb = za;
+    zb.angle3 += c.dangle;
+    zb.len2 += c.dlength;
+    EXPECT_EQ(samefoldstate(a, b), c.same) << c.dangle << " " << c.dlength;
+  }
+  zb = za;
+  // Zones on one side only differ; none on either side agree.
+  a->facelist->next->bendzones = nullptr;
+  EXPECT_FALSE(samefoldstate(a, b));
+  b->facelist->next->bendzones = nullptr;
+  EXPECT_TRUE(samefoldstate(a, b));
 }
 
 TEST_F(BoardEdges, CopiesFoldedAlikeShareOneCarton) {
