@@ -234,7 +234,12 @@ int ideletel1oneup_impl(zdoc_tag* doc, const char* file, zplothints* hints) {
     if (n != nullptr && hints != nullptr && !isextentempty(&n->extent)) iaddplothintsextent_impl(hints, &n->extent);
     deleteitembynum(l1.node, number);
   }
-  deletedoc(design);
+  // A design another design of the layout still places (one brought with an
+  // included layout) stays: its record is what that design's tree shows.
+  bool placed = treereferencesdoc(doc->rootsection, design);
+  for (zdoc_tag* d = doc->docchainnext; !placed && d != nullptr; d = d->docchainnext)
+    placed = d != design && treereferencesdoc(d->rootsection, design);
+  if (!placed) deletedoc(design);
   if (!numbers.empty()) ifixl1sec_impl(doc);
   if (hints != nullptr) mergehints(hints);
   clearsearchresults(doc);

@@ -33,6 +33,7 @@
 #include <tuple>
 #include "core/model/doc.h"
 #include "core/model/pastebuffer.h"
+#include "core/model/plothints.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -972,6 +973,46 @@ TEST_F(LayoutOneUps, AReplacedDesignDropsTheDesignsOnlyItPlaced) {
   EXPECT_EQ(chain, (std::vector<zdoc_tag*>{box, shared, later}));
   EXPECT_EQ(oneup("N1")->header->placement->document, box);
   std::remove(path.c_str());
+}
+
+// Deleting the one-ups of a file takes its design out of the layout, unless
+// another design of the layout still places it.
+TEST_F(LayoutOneUps, DeletingTheOneUpsOfAFileKeepsADesignStillPlacedElsewhere) {
+  zdoc_tag* part = design("PART.QRD", 50, 30);
+  zdoc_tag* gang = design("GANG.MFG", 100, 60);
+  zdoc_tag* lone = design("LONE.QRD", 20, 20);
+  zitemtree* inner = newnamedtreenode("I");
+  inner->kind = TREE_INCLUDE;
+  inner->firstnum = inner->lastnum = 900;
+  const ztransform_tag t{0, 0, 1, 0, 0, 1};
+  makeincludeplacement(inner, "PART.QRD", &t, gang);
+  ijointree_impl(inner, gang->rootsection);
+  ASSERT_TRUE(treereferencesdoc(gang->rootsection, part));
+  placeoneups(&doc, part, false, 10, false, 10);
+  placeoneups(&doc, gang, false, 10, false, 10);
+  placeoneups(&doc, part, false, 10, false, 10);
+  placeoneups(&doc, lone, false, 10, false, 10);
+  const zsize_tag n1 = oneup("N1")->extent, n3 = oneup("N3")->extent;
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  EXPECT_EQ(ideletel1oneup(&doc, "/some/folder/part.qrd", &hints), 2);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "PART.QRD"), part) << "the gang still places it";
+  EXPECT_EQ(part->usecount, 1);
+  EXPECT_EQ(inner->header->placement->document, part);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->firstnum, 100);
+  EXPECT_EQ(oneup("N1")->header->placement->document, gang);
+  EXPECT_EQ(oneup("N2")->header->placement->document, lone);
+  EXPECT_EQ(oneup("N3"), nullptr);
+  ASSERT_NE(hints.extents, nullptr);
+  EXPECT_EQ(hints.extents->next, nullptr) << "the areas merged into one box";
+  EXPECT_LE(hints.extents->box.xmin, std::min(n1.xmin, n3.xmin) + 1e-3f);
+  EXPECT_GE(hints.extents->box.xmax, std::max(n1.xmax, n3.xmax) - 1e-3f);
+  iclearplothints_impl(&hints);
+  EXPECT_EQ(ideletel1oneup(&doc, "LONE.QRD", nullptr), 1);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "LONE.QRD"), nullptr);
+  EXPECT_EQ(ideletel1oneup(&doc, "NONE.QRD", nullptr), 0);
+  EXPECT_EQ(oneup("N1")->header->placement->document, gang);
 }
 
 TEST_F(LayoutOneUps, ANestPatternFillsTheUsableArea) {
