@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/mfg/designoutline.h"
@@ -161,10 +162,8 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
         overall = best;
         result = 1;
         zcoord_tag at = near;
-        if (mode == 1) {
-          at.x = (g.startx + g.endx) * 0.5f;
-          at.y = (g.starty + g.endy) * 0.5f;
-        }
+        // The middle of an arc lies on it, not on its chord.
+        if (mode == 1) igetmidpt_impl(i, &at);
         transpoint(at.x, at.y, &t, snapped);
         *pickup = *snapped;
       }
@@ -192,10 +191,7 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
         best = dist;
         result = 2;
         zcoord_tag at = near;
-        if (mode == 1) {
-          at.x = (g.startx + g.endx) * 0.5f;
-          at.y = (g.starty + g.endy) * 0.5f;
-        }
+        if (mode == 1) igetmidpt_impl(i, &at);
         *snapped = at;
         float nx = 0.0f, ny = 0.0f;
         if (g.radius < 0.0f) {

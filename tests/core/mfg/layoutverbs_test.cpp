@@ -652,6 +652,37 @@ TEST_F(LayoutOneUps, APickSnapsToTheNearestLineOfAnyOneUp) {
   EXPECT_NEAR(snapped.y, 30, 1e-3);
 }
 
+// In mode 1 a pick near an arc of a one-up snaps to the middle of the arc
+// itself, not to the middle of its chord.
+TEST_F(LayoutOneUps, APickInModeOneSnapsToTheMiddleOfAnArc) {
+  zdoc_tag* d = design("ROUND.QRD", 100, 60);
+  // The upper half of a circle of radius 10 about (50, 30).
+  zlineitem* a = asline(line(500, 60, 30, 40, 30));
+  a->geom.radius = 10;
+  a->geom.centrex = 50;
+  a->geom.centrey = 30;
+  a->geom.sweep = 3.14159265f;
+  a->geom.length = 10 * 3.14159265f;
+  additemnode(d, a, d->rootsection, nullptr);
+  ASSERT_EQ(placeoneups(&doc, d, false, 10, false, 10), 1);
+  const ztransform_tag& t = oneup("N1")->header->placement->transform;
+  // Near the arc at a quarter of its way round, well inside the outline.
+  const float c = std::sqrt(0.5f);
+  zcoord_tag p{};
+  transpoint(50 + 10.5f * c, 30 + 10.5f * c, &t, &p);
+  zcoord_tag pickup{}, snapped{}, top{};
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 1, 2, &pickup, &snapped), 1);
+  transpoint(50, 40, &t, &top);
+  EXPECT_NEAR(snapped.x, top.x, 1e-3);
+  EXPECT_NEAR(snapped.y, top.y, 1e-3);
+  // Mode 0 keeps the point's own projection onto the arc.
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped), 1);
+  zcoord_tag onarc{};
+  transpoint(50 + 10 * c, 30 + 10 * c, &t, &onarc);
+  EXPECT_NEAR(snapped.x, onarc.x, 1e-3);
+  EXPECT_NEAR(snapped.y, onarc.y, 1e-3);
+}
+
 TEST_F(LayoutOneUps, PickHelpers) {
   zdoc_tag* box = design("BOX.QRD", 100, 60);
   placeoneups(&doc, box, false, 10, false, 10);
