@@ -20,6 +20,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/model/selitems.h"
 #include "core/cmds/measure.h"
+#include "core/mfg/copytimes.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/layout.h"
@@ -681,6 +682,28 @@ TEST_F(LayoutOneUps, APickInModeOneSnapsToTheMiddleOfAnArc) {
   transpoint(50 + 10 * c, 30 + 10 * c, &t, &onarc);
   EXPECT_NEAR(snapped.x, onarc.x, 1e-3);
   EXPECT_NEAR(snapped.y, onarc.y, 1e-3);
+}
+
+// A drag never asks for more copies than the one-up numbers left: with 290
+// one-ups on the sheet and four of them selected, two copies at most.
+TEST_F(LayoutOneUps, ADragCopiesNoMoreThanTheOneUpNumbersLeft) {
+  zdoc_tag* small = design("SMALL.QRD", 5, 5);
+  for (int k = 0; k < 290; ++k) ASSERT_EQ(placeoneups(&doc, small, false, 1, false, 1), 1);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* four = makeselitemrefrange(&l1env, 100, 400);
+  zcopytimes rec{};
+  icalccopytimes_impl(four, 20, 0, &rec);
+  EXPECT_EQ(rec.count, 4);
+  const float far[2] = {5000, 0};
+  EXPECT_EQ(indragcopytimes_impl(&rec, far), 2);
+  // A step of nothing gives no copies and the identity frame.
+  icalccopytimes_impl(four, 0, 0, &rec);
+  EXPECT_EQ(rec.direction.x, 1.0f);
+  EXPECT_EQ(rec.direction.y, 0.0f);
+  EXPECT_EQ(indragcopytimes_impl(&rec, far), 0);
+  freecopytimes(&rec);
+  idelselitemlst_impl(&four);
 }
 
 TEST_F(LayoutOneUps, PickHelpers) {
