@@ -36,13 +36,13 @@ bool showsdesign(const zitemtree* n) {
          n->header->placement->document != nullptr;
 }
 
-// Copies of the lines of rule type 1 to n (the type range of a kind-6
-// document) of the design near the point (a window of tolerance d round
+// Copies of the lines of rule type 1 to n (or of the type range) of the
+// design near the point (a window of tolerance d round
 // it), in the design's coordinates.
-zitem* designlinesnear(zdoc_tag* design, zcoord_tag p, float d, int n) {
+zitem* designlinesnear(zdoc_tag* design, bool typerange, zcoord_tag p, float d, int n) {
   if (design->rootsection == nullptr) return nullptr;
   zseldata filter{};
-  if (design->docmode == 6)
+  if (typerange)
     makeseltyperange(&filter, 0);
   else
     makerulefilter(&filter, n, false);
@@ -147,7 +147,9 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
     const ztransform_tag& t = n->header->placement->transform;
     zcoord_tag local{};
     untranspoint(point->x, point->y, &t, &local);
-    zitem* lines = designlinesnear(n->header->placement->document, local, d, 19);
+    // A layout of kind 6 keeps its designs' lines in the type range.
+    zdoc_tag* design = n->header->placement->document;
+    zitem* lines = designlinesnear(design, doc->docmode == 6 || design->docmode == 6, local, d, 19);
     float best = d;
     bool hit = false;
     for (zitem* i = lines; i != nullptr; i = i->next) {

@@ -684,6 +684,26 @@ TEST_F(LayoutOneUps, APickInModeOneSnapsToTheMiddleOfAnArc) {
   EXPECT_NEAR(snapped.y, onarc.y, 1e-3);
 }
 
+// On a layout of kind 6 the designs' lines are those of the type range:
+// a pick near one snaps to it, as the drag and the extent of a selection
+// read the same lines.
+TEST_F(LayoutOneUps, APickOnALayoutOfKindSixSnapsToTheTypeRange) {
+  zdoc_tag* d = design("RANGE.QRD", 100, 60);
+  zitem* inner = line(500, 20, 30, 80, 30);
+  ashdr(inner)->typecode = 105;
+  additemnode(d, inner, d->rootsection, nullptr);
+  ASSERT_EQ(placeoneups(&doc, d, false, 10, false, 10), 1);
+  doc.docmode = 6;
+  const ztransform_tag& t = oneup("N1")->header->placement->transform;
+  zcoord_tag p{}, want{};
+  transpoint(50, 30.5f, &t, &p);
+  transpoint(50, 30, &t, &want);
+  zcoord_tag pickup{}, snapped{};
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped), 1);
+  EXPECT_NEAR(snapped.x, want.x, 1e-3);
+  EXPECT_NEAR(snapped.y, want.y, 1e-3);
+}
+
 // A drag never asks for more copies than the one-up numbers left: with 290
 // one-ups on the sheet and four of them selected, two copies at most.
 TEST_F(LayoutOneUps, ADragCopiesNoMoreThanTheOneUpNumbersLeft) {
