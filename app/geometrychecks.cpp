@@ -12,6 +12,7 @@
 #include "core/model/doc.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 #include "iface/frame.h"
 #include "iface/mfgtooling.h"
@@ -79,6 +80,15 @@ void CKMView::OnGeometryChecks() {
     setcurview(view);
     const zundostep* before = doc->undo.undolist;
     const bool wasopen = doc->undo.stepopen != 0;
+    // A new step would drop what the user may still redo; only a search
+    // that changed the design may do so.
+    zundostep* redos = doc->undo.redolist;
+    const int32_t redocount = doc->undo.redocount;
+    const zundoinfo& undo = doc->undo;
+    const bool dropsredos =
+        undo.maxundosteps > 0 && undo.undoon != 0 && !(getguirunning() != 0 && undo.replaceredos != 0);
+    doc->undo.redolist = nullptr;
+    doc->undo.redocount = 0;
     beginundostep(doc);
     openundostep(doc);
     iGetAllAnomalies(doc, view, data, lists, 0);
@@ -100,6 +110,15 @@ void CKMView::OnGeometryChecks() {
     // A search that deleted nothing leaves no step behind.
     if (ours && !deleted) freeundocmdlist(&step->commands);
     endundostep(doc);
+    // A step that was open already may hold a deletion of the search's own.
+    if ((deleted || wasopen) && dropsredos) {
+      freeundolist(doc, &redos);
+    } else if (doc->undo.redolist == nullptr) {
+      doc->undo.redolist = redos;
+      doc->undo.redocount = redocount;
+    } else {
+      freeundolist(doc, &redos);
+    }
     setcurdoc(olddoc);
     setcurview(oldview);
     if (deleted) {

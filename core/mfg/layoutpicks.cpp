@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/mfg/designoutline.h"
@@ -35,13 +36,13 @@ bool showsdesign(const zitemtree* n) {
          n->header->placement->document != nullptr;
 }
 
-// Copies of the lines of rule type 1 to n (the type range of a kind-6
-// document) of the design near the point (a window of tolerance d round
+// Copies of the lines of rule type 1 to n (or of the type range) of the
+// design near the point (a window of tolerance d round
 // it), in the design's coordinates.
-zitem* designlinesnear(zdoc_tag* design, zcoord_tag p, float d, int n) {
+zitem* designlinesnear(zdoc_tag* design, bool typerange, zcoord_tag p, float d, int n) {
   if (design->rootsection == nullptr) return nullptr;
   zseldata filter{};
-  if (design->docmode == 6)
+  if (typerange)
     makeseltyperange(&filter, 0);
   else
     makerulefilter(&filter, n, false);
@@ -146,7 +147,9 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
     const ztransform_tag& t = n->header->placement->transform;
     zcoord_tag local{};
     untranspoint(point->x, point->y, &t, &local);
-    zitem* lines = designlinesnear(n->header->placement->document, local, d, 19);
+    // A layout of kind 6 keeps its designs' lines in the type range.
+    zdoc_tag* design = n->header->placement->document;
+    zitem* lines = designlinesnear(design, doc->docmode == 6 || design->docmode == 6, local, d, 19);
     float best = d;
     bool hit = false;
     for (zitem* i = lines; i != nullptr; i = i->next) {
@@ -161,10 +164,8 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
         overall = best;
         result = 1;
         zcoord_tag at = near;
-        if (mode == 1) {
-          at.x = (g.startx + g.endx) * 0.5f;
-          at.y = (g.starty + g.endy) * 0.5f;
-        }
+        // The middle of an arc lies on it, not on its chord.
+        if (mode == 1) igetmidpt_impl(i, &at);
         transpoint(at.x, at.y, &t, snapped);
         *pickup = *snapped;
       }
@@ -192,10 +193,7 @@ int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float ga
         best = dist;
         result = 2;
         zcoord_tag at = near;
-        if (mode == 1) {
-          at.x = (g.startx + g.endx) * 0.5f;
-          at.y = (g.starty + g.endy) * 0.5f;
-        }
+        if (mode == 1) igetmidpt_impl(i, &at);
         *snapped = at;
         float nx = 0.0f, ny = 0.0f;
         if (g.radius < 0.0f) {

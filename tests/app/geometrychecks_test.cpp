@@ -185,3 +185,59 @@ TEST_F(GeometryChecksCommand, APileOfItemsIsNamedInTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// Looking for faults changes nothing the user can undo: a check whose
+// repairs the user declines, or that finds nothing, leaves the step undone
+// before it ready to be redone.
+TEST_F(GeometryChecksCommand, ACheckThatChangesNothingKeepsTheRedo) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  run(view, "FROM 0,0 TO 10,10");
+  run(view, "FROM 0,10 TO 10,0");
+  run(view, "FROM 20,0 TO 30,0");
+  zdoc_tag* core = doc.GetZDoc();
+  ASSERT_NE(core, nullptr);
+  ASSERT_EQ(view.Undo(false, false, false), 0);
+  ASSERT_EQ(countlines(core->rootsection), 2);
+  ASSERT_EQ(core->undo.redocount, 1);
+
+  // Declined: the crossing stays, and so does the way back to the line.
+  view.oncmdmsg(26107, 0, nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(core->undo.redocount, 1);
+  ASSERT_EQ(view.Redo(false, false), 0);
+  EXPECT_EQ(countlines(core->rootsection), 3);
+  EXPECT_TRUE(hasline(core->rootsection, 20, 0, 30, 0));
+  view.setdocument(nullptr);
+}
+
+TEST_F(GeometryChecksCommand, ACheckThatFindsNothingKeepsTheRedo) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  run(view, "FROM 0,0 TO 10,0");
+  run(view, "FROM 0,20 TO 10,20");
+  zdoc_tag* core = doc.GetZDoc();
+  ASSERT_NE(core, nullptr);
+  ASSERT_EQ(view.Undo(false, false, false), 0);
+  ASSERT_EQ(core->undo.redocount, 1);
+  answer_ = qb::kAnswerOk;
+  view.oncmdmsg(26107, 0, nullptr);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "几何检查没有发现问题。");
+  EXPECT_EQ(core->undo.redocount, 1);
+  ASSERT_EQ(view.Redo(false, false), 0);
+  EXPECT_TRUE(hasline(core->rootsection, 0, 20, 10, 20));
+  view.setdocument(nullptr);
+}
+
+}  // namespace

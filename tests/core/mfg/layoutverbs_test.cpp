@@ -22,6 +22,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/selitems.h"
 #include "core/cmds/measure.h"
+#include "core/mfg/copytimes.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/knifesections.h"
 #include "core/mfg/layout.h"
@@ -653,6 +654,79 @@ TEST_F(LayoutOneUps, APickSnapsToTheNearestLineOfAnyOneUp) {
   EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped), 1);
   EXPECT_NEAR(snapped.x, 51, 1e-3);
   EXPECT_NEAR(snapped.y, 30, 1e-3);
+}
+
+// In mode 1 a pick near an arc of a one-up snaps to the middle of the arc
+// itself, not to the middle of its chord.
+TEST_F(LayoutOneUps, APickInModeOneSnapsToTheMiddleOfAnArc) {
+  zdoc_tag* d = design("ROUND.QRD", 100, 60);
+  // The upper half of a circle of radius 10 about (50, 30).
+  zlineitem* a = asline(line(500, 60, 30, 40, 30));
+  a->geom.radius = 10;
+  a->geom.centrex = 50;
+  a->geom.centrey = 30;
+  a->geom.sweep = 3.14159265f;
+  a->geom.length = 10 * 3.14159265f;
+  additemnode(d, a, d->rootsection, nullptr);
+  ASSERT_EQ(placeoneups(&doc, d, false, 10, false, 10), 1);
+  const ztransform_tag& t = oneup("N1")->header->placement->transform;
+  // Near the arc at a quarter of its way round, well inside the outline.
+  const float c = std::sqrt(0.5f);
+  zcoord_tag p{};
+  transpoint(50 + 10.5f * c, 30 + 10.5f * c, &t, &p);
+  zcoord_tag pickup{}, snapped{}, top{};
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 1, 2, &pickup, &snapped), 1);
+  transpoint(50, 40, &t, &top);
+  EXPECT_NEAR(snapped.x, top.x, 1e-3);
+  EXPECT_NEAR(snapped.y, top.y, 1e-3);
+  // Mode 0 keeps the point's own projection onto the arc.
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped), 1);
+  zcoord_tag onarc{};
+  transpoint(50 + 10 * c, 30 + 10 * c, &t, &onarc);
+  EXPECT_NEAR(snapped.x, onarc.x, 1e-3);
+  EXPECT_NEAR(snapped.y, onarc.y, 1e-3);
+}
+
+// On a layout of kind 6 the designs' lines are those of the type range:
+// a pick near one snaps to it, as the drag and the extent of a selection
+// read the same lines.
+TEST_F(LayoutOneUps, APickOnALayoutOfKindSixSnapsToTheTypeRange) {
+  zdoc_tag* d = design("RANGE.QRD", 100, 60);
+  zitem* inner = line(500, 20, 30, 80, 30);
+  ashdr(inner)->typecode = 105;
+  additemnode(d, inner, d->rootsection, nullptr);
+  ASSERT_EQ(placeoneups(&doc, d, false, 10, false, 10), 1);
+  doc.docmode = 6;
+  const ztransform_tag& t = oneup("N1")->header->placement->transform;
+  zcoord_tag p{}, want{};
+  transpoint(50, 30.5f, &t, &p);
+  transpoint(50, 30, &t, &want);
+  zcoord_tag pickup{}, snapped{};
+  EXPECT_EQ(igetlaypickuppt(&doc, &p, 3, 4, 0, 2, &pickup, &snapped), 1);
+  EXPECT_NEAR(snapped.x, want.x, 1e-3);
+  EXPECT_NEAR(snapped.y, want.y, 1e-3);
+}
+
+// A drag never asks for more copies than the one-up numbers left: with 290
+// one-ups on the sheet and four of them selected, two copies at most.
+TEST_F(LayoutOneUps, ADragCopiesNoMoreThanTheOneUpNumbersLeft) {
+  zdoc_tag* small = design("SMALL.QRD", 5, 5);
+  for (int k = 0; k < 290; ++k) ASSERT_EQ(placeoneups(&doc, small, false, 1, false, 1), 1);
+  zenviron l1env{};
+  ASSERT_TRUE(lookupl1(&doc, &l1env));
+  zselitemref* four = makeselitemrefrange(&l1env, 100, 400);
+  zcopytimes rec{};
+  icalccopytimes_impl(four, 20, 0, &rec);
+  EXPECT_EQ(rec.count, 4);
+  const float far[2] = {5000, 0};
+  EXPECT_EQ(indragcopytimes_impl(&rec, far), 2);
+  // A step of nothing gives no copies and the identity frame.
+  icalccopytimes_impl(four, 0, 0, &rec);
+  EXPECT_EQ(rec.direction.x, 1.0f);
+  EXPECT_EQ(rec.direction.y, 0.0f);
+  EXPECT_EQ(indragcopytimes_impl(&rec, far), 0);
+  freecopytimes(&rec);
+  idelselitemlst_impl(&four);
 }
 
 TEST_F(LayoutOneUps, PickHelpers) {
