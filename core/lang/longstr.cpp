@@ -82,14 +82,24 @@ void freenode(zlongstring* head, zlongnode* node) {
   delete node;
 }
 
-// Copies n bytes (n at most 16) byte by byte: the chunks of a long string
-// are short, and a call to memcpy costs more than the copy. A text is mostly
-// put together just before it is copied (a statement's joined text, a
-// variable set by the statement before), by stores of a few bytes each; a
-// wider load over several of them waits until they have reached the cache,
-// which single bytes never do.
+// Copies n bytes (n at most 16) with at most two overlapping moves of the
+// widest size that fits, as copyshort does for statements: the chunks of a
+// long string are short, and a call to memcpy costs more than the copy,
+// while a loop over the bytes costs an instruction or more a byte. Nothing
+// outside the n bytes is read or written.
 inline void copysmall(char* to, const char* from, int n) {
-  for (int i = 0; i < n; ++i) to[i] = from[i];
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    // One to three bytes: the first, the middle and the last cover them.
+    to[0] = from[0];
+    to[n >> 1] = from[n >> 1];
+    to[n - 1] = from[n - 1];
+  }
 }
 
 // A chunk of size characters (at most 16) holding n of text, zeros after.

@@ -145,6 +145,7 @@ int statpath(const std::string& syspath, struct stat* st) {
 std::string normalisepath(const std::string& path) {
   const std::string& in = path;
   std::string out;
+  out.reserve(in.size() + 1);
   size_t i = 0;
   if (isdriveprefix(in)) {
     // Every drive maps to the one root; "C:name" (drive-relative) too.
@@ -154,21 +155,29 @@ std::string normalisepath(const std::string& path) {
   const char* p = in.data();
   const char* end = p + in.size();
   bool atstart = out.empty();
+  // Characters other than separators are copied as they stand, a run of
+  // them at a time.
+  const char* run = nullptr;
   for (const char* q = p + i; q < end;) {
     size_t n = charlen(q, end);
     if (n == 1 && issep(*q)) {
+      if (run != nullptr) {
+        out.append(run, static_cast<size_t>(q - run));
+        run = nullptr;
+      }
       if (out.empty() || out.back() != '/') out.push_back('/');
     } else if (atstart && n == 1 && *q == '.' && q + 1 < end && issep(q[1])) {
       // Leading ".\" (also repeated) is the current folder: drop it.
       q += 2;
       while (q < end && issep(*q)) ++q;
       continue;
-    } else {
-      out.append(q, n);
+    } else if (run == nullptr) {
+      run = q;
     }
     atstart = false;
     q += n;
   }
+  if (run != nullptr) out.append(run, static_cast<size_t>(end - run));
   if (out.empty() && !path.empty()) out = ".";
   return out;
 }
