@@ -108,6 +108,10 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
   zitem* head = nullptr;
   zitem* tail = nullptr;
   zitem* item = nullptr;
+  // Where each moved item came from: only those leave their places, the
+  // texts, sections and other items the references also name stay.
+  zselitemref* taken = nullptr;
+  zselitemref** takentail = &taken;
   while (s != nullptr && msgok()) {
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
@@ -115,6 +119,11 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
       // Lines taken out of a one-up change its design, which is saved
       // back with the layout.
       if (s != nullptr && s->environment.depth == 1) notedesignchanged(s->environment.document, 0);
+      const int number = ashdr(item)->itemnum;
+      if (s != nullptr && number > 0) {
+        *takentail = makeselitemref(&s->environment, number);
+        takentail = &(*takentail)->next;
+      }
       if (setrule) ashdr(item)->typecode = static_cast<int16_t>(rule);
       if (setpointage) {
         if (item->type == ITEM_LINE)
@@ -136,11 +145,12 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
   idelseldata_impl(&filter);
   if (msgok() && head != nullptr) {
     // The items move: they leave the places they were taken from.
-    for (const zselitemref* r = refs; r != nullptr; r = r->next)
+    for (const zselitemref* r = taken; r != nullptr; r = r->next)
       for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next)
-        undosaverangehinted(doc, &r->env, g->from, g->to > kMaxItemNumber ? kMaxItemNumber : g->to);
-    deleteitemsbyrefs(doc, refs);
+        undosaverangehinted(doc, &r->env, g->from, g->to);
+    deleteitemsbyrefs(doc, taken);
   }
+  idelselitemlst_impl(&taken);
   idelselitemlst_impl(&refs);
   if (!msgok()) {
     idelitemlist_impl(&head);

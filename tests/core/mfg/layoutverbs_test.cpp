@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/selitems.h"
@@ -1125,6 +1126,53 @@ TEST_F(LayoutOneUps, LinesMovedOntoALayerAreNumberedWithItsOwn) {
   additemnode(&doc, line(30000, 0, 5, 1, 5), user2, nullptr);
   additemnode(&doc, line(5300, 50, 0, 60, 0), doc.rootsection, nullptr);
   EXPECT_EQ(exec("MOVEOVER 53 POSITION \"USER2\""), "UILSPA");
+}
+
+// Only the lines leave: a text named with them and a group whose lines are
+// taken stay where they were, the group with its own text, and undo brings
+// the lines back.
+TEST_F(LayoutOneUps, MovedLinesLeaveTheItemsNamedWithThem) {
+  auto text = [](int number) {
+    zitem* t = nullptr;
+    allocitem(&t, ITEM_TEXT);
+    astext(t)->itemnum = static_cast<uint16_t>(number);
+    astext(t)->cell.size = 2.5f;
+    astext(t)->widthscale = 1;
+    makelongstr("LID", 3, &astext(t)->text);
+    return t;
+  };
+  additemnode(&doc, line(5000, 10, 0, 20, 0), doc.rootsection, nullptr);
+  additemnode(&doc, text(5100), doc.rootsection, nullptr);
+  zitemtree* group = addsection(doc.rootsection, "GRP", 5200);
+  additemnode(&doc, line(100, 30, 0, 40, 0), group, nullptr);
+  additemnode(&doc, text(200), group, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 50 51 52 POSITION \"USER1\""), "      ");
+  auto at = [](zitemtree* section, int number) {
+    zitemtree* node = nullptr;
+    if (section != nullptr) finditembynum(section, number, &node);
+    return node;
+  };
+  zitemtree* user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  EXPECT_NE(at(user1, 100), nullptr);
+  EXPECT_NE(at(user1, 200), nullptr);
+  EXPECT_EQ(at(user1, 300), nullptr) << "only the two lines moved";
+  EXPECT_EQ(at(doc.rootsection, 5000), nullptr);
+  zitemtree* stays = at(doc.rootsection, 5100);
+  ASSERT_NE(stays, nullptr);
+  EXPECT_EQ(stays->item->type, ITEM_TEXT);
+  group = findsubsection(doc.rootsection, "GRP");
+  ASSERT_NE(group, nullptr) << "the group stays";
+  EXPECT_EQ(at(group, 100), nullptr);
+  ASSERT_NE(at(group, 200), nullptr);
+  EXPECT_EQ(at(group, 200)->item->type, ITEM_TEXT);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_NE(at(doc.rootsection, 5000), nullptr);
+  EXPECT_NE(at(doc.rootsection, 5100), nullptr);
+  group = findsubsection(doc.rootsection, "GRP");
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(at(group, 100), nullptr);
+  EXPECT_NE(at(group, 200), nullptr);
 }
 
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
