@@ -466,17 +466,17 @@ void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* i
     return;
   }
   notedesignchanged(oneup.document, 0);
-  ztransform_tag back;
-  const ztransform_tag& t = oneup.transform;
-  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &back);
-  for (zitem* i = items; i != nullptr; i = i->next) itranspitem_impl(&back, i);
+  // The layer is reached from the layout through the one-up: its transform
+  // (the one-up's, then the design's own) brings the items back into the
+  // design, and the layout's undo step knows where they went.
+  const std::string text = std::string(":L1:") + name + ":" + path;
+  zenviron from{};
+  initenviron(doc, doc->rootsection, &from);
   zenviron target{};
   char code[8] = {};
-  zenviron designtop{};
-  initenviron(oneup.document, oneup.node, &designtop);
-  lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
-  if (msgok() && code[0] == ' ' && target.node != nullptr) {
-    additemsnumbered(oneup.document, &target, items);
+  lookupsection(static_cast<int>(text.size()), text.c_str(), &from, &target, code);
+  if (msgok() && code[0] == ' ' && target.node != nullptr && target.depth == 1) {
+    additemsnumbered(doc, &target, items);
     refreshoneupsof(doc, oneup.document);
   } else {
     idelitemlist_impl(&items);

@@ -1610,6 +1610,51 @@ TEST_F(LayoutOneUps, SingleKnivesFollowTheOneUpNames) {
   EXPECT_EQ(knife->firstnum, 201);
 }
 
+// Lines moved into a layer of a one-up's design land there in the design's
+// own coordinates, and undo takes them out of the design as it puts them
+// back on the layout (they were left in both); redo moves them again.
+TEST_F(LayoutOneUps, LinesMovedIntoAOneUpLayerComeBackOnUndo) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  zitemtree* layer = addsection(box->rootsection, "S", 1000);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_NE(oneup("N1"), nullptr);
+  // Turned a quarter and moved, so that the design's coordinates differ.
+  ztransform_tag& placed = oneup("N1")->header->placement->transform;
+  placed = ztransform_tag{300, 40, 0, -1, 1, 0};
+  const ztransform_tag t = placed;
+  auto put = [&](float x, float y) { return zcoord_tag{t.m11 * x + t.m12 * y + t.tx, t.m21 * x + t.m22 * y + t.ty}; };
+  const zcoord_tag a = put(10, 20), b = put(30, 20);
+  additemnode(&doc, line(5200, a.x, a.y, b.x, b.y), doc.rootsection, nullptr);
+  auto count = [&]() {
+    layer = findsubsection(box->rootsection, "S");
+    int n = 0;
+    for (int k = nextitemnum(layer, 1, nullptr); k > 0 && k <= kMaxItemNumber; k = nextitemnum(layer, k + 1, nullptr)) ++n;
+    return n;
+  };
+  auto onlayout = [&]() {
+    zitemtree* node = nullptr;
+    finditembynum(doc.rootsection, 5200, &node);
+    return node != nullptr;
+  };
+  ASSERT_EQ(exec("MOVEOVER 52 ONEUP \"N1\" POSITION \"S\""), "      ");
+  ASSERT_EQ(count(), 1);
+  EXPECT_FALSE(onlayout());
+  zitemtree* moved = nullptr;
+  finditembynum(layer, nextitemnum(layer, 1, nullptr), &moved);
+  ASSERT_NE(moved, nullptr);
+  const zgeomline& g = asline(moved->item)->geom;
+  EXPECT_NEAR(g.startx, 10, 1e-3);
+  EXPECT_NEAR(g.starty, 20, 1e-3);
+  EXPECT_NEAR(g.endx, 30, 1e-3);
+  EXPECT_NEAR(g.endy, 20, 1e-3);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_TRUE(onlayout());
+  EXPECT_EQ(count(), 0) << "the line is in one place only";
+  ASSERT_EQ(exec("REDO"), "      ");
+  EXPECT_FALSE(onlayout());
+  EXPECT_EQ(count(), 1);
+}
+
 // Lines moved to a one-up or a layer of its design that is not there stay
 // where they were.
 TEST_F(LayoutOneUps, LinesForAMissingOneUpLayerStay) {
