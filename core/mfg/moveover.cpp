@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
@@ -93,6 +94,31 @@ void notedesignchanged(zdoc_tag* design, int flag) {
   notechangeddesign(&env, flag);
 }
 
+// The items taken leave their sections. Every path is taken first, so that
+// each section is found again however the tree changes as items go; a
+// section inside a one-up's design is recorded for undo through the one-up.
+void removetaken(zdoc_tag* doc, const zselitemref* taken) {
+  std::vector<std::string> paths;
+  for (const zselitemref* r = taken; r != nullptr; r = r->next) {
+    char path[4096];
+    getenvironpath(&r->env, path, sizeof path);
+    paths.emplace_back(path);
+  }
+  size_t i = 0;
+  for (const zselitemref* r = taken; r != nullptr && msgok(); r = r->next, ++i) {
+    zenviron env{};
+    findsectionbyname(paths[i].data(), static_cast<int>(paths[i].size()), &doc->workenv, &env);
+    if (!msgok() || env.node == nullptr) return;
+    for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next) {
+      for (int n = g->from; n <= g->to && n <= kMaxItemNumber; ++n) {
+        undosaverangehinted(doc, &env, n, n);
+        if (env.depth == 0) undosaverangecong(doc, env.node, n, n);
+        deleteitembynum(env.node, n);
+      }
+    }
+  }
+}
+
 zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool setpointage, int rule, int pointage) {
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, env);
   if (!msgok() || refs == nullptr) {
@@ -143,13 +169,8 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
   }
   if (s != nullptr) endsearch(&s);
   idelseldata_impl(&filter);
-  if (msgok() && head != nullptr) {
-    // The items move: they leave the places they were taken from.
-    for (const zselitemref* r = taken; r != nullptr; r = r->next)
-      for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next)
-        undosaverangehinted(doc, &r->env, g->from, g->to);
-    deleteitemsbyrefs(doc, taken);
-  }
+  // The items move: they leave the places they were taken from.
+  if (msgok() && head != nullptr) removetaken(doc, taken);
   idelselitemlst_impl(&taken);
   idelselitemlst_impl(&refs);
   if (!msgok()) {

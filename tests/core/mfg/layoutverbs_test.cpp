@@ -1175,6 +1175,37 @@ TEST_F(LayoutOneUps, MovedLinesLeaveTheItemsNamedWithThem) {
   EXPECT_NE(at(group, 200), nullptr);
 }
 
+// Lines taken from inside a one-up leave its design, which keeps its text;
+// the one-up itself stays on the layout, and undo puts the lines back.
+TEST_F(LayoutOneUps, LinesMovedOutOfAOneUpLeaveItPlaced) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  zitem* t = nullptr;
+  allocitem(&t, ITEM_TEXT);
+  astext(t)->itemnum = 500;
+  astext(t)->cell.size = 2.5f;
+  astext(t)->widthscale = 1;
+  makelongstr("LID", 3, &astext(t)->text);
+  additemnode(box, t, box->rootsection, nullptr);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_NE(oneup("N1"), nullptr);
+  auto numbers = [&]() {
+    std::vector<int> held;
+    for (int k = nextitemnum(box->rootsection, 1, nullptr); k > 0 && k <= kMaxItemNumber;
+         k = nextitemnum(box->rootsection, k + 1, nullptr))
+      held.push_back(k);
+    return held;
+  };
+  ASSERT_EQ(exec("MOVEOVER (:L1,1) POSITION \"USER1\""), "      ");
+  EXPECT_EQ(numbers(), std::vector<int>{500});
+  zitemtree* user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  EXPECT_EQ(lastitemnum(user1), 400);
+  ASSERT_NE(oneup("N1"), nullptr) << "the one-up stays placed";
+  EXPECT_EQ(oneup("N1")->header->placement->document, box);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(numbers(), (std::vector<int>{100, 200, 300, 400, 500}));
+}
+
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   char tmpl[] = "/tmp/moveoverXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
