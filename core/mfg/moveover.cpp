@@ -466,42 +466,36 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
   addoneupfilerecord(doc, design->docfilename, area);
 }
 
-// Whether the one-up exists and its design has a section at the path.
-bool oneuplayerexists(zdoc_tag* doc, const char* name, const char* path) {
+// The section at the path inside a one-up's design, reached from the layout
+// through the one-up: its transform (the one-up's, then the design's own)
+// brings items back into the design, and the layout's undo step knows where
+// they went. None unless the name is a one-up and the design has the path.
+bool oneuplayer(zdoc_tag* doc, const char* name, const char* path, zenviron* target) {
+  *target = zenviron{};
   zenviron oneup{};
   if (!findoneup(doc, name, &oneup)) return false;
-  zenviron designtop{};
-  initenviron(oneup.document, oneup.node, &designtop);
-  zenviron target{};
+  while (*path == ':') ++path;
+  if (*path == '\0') return false;
+  const std::string text = std::string(":L1:") + name + ":" + path;
+  zenviron from{};
+  initenviron(doc, doc->rootsection, &from);
   char code[8] = {};
-  lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
-  const bool found = msgok() && code[0] == ' ' && target.node != nullptr;
+  lookupsection(static_cast<int>(text.size()), text.c_str(), &from, target, code);
+  const bool found = msgok() && code[0] == ' ' && target->node != nullptr && target->depth == 1 &&
+                     target->document == oneup.document;
   clearmsg();
   return found;
 }
 
 void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* items) {
-  zenviron oneup{};
-  if (!findoneup(doc, name, &oneup)) {
+  zenviron target{};
+  if (!oneuplayer(doc, name, path, &target)) {
     idelitemlist_impl(&items);
     return;
   }
-  notedesignchanged(oneup.document, 0);
-  // The layer is reached from the layout through the one-up: its transform
-  // (the one-up's, then the design's own) brings the items back into the
-  // design, and the layout's undo step knows where they went.
-  const std::string text = std::string(":L1:") + name + ":" + path;
-  zenviron from{};
-  initenviron(doc, doc->rootsection, &from);
-  zenviron target{};
-  char code[8] = {};
-  lookupsection(static_cast<int>(text.size()), text.c_str(), &from, &target, code);
-  if (msgok() && code[0] == ' ' && target.node != nullptr && target.depth == 1) {
-    additemsnumbered(doc, &target, items);
-    refreshoneupsof(doc, oneup.document);
-  } else {
-    idelitemlist_impl(&items);
-  }
+  notedesignchanged(target.document, 0);
+  additemsnumbered(doc, &target, items);
+  refreshoneupsof(doc, target.document);
   clearmsg();
 }
 
@@ -584,7 +578,8 @@ void cmdmoveover() {
   }
   // Items taken out for a one-up or a layer that is not there would be lost:
   // they stay where they are.
-  if (!oneuplayerexists(doc, oneup, position)) return;
+  zenviron layer{};
+  if (!oneuplayer(doc, oneup, position, &layer)) return;
   zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
   if (items != nullptr) moveovertooneup(doc, oneup, position, items);
 }

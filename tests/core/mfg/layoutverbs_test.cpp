@@ -1684,6 +1684,13 @@ TEST_F(LayoutOneUps, LinesMovedIntoAOneUpLayerComeBackOnUndo) {
   ASSERT_EQ(exec("REDO"), "      ");
   EXPECT_FALSE(onlayout());
   EXPECT_EQ(count(), 1);
+  // A path written from the design's top names the same layer.
+  additemnode(&doc, line(5300, a.x, a.y, b.x, b.y), doc.rootsection, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 53 ONEUP \"N1\" POSITION \":S\""), "      ");
+  EXPECT_EQ(count(), 2);
+  zitemtree* gone = nullptr;
+  finditembynum(doc.rootsection, 5300, &gone);
+  EXPECT_EQ(gone, nullptr);
 }
 
 // Lines moved to a one-up or a layer of its design that is not there stay
