@@ -355,8 +355,19 @@ void movetosingleknife(zdoc_tag* doc, const zenviron* env) {
   additemsnumbered(doc, &knife, items);
 }
 
-// The file record of a new one-up's design.
-void addoneupfilerecord(zdoc_tag* doc, const char* file, float area) {
+// Where a new file of that name goes: its folder found as the language finds
+// files (any letter case), the name as given.
+std::string newfilepath(const char* file) {
+  const std::string path = qb::normalisepath(file);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return qb::tosyspath(path);
+  const std::string folder = slash == 0 ? "/" : qb::resolvepath(path.substr(0, slash));
+  return qb::tosyspath(folder + (folder.back() == '/' ? "" : "/") + path.substr(slash + 1));
+}
+
+// The file record of a new one-up's design: its name without a directory,
+// and the name as given, by which the layout finds the file again.
+void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, float area) {
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
   definevarbyname(doc, "LAY.");
   clearmsg();
@@ -387,24 +398,14 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, float area) {
   text("NAME$", file);
   for (const char* f : {"NG1", "NS1"}) real(f, 1);
   for (const char* f : {"NG2", "NG3", "NS2", "NS3", "ORD", "YLD"}) real(f, 0);
-  text("ONAME$", file);
+  text("ONAME$", given);
   std::error_code ec;
-  if (std::filesystem::exists(qb::tosyspath(qb::resolvepath(file)), ec)) {
+  if (std::filesystem::exists(newfilepath(given), ec)) {
     char now[32];
     std::snprintf(now, sizeof now, "%lld", static_cast<long long>(std::time(nullptr)));
     text("TIME$", now);
   }
   clearmsg();
-}
-
-// Where a new file of that name goes: its folder found as the language finds
-// files (any letter case), the name as given.
-std::string newfilepath(const char* file) {
-  const std::string path = qb::normalisepath(file);
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return qb::tosyspath(path);
-  const std::string folder = slash == 0 ? "/" : qb::resolvepath(path.substr(0, slash));
-  return qb::tosyspath(folder + (folder.back() == '/' ? "" : "/") + path.substr(slash + 1));
 }
 
 void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items) {
@@ -463,7 +464,7 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
   notedesignchanged(design, side ? 1 : 0);
   // The new one-up shows what its design now holds.
   refreshoneupsof(doc, design);
-  addoneupfilerecord(doc, design->docfilename, area);
+  addoneupfilerecord(doc, design->docfilename, file, area);
 }
 
 // The section at the path inside a one-up's design, reached from the layout

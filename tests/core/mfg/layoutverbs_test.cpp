@@ -1270,6 +1270,9 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_NEAR(l1()->extent.ymax, 50, 1e-3);
   EXPECT_EQ(var("LAY.N1UPS"), 1);
   EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
+  // The record keeps where the file is and when it was made.
+  EXPECT_EQ(qb::tosyspath(qb::resolvepath(textvar("LAY.FIL1.ONAME$").c_str())), target);
+  EXPECT_NE(textvar("LAY.FIL1.TIME$"), "");
   EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
   // The file made is never overwritten by a second move.
   EXPECT_EQ(exec("MOVEOVER 50 ONEUP \"" + target + "\""), "UFAEXT");
