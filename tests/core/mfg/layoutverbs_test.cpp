@@ -1173,6 +1173,13 @@ TEST_F(LayoutOneUps, MovedLinesLeaveTheItemsNamedWithThem) {
   ASSERT_NE(group, nullptr);
   EXPECT_NE(at(group, 100), nullptr);
   EXPECT_NE(at(group, 200), nullptr);
+  ASSERT_EQ(exec("REDO"), "      ");
+  EXPECT_EQ(at(doc.rootsection, 5000), nullptr);
+  EXPECT_NE(at(doc.rootsection, 5100), nullptr);
+  group = findsubsection(doc.rootsection, "GRP");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(at(group, 100), nullptr);
+  EXPECT_NE(at(group, 200), nullptr);
 }
 
 // Lines taken from inside a one-up leave its design, which keeps its text;
@@ -1204,6 +1211,9 @@ TEST_F(LayoutOneUps, LinesMovedOutOfAOneUpLeaveItPlaced) {
   EXPECT_EQ(oneup("N1")->header->placement->document, box);
   ASSERT_EQ(exec("UNDO"), "      ");
   EXPECT_EQ(numbers(), (std::vector<int>{100, 200, 300, 400, 500}));
+  ASSERT_EQ(exec("REDO"), "      ");
+  EXPECT_EQ(numbers(), std::vector<int>{500});
+  EXPECT_NE(oneup("N1"), nullptr);
 }
 
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
