@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
@@ -93,6 +94,31 @@ void notedesignchanged(zdoc_tag* design, int flag) {
   notechangeddesign(&env, flag);
 }
 
+// The items taken leave their sections. Every path is taken first, so that
+// each section is found again however the tree changes as items go; a
+// section inside a one-up's design is recorded for undo through the one-up.
+void removetaken(zdoc_tag* doc, const zselitemref* taken) {
+  std::vector<std::string> paths;
+  for (const zselitemref* r = taken; r != nullptr; r = r->next) {
+    char path[4096];
+    getenvironpath(&r->env, path, sizeof path);
+    paths.emplace_back(path);
+  }
+  size_t i = 0;
+  for (const zselitemref* r = taken; r != nullptr && msgok(); r = r->next, ++i) {
+    zenviron env{};
+    findsectionbyname(paths[i].data(), static_cast<int>(paths[i].size()), &doc->workenv, &env);
+    if (!msgok() || env.node == nullptr) return;
+    for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next) {
+      for (int n = g->from; n <= g->to && n <= kMaxItemNumber; ++n) {
+        undosaverangehinted(doc, &env, n, n);
+        if (env.depth == 0) undosaverangecong(doc, env.node, n, n);
+        deleteitembynum(env.node, n);
+      }
+    }
+  }
+}
+
 zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool setpointage, int rule, int pointage) {
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, env);
   if (!msgok() || refs == nullptr) {
@@ -108,6 +134,10 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
   zitem* head = nullptr;
   zitem* tail = nullptr;
   zitem* item = nullptr;
+  // Where each moved item came from: only those leave their places, the
+  // texts, sections and other items the references also name stay.
+  zselitemref* taken = nullptr;
+  zselitemref** takentail = &taken;
   while (s != nullptr && msgok()) {
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
@@ -115,6 +145,11 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
       // Lines taken out of a one-up change its design, which is saved
       // back with the layout.
       if (s != nullptr && s->environment.depth == 1) notedesignchanged(s->environment.document, 0);
+      const int number = ashdr(item)->itemnum;
+      if (s != nullptr && number > 0) {
+        *takentail = makeselitemref(&s->environment, number);
+        takentail = &(*takentail)->next;
+      }
       if (setrule) ashdr(item)->typecode = static_cast<int16_t>(rule);
       if (setpointage) {
         if (item->type == ITEM_LINE)
@@ -134,13 +169,9 @@ zitem* collectmoveitems(zdoc_tag* doc, const zenviron* env, bool setrule, bool s
   }
   if (s != nullptr) endsearch(&s);
   idelseldata_impl(&filter);
-  if (msgok() && head != nullptr) {
-    // The items move: they leave the places they were taken from.
-    for (const zselitemref* r = refs; r != nullptr; r = r->next)
-      for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next)
-        undosaverangehinted(doc, &r->env, g->from, g->to > kMaxItemNumber ? kMaxItemNumber : g->to);
-    deleteitemsbyrefs(doc, refs);
-  }
+  // The items move: they leave the places they were taken from.
+  if (msgok() && head != nullptr) removetaken(doc, taken);
+  idelselitemlst_impl(&taken);
   idelselitemlst_impl(&refs);
   if (!msgok()) {
     idelitemlist_impl(&head);
@@ -324,8 +355,19 @@ void movetosingleknife(zdoc_tag* doc, const zenviron* env) {
   additemsnumbered(doc, &knife, items);
 }
 
-// The file record of a new one-up's design.
-void addoneupfilerecord(zdoc_tag* doc, const char* file, float area) {
+// Where a new file of that name goes: its folder found as the language finds
+// files (any letter case), the name as given.
+std::string newfilepath(const char* file) {
+  const std::string path = qb::normalisepath(file);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return qb::tosyspath(path);
+  const std::string folder = slash == 0 ? "/" : qb::resolvepath(path.substr(0, slash));
+  return qb::tosyspath(folder + (folder.back() == '/' ? "" : "/") + path.substr(slash + 1));
+}
+
+// The file record of a new one-up's design: its name without a directory,
+// and the name as given, by which the layout finds the file again.
+void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, float area) {
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
   definevarbyname(doc, "LAY.");
   clearmsg();
@@ -356,24 +398,14 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, float area) {
   text("NAME$", file);
   for (const char* f : {"NG1", "NS1"}) real(f, 1);
   for (const char* f : {"NG2", "NG3", "NS2", "NS3", "ORD", "YLD"}) real(f, 0);
-  text("ONAME$", file);
+  text("ONAME$", given);
   std::error_code ec;
-  if (std::filesystem::exists(qb::tosyspath(qb::resolvepath(file)), ec)) {
+  if (std::filesystem::exists(newfilepath(given), ec)) {
     char now[32];
     std::snprintf(now, sizeof now, "%lld", static_cast<long long>(std::time(nullptr)));
     text("TIME$", now);
   }
   clearmsg();
-}
-
-// Where a new file of that name goes: its folder found as the language finds
-// files (any letter case), the name as given.
-std::string newfilepath(const char* file) {
-  const std::string path = qb::normalisepath(file);
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return qb::tosyspath(path);
-  const std::string folder = slash == 0 ? "/" : qb::resolvepath(path.substr(0, slash));
-  return qb::tosyspath(folder + (folder.back() == '/' ? "" : "/") + path.substr(slash + 1));
 }
 
 void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items) {
@@ -432,45 +464,39 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
   notedesignchanged(design, side ? 1 : 0);
   // The new one-up shows what its design now holds.
   refreshoneupsof(doc, design);
-  addoneupfilerecord(doc, design->docfilename, area);
+  addoneupfilerecord(doc, design->docfilename, file, area);
 }
 
-// Whether the one-up exists and its design has a section at the path.
-bool oneuplayerexists(zdoc_tag* doc, const char* name, const char* path) {
+// The section at the path inside a one-up's design, reached from the layout
+// through the one-up: its transform (the one-up's, then the design's own)
+// brings items back into the design, and the layout's undo step knows where
+// they went. None unless the name is a one-up and the design has the path.
+bool oneuplayer(zdoc_tag* doc, const char* name, const char* path, zenviron* target) {
+  *target = zenviron{};
   zenviron oneup{};
   if (!findoneup(doc, name, &oneup)) return false;
-  zenviron designtop{};
-  initenviron(oneup.document, oneup.node, &designtop);
-  zenviron target{};
+  while (*path == ':') ++path;
+  if (*path == '\0') return false;
+  const std::string text = std::string(":L1:") + name + ":" + path;
+  zenviron from{};
+  initenviron(doc, doc->rootsection, &from);
   char code[8] = {};
-  lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
-  const bool found = msgok() && code[0] == ' ' && target.node != nullptr;
+  lookupsection(static_cast<int>(text.size()), text.c_str(), &from, target, code);
+  const bool found = msgok() && code[0] == ' ' && target->node != nullptr && target->depth == 1 &&
+                     target->document == oneup.document;
   clearmsg();
   return found;
 }
 
 void moveovertooneup(zdoc_tag* doc, const char* name, const char* path, zitem* items) {
-  zenviron oneup{};
-  if (!findoneup(doc, name, &oneup)) {
+  zenviron target{};
+  if (!oneuplayer(doc, name, path, &target)) {
     idelitemlist_impl(&items);
     return;
   }
-  notedesignchanged(oneup.document, 0);
-  ztransform_tag back;
-  const ztransform_tag& t = oneup.transform;
-  inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &back);
-  for (zitem* i = items; i != nullptr; i = i->next) itranspitem_impl(&back, i);
-  zenviron target{};
-  char code[8] = {};
-  zenviron designtop{};
-  initenviron(oneup.document, oneup.node, &designtop);
-  lookupsection(static_cast<int>(std::strlen(path)), path, &designtop, &target, code);
-  if (msgok() && code[0] == ' ' && target.node != nullptr) {
-    additemsnumbered(oneup.document, &target, items);
-    refreshoneupsof(doc, oneup.document);
-  } else {
-    idelitemlist_impl(&items);
-  }
+  notedesignchanged(target.document, 0);
+  additemsnumbered(doc, &target, items);
+  refreshoneupsof(doc, target.document);
   clearmsg();
 }
 
@@ -553,7 +579,8 @@ void cmdmoveover() {
   }
   // Items taken out for a one-up or a layer that is not there would be lost:
   // they stay where they are.
-  if (!oneuplayerexists(doc, oneup, position)) return;
+  zenviron layer{};
+  if (!oneuplayer(doc, oneup, position, &layer)) return;
   zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
   if (items != nullptr) moveovertooneup(doc, oneup, position, items);
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/itemtrees.h"
@@ -1280,6 +1281,94 @@ TEST_F(LayoutOneUps, LinesMovedOntoALayerAreNumberedWithItsOwn) {
   EXPECT_EQ(exec("MOVEOVER 53 POSITION \"USER2\""), "UILSPA");
 }
 
+// Only the lines leave: a text named with them and a group whose lines are
+// taken stay where they were, the group with its own text, and undo brings
+// the lines back.
+TEST_F(LayoutOneUps, MovedLinesLeaveTheItemsNamedWithThem) {
+  auto text = [](int number) {
+    zitem* t = nullptr;
+    allocitem(&t, ITEM_TEXT);
+    astext(t)->itemnum = static_cast<uint16_t>(number);
+    astext(t)->cell.size = 2.5f;
+    astext(t)->widthscale = 1;
+    makelongstr("LID", 3, &astext(t)->text);
+    return t;
+  };
+  additemnode(&doc, line(5000, 10, 0, 20, 0), doc.rootsection, nullptr);
+  additemnode(&doc, text(5100), doc.rootsection, nullptr);
+  zitemtree* group = addsection(doc.rootsection, "GRP", 5200);
+  additemnode(&doc, line(100, 30, 0, 40, 0), group, nullptr);
+  additemnode(&doc, text(200), group, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 50 51 52 POSITION \"USER1\""), "      ");
+  auto at = [](zitemtree* section, int number) {
+    zitemtree* node = nullptr;
+    if (section != nullptr) finditembynum(section, number, &node);
+    return node;
+  };
+  zitemtree* user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  EXPECT_NE(at(user1, 100), nullptr);
+  EXPECT_NE(at(user1, 200), nullptr);
+  EXPECT_EQ(at(user1, 300), nullptr) << "only the two lines moved";
+  EXPECT_EQ(at(doc.rootsection, 5000), nullptr);
+  zitemtree* stays = at(doc.rootsection, 5100);
+  ASSERT_NE(stays, nullptr);
+  EXPECT_EQ(stays->item->type, ITEM_TEXT);
+  group = findsubsection(doc.rootsection, "GRP");
+  ASSERT_NE(group, nullptr) << "the group stays";
+  EXPECT_EQ(at(group, 100), nullptr);
+  ASSERT_NE(at(group, 200), nullptr);
+  EXPECT_EQ(at(group, 200)->item->type, ITEM_TEXT);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_NE(at(doc.rootsection, 5000), nullptr);
+  EXPECT_NE(at(doc.rootsection, 5100), nullptr);
+  group = findsubsection(doc.rootsection, "GRP");
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(at(group, 100), nullptr);
+  EXPECT_NE(at(group, 200), nullptr);
+  ASSERT_EQ(exec("REDO"), "      ");
+  EXPECT_EQ(at(doc.rootsection, 5000), nullptr);
+  EXPECT_NE(at(doc.rootsection, 5100), nullptr);
+  group = findsubsection(doc.rootsection, "GRP");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(at(group, 100), nullptr);
+  EXPECT_NE(at(group, 200), nullptr);
+}
+
+// Lines taken from inside a one-up leave its design, which keeps its text;
+// the one-up itself stays on the layout, and undo puts the lines back.
+TEST_F(LayoutOneUps, LinesMovedOutOfAOneUpLeaveItPlaced) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  zitem* t = nullptr;
+  allocitem(&t, ITEM_TEXT);
+  astext(t)->itemnum = 500;
+  astext(t)->cell.size = 2.5f;
+  astext(t)->widthscale = 1;
+  makelongstr("LID", 3, &astext(t)->text);
+  additemnode(box, t, box->rootsection, nullptr);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_NE(oneup("N1"), nullptr);
+  auto numbers = [&]() {
+    std::vector<int> held;
+    for (int k = nextitemnum(box->rootsection, 1, nullptr); k > 0 && k <= kMaxItemNumber;
+         k = nextitemnum(box->rootsection, k + 1, nullptr))
+      held.push_back(k);
+    return held;
+  };
+  ASSERT_EQ(exec("MOVEOVER (:L1,1) POSITION \"USER1\""), "      ");
+  EXPECT_EQ(numbers(), std::vector<int>{500});
+  zitemtree* user1 = findsubsection(doc.rootsection, "USER1");
+  ASSERT_NE(user1, nullptr);
+  EXPECT_EQ(lastitemnum(user1), 400);
+  ASSERT_NE(oneup("N1"), nullptr) << "the one-up stays placed";
+  EXPECT_EQ(oneup("N1")->header->placement->document, box);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(numbers(), (std::vector<int>{100, 200, 300, 400, 500}));
+  ASSERT_EQ(exec("REDO"), "      ");
+  EXPECT_EQ(numbers(), std::vector<int>{500});
+  EXPECT_NE(oneup("N1"), nullptr);
+}
+
 TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   char tmpl[] = "/tmp/moveoverXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -1344,6 +1433,9 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_NEAR(l1()->extent.ymax, 50, 1e-3);
   EXPECT_EQ(var("LAY.N1UPS"), 1);
   EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
+  // The record keeps where the file is and when it was made.
+  EXPECT_EQ(qb::tosyspath(qb::resolvepath(textvar("LAY.FIL1.ONAME$").c_str())), target);
+  EXPECT_NE(textvar("LAY.FIL1.TIME$"), "");
   EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
   // The file made is never overwritten by a second move.
   EXPECT_EQ(exec("MOVEOVER 50 ONEUP \"" + target + "\""), "UFAEXT");
@@ -1713,6 +1805,58 @@ TEST_F(LayoutOneUps, SingleKnivesFollowTheOneUpNames) {
   knife = oneup("KNIFE1");
   ASSERT_NE(knife, nullptr);
   EXPECT_EQ(knife->firstnum, 201);
+}
+
+// Lines moved into a layer of a one-up's design land there in the design's
+// own coordinates, and undo takes them out of the design as it puts them
+// back on the layout (they were left in both); redo moves them again.
+TEST_F(LayoutOneUps, LinesMovedIntoAOneUpLayerComeBackOnUndo) {
+  zdoc_tag* box = design("BOX.QRD", 100, 60);
+  zitemtree* layer = addsection(box->rootsection, "S", 1000);
+  placeoneups(&doc, box, false, 10, false, 10);
+  ASSERT_NE(oneup("N1"), nullptr);
+  // Turned a quarter and moved, so that the design's coordinates differ.
+  ztransform_tag& placed = oneup("N1")->header->placement->transform;
+  placed = ztransform_tag{300, 40, 0, -1, 1, 0};
+  const ztransform_tag t = placed;
+  auto put = [&](float x, float y) { return zcoord_tag{t.m11 * x + t.m12 * y + t.tx, t.m21 * x + t.m22 * y + t.ty}; };
+  const zcoord_tag a = put(10, 20), b = put(30, 20);
+  additemnode(&doc, line(5200, a.x, a.y, b.x, b.y), doc.rootsection, nullptr);
+  auto count = [&]() {
+    layer = findsubsection(box->rootsection, "S");
+    int n = 0;
+    for (int k = nextitemnum(layer, 1, nullptr); k > 0 && k <= kMaxItemNumber; k = nextitemnum(layer, k + 1, nullptr)) ++n;
+    return n;
+  };
+  auto onlayout = [&]() {
+    zitemtree* node = nullptr;
+    finditembynum(doc.rootsection, 5200, &node);
+    return node != nullptr;
+  };
+  ASSERT_EQ(exec("MOVEOVER 52 ONEUP \"N1\" POSITION \"S\""), "      ");
+  ASSERT_EQ(count(), 1);
+  EXPECT_FALSE(onlayout());
+  zitemtree* moved = nullptr;
+  finditembynum(layer, nextitemnum(layer, 1, nullptr), &moved);
+  ASSERT_NE(moved, nullptr);
+  const zgeomline& g = asline(moved->item)->geom;
+  EXPECT_NEAR(g.startx, 10, 1e-3);
+  EXPECT_NEAR(g.starty, 20, 1e-3);
+  EXPECT_NEAR(g.endx, 30, 1e-3);
+  EXPECT_NEAR(g.endy, 20, 1e-3);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_TRUE(onlayout());
+  EXPECT_EQ(count(), 0) << "the line is in one place only";
+  ASSERT_EQ(exec("REDO"), "      ");
+  EXPECT_FALSE(onlayout());
+  EXPECT_EQ(count(), 1);
+  // A path written from the design's top names the same layer.
+  additemnode(&doc, line(5300, a.x, a.y, b.x, b.y), doc.rootsection, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 53 ONEUP \"N1\" POSITION \":S\""), "      ");
+  EXPECT_EQ(count(), 2);
+  zitemtree* gone = nullptr;
+  finditembynum(doc.rootsection, 5300, &gone);
+  EXPECT_EQ(gone, nullptr);
 }
 
 // Lines moved to a one-up or a layer of its design that is not there stay
