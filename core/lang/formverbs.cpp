@@ -426,6 +426,9 @@ void mtitlecmd() {
   const int code = gwork->parsedcmd.cmdcode;
   if (noform()) return;
   if (getguirunning() == 1) {
+    // Every form is dropped: the menu level goes back to the one before the
+    // first, as closing them would leave it.
+    if (a.formnumber > 0 && a.forms[1] != nullptr) gwork->menulevel = a.forms[1]->savedmenulevel;
     a.formnumber = 0;
     glevels.formcount = 0;
     setmsg("GUIMTL");

@@ -31,9 +31,14 @@ class ExecLoopTest : public ::testing::Test {
     guirunning = 1;
     gwork->execlevel = 0;
     gwork->stopflag = 0;
+    savedinput_ = gwork->execlevels[0].inputdevice;
+    saveddefaultinput_ = gwork->execlevels[0].defaultinputdevice;
     clearmsg();
   }
   void TearDown() override {
+    // A stop request sets the top level's input devices.
+    gwork->execlevels[0].inputdevice = savedinput_;
+    gwork->execlevels[0].defaultinputdevice = saveddefaultinput_;
     closejournal();
     if (!path_.empty()) std::remove(path_.c_str());
     freemacros();
@@ -85,6 +90,8 @@ class ExecLoopTest : public ::testing::Test {
   }
 
   int savedgui_ = 0;
+  int32_t savedinput_ = 0;
+  int32_t saveddefaultinput_ = 0;
   std::string path_;
 };
 

@@ -37,6 +37,9 @@ class FormFileTest : public LevelFileTest {
     closeformsto(0);
     initpromptarea();
     pdreset();
+    // A test stops before ENDMENU shows its form: what was drawn still waits
+    // in the console line and would come out in the next test's output.
+    flushconsole();
     setconsolesink(savedsink_);
     LevelFileTest::TearDown();
   }

@@ -53,9 +53,12 @@ TEST_F(FormVerbs, TitleLinesAndTheWindowFrontEndAreChecked) {
                {"MTITLE 'Box'", 1, "GUIMTL"}};
   for (const Case& c : cases) {
     guirunning = c.gui;
+    const int16_t menulevel = gwork->menulevel;
     EXPECT_EQ(build({c.line, "MBUTTON 'Go'", "ENDMENU"}), c.code) << c.line;
     if (c.gui == 1) {
       EXPECT_EQ(promptarea.formnumber, 0);  // the form is dropped
+      // and the input devices of the level below the form apply again
+      EXPECT_EQ(gwork->menulevel, menulevel);
     }
     guirunning = 0;
     leavelevels();

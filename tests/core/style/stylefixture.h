@@ -15,6 +15,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/work.h"
 #include "core/style/ruletypes.h"
 #include "tests/core/model/designfixture.h"
 
@@ -22,10 +23,18 @@ using zmembers = std::vector<std::pair<const char*, float>>;
 
 class StyleTest : public DesignTest {
  protected:
+  // Tests set the rule label settings the plot conversion reads; the next
+  // test meets the ones it found.
+  void SetUp() override {
+    DesignTest::SetUp();
+    settings_ = *coresettings;
+  }
   void TearDown() override {
     idelitemlist_impl(&items_);
+    if (coresettings != nullptr) *coresettings = settings_;
     DesignTest::TearDown();
   }
+  zcoresettings settings_{};
   // Entry i of the rule types with real members (and a name when given);
   // NTYPE grows to cover it.
   void entry(int i, const zmembers& members, const char* name = nullptr) { entryin(&doc, i, members, name); }

@@ -1405,7 +1405,11 @@ TEST(WsFile, RepairsRecordedWhileReadingBelongToTheRestoredDocument) {
     ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
   }
   auto b = std::make_unique<docholder>();
-  ASSERT_EQ(restoredesignfile(b->doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+  const int restored = restoredesignfile(b->doc, path.c_str());
+  // The included design is not beside the file: its warning waits for the
+  // end of a command, and no command settles it here.
+  std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
+  ASSERT_EQ(restored, 1) << std::string(gwork->messagecode, 6);
   int snaps = 0;
   for (const zundostep* step = b->doc->undo.undolist; step != nullptr; step = step->next)
     for (const zundocmd* rec = step->commands; rec != nullptr; rec = rec->next)
