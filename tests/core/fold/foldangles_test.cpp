@@ -231,6 +231,42 @@ TEST_F(FoldDrag, StepPosesTheBendOfABentFold) {
   }
 }
 
+
+// A fold-angle step refolds the designs mated to the selection as well:
+// a design engaged by a mate of the selected one has its faces placed for
+// its own angles, while a design with only a disengaged mate is left as
+// it was.
+TEST_F(FoldDrag, StepRefoldsTheDesignsMatedToTheSelection) {
+  auto twopanels = [&](float angle) {
+    zfolddesign* d = design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10)});
+    fold(d, d->facelist, d->facelist->next, 0, 0, 10, 0, kPi);
+    makebaseface(doc_, d, d->facelist, 1);
+    // Set under the fold, as a step of another design leaves it.
+    d->foldlist->angle = angle;
+    return d;
+  };
+  zfolddesign* a = twopanels(kPi);
+  zfolddesign* mated = twopanels(kPi / 2);
+  zfolddesign* apart = twopanels(kPi / 2);
+  for (auto [to, engaged] : {std::pair{mated, 1}, std::pair{apart, 0}}) {
+    zfoldmate* m = newfoldmate();
+    m->engaged = engaged;
+    m->design = a;
+    m->partnerdesign = to;
+    m->next = a->mates;
+    a->mates = m;
+  }
+  selectfolds(doc_, a, nullptr, true);
+  ASSERT_EQ(setfoldangles(doc_, 0, 90.0f), 0);
+  EXPECT_NEAR(xformflatpt(0, 1, a->facelist->next->facetransform).z, -1, 1e-5);
+  EXPECT_NEAR(xformflatpt(0, 1, mated->facelist->next->facetransform).z, -1, 1e-5);
+  EXPECT_NEAR(xformflatpt(0, 1, apart->facelist->next->facetransform).z, 0, 1e-6);
+  while (a->mates != nullptr) {
+    zfoldmate* m = a->mates;
+    a->mates = m->next;
+    freefoldmate(m);
+  }
+}
 uint64_t mix(uint64_t h, uint64_t v) {
   for (int i = 0; i < 8; ++i) {
     h ^= (v >> (8 * i)) & 0xff;
