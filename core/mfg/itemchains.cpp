@@ -487,10 +487,11 @@ zitem* joinitemsbyends(const zitem* list, float tolerance) {
     zrun r{copy, {}, {}};
     readrunends(&r);
     runs.push_back(r);
-  }
-  // Every item is a run of its own before the first pass: which runs meet,
-  // and so which one a run takes, is decided over the whole list.
-  while (joinpass(runs, tolerance)) {
+    // The runs are joined as each item comes in: at a junction the run
+    // already holding the earlier items has taken its neighbour before a
+    // later item can compete for it.
+    while (joinpass(runs, tolerance)) {
+    }
   }
   zitem* out = nullptr;
   for (zrun& r : runs)

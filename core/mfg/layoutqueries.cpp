@@ -350,6 +350,26 @@ int iFixNumberUp(zdoc_tag* doc) {
 
 namespace {
 
+// The group number b of a name that is exactly "U<b>" or "C<b>" (b written
+// as "%d" writes it, then blanks to its end): a name with anything else after
+// the letter ("U5X", "U+5", "U05") names no group.
+int groupnamenumber(const char* name, size_t length, char letter) {
+  if (length < 2 || name[0] != letter || name[1] < '1' || name[1] > '9') return 0;
+  int b = 0;
+  size_t i = 1;
+  for (; i < length && name[i] >= '0' && name[i] <= '9'; ++i) {
+    b = b * 10 + (name[i] - '0');
+    // No group of a number this high can hold an item number below 30,000.
+    if (b > 30000) return 0;
+  }
+  for (; i < length; ++i)
+    if (name[i] != ' ') return 0;
+  return b;
+}
+
+// The same for a section header's blank-padded ten-character name.
+int groupnumber(const zsechead* h, char letter) { return groupnamenumber(h->name, 10, letter); }
+
 // The view's working section as a path: the fixed die edge of the upper
 // guillotine tool stands for its geometry when that exists, and a last
 // group "U<n>" or "C<n>" is left off.
@@ -362,29 +382,10 @@ std::string worksectionpath(zdoc_tag* doc, zview_tag* view) {
   const size_t colon = path.rfind(':');
   if (colon != std::string::npos && colon + 1 < path.size()) {
     const std::string last = path.substr(colon + 1);
-    int n = 0;
-    char rest = 0;
-    if ((last[0] == 'U' || last[0] == 'C') && std::sscanf(last.c_str() + 1, "%d%c", &n, &rest) == 1)
+    if (groupnamenumber(last.c_str(), last.size(), 'U') > 0 || groupnamenumber(last.c_str(), last.size(), 'C') > 0)
       path = colon == 0 ? ":" : path.substr(0, colon);
   }
   return path;
-}
-
-// The group number b of a section named exactly "U<b>" or "C<b>" (b written
-// as "%d" writes it, blank padded to ten characters): a name with anything
-// else after the letter ("U5X", "U+5", "U05") names no group.
-int groupnumber(const zsechead* h, char letter) {
-  if (h->name[0] != letter || h->name[1] < '1' || h->name[1] > '9') return 0;
-  int b = 0;
-  int i = 1;
-  for (; i < 10 && h->name[i] >= '0' && h->name[i] <= '9'; ++i) {
-    b = b * 10 + (h->name[i] - '0');
-    // No group of a number this high can hold an item number below 30,000.
-    if (b > 30000) return 0;
-  }
-  for (; i < 10; ++i)
-    if (h->name[i] != ' ') return 0;
-  return b;
 }
 
 void movetogroup(zitemtree* node, zitemtree** group, const char* name) {

@@ -392,18 +392,25 @@ TEST(ItemChains, RunsJoinedByTheirEnds) {
   EXPECT_EQ(joinitemsbyends(nullptr, 0.01f), nullptr);
 }
 
-// The runs are all made before the first pass: at a junction a run takes the
-// last run that meets it in list order, not the first one that came.
-TEST(ItemChains, RunAtAJunctionTakesTheLastRunMet) {
-  zitem* in = lines({{0, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 1, 1}});
-  zitem* out = joinitemsbyends(in, 0.01f);
-  const auto got = ends(out);
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0], (std::vector<float>{0, 0, 1, 0}));
-  EXPECT_EQ(got[1], (std::vector<float>{1, 0, 1, 1}));
-  EXPECT_EQ(got[2], (std::vector<float>{1, 0, 2, 0}));
-  idelitemlist_impl(&out);
-  idelitemlist_impl(&in);
+// The runs are joined as each item comes in: at a junction the run that has
+// already taken a neighbour keeps it, and a later item meeting the same point
+// stays a run of its own. An item that bridges two runs joins them over two
+// passes.
+TEST(ItemChains, RunsJoinAsTheirItemsComeIn) {
+  struct Case {
+    std::vector<std::vector<float>> in, want;
+  };
+  const std::vector<Case> cases = {
+      {{{0, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 1, 1}}, {{0, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 1, 1}}},
+      {{{0, 0, 1, 0}, {2, 0, 3, 0}, {1, 0, 2, 0}}, {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}}},
+  };
+  for (const Case& c : cases) {
+    zitem* in = lines(c.in);
+    zitem* out = joinitemsbyends(in, 0.01f);
+    EXPECT_EQ(ends(out), c.want);
+    idelitemlist_impl(&out);
+    idelitemlist_impl(&in);
+  }
 }
 
 TEST(ItemChains, SplitAtCrossings) {

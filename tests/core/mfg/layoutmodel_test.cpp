@@ -383,6 +383,23 @@ TEST_F(LayoutModel, LookAlikeGroupNameIsNoGroup) {
   ASSERT_NE(sec(":DIE:U1"), nullptr);
   EXPECT_NE(sec(":DIE:U1:U1X"), nullptr);
   EXPECT_EQ(numbers(sec(":DIE:U1")).size(), 2u);
+  // Working in the group, the layer is meant: it is grouped already.
+  initenviron(&doc, sec(":DIE:U1"), &view.workenv);
+  EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 0);
+}
+
+// Working in a section whose name only looks like a group's, that section is
+// the one regrouped, not the layer above it.
+TEST_F(LayoutModel, WorkingInALookAlikeGroupRegroupsIt) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 300);
+  additemnode(&doc, line(100, 0, 0, 10, 0), die, nullptr);
+  zitemtree* odd = addsection(die, "U05", 200);
+  additemnode(&doc, line(100, 0, 5, 10, 5), odd, nullptr);
+  initenviron(&doc, sec(":DIE:U05"), &view.workenv);
+  EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 1);
+  EXPECT_NE(sec(":DIE:U05:U1"), nullptr);
+  EXPECT_EQ(sec(":DIE:U1"), nullptr);
+  EXPECT_EQ(numbers(sec(":DIE")), (std::vector<int>{100, 200}));
 }
 
 }  // namespace

@@ -950,6 +950,11 @@ TEST_F(LayoutOneUps, ALargeSelectionCopiedKeepsEveryItem) {
     };
     EXPECT_EQ(lines(d), count);
     EXPECT_NEAR(d->extent.xmax, static_cast<float>(count - 1) + 0.5f, 1e-2) << count;
+    // Numbered in selection order from 100, the step 1 once 10 would not do;
+    // the sections above take in the new extent.
+    EXPECT_EQ(nextitemnum(d, 1, nullptr), 100) << count;
+    EXPECT_EQ(lastitemnum(d), count <= 2990 ? 100 + (count - 1) * 10 : 100 + count - 1) << count;
+    EXPECT_NEAR(copy.rootsection->extent.xmax, static_cast<float>(count - 1) + 0.5f, 1e-2) << count;
     freedoc(&copy);
     freedoc(&source);
   }

@@ -65,6 +65,9 @@ TEST_F(StripOuts, PiecesAddAndTakeAwayTheirRegions) {
       {"adds", 180, {{30, 10}, {30, -20}, {70, -20}, {70, 10}}, 10000 + 800},
       // Ends outside, reaching in from below: the region inside goes.
       {"takes away", 181, {{30, -20}, {30, 10}, {70, 10}, {70, -20}}, 10000 - 400},
+      // Ends lying on the outline: touching there counts as meeting it.
+      {"adds, ends on the outline", 180, {{30, 0}, {30, -20}, {70, -20}, {70, 0}}, 10000 + 800},
+      {"takes away, ends on the outline", 181, {{30, 0}, {30, 10}, {70, 10}, {70, 0}}, 10000 - 400},
   };
   for (const Case& c : cases) {
     zitem* piece = nullptr;
