@@ -369,6 +369,11 @@ std::string newfilepath(const char* file) {
 // and the name as given, by which the layout finds the file again.
 void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, float area) {
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+  // The count and the record go with the one-up into the command's undo
+  // step, so that undo takes back the file record as well as the one-up.
+  const bool recording = doc->undo.stepopen != 0 && doc->undo.recording != 0;
+  const bool fresh = !varexists(doc, "LAY.");
+  if (recording && fresh) savestepvar(doc, "LAY.");
   definevarbyname(doc, "LAY.");
   clearmsg();
   float n = 0.0f;
@@ -378,10 +383,14 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, floa
   }
   clearmsg();
   const int m = static_cast<int>(n) + 1;
-  definevarbyname(doc, "LAY.N1UPS");
-  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(m));
   char record[32];
   std::snprintf(record, sizeof record, "LAY.FIL%d.", m);
+  if (recording && !fresh) {
+    savestepvar(doc, "LAY.N1UPS");
+    savestepvar(doc, record);
+  }
+  definevarbyname(doc, "LAY.N1UPS");
+  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(m));
   definevarbyname(doc, record);
   auto real = [&](const char* field, float v) {
     const std::string name = std::string(record) + field;

@@ -1439,6 +1439,12 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
   // The file made is never overwritten by a second move.
   EXPECT_EQ(exec("MOVEOVER 50 ONEUP \"" + target + "\""), "UFAEXT");
+  // Undo takes the file record back with the one-up it was made for.
+  ASSERT_EQ(exec("UNDO"), "      ");
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(oneup("N1"), nullptr);
+  EXPECT_EQ(var("LAY.N1UPS"), 0);
+  EXPECT_FALSE(varexists(&doc, "LAY.FIL1."));
   setsearchlist(saved);
   iclearsearch_impl(&list);
   std::filesystem::remove_all(dir);
