@@ -45,6 +45,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
+#include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
@@ -382,7 +383,19 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, floa
     return;
   }
   clearmsg();
-  const int m = static_cast<int>(n) + 1;
+  int m = static_cast<int>(n) + 1;
+  // A record already naming the file (put back by a redo) is taken again.
+  for (int k = 1; k < m && k <= 300; ++k) {
+    char oname[48];
+    std::snprintf(oname, sizeof oname, "LAY.FIL%d.ONAME$", k);
+    char held[kPathSize] = {};
+    if (varexists(doc, oname) && gettextvarbyname(doc, oname, held, sizeof held - 1) == 1 &&
+        std::strcmp(held, given) == 0) {
+      m = k;
+      break;
+    }
+  }
+  clearmsg();
   char record[32];
   std::snprintf(record, sizeof record, "LAY.FIL%d.", m);
   if (recording && !fresh) {
@@ -390,7 +403,7 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, floa
     savestepvar(doc, record);
   }
   definevarbyname(doc, "LAY.N1UPS");
-  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(m));
+  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(std::max(m, static_cast<int>(n))));
   definevarbyname(doc, record);
   auto real = [&](const char* field, float v) {
     const std::string name = std::string(record) + field;
@@ -417,12 +430,13 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, floa
   clearmsg();
 }
 
-void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items) {
+void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items, bool redoing) {
   const bool side = varexists(doc, "SIDE");
   clearmsg();
   std::error_code ec;
-  std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), newfilepath(file),
-                             std::filesystem::copy_options::none, ec);
+  if (!redoing || !std::filesystem::exists(newfilepath(file), ec))
+    std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), newfilepath(file),
+                               std::filesystem::copy_options::none, ec);
   if (ec) {
     idelitemlist_impl(&items);
     setmsg("UFWOPN");
@@ -566,12 +580,14 @@ void cmdmoveover() {
   if (!msgok()) return;
   uppercase(oneup);
   if (!hasposition) {
+    // Redo runs the command again: the file it made then is the one to read.
+    const bool redoing = doc->undo.redorunning != 0 && redofedrecord() != nullptr;
     char path[kPathSize] = {};
     // The new design's file is made from the template: a file of that name,
     // on the search list or where the name points, is never overwritten.
     std::error_code ec;
-    if (findlibfile(oneup, kSearchSkip, path) ||
-        std::filesystem::exists(qb::tosyspath(qb::resolvepath(oneup)), ec)) {
+    if (!redoing && (findlibfile(oneup, kSearchSkip, path) ||
+                     std::filesystem::exists(qb::tosyspath(qb::resolvepath(oneup)), ec))) {
       setmsg("UFAEXT");
       return;
     }
@@ -583,7 +599,7 @@ void cmdmoveover() {
     }
     zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
     if (!msgok()) return;
-    moveovertonewdesign(doc, oneup, templatepath, items);
+    moveovertonewdesign(doc, oneup, templatepath, items, redoing);
     return;
   }
   // Items taken out for a one-up or a layer that is not there would be lost:

@@ -1445,6 +1445,18 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_EQ(oneup("N1"), nullptr);
   EXPECT_EQ(var("LAY.N1UPS"), 0);
   EXPECT_FALSE(varexists(&doc, "LAY.FIL1."));
+  // Redo makes the one-up again from the file made the first time, with one
+  // record for it.
+  ASSERT_EQ(exec("REDO"), "      ");
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, igetdocdata1_impl(&doc, "PART.QRD"));
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 40, 1e-3);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
+  EXPECT_FALSE(varexists(&doc, "LAY.FIL2."));
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(oneup("N1"), nullptr);
+  EXPECT_EQ(var("LAY.N1UPS"), 0);
   setsearchlist(saved);
   iclearsearch_impl(&list);
   std::filesystem::remove_all(dir);
