@@ -368,7 +368,7 @@ std::string newfilepath(const char* file) {
 
 // The file record of a new one-up's design: its name without a directory,
 // and the name as given, by which the layout finds the file again.
-void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, float area) {
+void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, float area, bool redoing) {
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
   // The count and the record go with the one-up into the command's undo
   // step, so that undo takes back the file record as well as the one-up.
@@ -385,7 +385,7 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, floa
   clearmsg();
   int m = static_cast<int>(n) + 1;
   // A record already naming the file (put back by a redo) is taken again.
-  for (int k = 1; k < m && k <= 300; ++k) {
+  for (int k = 1; redoing && k < m && k <= 300; ++k) {
     char oname[48];
     std::snprintf(oname, sizeof oname, "LAY.FIL%d.ONAME$", k);
     char held[kPathSize] = {};
@@ -487,7 +487,7 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
   notedesignchanged(design, side ? 1 : 0);
   // The new one-up shows what its design now holds.
   refreshoneupsof(doc, design);
-  addoneupfilerecord(doc, design->docfilename, file, area);
+  addoneupfilerecord(doc, design->docfilename, file, area, redoing);
 }
 
 // The section at the path inside a one-up's design, reached from the layout
