@@ -453,11 +453,16 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
     clearmsg();
     zitemtree* layer = newnamedtreenode("L1");
     const int number = lastitemnum(doc->rootsection) + 100;
-    addsectionnode(layer, "L1", number > kMaxItemNumber ? kMaxItemNumber : number, doc->rootsection);
+    const int at = number > kMaxItemNumber ? kMaxItemNumber : number;
+    addsectionnode(layer, "L1", at, doc->rootsection);
     if (!lookupl1(doc, &l1)) {
       idelitemlist_impl(&items);
       return;
     }
+    // Undo takes the layer away again with the one-up made in it.
+    zenviron top{};
+    initenviron(doc, doc->rootsection, &top);
+    undorecordrange(doc, &top, at, at);
   }
   const int number = treenodeempty(l1.node) ? 100 : lastitemnum(l1.node) + 100;
   if (number > kMaxItemNumber) {

@@ -1457,6 +1457,18 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   ASSERT_EQ(exec("UNDO"), "      ");
   EXPECT_EQ(oneup("N1"), nullptr);
   EXPECT_EQ(var("LAY.N1UPS"), 0);
+  // A layout without a one-up layer gets one, holding the first one-up at
+  // 100; undo takes both away.
+  ASSERT_NE(l1(), nullptr);
+  deleteitembynum(doc.rootsection, l1()->firstnum);
+  ASSERT_EQ(l1(), nullptr);
+  additemnode(&doc, line(5400, 0, 0, 30, 0), doc.rootsection, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 54 ONEUP \"" + dir + "/OTHER.QRD\""), "      ");
+  ASSERT_NE(l1(), nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->firstnum, 100);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(l1(), nullptr) << "the layer made for the one-up goes with it";
   setsearchlist(saved);
   iclearsearch_impl(&list);
   std::filesystem::remove_all(dir);
