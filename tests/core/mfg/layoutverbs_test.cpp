@@ -1469,6 +1469,11 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_EQ(oneup("N1")->firstnum, 100);
   ASSERT_EQ(exec("UNDO"), "      ");
   EXPECT_EQ(l1(), nullptr) << "the layer made for the one-up goes with it";
+  ASSERT_EQ(exec("REDO"), "      ");
+  ASSERT_NE(l1(), nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->firstnum, 100);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
   setsearchlist(saved);
   iclearsearch_impl(&list);
   std::filesystem::remove_all(dir);
