@@ -1088,6 +1088,18 @@ TEST_F(LayoutOneUps, DeletingTheOneUpsOfAFileKeepsADesignStillPlacedElsewhere) {
   EXPECT_EQ(igetdocdata1_impl(&doc, "LONE.QRD"), nullptr);
   EXPECT_EQ(ideletel1oneup(&doc, "NONE.QRD", nullptr), 0);
   EXPECT_EQ(oneup("N1")->header->placement->document, gang);
+  // A one-up deleted by a command stays in its undo step: its design stays
+  // too, so that undo places the design again, not a freed record.
+  zdoc_tag* kept = design("KEPT.QRD", 20, 20);
+  placeoneups(&doc, kept, false, 10, false, 10);
+  ASSERT_NE(oneup("N2"), nullptr);
+  ASSERT_EQ(exec("LDELETE (L1,2)"), "      ");
+  ASSERT_EQ(oneup("N2"), nullptr);
+  EXPECT_EQ(ideletel1oneup(&doc, "KEPT.QRD", nullptr), 0);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "KEPT.QRD"), kept);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  ASSERT_NE(oneup("N2"), nullptr);
+  EXPECT_EQ(oneup("N2")->header->placement->document, kept);
 }
 
 TEST_F(LayoutOneUps, ANestPatternFillsTheUsableArea) {
