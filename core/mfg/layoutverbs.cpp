@@ -235,8 +235,9 @@ int ideletel1oneup_impl(zdoc_tag* doc, const char* file, zplothints* hints) {
     deleteitembynum(l1.node, number);
   }
   // A design another design of the layout still places (one brought with an
-  // included layout) stays: its record is what that design's tree shows.
-  bool placed = treereferencesdoc(doc->rootsection, design);
+  // included layout) stays: its record is what that design's tree shows. So
+  // does one an undo step still holds a one-up of: undo would place it again.
+  bool placed = design->usecount > 0 || treereferencesdoc(doc->rootsection, design);
   for (zdoc_tag* d = doc->docchainnext; !placed && d != nullptr; d = d->docchainnext)
     placed = d != design && treereferencesdoc(d->rootsection, design);
   if (!placed) deletedoc(design);

@@ -45,6 +45,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
+#include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
@@ -367,8 +368,13 @@ std::string newfilepath(const char* file) {
 
 // The file record of a new one-up's design: its name without a directory,
 // and the name as given, by which the layout finds the file again.
-void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, float area) {
+void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, float area, bool redoing) {
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+  // The count and the record go with the one-up into the command's undo
+  // step, so that undo takes back the file record as well as the one-up.
+  const bool recording = doc->undo.stepopen != 0 && doc->undo.recording != 0;
+  const bool fresh = !varexists(doc, "LAY.");
+  if (recording && fresh) savestepvar(doc, "LAY.");
   definevarbyname(doc, "LAY.");
   clearmsg();
   float n = 0.0f;
@@ -377,11 +383,27 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, floa
     return;
   }
   clearmsg();
-  const int m = static_cast<int>(n) + 1;
-  definevarbyname(doc, "LAY.N1UPS");
-  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(m));
+  int m = static_cast<int>(n) + 1;
+  // A record already naming the file (put back by a redo) is taken again.
+  for (int k = 1; redoing && k < m && k <= 300; ++k) {
+    char oname[48];
+    std::snprintf(oname, sizeof oname, "LAY.FIL%d.ONAME$", k);
+    char held[kPathSize] = {};
+    if (varexists(doc, oname) && gettextvarbyname(doc, oname, held, sizeof held - 1) == 1 &&
+        std::strcmp(held, given) == 0) {
+      m = k;
+      break;
+    }
+  }
+  clearmsg();
   char record[32];
   std::snprintf(record, sizeof record, "LAY.FIL%d.", m);
+  if (recording && !fresh) {
+    savestepvar(doc, "LAY.N1UPS");
+    savestepvar(doc, record);
+  }
+  definevarbyname(doc, "LAY.N1UPS");
+  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(std::max(m, static_cast<int>(n))));
   definevarbyname(doc, record);
   auto real = [&](const char* field, float v) {
     const std::string name = std::string(record) + field;
@@ -408,12 +430,13 @@ void addoneupfilerecord(zdoc_tag* doc, const char* file, const char* given, floa
   clearmsg();
 }
 
-void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items) {
+void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepath, zitem* items, bool redoing) {
   const bool side = varexists(doc, "SIDE");
   clearmsg();
   std::error_code ec;
-  std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), newfilepath(file),
-                             std::filesystem::copy_options::none, ec);
+  if (!redoing || !std::filesystem::exists(newfilepath(file), ec))
+    std::filesystem::copy_file(qb::tosyspath(qb::resolvepath(templatepath)), newfilepath(file),
+                               std::filesystem::copy_options::none, ec);
   if (ec) {
     idelitemlist_impl(&items);
     setmsg("UFWOPN");
@@ -430,11 +453,16 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
     clearmsg();
     zitemtree* layer = newnamedtreenode("L1");
     const int number = lastitemnum(doc->rootsection) + 100;
-    addsectionnode(layer, "L1", number > kMaxItemNumber ? kMaxItemNumber : number, doc->rootsection);
+    const int at = number > kMaxItemNumber ? kMaxItemNumber : number;
+    addsectionnode(layer, "L1", at, doc->rootsection);
     if (!lookupl1(doc, &l1)) {
       idelitemlist_impl(&items);
       return;
     }
+    // Undo takes the layer away again with the one-up made in it.
+    zenviron top{};
+    initenviron(doc, doc->rootsection, &top);
+    undorecordrange(doc, &top, at, at);
   }
   const int number = treenodeempty(l1.node) ? 100 : lastitemnum(l1.node) + 100;
   if (number > kMaxItemNumber) {
@@ -464,7 +492,7 @@ void moveovertonewdesign(zdoc_tag* doc, const char* file, const char* templatepa
   notedesignchanged(design, side ? 1 : 0);
   // The new one-up shows what its design now holds.
   refreshoneupsof(doc, design);
-  addoneupfilerecord(doc, design->docfilename, file, area);
+  addoneupfilerecord(doc, design->docfilename, file, area, redoing);
 }
 
 // The section at the path inside a one-up's design, reached from the layout
@@ -557,12 +585,14 @@ void cmdmoveover() {
   if (!msgok()) return;
   uppercase(oneup);
   if (!hasposition) {
+    // Redo runs the command again: the file it made then is the one to read.
+    const bool redoing = doc->undo.redorunning != 0 && redofedrecord() != nullptr;
     char path[kPathSize] = {};
     // The new design's file is made from the template: a file of that name,
     // on the search list or where the name points, is never overwritten.
     std::error_code ec;
-    if (findlibfile(oneup, kSearchSkip, path) ||
-        std::filesystem::exists(qb::tosyspath(qb::resolvepath(oneup)), ec)) {
+    if (!redoing && (findlibfile(oneup, kSearchSkip, path) ||
+                     std::filesystem::exists(qb::tosyspath(qb::resolvepath(oneup)), ec))) {
       setmsg("UFAEXT");
       return;
     }
@@ -574,7 +604,7 @@ void cmdmoveover() {
     }
     zitem* items = collectmoveitems(doc, &env, setrule, setpointage, rule, pointage);
     if (!msgok()) return;
-    moveovertonewdesign(doc, oneup, templatepath, items);
+    moveovertonewdesign(doc, oneup, templatepath, items, redoing);
     return;
   }
   // Items taken out for a one-up or a layer that is not there would be lost:

@@ -1093,6 +1093,18 @@ TEST_F(LayoutOneUps, DeletingTheOneUpsOfAFileKeepsADesignStillPlacedElsewhere) {
   EXPECT_EQ(igetdocdata1_impl(&doc, "LONE.QRD"), nullptr);
   EXPECT_EQ(ideletel1oneup(&doc, "NONE.QRD", nullptr), 0);
   EXPECT_EQ(oneup("N1")->header->placement->document, gang);
+  // A one-up deleted by a command stays in its undo step: its design stays
+  // too, so that undo places the design again, not a freed record.
+  zdoc_tag* kept = design("KEPT.QRD", 20, 20);
+  placeoneups(&doc, kept, false, 10, false, 10);
+  ASSERT_NE(oneup("N2"), nullptr);
+  ASSERT_EQ(exec("LDELETE (L1,2)"), "      ");
+  ASSERT_EQ(oneup("N2"), nullptr);
+  EXPECT_EQ(ideletel1oneup(&doc, "KEPT.QRD", nullptr), 0);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "KEPT.QRD"), kept);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  ASSERT_NE(oneup("N2"), nullptr);
+  EXPECT_EQ(oneup("N2")->header->placement->document, kept);
 }
 
 TEST_F(LayoutOneUps, ANestPatternFillsTheUsableArea) {
@@ -1444,6 +1456,41 @@ TEST_F(LayoutOneUps, MovedOutIntoANewDesignFromTheTemplate) {
   EXPECT_EQ(var("LAY.FIL1.NG1"), 1);
   // The file made is never overwritten by a second move.
   EXPECT_EQ(exec("MOVEOVER 50 ONEUP \"" + target + "\""), "UFAEXT");
+  // Undo takes the file record back with the one-up it was made for.
+  ASSERT_EQ(exec("UNDO"), "      ");
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(oneup("N1"), nullptr);
+  EXPECT_EQ(var("LAY.N1UPS"), 0);
+  EXPECT_FALSE(varexists(&doc, "LAY.FIL1."));
+  // Redo makes the one-up again from the file made the first time, with one
+  // record for it.
+  ASSERT_EQ(exec("REDO"), "      ");
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->header->placement->document, igetdocdata1_impl(&doc, "PART.QRD"));
+  EXPECT_NEAR(oneup("N1")->extent.xmax, 40, 1e-3);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
+  EXPECT_EQ(textvar("LAY.FIL1.NAME$"), "PART.QRD");
+  EXPECT_FALSE(varexists(&doc, "LAY.FIL2."));
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(oneup("N1"), nullptr);
+  EXPECT_EQ(var("LAY.N1UPS"), 0);
+  // A layout without a one-up layer gets one, holding the first one-up at
+  // 100; undo takes both away.
+  ASSERT_NE(l1(), nullptr);
+  deleteitembynum(doc.rootsection, l1()->firstnum);
+  ASSERT_EQ(l1(), nullptr);
+  additemnode(&doc, line(5400, 0, 0, 30, 0), doc.rootsection, nullptr);
+  ASSERT_EQ(exec("MOVEOVER 54 ONEUP \"" + dir + "/OTHER.QRD\""), "      ");
+  ASSERT_NE(l1(), nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->firstnum, 100);
+  ASSERT_EQ(exec("UNDO"), "      ");
+  EXPECT_EQ(l1(), nullptr) << "the layer made for the one-up goes with it";
+  ASSERT_EQ(exec("REDO"), "      ");
+  ASSERT_NE(l1(), nullptr);
+  ASSERT_NE(oneup("N1"), nullptr);
+  EXPECT_EQ(oneup("N1")->firstnum, 100);
+  EXPECT_EQ(var("LAY.N1UPS"), 1);
   setsearchlist(saved);
   iclearsearch_impl(&list);
   std::filesystem::remove_all(dir);
