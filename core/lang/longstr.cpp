@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/lang/shortcopy.h"
 #include "core/model/recordslabs.h"
 
 // The head keeps the total length beside its first characters; every further
@@ -82,31 +83,16 @@ void freenode(zlongstring* head, zlongnode* node) {
   delete node;
 }
 
-// Copies n bytes (n at most 16) with at most two overlapping moves of the
-// widest size that fits, as copyshort does for statements: the chunks of a
-// long string are short, and a call to memcpy costs more than the copy,
-// while a loop over the bytes costs an instruction or more a byte. Nothing
-// outside the n bytes is read or written.
-inline void copysmall(char* to, const char* from, int n) {
-  if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {
-    // One to three bytes: the first, the middle and the last cover them.
-    to[0] = from[0];
-    to[n >> 1] = from[n >> 1];
-    to[n - 1] = from[n - 1];
-  }
+// The chunks of a long string are short: a few wide moves copy them.
+inline void copychunk(char* to, const char* from, int n) {
+  if (n > 0) copyshort(to, from, static_cast<size_t>(n));
 }
 
 // A chunk of size characters (at most 16) holding n of text, zeros after.
 template <int size>
 inline void putchunk(char* chars, const char* text, int n) {
   std::memset(chars, 0, size);
-  copysmall(chars, text, n);
+  copychunk(chars, text, n);
 }
 
 // Appends nodes for length characters after the last node (or head) `tail`.
@@ -208,11 +194,11 @@ int copylongtext(const zlongstring* str, char* buffer, int capacity) {
   if (str == nullptr) return 0;
   const int length = str->length;
   if (length > capacity) return -1;
-  copysmall(buffer, str->chars, length < kHeadChars ? length : kHeadChars);
+  copychunk(buffer, str->chars, length < kHeadChars ? length : kHeadChars);
   int pos = kHeadChars;
   for (const zlongnode* node = str->next; node != nullptr && pos < length; node = node->next) {
     const int m = length - pos < kNodeChars ? length - pos : kNodeChars;
-    copysmall(buffer + pos, node->chars, m);
+    copychunk(buffer + pos, node->chars, m);
     pos += m;
   }
   return length;

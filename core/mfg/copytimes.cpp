@@ -54,12 +54,8 @@ const zplacement* oneupof(const zenviron& l1, int number) {
 zitem* cuttinglines(const zenviron& l1, const zplacement* p) {
   zdoc_tag* design = p->document;
   if (design->rootsection == nullptr) return nullptr;
-  const zdoc_tag* owner = design->docchaintop != nullptr ? design->docchaintop : design;
   zseldata filter{};
-  if (design->docmode == 6 || owner->docmode == 6)
-    makeseltyperange(&filter, 0);
-  else
-    makerulefilter(&filter, 1, false);
+  cuttinglinefilter(design, &filter);
   const ztransform_tag t = onsheet(l1, p);
   zitem* lines = filtereditems(design, design->rootsection, &filter, &t);
   idelseldata_impl(&filter);

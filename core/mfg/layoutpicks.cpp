@@ -110,12 +110,8 @@ int igetl1selsize(zdoc_tag* doc, const zselitemref* selection, zsize_tag* box) {
     // of boxes would stand out past its lines.
     zdoc_tag* design = n->header->placement->document;
     if (design->rootsection == nullptr) continue;
-    const zdoc_tag* owner = design->docchaintop != nullptr ? design->docchaintop : design;
     zseldata filter{};
-    if (design->docmode == 6 || owner->docmode == 6)
-      makeseltyperange(&filter, 0);
-    else
-      makerulefilter(&filter, 1, false);
+    cuttinglinefilter(design, &filter);
     zitem* lines = filtereditems(design, design->rootsection, &filter, &n->header->placement->transform);
     idelseldata_impl(&filter);
     zsize_tag placed{};

@@ -3,6 +3,8 @@
 // layer holds, and the design's own grid into an empty layer.
 #include "core/mfg/oneupplacement.h"
 
+#include "core/model/selfilter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -322,4 +324,12 @@ bool firstdesignorigin(zdoc_tag* layout, float* x, float* y, bool* turned) {
   *y = realvar(layout, "LAY.SHT1.BOTTOM") * unit - (isextentempty(&e) ? 0.0f : e.ymin);
   *turned = turn;
   return true;
+}
+
+void cuttinglinefilter(const zdoc_tag* design, zseldata* filter) {
+  const zdoc_tag* owner = design->docchaintop != nullptr ? design->docchaintop : design;
+  if (design->docmode == 6 || owner->docmode == 6)
+    makeseltyperange(filter, 0);
+  else
+    makerulefilter(filter, 1, false);
 }

@@ -8,6 +8,7 @@
 struct zdoc_tag;
 struct zenviron;
 struct zitemtree;
+struct zseldata;
 
 // Most one-ups a layer holds (item numbers 100 .. 30,000).
 constexpr int kMaxOneUps = 300;
@@ -31,6 +32,9 @@ int placeoneups(zdoc_tag* layout, zdoc_tag* design, bool untransformed, float ga
 // The turn and mirror that bring a design to the layout's grain and side.
 void sidegraintransform(zdoc_tag* design, bool suppress, int grain, int side, bool* turn, bool* mirror,
                         ztransform_tag* t);
+// The filter of the lines a one-up of the design is cut by: rule type 1,
+// or the type range for a design (or its layout) of kind 6.
+void cuttinglinefilter(const zdoc_tag* design, zseldata* filter);
 // Deletes the top-level sections PASTE and REBUILD of a design.
 void clearpasterebuild(zdoc_tag* doc);
 // The estimator's current layout is no longer the one found.
