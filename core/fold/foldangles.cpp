@@ -1199,13 +1199,7 @@ void refreshafterangles(zdoc_tag* doc, int mode) {
   // follow-up passes, the shared point groups, the pose buffers and the
   // mated groups. The faces are placed by one walk of the fold tree carried
   // in double, which a deep carton needs; loop folds follow from the joints.
-  int capacity = 1;
-  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
-  std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
-  zselnode3d* const lists[1] = {doc->foldmodel->foldselection};
-  const int n = mategroups(doc, lists, 1, false, designs.data(), capacity);
-  for (int i = 0; i < n; ++i) {
-    zfolddesign* d = designs[static_cast<size_t>(i)];
+  for (zfolddesign* d : selectedmatedesigns(doc)) {
     solverdesignrefresh(doc, d);
     if (mode == 0) continue;
     posetreefolds(doc, d);

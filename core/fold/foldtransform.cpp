@@ -566,15 +566,18 @@ void refoldnodegroups(zdoc_tag* doc, const zselnode3d* nodes) {
   freesellist(&list);
 }
 
-void refoldselection(zdoc_tag* doc, bool full) {
-  if (doc == nullptr || doc->foldmodel == nullptr) return;
+std::vector<zfolddesign*> selectedmatedesigns(zdoc_tag* doc) {
   int capacity = 1;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
   std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
   zselnode3d* const lists[1] = {doc->foldmodel->foldselection};
-  const int n = mategroups(doc, lists, 1, false, designs.data(), capacity);
-  for (int i = 0; i < n; ++i) {
-    zfolddesign* d = designs[i];
+  designs.resize(static_cast<size_t>(mategroups(doc, lists, 1, false, designs.data(), capacity)));
+  return designs;
+}
+
+void refoldselection(zdoc_tag* doc, bool full) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d : selectedmatedesigns(doc)) {
     solverdesignrefresh(doc, d);
     if (!full) continue;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)

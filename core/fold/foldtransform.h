@@ -2,6 +2,8 @@
 // the fold's angle.
 #pragma once
 
+#include <vector>
+
 #include "core/fold/matrix3d.h"
 
 struct zdoc_tag;
@@ -41,6 +43,9 @@ void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfold
 // group led by its leading design; the number of designs.
 int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
                int capacity);
+// The designs of the fold selection with those mated to them (vertex mates
+// left out), each group led by its leading design.
+std::vector<zfolddesign*> selectedmatedesigns(zdoc_tag* doc);
 // The designs of the lists with the designs mated to them, and every
 // joining mate resolved.
 void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second);
