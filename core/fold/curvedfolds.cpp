@@ -146,6 +146,8 @@ float wrap(float a) {
 
 bool straightencurvedfold(zfold* f) {
   if (f == nullptr || f->items == nullptr) return false;
+  // A short hook at an end would make a straight crease look curved.
+  dropfoldhooks(&f->items);
   f->foldkind = static_cast<int16_t>(foldkindof(f->items));
   if (f->foldkind != 2) return false;
   if (!iscrease(asline(f->items)->typecode)) return false;

@@ -133,6 +133,10 @@ void addnotchcreases(zdoc_tag* design, const ztransform_tag& place, std::vector<
   for (zitem* n = notches->items; n != nullptr; n = n->next) {
     itranspitem_impl(&place, n);
     if (n->type != ITEM_LINE || !(asline(n)->geom.length >= 0.005f)) continue;
+    // A notch bent round a small radius folds along its chord; the notch
+    // itself is straightened too, so that its fold finds it again for the
+    // rule's angle.
+    straightennotcharc(n);
     zitem* crease = icopyitem_impl(n);
     crease->next = nullptr;
     asline(crease)->typecode = 2;

@@ -38,7 +38,8 @@ struct zunfoldednotches {
   ~zunfoldednotches();
 };
 // The design's notches (seen from its side, then moved by the transform)
-// fold: a crease of rule 2 along each joins the gathered creases, and the
+// fold: a crease of rule 2 along each (along the chord of a notch arc of a
+// radius below 50) joins the gathered creases, and the
 // cuts the notch rule drew along it go.
 void addnotchcreases(zdoc_tag* design, const ztransform_tag& place, std::vector<zitem*>* cuts,
                      std::vector<zitem*>* creases, std::vector<std::string>* names, zunfoldednotches* notches);

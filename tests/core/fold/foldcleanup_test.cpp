@@ -175,6 +175,18 @@ TEST(CurvedFolds, NearlyStraightCurvedCreasesBecomePlain) {
   freefoldcontents(&cut);
 }
 
+TEST(CurvedFolds, AHookAtACreaseEndIsDroppedBeforeTheCreaseIsJudged) {
+  // A straight crease with a 0.3 hook at right angles is a straight crease.
+  zfold f;
+  f.items = chain({line(0, 0, 100, 0, 2), line(100, 0, 100, 0.3f, 2)});
+  EXPECT_FALSE(straightencurvedfold(&f));
+  EXPECT_EQ(f.foldkind, 0);
+  EXPECT_EQ(count(f.items), 1);
+  EXPECT_FLOAT_EQ(geom(f.items).endx, 100.0f);
+  EXPECT_FLOAT_EQ(geom(f.items).endy, 0.0f);
+  freefoldcontents(&f);
+}
+
 TEST(CurvedFolds, TrimmingLeavesTheMiddleOfTheChain) {
   zitem* one = line(0, 0, 10, 0, 2);
   trimchainends(one);

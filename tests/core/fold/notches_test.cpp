@@ -268,3 +268,22 @@ TEST_F(NotchConversion, ConvertedNotchFoldTakesTheRuleAngle) {
   EXPECT_EQ(f->reversedangle, 1);
   EXPECT_EQ(asline(f->items)->typecode, 8);
 }
+
+// A V-notch drawn as an arc of a small radius folds along its chord and
+// still takes the rule's angle.
+TEST_F(NotchConversion, ASmallNotchArcFoldsAlongItsChord) {
+  rule(1, {{"TCODE", 42}, {"VNOTCH", 1}, {"VANGLE", 90}});
+  draw({"FROM 0,0 TO 100,0 TYPE 1", "FROM 100,0 TO 100,50 TYPE 1", "FROM 100,50 TO 0,50 TYPE 1",
+        "FROM 0,50 TO 0,0 TYPE 1", "FROM 50,0 TO 50,50 RADIUS 30 TYPE 42"});
+  iinitview_impl(&tview_);
+  int result = -1;
+  temp_ = convertto3d(&doc_, &tview_, 1, 0, &result);
+  ASSERT_NE(temp_, nullptr);
+  ASSERT_NE(temp_->foldmodel->designlist, nullptr);
+  const zfold* f = temp_->foldmodel->designlist->foldlist;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->items->next, nullptr);
+  EXPECT_LT(asline(f->items)->geom.radius, 0.0f);
+  EXPECT_NEAR(asline(f->items)->geom.length, 50.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(std::fabs(f->angle2), 1.5707961f);
+}

@@ -263,6 +263,22 @@ TEST_F(Unfolded, BoardValues) {
   EXPECT_EQ(d->inside.diffuse, 0xA9E6FEu);
 }
 
+TEST_F(Unfolded, AFirstDesignGivesTheDocumentItsDefaultLightAndViewAngles) {
+  box(0, 0, 50, 50);
+  ASSERT_NE(convert(), nullptr);
+  const struct {
+    const char* name;
+    float value;
+  } angles[] = {{"FOLD.LANGLE", -10.0f}, {"FOLD.LELEV", 55.0f}, {"FOLD.VANGLE", 30.0f}, {"FOLD.VELEV", 30.0f}};
+  for (const auto& a : angles) {
+    float v = 0.0f;
+    EXPECT_EQ(getrealvarbyname(doc_, a.name, &v), 1) << a.name;
+    EXPECT_FLOAT_EQ(v, a.value) << a.name;
+  }
+  float n = -1.0f;
+  EXPECT_EQ(getrealvarbyname(doc_, "TYPES.NTYPE", &n), 1);
+}
+
 TEST_F(Unfolded, InsideLossIsCappedAtTheCaliper) {
   box(0, 0, 50, 50);
   setrealvarbyname(flat_, "CAL", 0.4f);
