@@ -308,8 +308,11 @@ bool addregimage(zdoc_tag* doc, zfolddesign* design, int side, zitemtree** graph
                                                                         : nullptr;
   zsize_tag place;
   int mode = 1;
-  if (sizing != nullptr && sizing->type == ITEM_IMAGE) {
-    imageextent(static_cast<const zimageitem*>(sizing), &place);
+  if (sizing != nullptr && sizing->type == ITEM_MASK) {
+    // The tile the print was sized to: centre, width across, length up.
+    const zmaskitem* tile = static_cast<const zmaskitem*>(sizing);
+    place = {tile->pos.x - 0.5f * tile->width, tile->pos.x + 0.5f * tile->width, tile->pos.y - 0.5f * tile->length,
+             tile->pos.y + 0.5f * tile->length};
     mode = 2;
   } else {
     sizing = nullptr;
@@ -542,7 +545,7 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
 
   char unit[kVarTextSize];
   if (gettextvarbyname(flat, "UNI$", unit, sizeof unit) != 0) {
-    const float divisor = unit[0] == 'I' || unit[0] == 'i' ? 25.4f : 1.0f;
+    const float divisor = unit[0] == 'I' ? 25.4f : 1.0f;
     const float cal = d->reals3[1] / divisor, il = d->reals3[2] / divisor;
     setrealvarbyname(flat, "CAL", cal);
     setrealvarbyname(flat, "IL", il);
