@@ -160,6 +160,36 @@ TEST_F(WriteBack, RebuildsTheMainSectionAndWritesTheFoldState) {
   EXPECT_EQ(ashdr(leaf->item)->typecode, 2);
 }
 
+TEST_F(WriteBack, AFoldDrawnAsACutBecomesACrease) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfolddesign* d = temp_->foldmodel->designlist;
+  ASSERT_NE(d, nullptr);
+  // The faces' edge along the fold carries a cut, though the fold's own
+  // crease is a crease: what the flat design draws there decides.
+  int cuts = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zcoord_tag a{}, b{};
+      itemends(i, &a, &b);
+      if (std::fabs(a.x - 50.0f) < 0.01f && std::fabs(b.x - 50.0f) < 0.01f) {
+        asline(i)->typecode = 1;
+        ++cuts;
+      }
+    }
+  ASSERT_GT(cuts, 0);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  char face[16] = {};
+  float num = 0.0f;
+  const std::string ref = text("FOLDA.I1$");
+  ASSERT_EQ(std::sscanf(ref.c_str(), "(S:U:U1:%15[^,],%f)", face, &num), 2) << ref;
+  zitemtree* leaf = nullptr;
+  finditembynum(findsubsection(sec("S:U:U1"), face), static_cast<int>(std::lround(num * 100)), &leaf);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(ashdr(leaf->item)->typecode, 2);
+}
+
 TEST_F(WriteBack, AFlatDesignWithoutABoardRecordGetsOne) {
   draw();
   deletevarbyname(&doc_, "BRD.");
