@@ -28,6 +28,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/projections.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -117,27 +118,20 @@ bool nearsegment(zcoord_tag p, float ax, float ay, float bx, float by, float tol
   return ex * ex + ey * ey <= tol * tol;
 }
 
-// An item lies on the fold when its ends and middle are all within the
-// tolerance of one of the fold's crease items (or of the fold's own line
-// when it carries none).
+// An item stands for the fold when its middle lies within the tolerance of
+// one of the fold's crease items (or of the fold's own line when it carries
+// none).
 bool onfold(const zitem* item, const zfold* f) {
-  zcoord_tag p[3];
-  itemends(item, &p[0], &p[1]);
-  igetmidpt_impl(item, &p[2]);
-  auto onseg = [&](float ax, float ay, float bx, float by) {
-    for (const zcoord_tag& q : p)
-      if (!nearsegment(q, ax, ay, bx, by, kCreaseTolerance)) return false;
-    return true;
-  };
+  zcoord_tag mid{};
+  igetmidpt_impl(item, &mid);
   bool any = false;
   for (const zitem* c = f->items; c != nullptr; c = c->next) {
     any = true;
     zcoord_tag s{}, e{};
     itemends(c, &s, &e);
-    if (onseg(s.x, s.y, e.x, e.y)) return true;
+    if (nearsegment(mid, s.x, s.y, e.x, e.y, kCreaseTolerance)) return true;
   }
-  if (!any) return onseg(f->start[0], f->start[1], f->end[0], f->end[1]);
-  return false;
+  return !any && nearsegment(mid, f->start[0], f->start[1], f->end[0], f->end[1], kCreaseTolerance);
 }
 
 // The longest line or Bezier of the section lying on the fold.
@@ -152,6 +146,29 @@ zitem* findcreaseitem(zitemtree* section, const zfold* f) {
     const float l = itemlength(i);
     if (l > bestlength) {
       bestlength = l;
+      best = i;
+    }
+  });
+  return best;
+}
+
+// The line or Bezier of the section nearest the point, with its distance
+// (1000 when the section has none).
+const zitem* nearestline(zitemtree* section, zcoord_tag p, float* distance) {
+  const zitem* best = nullptr;
+  *distance = 1000.0f;
+  if (section == nullptr) return nullptr;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    zitem* i = n->item;
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) return;
+    // This item alone, not the list after it.
+    zitem* rest = i->next;
+    i->next = nullptr;
+    const float d = idistfromlines_impl(p, i);
+    i->next = rest;
+    if (d < *distance) {
+      *distance = d;
       best = i;
     }
   });
@@ -182,12 +199,20 @@ void writelongestcutvar(zdoc_tag* flat, zitemtree* face1, zfolddesign* d) {
   setrealvarbyname(flat, "FOLDA.NLONG", 1.0f);
 }
 
-// Whether the fold's creases are drawn with fold-type lines already.
-bool foldonfoldline(const zfold* f) {
-  if (f->items == nullptr) return false;
-  for (const zitem* c = f->items; c != nullptr; c = c->next)
-    if ((c->type != ITEM_LINE && c->type != ITEM_BEZIER) || isfoldtype(asline(c)->typecode) == 0) return false;
-  return true;
+// Whether the flat design already draws the fold with a fold-type line:
+// for some crease item, the nearer of the two faces' lines nearest its
+// middle carries a fold rule type.
+bool foldonfoldline(zitemtree* first, zitemtree* second, const zfold* f) {
+  for (const zitem* c = f->items; c != nullptr; c = c->next) {
+    zcoord_tag mid{};
+    igetmidpt_impl(c, &mid);
+    float d1 = 0.0f, d2 = 0.0f;
+    const zitem* a = nearestline(first, mid, &d1);
+    const zitem* b = nearestline(second, mid, &d2);
+    const zitem* nearer = d2 < d1 ? b : a;
+    if (nearer != nullptr && isfoldtype(static_cast<const zitemhdr*>(nearer)->typecode) != 0) return true;
+  }
+  return false;
 }
 
 void placesection(zitemtree* node, const char* name, int number, zitemtree* parent) {
@@ -308,8 +333,11 @@ bool addregimage(zdoc_tag* doc, zfolddesign* design, int side, zitemtree** graph
                                                                         : nullptr;
   zsize_tag place;
   int mode = 1;
-  if (sizing != nullptr && sizing->type == ITEM_IMAGE) {
-    imageextent(static_cast<const zimageitem*>(sizing), &place);
+  if (sizing != nullptr && sizing->type == ITEM_MASK) {
+    // The tile the print was sized to: centre, width across, length up.
+    const zmaskitem* tile = static_cast<const zmaskitem*>(sizing);
+    place = {tile->pos.x - 0.5f * tile->width, tile->pos.x + 0.5f * tile->width, tile->pos.y - 0.5f * tile->length,
+             tile->pos.y + 0.5f * tile->length};
     mode = 2;
   } else {
     sizing = nullptr;
@@ -501,7 +529,7 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
     }
     if (item == nullptr) continue;
     zitemhdr* h = static_cast<zitemhdr*>(item);
-    if (!foldonfoldline(f) && isfoldtype(h->typecode) == 0) h->typecode = 2;
+    if (!foldonfoldline(sectionof(n1), sectionof(n2), f) && isfoldtype(h->typecode) == 0) h->typecode = 2;
     ++k;
     f->number = static_cast<int16_t>(k);
     char ref[64];
@@ -542,7 +570,7 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
 
   char unit[kVarTextSize];
   if (gettextvarbyname(flat, "UNI$", unit, sizeof unit) != 0) {
-    const float divisor = unit[0] == 'I' || unit[0] == 'i' ? 25.4f : 1.0f;
+    const float divisor = unit[0] == 'I' ? 25.4f : 1.0f;
     const float cal = d->reals3[1] / divisor, il = d->reals3[2] / divisor;
     setrealvarbyname(flat, "CAL", cal);
     setrealvarbyname(flat, "IL", il);

@@ -16,6 +16,7 @@
 #include "core/fold/renderrecord.h"
 #include "core/graphics/images.h"
 #include "core/mfg/loops.h"
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/sectionpath.h"
@@ -156,6 +157,36 @@ TEST_F(WriteBack, RebuildsTheMainSectionAndWritesTheFoldState) {
       creases += n->kind == TREE_LEAF && n->item->type == ITEM_LINE && ashdr(n->item)->typecode == 2;
     });
   EXPECT_EQ(creases, 1);
+  EXPECT_EQ(ashdr(leaf->item)->typecode, 2);
+}
+
+TEST_F(WriteBack, AFoldDrawnAsACutBecomesACrease) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfolddesign* d = temp_->foldmodel->designlist;
+  ASSERT_NE(d, nullptr);
+  // The faces' edge along the fold carries a cut, though the fold's own
+  // crease is a crease: what the flat design draws there decides.
+  int cuts = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (zitem* i = f->outlineitems; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      zcoord_tag a{}, b{};
+      itemends(i, &a, &b);
+      if (std::fabs(a.x - 50.0f) < 0.01f && std::fabs(b.x - 50.0f) < 0.01f) {
+        asline(i)->typecode = 1;
+        ++cuts;
+      }
+    }
+  ASSERT_GT(cuts, 0);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+  char face[16] = {};
+  float num = 0.0f;
+  const std::string ref = text("FOLDA.I1$");
+  ASSERT_EQ(std::sscanf(ref.c_str(), "(S:U:U1:%15[^,],%f)", face, &num), 2) << ref;
+  zitemtree* leaf = nullptr;
+  finditembynum(findsubsection(sec("S:U:U1"), face), static_cast<int>(std::lround(num * 100)), &leaf);
+  ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(ashdr(leaf->item)->typecode, 2);
 }
 
@@ -464,6 +495,67 @@ TEST_F(WriteBack, TheRenderedOutsideBecomesTheRegisteredImage) {
   releasetree(&f->printitems);
 }
 
+TEST_F(WriteBack, ANamedPrintLaysTheImageOnTheSizedTile) {
+  draw();
+  ASSERT_NE(convert(), nullptr);
+  zfolddesign* m = temp_->foldmodel->designlist;
+  buildrenderrecord(temp_, m);
+  ASSERT_NE(m->renderrecord, nullptr);
+  m->renderrecord->images[0] = rendered(0, 12, 5, -10, 110, 0, 50);
+  m->renderrecord->images[1] = nullptr;
+  // The first face is printed whole from a named file.
+  zfoldface* f = m->facelist;
+  zitemtree* holder = f->facesection != nullptr ? f->facesection : f->outlinesection;
+  ASSERT_NE(holder, nullptr);
+  const zsize_tag e = f->outlinesection->extent;
+  // The conversion gave the face its print group "F1": it becomes the
+  // picture group.
+  zitemtree* f1 = findsubsection(holder, "PRINT:F1");
+  ASSERT_NE(f1, nullptr);
+  f1->header->classcode = kSectionClassImages;
+  zimageitem* art = rendered(0, 2, 2, e.xmin, e.xmax, e.ymin, e.ymax);
+  art->itemnum = 200;
+  makelongstr("ART.PNG", 7, &art->name);
+  art->extreals[0] = 2.5f;
+  art->extreals[1] = 3.5f;
+  zitemtree* added = nullptr;
+  additemnode(nullptr, art, f1, &added);
+  updateancestors(f1);
+  // The tile the print was sized to, as the image registration leaves it.
+  zitem* tile = nullptr;
+  allocitem(&tile, ITEM_MASK);
+  zmaskitem* mask = asmask(tile);
+  mask->itemnum = 30000;
+  mask->pos = {40, 30};
+  mask->dir = {1, 0};
+  mask->width = 60;
+  mask->length = 20;
+  ASSERT_NE(m->facesection, nullptr);
+  additemnode(nullptr, tile, m->facesection, &added);
+  updateancestors(m->facesection);
+  ASSERT_EQ(writeback("box.qrd"), 1);
+
+  zitemtree* leaf = nullptr;
+  finditembynum(sec("O1:U1:REGIMAGE"), 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(leaf->item->type, ITEM_IMAGE);
+  const zimageitem* im = static_cast<const zimageitem*>(leaf->item);
+  EXPECT_EQ(longstrtext(im->name), "ART.PNG");
+  EXPECT_FLOAT_EQ(im->extreals[0], 2.5f);
+  EXPECT_FLOAT_EQ(im->extreals[1], 3.5f);
+  float xmin = 1e9f, xmax = -1e9f, ymin = 1e9f, ymax = -1e9f;
+  for (const zcoord_tag& c : im->corners) {
+    xmin = std::fmin(xmin, c.x);
+    xmax = std::fmax(xmax, c.x);
+    ymin = std::fmin(ymin, c.y);
+    ymax = std::fmax(ymax, c.y);
+  }
+  EXPECT_FLOAT_EQ(xmin, 10.0f);
+  EXPECT_FLOAT_EQ(xmax, 70.0f);
+  EXPECT_FLOAT_EQ(ymin, 20.0f);
+  EXPECT_FLOAT_EQ(ymax, 40.0f);
+}
+
 TEST_F(WriteBack, EveryOverlayIsShownInTheFlatView) {
   draw();
   ASSERT_NE(convert(), nullptr);
@@ -514,3 +606,4 @@ TEST_F(WriteBack, HoleArcPiecesBecomeWholeArcsAgain) {
 }
 
 }  // namespace
+
