@@ -12,6 +12,8 @@
 #include "core/mfg/bridgedata.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "tests/core/fold/foldfixture.h"
 
 namespace {
@@ -123,6 +125,25 @@ TEST_F(FaceExtras, FaceLinesSnapToExtraEnds) {
     }
   }
   EXPECT_TRUE(own && extra);
+  freeitemgroups(groups);
+}
+
+TEST_F(FaceExtras, LaidOutFaceSectionTakesTheNewLines) {
+  zfolddesign* d = board(0.5f, {foldtest::square(0, 0, 20)});
+  zfoldface* face = d->facelist;
+  zitemtree* section = newnamedtreenode("FACE1");
+  zitemtree* inside = newnamedtreenode("INSIDE");
+  addsectionnode(inside, "INSIDE", 200, section);
+  face->facesection = section;
+  zitemgroup* groups = allocitemgroup();
+  groups->items = line(3, 10, 17, 10);
+  refreshgroup(groups);
+  addextrastofaces(doc_, d, groups);
+  ASSERT_NE(face->insidelines, nullptr);
+  EXPECT_NEAR(inside->extent.xmin, 3.0f, 0.01f);
+  EXPECT_NEAR(inside->extent.xmax, 17.0f, 0.01f);
+  face->facesection = nullptr;
+  ideletetree_impl(&section);
   freeitemgroups(groups);
 }
 
