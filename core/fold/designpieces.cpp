@@ -229,7 +229,7 @@ bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion*
     if (best < 0.0f) continue;
     if (!nearchain(pointalong(ia, (from + to) / 2), chains, chaincells)) joined = true;
   }
-  if (!joined && !same && design != nullptr) {
+  if (!joined && design != nullptr) {
     zcopytree* ta = nullptr;
     zcopytree* tb = nullptr;
     n = 0;

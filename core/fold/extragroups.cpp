@@ -11,6 +11,7 @@
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -205,7 +206,7 @@ zitemgroup* buildextragroups(zdoc_tag* design, const std::vector<zitem*>& cuts, 
   expandbeziers(design, &list);
   clearmsg();
   zitem* lines205 = extractitemsbyrule(205, &list);
-  mergeintoarcs(lines205);
+  if (lines205 != nullptr) mergechain(lines205, 0, kTol);
   zitem* bridges = bridgepieces(pairgroups);
   if (list != nullptr) {
     checkitemlistoverlap(kTol, &list);
@@ -254,7 +255,7 @@ zitemgroup* buildextragroups(zdoc_tag* design, const std::vector<zitem*>& cuts, 
 
   zitemgroup* tearvchains = nullptr;
   if (tearv != nullptr) {
-    tearvchains = groupitemchains(design, &tearv, 0, 0.0f, 0.0f);
+    tearvchains = groupitemchains(nullptr, &tearv, 0, 0.0f, kTol);
     clearmsg();
     idelitemlist_impl(&tearv);
   }

@@ -434,10 +434,9 @@ zitem* detourchain(zitem** chain, zitem* reference, int rule) {
       }
       if (sb - sa < 1.0f) {
         const float h = (1.0f - (sb - sa)) * 0.5f;
-        zitem* ja = pointalongchain(reference, sa - h, &pa);
-        zitem* jb = pointalongchain(reference, sb + h, &pb);
-        if (ja != nullptr) na = normalat(ja, pa);
-        if (jb != nullptr) nb = normalat(jb, pb);
+        // The widened detour keeps the normals of the gap's own ends.
+        pointalongchain(reference, sa - h, &pa);
+        pointalongchain(reference, sb + h, &pb);
         a = extendtoitem(1, pa, na, p);
         b = extendtoitem(2, pb, nb, q);
       }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/creasetrim.h"
+#include "core/fold/facedomains.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/groupcells.h"
 #include "core/fold/itemgroups.h"
@@ -67,6 +68,8 @@ zitem* chained(zitem* list) {
 void setinsidelines(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem* list) {
   idelitemlist_impl(&face->insidelines);
   face->insidelines = list;
+  // A face already laid out keeps its inside section in step with its lines.
+  refillinsidesection(face);
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   const zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
   int at = 1;
@@ -267,7 +270,8 @@ void addextrastofaces(zdoc_tag* doc, zfolddesign* design, const zitemgroup* grou
       zitem* present = icopyitemlist_impl(f->insidelines, &t);
       zitem* list = collected;
       if (present != nullptr) {
-        snapitemends(present, collected, 0.1f);
+        // The face's own lines meet the extra items' ends.
+        snapitemends(collected, present, 0.1f);
         delitemsoftype(205, &collected);
         for (zitem* i = collected; i != nullptr; i = i->next) {
           zcoord_tag m{};

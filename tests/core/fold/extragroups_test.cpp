@@ -344,4 +344,16 @@ TEST_F(ExtraGroups, LoosePiecesJoinTheNearestRule13GroupInItsOrder) {
   freeitemgroups(rule13);
 }
 
+TEST_F(ExtraGroups, Rule205LinesMergeOnlyWhereTheyContinueOneAnother) {
+  // Collinear pieces become one line; a turn of 5 degrees is kept, not fitted by an arc.
+  build(listof({ln(0, 0, 50, 0, 205), ln(50, 0, 100, 4.3744f, 205), ln(0, 30, 20, 30, 205), ln(20, 30, 50, 30, 205)}));
+  int n = 0;
+  for (const zitemgroup* g = groups_; g != nullptr; g = g->next) {
+    if (rulecodeof(g->items) != 205) continue;
+    ++n;
+    EXPECT_LT(geom(g->items).radius, 0.0f);
+  }
+  EXPECT_EQ(n, 3);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Extra item groups applied to the folds and faces of a 3D design.
 #include "core/fold/extraitems.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -189,6 +191,29 @@ TEST_F(ExtraItems, DetoursKeepOneOffsetAndAtLeastUnitLength) {
   EXPECT_EQ(detourchain(&skew, fold, 2), nullptr);
   idelitemlist_impl(&skew);
   idelitemlist_impl(&fold);
+}
+
+TEST_F(ExtraItems, AWidenedDetourAlongACurvedFoldKeepsTheNormalsOfItsGap) {
+  auto arc = [](float r, float a0, float a1, int16_t code) {
+    zlineitem* l = newlinexy(r * std::cos(a0), r * std::sin(a0), r * std::cos(a1), r * std::sin(a1));
+    l->geom.radius = r;
+    l->geom.centrex = 0;
+    l->geom.centrey = 0;
+    l->geom.sweep = a1 - a0;
+    l->geom.length = r * (a1 - a0);
+    l->typecode = code;
+    return static_cast<zitem*>(l);
+  };
+  zitem* fold = arc(10, 0.5f, 2.0f, 2);
+  // Cut segments 1 outside the fold; the first gap (0.5 along the fold) is
+  // widened to 1, the second (1.0) is not.
+  zitem* chain = list({arc(11, 0.5f, 1.0f, 1), arc(11, 1.05f, 1.5f, 1), arc(11, 1.6f, 2.0f, 1)});
+  zitem* got = detourchain(&chain, fold, 2);
+  ASSERT_EQ(count(got), 2);
+  // The corner sits on the moved projection, offset along the normal of the gap's end.
+  EXPECT_NEAR(asline(got)->geom.startx, 10 * std::cos(0.975f) + std::cos(1.0f), 1e-3f);
+  EXPECT_NEAR(asline(got)->geom.starty, 10 * std::sin(0.975f) + std::sin(1.0f), 1e-3f);
+  for (zitem* l : {fold, chain, got}) idelitemlist_impl(&l);
 }
 
 TEST_F(ExtraItems, CreaseLinesSplitTheFold) {

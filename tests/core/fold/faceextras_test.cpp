@@ -1,6 +1,8 @@
 // Extra items of a flat design drawn on the faces of its 3D design.
 #include "core/fold/faceextras.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/fold/foldscene.h"
@@ -10,6 +12,8 @@
 #include "core/mfg/bridgedata.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "tests/core/fold/foldfixture.h"
 
 namespace {
@@ -97,6 +101,49 @@ TEST_F(FaceExtras, CreaseAddedOnceInsideFace) {
   ASSERT_EQ(count(face->insidelines), 2);
   EXPECT_NEAR(listlength(face->insidelines), 16.0f + 10.0f, 0.01f);
   EXPECT_EQ(face->next->insidelines, nullptr);  // the second face lies apart
+  freeitemgroups(groups);
+}
+
+TEST_F(FaceExtras, FaceLinesSnapToExtraEnds) {
+  zfolddesign* d = board(0.5f, {foldtest::square(0, 0, 20)});
+  zfoldface* face = d->facelist;
+  face->insidelines = line(2, 5, 9.95f, 5);  // stops just short of the extra crease
+  zitemgroup* groups = allocitemgroup();
+  groups->items = line(10, 5, 18, 5);
+  refreshgroup(groups);
+  addextrastofaces(doc_, d, groups);
+  bool own = false, extra = false;
+  for (const zitem* i = face->insidelines; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (std::fabs(g.startx - 2) < 1e-4f) {
+      own = true;
+      EXPECT_FLOAT_EQ(g.endx, 10);  // the face's line moved, not the extra item
+    }
+    if (std::fabs(g.endx - 18) < 1e-4f) {
+      extra = true;
+      EXPECT_FLOAT_EQ(g.startx, 10);
+    }
+  }
+  EXPECT_TRUE(own && extra);
+  freeitemgroups(groups);
+}
+
+TEST_F(FaceExtras, LaidOutFaceSectionTakesTheNewLines) {
+  zfolddesign* d = board(0.5f, {foldtest::square(0, 0, 20)});
+  zfoldface* face = d->facelist;
+  zitemtree* section = newnamedtreenode("FACE1");
+  zitemtree* inside = newnamedtreenode("INSIDE");
+  addsectionnode(inside, "INSIDE", 200, section);
+  face->facesection = section;
+  zitemgroup* groups = allocitemgroup();
+  groups->items = line(3, 10, 17, 10);
+  refreshgroup(groups);
+  addextrastofaces(doc_, d, groups);
+  ASSERT_NE(face->insidelines, nullptr);
+  EXPECT_NEAR(inside->extent.xmin, 3.0f, 0.01f);
+  EXPECT_NEAR(inside->extent.xmax, 17.0f, 0.01f);
+  face->facesection = nullptr;
+  ideletetree_impl(&section);
   freeitemgroups(groups);
 }
 
