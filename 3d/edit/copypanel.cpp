@@ -15,6 +15,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/panelcopyframe.h"
 #include "core/fold/panelgeometry.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/render3d.h"
@@ -118,6 +119,12 @@ bool placecopiedpanel(zcopypanel* c) {
   c->position[0] = c->edge[0][0] + along * ex / le;
   c->position[1] = c->edge[0][1] + along * ey / le;
   c->alignment = static_cast<int16_t>(align);
+  // What the frame in the scene is made from: the edge's way is told by
+  // the outline item at its middle, and a copy turned the other way flips
+  // the hinge.
+  c->refpt[0] = c->targetmiduv[0];
+  c->refpt[1] = c->targetmiduv[1];
+  c->flip = c->mirror;
   return true;
 }
 
@@ -199,8 +206,12 @@ int iSetCopyPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int step, 
         const zfold* h = c->hinge;
         const float hinge = h != nullptr ? std::hypot(h->end[0] - h->start[0], h->end[1] - h->start[1]) : 0.0f;
         result = edge > hinge + kOn ? 2 : 1;
-        if (placecopiedpanel(c)) copypanelpreview(doc);
-        else c->preview.clear();
+        if (placecopiedpanel(c)) {
+          copypanelframe(doc);
+          copypanelpreview(doc);
+        } else {
+          c->preview.clear();
+        }
       }
     }
   }
@@ -218,8 +229,12 @@ int iSetCopyPanelOptions_impl(zdoc_tag* doc, int option1, int option2, int commi
   c->option2 = option2;
   const int has = c->faces.empty() ? 0 : 1;
   const bool placed = c->state == 2 && placecopiedpanel(c);
-  if (placed) copypanelpreview(doc);
-  else c->preview.clear();
+  if (placed) {
+    copypanelframe(doc);
+    copypanelpreview(doc);
+  } else {
+    c->preview.clear();
+  }
   if (placed && commit != 0) {
     // The copy becomes part of the panel's own design only: a target edge
     // of another design, or of a face being copied, makes nothing.

@@ -346,6 +346,7 @@ int iInitStretchByWindow_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd,
   // The tool's settings (its drag mode and the reference point picked
   // before the window) belong to the record, which a new set-up reuses.
   zstretchset* s = new zstretchset{};
+  s->doc = doc;
   if (const zstretchset* was = rec->set) {
     s->stretchmode = was->stretchmode;
     s->orientation = was->orientation;

@@ -7,6 +7,7 @@
 #include "core/fold/bendpose.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/editservices.h"
+#include "core/fold/facemeshbuild.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
@@ -323,4 +324,9 @@ void foldmaterefs(zdoc_tag* doc, zfoldmate* mates) {
     }
   }
   if (any) clear3dselection(doc, &s->foldselection);
+}
+
+void copyoutlinestocopies(zdoc_tag* doc, zfolddesign* design) {
+  if (doc == nullptr || design == nullptr) return;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) shareoutlinewithcopies(doc, design, f);
 }

@@ -45,6 +45,11 @@ void movefacedata(zfolddesign* source, zfolddesign* target);
 // master then takes the master's faces and folds again and is posed anew.
 void refreshcopies(zdoc_tag* doc, zfolddesign* design);
 
+// Every other design of the same master takes the design's face outlines,
+// face by face in list order (a copy with fewer faces takes what it has
+// room for).
+void copyoutlinestocopies(zdoc_tag* doc, zfolddesign* design);
+
 // When the old design is a tear-away piece whose last sliver face touches
 // one of its folds, the new design is torn the same way from the same
 // place: one step when one fold touches the sliver, else a strip. True when

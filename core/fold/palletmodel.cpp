@@ -11,6 +11,9 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/unfolded.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -31,6 +34,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
+#include "core/model/view.h"
 
 namespace {
 
@@ -217,8 +221,11 @@ int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
   freeallanimations(doc);
   undoremovealldims(doc);
   deleteoffstagedesigns(doc, nullptr);
+  clearshadow(doc);
   const int n = countdesigns(s);
   clear3dselection(doc, &s->designselection);
+  // Sections numbered by tens would run past the highest design number.
+  if (unfoldednumstep(doc) == 10 && static_cast<long>(load.packcount) * n + 1 >= 2990) renumberdesignsecs(doc);
   if (swapped != 0) {
     // Local x to -y, y to +x.
     const zmatrix3d turn = {{0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0}};
@@ -252,6 +259,7 @@ int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
     }
   }
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->selected = 0;
+  findunfoldedsecs(doc);
   if (load.partcount >= 1 && load.parts != nullptr) {
     z3dmodel solid;
     solid.id = 1;
@@ -295,7 +303,11 @@ int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
     s->sceneextent[3 + i] = -1e11f;
   }
   s->bboxflag = 0;
-  (void)view;
+  // The load is seen whole, in perspective, from the view's own angles.
+  if (view != nullptr) {
+    setperspective(doc, view, 1, 0.5f);
+    setcamera3d(doc, view, view->winwidth, view->winheight, 1, 0.3f);
+  }
   // The load is one new state of the document: nothing before it can be
   // undone into it.
   freeundosteps(&s->undohead);

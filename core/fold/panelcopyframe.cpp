@@ -10,8 +10,11 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 
 namespace {
 
@@ -143,4 +146,93 @@ bool panelcopyframe(zcopypanel* c) {
 bool copypanelframe(zdoc_tag* doc) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   return s != nullptr && panelcopyframe(s->copypaneldata);
+}
+
+namespace {
+
+bool startmean(const zitem* items, float out[2]) {
+  double x = 0, y = 0;
+  int n = 0;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemstartpt(i, &p);
+    x += p.x;
+    y += p.y;
+    ++n;
+  }
+  if (n == 0) return false;
+  out[0] = static_cast<float>(x / n);
+  out[1] = static_cast<float>(y / n);
+  return true;
+}
+
+float wrapturn(float a) {
+  constexpr float kPi = 3.14159265f;
+  a = std::fmod(a, 2.0f * kPi);
+  if (a > kPi) a -= 2.0f * kPi;
+  else if (a <= -kPi) a += 2.0f * kPi;
+  return a;
+}
+
+// b after a.
+ztransform_tag after(const ztransform_tag& a, const ztransform_tag& b) {
+  return {b.tx + b.m11 * a.tx + b.m12 * a.ty, b.ty + b.m21 * a.tx + b.m22 * a.ty,
+          b.m11 * a.m11 + b.m12 * a.m21,      b.m11 * a.m12 + b.m12 * a.m22,
+          b.m21 * a.m11 + b.m22 * a.m21,      b.m21 * a.m12 + b.m22 * a.m22};
+}
+
+}  // namespace
+
+bool alignpanelcopy(const zpanelcopyfit* source, zpanelcopyfit* target) {
+  if (source == nullptr || target == nullptr || source->items == nullptr || target->items == nullptr) return false;
+  zitem* tail = nullptr;
+  zitem* placed = itransitemlist_impl(&source->xform, icopyitemlist_impl(source->items, &tail));
+  float cs[2], ct[2];
+  if (placed == nullptr || !startmean(placed, cs) || !startmean(target->items, ct)) {
+    idelitemlist_impl(&placed);
+    return false;
+  }
+  const float dx = ct[0] - cs[0], dy = ct[1] - cs[1];
+  // Each pair's turn seen from the target's centroid, weighted by the
+  // placed item's length.
+  double sum = 0.0, total = 0.0;
+  const zitem* t = target->items;
+  for (const zitem* p = placed; p != nullptr && t != nullptr; p = p->next, t = t->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(p, &a);
+    itemstartpt(t, &b);
+    const float ax = a.x + dx - ct[0], ay = a.y + dy - ct[1];
+    const float bx = b.x - ct[0], by = b.y - ct[1];
+    if (std::hypot(ax, ay) < 1e-6f || std::hypot(bx, by) < 1e-6f) continue;
+    const float w = itemlength(p);
+    if (!(w > 0.0f)) continue;
+    sum += static_cast<double>(w) * wrapturn(std::atan2(by, bx) - std::atan2(ay, ax));
+    total += w;
+  }
+  const float turn = total > 0.0 ? static_cast<float>(sum / total) : 0.0f;
+  const float c = std::cos(turn), s = std::sin(turn);
+  // Moved onto the centroid, then turned about it.
+  const ztransform_tag move{ct[0] - (c * cs[0] - s * cs[1]), ct[1] - (s * cs[0] + c * cs[1]), c, -s, s, c};
+  itransitemlist_impl(&move, placed);
+  const ztransform_tag whole = after(source->xform, move);
+  ztransform_tag inverse{0, 0, 1, 0, 0, 1};
+  inverttrans(whole.tx, whole.ty, whole.m11, whole.m12, whole.m21, whole.m22, &inverse);
+  idelitemlist_impl(&target->items);
+  target->items = placed;
+  target->xform = inverse;
+  return true;
+}
+
+void shiftpanelends(std::vector<zpanelendpair>* entries) {
+  if (entries == nullptr || entries->empty()) return;
+  double f[2] = {0, 0}, g[2] = {0, 0};
+  for (const zpanelendpair& e : *entries)
+    for (int k = 0; k < 2; ++k) {
+      f[k] += e.first[k];
+      g[k] += e.second[k];
+    }
+  const double n = static_cast<double>(entries->size());
+  const float d[2] = {static_cast<float>((g[0] - f[0]) / n), static_cast<float>((g[1] - f[1]) / n)};
+  for (zpanelendpair& e : *entries)
+    for (int k = 0; k < 2; ++k) e.second[k] -= d[k];
 }

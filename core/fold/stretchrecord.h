@@ -14,6 +14,7 @@
 #include "core/fold/measure3d.h"
 #include "core/fold/undo3d.h"
 
+struct zdoc_tag;
 struct zfold;
 struct zfoldface;
 struct zfolddesign;
@@ -176,6 +177,9 @@ struct zstrdesign {
 };
 
 struct zstretchset {
+  // The document the stretched designs belong to; the faces' reference
+  // nodes are made current through it while the panel groups are built.
+  zdoc_tag* doc = nullptr;
   int32_t modea = 0, modeb = 0;
   std::vector<zstrdesign> designs;
   std::vector<zstrline> lines;

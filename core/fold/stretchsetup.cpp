@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <cmath>
 
+#include "core/fold/displaydata.h"
 #include "core/fold/facecontacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -552,6 +553,24 @@ int classifypanel(zstretchset* s, zstrgroup& g, int bends) {
   return part >= 0.75f * area ? side : 4;
 }
 
+void panelhandlesnap(const zstretchset* s, zstrgroup& g) {
+  float best = 1e10f;
+  int32_t at = -1;
+  for (size_t k = 0; k < g.corners.size(); ++k) {
+    const float d = dist3d(pt(s->nodes[static_cast<size_t>(g.corners[k])].p3), pt(g.handle));
+    if (d < best) {
+      best = d;
+      at = static_cast<int32_t>(k);
+    }
+  }
+  if (at >= 0 && best < 2.5f * g.caliper + 2.5f) {
+    put(pt(s->nodes[static_cast<size_t>(g.corners[static_cast<size_t>(at)])].p3), g.handle);
+    g.handleindex = at;
+  } else {
+    g.handleindex = -1;
+  }
+}
+
 float stretchratio(const zstretchset* s) {
   float lo = 1.0f, hi = 1.0f;
   for (const zstrline& l : s->lines) {
@@ -1047,6 +1066,7 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
     f.group = -1;
     f.area = std::fabs(calcchainarea(f.face->outlineitems));
     f.size = f.area;
+    if (s->doc != nullptr) makerefnew(s->doc, f.design, f.face);
   }
   const int count = groupcoplanarpanels(s);
   s->groups.assign(static_cast<size_t>(std::max(count, 0)), zstrgroup{});
@@ -1086,6 +1106,9 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
     g.caliper = 0.0f;
     for (int32_t fe : g.faces) g.caliper = std::max(g.caliper, s->faces[static_cast<size_t>(fe)].design->reals3[1]);
     g.klass = classifypanel(s, g, bends);
+    // The handle starts at the group's reference point.
+    for (int k = 0; k < 3; ++k) g.handle[k] = g.ref[k];
+    panelhandlesnap(s, g);
     g.majority = static_cast<int16_t>(g.klass < 3 ? g.klass : g.counts[1] > g.counts[0] ? 2 : 1);
     g.viewdot = vec3::dot(pt(g.normal), vw);
     for (int32_t n : g.corners) {
@@ -1177,6 +1200,8 @@ void buildstretchpanels(zstretchset* s, const float view[3]) {
         put(far3, g.ref);
         put(c3, g.centre);
         put(drag, g.dragdir);
+        for (int k = 0; k < 3; ++k) g.handle[k] = g.ref[k];
+        panelhandlesnap(s, g);
         g.span = std::fabs((g.high[0] - g.low[0]) * sd[0] + (g.high[1] - g.low[1]) * sd[1]);
       }
       if (std::fabs(g.viewdot) < 0.05f) g.klass = 3;

@@ -41,6 +41,9 @@ int groupcoplanarpanels(zstretchset* s);
 // A group's class from the sides of its corners: 0, 1, 2 or 4; bends is
 // the number of bend faces it holds.
 int classifypanel(zstretchset* s, zstrgroup& g, int bends);
+// The group's handle goes onto its nearest corner when one lies within
+// 2.5 x caliper + 2.5 of it (the corner's index kept), else its index is -1.
+void panelhandlesnap(const zstretchset* s, zstrgroup& g);
 // The worst ratio of node distance to line length (below 1 either way).
 float stretchratio(const zstretchset* s);
 // The shorter of two nearly parallel lines lying along each other within

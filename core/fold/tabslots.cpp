@@ -271,7 +271,8 @@ bool nearloops(const zitemgroup* loops, const float point[2]) {
         nearest = i;
       }
     }
-    if (nearest != nullptr && best < 0.2f * itemlength(nearest)) return true;
+    // On the loop within 0.005 counts as inside it.
+    if (nearest != nullptr && (best <= 0.005f || best < 0.2f * itemlength(nearest))) return true;
   }
   return false;
 }

@@ -88,6 +88,10 @@ TEST_F(CopyPanelTool, TheFlapCopiedOntoAnEdgeOfTheBody) {
   EXPECT_EQ(pick(2, d_, body(), 50, 0), 2);
   EXPECT_EQ(c->state, 2);
   EXPECT_EQ(c->target, body());
+  // The frame in the scene puts the centred crease at the edge's middle.
+  EXPECT_NEAR(c->point2d[0], 0.5f * (c->edge[0][0] + c->edge[1][0]), 1e-3f);
+  EXPECT_NEAR(c->point2d[1], 0.5f * (c->edge[0][1] + c->edge[1][1]), 1e-3f);
+  EXPECT_NEAR(c->point3d[0], 0.5f * (c->edge3d[0][0] + c->edge3d[1][0]), 1e-3f);
   // Centred on the bottom edge, hanging below the body.
   EXPECT_EQ(iSetCopyPanelOptions_impl(doc_, 0, 1, 1), 1);
   EXPECT_EQ(state()->copypaneldata, nullptr);

@@ -13,6 +13,7 @@
 #include "core/fold/replacedesign.h"
 #include "core/fold/undo3d.h"
 #include "core/graphics/images.h"
+#include "core/model/itemextent.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
@@ -123,6 +124,31 @@ TEST_F(DesignUpkeepTest, BoardImagesCountTheFirstThreeTilesOfOriginals) {
   for (size_t k = 0; k < holders.size(); ++k) ideletetree_impl(&holders[k]);
   for (zfolddesign* d : {a, copy, b}) d->facesection = nullptr;
   clearmsg();
+}
+
+TEST_F(DesignUpkeepTest, CopiesTakeTheDesignsOutlinesFaceByFace) {
+  zfolddesign* a = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* copy = design({square(50, 50, 1), square(60, 50, 1)});
+  zfolddesign* other = design({square(50, 50, 1)});
+  copy->masterp = a;
+  copyoutlinestocopies(doc_, a);
+  const zfoldface* g = copy->facelist;
+  for (const zfoldface* f = a->facelist; f != nullptr; f = f->next, g = g->next) {
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->outlinesection, f->outlinesection);
+    ASSERT_NE(g->outlineitems, nullptr);
+    EXPECT_NE(g->outlineitems, f->outlineitems);  // its own copy of the items
+    zsize_tag e{}, want{};
+    itemlistextent(g->outlineitems, &e);
+    itemlistextent(f->outlineitems, &want);
+    EXPECT_FLOAT_EQ(e.xmin, want.xmin);
+    EXPECT_FLOAT_EQ(e.xmax, want.xmax);
+  }
+  zsize_tag e{};
+  itemlistextent(other->facelist->outlineitems, &e);
+  EXPECT_FLOAT_EQ(e.xmin, 50.0f);  // not a copy: untouched
+  // The copy's faces share the master's sections now; the master frees them.
+  for (zfoldface* f = copy->facelist; f != nullptr; f = f->next) f->outlinesection = nullptr;
 }
 
 TEST_F(DesignUpkeepTest, FaceDataMovesToTheNewVersionOfADesign) {

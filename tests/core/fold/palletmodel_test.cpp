@@ -17,6 +17,7 @@
 #include "core/model/searchlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "foldfixture.h"
 
 namespace {
@@ -165,6 +166,20 @@ TEST_F(PalletModel, DesignsOffStageAreNoPartOfThePack) {
   ASSERT_EQ(imakePalette_impl(doc_, nullptr, write(palletfile(0, 3))), 1);
   EXPECT_EQ(designs(), 3);
   for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->invisible, 0);
+}
+
+TEST_F(PalletModel, TheLoadIsSeenInPerspectiveAfterwards) {
+  pack();
+  zview_tag view{};
+  iinitview_impl(&view);
+  view.winwidth = 400;
+  view.winheight = 300;
+  view.camera.perspective = 0;
+  ASSERT_EQ(imakePalette_impl(doc_, &view, write(palletfile(0, 2))), 1);
+  EXPECT_EQ(view.camera.perspective, 1);
+  EXPECT_GT(view.camera.distance, 0.0f);
+  freeview(&view);
+  clearmsg();
 }
 
 TEST_F(PalletModel, TwoDesignsAPackAreGroupedAPack) {

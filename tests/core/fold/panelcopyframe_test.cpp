@@ -5,6 +5,9 @@
 
 #include "core/fold/helpers3d.h"
 #include "core/fold/toolrecords.h"
+#include "core/geom/itemends.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 using foldtest::outline;
@@ -88,4 +91,45 @@ TEST_F(PanelCopyFrame, IncompleteRecordsChangeNothing) {
   EXPECT_FLOAT_EQ(rec_.copyframe.m[0], 1.0f);
   EXPECT_FALSE(copypanelframe(doc_));  // the state holds no record
   EXPECT_TRUE(msgok());
+}
+
+TEST(PanelCopyFit, TheCopyLandsOnTheTargetTurnedAndMoved) {
+  // The target: the source square turned by 30 degrees about its corner
+  // and moved by (50, -20).
+  const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+  const ztransform_tag turn{50, -20, c, -s, s, c};
+  zpanelcopyfit source{square(0, 0, 10), {0, 0, 1, 0, 0, 1}};
+  zpanelcopyfit target{itransitemlist_impl(&turn, square(0, 0, 10)), {0, 0, 1, 0, 0, 1}};
+  zitem* want = itransitemlist_impl(&turn, square(0, 0, 10));
+  ASSERT_TRUE(alignpanelcopy(&source, &target));
+  const zitem* w = want;
+  for (const zitem* i = target.items; i != nullptr; i = i->next, w = w->next) {
+    ASSERT_NE(w, nullptr);
+    zcoord_tag p{}, q{};
+    itemstartpt(i, &p);
+    itemstartpt(w, &q);
+    EXPECT_NEAR(p.x, q.x, 1e-3f);
+    EXPECT_NEAR(p.y, q.y, 1e-3f);
+  }
+  // The target's transform takes the fitted copy back to the source.
+  const zcoord_tag back{target.xform.tx + target.xform.m11 * 50 + target.xform.m12 * -20,
+                        target.xform.ty + target.xform.m21 * 50 + target.xform.m22 * -20};
+  EXPECT_NEAR(back.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(back.y, 0.0f, 1e-3f);
+  zpanelcopyfit empty{};
+  EXPECT_FALSE(alignpanelcopy(&empty, &target));
+  idelitemlist_impl(&want);
+  idelitemlist_impl(&source.items);
+  idelitemlist_impl(&target.items);
+}
+
+TEST(PanelCopyFit, SecondPointsShareTheFirstPointsMean) {
+  std::vector<zpanelendpair> e(2);
+  e[0].first[0] = 0, e[0].second[0] = 3, e[0].second[1] = 1;
+  e[1].first[0] = 10, e[1].second[0] = 13, e[1].second[1] = 1;
+  shiftpanelends(&e);
+  EXPECT_FLOAT_EQ(e[0].second[0], 0.0f);
+  EXPECT_FLOAT_EQ(e[1].second[0], 10.0f);
+  EXPECT_FLOAT_EQ(e[1].second[1], 0.0f);
+  EXPECT_FLOAT_EQ(e[0].first[0], 0.0f);
 }

@@ -144,6 +144,31 @@ TEST_F(StretchModel, ClassesFromTheSidesOfTheCorners) {
   EXPECT_EQ(classifypanel(&s_, g, 0), 0);
 }
 
+TEST(StretchHandle, TheHandleTakesTheNearestCornerOnlyWithinReach) {
+  zstretchset s;
+  const float pts[3][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+  zstrgroup g;
+  for (const auto& p : pts) {
+    zstrnode n;
+    std::copy(p, p + 3, n.p3);
+    g.corners.push_back(static_cast<int32_t>(s.nodes.size()));
+    s.nodes.push_back(n);
+  }
+  g.caliper = 1.0f;  // reach 2.5 x 1 + 2.5 = 5
+  struct {
+    float at[3];
+    int index;
+    float x, y;
+  } cases[] = {{{9, 1, 0}, 1, 10, 0}, {{10, 14.9f, 0}, 2, 10, 10}, {{5, 5, 5}, -1, 5, 5}, {{0, 0, 5.0f}, -1, 0, 0}};
+  for (const auto& c : cases) {
+    std::copy(c.at, c.at + 3, g.handle);
+    panelhandlesnap(&s, g);
+    EXPECT_EQ(g.handleindex, c.index);
+    EXPECT_FLOAT_EQ(g.handle[0], c.x);
+    EXPECT_FLOAT_EQ(g.handle[1], c.y);
+  }
+}
+
 TEST_F(StretchModel, CoplanarTouchingFacesGroupUnderEighteenDegrees) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(40, 0, 10)});
   struct {

@@ -204,6 +204,13 @@ TEST(OutlineTests, PointsNearLoops) {
     const float p[2] = {c.x, c.y};
     EXPECT_EQ(nearloops(loop, p), c.near) << c.x << "," << c.y;
   }
+  // A loop of short items: within 0.005 of it still counts, beyond that
+  // only a fifth of the nearest item's length does.
+  idelitemlist_impl(&loop->items);
+  loop->items = foldtest::square(0, 0, 0.02f);
+  const float on[2] = {0.024f, 0.01f}, off[2] = {0.026f, 0.01f};
+  EXPECT_TRUE(nearloops(loop, on));
+  EXPECT_FALSE(nearloops(loop, off));
   idelitemlist_impl(&loop->items);
   freeitemgroup(&loop);
 }
