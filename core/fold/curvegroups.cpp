@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/faceloops.h"
 #include "core/fold/foldjoints.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -161,6 +162,7 @@ void assemble(zfolddesign* design, std::vector<zfold*>& folds) {
   int on1 = 0, on2 = 0;
   for (zfold* f : folds) {
     f->kind = 2;
+    f->kindsave = f->foldkind;
     on1 += borders(f, m->firstface) ? 1 : 0;
     on2 += borders(f, m->secondface) ? 1 : 0;
   }
@@ -319,12 +321,17 @@ bool foldscontinue(zfolddesign* design, zfold* a, zfold* b) {
   zfoldface* p = a->firstface == f ? a->secondface : a->firstface;
   zfoldface* q = b->firstface == f ? b->secondface : b->firstface;
   const zcoord_tag am = pt(a->mid), bm = pt(b->mid);
-  if (p != q && f->loops != nullptr) {
-    // Folds along a hole of the face do not run along its edge.
-    zitem* holes = copyloopitems(f->loops);
+  if (p != q) {
+    // Folds along an inner loop of the face's outline do not run along its
+    // edge: the outline is closed into loops and the inner ones compared.
+    zitem* copy = icopyitemlist_impl(f->outlineitems, nullptr);
+    zholesec* inner = buildfaceloops(design->caliper(), &copy);
+    zitem* holes = copyloopitems(inner);
     const bool outer = distanceto(f->outlineitems, am) < distanceto(holes, am) &&
                        distanceto(f->outlineitems, bm) < distanceto(holes, bm);
     idelitemlist_impl(&holes);
+    idelitemlist_impl(&copy);
+    CleanUpHoleSecStruct_impl(&inner);
     if (!outer) return false;
   }
   const float h = pointdistance(am, bm);
@@ -454,6 +461,7 @@ bool classifycurvefaces(zfolddesign* design) {
         first->kind = 3;
         if (t != nullptr) n->kind = 4;
         s->hidden = 1;
+        s->hiddensave = 1;
         s->kind = 4;
         found = true;
       }

@@ -183,6 +183,8 @@ int loopsofopenoutline(const zitem* outline, zitem** out) {
           result = 2;
           break;
         }
+        // A loop inside the container is a stray inner ring: it goes.
+        removeloop(l, &outer);
       }
       l = next;
     }

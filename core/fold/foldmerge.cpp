@@ -170,7 +170,7 @@ void settleset(zfold* s, const std::vector<zfold*>& t) {
     for (zfold* f : set)
       if (foldweight(f) > foldweight(lead)) lead = f;
   }
-  for (zfold* f : set) f->hidden = f == lead ? 0 : 1;
+  for (zfold* f : set) f->hidden = f->hiddensave = f == lead ? 0 : 1;
 }
 
 bool collinear(const zfold* s, const std::vector<zfold*>& t) {

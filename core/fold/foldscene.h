@@ -303,6 +303,8 @@ struct alignas(64) zfold {
   float bandratio = 0.0f;
   // ---- built by the conversion of a flat design
   int16_t hidden = 0;             // stands behind another fold between the same faces
+  int16_t hiddensave = 0;         // hidden as a trial pass of the solver finds it again
+  int16_t kindsave = 0;           // foldkind as it was before the fold joined a curved row
   float mid[2] = {0, 0};          // halfway along the fold line
   int16_t linkedangle = 0;        // its angle was taken from a linked fold
   uint8_t mixed = 0;              // its line holds stretches of more than one rule type

@@ -465,7 +465,7 @@ void segmentfacearcs(zdoc_tag* doc, zfolddesign* design) {
   for (zfoldface* face = design->facelist; face != nullptr; face = face->next) {
     bool curved = false;
     for (const zitem* i = face->outlineitems; i != nullptr && !curved; i = i->next)
-      curved = i->type == ITEM_BEZIER || (i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f);
+      curved = i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f;
     if (!curved) continue;
     zitem* copy = icopyitemlist_impl(face->outlineitems, nullptr);
     segmentarcs(&copy, 0.0f, 0.5f);

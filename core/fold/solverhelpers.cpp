@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/fold/edgefolds.h"
 #include "core/fold/extralines.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/chaingroups.h"
@@ -307,7 +308,7 @@ namespace {
 constexpr int kMaxRunRules = 51;
 constexpr float kConnectorStep = 0.03f;
 
-int16_t itemrule(const zitem* i) { return i != nullptr && i->type == ITEM_LINE ? asline(i)->typecode : -1; }
+int16_t itemcode(const zitem* i) { return i != nullptr && i->type == ITEM_LINE ? asline(i)->typecode : -1; }
 
 zcoord_tag tangentof(const zitem* i, bool atend) {
   if (i == nullptr || i->type != ITEM_LINE) return {0, 0};
@@ -320,9 +321,6 @@ zitem* lastof(zitem* list) {
   while (list != nullptr && list->next != nullptr) list = list->next;
   return list;
 }
-
-// A fold held flat is one at pi.
-bool heldflat(const zfold* f) { return std::fabs(f->angle - 3.14159265f) < 1e-5f; }
 
 // The distance along the outline of the point's projection.
 float alongoutline(zitem* outline, zcoord_tag p) {
@@ -347,7 +345,7 @@ zitemgroup* outlineruns(const zfolddesign* design, zitem* outline) {
   int nhandled = 0;
   int ordinary = 0, unsupported = 0;
   for (const zitem* it = outline; it != nullptr; it = it->next) {
-    const int16_t u = itemrule(it);
+    const int16_t u = itemcode(it);
     if (u < 0 || std::find(handled, handled + nhandled, u) != handled + nhandled) continue;
     if (nhandled == kMaxRunRules) break;
     const bool fold = isfoldtype(u) != 0;
@@ -366,7 +364,7 @@ zitemgroup* outlineruns(const zfolddesign* design, zitem* outline) {
       sortpos(c) = alongoutline(outline, m);
       if (candidate) {
         const zfold* f = nearestfold(design, m);
-        if (f != nullptr && heldflat(f)) candidate = false;
+        if (f != nullptr && foldheldflat(f)) candidate = false;
         else ++unsupported;
       }
       if (!candidate) ++ordinary;
@@ -389,8 +387,8 @@ zitemgroup* outlineruns(const zfolddesign* design, zitem* outline) {
     zitem* b = runs[j]->items;
     float cross = 0.0f, dot = 0.0f;
     turn(a, b, &cross, &dot);
-    const int16_t v = itemrule(a);
-    if (v == itemrule(b) && (cross >= 0.0f || (v == 1 && dot > 0.9f))) {
+    const int16_t v = itemcode(a);
+    if (v == itemcode(b) && (cross >= 0.0f || (v == 1 && dot > 0.9f))) {
       iappitemlist_impl(runs[j]->items, &runs[i]->items);
       runs[j]->items = nullptr;
       freeitemgroup(&runs[j]);
@@ -405,7 +403,7 @@ zitemgroup* outlineruns(const zfolddesign* design, zitem* outline) {
     zitem* a = lastof(runs[i]->items);
     zitem* b = runs[(i + 1) % runs.size()]->items;
     if (a == nullptr || b == nullptr || a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
-    const bool acut = itemrule(a) == 1, bcut = itemrule(b) == 1;
+    const bool acut = itemcode(a) == 1, bcut = itemcode(b) == 1;
     float cross = 0.0f, dot = 0.0f;
     turn(a, b, &cross, &dot);
     const bool connect = acut != bcut ? (cross < 0.0f || dot > 0.4f) : (!acut && cross < -0.1f);

@@ -104,4 +104,25 @@ TEST_F(CurveGroups, ShadowsAndDuplicates) {
   EXPECT_EQ(d->foldlist, longer);
 }
 
+TEST_F(CurveGroups, FoldsAlongAnInnerLoopOfTheOutlineDoNotContinue) {
+  // The common face's outline holds its outer ring and an inner ring; two
+  // pieces along the outer ring continue one another, two along the inner
+  // ring do not (the face has no hole records of its own).
+  for (const bool inner : {false, true}) {
+    zfolddesign* d = design({});
+    d->reals3[1] = 0.5f;
+    zitem* outline = foldtest::square(0, 0, 100);
+    iappitemlist_impl(foldtest::square(20, 20, 40), &outline);
+    zfoldface* f = addface(d, outline);
+    const float y = inner ? 20.0f : 0.0f;
+    zfold* a = line(d, f, addface(d, foldtest::square(500, 0, 5)), {25, y}, {35, y});
+    zfold* b = line(d, f, addface(d, foldtest::square(600, 0, 5)), {35, y}, {45, y});
+    zfold* side = line(d, f, addface(d, foldtest::square(700, 0, 5)), {100, 10}, {100, 90});
+    side->foldkind = 2;
+    countfoldsfaces(d);
+    EXPECT_EQ(foldscontinue(d, a, b), !inner) << inner;
+    clearmsg();
+  }
+}
+
 }  // namespace

@@ -112,4 +112,17 @@ TEST_F(FaceRepair, MostlyRetracedOutlineRebuiltFromItsChains) {
   EXPECT_EQ(getbaddesign(doc_), d);
 }
 
+TEST_F(FaceRepair, IslandInsideAHoleOfAnOpenOutlineIsDropped) {
+  // An outline that closes its first loop and then runs round a hole and
+  // an island inside the hole: the hole stays, the island goes.
+  zitem* ring = square(0, 0, 30);
+  iappitemlist_impl(outline({{5, 5}, {5, 25}, {25, 25}, {25, 5}}), &ring);
+  iappitemlist_impl(square(10, 10, 10), &ring);
+  zfolddesign* d = design({ring});
+  repairfaceoutlines(doc_, d);
+  const zitem* o = d->facelist->outlineitems;
+  EXPECT_EQ(count(o), 8);
+  EXPECT_FLOAT_EQ(calcchainarea(o), 500.0f);
+}
+
 }  // namespace

@@ -180,13 +180,18 @@ TEST_F(OutlineRuns, OnlyWithACreaseToFoldOrAnEdgeCrush) {
   freeitemgroups(runs);
   idelitemlist_impl(&cuts);
   d->edgecrush = 0;
-  // A crease beside a fold held flat is an ordinary run: none again.
-  zfold* f = fold(d, nullptr, nullptr, 0, 0, 0, 10, 3.14159265f);
+  // A crease beside a fold held flat (a face beside it has a thickness
+  // side) is an ordinary run: none again.
+  zfoldface* side = newfoldface();
+  side->thickside = 1;
+  d->facelist = side;
+  zfold* f = fold(d, side, nullptr, 0, 0, 0, 10, 3.14159265f);
   f->items = newlinexy(0, 0, 0, 10);
   zitem* creased = square(true, {2, 1, 1, 1});
   EXPECT_EQ(outlineruns(d, creased), nullptr);
-  // Folded, it is a crease run of its own among the cut runs.
-  f->angle = 1.0f;
+  // Not held flat, it is a crease run of its own among the cut runs, even
+  // while it lies flat.
+  side->thickside = 0;
   runs = outlineruns(d, creased);
   EXPECT_EQ(runcount(runs), 4);  // the right-turning cuts stay apart
   freeitemgroups(runs);
