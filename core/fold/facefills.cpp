@@ -713,6 +713,8 @@ void setoutlinerule(zitem* items) {
     if (!geometric(i)) continue;
     if (ashdr(i)->typecode != 99) ashdr(i)->typecode = 14;
     if (i->type == ITEM_LINE) {
+      // A clipping outline carries no bridges: their shared record is let go.
+      setitembridges(nullptr, i);
       zlineitem* l = asline(i);
       l->bridgekind = 0;
       l->bridgeset = 0;
