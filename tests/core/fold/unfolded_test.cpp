@@ -837,6 +837,26 @@ TEST_F(Unfolded, AWholeCircleCutIsCutToItsPieceAndFolds) {
   EXPECT_NEAR(listlength(d->foldlist->items), 100.0f, 0.5f);
 }
 
+TEST_F(Unfolded, AWholeCircleCutContinuesTheSavedDesignItsFoldLiesOn) {
+  const zcoord_tag centre{0, 0};
+  zlineitem* c = newcircle(&centre, 100.0f, 1);
+  c->itemnum = static_cast<uint16_t>(next_);
+  next_ += 100;
+  additemnode(flat_, c, flat_->rootsection, nullptr);
+  rule(-50, 0, 50, 0, 2);  // item 200
+  // Only the second saved design has a fold, and it lies on the circle.
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 0.0f);
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.I1$", "(,2.00)");
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(d->partnum, 2);
+}
+
 TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
   z3dstate* s = doc_->foldmodel;
   box(0, 0, 100, 100);
