@@ -659,6 +659,33 @@ void matelabelribbon(zfoldmate* label) {
     for (zitem* r : runs) idelitemlist_impl(&r);
     return;
   }
+  // An open stroke is banded chain by chain: its items grouped into the
+  // chains they connect into, in whatever order they were drawn.
+  {
+    zitem* all = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* c : chains) {
+      while (c != nullptr) {
+        zitem* i = c;
+        c = i->next;
+        i->next = nullptr;
+        appenditemtail(i, &all, &tail);
+      }
+    }
+    chains.clear();
+    zitemgroup* groups = all != nullptr ? groupitemchains(nullptr, &all, 0, 0.0f, 0.005f) : nullptr;
+    clearmsg();
+    if (groups != nullptr) {
+      for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+        if (g->items != nullptr) chains.push_back(g->items);
+        g->items = nullptr;
+      }
+      freeitemgroups(groups);
+    } else {
+      chains = chainsof(all);
+      idelitemlist_impl(&all);
+    }
+  }
   float longest = 0.0f;
   for (zitem* c : chains) longest = std::max(longest, listlength(c));
   const float t = std::max(longest / 12.0f, 3.0f);

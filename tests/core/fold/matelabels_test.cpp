@@ -271,6 +271,19 @@ TEST(MateRibbons, StrokesBecomeBandsOfTwelfthSegments) {
   }
 }
 
+TEST(MateRibbons, AStrokeDrawnOutOfOrderIsOneBand) {
+  // Two halves of a 60 stroke, the far one drawn first: one band as of the
+  // whole stroke (its offset side one line of 60, t = 5, 13 pieces), not
+  // two bands of their own.
+  zitem* shape = newlinexy(30, 0, 60, 0);
+  shape->next = newlinexy(0, 0, 30, 0);
+  zfoldmate* m = ribbonlabel(shape, 4.0f);
+  matelabelribbon(m);
+  EXPECT_EQ(m->ribbonvertices.size(), 8u * 14u);
+  EXPECT_EQ(m->ribbontriangles.size(), 18u * 13u);
+  freefoldmate(m);
+}
+
 TEST(MateRibbons, ACircleGivesNoMesh) {
   zlineitem* c = newlinexy(10, 0, 10, 0);
   c->geom.radius = 10.0f;
