@@ -432,3 +432,22 @@ TEST_F(FaceHoles, ATabThatWouldCutAcrossTheFaceStraightensTheCrease) {
   EXPECT_NEAR(highesty(a->outlineitems), 0.0f, 1e-4f);
   EXPECT_NEAR(lowesty(b->outlineitems), 0.0f, 1e-4f);
 }
+
+TEST_F(FaceHoles, ABarelyCurvedCreaseBecomesAStraightOne) {
+  // Bulging 5 over 100: its length is under 1.01 times its span.
+  zfoldface* a = face(rect(0, -50, 100, 50));
+  zfoldface* b = face(rect(0, 0, 100, 50));
+  zfold* f = newfold();
+  f->items = chain({{0, 0, 25, 4}, {25, 4, 50, 5}, {50, 5, 75, 4}, {75, 4, 100, 0}});
+  setfoldgeometry(f);
+  f->foldkind = 2;
+  f->firstface = a;
+  f->secondface = b;
+  d_->foldlist = f;
+  curvedcreasetabs(d_);
+  EXPECT_EQ(faces(), 2);
+  EXPECT_EQ(folds(), 1);
+  EXPECT_EQ(f->foldkind, 0);
+  ASSERT_NE(f->items, nullptr);
+  EXPECT_EQ(f->items->next, nullptr);
+}
