@@ -778,7 +778,9 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
         adderror(marker(mid, d, 2));
         used[u] = used[best] = 1;
       } else if (bestd <= showgap + 0.005f) {
-        adderror(marker(mid, d, 3));
+        // Gaps are shown only when the showing gap reaches past the fixing
+        // gap; the outline stays open either way.
+        if (set.showgap > set.fixgap + 0.005f) adderror(marker(mid, d, 3));
         used[u] = used[best] = 1;
         open = true;
       }

@@ -97,8 +97,9 @@ class Unfolded : public FoldDocTest {
     for (int k = 1; k < panels; ++k) rule(k * w, 0, k * w, h, crease);
   }
  protected:
-  zfolddesign* convert(int strict = 0, float fixgap = 1.5625f) {
-    float settings[4] = {fixgap, fixgap + 2.0f, 8.0f, 0.5f};
+  // The showing gap 2 above the fixing gap unless given.
+  zfolddesign* convert(int strict = 0, float fixgap = 1.5625f, float showgap = -1.0f) {
+    float settings[4] = {fixgap, showgap < 0.0f ? fixgap + 2.0f : showgap, 8.0f, 0.5f};
     zitemtree* saved = nullptr;
     (void)saved;
     return iaddunfolded_impl(doc_, nullptr, nullptr, 1, strict, flat_, 0, 0, 0.0f, settings, &code_, &errors_, &err24_,
@@ -660,6 +661,20 @@ TEST_F(Unfolded, WideGapIsMarkedAndFails) {
   EXPECT_EQ(livefolddesigns(), designs0_);
   EXPECT_EQ(livefoldfaces(), faces0_);
   EXPECT_EQ(livefolds(), folds0_);
+}
+
+TEST_F(Unfolded, AShowingGapNoWiderThanTheFixingGapMarksNoGapsToShow) {
+  // A gap a hair over the fixing gap: not joined, and with nothing between
+  // the two gaps to show, not marked either; the outline stays open.
+  rule(0, 0, 200, 0);
+  rule(201.565f, 0, 500, 0);
+  rule(500, 0, 500, 300);
+  rule(500, 300, 0, 300);
+  rule(0, 300, 0, 0);
+  EXPECT_EQ(convert(0, 1.5625f, 1.5625f), nullptr);
+  EXPECT_EQ(code_, 10);
+  EXPECT_EQ(err3_, nullptr);
+  EXPECT_EQ(err24_, nullptr);
 }
 
 TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
