@@ -2,7 +2,9 @@
 // print whose colour sections hold n small filled squares (4 items each),
 // scattered over the panels, some across the creases. Each run reports the
 // time per print item ("per_item"). Growth: per item at 10^5 items should
-// stay within 1.5 times that at 10^4.
+// stay within 1.5 times that at 10^4. A second run lays one small square on
+// each face of a design of n faces ("per_face"): per face at 2,000 faces
+// should stay within 1.5 times that at 200.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -118,5 +120,70 @@ void BM_FaceFills(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FaceFills)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// n faces in rows of 50, each 10 x 10, and one printed square on each.
+struct manyfaces {
+  zdoc_tag* doc = nullptr;
+  zfoldface* faces = nullptr;
+  explicit manyfaces(int n) {
+    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(doc);
+    doc->loaded = 1;
+    if (doc->rootsection == nullptr) doc->rootsection = newnamedtreenode("");
+    zfoldface** tail = &faces;
+    for (int k = 0; k < n; ++k) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = squareitems((k % 50) * 10.0f, (k / 50) * 10.0f, 10.0f);
+      *tail = f;
+      tail = &f->next;
+    }
+    zitemtree* s = addsubsection(doc, doc->rootsection, "A", 101, 1003);
+    s->header->stroke = 10;
+    for (int k = 0; k < n; ++k) {
+      zitemtree* g = addsubsection(doc, s, ("S" + std::to_string(k + 1)).c_str(), 100 + k, 1004);
+      g->header->stroke = 10;
+      int num = 100;
+      for (zitem* i = squareitems((k % 50) * 10.0f + 2.0f, (k / 50) * 10.0f + 2.0f, 5.0f); i != nullptr;) {
+        zitem* rest = i->next;
+        i->next = nullptr;
+        ashdr(i)->itemnum = static_cast<uint16_t>(num++);
+        additemnode(doc, i, g, nullptr);
+        i = rest;
+      }
+    }
+  }
+  ~manyfaces() {
+    while (faces != nullptr) {
+      zfoldface* f = faces;
+      faces = f->next;
+      if (f->printitems != nullptr && f->printitems->parent == nullptr) ideletetree_impl(&f->printitems);
+      freefoldface(f);
+    }
+    freedoc(doc);
+    std::free(doc);
+  }
+};
+
+void BM_FaceFillsManyFaces(benchmark::State& state) {
+  if (gwork == nullptr) initcore();
+  const int n = static_cast<int>(state.range(0));
+  manyfaces a(n);
+  int groups = 0;
+  for (auto _ : state) {
+    buildfacefills(a.doc, a.doc, a.doc->rootsection, nullptr, a.faces, 1, nullptr);
+    state.PauseTiming();
+    groups = 0;
+    for (zfoldface* f = a.faces; f != nullptr; f = f->next) {
+      groups += listfillgroups(f->printitems, nullptr, 0);
+      if (f->printitems != nullptr && f->printitems->parent == nullptr) ideletetree_impl(&f->printitems);
+    }
+    clearmsg();
+    state.ResumeTiming();
+  }
+  state.counters["groups"] = groups;
+  state.counters["per_face"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FaceFillsManyFaces)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

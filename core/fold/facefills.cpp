@@ -120,6 +120,9 @@ struct zfacefill {
   int pass = 0;
   bool laterpass = false;
   std::vector<zfaceentry> faces;
+  // The faces' boxes filed in cells, so that a batch reads only the faces
+  // near it: a design of many faces is not read whole for every batch.
+  zboxcells facecells{1.0f};
   int16_t grouplevel = 0;
   int16_t cls = 1000;
   int16_t fillcode = 0;
@@ -132,6 +135,20 @@ struct zfacefill {
 };
 
 void collect(zfacefill* c, zitem* item) { appenditemtail(item, &c->collected, &c->tail); }
+
+// The faces whose boxes overlap the box (strictly, on all four sides) and
+// that are no holes, in face-list order.
+std::vector<zfaceentry*> facesover(zfacefill* c, const zsize_tag& box) {
+  std::vector<int> ids;
+  c->facecells.meeting(box, 0.0f, &ids);
+  std::sort(ids.begin(), ids.end());
+  std::vector<zfaceentry*> out;
+  for (int k : ids) {
+    zfaceentry& e = c->faces[static_cast<size_t>(k)];
+    if (e.face->hole == 0 && overlaps(e.box, box)) out.push_back(&e);
+  }
+  return out;
+}
 
 // Cuts the collected items to every face and empties the collection: in a
 // print pass closed regions become fill groups, in the lines pass loose
@@ -171,9 +188,9 @@ void clipfilltofaces(zfacefill* c, int16_t cls) {
     cells = zboxcells(zboxcells::widthfor(looseboxes));
     for (size_t k = 0; k < looseboxes.size(); ++k) cells.insert(static_cast<int>(k), looseboxes[k]);
   }
-  for (zfaceentry& e : c->faces) {
+  for (zfaceentry* ep : facesover(c, box)) {
+    zfaceentry& e = *ep;
     zfoldface* f = e.face;
-    if (f->hole != 0 || !overlaps(e.box, box)) continue;
     zitem* tail = nullptr;
     zitem* copy = nullptr;
     if (ingroup) {
@@ -424,9 +441,8 @@ void clipimagetofaces(zfacefill* c, zitem* outline, const zimageitem* image) {
   setoutlinerule(outline);
   zsize_tag box{};
   extentof(outline, &box);
-  for (zfaceentry& e : c->faces) {
-    zfoldface* f = e.face;
-    if (f->hole != 0 || !overlaps(e.box, box)) continue;
+  for (zfaceentry* ep : facesover(c, box)) {
+    zfoldface* f = ep->face;
     zholesec* loops = nullptr;
     cliploopstoface(outline, f, c->laterpass, &loops);
     zitem* part = takeloopitems(&loops);
@@ -595,6 +611,10 @@ void addfaceentries(zfacefill* c, zfoldface* faces) {
     extentof(f->outlineitems, &e.box);
     c->faces.push_back(e);
   }
+  std::vector<zsize_tag> boxes;
+  for (const zfaceentry& e : c->faces) boxes.push_back(e.box);
+  c->facecells = zboxcells(zboxcells::widthfor(boxes));
+  for (size_t k = 0; k < boxes.size(); ++k) c->facecells.insert(static_cast<int>(k), boxes[k]);
 }
 
 zitemtree* looseprinttree(const char* name, int number) {
@@ -693,6 +713,8 @@ void setoutlinerule(zitem* items) {
     if (!geometric(i)) continue;
     if (ashdr(i)->typecode != 99) ashdr(i)->typecode = 14;
     if (i->type == ITEM_LINE) {
+      // A clipping outline carries no bridges: their shared record is let go.
+      setitembridges(nullptr, i);
       zlineitem* l = asline(i);
       l->bridgekind = 0;
       l->bridgeset = 0;

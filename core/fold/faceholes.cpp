@@ -666,7 +666,8 @@ bool straightencurvedfolds(zfolddesign* d) {
     const int segments = countlist(seg);
     idelitemlist_impl(&seg);
     // A crease curved more than this would need a tab cut for it to fold.
-    if (len > 1.01f * chord && segments > 1) continue;
+    const bool curved = len > 1.01f * chord;
+    if (curved && segments > 1) continue;
     straightenalong(f->firstface, f->items);
     straightenalong(f->secondface, f->items);
     zlineitem* l = newlineitem(&s, &e);
@@ -674,7 +675,9 @@ bool straightencurvedfolds(zfolddesign* d) {
     idelitemlist_impl(&f->items);
     f->items = l;
     setfoldgeometry(f);
-    f->foldkind = 2;
+    // Barely curved, it is a straight crease from now on; one curved
+    // segment stays a curved crease, folding along its chord.
+    f->foldkind = curved ? 2 : 0;
     any = true;
   }
   return any;

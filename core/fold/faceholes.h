@@ -38,7 +38,8 @@ void dropthinfaces(zfolddesign* d);
 zitem* cutretracedloops(zitem** list);
 // Curved creases (fold kind 2, of rule 2, 8, 223 or 224) that are barely
 // curved or make a single segment are straightened: the fold and the face
-// outlines along it take the straight line between its ends. True when any
+// outlines along it take the straight line between its ends; a barely
+// curved one is a straight crease (kind 0) from then on. True when any
 // was.
 bool straightencurvedfolds(zfolddesign* d);
 // Curved creases that are straightened as above, or else get a trapezoid

@@ -14,6 +14,7 @@
 #include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
+#include "core/geom/listhelpers.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -527,25 +528,17 @@ std::vector<zitem*> chainsof(const zitem* list) {
   return out;
 }
 
-// Each item split into int(length / t) + 1 equal pieces, then straight.
+// Each item split into int(length / t) + 1 equal pieces (an arc into arcs),
+// then arcs into straight segments.
 zitem* subdivided(const zitem* list, float t) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-    const int n = std::min(100000, static_cast<int>(g.length / t) + 1);
-    zcoord_tag a{g.startx, g.starty};
-    for (int k = 1; k <= n; ++k) {
-      zcoord_tag b{};
-      if (k == n) b = {g.endx, g.endy};
-      else ipointonline_impl(&g, g.length * k / n, &b);
-      zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
-      l->typecode = static_cast<const zitemhdr*>(i)->typecode;
-      appenditemtail(l, &head, &tail);
-      a = b;
-    }
-  }
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) appenditemtail(icopyitem_impl(i), &head, &tail);
+  if (head == nullptr) return nullptr;
+  splitlonglines(t, head);
+  segmentarcs(&head, 0.0f, 0.5f);
+  clearmsg();
   return head;
 }
 
@@ -658,6 +651,33 @@ void matelabelribbon(zfoldmate* label) {
     }
     for (zitem* r : runs) idelitemlist_impl(&r);
     return;
+  }
+  // An open stroke is banded chain by chain: its items grouped into the
+  // chains they connect into, in whatever order they were drawn.
+  {
+    zitem* all = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* c : chains) {
+      while (c != nullptr) {
+        zitem* i = c;
+        c = i->next;
+        i->next = nullptr;
+        appenditemtail(i, &all, &tail);
+      }
+    }
+    chains.clear();
+    zitemgroup* groups = all != nullptr ? groupitemchains(nullptr, &all, 0, 0.0f, 0.005f) : nullptr;
+    clearmsg();
+    if (groups != nullptr) {
+      for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+        if (g->items != nullptr) chains.push_back(g->items);
+        g->items = nullptr;
+      }
+      freeitemgroups(groups);
+    } else {
+      chains = chainsof(all);
+      idelitemlist_impl(&all);
+    }
   }
   float longest = 0.0f;
   for (zitem* c : chains) longest = std::max(longest, listlength(c));

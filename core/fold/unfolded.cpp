@@ -778,7 +778,9 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
         adderror(marker(mid, d, 2));
         used[u] = used[best] = 1;
       } else if (bestd <= showgap + 0.005f) {
-        adderror(marker(mid, d, 3));
+        // Gaps are shown only when the showing gap reaches past the fixing
+        // gap; the outline stays open either way.
+        if (set.showgap > set.fixgap + 0.005f) adderror(marker(mid, d, 3));
         used[u] = used[best] = 1;
         open = true;
       }
@@ -2484,7 +2486,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     shapes = pieceshapes(outlines);
   }
   givebreaklines(doc3d, pieces, shapes, &gathered);
-  if (pieces.size() > 1) {
+  // A design cut to its pieces, a lone circle among them, continues the
+  // saved designs its pieces came from.
+  if (pieces.size() > 1 || (singlecircle && !pieces.empty())) {
     const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,
                                side.m21, side.m22};
     assigndesignnumbers(design, pieces, place);

@@ -17,6 +17,8 @@
 #include "core/fold/unfolded.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -295,6 +297,22 @@ TEST_F(FaceFills, GapsUnderAHundredthAreClosed) {
     EXPECT_EQ(std::fabs(e.y - s.y) < 1e-6f, closed) << gap;
     idelitemlist_impl(&loop);
   }
+}
+
+TEST_F(FaceFills, ClippingOutlinesTakeTheOutlineRuleAndLoseTheirBridges) {
+  zbridgedata rec{};
+  rec.kind = 1;
+  rec.count = 2;
+  rec.width = 3;
+  zitem* outline = foldtest::outline({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+  ashdr(outline->next)->typecode = 99;
+  ASSERT_NE(setitembridges(&rec, outline), nullptr);
+  setoutlinerule(outline);
+  EXPECT_EQ(asline(outline)->bridge, nullptr);
+  EXPECT_EQ(asline(outline)->bridgekind, 0);
+  EXPECT_EQ(ashdr(outline)->typecode, 14);
+  EXPECT_EQ(ashdr(outline->next)->typecode, 99);  // rule 99 stays
+  idelitemlist_impl(&outline);
 }
 
 TEST_F(FaceFills, LoopHelpersKeepClosedCounterClockwiseLoops) {

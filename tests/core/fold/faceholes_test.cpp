@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
+#include "core/fold/creaseprofile.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -310,3 +313,141 @@ TEST_F(FaceHoles, DroppedFoldsLeaveTheWorkingList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The crease from (0,0) to (100,0), bulging up to 10 in four lines.
+zitem* bulgingcrease() { return chain({{0, 0, 25, 8}, {25, 8, 50, 10}, {50, 10, 75, 8}, {75, 8, 100, 0}}); }
+
+// The outline of the face below the crease (down to -depth) and of the face
+// above it (up to 50), each going along the crease.
+zitem* belowcrease(float depth) {
+  zitem* head = chain({{0, -depth, 100, -depth}, {100, -depth, 100, 0}}, 1);
+  zitem* c = bulgingcrease();
+  reverseitemlist(&c);
+  iappitemlist_impl(c, &head);
+  iappitemlist_impl(chain({{0, 0, 0, -depth}}, 1), &head);
+  return head;
+}
+
+zitem* abovecrease() {
+  zitem* head = bulgingcrease();
+  iappitemlist_impl(chain({{100, 0, 100, 50}, {100, 50, 0, 50}, {0, 50, 0, 0}}, 1), &head);
+  return head;
+}
+
+float lowesty(const zitem* list) {
+  float y = 1e10f;
+  for (const zitem* i = list; i != nullptr; i = i->next) y = std::min({y, asline(i)->geom.starty, asline(i)->geom.endy});
+  return y;
+}
+
+float highesty(const zitem* list) {
+  float y = -1e10f;
+  for (const zitem* i = list; i != nullptr; i = i->next) y = std::max({y, asline(i)->geom.starty, asline(i)->geom.endy});
+  return y;
+}
+
+}  // namespace
+
+TEST_F(FaceHoles, StraightCreasesGetNoTabs) {
+  zfoldface* a = face(rect(0, 0, 10, 10));
+  zfoldface* b = face(rect(10, 0, 10, 10));
+  zfold* f = fold(a, b, 10, 0, 10, 10);
+  curvedcreasetabs(d_);
+  EXPECT_EQ(faces(), 2);
+  EXPECT_EQ(folds(), 1);
+  EXPECT_EQ(d_->facelist, a);
+  EXPECT_EQ(f->foldkind, 0);
+  EXPECT_EQ(countlist(a->outlineitems), 4);
+}
+
+TEST_F(FaceHoles, CurvedCreasesGetATabOnEachSideTurnedByPi) {
+  d_->reals3[1] = 0.5f;
+  zfoldface* a = face(belowcrease(50));
+  zfoldface* b = face(abovecrease());
+  zfold* f = newfold();
+  f->items = bulgingcrease();
+  setfoldgeometry(f);
+  f->foldkind = 2;
+  f->firstface = a;
+  f->secondface = b;
+  d_->foldlist = f;
+  float insets[6] = {};
+  ASSERT_TRUE(creaseinsets(d_, 2, nullptr, insets));
+  const float depth = -insets[5];  // the crease depth, never above 0
+  EXPECT_LE(depth, 0.0f);
+  curvedcreasetabs(d_);
+  // Two tab faces first, two tab folds after the crease.
+  ASSERT_EQ(faces(), 4);
+  ASSERT_EQ(folds(), 3);
+  zfoldface* t1 = d_->facelist;
+  zfoldface* t2 = t1->next;
+  EXPECT_EQ(t1->kind, 2);
+  EXPECT_EQ(t2->kind, 2);
+  EXPECT_EQ(t2->next, a);
+  EXPECT_EQ(f->foldkind, 2);
+  // The crease now parts the two tabs.
+  EXPECT_TRUE((f->firstface == t1 && f->secondface == t2) || (f->firstface == t2 && f->secondface == t1));
+  // Height: the depth, the bulge away from the face, 3 and 0.13 of the span.
+  const float below = depth + 0.0f + 3.0f + 13.0f, above = depth + 10.0f + 3.0f + 13.0f;
+  for (zfold* top = f->masterlink; top != nullptr; top = top->masterlink) {
+    EXPECT_FLOAT_EQ(top->angle, 3.1415927f);
+    ASSERT_NE(top->items, nullptr);
+    EXPECT_EQ(ashdr(top->items)->typecode, 101);
+    EXPECT_EQ(top->firstface->kind, 2);
+    const bool ina = top->secondface == a;
+    EXPECT_TRUE(ina || top->secondface == b);
+    EXPECT_NEAR(top->start[1], ina ? -below : above, 1e-3f);
+    EXPECT_NEAR(top->end[1], top->start[1], 1e-4f);
+    // A tenth of the height in from each end of the crease.
+    EXPECT_NEAR(std::fabs(top->end[0] - top->start[0]), 100.0f - 0.2f * (ina ? below : above), 1e-3f);
+  }
+  // Each face goes round its tab: its rectangle less the trapezoid.
+  auto trapezoid = [](float y) { return (200.0f - 0.2f * y) * 0.5f * y; };
+  EXPECT_NEAR(calcchainarea(a->outlineitems), 5000.0f - trapezoid(below), 0.05f);
+  EXPECT_NEAR(calcchainarea(b->outlineitems), 5000.0f - trapezoid(above), 0.05f);
+  EXPECT_NEAR(lowesty(a->outlineitems), -50.0f, 1e-4f);
+}
+
+TEST_F(FaceHoles, ATabThatWouldCutAcrossTheFaceStraightensTheCrease) {
+  d_->reals3[1] = 0.5f;
+  zfoldface* a = face(belowcrease(10));  // too shallow for a tab of 16
+  zfoldface* b = face(abovecrease());
+  zfold* f = newfold();
+  f->items = bulgingcrease();
+  setfoldgeometry(f);
+  f->foldkind = 2;
+  f->firstface = a;
+  f->secondface = b;
+  d_->foldlist = f;
+  curvedcreasetabs(d_);
+  EXPECT_EQ(faces(), 2);
+  EXPECT_EQ(folds(), 1);
+  EXPECT_EQ(f->foldkind, 0);
+  ASSERT_NE(f->items, nullptr);
+  EXPECT_EQ(f->items->next, nullptr);
+  EXPECT_EQ(ashdr(f->items)->typecode, 2);
+  // Both faces meet along the straight line.
+  EXPECT_NEAR(highesty(a->outlineitems), 0.0f, 1e-4f);
+  EXPECT_NEAR(lowesty(b->outlineitems), 0.0f, 1e-4f);
+}
+
+TEST_F(FaceHoles, ABarelyCurvedCreaseBecomesAStraightOne) {
+  // Bulging 5 over 100: its length is under 1.01 times its span.
+  zfoldface* a = face(rect(0, -50, 100, 50));
+  zfoldface* b = face(rect(0, 0, 100, 50));
+  zfold* f = newfold();
+  f->items = chain({{0, 0, 25, 4}, {25, 4, 50, 5}, {50, 5, 75, 4}, {75, 4, 100, 0}});
+  setfoldgeometry(f);
+  f->foldkind = 2;
+  f->firstface = a;
+  f->secondface = b;
+  d_->foldlist = f;
+  curvedcreasetabs(d_);
+  EXPECT_EQ(faces(), 2);
+  EXPECT_EQ(folds(), 1);
+  EXPECT_EQ(f->foldkind, 0);
+  ASSERT_NE(f->items, nullptr);
+  EXPECT_EQ(f->items->next, nullptr);
+}

@@ -271,6 +271,41 @@ TEST(MateRibbons, StrokesBecomeBandsOfTwelfthSegments) {
   }
 }
 
+TEST(MateRibbons, AStrokeDrawnOutOfOrderIsOneBand) {
+  // Two halves of a 60 stroke, the far one drawn first: one band as of the
+  // whole stroke (its offset side one line of 60, t = 5, 13 pieces), not
+  // two bands of their own.
+  zitem* shape = newlinexy(30, 0, 60, 0);
+  shape->next = newlinexy(0, 0, 30, 0);
+  zfoldmate* m = ribbonlabel(shape, 4.0f);
+  matelabelribbon(m);
+  EXPECT_EQ(m->ribbonvertices.size(), 8u * 14u);
+  EXPECT_EQ(m->ribbontriangles.size(), 18u * 13u);
+  freefoldmate(m);
+}
+
+TEST(MateRibbons, ACurvedStrokeIsBandedAlongItsArcs) {
+  // A half circle of radius 20 (length 62.8, t = 5.24): 12 or 13 arc
+  // pieces, each then cut into straight segments, every cross-section on
+  // the offset arcs of radius 22 and 18.
+  zlineitem* arc = newlinexy(20, 0, -20, 0);
+  arc->geom.radius = 20.0f;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.sweep = 3.1415927f;
+  calcitemlength(arc);
+  zfoldmate* m = ribbonlabel(arc, 4.0f);
+  matelabelribbon(m);
+  const size_t sections = m->ribbonvertices.size() / 8;
+  EXPECT_GT(sections, 14u);
+  for (size_t k = 0; k < sections; ++k) {
+    const float* v = m->ribbonvertices.data() + 8 * k;
+    const float r0 = std::hypot(v[0], v[1]), r3 = std::hypot(v[6], v[7]);
+    EXPECT_NEAR(std::fabs(r0 - r3), 4.0f, 0.05f) << k;
+  }
+  freefoldmate(m);
+}
+
 TEST(MateRibbons, ACircleGivesNoMesh) {
   zlineitem* c = newlinexy(10, 0, 10, 0);
   c->geom.radius = 10.0f;

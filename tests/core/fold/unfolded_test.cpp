@@ -97,8 +97,9 @@ class Unfolded : public FoldDocTest {
     for (int k = 1; k < panels; ++k) rule(k * w, 0, k * w, h, crease);
   }
  protected:
-  zfolddesign* convert(int strict = 0, float fixgap = 1.5625f) {
-    float settings[4] = {fixgap, fixgap + 2.0f, 8.0f, 0.5f};
+  // The showing gap 2 above the fixing gap unless given.
+  zfolddesign* convert(int strict = 0, float fixgap = 1.5625f, float showgap = -1.0f) {
+    float settings[4] = {fixgap, showgap < 0.0f ? fixgap + 2.0f : showgap, 8.0f, 0.5f};
     zitemtree* saved = nullptr;
     (void)saved;
     return iaddunfolded_impl(doc_, nullptr, nullptr, 1, strict, flat_, 0, 0, 0.0f, settings, &code_, &errors_, &err24_,
@@ -678,6 +679,20 @@ TEST_F(Unfolded, WideGapIsMarkedAndFails) {
   EXPECT_EQ(livefolds(), folds0_);
 }
 
+TEST_F(Unfolded, AShowingGapNoWiderThanTheFixingGapMarksNoGapsToShow) {
+  // A gap a hair over the fixing gap: not joined, and with nothing between
+  // the two gaps to show, not marked either; the outline stays open.
+  rule(0, 0, 200, 0);
+  rule(201.565f, 0, 500, 0);
+  rule(500, 0, 500, 300);
+  rule(500, 300, 0, 300);
+  rule(0, 300, 0, 0);
+  EXPECT_EQ(convert(0, 1.5625f, 1.5625f), nullptr);
+  EXPECT_EQ(code_, 10);
+  EXPECT_EQ(err3_, nullptr);
+  EXPECT_EQ(err24_, nullptr);
+}
+
 TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
   box(0, 0, 100, 100);
   rule(200, 0, 200, 100);
@@ -851,6 +866,26 @@ TEST_F(Unfolded, AWholeCircleCutIsCutToItsPieceAndFolds) {
   ASSERT_EQ(count(d->foldlist), 1);
   EXPECT_EQ(count(d->facelist), 2);
   EXPECT_NEAR(listlength(d->foldlist->items), 100.0f, 0.5f);
+}
+
+TEST_F(Unfolded, AWholeCircleCutContinuesTheSavedDesignItsFoldLiesOn) {
+  const zcoord_tag centre{0, 0};
+  zlineitem* c = newcircle(&centre, 100.0f, 1);
+  c->itemnum = static_cast<uint16_t>(next_);
+  next_ += 100;
+  additemnode(flat_, c, flat_->rootsection, nullptr);
+  rule(-50, 0, 50, 0, 2);  // item 200
+  // Only the second saved design has a fold, and it lies on the circle.
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 0.0f);
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.I1$", "(,2.00)");
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->next, nullptr);
+  EXPECT_EQ(d->partnum, 2);
 }
 
 TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
