@@ -369,6 +369,14 @@ zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zview_tag* view2d, int
     z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
     const int32_t curdesign = state != nullptr ? state->curdesign : 0;
     const size_t designs = state != nullptr ? state->scene.designs.size() : 0;
+    // The last design before the call that the call keeps (the pending ones
+    // of a preview it discards, and their records may come back as new
+    // ones): what a fault leaves after it is cut off again, half built as it
+    // may be.
+    zfolddesign* last = nullptr;
+    for (zfolddesign* d = state != nullptr ? state->designlist : nullptr; d != nullptr && d != state->newdesigns;
+         d = d->next)
+      last = d;
     zfolddesign* added = nullptr;
     if (run3dguarded("iaddunfolded", 1111, true, "Trying to add an unfolded design", [&] {
           added = iaddunfolded_impl(doc, view, view2d, recordfolds, strict, design2d, mode, 0, solidvalue, settings,
@@ -380,6 +388,19 @@ zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zview_tag* view2d, int
     if (state != nullptr) {
       state->curdesign = curdesign;
       if (state->scene.designs.size() > designs) state->scene.designs.resize(designs);
+      bool kept = false;
+      for (const zfolddesign* d = state->designlist; d != nullptr && !kept; d = d->next) kept = d == last;
+      zfolddesign* cut = nullptr;
+      if (kept) {
+        cut = last->next;
+        last->next = nullptr;
+      } else {
+        cut = state->designlist;
+        state->designlist = nullptr;
+      }
+      // A pending marker on a design cut off would name one outside the list.
+      for (const zfolddesign* d = cut; d != nullptr; d = d->next)
+        if (state->newdesigns == d) state->newdesigns = nullptr;
     }
     if (code != nullptr) *code = 99;
     if (errors != nullptr) *errors = nullptr;

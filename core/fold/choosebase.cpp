@@ -63,15 +63,20 @@ void setbase(zfolddesign* d, zfoldface* f) {
   d->baseface = static_cast<int16_t>(at);
 }
 
-// Whether the point lies within 0.005 of an outline item of the design.
+bool onitems(zitem* items, zcoord_tag p) {
+  if (items == nullptr) return false;
+  const zsize_tag b = extentof(items);
+  if (p.x < b.xmin - 0.005f || p.x > b.xmax + 0.005f || p.y < b.ymin - 0.005f || p.y > b.ymax + 0.005f) return false;
+  zcoord_tag q{};
+  const zitem* hit = nearestitem(items, p, &q, nullptr);
+  return hit != nullptr && pointdistance(p, q) < 0.005f;
+}
+
+// Whether the point lies within 0.005 of a line of the design's faces: an
+// outline or a line drawn on a face, as its sections hold them.
 bool ondesign(const zfolddesign* e, zcoord_tag p) {
-  for (const zfoldface* f = e->facelist; f != nullptr; f = f->next) {
-    const zsize_tag b = extentof(f->outlineitems);
-    if (p.x < b.xmin - 0.005f || p.x > b.xmax + 0.005f || p.y < b.ymin - 0.005f || p.y > b.ymax + 0.005f) continue;
-    zcoord_tag q{};
-    const zitem* hit = nearestitem(f->outlineitems, p, &q, nullptr);
-    if (hit != nullptr && pointdistance(p, q) < 0.005f) return true;
-  }
+  for (const zfoldface* f = e->facelist; f != nullptr; f = f->next)
+    if (onitems(f->outlineitems, p) || onitems(f->insidelines, p)) return true;
   return false;
 }
 
@@ -128,12 +133,15 @@ void choosebasefaces(zdoc_tag* doc3d, int restored) {
       const zsize_tag eb = designextent(e);
       if (!overlap(fb, eb) || !(span(eb) > g)) continue;
       float eon = 0.0f, eoff = 0.0f;
-      for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
-        if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
-        zcoord_tag m{};
-        igetmidpt_impl(i, &m);
-        (ondesign(e, m) ? eon : eoff) += itemlength(i);
-      }
+      // Every line the face's sections hold: its outline and the lines
+      // drawn on it (a label's text lines lie off the design it rests on).
+      for (const zitem* list : {face->outlineitems, face->insidelines})
+        for (const zitem* i = list; i != nullptr; i = i->next) {
+          if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+          zcoord_tag m{};
+          igetmidpt_impl(i, &m);
+          (ondesign(e, m) ? eon : eoff) += itemlength(i);
+        }
       on += eon;
       if (total < 0.0f) total = eon + eoff;
       if (eon > eoff + 0.005f) marked = true;

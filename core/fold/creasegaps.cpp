@@ -263,6 +263,26 @@ int hits(const zgeomline& k, float reach, const zgeomline& u, float t[2], zcoord
   return std::min<int>(n, 2);
 }
 
+// Whether another item crosses the straight way from a to b: an item within
+// 0.02 of it meeting it before 0.02 short of b (b itself is where the way
+// is meant to end); a way under 0.005 crosses nothing.
+bool segmentcrosses(zcoord_tag a, zcoord_tag b, const std::vector<zitem*>& items, zitemgrid& grid) {
+  zgeomline seg{};
+  makegeomline(&a, &b, &seg);
+  if (!(seg.length >= 0.005f)) return false;
+  for (int c : grid.near(extentof(seg), 0.02f)) {
+    const zitem* u = items[static_cast<size_t>(c)];
+    if (!islinearc(u)) continue;
+    int16_t n = 0;
+    zcoord_tag p[2];
+    intwithin(&seg, &asline(u)->geom, 0.02f, &n, &p[0], &p[1]);
+    const float at[2] = {intstage.posa1, intstage.posa2};
+    for (int j = 0; j < n && j < 2; ++j)
+      if (at[j] > -0.02f && at[j] < seg.length - 0.02f) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, float extension, float unit,
@@ -398,15 +418,20 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
           if (trial.length >= before) u = trial;
           addmarker(errors, p, 2.0f * unit, 2);
         };
+        // The crease runs on to the cut only where nothing stands between.
         if (bests >= 0 && overs < r) {
           if (overs > 0.005f) lengthen(bests, ps);
-          s = ts;
-          sreach = true;
+          if (!(ts < 0.0f && segmentcrosses(ks, ps, *cuts, grid))) {
+            s = ts;
+            sreach = true;
+          }
         }
         if (beste >= 0 && overe < r && overe > 0.005f) {
           lengthen(beste, pe);
-          e = te;
-          ereach = true;
+          if (!(te > len && segmentcrosses(ke, pe, *cuts, grid))) {
+            e = te;
+            ereach = true;
+          }
         }
       }
     }

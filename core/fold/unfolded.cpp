@@ -1737,6 +1737,9 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     for (const zfoldname& e : *saved)
       if (e.design == d->partnum) ownsaved.push_back(e);
   d->foldlist = buildfoldlist(std::move(creases), names, &allcuts, saved != nullptr ? &ownsaved : nullptr, foldlines);
+  // The dimple percentage the flat design keeps for its folds.
+  float dimple = 0.0f;
+  if (readreal(design, "DIMPLE", &dimple) && std::fabs(dimple) < 32768.0f) d->dimple = static_cast<int16_t>(dimple);
   // Folds crossed by folds or cuts fold as separate pieces; the design's
   // saved folds are matched by the pieces' names.
   splitfoldsatcrossings(design, allcuts, d, settings);

@@ -133,6 +133,9 @@ zitemtree* findunfoldedsec(zdoc_tag* doc3d);
 // "D%d" of every design's position; the last lookup.
 zitemtree* findunfoldedsecs(zdoc_tag* doc3d);
 zitemtree* finddessec(zdoc_tag* doc3d, zfolddesign* design);
+// As finddessec, re-finding "UNFOLDED" first; a design that shows an
+// earlier design's faces also re-finds that design's section.
+zitemtree* refinddessec(zdoc_tag* doc3d, zfolddesign* design);
 // The section holding the design's faces: when the one of its number is
 // missing or empty, that of an earlier design (the number is lowered).
 zitemtree* getdessec(zdoc_tag* doc3d, zfolddesign* design);

@@ -13,6 +13,7 @@
 #include "core/fold/rangefault.h"
 #include "core/fold/sectionrefs.h"
 #include "core/fold/unfolded.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -99,6 +100,27 @@ zitem* outsideitems(const zitem* outline) {
   return head;
 }
 
+namespace {
+
+// The face's outline as a fill: without the back-and-forth pairs a trace
+// leaves at free ends, and of a broken outline only its closed
+// counter-clockwise loops, which are the only parts that enclose paint.
+zitem* outlinefillitems(const zfoldface* face) {
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(face->outlineitems, &tail);
+  removeretraces(&copy);
+  if (face->multiloop != 0) {
+    zitem* loops = closedloopitems(copy);
+    idelitemlist_impl(&copy);
+    copy = loops;
+  }
+  zitem* items = outsideitems(copy);
+  idelitemlist_impl(&copy);
+  return items;
+}
+
+}  // namespace
+
 int unfoldednumstep(zdoc_tag* doc3d) {
   const zitemtree* u = unfoldedsection(doc3d);
   if (u != nullptr && u->kind != TREE_LEAF && u->left != nullptr && u->left->firstnum == 1) return 1;
@@ -138,7 +160,7 @@ void addoutlinefill(zdoc_tag* doc3d, zfoldface* face) {
   char name[16];
   std::snprintf(name, sizeof name, "F%d", b);
   zitemtree* fill = addsubsection(doc3d, print, name, kOutlineFillNumber, 10);
-  additems(doc3d, fill, outsideitems(face->outlineitems));
+  additems(doc3d, fill, outlinefillitems(face));
 }
 
 bool isoutlinefill(const zitemtree* node) {
@@ -279,6 +301,20 @@ zitemtree* finddessec(zdoc_tag* doc3d, zfolddesign* design) {
   return design->facesection;
 }
 
+// A design showing an earlier design's faces finds that design's section
+// afresh too: the one it reads through may be as stale as its own.
+zitemtree* refinddessec(zdoc_tag* doc3d, zfolddesign* design) {
+  zitemtree* u = unfoldedsection(doc3d);
+  const int pos = designposition(doc3d, design);
+  design->facesection = childnamed(u, "D%d", pos);
+  if (design->designnumber > 0 && design->designnumber < pos) {
+    zfolddesign* holder = doc3d->foldmodel->designlist;
+    for (int k = 1; holder != nullptr && k < design->designnumber; ++k) holder = holder->next;
+    if (holder != nullptr) holder->facesection = childnamed(u, "D%d", design->designnumber);
+  }
+  return design->facesection;
+}
+
 zitemtree* getdessec(zdoc_tag* doc3d, zfolddesign* design) {
   if (design->designnumber <= 0 || doc3d == nullptr || doc3d->foldmodel == nullptr) return design->facesection;
   z3dstate* s = doc3d->foldmodel;
@@ -304,8 +340,7 @@ void getfacesec(zdoc_tag* doc3d, zfolddesign* design) {
     findunfoldedsecs(doc3d);
     design->facesection = getdessec(doc3d, design);
   } else if (sectionmissing(design->facesection)) {
-    unfoldedsection(doc3d);
-    finddessec(doc3d, design);
+    refinddessec(doc3d, design);
     design->facesection = getdessec(doc3d, design);
   }
   int k = 0;

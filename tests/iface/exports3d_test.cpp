@@ -331,6 +331,40 @@ TEST_F(Exports3d, AHardwareFaultInAGuardedBodyIsLoggedAndEndsTheProcess) {
   EXPECT_NE(log().find("Caught In: imateall() at line: 17250\n"), std::string::npos) << log();
 }
 
+// A fault while designs are added leaves the design list as the call found
+// it, less the pending preview it discards: the half-built designs after it
+// are cut off and no pending marker names one of them.
+TEST_F(Exports3d, AFaultWhileAddingCutsTheNewDesignsOffTheList) {
+  z3dstate* s = state();
+  zfolddesign* kept = newfolddesign();
+  appenddesign(s, kept);
+  zfolddesign* preview = newfolddesign();
+  appenddesign(s, preview);
+  s->newdesigns = preview;
+  static z3dstate* target = nullptr;
+  static zfolddesign* fresh = nullptr;
+  target = s;
+  fresh = nullptr;
+  gguard3dprobe = [](const char*) -> bool {
+    fresh = newfolddesign();
+    appenddesign(target, fresh);
+    target->newdesigns = fresh;
+    throw std::runtime_error("fault");
+  };
+  int status = 0;
+  EXPECT_EQ(iaddunfolded(&doc_, &view_, nullptr, 1, 2, nullptr, 3, 4, nullptr, &status, nullptr, nullptr, nullptr,
+                         nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(status, 99);
+  EXPECT_EQ(s->designlist, kept);
+  EXPECT_EQ(kept->next, nullptr);
+  EXPECT_EQ(s->newdesigns, nullptr);
+  // The document releases them with the rest.
+  kept->next = preview;
+  preview->next = fresh;
+  fresh->next = nullptr;
+}
+
 TEST_F(Exports3d, FaultRepairsOfAddingRestoringAndThePlotTransform) {
   uselog();
   z3dstate* s = state();

@@ -63,3 +63,26 @@ TEST_F(ChooseBase, RestoredPlacementsKeepTheirBaseFacesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines drawn on a one-face piece count with its outline: a label whose
+// lettering lies off the carton it rests on is placed by itself.
+TEST_F(ChooseBase, TheLinesDrawnOnAOneFacePieceCountWithItsOutline) {
+  zfolddesign* carton = design({foldtest::square(0, 0, 100)});
+  // Along the carton's bottom edge except for its top: 20 + 0.001 x 2 on,
+  // 20 on as well (within 0.005); with 50 of lettering off, under 0.9.
+  zfolddesign* label = design({foldtest::outline({{0, 0}, {20, 0}, {20, 0.001f}, {0, 0.001f}})});
+  based(carton, carton->facelist);
+  based(label, label->facelist);
+  pendingfrom(carton);
+  choosebasefaces(doc_, 0);
+  EXPECT_EQ(label->basefacep, nullptr);
+  zfoldface* f = label->facelist;
+  f->insidelines = foldtest::outline({{5, 30}, {15, 30}, {15, 45}});
+  based(label, f);
+  choosebasefaces(doc_, 0);
+  EXPECT_EQ(label->basefacep, f);
+}
+
+}  // namespace

@@ -2562,3 +2562,18 @@ TEST_F(Unfolded, BoardPicturesAreLoadedOntoTheNewDesigns) {
   std::remove(bad.c_str());
   clearmsg();
 }
+
+namespace {
+
+TEST_F(Unfolded, TheDesignsDimplePercentageGoesWithItsDesigns) {
+  box(0, 0, 50, 50);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->dimple, 0);
+  setrealvarbyname(flat_, "DIMPLE", 40.7f);
+  d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->dimple, 40);
+}
+
+}  // namespace
