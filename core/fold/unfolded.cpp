@@ -1196,6 +1196,12 @@ int foldkindof(const zitem* chain) {
   return n > 1 ? 1 : 0;
 }
 
+void shapefoldsbykind(zfolddesign* d) {
+  if (d == nullptr) return;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f->shape == 0 && f->foldkind == 5) f->shape = 5;
+}
+
 void makedefaultfold(const std::vector<zitem*>& items, zfolddesign* d) {
   if (d == nullptr) return;
   const zitem* best = nullptr;
@@ -2580,6 +2586,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
           if (f->insidelines != nullptr || f->multiloop == 2) mergefacelines(doc3d, d, f);
       // The holes those lines made count against the face's limits too.
       if (c == 0 && fillcode == 0) fillcode = limitfaceloops(d, strict);
+      // The solver bends a fold by its shape: a curved crease (rule 206)
+      // drawn straight rolls about its bend instead of folding sharply.
+      if (c == 0 && fillcode == 0) shapefoldsbykind(d);
       if (c != 0) {
         *code = c;
       } else if (fillcode != 0) {

@@ -180,6 +180,9 @@ void dropfoldhooks(zitem** chain);
 // Folds between the same two faces take one angle: the last one in list
 // order that is not flat.
 void sharefoldangles(zfolddesign* design);
+// A straight rule-206 fold not yet shaped takes the solver's shape 5; the
+// curved ones are shaped by the solver's own face-domain pass.
+void shapefoldsbykind(zfolddesign* d);
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
 // A design without folds gets one hidden flat fold along the line or arc

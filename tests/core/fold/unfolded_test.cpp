@@ -26,6 +26,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
+#include "core/fold/refoldservices.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -521,6 +522,27 @@ TEST_F(Unfolded, AFaceMetByMoreThan350FoldsIsRefused) {
       EXPECT_EQ(d, nullptr);
       EXPECT_EQ(livefoldfaces(), faces0_);
     }
+  }
+}
+
+TEST_F(Unfolded, StraightCurvedCreaseReachesTheSolverAsShapeFive) {
+  // The solver rolls a rule-206 fold about its bend; a plain crease folds
+  // sharply and keeps shape 0.
+  for (int16_t crease : {206, 2}) {
+    SCOPED_TRACE(crease);
+    newflat();
+    next_ = 100;
+    strip(2, 100, 100, crease);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(code_, 0);
+    ASSERT_EQ(count(d->foldlist), 1);
+    EXPECT_EQ(d->foldlist->foldkind, crease == 206 ? 5 : 0);
+    EXPECT_EQ(d->foldlist->shape, crease == 206 ? 5 : 0);
+    // The solver's set-up gives the rule-206 fold a bend, the crease none.
+    solverdesignsetup(doc_, d);
+    EXPECT_EQ(d->foldlist->bend != nullptr, crease == 206);
+    discardnewdesigns(doc_);
   }
 }
 
