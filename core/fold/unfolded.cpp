@@ -1202,6 +1202,21 @@ void shapefoldsbykind(zfolddesign* d) {
     if (f->shape == 0 && f->foldkind == 5) f->shape = 5;
 }
 
+void setfoldreverse(zfold* f, const zfolddesign* d, int rule) {
+  if (f == nullptr) return;
+  if (rule == 206 || rule == 101) {
+    f->reversedangle = 0;
+    return;
+  }
+  bool reverse = rule == 8 || rule == 9;
+  const bool flute = d != nullptr && d->fluteflag != 0;
+  // A fluted board turns its cut-through creases the other way, and a bent
+  // fold turns by the sign of its bend against the board's flute.
+  const bool bent = std::fabs(f->cutangle) > 1e-5f && ((f->cutangle < 0.0f) == flute);
+  if ((flute && (rule == 4 || rule == 9)) || bent) reverse = !reverse;
+  f->reversedangle = reverse ? 1 : 0;
+}
+
 void makedefaultfold(const std::vector<zitem*>& items, zfolddesign* d) {
   if (d == nullptr) return;
   const zitem* best = nullptr;
@@ -2020,6 +2035,9 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     f->face1 = static_cast<int16_t>(std::min(place[f->firstface], 32767));
     f->face2 = static_cast<int16_t>(std::min(place[f->secondface], 32767));
   }
+  // Reverse creases and partial cuts turn the other way from the others.
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f->items != nullptr) setfoldreverse(f, d, ashdr(f->items)->typecode);
   sharefoldangles(d);
   linkfolds(d);
   countfoldsfaces(d);

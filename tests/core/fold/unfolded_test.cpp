@@ -546,6 +546,37 @@ TEST_F(Unfolded, StraightCurvedCreaseReachesTheSolverAsShapeFive) {
   }
 }
 
+TEST_F(Unfolded, ReverseCreasesTurnTheOtherWay) {
+  for (int16_t crease : {2, 8, 9, 206}) {
+    SCOPED_TRACE(crease);
+    newflat();
+    next_ = 100;
+    strip(2, 100, 100, crease);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(code_, 0);
+    ASSERT_EQ(count(d->foldlist), 1);
+    EXPECT_EQ(d->foldlist->reversedangle, crease == 8 || crease == 9 ? 1 : 0);
+    discardnewdesigns(doc_);
+  }
+  // The flute turns the cut-through rules, and a bend against it any fold.
+  zfolddesign fluted;
+  fluted.fluteflag = 1;
+  zfold f;
+  const struct {
+    int rule;
+    const zfolddesign* d;
+    float bend;
+    int reverse;
+  } cases[] = {{4, &fluted, 0, 1}, {9, &fluted, 0, 0}, {2, &fluted, 0, 0}, {2, &fluted, -0.5f, 1},
+               {2, nullptr, 0.5f, 1}, {206, &fluted, -0.5f, 0}, {101, nullptr, 0, 0}};
+  for (const auto& c : cases) {
+    f.cutangle = c.bend;
+    setfoldreverse(&f, c.d, c.rule);
+    EXPECT_EQ(f.reversedangle, c.reverse) << c.rule << " " << c.bend;
+  }
+}
+
 TEST_F(Unfolded, CurvedCreasesComeBackWithCodeThirteen) {
   // Drawn straight, a curved crease folds like any other.
   strip(2, 100, 100, 206);
