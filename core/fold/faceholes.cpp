@@ -13,6 +13,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
+#include "core/fold/unfolded.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -334,7 +335,7 @@ int checkfoldline(zfold* f) {
     prevte = te;
   }
   if (first == nullptr || bad) return 1;
-  if (first == f->items && last->next == nullptr) return 0;
+  const bool whole = first == f->items && last->next == nullptr;
   zitem* keep = first;
   zitem* after = last->next;
   last->next = nullptr;
@@ -346,6 +347,17 @@ int checkfoldline(zfold* f) {
   }
   idelitemlist_impl(&after);
   f->items = keep;
+  // A hook drawn on at an end goes too, but not from the main fold of a
+  // gusset, whose ends the solver placed.
+  const zitem* before = f->items;
+  const bool hooked = f->shape != 4 && f->items->next != nullptr && [&] {
+    int n = 0;
+    for (const zitem* i = f->items; i != nullptr; i = i->next) ++n;
+    dropfoldhooks(&f->items);
+    for (const zitem* i = f->items; i != nullptr; i = i->next) --n;
+    return n != 0 || f->items != before;
+  }();
+  if (whole && !hooked) return 0;
   setfoldgeometry(f);
   return pointdistance({f->start[0], f->start[1]}, {f->end[0], f->end[1]}) < d - 0.005f ? 2 : 0;
 }

@@ -204,6 +204,7 @@ zfold* flatjoinfold(zfolddesign* piece, zfoldface* a, zfoldface* b, const zfold*
   f->refpoint[1] = r.y;
   f->angle = 3.1415927f;
   f->foldkind = static_cast<int16_t>(isline(f->items) && asline(f->items)->typecode == 206 ? 5 : 0);
+  f->shape = f->foldkind;  // a rule-206 join bends as the design's own folds do
   zfold** tail = &piece->foldlist;
   while (*tail != nullptr) tail = &(*tail)->masterlink;
   *tail = f;
@@ -482,6 +483,7 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
           f->secondface = fb;
           setpiecefoldgeometry(f);
           f->foldkind = k->foldkind;
+          if (k->foldkind == 5) f->shape = 5;
           f->angle = k->angle;
           f->angle2 = k->angle2;
           f->value3 = k->value3;

@@ -1198,6 +1198,27 @@ int foldkindof(const zitem* chain) {
   return n > 1 ? 1 : 0;
 }
 
+void shapefoldsbykind(zfolddesign* d) {
+  if (d == nullptr) return;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f->shape == 0 && f->foldkind == 5) f->shape = 5;
+}
+
+void setfoldreverse(zfold* f, const zfolddesign* d, int rule) {
+  if (f == nullptr) return;
+  if (rule == 206 || rule == 101) {
+    f->reversedangle = 0;
+    return;
+  }
+  bool reverse = rule == 8 || rule == 9;
+  const bool flute = d != nullptr && d->fluteflag != 0;
+  // A fluted board turns its cut-through creases the other way, and a bent
+  // fold turns by the sign of its bend against the board's flute.
+  const bool bent = std::fabs(f->cutangle) > 1e-5f && ((f->cutangle < 0.0f) == flute);
+  if ((flute && (rule == 4 || rule == 9)) || bent) reverse = !reverse;
+  f->reversedangle = reverse ? 1 : 0;
+}
+
 void makedefaultfold(const std::vector<zitem*>& items, zfolddesign* d) {
   if (d == nullptr) return;
   const zitem* best = nullptr;
@@ -2019,6 +2040,9 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     f->face1 = static_cast<int16_t>(std::min(place[f->firstface], 32767));
     f->face2 = static_cast<int16_t>(std::min(place[f->secondface], 32767));
   }
+  // Reverse creases and partial cuts turn the other way from the others.
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f->items != nullptr) setfoldreverse(f, d, ashdr(f->items)->typecode);
   sharefoldangles(d);
   linkfolds(d);
   countfoldsfaces(d);
@@ -2587,6 +2611,9 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
           if (f->insidelines != nullptr || f->multiloop == 2) mergefacelines(doc3d, d, f);
       // The holes those lines made count against the face's limits too.
       if (c == 0 && fillcode == 0) fillcode = limitfaceloops(d, strict);
+      // The solver bends a fold by its shape: a curved crease (rule 206)
+      // drawn straight rolls about its bend instead of folding sharply.
+      if (c == 0 && fillcode == 0) shapefoldsbykind(d);
       if (c != 0) {
         *code = c;
       } else if (fillcode != 0) {

@@ -183,6 +183,13 @@ void dropfoldhooks(zitem** chain);
 // Folds between the same two faces take one angle: the last one in list
 // order that is not flat.
 void sharefoldangles(zfolddesign* design);
+// The fold turns the other way for a reverse rule (8, 9), inverted for the
+// cut-through rules (4, 9) of a fluted board and for a bend whose sign
+// disagrees with the flute; never for rules 206 and 101.
+void setfoldreverse(zfold* f, const zfolddesign* d, int rule);
+// A straight rule-206 fold not yet shaped takes the solver's shape 5; the
+// curved ones are shaped by the solver's own face-domain pass.
+void shapefoldsbykind(zfolddesign* d);
 // 0 straight of one item, 1 straight of several, 2 curved, 5 rule 206.
 int foldkindof(const zitem* chain);
 // A design without folds gets one hidden flat fold along the line or arc

@@ -179,21 +179,25 @@ const zitem* nearestline(zitemtree* section, zcoord_tag p, float* distance) {
 // of its first face: that line's reference becomes the design's one long
 // item and "FOLDA.LI1$" (with the count the variables are read by).
 void writelongestcutvar(zdoc_tag* flat, zitemtree* face1, zfolddesign* d) {
+  // The reference of an earlier write never outlives a face that lost its cuts.
+  idelitemlist_impl(&d->longitems);
   const zitem* best = nullptr;
   float bestlength = -1.0f;
   foreachsectionentry(face1, [&](zitemtree* n) {
-    if (n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
-    if (static_cast<const zitemhdr*>(n->item)->typecode != 1) return;
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    if (n->item->type != ITEM_LINE && n->item->type != ITEM_BEZIER) return;
+    const int16_t rule = static_cast<const zitemhdr*>(n->item)->typecode;
+    if (rule != 1 && rule != 261) return;
     const float l = itemlength(n->item);
     if (l > bestlength) {
       bestlength = l;
       best = n->item;
     }
   });
-  if (best == nullptr) return;
+  // An unnumbered item cannot be found again by its number.
+  if (best == nullptr || static_cast<const zitemhdr*>(best)->itemnum == 0) return;
   char ref[64];
   std::snprintf(ref, sizeof ref, "(S:U:U1:FACE1,%4.2f)", static_cast<const zitemhdr*>(best)->itemnum * 0.01);
-  idelitemlist_impl(&d->longitems);
   appendtextitem(ref, &d->longitems);
   settextvarbyname(flat, "FOLDA.LI1$", ref);
   setrealvarbyname(flat, "FOLDA.NLONG", 1.0f);

@@ -168,6 +168,8 @@ TEST_F(FaceHoles, FoldLineChecks) {
       // The first piece turns more than 55 degrees from the start-to-end
       // direction: trimmed, shorter.
       {"a turned end piece", {{0.398f, 0.799f, 1, 0}, {1, 0, 30, 0}, {30, 0, 32, 2.4f}}, 2, 2},
+      // A short hook turned 40 degrees runs along the fold, yet is drawn on.
+      {"a gentle hook at the end", {{0, 0, 30, 0}, {30, 0, 30.23f, 0.193f}}, 2, 1},
   };
   for (const Case& c : cases) {
     zfold* f = newfold();

@@ -26,6 +26,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
+#include "core/fold/refoldservices.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -538,6 +539,58 @@ TEST_F(Unfolded, AFaceMetByMoreThan350FoldsIsRefused) {
       EXPECT_EQ(d, nullptr);
       EXPECT_EQ(livefoldfaces(), faces0_);
     }
+  }
+}
+
+TEST_F(Unfolded, StraightCurvedCreaseReachesTheSolverAsShapeFive) {
+  // The solver rolls a rule-206 fold about its bend; a plain crease folds
+  // sharply and keeps shape 0.
+  for (int16_t crease : {206, 2}) {
+    SCOPED_TRACE(crease);
+    newflat();
+    next_ = 100;
+    strip(2, 100, 100, crease);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(code_, 0);
+    ASSERT_EQ(count(d->foldlist), 1);
+    EXPECT_EQ(d->foldlist->foldkind, crease == 206 ? 5 : 0);
+    EXPECT_EQ(d->foldlist->shape, crease == 206 ? 5 : 0);
+    // The solver's set-up gives the rule-206 fold a bend, the crease none.
+    solverdesignsetup(doc_, d);
+    EXPECT_EQ(d->foldlist->bend != nullptr, crease == 206);
+    discardnewdesigns(doc_);
+  }
+}
+
+TEST_F(Unfolded, ReverseCreasesTurnTheOtherWay) {
+  for (int16_t crease : {2, 8, 9, 206}) {
+    SCOPED_TRACE(crease);
+    newflat();
+    next_ = 100;
+    strip(2, 100, 100, crease);
+    zfolddesign* d = convert();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(code_, 0);
+    ASSERT_EQ(count(d->foldlist), 1);
+    EXPECT_EQ(d->foldlist->reversedangle, crease == 8 || crease == 9 ? 1 : 0);
+    discardnewdesigns(doc_);
+  }
+  // The flute turns the cut-through rules, and a bend against it any fold.
+  zfolddesign fluted;
+  fluted.fluteflag = 1;
+  zfold f;
+  const struct {
+    int rule;
+    const zfolddesign* d;
+    float bend;
+    int reverse;
+  } cases[] = {{4, &fluted, 0, 1}, {9, &fluted, 0, 0}, {2, &fluted, 0, 0}, {2, &fluted, -0.5f, 1},
+               {2, nullptr, 0.5f, 1}, {206, &fluted, -0.5f, 0}, {101, nullptr, 0, 0}};
+  for (const auto& c : cases) {
+    f.cutangle = c.bend;
+    setfoldreverse(&f, c.d, c.rule);
+    EXPECT_EQ(f.reversedangle, c.reverse) << c.rule << " " << c.bend;
   }
 }
 
