@@ -84,6 +84,8 @@ zfolddesign* newpiecedesign(zdoc_tag* doc3d, zfolddesign* whole, int h, int* max
   p->tearpart = static_cast<int16_t>(h);
   p->teargroup = whole->teargroup;
   p->tearparts = whole->tearparts;
+  p->thickness = whole->thickness;
+  p->thickness2 = whole->thickness2;
   p->colour1 = whole->colour1;
   p->colour2 = whole->colour2;
   p->outside = whole->outside;
@@ -416,9 +418,23 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
         *holetail = c;
         holetail = &c->next;
       }
+      // The tear-point pass reads the face's inner lines and holes as the
+      // source face holds them, before the fitting clips and drops them.
+      zitem* markinner = copyof(inner);
+      zholesec* markholes = nullptr;
+      zholesec** marktail = &markholes;
+      for (const zholesec* l = holes; l != nullptr; l = l->next) {
+        zholesec* c = nullptr;
+        newloop(&c);
+        c->items = copyof(l->items);
+        *marktail = c;
+        marktail = &c->next;
+      }
       fitfacetopiece(&outline, &sourcecopy, &holes, &inner);
       creasestocutslist(whole, outline);
-      marktearpointgaps(tearlines, inner, holes, &outline);
+      marktearpointgaps(tearlines, markinner, markholes, &outline);
+      idelitemlist_impl(&markinner);
+      deletelooplist(&markholes);
       const int changed = retracetearlines(tearlines, whole, &outline);
       segmentarcs(&outline, 0.5f, 1.0f);
       if (changed != 0 && inner != nullptr && outline != nullptr) {
