@@ -1,4 +1,5 @@
 #include "core/fold/tearaway.h"
+#include "core/fold/tearframes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,24 +49,8 @@ zpt3 unit(zpt3 a, float limit) {
   return l > limit ? zpt3{a.x / l, a.y / l, a.z / l} : a;
 }
 
-z3dchange* newframe(z3danimation* anim, z3dchange** list) {
-  z3dchange* r = newchange();
-  z3dchange** tail = list;
-  while (*tail != nullptr) tail = &(*tail)->next;
-  *tail = r;
-  if (anim->frametable != nullptr) {
-    for (int k = 0; k <= anim->framecount; ++k) std::free(anim->frametable[k].title);
-    std::free(anim->frametable);
-    anim->frametable = nullptr;
-  }
-  return r;
-}
+z3dchange* newframe(z3danimation* anim, z3dchange** list) { return newanimframe(anim, list); }
 
-int listlength(const z3dchange* r) {
-  int n = 0;
-  for (; r != nullptr; r = r->next) ++n;
-  return n;
-}
 
 // A visible design entry whose placement is turned by minus the angle
 // about the axis through the point, then moved by distance along direction.
@@ -223,7 +208,7 @@ z3dchange* tearstepframes(zTearAwayAnimData* t, z3danimation* anim, z3dchange* p
   return last;
 }
 
-void recountframes(z3danimation* a) { a->framecount = 1 + listlength(a->behind) + listlength(a->ahead); }
+void recountframes(z3danimation* a) { countanimframes(a); }
 
 void cleartearawaydata(zTearAwayAnimData* t) {
   if (t == nullptr) return;

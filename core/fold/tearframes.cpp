@@ -64,27 +64,21 @@ void countanimframes(z3danimation* anim) {
 }
 
 void insertkeyentry(z3danimation* anim, int n, int k) {
-  if (anim == nullptr || anim->frametable == nullptr || n < 0) return;
+  if (anim == nullptr || anim->frametable == nullptr || n < 1) return;
   zframeinfo* old = anim->frametable;
-  const int oldcount = anim->framecount;
   auto* table = static_cast<zframeinfo*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(zframeinfo)));
+  if (table == nullptr) return;
   if (k < 1) k = 1;
   if (k > n) k = n;
-  // The old table holds entries 1 .. framecount; those beyond n - 1 have no
-  // place and go.
-  for (int i = 1; i <= oldcount; ++i) {
-    const int to = i < k ? i : i + 1;
-    if (i <= n - 1 && to <= n) {
-      table[to] = old[i];
-    } else {
-      std::free(old[i].title);
-    }
-  }
+  // Only entries 1 .. n - 1 are taken from the old table (it holds them
+  // whether or not the caller has counted the new frame yet); entry k is
+  // the new one and n + 1 stays zero as the end mark.
+  for (int i = 1; i <= n - 1; ++i) table[i < k ? i : i + 1] = old[i];
+  table[k] = zframeinfo{};
+  table[k].viewangle = k > 1 ? old[k - 1].viewangle : 0.0f;
+  // Entries the new count leaves no place for give up their titles.
+  for (int i = n; i <= anim->framecount - 1; ++i) std::free(old[i].title);
   std::free(old[0].title);
-  if (k >= 1) {
-    table[k] = zframeinfo{};
-    table[k].viewangle = k > 1 && k - 1 <= oldcount ? old[k - 1].viewangle : 0.0f;
-  }
   std::free(old);
   anim->frametable = table;
 }
