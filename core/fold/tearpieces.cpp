@@ -12,6 +12,7 @@
 #include "core/fold/piecefit.h"
 #include "core/fold/piecefolds.h"
 #include "core/fold/piecegaps.h"
+#include "core/fold/render3d.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/tearfbridges.h"
 #include "core/fold/tearreplay.h"
@@ -134,6 +135,7 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
     // A design taken off the stage is no part of a glued body.
     leavegluegroup(doc3d, d, 1);
     releasedesignfaces(doc3d, d);
+    releasefacenodes(d, doc3d);
     if (d->tearpart > 0) {
       d->invisible = static_cast<int16_t>(whole->invisible == 0 ? 1 : 0);
       result = showpieces ? 1 : 2;

@@ -29,6 +29,7 @@ TEST_F(TearPieces, GroupsAndNumbersFollowTheHighest) {
   a->tearparts = 1;
   a->outside.diffuse = 77;
   a->grain = 1;
+  a->thickness = 0.7f;
   zfolddesign* b = design({square(0, 0, 10)});
   b->designnumber = 5;
   b->tearparts = 2;
@@ -50,6 +51,7 @@ TEST_F(TearPieces, GroupsAndNumbersFollowTheHighest) {
   EXPECT_FLOAT_EQ(p->tearpointsize, 0.5f);
   EXPECT_EQ(p->baseface, -1);
   EXPECT_EQ(p->outside.diffuse, 77u);
+  EXPECT_FLOAT_EQ(p->thickness, 0.7f);  // the board's caliper
   EXPECT_EQ(b->next, pieces[0]);
   // Designs merged in later keep groups of their own.
   renumbergroups(doc_, 3);
