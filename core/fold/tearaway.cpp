@@ -107,14 +107,7 @@ void addfoldentry(zfolddesign* design, zfold* fold, float held, float apply, z3d
 // A curve entry for a face that has bend data; others take none.
 void addcurveentry(zfolddesign* design, zfoldface* face, float length, z3dchange* frame, float p, float q, float r,
                    float w1, float w2, bool direction) {
-  if (face == nullptr || face->benddata == nullptr) return;
-  float bend[5] = {w1, w2, normalised(p - kPi), normalised(q - kPi), normalised(r - kPi)};
-  if (direction) {
-    std::swap(bend[2], bend[4]);
-    bend[0] = length - w2;
-    bend[1] = length - w1;
-  }
-  addcurvechange(frame, design, face, bend);
+  addbendchange(design, face, length, frame, p, q, r, w1, w2, direction);
 }
 
 }  // namespace

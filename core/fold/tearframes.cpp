@@ -85,7 +85,8 @@ void insertkeyentry(z3danimation* anim, int n, int k) {
 
 z3dchangecurve* addbendchange(zfolddesign* design, zfoldface* face, float w, z3dchange* frame, float b1, float b2,
                               float b3, float e1, float e2, bool reverse) {
-  if (face == nullptr || frame == nullptr || face->bendrecord == nullptr) return nullptr;
+  // Only a bent zone has a bend to change.
+  if (face == nullptr || frame == nullptr || face->benddata == nullptr) return nullptr;
   float bend[5] = {e1, e2, bendangleof(b1), bendangleof(b2), bendangleof(b3)};
   if (reverse) {
     std::swap(bend[2], bend[4]);
