@@ -56,22 +56,11 @@ z3dchange* newframe(z3danimation* anim, z3dchange** list) { return newanimframe(
 // about the axis through the point, then moved by distance along direction.
 void addrotateddesignentry(zfolddesign* design, zpt3 point, zpt3 axis, float angle, zpt3 direction, float distance,
                            z3dchange* frame, const zmatrix3d& placement) {
-  z3dchangedesign* e = newdesignnode(design, frame);
-  e->invisible = 0;
   const float ax[3] = {axis.x, axis.y, axis.z}, pt[3] = {point.x, point.y, point.z};
-  const zmatrix3d turn = foldrotation3d(ax, pt, kPi - angle);
-  zmatrix3d m{};
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r)
-      m.m[3 * c + r] = turn.m[r] * placement.m[3 * c] + turn.m[3 + r] * placement.m[3 * c + 1] +
-                       turn.m[6 + r] * placement.m[3 * c + 2];
-  for (int r = 0; r < 3; ++r)
-    m.m[9 + r] = turn.m[r] * placement.m[9] + turn.m[3 + r] * placement.m[10] + turn.m[6 + r] * placement.m[11] +
-                 turn.m[9 + r];
-  m.m[9] += distance * direction.x;
-  m.m[10] += distance * direction.y;
-  m.m[11] += distance * direction.z;
-  e->placement = m;
+  const float dir[3] = {direction.x, direction.y, direction.z};
+  // The pose turns by the angle itself: the fold rotation takes pi less it.
+  zmatrix3d pose = placement;
+  framedesignpose(nullptr, design, ax, pt, kPi - angle, dir, distance, frame, &pose);
 }
 
 std::vector<zfolddesign*> groupdesigns(zdoc_tag* doc, zfolddesign* design) {

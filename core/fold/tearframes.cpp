@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fold/baseface.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -104,7 +105,8 @@ z3dchangedesign* framedesignpose(zdoc_tag* /*doc*/, zfolddesign* design, const f
   // The fold rotation turns by pi - a itself (a fold angle of pi is flat).
   const zmatrix3d r = foldrotation3d(u, p, a);
   *t = followedby(*t, r);
-  z3dchangedesign* node = adddesignchange(frame, design);
+  z3dchangedesign* node = newdesignnode(design, frame);
+  node->invisible = 0;  // a design posed in a frame is shown in it
   for (int i = 0; i < 3; ++i) t->m[9 + i] += s * v[i];
   node->placement = *t;
   return node;
