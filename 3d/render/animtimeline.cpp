@@ -15,6 +15,7 @@
 #include "3d/render/renderstate.h"
 #include "core/fold/designextent.h"
 #include "core/fold/foldchanges.h"
+#include "core/fold/tearframes.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
@@ -52,23 +53,6 @@ uint32_t nowms() {
 zmatrix3d* livepose(zfolddesign* d) { return d->basefacep != nullptr ? &d->basefacep->facetransform : &d->transform; }
 
 float lerp(float a, float b, float f) { return a + (b - a) * f; }
-
-// The frame table grows by one entry at the frame number k; the new entry
-// takes the field of view of the one before it.
-void insertframeinfo(z3danimation* a, int k) {
-  if (a->frametable == nullptr) return;
-  // The table held framecount entries (0 .. framecount - 1) before the
-  // count went up.
-  const int n = a->framecount;
-  auto* t = static_cast<zframeinfo*>(std::realloc(a->frametable, (static_cast<size_t>(n) + 1) * sizeof(zframeinfo)));
-  if (t == nullptr) return;
-  a->frametable = t;
-  if (k < 1) k = 1;
-  if (k > n) k = n;
-  for (int e = n; e > k; --e) t[e] = t[e - 1];
-  t[k] = zframeinfo{};
-  t[k].viewangle = k > 1 ? t[k - 1].viewangle : 0.0f;
-}
 
 }  // namespace
 
@@ -109,7 +93,9 @@ int addframe3d(zdoc_tag* doc) {
     next->next = rest;
     freechange(&scratch);
   }
-  insertframeinfo(a, currentframe(a));
+  // The frame table grows by one entry at the new frame, which takes the
+  // field of view of the one before it.
+  insertkeyentry(a, a->framecount, currentframe(a));
   return result;
 }
 

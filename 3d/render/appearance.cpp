@@ -18,6 +18,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/render3d.h"
+#include "core/fold/tearpieces.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -382,8 +383,12 @@ void iget3dBoardProperties_impl(zboardrec* r) {
     if (modeldesign(d) || d->gluegroup != nullptr) ++models;
     else ++boards;
     // The board page's tear-point controls and edge band box are for board
-    // designs: a placed model or a glued body has no board edges.
-    if (!modeldesign(d) && d->gluegroup == nullptr) r->apply[6] = r->apply[7] = 1;
+    // designs: a placed model or a glued body has no board edges. Only a
+    // torn-off piece whose folds hold tear points has a tear-point size.
+    if (!modeldesign(d) && d->gluegroup == nullptr) {
+      r->apply[7] = 1;
+      if (d->tearpart != 0 && hastearpoints(d)) r->apply[6] = 1;
+    }
     values v{d->thickness,
              d->reals3[2],
              d->tearpointsize,

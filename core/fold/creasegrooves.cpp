@@ -256,7 +256,8 @@ zholesec* creasegrooves(const zfolddesign* design, zitemgroup** chains, zitemgro
     int rule;
   };
   std::vector<entry> kept;
-  long weighted = 18;
+  // Each groove costs 6 per item of its chain and 18 besides.
+  long weighted = 0;
   for (zitemgroup* g = *chains; g != nullptr; g = g->next) {
     zitem* chain = g->items;
     g->items = nullptr;
@@ -275,6 +276,7 @@ zholesec* creasegrooves(const zfolddesign* design, zitemgroup** chains, zitemgro
       trimchain(&chain, 0.0f, 2 * w);
       if (chain == nullptr) continue;
     }
+    weighted += 18;
     for (const zitem* i = chain; i != nullptr; i = i->next) weighted += 6;
     kept.push_back({chain, w, rule});
   }

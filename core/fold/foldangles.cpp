@@ -211,6 +211,7 @@ struct zpropindex {
         zfold* other = joint->folds[k];
         if (other == nullptr || other == fold) continue;
         other->angle = fold->angle;
+        other->linkedangle = 1;
         other->selmark = 1;
       }
     }

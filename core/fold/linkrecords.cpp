@@ -8,6 +8,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/piecefolds.h"
 
 zfoldjoint* takelinkrecord() { return takejointrecord(); }
 
@@ -37,12 +38,13 @@ void propagatelinkedangle(float angle, zfolddesign* design, zfold* fold) {
 
 void spreadjointangle(zfolddesign* design, zfold* fold) {
   if (design == nullptr || fold == nullptr) return;
+  shareangleingroup(design, fold);
+  // The folds that took the angle are moved with it.
   for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
     if (j->kind != 3 || !jointhasfold(j, fold)) continue;
     for (int k = 0; k < j->nfolds && k < kJointFolds; ++k) {
       zfold* other = j->folds[k];
       if (other == nullptr || other == fold) continue;
-      other->angle = fold->angle;
       other->selmark = 1;
     }
   }

@@ -720,8 +720,8 @@ int retracetearlines(const zitem* tearlines, const zfolddesign* whole, zitem** o
       e = e->next;
     }
   }
-  bridgechaingaps(outline);
-  removeretraces(outline);
+  // Gaps the walk did not bridge are closed below, short ones by moving
+  // ends rather than by a connector.
   for (zitem* i = *outline; i != nullptr; i = i->next)
     if (isline(i) && ruleof(i) == kConnector) asline(i)->typecode = kCut;
   closepieceoutlinegaps(whole, outline);

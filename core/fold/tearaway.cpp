@@ -1,4 +1,5 @@
 #include "core/fold/tearaway.h"
+#include "core/fold/tearframes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,45 +49,18 @@ zpt3 unit(zpt3 a, float limit) {
   return l > limit ? zpt3{a.x / l, a.y / l, a.z / l} : a;
 }
 
-z3dchange* newframe(z3danimation* anim, z3dchange** list) {
-  z3dchange* r = newchange();
-  z3dchange** tail = list;
-  while (*tail != nullptr) tail = &(*tail)->next;
-  *tail = r;
-  if (anim->frametable != nullptr) {
-    for (int k = 0; k <= anim->framecount; ++k) std::free(anim->frametable[k].title);
-    std::free(anim->frametable);
-    anim->frametable = nullptr;
-  }
-  return r;
-}
+z3dchange* newframe(z3danimation* anim, z3dchange** list) { return newanimframe(anim, list); }
 
-int listlength(const z3dchange* r) {
-  int n = 0;
-  for (; r != nullptr; r = r->next) ++n;
-  return n;
-}
 
 // A visible design entry whose placement is turned by minus the angle
 // about the axis through the point, then moved by distance along direction.
 void addrotateddesignentry(zfolddesign* design, zpt3 point, zpt3 axis, float angle, zpt3 direction, float distance,
                            z3dchange* frame, const zmatrix3d& placement) {
-  z3dchangedesign* e = newdesignnode(design, frame);
-  e->invisible = 0;
   const float ax[3] = {axis.x, axis.y, axis.z}, pt[3] = {point.x, point.y, point.z};
-  const zmatrix3d turn = foldrotation3d(ax, pt, kPi - angle);
-  zmatrix3d m{};
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r)
-      m.m[3 * c + r] = turn.m[r] * placement.m[3 * c] + turn.m[3 + r] * placement.m[3 * c + 1] +
-                       turn.m[6 + r] * placement.m[3 * c + 2];
-  for (int r = 0; r < 3; ++r)
-    m.m[9 + r] = turn.m[r] * placement.m[9] + turn.m[3 + r] * placement.m[10] + turn.m[6 + r] * placement.m[11] +
-                 turn.m[9 + r];
-  m.m[9] += distance * direction.x;
-  m.m[10] += distance * direction.y;
-  m.m[11] += distance * direction.z;
-  e->placement = m;
+  const float dir[3] = {direction.x, direction.y, direction.z};
+  // The pose turns by the angle itself: the fold rotation takes pi less it.
+  zmatrix3d pose = placement;
+  framedesignpose(nullptr, design, ax, pt, kPi - angle, dir, distance, frame, &pose);
 }
 
 std::vector<zfolddesign*> groupdesigns(zdoc_tag* doc, zfolddesign* design) {
@@ -122,14 +96,7 @@ void addfoldentry(zfolddesign* design, zfold* fold, float held, float apply, z3d
 // A curve entry for a face that has bend data; others take none.
 void addcurveentry(zfolddesign* design, zfoldface* face, float length, z3dchange* frame, float p, float q, float r,
                    float w1, float w2, bool direction) {
-  if (face == nullptr || face->benddata == nullptr) return;
-  float bend[5] = {w1, w2, normalised(p - kPi), normalised(q - kPi), normalised(r - kPi)};
-  if (direction) {
-    std::swap(bend[2], bend[4]);
-    bend[0] = length - w2;
-    bend[1] = length - w1;
-  }
-  addcurvechange(frame, design, face, bend);
+  addbendchange(design, face, length, frame, p, q, r, w1, w2, direction);
 }
 
 }  // namespace
@@ -223,7 +190,7 @@ z3dchange* tearstepframes(zTearAwayAnimData* t, z3danimation* anim, z3dchange* p
   return last;
 }
 
-void recountframes(z3danimation* a) { a->framecount = 1 + listlength(a->behind) + listlength(a->ahead); }
+void recountframes(z3danimation* a) { countanimframes(a); }
 
 void cleartearawaydata(zTearAwayAnimData* t) {
   if (t == nullptr) return;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fold/baseface.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
@@ -64,34 +65,29 @@ void countanimframes(z3danimation* anim) {
 }
 
 void insertkeyentry(z3danimation* anim, int n, int k) {
-  if (anim == nullptr || anim->frametable == nullptr || n < 0) return;
+  if (anim == nullptr || anim->frametable == nullptr || n < 1) return;
   zframeinfo* old = anim->frametable;
-  const int oldcount = anim->framecount;
   auto* table = static_cast<zframeinfo*>(std::calloc(static_cast<size_t>(n) + 2, sizeof(zframeinfo)));
+  if (table == nullptr) return;
   if (k < 1) k = 1;
   if (k > n) k = n;
-  // The old table holds entries 1 .. framecount; those beyond n - 1 have no
-  // place and go.
-  for (int i = 1; i <= oldcount; ++i) {
-    const int to = i < k ? i : i + 1;
-    if (i <= n - 1 && to <= n) {
-      table[to] = old[i];
-    } else {
-      std::free(old[i].title);
-    }
-  }
+  // Only entries 1 .. n - 1 are taken from the old table (it holds them
+  // whether or not the caller has counted the new frame yet); entry k is
+  // the new one and n + 1 stays zero as the end mark.
+  for (int i = 1; i <= n - 1; ++i) table[i < k ? i : i + 1] = old[i];
+  table[k] = zframeinfo{};
+  table[k].viewangle = k > 1 ? old[k - 1].viewangle : 0.0f;
+  // Entries the new count leaves no place for give up their titles.
+  for (int i = n; i <= anim->framecount - 1; ++i) std::free(old[i].title);
   std::free(old[0].title);
-  if (k >= 1) {
-    table[k] = zframeinfo{};
-    table[k].viewangle = k > 1 && k - 1 <= oldcount ? old[k - 1].viewangle : 0.0f;
-  }
   std::free(old);
   anim->frametable = table;
 }
 
 z3dchangecurve* addbendchange(zfolddesign* design, zfoldface* face, float w, z3dchange* frame, float b1, float b2,
                               float b3, float e1, float e2, bool reverse) {
-  if (face == nullptr || frame == nullptr || face->bendrecord == nullptr) return nullptr;
+  // Only a bent zone has a bend to change.
+  if (face == nullptr || frame == nullptr || face->benddata == nullptr) return nullptr;
   float bend[5] = {e1, e2, bendangleof(b1), bendangleof(b2), bendangleof(b3)};
   if (reverse) {
     std::swap(bend[2], bend[4]);
@@ -109,7 +105,8 @@ z3dchangedesign* framedesignpose(zdoc_tag* /*doc*/, zfolddesign* design, const f
   // The fold rotation turns by pi - a itself (a fold angle of pi is flat).
   const zmatrix3d r = foldrotation3d(u, p, a);
   *t = followedby(*t, r);
-  z3dchangedesign* node = adddesignchange(frame, design);
+  z3dchangedesign* node = newdesignnode(design, frame);
+  node->invisible = 0;  // a design posed in a frame is shown in it
   for (int i = 0; i < 3; ++i) t->m[9 + i] += s * v[i];
   node->placement = *t;
   return node;

@@ -439,7 +439,7 @@ ztearchainentry* findtearpath(zdoc_tag* doc, zTearAwayAnimData* data) {
     std::free(data->chain);
     data->chain = nullptr;
     data->chainlength = data->chainfound = 0;
-    data->stripfound = 0;
+    data->stripfound = static_cast<int16_t>(marked ? 1 : 0);
     data->endbystrip = static_cast<int16_t>(bystrip);
     return nullptr;
   }

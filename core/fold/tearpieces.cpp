@@ -12,6 +12,7 @@
 #include "core/fold/piecefit.h"
 #include "core/fold/piecefolds.h"
 #include "core/fold/piecegaps.h"
+#include "core/fold/render3d.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/tearfbridges.h"
 #include "core/fold/tearreplay.h"
@@ -84,6 +85,8 @@ zfolddesign* newpiecedesign(zdoc_tag* doc3d, zfolddesign* whole, int h, int* max
   p->tearpart = static_cast<int16_t>(h);
   p->teargroup = whole->teargroup;
   p->tearparts = whole->tearparts;
+  p->thickness = whole->thickness;
+  p->thickness2 = whole->thickness2;
   p->colour1 = whole->colour1;
   p->colour2 = whole->colour2;
   p->outside = whole->outside;
@@ -132,6 +135,7 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
     // A design taken off the stage is no part of a glued body.
     leavegluegroup(doc3d, d, 1);
     releasedesignfaces(doc3d, d);
+    releasefacenodes(d, doc3d);
     if (d->tearpart > 0) {
       d->invisible = static_cast<int16_t>(whole->invisible == 0 ? 1 : 0);
       result = showpieces ? 1 : 2;
@@ -417,9 +421,23 @@ void buildpiecedesigns(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* whole,
         *holetail = c;
         holetail = &c->next;
       }
+      // The tear-point pass reads the face's inner lines and holes as the
+      // source face holds them, before the fitting clips and drops them.
+      zitem* markinner = copyof(inner);
+      zholesec* markholes = nullptr;
+      zholesec** marktail = &markholes;
+      for (const zholesec* l = holes; l != nullptr; l = l->next) {
+        zholesec* c = nullptr;
+        newloop(&c);
+        c->items = copyof(l->items);
+        *marktail = c;
+        marktail = &c->next;
+      }
       fitfacetopiece(&outline, &sourcecopy, &holes, &inner);
       creasestocutslist(whole, outline);
-      marktearpointgaps(tearlines, inner, holes, &outline);
+      marktearpointgaps(tearlines, markinner, markholes, &outline);
+      idelitemlist_impl(&markinner);
+      deletelooplist(&markholes);
       const int changed = retracetearlines(tearlines, whole, &outline);
       segmentarcs(&outline, 0.5f, 1.0f);
       if (changed != 0 && inner != nullptr && outline != nullptr) {

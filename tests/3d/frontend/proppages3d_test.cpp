@@ -641,6 +641,15 @@ TEST_F(Pages3D, VisibleAndCartonTransparencyAskNoCopiesQuestion) {
 TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
   zfolddesign* a = board(100, 50);
   zfolddesign* b = board(100, 50);
+  // The first is a torn-off piece whose edge holds a tear point.
+  a->tearpart = 1;
+  a->teargroup = 1;
+  zfold* edge = newfold();
+  edge->firstface = a->facelist;
+  zlineitem* tear = newlinexy(0, 0, 100, 0);
+  tear->typecode = 105;
+  edge->items = tear;
+  a->foldlist = edge;
   select(a);
   select(b);
   fill();
@@ -687,8 +696,9 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
   EXPECT_EQ(slider->getpagesize(), 1);
   EXPECT_EQ(slider->getlinesize(), 1);
   EXPECT_EQ(slider->gettickfreq(), 1);
-  // Board designs have tear points and can take an edge band: the slider
-  // group shows and the edge boxes stand 12 pixels right of it.
+  // A piece with tear points is selected and board designs can take an
+  // edge band: the slider group shows and the edge boxes stand 12 pixels
+  // right of it.
   const qb::winrect group = p->getdlgitem(C3DBoardProp::kTearGroup)->windowrect();
   for (uint32_t id : {C3DBoardProp::kTearSlider, C3DBoardProp::kTearPicture, C3DBoardProp::kTearGroup,
                       C3DBoardProp::kEdgeBand})

@@ -9,6 +9,9 @@
 #include "3d/render/designlinks.h"
 #include "3d/scene/selection.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/work.h"
 
 namespace {
@@ -168,11 +171,21 @@ TEST_F(Appearance, BoardPropertiesAgreeOrNot) {
   EXPECT_EQ(r.apply[kBoardVisible], 1);
   EXPECT_EQ(r.visible, 1);
   EXPECT_EQ(r.gluekind, 0);  // no placed model among them
-  // Board designs: their common tear-point size counts, and the page may
-  // show its tear-point and edge band controls.
-  EXPECT_EQ(r.apply[kBoardTearSize], 1);
-  EXPECT_EQ(r.apply[6], 1);
+  // Board designs may have an edge band; a tear-point size is only
+  // offered for a torn-off piece whose folds hold tear points.
+  EXPECT_EQ(r.apply[6], 0);
+  EXPECT_EQ(r.apply[kBoardTearSize], 0);
   EXPECT_EQ(r.apply[7], 1);
+  ASSERT_NE(a->foldlist, nullptr);
+  zlineitem* tear = newlinexy(20, 0, 20, 10);
+  tear->typecode = 105;
+  appenditem(&a->foldlist->items, tear);
+  iget3dBoardProperties_impl(&r);
+  EXPECT_EQ(r.apply[6], 0) << "a whole design shows no tear-point size";
+  a->tearpart = 1;
+  iget3dBoardProperties_impl(&r);
+  EXPECT_EQ(r.apply[6], 1);
+  EXPECT_EQ(r.apply[kBoardTearSize], 1);
   b->model = 1;
   iget3dBoardProperties_impl(&r);
   EXPECT_EQ(r.gluekind, 1);

@@ -95,6 +95,21 @@ TEST_F(CreaseGrooves, ManyItemsGiveSimpleBands) {
   // A band: two offsets and two caps.
   EXPECT_NE(grooves->items, nullptr);
   deletelooplist(&grooves);
+  // Every groove counts 18 besides its items: 420 one-item chains weigh
+  // 10080, 410 weigh 9840.
+  for (const int n : {420, 410}) {
+    lists.clear();
+    for (int i = 0; i < n; ++i) lists.push_back(open({{0, 2.0f * i}, {10, 2.0f * i}}, 3));
+    list = chains(lists);
+    quads = nullptr;
+    grooves = creasegrooves(board_, &list, &quads);
+    EXPECT_EQ(countloops(grooves), n);
+    EXPECT_EQ(quads == nullptr, n == 420) << n;
+    EXPECT_EQ(list == nullptr, n == 420) << n;
+    deletelooplist(&grooves);
+    freegroups(&list);
+    freegroups(&quads);
+  }
 }
 
 TEST_F(CreaseGrooves, AnchorsMeetTheFaceLeftOfTheGroove) {

@@ -150,6 +150,8 @@ TEST(FaceFrame, AJointSharingAFoldPassesItsAngleOnAndMarksTheOthers) {
   spreadjointangle(&d, &f);
   EXPECT_FLOAT_EQ(g.angle, 1.25f);
   EXPECT_EQ(g.selmark, 1);
+  EXPECT_EQ(g.linkedangle, 1);  // its angle came from a linked fold
+  EXPECT_EQ(f.linkedangle, 0);
   // Other joint kinds, and folds of no joint, keep theirs.
   EXPECT_NE(h.angle, 1.25f);
   EXPECT_EQ(h.selmark, 0);

@@ -82,6 +82,20 @@ TEST(PieceGaps, ShortGapsCloseByMovingEndsLongOnesGetConnectors) {
   idelitemlist_impl(&o);
 }
 
+TEST(PieceGaps, RetracingWithoutATearLineClosesShortGapsByMovingEnds) {
+  // Nothing to retrace: the outline is unchanged but for its gaps, and a
+  // short gap between two cuts gets no tear-point connector.
+  zitem* o = brokenrectangle(0.5f);
+  EXPECT_EQ(retracetearlines(nullptr, nullptr, &o), 0);
+  expectchain(o, {{1, 0, 0, 100, 0}, {1, 100, 0, 100, 50}, {1, 100, 50, 0, 50}, {1, 0, 50, 0, 0}});
+  idelitemlist_impl(&o);
+  o = brokenrectangle(2.0f);
+  EXPECT_EQ(retracetearlines(nullptr, nullptr, &o), 0);
+  expectchain(o, {{1, 0, 0, 40, 0}, {105, 40, 0, 42, 0}, {1, 42, 0, 100, 0}, {1, 100, 0, 100, 50},
+                  {1, 100, 50, 0, 50}, {1, 0, 50, 0, 0}});
+  idelitemlist_impl(&o);
+}
+
 TEST(PieceGaps, EndsMeetWhereTheItemsCross) {
   // The corner at (100, 0) is missing: the bottom stops 3 short and the right
   // side starts 2 up. The lines meet at the corner (more than 0.2 of the gap

@@ -71,8 +71,8 @@ TEST_F(TearFrames, BendAnglesAreStoredFromPi) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
   zfoldface* plain = d->facelist;
   zfoldface* bent = plain->next;
-  float record[5] = {0, 0, 0, 0, 0};
-  bent->bendrecord = record;
+  int zone = 0;
+  bent->benddata = reinterpret_cast<zbentface*>(&zone);  // only its presence counts
   z3dchange* frame = newchange();
   EXPECT_EQ(addbendchange(d, plain, 20, frame, 0, 0, 0, 1, 2, false), nullptr);
   EXPECT_EQ(frame->curves, nullptr);
@@ -90,7 +90,7 @@ TEST_F(TearFrames, BendAnglesAreStoredFromPi) {
   EXPECT_NEAR(r->bend[1], 17.0f, 1e-5f);
   EXPECT_NEAR(r->bend[2], -kPi / 2, 1e-5f);
   EXPECT_NEAR(r->bend[4], kPi, 1e-5f);
-  bent->bendrecord = nullptr;
+  bent->benddata = nullptr;
   freechange(&frame);
 }
 

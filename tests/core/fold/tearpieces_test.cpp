@@ -29,6 +29,7 @@ TEST_F(TearPieces, GroupsAndNumbersFollowTheHighest) {
   a->tearparts = 1;
   a->outside.diffuse = 77;
   a->grain = 1;
+  a->thickness = 0.7f;
   zfolddesign* b = design({square(0, 0, 10)});
   b->designnumber = 5;
   b->tearparts = 2;
@@ -50,6 +51,7 @@ TEST_F(TearPieces, GroupsAndNumbersFollowTheHighest) {
   EXPECT_FLOAT_EQ(p->tearpointsize, 0.5f);
   EXPECT_EQ(p->baseface, -1);
   EXPECT_EQ(p->outside.diffuse, 77u);
+  EXPECT_FLOAT_EQ(p->thickness, 0.7f);  // the board's caliper
   EXPECT_EQ(b->next, pieces[0]);
   // Designs merged in later keep groups of their own.
   renumbergroups(doc_, 3);
@@ -168,6 +170,37 @@ TEST_F(TearPieces, ASplitSourceFaceIsJoinedFlat) {
   idelitemlist_impl(&right);
   freefold(cut);
   freefold(same);
+}
+
+// The tear-point pass reads the inner lines of the source face as drawn,
+// not as clipped to the piece: a cut gap between two tear line cuts along
+// the piece's edge becomes a tear point.
+TEST_F(TearPieces, CutGapsOnTheTearLineOfAPieceEdgeBecomeTearPoints) {
+  zfolddesign* whole = design({foldtest::outline({{0, 0}, {40, 0}, {40, 10}, {0, 10}})});
+  whole->tearparts = 1;
+  zlineitem* low = newlinexy(20, 0, 20, 4);
+  low->typecode = 205;
+  zlineitem* high = newlinexy(20, 6, 20, 10);
+  high->typecode = 205;
+  appenditem(&whole->facelist->insidelines, low);
+  appenditem(&whole->facelist->insidelines, high);
+  zlineitem* tearline = newlinexy(20, 0, 20, 10);
+  tearline->typecode = 205;
+  zitem* left = foldtest::outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  std::vector<std::vector<ztearpiecefaceentry>> pieces(1);
+  pieces[0].push_back({whole->facelist, {}, left, nullptr});
+  int maxno = 0;
+  buildpiecedesigns(doc_, nullptr, whole, pieces, tearline, &maxno);
+  zfolddesign* piece = whole->next;
+  ASSERT_NE(piece, nullptr);
+  ASSERT_NE(piece->facelist, nullptr);
+  float torn = 0.0f;
+  for (const zitem* i = piece->facelist->outlineitems; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && asline(i)->typecode == 105) torn += asline(i)->geom.length;
+  EXPECT_NEAR(torn, 2.0f, 0.01f);
+  idelitemlist_impl(&left);
+  zitem* t = tearline;
+  ideleteitem_impl(&t);
 }
 
 // The entries of a print section: number and the widest x below each.
