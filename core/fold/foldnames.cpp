@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/fold/itemgrid.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -92,8 +93,33 @@ const zfoldname* findfoldbasename(const std::string& text, const std::vector<zfo
   return nullptr;
 }
 
+zfoldlinetable::zfoldlinetable() = default;
+
 zfoldlinetable::~zfoldlinetable() {
   for (zitem* i : lines) idelitemlist_impl(&i);
+}
+
+std::vector<int> zfoldlinetable::near(const zitem* item, float pad) const {
+  std::vector<int> out;
+  constexpr size_t kSmall = 32;
+  if (lines.size() <= kSmall || item == nullptr) {
+    for (size_t k = 0; k < lines.size(); ++k) out.push_back(static_cast<int>(k));
+    return out;
+  }
+  if (grid_ == nullptr || gridlines_ != lines.size()) {
+    // Beziers too: the grid of boxes takes every kind of line.
+    std::vector<zsize_tag> boxes(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (lines[k] != nullptr) iitemextent_impl(lines[k], &boxes[k]);
+      else boxes[k] = zsize_tag{1e30f, -1e30f, 1e30f, -1e30f};
+    }
+    grid_.reset();
+    grid_ = std::make_unique<zitemgrid>(boxes);
+    gridlines_ = lines.size();
+  }
+  zsize_tag b{};
+  iitemextent_impl(item, &b);
+  return grid_->near(b, pad);
 }
 
 void zfoldlinetable::record(const std::string& name, const zitem* line, const std::vector<zfoldname>& saved) {
@@ -117,8 +143,12 @@ int matchfoldline(const zfoldlinetable& table, const zitem* item, int* second) {
   const size_t n = std::min(table.lines.size(), table.names.size());
   const zcoord_tag m = middleof(item);
   int result = -1, other = -1;
+  // Every match below lies within 0.05 of the item.
+  const std::vector<int> nearby = table.near(item, 0.06f);
   if (lineorarc(item)) {
-    for (size_t k = 0; k < n && result < 0; ++k) {
+    for (size_t c = 0; c < nearby.size() && result < 0; ++c) {
+      const size_t k = static_cast<size_t>(nearby[c]);
+      if (k >= n) break;
       const zitem* t = table.lines[k];
       if (!lineorarc(t) || table.names[k].index <= 0) continue;
       if (distanceto(startpt(t), item) < 0.02f && distanceto(endpt(t), item) < 0.02f &&
@@ -133,7 +163,9 @@ int matchfoldline(const zfoldlinetable& table, const zitem* item, int* second) {
   }
   for (int pass = 0; pass < 2 && result < 0; ++pass) {
     const zcoord_tag p = pass == 0 ? probe : m;
-    for (size_t k = 0; k < n && other < 0; ++k) {
+    for (size_t c = 0; c < nearby.size() && other < 0; ++c) {
+      const size_t k = static_cast<size_t>(nearby[c]);
+      if (k >= n) break;
       const zitem* t = table.lines[k];
       bool match = false;
       if (lineorarc(t) && lineorarc(item)) {
@@ -162,7 +194,8 @@ bool designitemreversed(const zfoldlinetable& table, const zitem* item) {
   constexpr float kNear = 0.005f;
   const float reach = 2 * kNear;
   bool reversed = false;
-  for (const zitem* t : table.lines) {
+  for (int k : table.near(item, 2 * reach)) {
+    const zitem* t = table.lines[static_cast<size_t>(k)];
     if (t == nullptr || (t->type != ITEM_LINE && t->type != ITEM_BEZIER)) continue;
     if (static_cast<const zitemhdr*>(t)->typecode != rule) continue;
     zsize_tag tb{};

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct zdoc_tag;
 struct zitem;
+class zitemgrid;
 
 struct zfoldname {
   int16_t index = 0;   // the i of "%sI%d$", 0 when no saved fold matches
@@ -32,9 +34,21 @@ const zfoldname* findfoldbasename(const std::string& text, const std::vector<zfo
 struct zfoldlinetable {
   std::vector<zfoldname> names;
   std::vector<zitem*> lines;
+  zfoldlinetable();
   ~zfoldlinetable();
+  zfoldlinetable(const zfoldlinetable&) = delete;
+  zfoldlinetable& operator=(const zfoldlinetable&) = delete;
   // Appends the line's entry (numbered from the saved list) and a copy.
   void record(const std::string& name, const zitem* line, const std::vector<zfoldname>& saved);
+  // The indices, in table order, of the lines whose extents meet the box
+  // widened by pad (every line of a small table). A design's every crease
+  // asks the table, so a large design's lookups would otherwise grow with
+  // the product of its creases and its fold lines.
+  std::vector<int> near(const zitem* item, float pad) const;
+
+ private:
+  mutable std::unique_ptr<zitemgrid> grid_;
+  mutable size_t gridlines_ = 0;
 };
 
 // The index of the table's fold line the item (a line or arc of a fold

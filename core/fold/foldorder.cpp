@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -1952,11 +1953,18 @@ int checkfoldlimits(int mode, zfolddesign* design) {
   if (result != 0) return result;
   int nfolds = 0;
   for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
-  if (nfolds > 350)
-    for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {
-      int n = 0;
-      for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) n += hasface(f, g) ? 1 : 0;
-      if (n > 350) return 14;
+  if (nfolds > 350) {
+    // Counted fold by fold: a large design's faces times its folds would
+    // dominate the conversion.
+    std::unordered_map<const zfoldface*, int> perface;
+    for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->firstface != nullptr) ++perface[f->firstface];
+      if (f->secondface != nullptr && f->secondface != f->firstface) ++perface[f->secondface];
     }
+    for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {
+      const auto it = perface.find(g);
+      if (it != perface.end() && it->second > 350) return 14;
+    }
+  }
   return 0;
 }

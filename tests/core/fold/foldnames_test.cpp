@@ -133,3 +133,37 @@ TEST_F(FoldNames, TheRecordedLineTellsWhetherAnItemRunsBackwards) {
 }
 
 }  // namespace
+
+// A large table is looked up through its index of line extents: the same
+// lines are found, first in table order, however far apart the table holds
+// them and however long a line is.
+TEST_F(FoldNames, ALargeTableFindsTheSameLinesInTableOrder) {
+  const std::vector<zfoldname> saved{{1, 1, "SAVED"}};
+  zfoldlinetable table;
+  auto add = [&](const char* name, float x0, float y0, float x1, float y1, int16_t rule) {
+    zitem* l = line(100, x0, y0, x1, y1, rule);
+    table.record(name, l, saved);
+    idelitemlist_impl(&l);
+  };
+  for (int k = 0; k < 40; ++k) add("F", 0, 100.0f + k, 10, 100.0f + k, 2);
+  add("LONG", -500, 0, 500, 0, 2);  // index 40: across many cells
+  add("A", 0, 0, 10, 0, 2);         // 41
+  add("SAVED", 0, 0, 10, 0, 2);     // 42
+  for (int k = 0; k < 40; ++k) add("G", 300, 100.0f + k, 310, 100.0f + k, 2);
+  add("B", 20, 0, 30, 0, 3);  // 83
+  struct Case {
+    float x0, x1;
+    int match, second;
+  } cases[] = {{0, 10, 42, -1}, {2, 8, 40, 41}, {22, 28, 40, 83}, {600, 610, -1, -1}};
+  for (const Case& c : cases) {
+    zitem* i = line(1, c.x0, 0, c.x1, 0, 2);
+    int second = 7;
+    EXPECT_EQ(matchfoldline(table, i, &second), c.match) << c.x0;
+    EXPECT_EQ(second, c.second) << c.x0;
+    idelitemlist_impl(&i);
+  }
+  // The last line under the item decides the direction, of its own rule.
+  zitem* back = line(1, 28, 0, 22, 0, 3);
+  EXPECT_TRUE(designitemreversed(table, back));
+  idelitemlist_impl(&back);
+}
