@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/exchange/xmlhelper.h"
+#include "core/fold/palletxml.h"
 
 namespace {
 
@@ -87,10 +88,11 @@ void finishwith(zpalletload* load, Lookup typeof_) {
   finishpacks(load);
 }
 
-CXmlDocumentParser& parser() {
-  static CXmlDocumentParser* p = new CXmlDocumentParser();
-  return *p;
-}
+// The loaded document goes with the read, whichever way it ends.
+struct loadeddoc {
+  zxmldoc* doc = nullptr;
+  ~loadeddoc() { freexmldoc(doc); }
+};
 
 }  // namespace
 
@@ -98,10 +100,10 @@ void readpalletbox(XmlNode* e, zpalletload* load, int kind, int slot, float fact
   if (e == nullptr || load == nullptr || slot < 0) return;
   float x = 0, y = 0, z = 0;
   int orientation = 0, type = 0;
-  XmlGetChildFloat(e, "x", &x);
-  XmlGetChildFloat(e, "y", &y);
-  XmlGetChildFloat(e, "z", &z);
-  XmlGetChildInt(e, "orientation", &orientation);
+  xmlchildreal(e, "x", &x);
+  xmlchildreal(e, "y", &y);
+  xmlchildreal(e, "z", &z);
+  xmlchildint(e, "orientation", &orientation);
   if (kind == 0) {
     if (load->packs == nullptr || slot >= load->packcount) return;
     float* t = load->packs + 12 * slot;
@@ -112,7 +114,7 @@ void readpalletbox(XmlNode* e, zpalletload* load, int kind, int slot, float fact
     return;
   }
   if (load->parts == nullptr || slot >= load->partcount) return;
-  if (typename_ != nullptr) XmlGetChildInt(e, typename_, &type);
+  if (typename_ != nullptr) xmlchildint(e, typename_, &type);
   load->parts[slot] = {{x * factor, y * factor, z * factor}, {0, 0, 0}, type, orientation};
 }
 
@@ -135,15 +137,18 @@ void freepalletload(zpalletload* load) {
 int readpalletload(const char* file, zpalletload* load) {
   if (load == nullptr) return 0;
   *load = zpalletload{};
-  XmlNode* doc = parser().Parse(file, nullptr);
+  loadeddoc loaded;
+  char error[kXmlErrorSize];
+  loadxmldoc(&loaded.doc, file, error);
+  XmlNode* doc = xmldocnode(loaded.doc);
   if (doc == nullptr) return 0;
-  XmlNode* root = XmlFindElement(doc, "palletload");
+  XmlNode* root = findxmlelement(doc, "palletload");
   if (root == nullptr) return readpalletloaddisplay(doc, load);
-  XmlGetChildInt(root, "units", &load->units);
+  xmlchildint(root, "units", &load->units);
   const float factor = unitfactor(load->units);
-  XmlNode* pack = XmlFindElement(doc, "secondary_pack");
-  if (pack == nullptr || !XmlGetChildFloat(pack, "length_od", &load->packlength) ||
-      !XmlGetChildFloat(pack, "width_od", &load->packwidth) || !XmlGetChildFloat(pack, "height_od", &load->packheight))
+  XmlNode* pack = findxmlelement(doc, "secondary_pack");
+  if (pack == nullptr || !xmlchildreal(pack, "length_od", &load->packlength) ||
+      !xmlchildreal(pack, "width_od", &load->packwidth) || !xmlchildreal(pack, "height_od", &load->packheight))
     return 0;
   load->packlength *= factor;
   load->packwidth *= factor;
@@ -151,13 +156,13 @@ int readpalletload(const char* file, zpalletload* load) {
 
   const int boxes = countchildren(root, "box");
   int announcedparts = 0;
-  if (XmlNode* base = XmlFindElement(doc, "pallet_base_details"); base != nullptr)
-    XmlGetChildInt(base, "no_of_boxes", &announcedparts);
+  if (XmlNode* base = findxmlelement(doc, "pallet_base_details"); base != nullptr)
+    xmlchildint(base, "no_of_boxes", &announcedparts);
   announcedparts = std::max(announcedparts, 0);
   load->partcount = std::min(announcedparts, boxes);
   load->parts = alloctable<zpalletpart>(load->partcount);
   int total = 0;
-  XmlGetChildInt(root, "total_no_of_boxes", &total);
+  xmlchildint(root, "total_no_of_boxes", &total);
   const int64_t packs = static_cast<int64_t>(total) - announcedparts;
   load->packcount = total < 1 || packs < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(packs, boxes - load->partcount));
   load->packs = alloctable<float>(12 * static_cast<int64_t>(load->packcount));
@@ -177,9 +182,9 @@ int readpalletload(const char* file, zpalletload* load) {
       ++i;
     } else if (name == "boxtype") {
       if (t < kPalletTypes) {
-        XmlGetChildFloat(c, "length", &types[3 * t]);
-        XmlGetChildFloat(c, "width", &types[3 * t + 1]);
-        XmlGetChildFloat(c, "height", &types[3 * t + 2]);
+        xmlchildreal(c, "length", &types[3 * t]);
+        xmlchildreal(c, "width", &types[3 * t + 1]);
+        xmlchildreal(c, "height", &types[3 * t + 2]);
       }
       ++t;
     }
@@ -190,23 +195,23 @@ int readpalletload(const char* file, zpalletload* load) {
 
 int readpalletloaddisplay(XmlNode* document, zpalletload* load) {
   if (load == nullptr) return 0;
-  XmlNode* root = XmlFindElement(document, "PlenorCAD_Pallet_Load");
+  XmlNode* root = findxmlelement(document, "PlenorCAD_Pallet_Load");
   if (root == nullptr) return 0;
-  XmlGetChildInt(root, "units", &load->units);
+  xmlchildint(root, "units", &load->units);
   const float factor = unitfactor(load->units);
-  XmlNode* pack = XmlFindElement(root, "shipping_pack");
-  if (pack == nullptr || !XmlGetChildFloat(pack, "outside_length", &load->packlength) ||
-      !XmlGetChildFloat(pack, "outside_width", &load->packwidth) ||
-      !XmlGetChildFloat(pack, "outside_height", &load->packheight))
+  XmlNode* pack = findxmlelement(root, "shipping_pack");
+  if (pack == nullptr || !xmlchildreal(pack, "outside_length", &load->packlength) ||
+      !xmlchildreal(pack, "outside_width", &load->packwidth) ||
+      !xmlchildreal(pack, "outside_height", &load->packheight))
     return 2;
   load->packlength *= factor;
   load->packwidth *= factor;
   load->packheight *= factor;
 
-  XmlNode* display = XmlFindElement(root, "pack_display");
+  XmlNode* display = findxmlelement(root, "pack_display");
   if (display == nullptr) return 2;
   int count = 0;
-  XmlGetChildInt(display, "count", &count);
+  xmlchildint(display, "count", &count);
   if (count <= 0 || XmlFirstChild(display) == nullptr) return 2;
   load->packcount = std::min(count, countchildren(display, "pack"));
   load->packs = alloctable<float>(12 * static_cast<int64_t>(load->packcount));
@@ -218,22 +223,22 @@ int readpalletloaddisplay(XmlNode* document, zpalletload* load) {
   for (XmlNode* c = XmlFirstChild(display); c != nullptr; c = XmlNextSibling(c)) {
     if (!iselement(c, "pack")) continue;
     int index = 0;
-    XmlGetAttributeInt(c, "index", &index);
+    xmlattrint(c, "index", &index);
     if (index < 1 || index > count || read >= load->packcount) continue;
     readpalletbox(c, load, 0, read++, factor, "pallet_part_index");
   }
   load->packcount = read;
   if (read == 0) return 2;
 
-  XmlNode* pallet = XmlFindElement(root, "pallet_display");
+  XmlNode* pallet = findxmlelement(root, "pallet_display");
   if (pallet == nullptr) return 1;
   int ntypes = 0;
-  XmlGetChildInt(pallet, "pallet_parts", &ntypes);
+  xmlchildint(pallet, "pallet_parts", &ntypes);
   // Part types by their index; only the ones the file defines take room.
   std::map<int, std::vector<float>> types;
   if (ntypes >= 1) {
     int parts = 0;
-    XmlGetChildInt(pallet, "parts_count", &parts);
+    xmlchildint(pallet, "parts_count", &parts);
     if (parts >= 1) {
       if (XmlFirstChild(pallet) == nullptr) return 2;
       load->partcount = std::min(parts, countchildren(pallet, "part"));
@@ -247,17 +252,17 @@ int readpalletloaddisplay(XmlNode* document, zpalletload* load) {
         const std::string name = XmlNodeName(c);
         if (name == "pallet_part") {
           int index = 0;
-          XmlGetAttributeInt(c, "index", &index);
+          xmlattrint(c, "index", &index);
           if (index < 1 || index > ntypes) continue;
           std::vector<float> abc(3, 0.0f);
-          XmlGetChildFloat(c, "length", &abc[0]);
-          XmlGetChildFloat(c, "width", &abc[1]);
-          XmlGetChildFloat(c, "height", &abc[2]);
+          xmlchildreal(c, "length", &abc[0]);
+          xmlchildreal(c, "width", &abc[1]);
+          xmlchildreal(c, "height", &abc[2]);
           for (float& v : abc) v *= factor;
           types[index] = abc;
         } else if (name == "part") {
           int id = 0;
-          XmlGetAttributeInt(c, "id", &id);
+          xmlattrint(c, "id", &id);
           if (id < 1 || id > parts || got >= load->partcount) continue;
           readpalletbox(c, load, 1, got++, factor, "pallet_part_index");
         }

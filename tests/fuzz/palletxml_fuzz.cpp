@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "3d/edit/palletxml.h"
+#include "core/fold/palletxml.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The pallet-load XML services over the project's XML helper: each loaded
 // document keeps a parser of its own, so that documents are independent
 // of one another and go away with one call.
-#include "3d/edit/palletxml.h"
+#include "core/fold/palletxml.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // children, first-in-file matches, cut attributes, and files that are not
 // well-formed or try to make the parser read other files.
 #include "buildpaths.h"
-#include "3d/edit/palletxml.h"
+#include "core/fold/palletxml.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -208,7 +208,7 @@ TEST_F(PalletXml, Showcase) {
   load("<palletload><units>1</units></pallet>");
   ASSERT_EQ(doc_, nullptr);
   m << "bad\tnone\t" << error_ << "\n";
-  std::filesystem::path out(QB_TEST_OUTPUT_DIR);
+  std::filesystem::path out = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
   std::filesystem::create_directories(out);
   { std::ofstream(out / "palletxml.txt") << m.str(); }
   std::ifstream back(out / "palletxml.txt");
