@@ -13,6 +13,7 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/mates.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
@@ -506,4 +507,14 @@ void linkpiecemates(zdoc_tag* doc, zfolddesign* design) {
       m->engaged = c->engaged = 1;
     }
   }
+}
+
+void bringpieceonstage(zdoc_tag* doc, zfolddesign* piece) {
+  if (doc == nullptr || doc->foldmodel == nullptr || piece == nullptr) return;
+  for (int step = 0; step < 2 && piece->invisible != 0; ++step) {
+    int current = 0;
+    if (getanimframes(doc, &current) <= 0) break;
+    gotoframe(doc, current + 1);
+  }
+  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next) makerefnew(doc, piece, f);
 }

@@ -41,3 +41,7 @@ void copymatestoface(zfolddesign* source, zfoldface* face, zfolddesign* target, 
 // Joins the free mates of the group's pieces with their partners, or with
 // a partner made on the nearest face of another piece.
 void linkpiecemates(zdoc_tag* doc, zfolddesign* design);
+// A piece that the current animation keeps off stage is brought on by
+// playing the animation on, at most two frames, until it shows; then its
+// faces get their display references.
+void bringpieceonstage(zdoc_tag* doc, zfolddesign* piece);

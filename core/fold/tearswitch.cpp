@@ -96,10 +96,8 @@ ztearawaystatus iEnableTearAway_impl(zdoc_tag* doc, zview_tag* view, zwnddata_ta
       frompiece = true;
     }
     stagegroup(s, d, false);
-    if (frompiece) {
-      // The pieces stay on stage, the whole design goes.
-      stagegroup(s, d, true);
-    }
+    // The piece shows only as far as the current animation has come to it.
+    if (frompiece) bringpieceonstage(doc, lastdesign);
   }
   if (option == 2) {
     removeteardesignframes(doc, d);

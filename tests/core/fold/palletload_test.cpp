@@ -84,6 +84,19 @@ TEST_F(PalletLoadTest, PalletloadFilesMissingValues) {
   EXPECT_EQ(read("<palletload><secondary_pack><length_od>1</length_od><width_od>2</width_od></secondary_pack>"
                  "</palletload>"),
             0);
+  // An element that is there without text counts as given, with the value 0.
+  ASSERT_EQ(read("<palletload><secondary_pack><length_od>1</length_od><width_od>2</width_od><height_od/>"
+                 "</secondary_pack><total_no_of_boxes>1</total_no_of_boxes>" +
+                 box(5, 0, 0, 1) + "</palletload>"),
+            1);
+  EXPECT_FLOAT_EQ(load_.packwidth, 2.0f);
+  EXPECT_FLOAT_EQ(load_.packheight, 0.0f);
+  EXPECT_EQ(load_.packcount, 1);
+  EXPECT_EQ(read("<PlenorCAD_Pallet_Load><shipping_pack><outside_length/><outside_width/><outside_height/>"
+                 "</shipping_pack><pack_display><count>1</count>" +
+                 dpack(1, 7, 0, 0) + "</pack_display></PlenorCAD_Pallet_Load>"),
+            1);
+  EXPECT_FLOAT_EQ(pack(0)[9], 7.0f);
   // Nothing to stack is still a pallet load.
   ASSERT_EQ(read(palletload(0, 0, 0, "")), 1);
   EXPECT_EQ(load_.packcount, 0);

@@ -7,6 +7,8 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/tearframes.h"
+#include "core/fold/teargroups.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/picture3d.h"
 #include "core/fold/undo3d.h"
 #include "core/model/view.h"
@@ -110,3 +112,32 @@ TEST_F(TearSwitch, ADesignInTheRunningTearAwayIsLeftAlone) {
 }
 
 }  // namespace
+
+// A piece the animation keeps off stage comes on as the animation plays
+// on, two frames at most; without an animation it stays off.
+TEST_F(TearSwitch, APieceIsBroughtOnStageByPlayingTheAnimationOn) {
+  member(0, 1);
+  zfolddesign* piece = member(1, 1);
+  bringpieceonstage(doc_, piece);
+  EXPECT_EQ(piece->invisible, 1);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  // Frame 2 keeps it hidden, frame 3 shows it, frame 4 would hide it again.
+  z3dchange* frames[3];
+  for (z3dchange*& f : frames) f = newanimframe(anim, &anim->ahead);
+  newdesignnode(piece, frames[0])->invisible = 1;
+  newdesignnode(piece, frames[1])->invisible = 0;
+  newdesignnode(piece, frames[2])->invisible = 1;
+  countanimframes(anim);
+  state()->curanim = anim;
+  bringpieceonstage(doc_, piece);
+  EXPECT_EQ(piece->invisible, 0);
+  int current = 0;
+  EXPECT_EQ(getanimframes(doc_, &current), 4);
+  EXPECT_EQ(current, 3);
+  // On stage already: the animation is left where it is.
+  bringpieceonstage(doc_, piece);
+  getanimframes(doc_, &current);
+  EXPECT_EQ(current, 3);
+  EXPECT_TRUE(msgok());
+}
