@@ -519,7 +519,10 @@ int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolutio
     zdoc_tag* doc = nullptr;
     zstripexport record;
     ~stripreset() {
-      if (doc != nullptr) restorestripexport(doc, &record);
+      if (doc == nullptr) return;
+      restorestripexport(doc, &record);
+      // The designs left are shown at their own angles again.
+      rebuildmarkedmeshes(doc);
     }
   } strips;
   if (o.animation != 0 && framecount > 1) {

@@ -34,8 +34,8 @@ void takelinetextsettings(zdoc_tag* doc) {
 
 }  // namespace
 
-void cmddimension(zdoc_tag* doc) {
-  if (doc == nullptr) doc = getcurdoc();
+void dimensioncmd() {
+  zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
     setmsg("UWSCUR");
     return;
@@ -61,7 +61,7 @@ void cmddimension(zdoc_tag* doc) {
   doc->propdefaults.dim = savedprops;
 }
 
-void cmdkerf() {
+void kerfcmd() {
   zparsedcmd& p = gwork->parsedcmd;
   // OFFset takes BY's descriptor as it stands (empty when BY is absent), so
   // the transform reports a missing allowance itself. A slot of a keyword

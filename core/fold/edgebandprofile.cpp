@@ -34,7 +34,7 @@ bool cornerbetween(const zitem* a, const zitem* b) {
 
 }  // namespace
 
-zitem* loadwindowdesign(zdoc_tag* design, int n, int32_t* colour) {
+zitem* loadedgebandprofile(zdoc_tag* design, int n, int32_t* colour) {
   if (colour != nullptr) *colour = 0;
   if (design == nullptr || n <= 0) return nullptr;
   char name[64];

@@ -473,6 +473,7 @@ struct zfolddesign {
   int16_t rule108 = 0, rule109 = 0;        // 1 some fold line holds that rule, 2 none, 0 not yet settled
   int16_t outlinestartmode = 0;            // 2 and above: face mesh outlines start at a corner
   int16_t invisible = 0;
+  int16_t framemark = 0;                   // 1: an animation turns its folds off their angles
   int16_t selected = 0;
   int16_t moving = 0;                      // takes part in the current drag
   int16_t edgedrawing = 0;

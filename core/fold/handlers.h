@@ -8,5 +8,5 @@
 
 struct zdoc_tag;
 
-void cmddimension(zdoc_tag* doc);
-void cmdkerf();
+void dimensioncmd();
+void kerfcmd();

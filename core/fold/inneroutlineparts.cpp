@@ -118,4 +118,7 @@ void tidyinneroutline(zitem** inner) {
     const float gap = std::hypot(e.x - s.x, e.y - s.y);
     if (gap > 0.0f && gap < kSame) setitemend(2, &e, b);
   }
+  // Where an inset cut runs on across a fold line of the outline, the
+  // outline is cut back along the fold.
+  cutbackalongfolds(inner);
 }

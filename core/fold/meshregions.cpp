@@ -13,6 +13,7 @@
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/manyholes.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
@@ -480,7 +481,41 @@ void cutregionbyloop(const zfoldface* face, const zitem* loop, zitemlistnode* re
   takeloops(region, &result);
 }
 
+namespace {
+
+// The region cut into a ring along its edge and strips through its holes;
+// the pieces follow it as regions of its kind. False when it stays whole.
+bool splitregionbyholes(const std::vector<const zitem*>& inside, zitemlistnode* region) {
+  zholesec* holes = nullptr;
+  for (const zitem* l : inside) append(&holes, recordof(copyof(l)));
+  zitemgroup* face = allocitemgroup();
+  face->items = copyof(region->items);
+  face->next = nullptr;
+  splitmanyholeface(&holes, face);
+  CleanUpHoleSecStruct_impl(&holes);
+  zholesec* pieces = nullptr;
+  int count = 0;
+  for (zitemgroup* g = face; g != nullptr; g = g->next)
+    if (g->items != nullptr) {
+      append(&pieces, recordof(g->items));
+      g->items = nullptr;
+      ++count;
+    }
+  freeitemgroups(face);
+  if (count < 2) {
+    CleanUpHoleSecStruct_impl(&pieces);
+    return false;
+  }
+  takeloops(region, &pieces);
+  return true;
+}
+
+}  // namespace
+
 void reduceregionholes(std::vector<const zitem*>* inside, zitemlistnode* region) {
+  // A region with many holes is cut into pieces first, each then cut by
+  // the holes it meets; the holes themselves stay for those cuts.
+  if (splitregionbyholes(*inside, region)) return;
   const size_t n = inside->size();
   std::vector<zsize_tag> boxes;
   for (const zitem* l : *inside) boxes.push_back(boxof(l));

@@ -282,9 +282,13 @@ zitem* collectnotches(zdoc_tag* design, zseldata* context, zitemtree* outlinesec
   zseldata filter{};
   iinitseldata_impl(&filter);
   // Notches are found among the items the add-unfolded operation itself
-  // would take from an ordinary design.
-  makeunfoldedfilter(design, context, 0, &filter);
+  // would take from an ordinary design, through the overlays that are on
+  // whatever view the conversion was given.
+  (void)context;
+  makeunfoldedfilter(design, nullptr, 0, &filter);
   zsize_tag window = outlinesection->extent;
+  // The items come mirrored for an inside design: so does the window.
+  if (inside) window = {-window.xmax, -window.xmin, window.ymin, window.ymax};
   window = {window.xmin - kSame, window.xmax + kSame, window.ymin - kSame, window.ymax + kSame};
   zenviron env{};
   initenviron(design, design->rootsection, &env);

@@ -10,6 +10,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/stripexport.h"
 #include "core/fold/stripfaces.h"
+#include "core/fold/tearsteps.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
 
@@ -148,15 +149,6 @@ void bendframes(const zbendframe& b, z3danimation* anim, z3dchange* frame, std::
     }
     from = to;
   }
-}
-
-bool hasframedata(const z3danimation* a) {
-  if (a == nullptr || a->frametable == nullptr) return false;
-  for (int k = 1; k <= a->framecount; ++k) {
-    const zframeinfo& e = a->frametable[k];
-    if (e.scaletofit != 0 || e.viewangle != 0.0f || e.title != nullptr) return true;
-  }
-  return false;
 }
 
 char* copytitle(const char* t) {
@@ -299,8 +291,9 @@ z3danimation* copyanimationforstrips(zdoc_tag* doc, const z3danimation* source, 
   a->framecount = 1 + records;
   // The frame data goes to the converted frame starting where the source's
   // frame did.
-  if (hasframedata(source)) {
+  if (animhasframedata(source)) {
     zframeinfo* table = frametable(a);
+    a->viewstate = 0;
     if (table != nullptr) {
       table[0] = source->frametable[0];
       table[0].title = copytitle(source->frametable[0].title);

@@ -1,6 +1,7 @@
 #include "core/fold/stripexport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/fold/deletedesigns.h"
@@ -147,8 +148,40 @@ int preparestripexport(zdoc_tag* doc, zstripexport* r) {
   if (r->converted != nullptr) {
     s->curanim = r->converted;
     refreshall3d(doc);
+    markanimateddesigns(doc, r->converted);
   }
   return r->ncopied;
+}
+
+int markanimateddesigns(zdoc_tag* doc, const z3danimation* anim) {
+  if (doc == nullptr || doc->foldmodel == nullptr || anim == nullptr) return 0;
+  // Half a degree.
+  constexpr float kTurned = 0.008726645f;
+  const auto mark = [&](const z3dchange* frames) {
+    for (const z3dchange* c = frames; c != nullptr; c = c->next)
+      for (const z3dchangefold* e = c->folds; e != nullptr; e = e->next)
+        if (e->design != nullptr && e->fold != nullptr && std::fabs(e->values[0] - e->fold->angle) > kTurned)
+          e->design->framemark = 1;
+  };
+  mark(anim->behind);
+  mark(anim->ahead);
+  int count = 0;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->framemark != 1) continue;
+    ++count;
+    releasefacemeshes(doc, d);
+    releasedesignfaces(doc, d);
+  }
+  return count;
+}
+
+void rebuildmarkedmeshes(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d->framemark == 0) continue;
+    d->framemark = 0;
+    releasefacemeshes(doc, d);
+  }
 }
 
 void copyfacesecs(zdoc_tag* doc, zfolddesign* master, zfolddesign* copy) {

@@ -51,3 +51,9 @@ void copyfacesecs(zdoc_tag* doc, zfolddesign* master, zfolddesign* copy);
 // animation current at the frame it stood at, puts the designs back on stage, frees the
 // record's strips and clears the flag.
 void restorestripexport(zdoc_tag* doc, zstripexport* record);
+// Every design one of whose folds a frame of the animation turns more than
+// half a degree off its present angle is marked, and its face meshes and
+// face points are made again. The number of designs marked.
+int markanimateddesigns(zdoc_tag* doc, const z3danimation* anim);
+// The marks taken off again, each marked design's face meshes made anew.
+void rebuildmarkedmeshes(zdoc_tag* doc);

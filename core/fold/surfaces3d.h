@@ -44,7 +44,7 @@ struct zdoc_tag;
 // The items of the window design a rule type names ("TYPES.TP%d.WNAME$":
 // short items removed, grouped, counter-clockwise) and its colour
 // ("TYPES.TP%d.COLOR"); none when n <= 0 or the name is empty.
-zitem* loadwindowdesign(zdoc_tag* design, int n, int32_t* colour);
+zitem* loadedgebandprofile(zdoc_tag* design, int n, int32_t* colour);
 
 // The pass a crease guide (a line of a notch rule) takes before it is
 // copied for the face builder.

@@ -74,7 +74,10 @@ zitemtree* maketapessection(zdoc_tag* design, zitem** tapes, zitemtree* outline)
       if (items->type == ITEM_LINE || items->type == ITEM_BEZIER) {
         ashdr(items)->typecode = 14;
         ashdr(items)->itemnum = static_cast<uint16_t>(number++);
-        if (items->type == ITEM_LINE) asline(items)->pointage = 0;
+        if (items->type == ITEM_LINE) {
+          asline(items)->pointage = 0;
+          asline(items)->bridgeset = 0;
+        }
       }
       additemnode(design, items, strip, nullptr);
       items = next;

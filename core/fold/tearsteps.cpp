@@ -11,6 +11,9 @@
 #include "core/fold/baseface.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/editservices.h"
+#include "core/fold/refold.h"
+#include "core/fold/release3d.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/foldlabels.h"
@@ -143,7 +146,7 @@ bool insidecrossingpair(const zitem* outline, const zitem* line, zcoord_tag* fir
   return found;
 }
 
-bool untearlast(zdoc_tag* /*doc*/, zTearAwayAnimData* data) {
+bool untearlast(zdoc_tag* doc, zTearAwayAnimData* data) {
   if (data == nullptr || data->design == nullptr || data->chain == nullptr || data->chainlength < 2) return false;
   zfolddesign* d = data->design;
   ztearchainentry* steps = data->chain;
@@ -183,6 +186,17 @@ bool untearlast(zdoc_tag* /*doc*/, zTearAwayAnimData* data) {
   data->chainlength = n - 1;
   data->selstep = -1;
   relink(d);
+  // A copy shows its master's folding: its derived data would still show
+  // the merged face, so it is folded again from the master's angles.
+  if (doc != nullptr && iscopydesign(d)) {
+    zfoldface* base = d->basefacep;
+    const int16_t number = d->baseface;
+    freedesign3ddata(doc, d);
+    refolddesign(doc, d, false);
+    copyfoldangles(d->masterp, d);
+    d->basefacep = base;
+    d->baseface = number;
+  }
   return true;
 }
 

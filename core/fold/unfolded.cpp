@@ -2361,7 +2361,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     gathered.names.insert(gathered.names.begin(), leading.size(), std::string());
   }
   if (gathered.windowrule > 0) {
-    gathered.windowitems = loadwindowdesign(design, gathered.windowrule, &gathered.windowcolour);
+    gathered.windowitems = loadedgebandprofile(design, gathered.windowrule, &gathered.windowcolour);
     clearmsg();
   }
   if (gathered.printarrows != nullptr) {

@@ -19,6 +19,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
 
 void dropoverlappedrules(std::vector<zitem*>* items, std::vector<std::string>* names) {
   if (items == nullptr || items->size() < 2) return;
@@ -137,9 +138,14 @@ void addnotchcreases(zdoc_tag* design, const ztransform_tag& place, std::vector<
     // itself is straightened too, so that its fold finds it again for the
     // rule's angle.
     straightennotcharc(n);
+    // A side-flagged rule folds the other way.
+    const int code = asline(n)->typecode;
+    const zruletype* rule = code >= 41 && code <= 79 ? findruletype(design, code) : nullptr;
+    clearmsg();
+    if (rule == nullptr) continue;
     zitem* crease = icopyitem_impl(n);
     crease->next = nullptr;
-    asline(crease)->typecode = 2;
+    asline(crease)->typecode = static_cast<int16_t>(notchvside(rule) ? 8 : 2);
     creases->push_back(crease);
     names->push_back("");
     // The rule's own drawing along the notch cuts no more: the notch folds.

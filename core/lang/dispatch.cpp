@@ -375,7 +375,7 @@ void dispatchcommand() {
       cmddictionary();
       break;
     case VERB_DIMENSION:
-      cmddimension(doc);
+      dimensioncmd();
       break;
     case VERB_DIRECTORY:
       directorycmd();
@@ -526,7 +526,7 @@ void dispatchcommand() {
       journalcmd();
       break;
     case VERB_KERF:
-      cmdkerf();
+      kerfcmd();
       break;
     case VERB_KNIFE:
       cmdknife();

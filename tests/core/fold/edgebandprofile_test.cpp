@@ -68,7 +68,7 @@ TEST_F(EdgeBandProfile, RectangleOnItsBaseCentredWithFourCorners) {
   // Drawn clockwise, 10 wide and 4 high on y = 2.
   profile({{{20, 2}, {20, 6}, {30, 6}, {30, 2}}});
   int32_t colour = -1;
-  zitem* loop = loadwindowdesign(&doc, 3, &colour);
+  zitem* loop = loadedgebandprofile(&doc, 3, &colour);
   EXPECT_TRUE(msgok());
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(colour, 255);
@@ -92,13 +92,13 @@ TEST_F(EdgeBandProfile, RectangleOnItsBaseCentredWithFourCorners) {
 TEST_F(EdgeBandProfile, NoneForTwoOutlinesAnEmptyNameOrNoRule) {
   profile({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{5, 0}, {6, 0}, {6, 1}, {5, 1}}});
   int32_t colour = -1;
-  EXPECT_EQ(loadwindowdesign(&doc, 3, &colour), nullptr);
+  EXPECT_EQ(loadedgebandprofile(&doc, 3, &colour), nullptr);
   EXPECT_EQ(colour, 255);
-  EXPECT_EQ(loadwindowdesign(&doc, 0, &colour), nullptr);
+  EXPECT_EQ(loadedgebandprofile(&doc, 0, &colour), nullptr);
   EXPECT_EQ(colour, 0);
-  EXPECT_EQ(loadwindowdesign(&doc, 4, &colour), nullptr);
+  EXPECT_EQ(loadedgebandprofile(&doc, 4, &colour), nullptr);
   settextvarbyname(&doc, "TYPES.TP3.WNAME$", "");
-  EXPECT_EQ(loadwindowdesign(&doc, 3, &colour), nullptr);
+  EXPECT_EQ(loadedgebandprofile(&doc, 3, &colour), nullptr);
   EXPECT_TRUE(msgok());
 }
 

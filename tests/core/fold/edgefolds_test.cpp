@@ -1836,6 +1836,16 @@ TEST_F(EdgeFolds, TidiedInnerOutlineLosesZeroItemsAndHairGaps) {
   tidyinneroutline(&tiny);
   EXPECT_EQ(countlist(tiny), 3);
   idelitemlist_impl(&tiny);
+  // A cut notch running on across a fold of the outline is cut back to it.
+  zitem* n = nullptr;
+  zitem* nt = nullptr;
+  const float pts[][4] = {{0, 0, 20, 0}, {20, 0, 20, 10}, {20, 10, 12, 10}, {12, 10, 12, -3},
+                          {12, -3, 8, -3}, {8, -3, 8, 10},  {8, 10, 0, 10},   {0, 10, 0, 0}};
+  for (const auto& p : pts) appenditemtail(straightline({p[0], p[1]}, {p[2], p[3]}, 1), &n, &nt);
+  asline(n)->typecode = 2;
+  tidyinneroutline(&n);
+  for (const zitem* it = n; it != nullptr; it = it->next) EXPECT_GT(itemstart(it).y, -0.5f);
+  idelitemlist_impl(&n);
 }
 
 TEST_F(EdgeFolds, GroupExtentsComeFromTheirItems) {

@@ -150,7 +150,8 @@ TEST_F(MeshRegions, HolesOfTheFaceOutOfEveryRegionButBendStrips) {
 
 TEST_F(MeshRegions, ManyHolesInOneRegion) {
   // Forty holes in a row, each inside a wall loop of its own and one pair
-  // overlapping: the region is cut by them all, overlapping ones joined.
+  // overlapping: the region is cut into a ring and strips first, and the
+  // pieces by the holes, overlapping ones joined.
   zitemlistnode* r = group(foldtest::square(0, 0, 100), 0);
   zholesec* holes = nullptr;
   zholesec* walls = nullptr;
@@ -169,9 +170,13 @@ TEST_F(MeshRegions, ManyHolesInOneRegion) {
   b->next = holes;
   holes = a;
   cutregionsbyholes(r, walls, nullptr, &holes, 0.5f);
-  EXPECT_EQ(count(r), 1);
-  EXPECT_TRUE(onepath(r->items));
-  EXPECT_NEAR(area(r), 10000 - 40 * 1.44f - 7, 0.05);
+  EXPECT_GT(count(r), 2);
+  float total = 0.0f;
+  for (const zitemlistnode* g = r; g != nullptr; g = g->next) {
+    EXPECT_TRUE(onepath(g->items));
+    total += area(g);
+  }
+  EXPECT_NEAR(total, 10000 - 40 * 1.44f - 7, 0.05);
   releaseholeseclist(&holes);
   releaseholeseclist(&walls);
   freelistchain(&r);

@@ -86,6 +86,7 @@ TEST_F(StripAnimTest, BendingFramesBecomeSubFrames) {
   z3dchangedesign* pose = adddesignchange(slow, m_);
   pose->placement.m[9] = 30;
   frametable(source_)[3].title = strdup("END");
+  frametable(source_)[3].scaletofit = 1;
   const int32_t folds = livechangefolds(), designs = livechangedesigns();
   z3danimation* a = copyanimationforstrips(doc_, source_, map_, {strip_});
   ASSERT_NE(a, nullptr);
@@ -121,6 +122,7 @@ TEST_F(StripAnimTest, BendingFramesBecomeSubFrames) {
   ASSERT_NE(a->frametable, nullptr);
   ASSERT_NE(a->frametable[5].title, nullptr);
   EXPECT_STREQ(a->frametable[5].title, "END");
+  EXPECT_EQ(a->frametable[5].scaletofit, 1);
   EXPECT_EQ(a->frametable[4].title, nullptr);
   freeanimation(doc_, a);
   // Every entry of the conversion went back to its pool.
@@ -149,6 +151,12 @@ TEST_F(StripAnimTest, BentShapeTurnsTheStripsAndUnbentFramesStayWhole) {
   EXPECT_GT(turned, 0.5f);
   EXPECT_LT(turned, kPi / 2 + 1e-3f);
   // No frame data in the source, none in the copy.
+  EXPECT_EQ(a->frametable, nullptr);
+  freeanimation(doc_, a);
+  // Entries that only hold a title are no frame data either.
+  frametable(source_)[2].title = strdup("MID");
+  a = copyanimationforstrips(doc_, source_, map_, {strip_});
+  ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->frametable, nullptr);
   freeanimation(doc_, a);
   EXPECT_EQ(copyanimationforstrips(doc_, nullptr, map_, {strip_}), nullptr);

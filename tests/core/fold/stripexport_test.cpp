@@ -154,6 +154,10 @@ TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
     ++strips;
   }
   EXPECT_EQ(strips, k.count - 1);
+  // The copy's strips turn in the converted animation, the master's folds
+  // do not.
+  EXPECT_EQ(c->framemark, 1);
+  EXPECT_EQ(m->framemark, 0);
   restorestripexport(doc_, &record_);
   EXPECT_EQ(state()->curanim, old);
   EXPECT_EQ(state()->animlist, old);
@@ -161,6 +165,28 @@ TEST_F(StripExportTest, TheCopyIsCutAndTheMasterKept) {
   EXPECT_EQ(old->next, nullptr);
   EXPECT_EQ(state()->designlist->next, nullptr);
   EXPECT_EQ(m->invisible, 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(StripExportTest, DesignsTurnedOverHalfADegreeAreMarked) {
+  zfolddesign* still = design({square(0, 0, 10), square(10, 0, 10)});
+  zfolddesign* turned = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* a = fold(still, still->facelist, still->facelist->next, 10, 0, 10, 10, 3.14159265f);
+  zfold* b = fold(turned, turned->facelist, turned->facelist->next, 10, 0, 10, 10, 3.14159265f);
+  z3danimation* anim = newanimation(doc_, 0);
+  anim->framecount = 3;
+  anim->ahead = newchange();
+  anim->ahead->next = newchange();
+  // Less than half a degree off in the first frame, more in the second.
+  addfoldchange(anim->ahead, still, a, 3.14159265f + 0.008f, 0, 0);
+  addfoldchange(anim->ahead->next, turned, b, 3.14159265f - 0.0095f, 0, 0);
+  EXPECT_EQ(markanimateddesigns(doc_, anim), 1);
+  EXPECT_EQ(still->framemark, 0);
+  EXPECT_EQ(turned->framemark, 1);
+  rebuildmarkedmeshes(doc_);
+  EXPECT_EQ(turned->framemark, 0);
+  EXPECT_EQ(markanimateddesigns(doc_, nullptr), 0);
+  freeanimation(doc_, anim);
   EXPECT_TRUE(msgok());
 }
 

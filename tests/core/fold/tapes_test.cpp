@@ -17,6 +17,7 @@ zitem* tape(float x0, float y0, float x1, float y1, int code) {
   zlineitem* l = newlinexy(x0, y0, x1, y1);
   l->typecode = static_cast<int16_t>(code);
   l->pointage = 7;
+  l->bridgeset = 1;
   return l;
 }
 
@@ -71,6 +72,7 @@ TEST_F(Tapes, EveryChainIsAStripOfTheTapesColourAndWidth) {
     ASSERT_EQ(n->kind, TREE_LEAF);
     EXPECT_EQ(ashdr(n->item)->typecode, 14);
     EXPECT_EQ(asline(n->item)->pointage, 0);
+    EXPECT_EQ(asline(n->item)->bridgeset, 0);
     ++items;
   });
   EXPECT_EQ(items, 2);

@@ -55,6 +55,30 @@ TEST_F(TearSteps, TheLastSliverIsMergedBack) {
   cleartearawaydata(&t);
 }
 
+TEST_F(TearSteps, AMergedCopyTakesItsMastersAngles) {
+  zfolddesign* m = design({square(0, 0, 10), square(10, 0, 10)});
+  zfold* mf = joined(m, m->facelist, m->facelist->next, 10);
+  mf->angle = 2.0f;
+  zfolddesign* c = design({square(0, 0, 10), square(10, 0, 10), outline({{20, 0}, {20.8f, 0}, {20.8f, 10}, {20, 10}})});
+  c->masterp = m;
+  zfoldface* panel = c->facelist;
+  zfoldface* mid = panel->next;
+  zfoldface* strip = mid->next;
+  zfold* f = joined(c, panel, mid, 10);
+  zfold* g = joined(c, mid, strip, 20);
+  c->basefacep = panel;
+  c->baseface = 1;
+  zTearAwayAnimData t = record(c, {{panel, f, 0, 0}, {mid, g, 0, 0}, {strip, nullptr, 0, 0}});
+  ASSERT_TRUE(untearlast(doc_, &t));
+  EXPECT_EQ(t.chainlength, 2);
+  ASSERT_EQ(c->foldlist, f);
+  EXPECT_EQ(f->masterlink, nullptr);
+  EXPECT_NEAR(f->angle, 2.0f, 1e-5f);
+  EXPECT_EQ(c->basefacep, panel);
+  EXPECT_EQ(c->baseface, 1);
+  cleartearawaydata(&t);
+}
+
 TEST_F(TearSteps, ASliverThatIsNotTheLastFaceStays) {
   zfolddesign* d = design({outline({{10, 0}, {10.8f, 0}, {10.8f, 10}, {10, 10}}), square(0, 0, 10)});
   zfoldface* strip = d->facelist;
