@@ -202,8 +202,13 @@ TEST_F(ConLineDrag, TheEntryUnderTheMouseOrElseTheFirst) {
 TEST_F(ConLineDrag, LengthsRunAlongTheLineAndSnapNearTheMouse) {
   z3dconlinetool* t = tool({0});
   EXPECT_NEAR(drag(12.4f, 5, 5, 0.0f), 12.4f, 0.5f);  // a pixel is 0.7 units
-  EXPECT_FLOAT_EQ(drag(12.4f, 5, 5, 1e6f), 10.0f);
+  // 10 pixels reach the snapped end (8 pixels off) but no corner or
+  // middle of the face's edges (13 pixels off).
+  EXPECT_FLOAT_EQ(drag(12.4f, 5, 5, 10.0f), 10.0f);
   EXPECT_EQ(t->negative, 0);
+  // Near the middle of an edge the line ends there, unrounded by the
+  // step.
+  EXPECT_FLOAT_EQ(drag(21, 1, 7, 5.0f), 20.0f);
   EXPECT_NEAR(drag(-7, 5, 0, 5), 7.0f, 0.5f);
   EXPECT_EQ(t->negative, 1);
   float value = 0, length = 0;
@@ -220,14 +225,19 @@ TEST_F(ConLineDrag, AnglesFromTheLineOrItsPerpendicular) {
   int mode = 0;
   // 46.4 degrees from the line: tool mode 0 measures from the
   // perpendicular and rounds to 45 near the mouse.
-  EXPECT_NEAR(drag(100, 105, 0, 1e6f, &mode), 0.7853982f, 1e-5f);
+  EXPECT_NEAR(drag(100, 105, 0, 10.0f, &mode), 0.7853982f, 1e-5f);
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(t->perpendicular, 1);
   EXPECT_NEAR(drag(100, 105, 0, 0.0f), std::atan2(100.0f, 105.0f), 5e-3f);
   t->mode = 2;
-  EXPECT_NEAR(drag(100, 105, 0, 1e6f), std::atan2(105.0f, 100.0f), 5e-3f);
+  EXPECT_NEAR(drag(100, 105, 0, 10.0f), std::atan2(105.0f, 100.0f), 5e-3f);
   EXPECT_EQ(t->perpendicular, 0);
   EXPECT_NEAR(t->lastlength, std::hypot(100.0f, 105.0f), 0.7f);
+  // Snapped to the face's far corner the line ends there, its angle
+  // never rounded.
+  t->mode = 0;
+  EXPECT_NEAR(drag(41, 41.5f, 0, 5.0f), 0.7853982f, 1e-5f);
+  EXPECT_NEAR(t->lastlength, std::hypot(40.0f, 40.0f), 1e-3f);
 }
 
 }  // namespace
