@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fold/designmoves.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
@@ -277,8 +278,10 @@ int iDragOnPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int 
   s->editmode = 0;
   zmatrix3d t = kIdentity3d;
   for (int i = 0; i < 3; ++i) t.m[9 + i] = p->offset[i];
-  // One undo step holds where the selected designs stood.
+  // One undo step holds where the selected designs stood; the floor
+  // shadow they cast stood there too.
   transformselection(doc, t);
+  clearshadow(doc);
   return 1;
 }
 

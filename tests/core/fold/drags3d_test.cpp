@@ -12,6 +12,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
 #include "core/model/view.h"
+#include "core/fold/measure3d.h"
 #include "foldfixture.h"
 
 namespace {
@@ -121,7 +122,10 @@ TEST_F(Drags3d, APlaneDragMovesTheSelectionOnlyWhenDropped) {
   EXPECT_NEAR(p->offset[2], 1.0f, 1e-4f);
   EXPECT_EQ(d->facelist->facetransform.m[9], 0.0f);
   EXPECT_EQ(undosteps(), 0);
+  // The floor shadow was cast where the designs stood.
+  state()->shadowgrid = new zshadowgrid;
   ASSERT_EQ(iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 0), 1);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_EQ(state()->editmode, 0);
   EXPECT_NEAR(d->facelist->facetransform.m[9], 20.0f, 0.5f);
   EXPECT_NEAR(d->facelist->facetransform.m[11], 1.0f, 1e-4f);
@@ -144,6 +148,25 @@ TEST_F(Drags3d, PlaneDragSnapsToTheOutlineNearTheMouse) {
   pixel(20, 25, 0, &x, &y);  // well inside: left where it is
   iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 1);
   EXPECT_NEAR(p->current[1], 25.0f, 0.5f);
+}
+
+// A point of another design's edge near the mouse takes the place of the
+// point under the mouse, carried into the plane.
+TEST_F(Drags3d, PlaneDragSnapsToADesignsEdge) {
+  design({foldtest::square(100, 0, 10)});
+  zplanedrag* p = state()->planedragdata = new zplanedrag{};
+  p->plane.planexform = kIdentity3d;
+  p->plane.normal[2] = 1.0f;
+  p->snaptol = 8.0f;
+  int x, y;
+  pixel(112, 5, 0, &x, &y);  // 3 pixels off the right edge
+  ASSERT_EQ(iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 1), 1);
+  EXPECT_NEAR(p->current[0], 110.0f, 0.05f);
+  EXPECT_NEAR(p->current[2], 0.0f, 1e-4f);
+  // With snapping off the point under the mouse stands.
+  p->snapoff = 1;
+  iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 1);
+  EXPECT_NEAR(p->current[0], 112.0f, 0.5f);
 }
 
 TEST_F(Drags3d, LengthsRoundToTheStepOnlyWithinThePixelTolerance) {
