@@ -208,13 +208,30 @@ bool loopsagree(const zitem* a, const zitem* b, float t, zdoc_tag* foldsof) {
   return true;
 }
 
+namespace {
+
+int bordercode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, zworkloops& rebuilt);
+
+}  // namespace
+
 int meshoutlinecode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, const zfacemesh* mesh) {
   if (design == nullptr || face == nullptr || mesh == nullptr || mesh->triangles == nullptr || mesh->points == nullptr)
     return 0;
-  const float t = 0.6f * design->caliper() + 0.1f;
   zworkloops rebuilt;
   meshborderloops(mesh, &rebuilt.loops);
+  zworkloops raw;
+  for (const zitem* l : rebuilt.loops) raw.loops.push_back(icopyitemlist_impl(l, nullptr));
   repairrebuiltloops(&rebuilt.loops);
+  const int code = bordercode(doc, design, face, rebuilt);
+  // A narrow slot the face's own outline has stays in the border as it
+  // stands; the border is held to the outline as the mesh left it too.
+  return code != 0 && bordercode(doc, design, face, raw) == 0 ? 0 : code;
+}
+
+namespace {
+
+int bordercode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, zworkloops& rebuilt) {
+  const float t = 0.6f * design->caliper() + 0.1f;
   if (rebuilt.loops.empty()) return 0;
   // The longest is the outer outline, the others holes.
   size_t outer = 0;
@@ -265,6 +282,8 @@ int meshoutlinecode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* f
   }
   return 0;
 }
+
+}  // namespace
 
 int facetestface(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   const zfacenode* node = makerefnew(doc, design, face);
