@@ -601,3 +601,14 @@ int iclear3dSnapLine_impl() {
   doc->foldmodel->snaplineon = 0;
   return was;
 }
+
+bool snapdragpoint3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, float point[3],
+                     zfoldface** face) {
+  if (face != nullptr) *face = nullptr;
+  if (doc == nullptr || view == nullptr || !std::isfinite(tol) || !(tol > 0.0f)) return false;
+  z3dsnap hit;
+  if (snap3d(doc, view, x, y, tol, mode, &hit) == 0) return false;
+  std::copy(hit.point, hit.point + 3, point);
+  if (face != nullptr) *face = hit.face;
+  return true;
+}

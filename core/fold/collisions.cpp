@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/boxarrays.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/faceboxes.h"
 #include "core/fold/facecontacts.h"
 #include "core/fold/foldscene.h"
@@ -349,6 +350,23 @@ int collisiongutter(zdoc_tag* doc, float gutter) {
     const float h = 0.5f * std::hypot(moving->box[3] - moving->box[0], moving->box[4] - moving->box[1]);
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
       if (d->selected != 0 || d->invisible != 0) continue;
+      if (designsolid(doc, d) != nullptr) {
+        // A placed model is one candidate, reached when the sphere round
+        // its parts comes near the path of the moving set.
+        zboxtree* t = solidboxtree(doc, frame, d);
+        if (t == nullptr) continue;
+        if (isempty(t)) {
+          freeboxnode(t);
+          continue;
+        }
+        const float cx = (t->box[0] + t->box[3]) * 0.5f, cy = (t->box[1] + t->box[4]) * 0.5f;
+        const float r = 0.5f * std::sqrt((t->box[3] - t->box[0]) * (t->box[3] - t->box[0]) +
+                                         (t->box[4] - t->box[1]) * (t->box[4] - t->box[1]) +
+                                         (t->box[5] - t->box[2]) * (t->box[5] - t->box[2]));
+        if (std::hypot(cx - mx, cy - my) < r + h) cands.push_back({d, nullptr, t, 0.0f, 0.0f, nullptr, nullptr, false});
+        else freeboxnode(t);
+        continue;
+      }
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
         zpt3 centre{};
         float r = 0.0f;
@@ -361,7 +379,7 @@ int collisiongutter(zdoc_tag* doc, float gutter) {
   }
   zintervallist* list = new zintervallist{};
   for (candidate& k : cands) {
-    k.tree = faceboxes(doc, frame, k.design, k.face);
+    if (k.tree == nullptr) k.tree = faceboxes(doc, frame, k.design, k.face);
     if (k.tree == nullptr) continue;
     list->count = 0;
     list->gap = c->mergedist;

@@ -9,6 +9,7 @@
 #include "core/fold/conlines3d.h"
 #include "core/fold/contacts.h"
 #include "core/fold/designupkeep.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/docsetup3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -46,6 +47,9 @@ void placesection(zitemtree* node, int n, int step, zitemtree* parent) {
 
 zfolddesign* masterof(zfolddesign* d) { return d->masterp != nullptr ? d->masterp : d; }
 
+// A node naming the design, with a part picked in it or not: parts never
+// reach here (they are deleted out of their model instead), and a part of
+// one placing must not take the other placings of the model.
 bool inselection(const z3dstate* s, const zfolddesign* d) {
   for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
     if (n->design == d) return true;
@@ -233,8 +237,9 @@ void deletedesigns(zdoc_tag* doc, z3dundostep* undo) {
   for (zfolddesign* d : kept) d->master = masterof(d) == d ? 0 : masterof(d)->designnumber;
   if (u != nullptr) updateancestors(u);
   findunfoldedsecs(doc);
-  // The overlays came with the first design's flat design.
-  if (firstgone && getcurdoc() == doc) clearosections(doc);
+  // The overlays came with the first design's flat design; they live in
+  // whatever fold document is current, which need not be this one.
+  if (firstgone && getcurdoc() != nullptr) clearosections(getcurdoc());
   // A group keeps the designs that stay; one left alone is no group.
   formgluegroups(doc);
   s->curdesign = 0;
@@ -310,6 +315,7 @@ int deleteoffstagedesigns(zdoc_tag* doc, z3dundostep* undo) {
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     if (d->invisible != 0) off.push_back(d);
   for (zfolddesign* d : off) deletedesign(doc, d, undo);
+  if (!off.empty()) clear3dselection(doc, &doc->foldmodel->designselection);
   return static_cast<int>(off.size());
 }
 

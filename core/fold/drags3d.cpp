@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "core/fold/designmoves.h"
+#include "core/fold/docsetup3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
@@ -16,8 +18,13 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "korvid/context.h"
 
 namespace {
+
+// Snap modes of the renderer's snap service.
+constexpr int kSnapToEdgePoint = 1;
+constexpr int kSnapToEdgeEnds = 3;
 
 // The most designs a document holds with the copies of an array.
 constexpr int kMaxDesigns = 28000;
@@ -240,7 +247,16 @@ int iDragOnPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int 
   if (view != nullptr) {
     z3dcamera* cam = &view->camera;
     float hit[3];
-    if (pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) point = pt(hit);
+    float snapped[3];
+    if (p->snapoff == 0 && snapdragpoint3d(doc, view, mx, my, p->snaptol, kSnapToEdgePoint, snapped, nullptr)) {
+      // A snapped point off the plane moves the selection by as much as
+      // lies in the plane.
+      const zpt3 n = vec3::unit(pt(p->plane.normal), 1e-12f);
+      const zpt3 d = vec3::sub(pt(snapped), pt(p->plane.anchor));
+      point = vec3::add(pt(p->plane.anchor), vec3::sub(d, vec3::mul(n, vec3::dot(d, n))));
+    } else if (pickonplane(cam, p->plane.anchor, p->plane.normal, mx, my, hit)) {
+      point = pt(hit);
+    }
     if (p->outlinesnap != 0 && p->plane.planeoutline != nullptr && p->snapoff == 0)
       point = outlinesnap(cam, p->plane, point, p->snaptol, mx, my);
   }
@@ -262,8 +278,10 @@ int iDragOnPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int 
   s->editmode = 0;
   zmatrix3d t = kIdentity3d;
   for (int i = 0; i < 3; ++i) t.m[9 + i] = p->offset[i];
-  // One undo step holds where the selected designs stood.
+  // One undo step holds where the selected designs stood; the floor
+  // shadow they cast stood there too.
   transformselection(doc, t);
+  clearshadow(doc);
   return 1;
 }
 
@@ -315,11 +333,32 @@ float iDrag3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   const float mx = static_cast<float>(x), my = static_cast<float>(y);
   if (!std::isfinite(tol) || tol < 0.0f) tol = 0.0f;
   t->chosen = chooseconline(t, cam, mx, my, tol);
+  // The line may end on a point of the designs the cursor snaps to; a
+  // snap onto the other candidate's face picks that candidate.
+  setcurdoc(doc);
+  setcur3dstate(s);
+  setcurview(view);
+  float snapped[3];
+  zfoldface* snapface = nullptr;
+  bool snap = snapdragpoint3d(doc, view, mx, my, tol, kSnapToEdgeEnds, snapped, &snapface);
+  if (snap && t->count == 2 && snapface != nullptr && snapface == t->entries[1 - t->chosen].face)
+    t->chosen = 1 - t->chosen;
   const z3dconlineentry& e = t->entries[t->chosen];
   if (anglemode != nullptr) *anglemode = e.anglemode;
-  float hit[3];
-  if (!pickonplane(cam, e.start3d, e.normal, mx, my, hit)) return e.anglemode != 0 ? t->lastangle : t->lastlength;
   const zpt3 start = pt(e.start3d), dir = pt(e.direction), n = pt(e.normal);
+  // An angle is read on the face: a snap point standing off its plane
+  // by more than the board does not set it.
+  if (snap && e.anglemode != 0) {
+    const float caliper = e.design != nullptr ? e.design->caliper() : 0.0f;
+    const zpt3 un = vec3::unit(n, 1e-12f);
+    if (std::fabs(vec3::dot(vec3::sub(pt(snapped), start), un)) > caliper + 0.005f) snap = false;
+  }
+  float hit[3];
+  if (snap) {
+    for (int i = 0; i < 3; ++i) hit[i] = snapped[i];
+  } else if (!pickonplane(cam, e.start3d, e.normal, mx, my, hit)) {
+    return e.anglemode != 0 ? t->lastangle : t->lastlength;
+  }
   const zpt3 drag = vec3::sub(pt(hit), start);
   if (e.anglemode != 0) {
     const float length = vec3::len(drag);
@@ -332,7 +371,7 @@ float iDrag3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
     t->signs[0] = dt < 0.0f ? -1.0f : 1.0f;
     t->signs[1] = cr < 0.0f ? -1.0f : 1.0f;
     t->lastlength = length;
-    if (t->mode == 0 || t->mode == 1) {
+    if (!snap && (t->mode == 0 || t->mode == 1)) {
       // Whole steps of 5 degrees when the line so turned still ends by the
       // mouse.
       const float rounded = std::round(angle / kAngleStep) * kAngleStep;
@@ -348,7 +387,7 @@ float iDrag3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   t->negative = static_cast<int16_t>(along < 0.0f ? 1 : 0);
   float end[3];
   put(vec3::add(start, vec3::mul(dir, along)), end);
-  const float value = std::fabs(lengthsnap(cam, step, tol, mx, my, e.direction, end, along));
+  const float value = std::fabs(snap ? along : lengthsnap(cam, step, tol, mx, my, e.direction, end, along));
   t->lastlength = value;
   return value;
 }

@@ -9,6 +9,7 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/creasetrim.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/outlinerepair.h"
 #include "core/mfg/chainutils.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/tabslots.h"
@@ -150,6 +151,35 @@ void meshborderloops(const zfacemesh* mesh, std::vector<zitem*>* out) {
   }
 }
 
+// A mesh border can run out along a notch and straight back, or double
+// back on itself along a slit; both are cleaned before the border is held
+// to the face's outline, as the outline itself was cleaned.
+void repairrebuiltloops(std::vector<zitem*>* loops) {
+  zholesec* head = nullptr;
+  zholesec** link = &head;
+  for (zitem*& l : *loops) {
+    if (l == nullptr) continue;
+    zholesec* h = nullptr;
+    newloop(&h);
+    h->items = l;
+    l = nullptr;
+    *link = h;
+    link = &h->next;
+  }
+  removespikes(head);
+  splitslits(head);
+  loops->clear();
+  // What a cut slit leaves behind is a sliver with no area: it is no hole.
+  for (zholesec* h = head; h != nullptr; h = h->next) {
+    float area = 0.0f, length = 0.0f;
+    chainmeasure(h->items, &area, &length);
+    if (h->items != nullptr && length >= 0.05f && std::fabs(area) >= 0.015f * length) loops->push_back(h->items);
+    else idelitemlist_impl(&h->items);
+    h->items = nullptr;
+  }
+  CleanUpHoleSecStruct_impl(&head);
+}
+
 }  // namespace
 
 bool loopsagree(const zitem* a, const zitem* b, float t, zdoc_tag* foldsof) {
@@ -178,12 +208,30 @@ bool loopsagree(const zitem* a, const zitem* b, float t, zdoc_tag* foldsof) {
   return true;
 }
 
+namespace {
+
+int bordercode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, zworkloops& rebuilt);
+
+}  // namespace
+
 int meshoutlinecode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, const zfacemesh* mesh) {
   if (design == nullptr || face == nullptr || mesh == nullptr || mesh->triangles == nullptr || mesh->points == nullptr)
     return 0;
-  const float t = 0.6f * design->caliper() + 0.1f;
   zworkloops rebuilt;
   meshborderloops(mesh, &rebuilt.loops);
+  zworkloops raw;
+  for (const zitem* l : rebuilt.loops) raw.loops.push_back(icopyitemlist_impl(l, nullptr));
+  repairrebuiltloops(&rebuilt.loops);
+  const int code = bordercode(doc, design, face, rebuilt);
+  // A narrow slot the face's own outline has stays in the border as it
+  // stands; the border is held to the outline as the mesh left it too.
+  return code != 0 && bordercode(doc, design, face, raw) == 0 ? 0 : code;
+}
+
+namespace {
+
+int bordercode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, zworkloops& rebuilt) {
+  const float t = 0.6f * design->caliper() + 0.1f;
   if (rebuilt.loops.empty()) return 0;
   // The longest is the outer outline, the others holes.
   size_t outer = 0;
@@ -234,6 +282,8 @@ int meshoutlinecode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* f
   }
   return 0;
 }
+
+}  // namespace
 
 int facetestface(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   const zfacenode* node = makerefnew(doc, design, face);

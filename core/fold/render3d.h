@@ -176,6 +176,11 @@ int iMoveBoundingBoxSide_impl(int a, int b, float distance, int c, float* o1, fl
 void iset3DBBoxDrag_impl(int p1[2], int p2[2], int p3[2], int p4[2], int p5[2], void* label);
 int iclear3DBBoxDrag_impl();
 void iSet3dSnapOptions_impl(int mode1, int mode2, float distance);
+// The point of the 3D designs the cursor snaps to within tol pixels (mode
+// 1 the nearest edge point, 3 the nearest edge end or middle), with the
+// face it lies on (none for a box edge); false when nothing snapped.
+bool snapdragpoint3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, float point[3],
+                     zfoldface** face);
 float iget3dsnapdist_impl(zwnddata_tag* wnd, int x, int y, float tol);
 int iget3dNearestPoint_impl(zwnddata_tag* wnd, int x, int y, float tol, zcoord_tag* pixel);
 int idrag3dSnapLine_impl(zwnddata_tag* wnd, int x, int y, float tol);

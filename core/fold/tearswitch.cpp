@@ -36,17 +36,24 @@ bool pick(zdoc_tag* doc, zview_tag* view, int x, int y, zfolddesign** d, zfoldfa
          *d != nullptr && *f != nullptr;
 }
 
-// The tear path from the picked point of a piece: true when one was found.
-bool tearpathfrom(zdoc_tag* doc, zfolddesign* piece, zfoldface* face, const float flat[2]) {
+// The tear-away set-up from the picked point of a piece, as the
+// animation tool makes it: 1 with the path found (*found when the search
+// marked one), 3 when the piece's group is torn in the animation already
+// and the piece is too large to tear, else the set-up's own code. The
+// search data is released whatever it found.
+int tearpathfrom(zdoc_tag* doc, zfolddesign* piece, zfoldface* face, const float flat[2], bool* found) {
+  *found = false;
   zTearAwayAnimData data{};
   data.design = piece;
   data.startface = face;
   data.startpoint[0] = flat[0];
   data.startpoint[1] = flat[1];
   data.selstep = -1;
-  const bool found = findtearpath(doc, &data) != nullptr && data.chainfound > 0;
+  int r = inittearaway(doc, 1, &data);
+  if (r == 2 && grouphastearframes(doc, piece)) r = 3;
+  *found = r == 1 && data.chainfound > 0;
   cleartearawaydata(&data);
-  return found;
+  return r;
 }
 
 // Every design of the group that is its own master: whole designs shown
@@ -89,8 +96,9 @@ ztearawaystatus iEnableTearAway_impl(zdoc_tag* doc, zview_tag* view, zwnddata_ta
     zfolddesign* pd = nullptr;
     zfoldface* pf = nullptr;
     float pflat[2];
+    bool marked = false;
     if (pick(doc, view, x, y, &pd, &pf, pflat) && pd->tearpart != 0 && ingroup(pd, d) &&
-        tearpathfrom(doc, pd, pf, pflat)) {
+        tearpathfrom(doc, pd, pf, pflat, &marked) == 1 && marked) {
       lastdesign = pd;
       lastface = pf;
       frompiece = true;
@@ -141,6 +149,9 @@ ztearawaystatus iEnableTearAway_impl(zdoc_tag* doc, zview_tag* view, zwnddata_ta
     s->redraw = 1;
     return 7;
   }
-  if (!tearpathfrom(doc, d, f, flat)) return 4;
-  return 6;
+  bool marked = false;
+  const int r = tearpathfrom(doc, d, f, flat, &marked);
+  if (r == 0) return 4;
+  if (r != 1) return r == 3 ? 5 : 4;
+  return marked ? 6 : 4;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/fold/faceboxes.h"
+#include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/toolstart.h"
 #include "foldfixture.h"
@@ -59,6 +60,29 @@ TEST_F(Collisions, APlateAboveStopsTheDragOnEitherSide) {
   p = 7.0f;
   EXPECT_EQ(collisionsnap(doc_, &p), 0);
   EXPECT_EQ(record()->lastinterval, -1);
+  clearcollisionrecord(doc_);
+}
+
+// A placed model standing in the way stops the drag as a folded design
+// does; one off the path does not.
+TEST_F(Collisions, APlacedModelInThePathStopsTheDrag) {
+  zfolddesign* moving = plate(0, 0);
+  moving->selected = 1;
+  z3dmodel model;
+  z3dmesh quad;  // a square 0 .. 10 at height 20
+  quad.vertices = {0, 0, 20, 0, 10, 20, 10, 10, 20, 10, 0, 20};
+  quad.indices = {0, 1, 2, 3};
+  quad.offsets = {0, 4};
+  model.meshes = {quad};
+  state()->scene.models.push_back(model);
+  zfolddesign* solid = design({});
+  solid->model = 1;
+  dragupwards();
+  ASSERT_EQ(collisiongutter(doc_, 0.0f), 1);
+  EXPECT_GT(record()->intervals[0].from, 15.0f);
+  EXPECT_LT(record()->intervals[0].to, 25.0f);
+  solid->transform.m[9] = 500.0f;  // moved off the path
+  EXPECT_EQ(collisiongutter(doc_, 0.0f), 0);
   clearcollisionrecord(doc_);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -270,6 +271,16 @@ TEST_F(DeleteDesigns, UndoKeepsTheDeletedDesignsAndOffStageOnesGo) {
   EXPECT_EQ(undo->removed->next, designs_[2]);
   EXPECT_EQ(deleteoffstagedesigns(doc_, undo), 0);
   EXPECT_EQ(designcount(doc_), 1);
+  // Designs taken off stage are deleted whatever else was selected, and
+  // the selection goes with them.
+  select(designs_[1]);
+  zfolddesign* more = design({foldtest::square(0, 0, 10)});
+  (void)more;
+  EXPECT_EQ(designcount(doc_), 2);
+  state()->designlist->next->invisible = 1;
+  EXPECT_EQ(deleteoffstagedesigns(doc_, undo), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(state()->designselection, nullptr);
 }
 
 TEST_F(DeleteDesigns, ManyDesignsDeletedOneByOne) {
@@ -311,6 +322,27 @@ TEST_F(DeleteDesigns, TheFirstDesignTakesTheOverlaysWithIt) {
   EXPECT_NE(findsubsection(doc_->rootsection, "O4"), nullptr);
   EXPECT_TRUE(varexists(doc_, "O4N$"));
   clearmsg();
+}
+
+// The overlays belong to the fold document that is current, which is not
+// always the 3D document whose designs are deleted.
+TEST_F(DeleteDesigns, TheOverlaysGoFromTheCurrentFoldDocument) {
+  make(1);
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  zitemtree* o = newtreenode();
+  addsectionnode(o, "O1", 1001, flat->rootsection);
+  settextvarbyname(flat, "O1N$", "Graphics");
+  zdoc_tag* saved = getcurdoc();
+  setcurdoc(flat);
+  deletedesign(doc_, designs_[0], nullptr);
+  setcurdoc(saved);
+  EXPECT_EQ(designcount(doc_), 0);
+  EXPECT_EQ(findsubsection(flat->rootsection, "O1"), nullptr);
+  clearmsg();
+  EXPECT_FALSE(varexists(flat, "O1N$"));
+  destroydoc(flat);
+  std::free(flat);
 }
 
 TEST_F(DeleteDesigns, AModelGoesOnlyWithoutPartsAndTakesItsDesigns) {

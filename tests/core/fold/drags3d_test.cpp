@@ -12,6 +12,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/undo3d.h"
 #include "core/model/view.h"
+#include "core/fold/measure3d.h"
 #include "foldfixture.h"
 
 namespace {
@@ -121,7 +122,10 @@ TEST_F(Drags3d, APlaneDragMovesTheSelectionOnlyWhenDropped) {
   EXPECT_NEAR(p->offset[2], 1.0f, 1e-4f);
   EXPECT_EQ(d->facelist->facetransform.m[9], 0.0f);
   EXPECT_EQ(undosteps(), 0);
+  // The floor shadow was cast where the designs stood.
+  state()->shadowgrid = new zshadowgrid;
   ASSERT_EQ(iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 0), 1);
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_EQ(state()->editmode, 0);
   EXPECT_NEAR(d->facelist->facetransform.m[9], 20.0f, 0.5f);
   EXPECT_NEAR(d->facelist->facetransform.m[11], 1.0f, 1e-4f);
@@ -144,6 +148,25 @@ TEST_F(Drags3d, PlaneDragSnapsToTheOutlineNearTheMouse) {
   pixel(20, 25, 0, &x, &y);  // well inside: left where it is
   iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 1);
   EXPECT_NEAR(p->current[1], 25.0f, 0.5f);
+}
+
+// A point of another design's edge near the mouse takes the place of the
+// point under the mouse, carried into the plane.
+TEST_F(Drags3d, PlaneDragSnapsToADesignsEdge) {
+  design({foldtest::square(100, 0, 10)});
+  zplanedrag* p = state()->planedragdata = new zplanedrag{};
+  p->plane.planexform = kIdentity3d;
+  p->plane.normal[2] = 1.0f;
+  p->snaptol = 8.0f;
+  int x, y;
+  pixel(112, 5, 0, &x, &y);  // 3 pixels off the right edge
+  ASSERT_EQ(iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 1), 1);
+  EXPECT_NEAR(p->current[0], 110.0f, 0.05f);
+  EXPECT_NEAR(p->current[2], 0.0f, 1e-4f);
+  // With snapping off the point under the mouse stands.
+  p->snapoff = 1;
+  iDragOnPlane_impl(doc_, &view_, nullptr, x, y, 1);
+  EXPECT_NEAR(p->current[0], 112.0f, 0.5f);
 }
 
 TEST_F(Drags3d, LengthsRoundToTheStepOnlyWithinThePixelTolerance) {
@@ -202,8 +225,13 @@ TEST_F(ConLineDrag, TheEntryUnderTheMouseOrElseTheFirst) {
 TEST_F(ConLineDrag, LengthsRunAlongTheLineAndSnapNearTheMouse) {
   z3dconlinetool* t = tool({0});
   EXPECT_NEAR(drag(12.4f, 5, 5, 0.0f), 12.4f, 0.5f);  // a pixel is 0.7 units
-  EXPECT_FLOAT_EQ(drag(12.4f, 5, 5, 1e6f), 10.0f);
+  // 10 pixels reach the snapped end (8 pixels off) but no corner or
+  // middle of the face's edges (13 pixels off).
+  EXPECT_FLOAT_EQ(drag(12.4f, 5, 5, 10.0f), 10.0f);
   EXPECT_EQ(t->negative, 0);
+  // Near the middle of an edge the line ends there, unrounded by the
+  // step.
+  EXPECT_FLOAT_EQ(drag(21, 1, 7, 5.0f), 20.0f);
   EXPECT_NEAR(drag(-7, 5, 0, 5), 7.0f, 0.5f);
   EXPECT_EQ(t->negative, 1);
   float value = 0, length = 0;
@@ -220,14 +248,19 @@ TEST_F(ConLineDrag, AnglesFromTheLineOrItsPerpendicular) {
   int mode = 0;
   // 46.4 degrees from the line: tool mode 0 measures from the
   // perpendicular and rounds to 45 near the mouse.
-  EXPECT_NEAR(drag(100, 105, 0, 1e6f, &mode), 0.7853982f, 1e-5f);
+  EXPECT_NEAR(drag(100, 105, 0, 10.0f, &mode), 0.7853982f, 1e-5f);
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(t->perpendicular, 1);
   EXPECT_NEAR(drag(100, 105, 0, 0.0f), std::atan2(100.0f, 105.0f), 5e-3f);
   t->mode = 2;
-  EXPECT_NEAR(drag(100, 105, 0, 1e6f), std::atan2(105.0f, 100.0f), 5e-3f);
+  EXPECT_NEAR(drag(100, 105, 0, 10.0f), std::atan2(105.0f, 100.0f), 5e-3f);
   EXPECT_EQ(t->perpendicular, 0);
   EXPECT_NEAR(t->lastlength, std::hypot(100.0f, 105.0f), 0.7f);
+  // Snapped to the face's far corner the line ends there, its angle
+  // never rounded.
+  t->mode = 0;
+  EXPECT_NEAR(drag(41, 41.5f, 0, 5.0f), 0.7853982f, 1e-5f);
+  EXPECT_NEAR(t->lastlength, std::hypot(40.0f, 40.0f), 1e-3f);
 }
 
 }  // namespace

@@ -83,6 +83,25 @@ TEST_F(FaceTest, AlongAFoldTheMeshMayRunOnOverTheBend) {
   EXPECT_EQ(meshoutlinecode(doc_, d, d->facelist, &beyond.mesh), 3);
 }
 
+// A cut slit into the face: the mesh border runs down one side of it and
+// back up the other. The slit is cut off the rebuilt border before it is
+// held to the outline, and its bottom is no hole.
+TEST_F(FaceTest, ASlitInTheMeshBorderIsCutOffBeforeTheOutlineIsMatched) {
+  zfolddesign* d = design({outline({{0, 0}, {40, 0}, {40, 30}, {0, 30}})});
+  Mesh slit({0, 0, 19.75f, 0, 19.75f, 10, 19.75f, 30, 0, 30, 40, 0, 40, 30, 20.25f, 30, 20.25f, 10, 20.25f, 0},
+            {0, 1, 2, 0, 2, 3, 0, 3, 4, 5, 6, 7, 5, 7, 8, 5, 8, 9, 1, 9, 8, 1, 8, 2});
+  EXPECT_EQ(meshoutlinecode(doc_, d, d->facelist, &slit.mesh), 0);
+  // A face whose own outline has the slit agrees with the border as the
+  // mesh leaves it.
+  zfolddesign* slotted = design({outline({{0, 0}, {40, 0}, {40, 30}, {20.25f, 30}, {20.25f, 10}, {19.75f, 10},
+                                          {19.75f, 30}, {0, 30}})});
+  EXPECT_EQ(meshoutlinecode(doc_, slotted, slotted->facelist, &slit.mesh), 0);
+  // A notch as wide as it is deep is no slit and stays in the border.
+  Mesh notch({0, 0, 15, 0, 15, 10, 15, 30, 0, 30, 40, 0, 40, 30, 25, 30, 25, 10, 25, 0},
+             {0, 1, 2, 0, 2, 3, 0, 3, 4, 5, 6, 7, 5, 7, 8, 5, 8, 9, 1, 9, 8, 1, 8, 2});
+  EXPECT_EQ(meshoutlinecode(doc_, d, d->facelist, &notch.mesh), 3);
+}
+
 // Holes the mesh leaves that are no holes of the face. Wide holes are left
 // to the loop matching (codes 4 and 5); a thin one is judged here.
 TEST_F(FaceTest, AThinHoleMustLieOnACreaseOrFollowAHoleOfTheFace) {

@@ -111,6 +111,35 @@ TEST_F(TearSwitch, ADesignInTheRunningTearAwayIsLeftAlone) {
   EXPECT_EQ(piece->invisible, 1);
 }
 
+// A piece under the mouse gives its tear path, or says why there is none.
+TEST_F(TearSwitch, APiecePickedLooksForItsTearPath) {
+  zfolddesign* whole = member(0, 1);
+  zfolddesign* piece = member(1, 1);
+  whole->invisible = 1;
+  piece->invisible = 0;
+  // One face and no fold: nothing to tear along.
+  EXPECT_EQ(enable(0, x_, y_), 4);
+  EXPECT_EQ(undosteps(), 0);
+  // A piece of two faces as large as its whole design cannot be torn;
+  // while the animation tears its group that is a refusal of its own.
+  for (zfolddesign* d : {whole, piece}) {
+    d->facelist->next = newfoldface();
+    d->facelist->next->outlineitems = foldtest::square(40, 0, 40);
+    countfoldsfaces(d);
+  }
+  EXPECT_EQ(enable(0, x_, y_), 4);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  state()->curanim = anim;
+  z3dchange* frames[2];
+  for (z3dchange*& f : frames) f = newanimframe(anim, &anim->behind);
+  newdesignnode(piece, frames[0])->invisible = 1;
+  newdesignnode(piece, frames[1]);
+  countanimframes(anim);
+  EXPECT_EQ(enable(0, x_, y_), 5);
+  EXPECT_EQ(undosteps(), 0);
+}
+
 }  // namespace
 
 // A piece the animation keeps off stage comes on as the animation plays
