@@ -133,14 +133,22 @@ int iget3dDesData_impl(zdoc_tag* doc, int number, z3ddesdata* data) {
   for (const zfolddesign* e = s->designlist; e != nullptr; e = e->next)
     if (e->model == solid) ++data->usecount;
   countparts(m, &data->nfacesout, &data->nsecond, &data->npoints);
-  // Each texture image once, however many parts it covers.
+  // Each texture image once, however many parts it covers; twice when a
+  // part shows it see-through, as both of its faces are then kept.
   std::vector<const zitem*> seen;
+  std::vector<bool> twice;
   for (const z3dmesh& p : m.meshes) {
-    if (p.textureimage == nullptr || std::find(seen.begin(), seen.end(), p.textureimage) != seen.end()) continue;
-    seen.push_back(p.textureimage);
-    if (p.textureimage->type == ITEM_IMAGE)
-      data->texturemb += imagemegabytes(reinterpret_cast<const zimageitem*>(p.textureimage));
+    if (p.textureimage == nullptr || p.textureimage->type != ITEM_IMAGE) continue;
+    const auto at = std::find(seen.begin(), seen.end(), p.textureimage);
+    const size_t k = static_cast<size_t>(at - seen.begin());
+    if (at == seen.end()) {
+      seen.push_back(p.textureimage);
+      twice.push_back(false);
+    }
+    if (p.value1 >= 0.5f && p.value1 < 99.5f) twice[k] = true;
   }
+  for (size_t k = 0; k < seen.size(); ++k)
+    data->texturemb += (twice[k] ? 2.0f : 1.0f) * imagemegabytes(reinterpret_cast<const zimageitem*>(seen[k]));
   return 1;
 }
 

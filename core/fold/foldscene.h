@@ -919,6 +919,11 @@ struct z3dstate {
   // ---- the editing tools: the running tool's record, none when idle
   int16_t editmode = 0;             // the active drag: 0 none, 1 plane drag, 6 array copy
   int16_t redraw = 0;               // the 3D view is to be drawn again
+  // view fitting: solids, or folded designs, left out; the view squared to
+  // the largest selected design's frame
+  int16_t skipsolids = 0;
+  int16_t skipfolded = 0;
+  int16_t squaretolargest = 0;
   int16_t edgemeshflag = 0;         // face meshes are made for edge pictures
   int32_t pickmode = 0;             // 0, 3, 5
   int16_t panelmarker = 0;          // the panel tool's marker word

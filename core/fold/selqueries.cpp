@@ -338,7 +338,16 @@ void addextent(zdoc_tag* doc, zfolddesign* d, const float* transform, float e[6]
   *any = true;
 }
 
-bool selectedextent(zdoc_tag* doc, const float* transform, float extent[6], bool wholesolidsonly) {
+// What counts of the selection: a solid only when some node selects it
+// whole, unless folded designs and solids are selected together; solids or
+// folded designs left out when asked.
+struct zextentrule {
+  bool wholesolidsonly = false;
+  bool skipsolids = false;
+  bool skipfolded = false;
+};
+
+bool selectedextent(zdoc_tag* doc, const float* transform, float extent[6], const zextentrule& rule) {
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return false;
   bool folded = false, solids = false;
@@ -353,8 +362,9 @@ bool selectedextent(zdoc_tag* doc, const float* transform, float extent[6], bool
     bool seen = false;
     for (const zfolddesign* k : done) seen = seen || k == d;
     if (seen) continue;
-    if (wholesolidsonly && !mixed && hassolid(d)) {
-      // A solid counts only when some node selects it whole.
+    if (!mixed && hassolid(d) && rule.skipsolids) continue;
+    if (!mixed && !hassolid(d) && rule.skipfolded) continue;
+    if (rule.wholesolidsonly && !mixed && hassolid(d)) {
       bool whole = false;
       for (const zselnode3d* m = s->designselection; m != nullptr; m = m->next)
         whole = whole || (m->design == d && m->second == nullptr);
@@ -366,19 +376,49 @@ bool selectedextent(zdoc_tag* doc, const float* transform, float extent[6], bool
   return any;
 }
 
+// The frame the view is squared to: the largest selected design's when the
+// state asks for it and something is selected, else the identity; rows
+// receives the rotation that takes the scene into it.
+void selectionframe(zdoc_tag* doc, zmatrix3d* frame, float rows[12]) {
+  *frame = kIdentity3d;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s != nullptr && s->squaretolargest != 0 && s->designselection != nullptr) {
+    largestselframe(doc, frame);
+    frame->m[9] = frame->m[10] = frame->m[11] = 0.0f;
+  }
+  for (int i = 0; i < 12; ++i) rows[i] = i < 9 ? frame->m[i] : 0.0f;
+}
+
+bool squared(const zdoc_tag* doc) {
+  return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->squaretolargest != 0 &&
+         doc->foldmodel->designselection != nullptr;
+}
+
 }  // namespace
 
 bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]) {
-  return selectedextent(doc, transform, extent, false);
+  return selectedextent(doc, transform, extent, {});
 }
 
 bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
-  if (frame != nullptr) *frame = kIdentity3d;
-  return selectedextent(doc, nullptr, extent, true);
+  zmatrix3d f;
+  float rows[12];
+  selectionframe(doc, &f, rows);
+  if (frame != nullptr) *frame = f;
+  const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || (s->skipsolids != 0 && s->skipfolded != 0)) return false;
+  zextentrule rule;
+  rule.wholesolidsonly = true;
+  rule.skipsolids = s->skipsolids != 0;
+  rule.skipfolded = s->skipfolded != 0;
+  return selectedextent(doc, squared(doc) ? rows : nullptr, extent, rule);
 }
 
 int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
-  if (frame != nullptr) *frame = kIdentity3d;
+  zmatrix3d f;
+  float rows[12];
+  selectionframe(doc, &f, rows);
+  if (frame != nullptr) *frame = f;
   const z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   std::vector<const zfolddesign*> seen;
   for (const zselnode3d* n = s != nullptr ? s->designselection : nullptr; n != nullptr; n = n->next) {
@@ -386,8 +426,16 @@ int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
     for (const zfolddesign* k : seen) known = known || k == n->design;
     if (!known) seen.push_back(n->design);
   }
-  if (!seen.empty()) selectedextent(doc, nullptr, extent, false);
+  if (!seen.empty()) selectedextent(doc, squared(doc) ? rows : nullptr, extent, {});
   return static_cast<int>(seen.size());
+}
+
+bool selectionframeextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]) {
+  zmatrix3d f;
+  float rows[12];
+  selectionframe(doc, &f, rows);
+  if (frame != nullptr) *frame = f;
+  return selectedextent(doc, squared(doc) ? rows : nullptr, extent, {});
 }
 
 int fitselection(zdoc_tag* doc, zview_tag* view, zmatrix3d* frame, float extent[6]) {

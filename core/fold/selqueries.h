@@ -75,12 +75,20 @@ std::vector<const zdesignrange*> selectedranges(zdoc_tag* doc);
 // transform (3x3 by rows, then a centre; none for none): minimum x, y, z,
 // then maximum x, y, z. False when nothing is selected.
 bool selectionextent(zdoc_tag* doc, const float* transform, float extent[6]);
-// The extent the view is fitted to: a solid of which only a part is
-// selected stays out unless folded designs and solids are selected
-// together. The frame is the identity. False when nothing counts.
+// The extent the view is fitted to: unless folded designs and solids are
+// selected together, a solid stays out when the state skips solids or only
+// a part of it is selected, a folded design when the state skips folded
+// designs. The frame is the largest selected design's when the state
+// squares the view to it (the extent is then measured in it), else the
+// identity. False when nothing counts, or at once when both kinds are
+// skipped.
 bool viewselectionextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
-// Every selected design counted, in the identity frame: their number.
+// Every selected design counted, in the frame of the same rule: their
+// number.
 int selectionextentall(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
+// The frame of the same rule, and the extent of every selected design in
+// it; false when nothing is selected.
+bool selectionframeextent(zdoc_tag* doc, zmatrix3d* frame, float extent[6]);
 // The view's camera fitted to what viewselectionextent counts, whose frame
 // and extent come back too: 1, or 0 (the camera untouched) while a plane
 // or panel drag runs (edit modes 1, 3, 5) or when nothing counts.

@@ -83,6 +83,18 @@ TEST_F(DocQueries3d, DesignDataCountsMastersThenSolids) {
   state()->scene.models[0].meshes[2].textureimage = &small;
   ASSERT_EQ(iget3dDesData_impl(doc_, 2, &data), 1);
   EXPECT_FLOAT_EQ(data.texturemb, 1.5f + 0.1875f);
+  // A texture that one of its parts shows see-through counts twice; fully
+  // opaque or fully clear parts leave it at once.
+  struct seethrough {
+    float value;
+    float mb;
+  } cases[] = {{0.0f, 1.5f}, {0.5f, 3.0f}, {50.0f, 3.0f}, {99.4f, 3.0f}, {99.5f, 1.5f}, {100.0f, 1.5f}};
+  for (const seethrough& c : cases) {
+    state()->scene.models[0].meshes[1].value1 = c.value;
+    ASSERT_EQ(iget3dDesData_impl(doc_, 2, &data), 1);
+    EXPECT_FLOAT_EQ(data.texturemb, c.mb + 0.1875f) << c.value;
+  }
+  state()->scene.models[0].meshes[1].value1 = 0.0f;
   for (z3dmesh& part : state()->scene.models[0].meshes) part.textureimage = nullptr;
   std::memset(&data, 0x55, sizeof data);
   EXPECT_EQ(iget3dDesData_impl(doc_, 3, &data), 0);

@@ -279,6 +279,52 @@ TEST_F(SelQueriesTest, ExtentOfTheSelection) {
   releasemasterdisplay(doc_, b);
 }
 
+TEST_F(SelQueriesTest, ViewOptionsShapeTheFittedExtent) {
+  state()->thickflag = 0;
+  zfolddesign* a = design({square(0, 0, 10)});
+  // The face stands turned a quarter about z: x runs along the scene's y.
+  zmatrix3d& t = a->facelist->facetransform;
+  t = kIdentity3d;
+  t.m[0] = 0, t.m[1] = 1, t.m[3] = -1, t.m[4] = 0;
+  a->basefacep = a->facelist;
+  zitemtree sec{};
+  sec.extent = {0, 10, 0, 10};
+  a->facesection = &sec;
+  select(a);
+  float e[6] = {};
+  zmatrix3d frame{};
+  ASSERT_TRUE(viewselectionextent(doc_, &frame, e));
+  EXPECT_EQ(frame.m[0], 1.0f);
+  EXPECT_NEAR(e[0], -10.0f, 1e-4f);
+  EXPECT_NEAR(e[3], 0.0f, 1e-4f);
+  // Squared to the largest design, the extent is measured in its frame.
+  state()->squaretolargest = 1;
+  ASSERT_TRUE(viewselectionextent(doc_, &frame, e));
+  EXPECT_NEAR(frame.m[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(e[0], 0.0f, 1e-4f);
+  EXPECT_NEAR(e[3], 10.0f, 1e-4f);
+  EXPECT_EQ(selectionextentall(doc_, &frame, e), 1);
+  EXPECT_NEAR(frame.m[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(e[3], 10.0f, 1e-4f);
+  ASSERT_TRUE(selectionframeextent(doc_, &frame, e));
+  EXPECT_NEAR(e[3], 10.0f, 1e-4f);
+  state()->squaretolargest = 0;
+  // Folded designs left out leave nothing to fit; solids left out leave the
+  // folded design; both left out fit nothing at once.
+  state()->skipfolded = 1;
+  EXPECT_FALSE(viewselectionextent(doc_, &frame, e));
+  EXPECT_EQ(selectionextentall(doc_, &frame, e), 1);
+  state()->skipfolded = 0;
+  state()->skipsolids = 1;
+  EXPECT_TRUE(viewselectionextent(doc_, &frame, e));
+  state()->skipfolded = 1;
+  EXPECT_FALSE(viewselectionextent(doc_, &frame, e));
+  state()->skipsolids = state()->skipfolded = 0;
+  freesellist(&state()->designselection);
+  a->facesection = nullptr;
+  releasemasterdisplay(doc_, a);
+}
+
 TEST_F(SelQueriesTest, TheViewFitsTheSelection) {
   state()->thickflag = 0;
   zfolddesign* a = design({square(0, 0, 10)});
