@@ -25,6 +25,10 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (mode != nullptr) *mode = s != nullptr ? s->viewmode : 0;
   if (s == nullptr || view == nullptr || section == nullptr) return;
+  // Pictures may be asked of OpenGL while the view itself is drawn
+  // without it.
+  const bool switched = getuseopengl() == 0 && getuseopenglbitmaps() != 0;
+  if (switched) setuseopengl(1);
   zview_tag work{};
   iinitview_impl(&work);
   work.camera = view->camera;
@@ -80,5 +84,6 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
   const ztransform_tag shrink{0.0f, 0.0f, 0.29f, 0.0f, 0.0f, 0.29f};
   transformsectiontree(&shrink, top);
   freeview(&work);
+  if (switched) setuseopengl(0);
   *section = top;
 }
