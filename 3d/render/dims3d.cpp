@@ -7,6 +7,8 @@
 #include "3d/render/dragbitmap.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/pick3d.h"
+#include "core/fold/picklines.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -76,6 +78,56 @@ void syncselection(z3dstate* s) { s->dimselection = static_cast<int32_t>(s->dims
 
 bool selected(const z3dstate* s, const z3ddim* d) {
   return std::find(s->dimsel.begin(), s->dimsel.end(), d) != s->dimsel.end();
+}
+
+
+// A construction line or a contact segment between faces nearer the cursor
+// than what the designs' edges gave (within the tolerance without one)
+// takes the pick: its ends, and for an end pick the nearest of its two ends
+// and its middle.
+bool conlinehit(zdoc_tag* doc, zview_tag* view, float x, float y, float within, bool endpick, z3dsnap* hit) {
+  z3dcamera cam = view->camera;
+  if (view->winwidth > 0) cam.words[0] = view->winwidth;
+  if (view->winheight > 0) cam.words[1] = view->winheight;
+  if (cam.words[0] <= 0 || cam.words[1] <= 0) return false;
+  zsnaprecord rec{};
+  if (snapconlines3d(doc, &cam, x, y, within, &rec) == 0 || !(rec.distance < within)) return false;
+  *hit = z3dsnap{};
+  for (int e = 0; e < 2; ++e) {
+    std::memcpy(hit->ends[e], rec.slots[e].point, sizeof hit->ends[e]);
+    hit->endpx[e][0] = rec.slots[e].screen[0];
+    hit->endpx[e][1] = rec.slots[e].screen[1];
+  }
+  int slot = 0;
+  if (endpick) {
+    float best = 1e30f;
+    for (int k = 0; k < 3; ++k) {
+      const float d = std::hypot(rec.slots[k].screen[0] - x, rec.slots[k].screen[1] - y);
+      if (d < best) {
+        best = d;
+        slot = k;
+      }
+    }
+    hit->dist = best;
+    std::memcpy(hit->point, rec.slots[slot].point, sizeof hit->point);
+    hit->px = rec.slots[slot].screen[0];
+    hit->py = rec.slots[slot].screen[1];
+  } else {
+    // The point of the segment whose image is nearest the cursor.
+    const float ax = hit->endpx[0][0], ay = hit->endpx[0][1];
+    const float dx = hit->endpx[1][0] - ax, dy = hit->endpx[1][1] - ay, l2 = dx * dx + dy * dy;
+    const float t = l2 > 0.0f ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    float px = 0, py = 0;
+    const float d0 = project3dpoint(&cam, cam.view, hit->ends[0], &px, &py);
+    const float d1 = project3dpoint(&cam, cam.view, hit->ends[1], &px, &py);
+    const float den = (1 - t) * d1 + d0 * t;
+    const float ts = cam.perspective != 0 && std::fabs(den) > 1e-12f ? d0 * t / den : t;
+    for (int k = 0; k < 3; ++k) hit->point[k] = hit->ends[0][k] + (hit->ends[1][k] - hit->ends[0][k]) * ts;
+    hit->depth = project3dpoint(&cam, cam.view, hit->point, &hit->px, &hit->py);
+    hit->dist = rec.distance;
+  }
+  hit->kind = 1;
+  return true;
 }
 
 }  // namespace
@@ -320,9 +372,13 @@ int iset3dDimension_impl(zwnddata_tag*, int mode, int x, int y, float tol) {
   z3dstate* s = currentstate();
   if (s == nullptr || view == nullptr || !std::isfinite(tol) || mode < 1 || mode > 3) return 0;
   z3dsnap hit;
-  if (!snap3d(doc, view, static_cast<float>(x), static_cast<float>(y), tol, mode == 1 ? kSnapEdgeEnds : kSnapEdgePoint,
-              &hit))
-    return 0;
+  const bool onedge = snap3d(doc, view, static_cast<float>(x), static_cast<float>(y), tol,
+                             mode == 1 ? kSnapEdgeEnds : kSnapEdgePoint, &hit) != 0;
+  z3dsnap line;
+  const bool online = conlinehit(doc, view, static_cast<float>(x), static_cast<float>(y), onedge ? hit.dist : tol,
+                                 mode == 1, &line);
+  if (online) hit = line;
+  else if (!onedge) return 0;
   if (mode == 3) {
     const vec d = unit(V(hit.ends[1]) - V(hit.ends[0]));
     if (!(len(d) > 0.5f)) return 0;

@@ -13,6 +13,7 @@
 #include "core/fold/facecontacts.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
@@ -80,68 +81,6 @@ bool heightrange(const zpolygonrec* a, const zpolygonrec* b, float* lo, float* h
   for (const zpolyedge* e = a->outline; e != nullptr; e = e->next)
     for (const zpolyedge* f = b->outline; f != nullptr; f = f->next)
       if (crossing(e, f, &at)) take(at);
-  *lo = least;
-  *hi = most;
-  return any;
-}
-
-// The pieces of an x-y segment inside an outline, as fractions along it.
-std::vector<std::pair<double, double>> piecesinside(const zpolyedge* seg, const zpolyedge* outline) {
-  std::vector<double> cuts{0.0, 1.0};
-  const double rx = seg->end[0] - seg->start[0], ry = seg->end[1] - seg->start[1];
-  for (const zpolyedge* f = outline; f != nullptr; f = f->next) {
-    const double sx = f->end[0] - f->start[0], sy = f->end[1] - f->start[1];
-    const double den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-12) continue;
-    const double qx = f->start[0] - seg->start[0], qy = f->start[1] - seg->start[1];
-    const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
-    if (t > 0.0 && t < 1.0 && u >= 0.0 && u <= 1.0) cuts.push_back(t);
-  }
-  std::sort(cuts.begin(), cuts.end());
-  std::vector<std::pair<double, double>> out;
-  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-    const double m = (cuts[k] + cuts[k + 1]) * 0.5;
-    const xy mid{static_cast<float>(seg->start[0] + m * rx), static_cast<float>(seg->start[1] + m * ry)};
-    if (insideoutline(outline, mid)) out.emplace_back(cuts[k], cuts[k + 1]);
-  }
-  return out;
-}
-
-// A wall (a polygon standing along the drag) against a polygon that is
-// not one: every edge of the wall, cut to the other polygon's plan, meets
-// its plane where the plane's height over the edge equals the edge's. Two
-// walls meet only as triangles of a mesh, by their boxes where their plans
-// cross; slab walls have no height over each other and never meet.
-bool wallgap(const zboxtree* an, const zboxtree* bn, float* lo, float* hi) {
-  const zpolygonrec* a = an->payload;
-  const zpolygonrec* b = bn->payload;
-  if (vertical(a) && vertical(b)) {
-    if (a->outline != nullptr || b->outline != nullptr) return false;
-    *lo = bn->box[2] - an->box[5];
-    *hi = bn->box[5] - an->box[2];
-    return true;
-  }
-  const bool swapped = !vertical(a);
-  const zpolygonrec* wall = swapped ? b : a;
-  const zpolygonrec* other = swapped ? a : b;
-  float least = 1e11f, most = -1e11f;
-  bool any = false;
-  for (const zpolyedge* e = wall->outline; e != nullptr; e = e->next) {
-    const double length = std::hypot(e->end[0] - e->start[0], e->end[1] - e->start[1]);
-    for (const auto& piece : piecesinside(e, other->outline)) {
-      if ((piece.second - piece.first) * length <= 0.005) continue;
-      for (double t : {piece.first, piece.second}) {
-        const xy q{static_cast<float>(e->start[0] + t * (e->end[0] - e->start[0])),
-                   static_cast<float>(e->start[1] + t * (e->end[1] - e->start[1]))};
-        const float h = static_cast<float>(e->startheight + t * (e->endheight - e->startheight));
-        float g = zof(other, q) - h;
-        if (swapped) g = -g;
-        least = std::fmin(least, g);
-        most = std::fmax(most, g);
-        any = true;
-      }
-    }
-  }
   *lo = least;
   *hi = most;
   return any;
@@ -271,7 +210,9 @@ void polygongap(zintervallist* list, const zboxtree* an, const zboxtree* bn) {
   if (a == nullptr || b == nullptr) return;
   float d = 0.0f, c = 0.0f;
   if (vertical(a) || vertical(b)) {
-    if (!wallgap(an, bn, &d, &c)) return;
+    // A wall is measured against the other polygon from the wall's side.
+    const bool measured = vertical(a) ? partgap(a, b, vertical(b) ? 2 : 0, &d, &c) : partgap(b, a, 1, &d, &c);
+    if (!measured) return;
   } else {
     if (!heightrange(a, b, &d, &c)) return;
     if ((a->normal.z > 0.0f) != (b->normal.z > 0.0f)) {

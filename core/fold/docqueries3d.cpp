@@ -181,10 +181,10 @@ int iRecalcNormals_impl(zdoc_tag* doc, z3dundostep*, int countonly) {
       for (zselnode3d* q = s->designselection; q != nullptr && !wanted; q = q->next)
         wanted = q->second == &p;
       if (!wanted) continue;
+      // A part without normals is recorded too, so that undo takes away
+      // the ones made for it.
       if (undo != nullptr) undo->parts.push_back({model, static_cast<int32_t>(k), p.hasvectors, p.vectors});
-      p.hasvectors = 0;
-      p.vectors.clear();
-      smoothnormals(&p);
+      recomputepartnormals(&p);
     }
   }
   trim3dundo(doc);

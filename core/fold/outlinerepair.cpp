@@ -675,18 +675,19 @@ void removenotches(zitem** list) {
     for (size_t k = 1; k < v.size(); ++k)
       if (lengthof(v[k]) > lengthof(v[longest])) longest = k;
     std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(longest), v.end());
-    for (size_t k = 0; k + 4 < v.size();) {
+    // A notch closing the list needs no item after it; a stub does.
+    for (size_t k = 0; k + 3 < v.size();) {
       zitem* p = v[k];
       zitem* a = v[k + 1];
       zitem* b = v[k + 2];
       zitem* c = v[k + 3];
-      zitem* e = v[k + 4];
+      zitem* e = k + 4 < v.size() ? v[k + 4] : nullptr;
       if (dist(startof(b), endof(c)) <= 0.025f && lengthof(b) > 0.025f && lengthof(c) > 0.025f &&
           lengthof(a) < 0.07f) {
         const zcoord_tag x = endof(c);
         setitemend(1, &x, p);
-      } else if (dist(startof(a), endof(b)) <= 0.025f && lengthof(a) > 0.025f && lengthof(b) > 0.025f &&
-                 lengthof(c) < 0.07f) {
+      } else if (e != nullptr && dist(startof(a), endof(b)) <= 0.025f && lengthof(a) > 0.025f &&
+                 lengthof(b) > 0.025f && lengthof(c) < 0.07f) {
         const zcoord_tag x = startof(a);
         setitemend(2, &x, e);
       } else {

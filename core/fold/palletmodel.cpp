@@ -302,6 +302,9 @@ int imakePalette_impl(zdoc_tag* doc, zview_tag* view, const char* file) {
     s->sceneextent[i] = 1e11f;
     s->sceneextent[3 + i] = -1e11f;
   }
+  // The box drawn round the scene is measured again from the load.
+  const float none[6] = {1, 0, 0, 0, 0, 0};
+  std::memcpy(s->bbox, none, sizeof none);
   s->bboxflag = 0;
   // The load is seen whole, in perspective, from the view's own angles.
   if (view != nullptr) {

@@ -8,6 +8,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
 #include "core/geom/primitives.h"
@@ -383,6 +384,46 @@ void reversepaneledge(zpaneledge* e) {
   refreshpaneledge(e);
 }
 
+bool outlinedistances(const float point[2], const float direction[2], const zfoldface* face, float tolerance,
+                      float* backwards, float* forwards) {
+  if (face == nullptr || face->outlineitems == nullptr) return false;
+  const float l = std::hypot(direction[0], direction[1]);
+  if (!(l > 1e-6f) || !std::isfinite(l)) return false;
+  const float ux = direction[0] / l, uy = direction[1] / l;
+  // A line through the point reaching past the whole outline.
+  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+    zsize_tag b{};
+    iitemextent_impl(i, &b);
+    box.xmin = std::fmin(box.xmin, b.xmin);
+    box.xmax = std::fmax(box.xmax, b.xmax);
+    box.ymin = std::fmin(box.ymin, b.ymin);
+    box.ymax = std::fmax(box.ymax, b.ymax);
+  }
+  const float reach = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin) +
+                      std::hypot(point[0] - box.xmin, point[1] - box.ymin) + tolerance + 1.0f;
+  zlineitem* ray = newlinexy(point[0] - ux * reach, point[1] - uy * reach, point[0] + ux * reach, point[1] + uy * reach);
+  float back = 1e30f, fore = 1e30f;
+  for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    int16_t n = 0;
+    zcoord_tag p1{}, p2{};
+    intwithin(&ray->geom, &static_cast<const zlineitem*>(i)->geom, tolerance, &n, &p1, &p2);
+    for (int k = 0; k < n && k < 2; ++k) {
+      const zcoord_tag& q = k == 0 ? p1 : p2;
+      const float t = (q.x - point[0]) * ux + (q.y - point[1]) * uy;
+      if (t > 0.005f) fore = std::fmin(fore, t);
+      else if (t < -0.005f) back = std::fmin(back, -t);
+    }
+  }
+  zitem* gone = ray;
+  idelitemlist_impl(&gone);
+  if (!(back < 1e30f) || !(fore < 1e30f)) return false;
+  if (backwards != nullptr) *backwards = back;
+  if (forwards != nullptr) *forwards = fore;
+  return true;
+}
+
 void shiftpaneledge(zpaneledge* e, float amount) {
   if (e == nullptr || e->face == nullptr || !std::isfinite(amount)) return;
   const float* m = e->face->facetransform.m;
@@ -396,6 +437,20 @@ void shiftpaneledge(zpaneledge* e, float amount) {
   for (float* v : {e->start, e->end, e->middle}) {
     v[0] += sx;
     v[1] += sy;
+  }
+  // The moved edge reaches as far as the face does along it.
+  const float dx = e->end[0] - e->start[0], dy = e->end[1] - e->start[1];
+  const float length = std::hypot(dx, dy);
+  if (length > 1e-6f && e->design != nullptr) {
+    const float u[2] = {dx / length, dy / length};
+    const float mid[2] = {e->middle[0], e->middle[1]};
+    float back = 0.0f, fore = 0.0f;
+    if (outlinedistances(mid, u, e->face, 0.6f * e->design->caliper() + 1.5f, &back, &fore)) {
+      e->start[0] = mid[0] - u[0] * back;
+      e->start[1] = mid[1] - u[1] * back;
+      e->end[0] = mid[0] + u[0] * fore;
+      e->end[1] = mid[1] + u[1] * fore;
+    }
   }
   refreshpaneledge(e);
 }

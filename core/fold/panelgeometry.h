@@ -84,7 +84,13 @@ struct zpaneledge {
 void refreshpaneledge(zpaneledge* edge);
 // Runs the edge the other way (ends and directions); its side code stays.
 void reversepaneledge(zpaneledge* edge);
-// Moves the edge across itself (along its across direction) in the face.
+// The distances from a flat point of the face against and along a
+// direction to the face's outline (crossings within the tolerance); false
+// unless the outline is met both ways.
+bool outlinedistances(const float point[2], const float direction[2], const zfoldface* face, float tolerance,
+                      float* backwards, float* forwards);
+// Moves the edge across itself (along its across direction) in the face,
+// its ends brought to where the face's outline meets it.
 void shiftpaneledge(zpaneledge* edge, float amount);
 // The side of the edge the face's material lies on: from the outline when
 // the edge lies on it, else from the folds of the face, else from where the

@@ -14,6 +14,7 @@
 #include "core/model/item.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -24,6 +25,10 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (mode != nullptr) *mode = s != nullptr ? s->viewmode : 0;
   if (s == nullptr || view == nullptr || section == nullptr) return;
+  // Pictures may be asked of OpenGL while the view itself is drawn
+  // without it.
+  const bool switched = getuseopengl() == 0 && getuseopenglbitmaps() != 0;
+  if (switched) setuseopengl(1);
   zview_tag work{};
   iinitview_impl(&work);
   work.camera = view->camera;
@@ -32,7 +37,12 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
   zitemtree* top = newnamedtreenode(" ");
   // Views of modes 1 and 4 are edges only on the screen; a print always
   // takes the picture.
-  const bool picture = (printing != 0 || (s->viewmode != 1 && s->viewmode != 4)) && W > 0 && H > 0;
+  // The picture stands for the document's folded section: without one
+  // there is nothing folded to show.
+  zitemtree* folded = doc->rootsection != nullptr ? findsubsection(doc->rootsection, "FOLDED") : nullptr;
+  clearmsg();
+  const bool picture =
+      folded != nullptr && (printing != 0 || (s->viewmode != 1 && s->viewmode != 4)) && W > 0 && H > 0;
   if (picture) {
     zdoc_tag* saved = getcurdoc();
     setcurdoc(doc);
@@ -74,5 +84,6 @@ void make3dimagesec(zdoc_tag* doc, zview_tag* view, int printing, zitemtree** se
   const ztransform_tag shrink{0.0f, 0.0f, 0.29f, 0.0f, 0.0f, 0.29f};
   transformsectiontree(&shrink, top);
   freeview(&work);
+  if (switched) setuseopengl(0);
   *section = top;
 }

@@ -15,6 +15,7 @@
 #include "core/fold/pickindex.h"
 #include "core/fold/picklines.h"
 #include "core/fold/picture3d.h"
+#include "core/fold/selqueries.h"
 #include "core/fold/slotfind.h"
 #include "core/fold/tabslots.h"
 #include "core/geom/primitives.h"
@@ -404,16 +405,7 @@ int nearestslotrecord(z3dcamera* camera, float sx, float sy, float tolerance, co
   for (int k = 0; k < count; ++k) {
     const ztabslot& m = markers[k];
     if (m.design == nullptr || m.face == nullptr) continue;
-    ztabslotaxis axis{};
-    zpt3 corners[4];
-    tabslotaxis(m.design, &m, true, &axis, corners);
-    float q[4][2];
-    for (int i = 0; i < 4; ++i) {
-      float v[3];
-      put(corners[i], v);
-      projectpoint3d(camera, v, q[i]);
-    }
-    const float d = quaddistance(q, sx, sy);
+    const float d = tabslotscreendist(camera, sx, sy, tolerance, m.design, &m);
     if (d < bestd) {
       bestd = d;
       best = k;
@@ -475,8 +467,8 @@ int picktabslot(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float tole
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
       if (!cursornearface(camera, d, f, sx, sy, tolerance)) continue;
       const int n = findtabslotsonface(d, f, 200, markers.data());
-      float dist = best;
-      const int k = nearestslotrecord(camera, sx, sy, best, markers.data(), n, &dist);
+      float dist = tolerance;
+      const int k = nearestslotrecord(camera, sx, sy, tolerance, markers.data(), n, &dist);
       if (k < 0 || !(dist < best)) continue;
       if (face != nullptr && f != face && !(eyedistanceunder(camera, d, f, sx, sy) < limit)) continue;
       best = dist;
@@ -595,22 +587,20 @@ int nearestboxhandle(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float
   }
   if (s->bboxflag != 0) tryhandles(s->bbox, 2, s->bbox, s->designlist);
   if (!dragging) {
-    // The selection's box: the extent of the selected designs together.
-    float sel[6] = {1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f};
-    zfolddesign* marked = nullptr;
-    zfolddesign* shown = nullptr;
-    for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
-      if (n->design == nullptr) continue;
-      designextent3d(doc, n->design, n->design, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
-      if (!(b[3] >= b[0])) continue;
-      for (int i = 0; i < 3; ++i) {
-        sel[i] = std::fmin(sel[i], b[i]);
-        sel[i + 3] = std::fmax(sel[i + 3], b[i + 3]);
+    // The selection's box is the one the view would be fitted to; the view
+    // itself is left as it is.
+    float sel[6];
+    zmatrix3d frame = kIdentity3d;
+    if (viewselectionextent(doc, &frame, sel)) {
+      zfolddesign* marked = nullptr;
+      zfolddesign* shown = nullptr;
+      for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) {
+        if (n->design == nullptr) continue;
+        marked = n->design;
+        if (n->design->invisible == 0) shown = n->design;
       }
-      marked = n->design;
-      if (n->design->invisible == 0) shown = n->design;
+      tryhandles(sel, 3, nullptr, shown != nullptr ? shown : marked);
     }
-    if (marked != nullptr) tryhandles(sel, 3, nullptr, shown != nullptr ? shown : marked);
   }
   if (!(best.distance < tolerance)) return 0;
   *out = best;

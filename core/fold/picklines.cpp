@@ -626,3 +626,12 @@ int pickfacepairs(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tole
     }
   return added;
 }
+
+int snapconlines3d(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance, zsnaprecord* out) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr || camera == nullptr || out == nullptr) return 0;
+  if (s->conlines[0] == nullptr && s->conlines[1] == nullptr && s->contacts == nullptr) return 0;
+  zconlineset set;
+  set.build(camera, s, nullptr, false);
+  return snapnearestline(camera, set.lists, s->contacts, x, y, tolerance, 0.0f, out);
+}

@@ -84,6 +84,11 @@ void completepicklines(z3dcamera* camera, zpickline* records, int count);
 // tolerance of the cursor; true when it did.
 bool addpickedsegment(zdoc_tag* doc, z3dcamera* camera, zfolddesign* design, zfoldface* face, const float a[2],
                       const float b[2], float x, float y, float tolerance);
+// The nearest construction line or contact segment of the 3D state under
+// the cursor as a snap record (snapnearestline): 0 none, 1 a construction
+// line, 2 a contact segment or a line drawn in 3D.
+struct zsnaprecord;
+int snapconlines3d(zdoc_tag* doc, z3dcamera* camera, float x, float y, float tolerance, zsnaprecord* out);
 // The faces under the cursor (again with the faces it just misses, by a
 // board's thickness and a half), at most six nearest the eye: where two of
 // them meet along an edge of both, each one's edge is picked as above.

@@ -505,6 +505,7 @@ int iReplace3dDesign_impl(zdoc_tag* doc, const char* filename) {
       for (zdesignsnapshot* n = getopenundo(doc)->snapshots; n != nullptr; n = n->next)
         if (n->design == x) n->followsmaster = true;
     }
+  closependingundo(doc);
   // Earlier steps name the folds and faces the users are about to lose.
   zheldrefs held;
   {

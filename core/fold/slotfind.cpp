@@ -7,6 +7,7 @@
 #include "core/fold/arcruns.h"
 #include "core/fold/cornerreliefs.h"
 #include "core/fold/outlinerepair.h"
+#include "core/fold/tabslots.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/itemends.h"
@@ -157,7 +158,6 @@ bool slothole(const zitem* loop, zslotshape* out) {
 
 namespace {
 
-constexpr float kOnOtherFace = 0.1f;
 // The turns that open and close a square notch and an angled one.
 const float kSin45 = std::sin(0.78453f), kCos45 = std::cos(0.78453f);
 const float kSin30 = std::sin(0.52273f), kCos30 = std::cos(0.52273f);
@@ -204,49 +204,20 @@ float dot(pt a, pt b) { return a.x * b.x + a.y * b.y; }
 // The distance of p from the line of q.
 float offline(pt p, const zedge& q) { return std::fabs(cross(q.d, {p.x - q.s.x, p.y - q.s.y})); }
 
-bool nearitems(pt p, const zitem* outline, float tol) {
-  for (const zitem* i = outline; i != nullptr; i = i->next) {
-    const zedge g = edgeof(i);
-    const pt v{p.x - g.s.x, p.y - g.s.y};
-    float u = g.length > 0.0f ? dot(v, g.d) : 0.0f;
-    u = u < 0.0f ? 0.0f : (u > g.length ? g.length : u);
-    if (std::hypot(g.s.x + u * g.d.x - p.x, g.s.y + u * g.d.y - p.y) <= tol) return true;
-  }
-  return false;
-}
-
-zsize_tag listbox(const zitem* list) {
-  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    const zedge g = edgeof(i);
-    for (const pt& p : {g.s, g.e}) {
-      e.xmin = std::fmin(e.xmin, p.x), e.xmax = std::fmax(e.xmax, p.x);
-      e.ymin = std::fmin(e.ymin, p.y), e.ymax = std::fmax(e.ymax, p.y);
-    }
-  }
-  return e;
-}
-
-bool boxesmeet(const zsize_tag& a, const zsize_tag& b) {
-  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
-}
-
 // Every item of the hole lies along the outline of another face of the
 // design that reaches over it.
-bool holeonotherface(const zfolddesign* design, const zfoldface* face, const zitem* hole) {
+bool holeonotherface(zfolddesign* design, const zfoldface* face, const zitem* hole) {
   if (design == nullptr || hole == nullptr) return false;
-  const zsize_tag hb = listbox(hole);
-  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) {
-    if (f == face || f->outlineitems == nullptr || !boxesmeet(hb, listbox(f->outlineitems))) continue;
-    bool all = true;
-    for (const zitem* i = hole; i != nullptr && all; i = i->next) {
-      zcoord_tag m{};
-      igetmidpt_impl(i, &m);
-      all = nearitems({m.x, m.y}, f->outlineitems, kOnOtherFace);
-    }
-    if (all) return true;
+  // Every other face of the design is a neighbour of the one searched.
+  std::vector<int16_t> marks;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    marks.push_back(f->neighbour);
+    f->neighbour = f != face ? 1 : 0;
   }
-  return false;
+  const bool on = allonneighbourface(design, hole);
+  size_t k = 0;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) f->neighbour = marks[k++];
+  return on;
 }
 
 // A tab standing in a square or angled notch (the last entry written,

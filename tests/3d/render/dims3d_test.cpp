@@ -9,6 +9,7 @@
 #include "../renderfixture.h"
 #include "3d/render/dims3d.h"
 #include "3d/scene/projection.h"
+#include "core/fold/contacts.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/undo3d.h"
@@ -289,6 +290,33 @@ TEST_F(Dims3d, PropertiesWithoutASelectionMakeNoStepAndAnUnknownFontIs20) {
   EXPECT_EQ(undorecords3d(doc_), steps + 1);
   EXPECT_EQ(d->dimtyp, 20);
   EXPECT_EQ(d->ndec, 5);
+  EXPECT_TRUE(messageblank());
+}
+
+// A contact segment between faces is picked like an edge: an end pick
+// takes the nearest of its ends and middle, an edge pick its two ends.
+TEST_F(Dims3d, PicksTakeAContactSegmentUnderTheCursor) {
+  const float a[3] = {40, 20, 0}, b[3] = {120, 20, 0}, m[3] = {80, 20, 0}, q[3] = {60, 20, 0};
+  int mx = 0, my = 0, qx = 0, qy = 0;
+  pixel(m, &mx, &my);
+  pixel(q, &qx, &qy);
+  ASSERT_TRUE(mx > 0 && mx < 800 && my > 0 && my < 600);
+  // Inside the panel, away from every edge of the design, nothing snaps.
+  EXPECT_EQ(iset3dDimension_impl(nullptr, 1, mx, my + 1, 4.0f), 0);
+  state()->contacts = newcontactseg(a, b, nullptr);
+  ASSERT_EQ(iset3dDimension_impl(nullptr, 1, mx, my + 1, 4.0f), 1);
+  EXPECT_EQ(state()->dimpick1, 1);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(state()->pick1a[k], m[k], 1e-2f) << k;
+    EXPECT_NEAR(state()->pick1b[k], m[k], 1e-2f) << k;
+  }
+  ASSERT_EQ(iset3dDimension_impl(nullptr, 2, qx, qy + 1, 4.0f), 1);
+  EXPECT_EQ(state()->dimpick2, 2);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(state()->pick2a[k], a[k], 1e-3f) << k;
+    EXPECT_NEAR(state()->pick2b[k], b[k], 1e-3f) << k;
+  }
+  freecontacts(&state()->contacts);
   EXPECT_TRUE(messageblank());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/fold/boxtree.h"
 #include "core/fold/faceboxes.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/toolrecords.h"
@@ -193,6 +194,29 @@ TEST_F(Collisions, AWallStopsWhereItsEdgesReachThePlate) {
   EXPECT_NEAR(record()->intervals[0].from, 9.5f, 1e-3f);
   EXPECT_NEAR(record()->intervals[0].to, 20.5f, 1e-3f);
   clearcollisionrecord(doc_);
+}
+
+// Two upright triangles whose plans cross meet where their longest edges
+// cross, at the heights of both there, not over their whole boxes.
+TEST_F(Collisions, UprightTrianglesMeetWhereTheirLongestEdgesCross) {
+  zpolygonrec a{}, b{};
+  a.normal = {0, 1, 0};
+  a.corners[0] = {0, 0, 0};
+  a.corners[1] = {10, 0, 0};
+  a.corners[2] = {10, 0, 2};
+  b.normal = {1, 0, 0};
+  b.corners[0] = {5, -5, 3};
+  b.corners[1] = {5, 5, 3};
+  b.corners[2] = {5, 5, 8};
+  zboxtree an{{0, 0, 0, 10, 0, 2}, nullptr, nullptr, nullptr, &a, 1};
+  zboxtree bn{{5, -5, 3, 5, 5, 8}, nullptr, nullptr, nullptr, &b, 1};
+  zintervallist list;
+  polygongap(&list, &an, &bn);
+  ASSERT_EQ(list.count, 1);
+  // At (5, 0) wall A stands from 0 to 1 (its slanted edge), wall B from 3
+  // to 5.5: the boxes alone would give 1 .. 8.
+  EXPECT_NEAR(list.entries[0].lo, 2.0f, 1e-4f);
+  EXPECT_NEAR(list.entries[0].hi, 5.5f, 1e-4f);
 }
 
 }  // namespace

@@ -189,6 +189,15 @@ TEST(OutlineRepair, ConnectorPairsAndTinyNotchesGo) {
   EXPECT_EQ(count(list), 5);
   for (const zitem* i = list; i != nullptr; i = i->next) EXPECT_NE(asline(i)->typecode, 102);
   idelitemlist_impl(&list);
+  // A tiny notch that closes the list, out and back after a short step.
+  list = path({{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0.05f}, {0, 0}, {-1, 0}});
+  removenotches(&list);
+  ASSERT_EQ(count(list), 4);
+  const zitem* last = list;
+  while (last->next != nullptr) last = last->next;
+  EXPECT_FLOAT_EQ(asline(last)->geom.endx, 0.0f);
+  EXPECT_FLOAT_EQ(asline(last)->geom.endy, 0.0f);
+  idelitemlist_impl(&list);
 }
 
 TEST(OutlineRepair, ListsCloseUnderATransform) {

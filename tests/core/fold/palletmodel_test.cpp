@@ -4,6 +4,8 @@
 #include "core/fold/palletmodel.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <unistd.h>
 
 #include <cmath>
@@ -175,7 +177,13 @@ TEST_F(PalletModel, TheLoadIsSeenInPerspectiveAfterwards) {
   view.winwidth = 400;
   view.winheight = 300;
   view.camera.perspective = 0;
+  // A box drawn round the pack before is gone with it.
+  const float box[6] = {0, 0, 0, 300, 200, 100};
+  std::memcpy(state()->bbox, box, sizeof box);
+  state()->bboxflag = 1;
   ASSERT_EQ(imakePalette_impl(doc_, &view, write(palletfile(0, 2))), 1);
+  EXPECT_EQ(state()->bboxflag, 0);
+  EXPECT_GT(state()->bbox[0], state()->bbox[3]);
   EXPECT_EQ(view.camera.perspective, 1);
   EXPECT_GT(view.camera.distance, 0.0f);
   freeview(&view);

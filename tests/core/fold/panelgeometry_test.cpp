@@ -285,3 +285,32 @@ TEST_F(PanelFoldTest, PlacedPanelGivesItsFolds) {
   idelitemlist_impl(&two);
   EXPECT_TRUE(msgok());
 }
+
+// An edge moved across the face reaches the outline both ways; moved off
+// the face it keeps its ends.
+TEST_F(PanelFoldTest, AShiftedEdgeReachesTheOutline) {
+  zfolddesign* d = design({foldtest::square(0, 0, 40)});
+  zpaneledge e = edgeof(d, d->facelist, {10, 0}, {20, 0});
+  e.middle[0] = 15;
+  e.middle[1] = 0;
+  e.middlegiven = 1;
+  refreshpaneledge(&e);
+  // The face lies against the edge's across direction.
+  shiftpaneledge(&e, -5.0f);
+  EXPECT_NEAR(e.start[0], 0.0f, 1e-4f);
+  EXPECT_NEAR(e.start[1], 5.0f, 1e-4f);
+  EXPECT_NEAR(e.end[0], 40.0f, 1e-4f);
+  EXPECT_NEAR(e.end[1], 5.0f, 1e-4f);
+  EXPECT_NEAR(e.middle[0], 15.0f, 1e-4f);
+  EXPECT_NEAR(e.end3d[0], 40.0f, 1e-4f);
+  shiftpaneledge(&e, 100.0f);
+  EXPECT_NEAR(e.start[0], 0.0f, 1e-4f);
+  EXPECT_NEAR(e.end[0], 40.0f, 1e-4f);
+  EXPECT_NEAR(e.end[1], -95.0f, 1e-4f);
+  float back = 0, fore = 0;
+  const float p[2] = {15, 20}, u[2] = {0, 2};
+  ASSERT_TRUE(outlinedistances(p, u, d->facelist, 0.01f, &back, &fore));
+  EXPECT_NEAR(back, 20.0f, 1e-4f);
+  EXPECT_NEAR(fore, 20.0f, 1e-4f);
+  EXPECT_TRUE(msgok());
+}

@@ -1,11 +1,14 @@
 #include <cstdlib>
 
+#include "3d/render/glcontext.h"
+#include "3d/render/renderstate.h"
 #include "core/fold/modelediting.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/ws/tempdocs.h"
 #include "foldfixture.h"
+#include "tests/facility.h"
 
 using foldtest::square;
 
@@ -88,4 +91,39 @@ TEST_F(PasteSectionTest, DimensionsGoWithTheEdgesAndAPrintHasNone) {
   EXPECT_EQ(edges, nullptr);
   ideletetree_impl(&section);
   clearmsg();
+}
+
+// The picture is of the document's folded section: a document that has
+// none gets the edges alone.
+TEST_F(PasteSectionTest, ThePictureNeedsTheFoldedSection) {
+  ensurecapabilities();
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
+  zfolddesign* d = design({square(0, 0, 10)});
+  d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  view_.camera.words[0] = view_.camera.words[1] = 100;
+  view_.camera.distance = 100.0f;
+  view_.camera.viewangle = 1.5707964f;
+  view_.camera.view = kIdentity3d;
+  state()->viewmode = 2;
+  auto picture = [&](bool* edges) {
+    zitemtree* section = nullptr;
+    make3dimagesec(doc_, &view_, 0, &section, nullptr);
+    zitemtree* image = nullptr;
+    zitemtree* e = nullptr;
+    if (section != nullptr) {
+      finditembynum(section, 100, &image);
+      finditembynum(section, 200, &e);
+      ideletetree_impl(&section);
+    }
+    clearmsg();
+    *edges = e != nullptr;
+    return image != nullptr;
+  };
+  bool edges = false;
+  EXPECT_TRUE(picture(&edges));
+  EXPECT_TRUE(edges);
+  deletedocsection(doc_, "FOLDED");
+  clearmsg();
+  EXPECT_FALSE(picture(&edges));
+  EXPECT_TRUE(edges);
 }
