@@ -118,6 +118,16 @@ TEST_F(FoldMerge, NothingChangesWhenTheDesignAsksNotToMerge) {
   EXPECT_FLOAT_EQ(listlength(second_->items), 5.0f);
 }
 
+TEST_F(FoldMerge, ASettlingPassKeepsTheFoldsButSmoothsTheirKinks) {
+  // A 1-long stretch at 60 degrees between two 4-long ones.
+  idelitemlist_impl(&first_->items);
+  first_->items = chain({{{0, 10}, 2}, {{4, 10}, 2}, {{4.5f, 10.866f}, 2}}, {8.5f, 10.866f});
+  mergecollinearfolds(doc_, d_, false);
+  EXPECT_EQ(master(d_).size(), 2u);
+  EXPECT_EQ(count(first_->items), 2);
+  EXPECT_EQ(count(second_->items), 1);
+}
+
 TEST_F(FoldMerge, OnlyAFreshDesignMergesItsFoldsWhenItsBaseFaceIsMade) {
   // A design folded before keeps every fold: others may name them.
   d_->rebuilt = 1;
