@@ -128,12 +128,23 @@ TEST_F(FoldMerge, ASettlingPassKeepsTheFoldsButSmoothsTheirKinks) {
   EXPECT_EQ(count(second_->items), 1);
 }
 
-TEST_F(FoldMerge, OnlyAFreshDesignMergesItsFoldsWhenItsBaseFaceIsMade) {
-  // A design folded before keeps every fold: others may name them.
+TEST_F(FoldMerge, ADesignFoldedBeforeMergesItsFoldsWhenItsBaseFaceIsMade) {
+  // What named the merged piece names the kept fold.
   d_->rebuilt = 1;
+  zselnode3d node;
+  node.design = d_;
+  node.fold = second_;
+  state()->foldselection = &node;
   makebaseface(doc_, d_, a_, 2);
-  EXPECT_EQ(master(d_).size(), 2u);
-  d_->rebuilt = 0;
+  clearmsg();
+  state()->foldselection = nullptr;
+  ASSERT_EQ(master(d_).size(), 1u);
+  EXPECT_NEAR(listlength(d_->foldlist->items), 10.1f, 1e-3f);
+  EXPECT_EQ(node.fold, d_->foldlist);
+  EXPECT_EQ(d_->rebuilt, 1);
+}
+
+TEST_F(FoldMerge, AFreshDesignMergesItsFoldsWhenItsBaseFaceIsMade) {
   makebaseface(doc_, d_, a_, 2);
   clearmsg();
   ASSERT_EQ(master(d_).size(), 1u);
