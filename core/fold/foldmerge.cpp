@@ -442,5 +442,7 @@ void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design, bool merge) {
     restorefoldlist(design);
     for (zfold* f = design->workingfolds; f != nullptr; f = f->working) cleanfoldloops(doc, design, f);
   }
-  if (merge) dropfoldkinks(design);
+  // A settling pass loses no fold, but its fold lines are smoothed all the
+  // same: a kink changes no fold's identity.
+  dropfoldkinks(design);
 }

@@ -14,7 +14,7 @@ struct zitem;
 // Merges or settles every set of folds joining the same two faces; nothing
 // for a design of fewer than two folds or one that asks not to be merged.
 // Without `merge` the sets along one line are left as they are and only
-// the others are settled (no fold is released, no kink smoothed).
+// the others are settled (no fold is released); the kinks are smoothed either way.
 void mergecollinearfolds(zdoc_tag* doc, zfolddesign* design, bool merge = true);
 // The loop records of the list that start within 0.01 of one of the
 // folds' chains (the folds linked through their working link), taken out

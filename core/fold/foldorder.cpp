@@ -673,13 +673,11 @@ zfold* takeedgeandfacefolds(zfolddesign* design, zfoldface* face, zfold** queue)
 
 void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode, zfold** edges, zfold** queue) {
   if (design == nullptr) return;
-  // Nothing refers yet to the folds of a design that was never rebuilt
-  // (undo steps, selections, links and mates name folds of designs already
-  // folded), so only such a design may lose folds to a merge (the others
-  // are only settled); a design whose folds hold only their ends has
-  // nothing to merge them by.
-  bool fresh = design->rebuilt == 0;
-  for (const zfold* f = design->foldlist; f != nullptr && fresh; f = f->masterlink) fresh = f->items != nullptr;
+  // What names a merged fold (undo steps, selections, links, mates) is
+  // moved onto the fold that takes it in; a design whose folds hold only
+  // their ends has nothing to merge them by and is only settled.
+  bool haslines = true;
+  for (const zfold* f = design->foldlist; f != nullptr && haslines; f = f->masterlink) haslines = f->items != nullptr;
   // The faces' marks are cleared in the walk of the faces that mode 1
   // makes anyway (it reads no mark); the base face's is set after it.
   if (mode != 1)
@@ -687,7 +685,7 @@ void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mod
   if (face != nullptr) face->reached = 1;
   design->basefacep = face;
   if (mode == 2) {
-    mergecollinearfolds(doc, design, fresh);
+    mergecollinearfolds(doc, design, haslines);
     rebuildfromworking(design);
     rebuildfolddata(design);
     dropbadfoldsnamed(doc, design, 1);

@@ -235,11 +235,13 @@ void mergecollinearitems(zitem** chain) {
     bool merge = false;
     float pos = 0.0f, dist = 0.0f;
     const float lq = itemlength(q), lr = itemlength(r);
+    // An item that runs back along the line of the one before it: the two
+    // become the one straight item from q's start to r's end.
     if (lr > lq) {
-      merge = projectstraight(r, startof(q), &pos, &dist) && dist < kAgree && pos < -kAgree &&
+      merge = projectstraight(r, startof(q), &pos, &dist) && dist < kAgree && pos > kAgree &&
               projectstraight(q, startof(q), &pos, &dist);
     } else {
-      merge = projectstraight(q, endof(r), &pos, &dist) && dist < kAgree && pos > lq + kAgree &&
+      merge = projectstraight(q, endof(r), &pos, &dist) && dist < kAgree && pos < lq - kAgree &&
               projectstraight(r, endof(r), &pos, &dist);
     }
     if (!merge) {

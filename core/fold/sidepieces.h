@@ -27,8 +27,9 @@ zholesec* arcifyruns(zitem** chain, zitem* reference, bool* bridged);
 // between and the stretches of the reference joining them, and appended to
 // b. The pieces of b it took in are used up.
 void spliceruns(zholesec* a, zitem* reference, zholesec** b);
-// Straight items that continue one another are joined; items shorter than
-// 0.005 are dropped.
+// A straight item that runs back along the line of the straight item before
+// it is joined with it (the first then ends where the second ended); items
+// shorter than 0.005 are dropped.
 void mergecollinearitems(zitem** chain);
 
 // The item appended with its start moved onto the chain's end.

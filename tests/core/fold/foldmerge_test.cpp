@@ -118,12 +118,33 @@ TEST_F(FoldMerge, NothingChangesWhenTheDesignAsksNotToMerge) {
   EXPECT_FLOAT_EQ(listlength(second_->items), 5.0f);
 }
 
-TEST_F(FoldMerge, OnlyAFreshDesignMergesItsFoldsWhenItsBaseFaceIsMade) {
-  // A design folded before keeps every fold: others may name them.
-  d_->rebuilt = 1;
-  makebaseface(doc_, d_, a_, 2);
+TEST_F(FoldMerge, ASettlingPassKeepsTheFoldsButSmoothsTheirKinks) {
+  // A 1-long stretch at 60 degrees between two 4-long ones.
+  idelitemlist_impl(&first_->items);
+  first_->items = chain({{{0, 10}, 2}, {{4, 10}, 2}, {{4.5f, 10.866f}, 2}}, {8.5f, 10.866f});
+  mergecollinearfolds(doc_, d_, false);
   EXPECT_EQ(master(d_).size(), 2u);
-  d_->rebuilt = 0;
+  EXPECT_EQ(count(first_->items), 2);
+  EXPECT_EQ(count(second_->items), 1);
+}
+
+TEST_F(FoldMerge, ADesignFoldedBeforeMergesItsFoldsWhenItsBaseFaceIsMade) {
+  // What named the merged piece names the kept fold.
+  d_->rebuilt = 1;
+  zselnode3d node;
+  node.design = d_;
+  node.fold = second_;
+  state()->foldselection = &node;
+  makebaseface(doc_, d_, a_, 2);
+  clearmsg();
+  state()->foldselection = nullptr;
+  ASSERT_EQ(master(d_).size(), 1u);
+  EXPECT_NEAR(listlength(d_->foldlist->items), 10.1f, 1e-3f);
+  EXPECT_EQ(node.fold, d_->foldlist);
+  EXPECT_EQ(d_->rebuilt, 1);
+}
+
+TEST_F(FoldMerge, AFreshDesignMergesItsFoldsWhenItsBaseFaceIsMade) {
   makebaseface(doc_, d_, a_, 2);
   clearmsg();
   ASSERT_EQ(master(d_).size(), 1u);

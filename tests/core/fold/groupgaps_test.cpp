@@ -115,6 +115,24 @@ TEST(GroupGaps, CrossingGroupsAreSplit) {
   EXPECT_LT(asline(gs.head->items)->typecode, 30000);
 }
 
+TEST(GroupGaps, ACrossedChainKeepsItsEnds) {
+  // The split pieces still run from the chain's start to its end, so the
+  // ends paired afterwards are the chain's own.
+  Groups gs{poly({{0, 5}, {4, 5}, {8, 5}, {12, 5}, {16, 5}}), poly({{6, 0}, {6, 10}}), poly({{18, 5}, {22, 5}})};
+  closegroupgaps(nullptr, &gs.head, 4.0f);
+  zcoord_tag s{}, e{};
+  ASSERT_TRUE(groupends(gs.head, &s, &e));
+  EXPECT_FLOAT_EQ(s.x, 0.0f);
+  EXPECT_NEAR(e.x, 18.0f, 1e-4f);  // joined to the third chain by a 2-long line
+  for (const zitem* i = gs.head->items; i != nullptr && i->next != nullptr; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemendpt(i, &a);
+    itemstartpt(i->next, &b);
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+  }
+}
+
 TEST(GroupGaps, ReferenceCopiesAreNeverSplit) {
   Groups gs{poly({{5, 10}, {5, 2}}), poly({{0, 0}, {10, 0}}, 2)};
   closegroupgaps(nullptr, &gs.head, 4.0f);

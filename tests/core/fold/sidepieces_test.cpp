@@ -55,16 +55,39 @@ struct chains {
 TEST(SidePieces, IdenticalOutlinesGiveNoPiecesAndCutEndsBecomeCreases) {
   chains c;
   c.a = polyline({{0, 0}, {5, 0}, {10, 0}}, 1);
-  static_cast<zlineitem*>(c.a)->typecode = 1;
   c.b = polyline({{0, 0}, {5, 0}, {10, 0}});
-  // Collinear pieces are joined first: one straight item remains.
   bool bridged = false;
   c.pieces = arcifyruns(&c.a, c.b, &bridged);
   EXPECT_EQ(c.pieces, nullptr);
   EXPECT_FALSE(bridged);
-  ASSERT_EQ(countlist(c.a), 1);
+  // The chain stays as it was but for its two cut ends.
+  ASSERT_EQ(countlist(c.a), 2);
   EXPECT_EQ(code(c.a), 2);
-  EXPECT_NEAR(itemlength(c.a), 10.0f, 1e-4f);
+  EXPECT_EQ(code(c.a->next), 2);
+  EXPECT_NEAR(itemlength(c.a), 5.0f, 1e-4f);
+  EXPECT_NEAR(itemlength(c.a->next), 5.0f, 1e-4f);
+}
+
+TEST(SidePieces, ItemsRunningBackAlongTheirLineAreJoined) {
+  struct Case {
+    pt a, b, c;
+    int items;
+    float endx;
+  } cases[] = {
+      {{0, 0}, {5, 0}, {3, 0}, 1, 3.0f},    // the shorter second runs back inside the first
+      {{0, 0}, {2, 0}, {-3, 0}, 1, -3.0f},  // the longer second runs back past the first's start
+      {{0, 0}, {5, 0}, {10, 0}, 2, 10.0f},  // straight on: two items stay
+      {{0, 0}, {5, 0}, {5, 3}, 2, 5.0f},    // a corner stays
+  };
+  for (const Case& k : cases) {
+    zitem* chain = polyline({k.a, k.b, k.c});
+    mergecollinearitems(&chain);
+    ASSERT_EQ(countlist(chain), k.items) << k.c.first;
+    zcoord_tag s{}, e{};
+    chainends(chain, &s, &e);
+    EXPECT_NEAR(e.x, k.endx, 1e-4f) << k.c.first;
+    idelitemlist_impl(&chain);
+  }
 }
 
 TEST(SidePieces, NotchBecomesOnePieceAndAStraightBridge) {
