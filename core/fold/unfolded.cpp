@@ -1812,7 +1812,7 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     idelitemlist_impl(&foldends);
     if (tree != nullptr) {
       const int drawn = tree->lastnum;
-      if (!folds.empty()) closefoldgaps(owner, tree, d);
+      if (!folds.empty()) closefoldgaps(owner, tree, d, settings != nullptr ? settings->fixgap : 1.5625f);
       zitem* head = gettreeitems(tree, nullptr);
       releasetree(&tree);
       while (head != nullptr) {
