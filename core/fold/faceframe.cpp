@@ -56,18 +56,22 @@ void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag p, zmatrix3d* 
   *out = multmatrix3d(f, face->facetransform);
 }
 
-void placeatface(zfolddesign* a, const zfolddesign* b, const zfoldmate* label, zmatrix3d* out) {
-  *out = kIdentity3d;
-  if (b == nullptr || label == nullptr) return;
+void placeatface(zfolddesign* a, const zmatrix3d& m, zfoldmate* label) {
+  if (label == nullptr) return;
   zmatrix3d t{};
   facexformat(a, label->face, zcoord_tag{label->point[0], label->point[1]}, &t);
-  const zmatrix3d& m = b->transform;
+  zmatrix3d& out = label->placement;
   // T is a rotation: its inverse is its transpose.
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      out->m[3 * i + j] = m.m[3 * i] * t.m[3 * j] + m.m[3 * i + 1] * t.m[3 * j + 1] + m.m[3 * i + 2] * t.m[3 * j + 2];
+      out.m[3 * i + j] = m.m[3 * i] * t.m[3 * j] + m.m[3 * i + 1] * t.m[3 * j + 1] + m.m[3 * i + 2] * t.m[3 * j + 2];
   const float dt[3] = {m.m[9] - t.m[9], m.m[10] - t.m[10], m.m[11] - t.m[11]};
-  for (int j = 0; j < 3; ++j) out->m[9 + j] = dt[0] * t.m[3 * j] + dt[1] * t.m[3 * j + 1] + dt[2] * t.m[3 * j + 2];
+  for (int j = 0; j < 3; ++j) out.m[9 + j] = dt[0] * t.m[3 * j] + dt[1] * t.m[3 * j + 1] + dt[2] * t.m[3 * j + 2];
+}
+
+void placeatface(zfolddesign* a, const zfolddesign* b, zfoldmate* label) {
+  if (b == nullptr) return;
+  placeatface(a, b->transform, label);
 }
 
 bool suppressplacement = false;

@@ -15,9 +15,11 @@ struct zfoldmate;
 void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag point, zmatrix3d* out);
 // A then B: points go through a first.
 zmatrix3d multmatrix3d(const zmatrix3d& a, const zmatrix3d& b);
-// The placement of design b relative to the frame of the label's face at the
-// label's point (a holds the face).
-void placeatface(zfolddesign* a, const zfolddesign* b, const zfoldmate* label, zmatrix3d* out);
+// The label's placement: design b's placement relative to the frame of the
+// label's face at the label's point (a holds the face).
+void placeatface(zfolddesign* a, const zfolddesign* b, zfoldmate* label);
+// The same against a given target frame.
+void placeatface(zfolddesign* a, const zmatrix3d& target, zfoldmate* label);
 // A design moved in 3D by the transform (points go through the design's
 // own placement first): a design drawn from vertex buffers by its
 // placement, any other by every face's transform and every fold's frame,

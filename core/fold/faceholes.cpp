@@ -13,6 +13,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldsplit.h"
+#include "core/fold/outlinetidy.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -357,8 +358,15 @@ int checkfoldline(zfold* f) {
     for (const zitem* i = f->items; i != nullptr; i = i->next) --n;
     return n != 0 || f->items != before;
   }();
-  if (whole && !hooked) return 0;
-  setfoldgeometry(f);
+  // The ends follow the chain that is left, the fold keeping its direction;
+  // a kind the solver set stays.
+  const float dir[2] = {f->direction[0], f->direction[1]};
+  const int16_t kind = f->foldkind;
+  if (!whole || hooked) setfoldgeometry(f);
+  f->direction[0] = dir[0];
+  f->direction[1] = dir[1];
+  orientfold(f);
+  f->foldkind = f->shape == 4 ? kind : static_cast<int16_t>(foldkindof(f->items));
   return pointdistance({f->start[0], f->start[1]}, {f->end[0], f->end[1]}) < d - 0.005f ? 2 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/extralines.h"
 #include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
 #include "core/geom/itemends.h"
@@ -158,18 +159,19 @@ void refitfoldline(zfold* fold) {
     copies.push_back(c);
   }
   if (copies.empty()) return;
-  // Ordered along the line of the first copy, each turned to run along it.
-  const zcoord_tag s0 = startof(copies.front());
-  const zcoord_tag e0 = endof(copies.front());
-  const zcoord_tag u = unitof(e0.x - s0.x, e0.y - s0.y);
-  auto along = [&](zcoord_tag p) { return (p.x - s0.x) * u.x + (p.y - s0.y) * u.y; };
-  for (zitem* c : copies)
-    if (along(endof(c)) < along(startof(c))) reverseitem(c);
-  std::stable_sort(copies.begin(), copies.end(),
-                   [&](const zitem* l, const zitem* r) { return along(startof(l)) < along(startof(r)); });
   for (size_t k = 0; k + 1 < copies.size(); ++k) copies[k]->next = copies[k + 1];
+  zitem* list = copies.front();
+  // Ordered along the geometry of the first copy (its chord for a curve).
+  zgeomline g{};
+  if (list->type == ITEM_LINE) {
+    g = asline(list)->geom;
+  } else {
+    const zcoord_tag s0 = startof(list), e0 = endof(list);
+    makegeomline(&s0, &e0, &g);
+  }
+  sortalongline(g, &list);
   idelitemlist_impl(&fold->items);
-  fold->items = copies.front();
+  fold->items = list;
   setfoldline(fold);
   reversefoldifswapped(fold);
 }

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr float kReach = 2.0f;
+// The first trace tolerance: a fixing gap below it still spans this much.
+constexpr float kFirstTolerance = 0.127f;
 constexpr float kSame = 0.005f;
 
 float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -40,13 +41,13 @@ void dropface(zfoldface* f) {
 }  // namespace
 
 void closefoldendgap(zdoc_tag* doc, zitemtree* section, zfolddesign* design, zfold* fold, zcoord_tag e,
-                     zcoord_tag other) {
+                     zcoord_tag other, float reach) {
   if (doc == nullptr || section == nullptr || design == nullptr || fold == nullptr) return;
   if (!std::isfinite(e.x) || !std::isfinite(e.y)) return;
   zlineitem* probe = newlinexy(e.x, e.y, e.x, e.y);
   const ztransform_tag identity{0, 0, 1, 0, 0, 1};
   zsearch* s = nullptr;
-  startnearsearchin(doc, section, probe, kReach, &identity, &s);
+  startnearsearchin(doc, section, probe, reach, &identity, &s);
   float best = 1e11f;
   zcoord_tag target{};
   while (s != nullptr) {
@@ -65,7 +66,7 @@ void closefoldendgap(zdoc_tag* doc, zitemtree* section, zfolddesign* design, zfo
   }
   zitem* p = probe;
   ideleteitem_impl(&p);
-  if (!(best < kReach) || best <= kSame) return;
+  if (!(best < reach) || best <= kSame) return;
   // A fold that runs on through this end is no gap: the crease continues.
   const zcoord_tag u = unit(other, e);
   for (const zfold* g = design->foldlist; g != nullptr; g = g->masterlink) {
@@ -84,12 +85,24 @@ void closefoldendgap(zdoc_tag* doc, zitemtree* section, zfolddesign* design, zfo
   additemnode(doc, gap, section, nullptr);
 }
 
-void closefoldgaps(zdoc_tag* doc, zitemtree* section, zfolddesign* design) {
+float foldgapreach(const zfold* f, float fixgap) {
+  float reach = std::isfinite(fixgap) ? std::max(fixgap, kFirstTolerance) : kFirstTolerance;
+  // A curve of one item so wide that it is nearly straight spans more.
+  if (f != nullptr && f->foldkind == 2 && f->items != nullptr && f->items->next == nullptr &&
+      f->items->type == ITEM_LINE) {
+    const float r = asline(f->items)->geom.radius;
+    if (r > 1000.0f) reach = std::max(reach, r > 3000.0f ? 3.0f : 1.5f);
+  }
+  return reach;
+}
+
+void closefoldgaps(zdoc_tag* doc, zitemtree* section, zfolddesign* design, float fixgap) {
   if (design == nullptr) return;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     const zcoord_tag s{f->start[0], f->start[1]}, e{f->end[0], f->end[1]};
-    closefoldendgap(doc, section, design, f, s, e);
-    closefoldendgap(doc, section, design, f, e, s);
+    const float reach = foldgapreach(f, fixgap);
+    closefoldendgap(doc, section, design, f, s, e, reach);
+    closefoldendgap(doc, section, design, f, e, s, reach);
   }
 }
 

@@ -14,11 +14,15 @@ struct zfolddesign;
 struct zfoldface;
 struct zitemtree;
 
-// Every fold end that stops short of a cut (more than 0.005, under 2.0) gets
-// a gap cut of rule 1 to it in the outline section.
-void closefoldgaps(zdoc_tag* doc, zitemtree* section, zfolddesign* design);
+// Every fold end that stops short of a cut (more than 0.005, under the
+// fold's reach) gets a gap cut of rule 1 to it in the outline section.
+void closefoldgaps(zdoc_tag* doc, zitemtree* section, zfolddesign* design, float fixgap);
 void closefoldendgap(zdoc_tag* doc, zitemtree* section, zfolddesign* design, zfold* fold, zcoord_tag end,
-                     zcoord_tag other);
+                     zcoord_tag other, float reach);
+// The largest gap a fold's ends are joined over: the fixing gap (at least
+// the first trace tolerance, 0.127), 1.5 for a one-item curved fold of
+// radius above 1000 and 3.0 above 3000 when that is more.
+float foldgapreach(const zfold* fold, float fixgap);
 // Only the group of faces joined by folds with the largest area stays.
 void keeplargestfacegroup(zfolddesign* design);
 // Clears the thin-face mark (99) of the thin faces around the face when

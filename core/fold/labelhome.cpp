@@ -176,16 +176,8 @@ int rehomematelabel(zdoc_tag* doc3d, bool widened, zfoldmate* label) {
     }
   }
   if (found == nullptr || !(best < reach)) return 0;
-  zmatrix3d f{};
-  facexformat(label->design, label->face, zcoord_tag{label->point[0], label->point[1]}, &f);
   const zmatrix3d& h = found->facelist != nullptr ? found->facelist->facetransform : found->transform;
-  zmatrix3d out{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      out.m[3 * i + j] = h.m[3 * i] * f.m[3 * j] + h.m[3 * i + 1] * f.m[3 * j + 1] + h.m[3 * i + 2] * f.m[3 * j + 2];
-  const float dt[3] = {h.m[9] - f.m[9], h.m[10] - f.m[10], h.m[11] - f.m[11]};
-  for (int j = 0; j < 3; ++j) out.m[9 + j] = f.m[3 * j] * dt[0] + f.m[3 * j + 1] * dt[1] + f.m[3 * j + 2] * dt[2];
-  label->placement = out;
+  placeatface(label->design, h, label);
   label->engaged = 2;
   label->partnerdesign = found;
   label->partner = nullptr;

@@ -364,7 +364,7 @@ void findlongitems(zdoc_tag* flat, const ztransform_tag& p, zfolddesign* design,
     const zlongbest& b = best[j];
     if (!(b.distance < 0.2f) || !b.found) continue;
     bool earlier = false;
-    for (size_t k = 0; k < j && !earlier; ++k) earlier = best[k].distance < 0.2f && samesection(best[k], b);
+    for (size_t k = 0; k < j && !earlier; ++k) earlier = best[k].found && samesection(best[k], b);
     if (earlier) continue;
     // The path is kept whole, however long.
     std::vector<char> path(8192, '\0');

@@ -1605,7 +1605,11 @@ zfold* buildfoldlist(std::vector<zitem*> creases, const std::vector<std::string>
     zitem* tail = nullptr;
     for (zitem* i : chain) appenditemtail(i, &list, &tail);
     for (size_t j : members) creases[j] = nullptr;
-    if (!(chainlength(chain) > 0.6f) || !foldrule(code)) {
+    // A chain bending far round (chord under 0.853 of its length) is no
+    // fold line.
+    zcoord_tag cs{}, ce{};
+    chainends(list, &cs, &ce);
+    if (!(chainlength(chain) > 0.6f) || !foldrule(code) || chainlength(chain) * 0.853f > pointdistance(cs, ce)) {
       idelitemlist_impl(&list);
       continue;
     }
@@ -1812,7 +1816,7 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     idelitemlist_impl(&foldends);
     if (tree != nullptr) {
       const int drawn = tree->lastnum;
-      if (!folds.empty()) closefoldgaps(owner, tree, d);
+      if (!folds.empty()) closefoldgaps(owner, tree, d, settings != nullptr ? settings->fixgap : 1.5625f);
       zitem* head = gettreeitems(tree, nullptr);
       releasetree(&tree);
       while (head != nullptr) {
@@ -1901,7 +1905,8 @@ int buildfaces(zdoc_tag* design, zfolddesign* d, zpiece* piece, std::vector<zite
     const zgeomline& ge = asline(g.edges[best].item)->geom;
     const zcoord_tag ed = unit({ge.startx, ge.starty}, {ge.endx, ge.endy});
     const int fwd = (ed.x * f->direction[0] + ed.y * f->direction[1] >= 0) ? 2 * best : 2 * best + 1;
-    const float side = f->items != nullptr ? listlength(f->items) : 0.0f;
+    // A hole is judged by the fold side's span from end to end.
+    const float side = pointdistance({f->start[0], f->start[1]}, {f->end[0], f->end[1]});
     f->firstface = faceleft(fwd, side);
     f->secondface = faceleft(fwd ^ 1, side);
   }

@@ -194,8 +194,8 @@ void writelongestcutvar(zdoc_tag* flat, zitemtree* face1, zfolddesign* d) {
       best = n->item;
     }
   });
-  // An unnumbered item cannot be found again by its number.
-  if (best == nullptr || static_cast<const zitemhdr*>(best)->itemnum == 0) return;
+  // An item without a positive number cannot be found again by it.
+  if (best == nullptr || static_cast<const zitemhdr*>(best)->itemnum <= 0) return;
   char ref[64];
   std::snprintf(ref, sizeof ref, "(S:U:U1:FACE1,%4.2f)", static_cast<const zitemhdr*>(best)->itemnum * 0.01);
   appendtextitem(ref, &d->longitems);

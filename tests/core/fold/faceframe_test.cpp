@@ -40,14 +40,13 @@ TEST(FaceFrame, PlacingAtTheFaceUndoesItsPlacement) {
   label.point[1] = 4;
   zfolddesign b;
   b.transform = quarterturn();
-  zmatrix3d out{};
   // Identity face: b's placement unchanged.
-  placeatface(nullptr, &b, &label, &out);
-  expectmatrix(out, quarterturn());
+  placeatface(nullptr, &b, &label);
+  expectmatrix(label.placement, quarterturn());
   // The face placed as b is: the identity.
   face.facetransform = quarterturn();
-  placeatface(nullptr, &b, &label, &out);
-  expectmatrix(out, kIdentity3d);
+  placeatface(nullptr, &b, &label);
+  expectmatrix(label.placement, kIdentity3d);
   // Composition: A then B carries a point through both.
   const zmatrix3d ab = multmatrix3d(quarterturn(), quarterturn());
   // x -> y -> -x; translation (5,7,1) x R + (5,7,1) = (-7,5,1) + (5,7,1).

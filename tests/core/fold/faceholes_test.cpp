@@ -195,6 +195,33 @@ TEST_F(FaceHoles, FoldLineChecks) {
   EXPECT_EQ(d_->foldlist, trimmed);
 }
 
+TEST_F(FaceHoles, FoldLineCheckKeepsTheDirectionAndSetsTheKindAgain) {
+  // Stored against its chain: the trimmed fold still runs from right to left.
+  zfold* f = newfold();
+  f->items = chain({{0.398f, 0.799f, 1, 0}, {1, 0, 30, 0}, {30, 0, 32, 2.4f}});
+  setfoldgeometry(f);
+  std::swap(f->start[0], f->end[0]);
+  std::swap(f->start[1], f->end[1]);
+  f->direction[0] = -f->direction[0];
+  f->direction[1] = -f->direction[1];
+  EXPECT_EQ(checkfoldline(f), 2);
+  EXPECT_FLOAT_EQ(f->start[0], 32.0f);
+  EXPECT_FLOAT_EQ(f->end[0], 1.0f);
+  EXPECT_LT(f->direction[0], -0.99f);
+  freefold(f);
+  // A whole chain is classified again; a kind the solver set stays.
+  for (int shape : {0, 4}) {
+    zfold* g = newfold();
+    g->items = chain({{0, 0, 10, 0}, {10, 0, 20, 0}, {20, 0, 30, 0}});
+    setfoldgeometry(g);
+    g->foldkind = 0;
+    g->shape = static_cast<int16_t>(shape);
+    EXPECT_EQ(checkfoldline(g), 0);
+    EXPECT_EQ(g->foldkind, shape == 4 ? 0 : 1) << shape;
+    freefold(g);
+  }
+}
+
 TEST_F(FaceHoles, ThinFacesGoWhileTheirNeighboursStayJoined) {
   // Two panels joined through a thin strip of 10 x 0.8 and, when asked, a
   // fold of their own.

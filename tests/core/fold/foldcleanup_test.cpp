@@ -331,7 +331,7 @@ TEST_F(FoldGaps, AFoldEndingShortOfACutGetsAGapCut) {
     cut(-10, 0, 10, 0);
     zfolddesign* d = design({foldtest::square(-10, 0, 20)});
     fold(d, d->facelist, nullptr, 0, c.shortby, 0, 10, kPi);
-    closefoldgaps(doc_, section_, d);
+    closefoldgaps(doc_, section_, d, 2.0f);
     const std::vector<const zlineitem*> g = gaps();
     ASSERT_EQ(g.size(), c.gap ? 1u : 0u) << c.shortby;
     if (c.gap) {
@@ -342,11 +342,44 @@ TEST_F(FoldGaps, AFoldEndingShortOfACutGetsAGapCut) {
   }
 }
 
+TEST_F(FoldGaps, TheFixingGapBoundsTheGapsClosed) {
+  struct Case {
+    float fixgap;
+    float shortby;
+    bool gap;
+  };
+  // A gap beyond the fixing gap stays open; a tiny fixing gap still spans
+  // the first trace tolerance.
+  for (const Case c : {Case{0.5f, 1.0f, false}, Case{3.0f, 2.5f, true}, Case{1.5625f, 1.8f, false},
+                       Case{0.0f, 0.1f, true}}) {
+    ideletetree_impl(&section_);
+    section_ = newnamedtreenode("OUT");
+    cut(-10, 0, 10, 0);
+    zfolddesign* d = design({foldtest::square(-10, 0, 20)});
+    fold(d, d->facelist, nullptr, 0, c.shortby, 0, 10, kPi);
+    closefoldgaps(doc_, section_, d, c.fixgap);
+    EXPECT_EQ(gaps().size(), c.gap ? 1u : 0u) << c.fixgap << " " << c.shortby;
+  }
+  // A one-item curve of radius above 3000 spans 3.0, above 1000 1.5.
+  zfold f{};
+  zlineitem* arc = newlinexy(0, 0, 100, 0);
+  arc->geom.radius = 5000.0f;
+  f.items = arc;
+  f.foldkind = 2;
+  EXPECT_FLOAT_EQ(foldgapreach(&f, 1.0f), 3.0f);
+  arc->geom.radius = 2000.0f;
+  EXPECT_FLOAT_EQ(foldgapreach(&f, 1.0f), 1.5f);
+  EXPECT_FLOAT_EQ(foldgapreach(&f, 2.0f), 2.0f);
+  f.foldkind = 0;
+  EXPECT_FLOAT_EQ(foldgapreach(&f, 1.0f), 1.0f);
+  idelitemlist_impl(&f.items);
+}
+
 TEST_F(FoldGaps, GapsGoToACutEndAndNotBetweenFoldsInLine) {
   cut(0.5f, 0, 10, 0);
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   fold(d, d->facelist, nullptr, 0, 0, 0, 10, kPi);
-  closefoldgaps(doc_, section_, d);
+  closefoldgaps(doc_, section_, d, 2.0f);
   ASSERT_EQ(gaps().size(), 1u);
   EXPECT_FLOAT_EQ(gaps()[0]->geom.endx, 0.5f);
   // Two folds in line meet at 20,1: the cut below is no reason for a gap.
@@ -355,7 +388,7 @@ TEST_F(FoldGaps, GapsGoToACutEndAndNotBetweenFoldsInLine) {
   fold(e, e->facelist, nullptr, 20, 1, 20, 10, kPi);
   fold(e, e->facelist, nullptr, 20, -8, 20, 1, kPi);
   const size_t before = gaps().size();
-  closefoldgaps(doc_, section_, e);
+  closefoldgaps(doc_, section_, e, 2.0f);
   EXPECT_EQ(gaps().size(), before);
 }
 

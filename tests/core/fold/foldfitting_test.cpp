@@ -67,6 +67,24 @@ TEST_F(FoldFaceFit, LineRefittedFromTheSharedEdge) {
   EXPECT_FLOAT_EQ(f->end[0], 10.0f);
 }
 
+TEST_F(FoldFaceFit, SharedEdgeSplitAcrossTheOutlineStartIsJoinedInOrder) {
+  // The first face's outline starts in the middle of the shared edge: its
+  // two halves come first and last and are put back in order along it.
+  zfolddesign* d = design({polyline({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}),
+                           foldtest::square(0, -10, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 2, 0, 3, 0, 3.0f);
+  f->mid[0] = 2.5f;
+  refitfoldline(f);
+  ASSERT_EQ(countlist(f->items), 2);
+  zcoord_tag s{}, e{};
+  itemstartpt(f->items, &s);
+  itemendpt(f->items, &e);
+  EXPECT_FLOAT_EQ(s.x, 0.0f);
+  EXPECT_FLOAT_EQ(e.x, 5.0f);
+  EXPECT_FLOAT_EQ(f->start[0], 0.0f);
+  EXPECT_FLOAT_EQ(f->end[0], 10.0f);
+}
+
 TEST_F(FoldFaceFit, FaceTouchingOnlyAtAnEndIsReplaced) {
   // A third face that touches the fold only at its right end.
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(10, -10, 10)});

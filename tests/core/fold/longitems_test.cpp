@@ -289,6 +289,22 @@ TEST_F(LongItems, OneItemUnderTwoEdgesGivesOneReferenceAndHalvesDoNotMatch) {
   EXPECT_TRUE(texts().empty());
 }
 
+TEST_F(LongItems, AnItemNearestAnEarlierEdgeIsNotReferencedAgain) {
+  // The longer edge lies 0.5 beside the design line (too far to name it)
+  // yet has it as its nearest; the shorter edge over it names nothing more.
+  edge(nullptr, 100, 0, 0, 50, 0);
+  idelitemlist_impl(&face_->outlineitems);
+  edge(nullptr, 0, -5, 0.5f, 55, 0.5f, false);
+  edge(nullptr, 0, 45, 0, 5, 0, false);
+  findlongitems(flat_, identity_, design_);
+  EXPECT_TRUE(texts().empty());
+  // Alone, the shorter edge names it.
+  idelitemlist_impl(&face_->outlineitems);
+  edge(nullptr, 0, 45, 0, 5, 0, false);
+  findlongitems(flat_, identity_, design_);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"(,1.00)"}));
+}
+
 TEST_F(LongItems, OverlaysAreNotReferencedAndCurvesAre) {
   // A print overlay holding a cut line over the design's own: only the
   // design's line is named.

@@ -1674,7 +1674,13 @@ TEST(FoldList, CreaseRingsThatNoCutEndsOnMakeNoFold) {
     bool slit;      // a cut from the hole out to the crease
     int folds;
   } cases[] = {
-      {"ring", 4, false, 0}, {"ring with a slit ending on it", 4, true, 1},
+      {"ring", 4, false, 0},
+      // Kept as a ring a cut ends on, yet bending too far round (its chord
+      // is under 0.853 of its length) to fold.
+      {"ring with a slit ending on it", 4, true, 0},
+      // Split where the slit ends: the half before it goes, the quarter
+      // after it folds.
+      {"three quarters with a slit", 3, true, 1},
       {"half ring", 2, false, 0}, {"quarter", 1, false, 1},
   };
   for (const Case& c : cases) {
