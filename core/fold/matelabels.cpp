@@ -31,6 +31,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
@@ -286,11 +287,14 @@ zitem* matelabeloutline(float width, const zitem* items) {
   zitem* copy = icopyitemlist_impl(items, &tail);
   zitemtree* tree = nullptr;
   treeadditems(nullptr, copy, 1, &tree);
-  zcoord_tag start{};
-  zitem* at = nullptr;
-  float param = 0.0f;
+  // The start is the rightmost point of the items, a short item's only when
+  // it lies clearly further right.
+  zcoord_tag start{-1e10f, 0.0f};
+  zgeomline at{};
+  if (tree != nullptr) rightmostpointofsection(tree, &start, &at);
+  clearmsg();
   zitem* result = nullptr;
-  if (tree != nullptr && rightmostpoint(tree, &start, &at, &param)) {
+  if (tree != nullptr && start.x > -1e9f) {
     for (float tol : {0.01f, 0.1f, 0.25f}) {
       zitem* path = followpathdefault(tree, start, 1.5707963f, start, 0, tol);
       clearmsg();
