@@ -409,6 +409,9 @@ void facetextline(zfacefill* c, ztextitem* line, zfont* font) {
     env.document = c->source;
     textoutlines(&env, nullptr, font, 0, one, false, &glyphs);
     clearmsg();
+    // Stroke glyphs outline no area: only the groups that carry a fill are
+    // filled on the faces.
+    glyphs = outlinegroups(static_cast<int16_t>(c->cls), glyphs);
     zitem* run = copygeometric(glyphs);
     idelitemlist_impl(&glyphs);
     if (run == nullptr) continue;

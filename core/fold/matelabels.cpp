@@ -31,6 +31,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -65,19 +67,6 @@ void leafitems(zitemtree* node, zitem** head, zitem** tail) {
       leafitems(n, head, tail);
     }
   });
-}
-
-std::string textof(zitemtree* node) {
-  std::string out;
-  foreachsectionentry(node, [&](zitemtree* n) {
-    if (!out.empty() || n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_TEXT) return;
-    const zlongstring* s = static_cast<const ztextitem*>(n->item)->text;
-    const int len = longstrlen(s);
-    if (len <= 0) return;
-    out.assign(static_cast<size_t>(len), '\0');
-    copylongtext(s, out.data(), len);
-  });
-  return out;
 }
 
 float signedarea(const zitem* chain) { return calcchainarea(chain); }
@@ -269,32 +258,27 @@ std::string matelabeltext(const std::string& path, int number) {
 
 bool readmatesection(zitemtree* section, zmatesection* out) {
   *out = zmatesection{};
+  out->style = 1;
   if (section == nullptr || section->kind == TREE_LEAF) return false;
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (n->kind != TREE_SECTION || n->header == nullptr) return;
-    const std::string name = trimmed(n->header);
-    long v = 0;
-    if (name == "TEXTA") {
-      out->hastexta = true;
-    } else if ((v = suffixnumber(name, "NAME", 10)) >= 0) {
-      out->style = static_cast<int>(v);
-      out->name = textof(n);
-    } else if ((v = suffixnumber(name, "SIDE", 10)) >= 0) {
-      out->side = static_cast<int>(v);
-    } else if (n->firstnum == 100 && (v = suffixnumber(name, "L", 10)) >= 0) {
-      out->line = static_cast<int>(v);
-      out->geometry = n;
-    } else if ((v = suffixnumber(name, "W", 16)) >= 0) {
-      out->colour = static_cast<unsigned>(v);
-      bool first = true;
-      foreachsectionentry(n, [&](zitemtree* w) {
-        if (!first || w->kind != TREE_LEAF || w->item == nullptr) return;
-        first = false;
-        if (w->item->type == ITEM_LINE) out->width = static_cast<const zlineitem*>(w->item)->geom.length;
-      });
-    }
-  });
-  return true;
+  // The parts are read as the kernel reads any part's attribute sections:
+  // by their numbers, the L, NAME and SIDE sections required.
+  zpartattrs attrs{};
+  attrs.level = 0;
+  out->hastexta = readpartattrs(section, &attrs);
+  out->name = attrs.name;
+  out->style = attrs.namenumber;
+  out->side = attrs.sidenumber;
+  out->line = attrs.level;
+  out->colour = attrs.colour;
+  out->width = attrs.width;
+  out->nameshown = attrs.nameflag;
+  out->sideshown = attrs.sideflag;
+  out->textcode = attrs.textruletype;
+  out->textheight = attrs.textsize;
+  zitemtree* l = nullptr;
+  finditembynum(section, 100, &l);
+  if (l != nullptr && l->kind != TREE_LEAF && l->header != nullptr) out->geometry = l;
+  return out->hastexta;
 }
 
 zitem* matelabeloutline(float width, const zitem* items) {
@@ -303,11 +287,14 @@ zitem* matelabeloutline(float width, const zitem* items) {
   zitem* copy = icopyitemlist_impl(items, &tail);
   zitemtree* tree = nullptr;
   treeadditems(nullptr, copy, 1, &tree);
-  zcoord_tag start{};
-  zitem* at = nullptr;
-  float param = 0.0f;
+  // The start is the rightmost point of the items, a short item's only when
+  // it lies clearly further right.
+  zcoord_tag start{-1e10f, 0.0f};
+  zgeomline at{};
+  if (tree != nullptr) rightmostpointofsection(tree, &start, &at);
+  clearmsg();
   zitem* result = nullptr;
-  if (tree != nullptr && rightmostpoint(tree, &start, &at, &param)) {
+  if (tree != nullptr && start.x > -1e9f) {
     for (float tol : {0.01f, 0.1f, 0.25f}) {
       zitem* path = followpathdefault(tree, start, 1.5707963f, start, 0, tol);
       clearmsg();

@@ -17,11 +17,15 @@ struct zitemtree;
 // (200), "NAME%d" (300), "SIDE%d" (400) and "TEXTA" (500).
 struct zmatesection {
   std::string name;      // the NAME section's text, whole
-  int style = 0;         // the NAME number
+  int style = 1;         // the NAME number
   int side = 0;          // the SIDE number
   int line = 0;          // the L number
   unsigned colour = 0;   // the W number, hexadecimal
   float width = 0.0f;    // length of the W section's first line
+  bool nameshown = false;  // the NAME text is not empty and not hidden (99)
+  bool sideshown = false;  // the SIDE section's first item is a text, not hidden
+  int textcode = 0;        // the TEXTA text's font code
+  float textheight = 0.0f; // and height
   bool hastexta = false;
   zitemtree* geometry = nullptr;  // the L section
 };

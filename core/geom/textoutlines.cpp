@@ -185,6 +185,48 @@ int16_t textoutlines(const zenviron* /*env*/, zclipstate* clip, zfont* font, int
   return 0;
 }
 
+zitem* outlinegroups(int16_t cls, zitem* list) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  // Depth of the open sections and, where a dropped group is open, the depth
+  // at which it ends.
+  int depth = 0;
+  int dropuntil = -1;
+  while (list != nullptr) {
+    zitem* item = list;
+    list = list->next;
+    item->next = nullptr;
+    bool keep = false;
+    if (item->type == ITEM_SECTION) {
+      zsectionitem* s = assection(item);
+      if (dropuntil < 0 && s->u.sub.strokecode >= 10) {
+        s->u.sub.strokecode = 10;
+        s->typecode = cls;
+        keep = true;
+      } else if (dropuntil < 0) {
+        dropuntil = depth;
+      }
+      ++depth;
+    } else if (item->type == ITEM_SECEND) {
+      // An end that closes nothing is dropped.
+      if (depth > 0) {
+        --depth;
+        keep = dropuntil < 0;
+        if (dropuntil == depth) dropuntil = -1;
+      }
+    } else {
+      // Items outside every group carry no fill.
+      keep = dropuntil < 0 && depth > 0;
+    }
+    if (keep) {
+      appenditemtail(item, &head, &tail);
+    } else {
+      ideleteitem_impl(&item);
+    }
+  }
+  return head;
+}
+
 void textoutlines(zdoc_tag* doc, zsearch* search, zfont* font, bool nofont, zitem* text, bool clip,
                   zitem** out) {
   *out = nullptr;

@@ -17,6 +17,11 @@ struct zclipstate;
 // consumed. A text of code 99 has no outline.
 int16_t textoutlines(const zenviron* env, zclipstate* clip, zfont* font, int mode, zitem* text,
                      bool clipflag, zitem** out);
+// Of a glyph outline list (groups of a section start, outline items and a
+// section end) only the groups that carry a fill (a start's code of 10 or
+// more) are kept, their starts given code 10 and the class; every other item
+// is freed. Returns the list that remains.
+zitem* outlinegroups(int16_t cls, zitem* list);
 // The chord tolerance of arcs under a shear: the coarse one (0.2) instead
 // of 0.0508 while set.
 extern int16_t gcoarsetextarcs;

@@ -31,6 +31,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/style/fonts.h"
+#include "core/style/glyphs.h"
 #include "foldfixture.h"
 
 namespace {
@@ -562,14 +563,17 @@ TEST_F(FaceFills, WidthFactorNarrowsTheMeasuredWidthAboutTheBearings) {
   freetext(half);
 }
 
-// A stroke font whose letter O is a closed square of its full height.
+// A stroke font whose letter O is a closed square of its full height, in a
+// glyph section of the given code as a font file's glyphs come (10: filled).
 struct SquareFont {
   zfont font{};
-  SquareFont() {
+  explicit SquareFont(int16_t code = 10) {
     font.kernunit = 20.0f;
     font.slantdone = 1;
     for (float& w : font.widths) w = 30.0f;
-    font.glyphs['O' - 32] = foldtest::square(0, 0, 20);
+    zitem* square = foldtest::square(0, 0, 20);
+    wrapglyphsection("C79", square, code, &font.glyphs['O' - 32]);
+    idelitemlist_impl(&square);
     font.glyphloaded['O' - 32] = 1;
   }
   ~SquareFont() {
@@ -601,6 +605,20 @@ TEST_F(FaceFills, TextAcrossAFoldIsFilledOnBothFaces) {
     for (zfoldface* x : {f, f->next})
       for (const zfillgroupinfo& g : groups(tree(x))) area += grouparea(group(tree(x), g.name));
     EXPECT_NEAR(area, 400.0f, 1.0f) << k.mode;
+  }
+}
+
+TEST_F(FaceFills, OnlyGlyphGroupsThatCarryAFillAreFilled) {
+  // Strokes of the built-in font (no font) and glyph sections of a code
+  // below 10 outline no area: nothing of them reaches the faces.
+  for (int k = 0; k < 2; ++k) {
+    zfoldface* f = faces({{0, 0}, {100, 0}}, 100);
+    SquareFont sf(5);
+    ztextitem* t = textline("OOOO", 10.0f, 1.0f, 70, 50);
+    facetextfills(doc_, k == 0 ? nullptr : &sf.font, t, 1003, 2, f);
+    freetext(t);
+    EXPECT_TRUE(groups(f->backprintitems).empty()) << k;
+    EXPECT_TRUE(groups(f->next->backprintitems).empty()) << k;
   }
 }
 

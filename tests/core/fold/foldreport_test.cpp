@@ -163,6 +163,8 @@ std::vector<fs::path> fixtures(const fs::path& dir) {
       e->itemnum = static_cast<uint16_t>(100 + k);
       additemnode(b.doc, e, l, nullptr);
     }
+    addsubsection(b.doc, m, "NAME1", 300, 0);
+    addsubsection(b.doc, m, "SIDE0", 400, 0);
     addsubsection(b.doc, m, "TEXTA", 500, 0);
   });
   // A cut drawn over part of a crease, its ends free.

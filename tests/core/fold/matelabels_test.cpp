@@ -117,6 +117,44 @@ TEST_F(MateLabels, ALabelSectionBecomesAMateRecord) {
   EXPECT_NEAR(listlength(labels_->shape), 60.0f, 0.01f);
 }
 
+TEST_F(MateLabels, PartsAreReadByNumberAndLNameAndSideAreRequired) {
+  // A section read by the kernel's attribute reader: the name number defaults
+  // to 1, a text of code 99 is hidden, the TEXTA text gives font and height.
+  zitemtree* m = sec(nullptr, "MATE1", 1234, 907);
+  line(sec(m, "L3", 100), 0, 0, 10, 0);
+  text(sec(m, "NAME", 300), "LID");
+  zitemtree* side = sec(m, "SIDE2", 400);
+  text(side, "S");
+  ashdr(side->left->item != nullptr ? side->left->item : side->item)->typecode = 99;
+  zitemtree* ta = sec(m, "TEXTA", 500);
+  text(ta, "T");
+  zmatesection ms;
+  ASSERT_TRUE(readmatesection(m, &ms));
+  EXPECT_EQ(ms.style, 1);
+  EXPECT_EQ(ms.side, 2);
+  EXPECT_EQ(ms.line, 3);
+  EXPECT_EQ(ms.name, "LID");
+  EXPECT_TRUE(ms.nameshown);
+  EXPECT_FALSE(ms.sideshown);
+  ASSERT_NE(ms.geometry, nullptr);
+  // Without its SIDE section, or with its sections out of their numbers, a
+  // mate section gives no label.
+  zitemtree* m2 = sec(nullptr, "MATE2", 1300, 907);
+  line(sec(m2, "L1", 100), 0, 0, 10, 0);
+  text(sec(m2, "NAME2", 300), "X");
+  sec(m2, "TEXTA", 500);
+  EXPECT_FALSE(readmatesection(m2, &ms));
+  zitemtree* m3 = sec(nullptr, "MATE3", 1400, 907);
+  line(sec(m3, "L1", 100), 0, 0, 10, 0);
+  text(sec(m3, "NAME2", 300), "X");
+  text(sec(m3, "SIDE1", 400), "S");
+  sec(m3, "TEXTA", 600);
+  EXPECT_FALSE(readmatesection(m3, &ms));
+  labels_ = makematelabels(flat_, identity_);
+  ASSERT_EQ(count(labels_), 1);
+  EXPECT_EQ(labels_->kind, 1);
+}
+
 TEST_F(MateLabels, LabelsAreLookedForInDesignSectionsOnly) {
   auto square = [&](zitemtree* l) {
     line(l, 10, 10, 30, 10);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/lang/engineutil.h"
@@ -12,6 +13,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/style/fonts.h"
+#include "core/style/glyphs.h"
 
 namespace {
 
@@ -123,6 +125,53 @@ TEST(TextOutlines, BuiltInGlyphsStandingInForAFontAreWidenedAtMost1Point1) {
   EXPECT_EQ(ashdr(out)->typecode, 20);
   idelitemlist_impl(&out);
   idelitemlist_impl(&plain);
+}
+
+TEST(TextOutlines, OutlineGroupsKeepOnlyTheFilledGroups) {
+  zcoord_tag a{0, 0}, b{1, 0}, c{1, 1};
+  zitem* line1 = newlineitem(&a, &b);
+  zitem* line2 = newlineitem(&b, &c);
+  zitem* line3 = newlineitem(&c, &a);
+  // A stray item, a group of code 20 holding a nested group of code 20, a
+  // group of code 5 and one of code 10.
+  zitem* list = newlineitem(&a, &c);
+  zitem* filled = nullptr;
+  wrapglyphsection("P2", line1, 20, &filled);
+  zitem* outer = nullptr;
+  wrapglyphsection("P1", nullptr, 20, &outer);
+  // Nest the code-20 group inside the outer one: start, P2 group, end.
+  zitem* outerend = outer->next;
+  outer->next = filled;
+  zitem* t = filled;
+  while (t->next != nullptr) t = t->next;
+  t->next = outerend;
+  zitem* stroked = nullptr;
+  wrapglyphsection("S1", line2, 5, &stroked);
+  zitem* plain = nullptr;
+  wrapglyphsection("F1", line3, 10, &plain);
+  zitem* tail = list;
+  for (zitem* part : {outer, stroked, plain}) {
+    tail->next = part;
+    while (tail->next != nullptr) tail = tail->next;
+  }
+  zitem* kept = outlinegroups(1004, list);
+  // P1 { P2 { line } } and F1 { line }: 3 starts, 2 lines, 3 ends.
+  std::vector<int> types;
+  for (zitem* i = kept; i != nullptr; i = i->next) {
+    types.push_back(i->type);
+    if (i->type == ITEM_SECTION) {
+      EXPECT_EQ(assection(i)->u.sub.strokecode, 10);
+      EXPECT_EQ(assection(i)->typecode, 1004);
+    }
+  }
+  const std::vector<int> expected{ITEM_SECTION, ITEM_SECTION, ITEM_LINE, ITEM_SECEND, ITEM_SECEND,
+                                  ITEM_SECTION, ITEM_LINE, ITEM_SECEND};
+  EXPECT_EQ(types, expected);
+  EXPECT_EQ(outlinegroups(1004, nullptr), nullptr);
+  idelitemlist_impl(&kept);
+  ideleteitem_impl(&line1);
+  ideleteitem_impl(&line2);
+  ideleteitem_impl(&line3);
 }
 
 }  // namespace
