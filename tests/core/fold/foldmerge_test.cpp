@@ -107,7 +107,10 @@ TEST_F(FoldMerge, CollinearPiecesBecomeOneFoldAlongTheOutlines) {
   EXPECT_NEAR(f->mid[0], 5.05f, 1e-3f);
   EXPECT_EQ(f->sideface[0], a_);
   EXPECT_EQ(f->sideface[1], b_);
-  EXPECT_EQ(f->foldkind, 0);
+  // Pieces that run straight on stay items of their own: one straight fold
+  // of several lines.
+  EXPECT_GT(count(f->items), 1);
+  EXPECT_EQ(f->foldkind, 1);
 }
 
 TEST_F(FoldMerge, NothingChangesWhenTheDesignAsksNotToMerge) {
