@@ -4,6 +4,7 @@
 // areas between its cut and fold lines.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -727,6 +728,98 @@ void takeendsontocuts(std::vector<zitem*>* cuts, float fixgap) {
     setgeomlineend(moves[m].second, &targets[m], &asline(items[moves[m].first])->geom);
 }
 
+// A flood of separate cut chains is thinned before the outlines are
+// traced: while more than 20 chains are left, the smallest closed chains
+// (their width plus height within 3 % of the smallest, under 1000) go, in
+// the order they were drawn, and again while more than 1000 are left.
+// True when there were more than 1400 chains.
+bool thinoutclosedchains(std::vector<zitem*>* cuts) {
+  constexpr size_t kManyChains = 1400;
+  std::vector<zitem*> copies;
+  std::vector<int> tags;
+  for (size_t k = 0; k < cuts->size(); ++k) {
+    copies.push_back(icopyitem_impl((*cuts)[k]));
+    tags.push_back(static_cast<int>(k));
+  }
+  zplanargraph g;
+  g.build(copies, tags);
+  std::vector<int> part(g.nodes.size(), -1);
+  int nparts = 0;
+  for (size_t n = 0; n < g.nodes.size(); ++n) {
+    if (part[n] >= 0) continue;
+    std::vector<int> stack{static_cast<int>(n)};
+    part[n] = nparts;
+    while (!stack.empty()) {
+      const int m = stack.back();
+      stack.pop_back();
+      for (int o : g.out[m])
+        if (part[g.halfto(o)] < 0) {
+          part[g.halfto(o)] = nparts;
+          stack.push_back(g.halfto(o));
+        }
+    }
+    ++nparts;
+  }
+  if (static_cast<size_t>(nparts) <= kManyChains) return false;
+  struct zchain {
+    bool closed = true;
+    zsize_tag box{1e10f, -1e10f, 1e10f, -1e10f};
+    size_t first = SIZE_MAX;  // the first drawn item of the chain
+    bool gone = false;
+  };
+  std::vector<zchain> chains(nparts);
+  for (size_t n = 0; n < g.nodes.size(); ++n)
+    if (g.degree(static_cast<int>(n)) != 2) chains[part[n]].closed = false;
+  std::vector<int> partofcut(cuts->size(), -1);
+  for (const zplanargraph::edge& e : g.edges) {
+    zchain& c = chains[part[e.from]];
+    zsize_tag b{};
+    iitemextent_impl(e.item, &b);
+    c.box = {std::min(c.box.xmin, b.xmin), std::max(c.box.xmax, b.xmax), std::min(c.box.ymin, b.ymin),
+             std::max(c.box.ymax, b.ymax)};
+    if (e.fold >= 0 && static_cast<size_t>(e.fold) < cuts->size()) {
+      partofcut[e.fold] = part[e.from];
+      c.first = std::min(c.first, static_cast<size_t>(e.fold));
+    }
+  }
+  std::vector<int> order;
+  for (int c = 0; c < nparts; ++c)
+    if (chains[c].first != SIZE_MAX) order.push_back(c);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return chains[a].first < chains[b].first; });
+  size_t n = order.size();
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    float smallest = 1e10f;
+    for (int c : order)
+      if (!chains[c].gone && chains[c].closed)
+        smallest = std::min(smallest, (chains[c].box.xmax - chains[c].box.xmin) + (chains[c].box.ymax - chains[c].box.ymin));
+    if (!(smallest < 1000.0f)) break;
+    for (int c : order) {
+      if (n <= 20) break;
+      const zchain& z = chains[c];
+      if (z.gone || !z.closed) continue;
+      if ((z.box.xmax - z.box.xmin) + (z.box.ymax - z.box.ymin) < smallest * 1.03f + 0.005f) {
+        chains[c].gone = true;
+        --n;
+        removed = true;
+      }
+    }
+    if (n <= 1000) break;
+  }
+  std::vector<zitem*> kept;
+  for (size_t k = 0; k < cuts->size(); ++k) {
+    zitem* i = (*cuts)[k];
+    if (partofcut[k] >= 0 && chains[partofcut[k]].gone) {
+      idelitemlist_impl(&i);
+    } else {
+      kept.push_back(i);
+    }
+  }
+  *cuts = std::move(kept);
+  return true;
+}
+
 // The closed outlines of the cut items (consumed): small gaps joined, gaps
 // that are too wide and cut lines off the outline reported. The pieces come
 // largest first; cut loops inside a piece stay with it.
@@ -737,6 +830,7 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   if (*errors != nullptr) lastitem(*errors, &errtail);
   auto adderror = [&](zitem* e) { appenditemtail(e, errors, &errtail); };
   if (cuts->empty()) return pieces;
+  const bool manychains = thinoutclosedchains(cuts);
   takeendsontocuts(cuts, set.fixgap);
   zsize_tag box{};
   listextent(*cuts, &box);
@@ -771,11 +865,14 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       if (best < 0) continue;
       const zcoord_tag a = g.nodes[u], b = g.nodes[best];
       const zcoord_tag mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
-      if (bestd <= set.fixgap) {
+      // Ends are paired within the gap plus the search tolerance; a join
+      // no shorter than the fixing gap is also one of the gaps to show.
+      if (bestd <= set.fixgap + 0.005f) {
         zlineitem* j = newlineitem(&a, &b);
         j->typecode = 1;
         joins.push_back(j);
         adderror(marker(mid, d, 2));
+        if (set.showgap > set.fixgap + 0.005f && bestd >= set.fixgap) adderror(marker(mid, d, 3));
         used[u] = used[best] = 1;
       } else if (bestd <= showgap + 0.005f) {
         // Gaps are shown only when the showing gap reaches past the fixing
@@ -987,6 +1084,9 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     (e.fold == kJoinEdge ? holder->joins : holder->cuts).push_back(e.item);
     e.item = nullptr;
   }
+  // No closed outline at all: the gaps are what stops the conversion, not
+  // the cut lines that no outline goes round.
+  if (outer.empty() && *code == 0) *code = kConvGap;
   if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
     *code = kConvStray;
     // Ignored cut lines are only shown when they stop the conversion.
@@ -1023,7 +1123,7 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   if (*code == kConvStray && strict == 0) *code = 0;
   if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
   // Very many separate cut chains are more than a design a user folds.
-  if (*code == 0 && nparts > 1400 && strict == 1) *code = kConvLimits;
+  if (*code == 0 && manychains && strict == 1) *code = kConvLimits;
   return pieces;
 }
 

@@ -733,10 +733,11 @@ TEST_F(Unfolded, WideGapIsMarkedAndFails) {
 }
 
 TEST_F(Unfolded, AShowingGapNoWiderThanTheFixingGapMarksNoGapsToShow) {
-  // A gap a hair over the fixing gap: not joined, and with nothing between
-  // the two gaps to show, not marked either; the outline stays open.
+  // A gap a hair over the fixing gap and its pairing tolerance: not joined,
+  // and with nothing between the two gaps to show, not marked either; the
+  // outline stays open.
   rule(0, 0, 200, 0);
-  rule(201.565f, 0, 500, 0);
+  rule(201.57f, 0, 500, 0);
   rule(500, 0, 500, 300);
   rule(500, 300, 0, 300);
   rule(0, 300, 0, 0);
@@ -744,6 +745,65 @@ TEST_F(Unfolded, AShowingGapNoWiderThanTheFixingGapMarksNoGapsToShow) {
   EXPECT_EQ(code_, 10);
   EXPECT_EQ(err3_, nullptr);
   EXPECT_EQ(err24_, nullptr);
+}
+
+TEST_F(Unfolded, GapsWithinTheSearchToleranceOfTheFixingGapAreJoined) {
+  // 1.565 is over the fixing gap 1.5625 but within its 0.005 tolerance:
+  // joined (rule 2 marker) and, being no shorter than the fixing gap, also
+  // shown (rule 3) when the showing gap is wider.
+  for (float showgap : {1.5625f, 3.5625f}) {
+    newflat();
+    rule(0, 0, 200, 0);
+    rule(201.565f, 0, 500, 0);
+    rule(500, 0, 500, 300);
+    rule(500, 300, 0, 300);
+    rule(0, 300, 0, 0);
+    EXPECT_NE(convert(0, 1.5625f, showgap), nullptr) << showgap;
+    EXPECT_EQ(code_, 0) << showgap;
+    ASSERT_NE(err24_, nullptr) << showgap;
+    EXPECT_EQ(ashdr(err24_)->typecode, 2);
+    EXPECT_EQ(err3_ != nullptr, showgap > 2.0f) << showgap;
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    idelitemlist_impl(&errors_);
+  }
+}
+
+TEST_F(Unfolded, AnOutlineLeftOpenGivesTheGapCodeEvenWhenStrict) {
+  // No closed outline at all: the open gap, not the cut lines round it,
+  // is what the user is told.
+  for (int strict : {0, 1}) {
+    newflat();
+    rule(0, 0, 200, 0);
+    rule(210, 0, 500, 0);
+    rule(500, 0, 500, 300);
+    rule(500, 300, 0, 300);
+    rule(0, 300, 0, 0);
+    EXPECT_EQ(convert(strict), nullptr) << strict;
+    EXPECT_EQ(code_, 10) << strict;
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    idelitemlist_impl(&errors_);
+  }
+}
+
+TEST_F(Unfolded, AFloodOfSmallClosedCutsIsThinnedToTwentyChains) {
+  // 1500 squares drawn before a large box: the squares go in drawing
+  // order until 20 chains are left, the box among them.
+  for (int i = 0; i < 1500; ++i) box(1000.0f + float(i % 50) * 30, float(i / 50) * 30, 20, 20);
+  box(0, 0, 500, 500);
+  zfolddesign* d = convert(0);
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  int designs = 0;
+  float largest = 0.0f;
+  for (const zfolddesign* x = d; x != nullptr; x = x->next) {
+    ++designs;
+    for (const zfoldface* f = x->facelist; f != nullptr; f = f->next)
+      largest = std::max(largest, std::fabs(calcchainarea(f->outlineitems)));
+  }
+  EXPECT_EQ(designs, 20);
+  EXPECT_NEAR(largest, 250000.0f, 1.0f);
 }
 
 TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
