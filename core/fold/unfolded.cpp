@@ -910,6 +910,10 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     float area;
   };
   std::vector<zloop> outer;
+  // The faces inside the parts, and for every half-edge whether it runs
+  // round the outside of its part.
+  std::vector<zloop> interior;
+  std::vector<char> outerhalf(seen.size(), 0);
   for (size_t hh = 0; hh < seen.size(); ++hh) {
     if (seen[hh]) continue;
     std::vector<int> walk = g.walkface(static_cast<int>(hh));
@@ -921,7 +925,12 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     zitem* chain = g.facechain(walk);
     const float a = calcchainarea(chain);
     idelitemlist_impl(&chain);
-    if (a < 0.0f) outer.push_back({walk, a});
+    if (a < 0.0f) {
+      for (int x : walk) outerhalf[x] = 1;
+      outer.push_back({walk, a});
+    } else if (a > 0.0f) {
+      interior.push_back({walk, a});
+    }
   }
   std::sort(outer.begin(), outer.end(), [](const zloop& x, const zloop& y) { return x.area < y.area; });
   // Which edges belong to which part (connected through nodes).
@@ -944,6 +953,20 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     }
     ++nparts;
   }
+  // A cut running across a part from one side of its outline to another
+  // parts it into pieces: the faces inside it that reach the outline. A
+  // face that reaches it nowhere (a loop met at one point, a ring on a
+  // stick) stays with the part's outline.
+  std::vector<std::vector<size_t>> reaching(nparts);
+  for (size_t k = 0; k < interior.size(); ++k) {
+    bool reaches = false;
+    for (int x : interior[k].walk) reaches = reaches || outerhalf[x ^ 1] != 0;
+    if (reaches) reaching[part[g.halffrom(interior[k].walk.front())]].push_back(k);
+  }
+  for (std::vector<size_t>& r : reaching)
+    std::sort(r.begin(), r.end(), [&](size_t x, size_t y) { return interior[x].area > interior[y].area; });
+  // The pieces of the parts parted by cuts, for each edge.
+  std::vector<std::vector<int>> pieceofedge(g.edges.size());
   std::vector<int> pieceofpart(nparts, -1);
   float outlinelength = 0.0f;
   zsize_tag spanned{1e10f, -1e10f, 1e10f, -1e10f};
@@ -1011,6 +1034,35 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       idelitemlist_impl(&chain);
       continue;
     }
+    // Outlines drawn over each other cross on the part's outside: they are
+    // not parted (one piece, as an outline over itself).
+    bool crossesoutside = false;
+    for (int x : l.walk) crossesoutside = crossesoutside || crossing[g.halffrom(x)] != 0;
+    if (lobes.size() == 1 && !crossesoutside && reaching[p].size() > 1) {
+      idelitemlist_impl(&chain);
+      pieceofpart[p] = static_cast<int>(pieces.size());
+      for (size_t f : reaching[p]) {
+        zitem* c = g.facechain(interior[f].walk);
+        removeretraces(&c);
+        if (c == nullptr || std::fabs(calcchainarea(c)) < 1e-6f) {
+          idelitemlist_impl(&c);
+          continue;
+        }
+        zpiece* pc = new zpiece();
+        pc->outline = c;
+        pc->polygon = polygonof(c);
+        pc->area = interior[f].area;
+        outlinelength += listlength(c);
+        span(c);
+        for (int x : interior[f].walk) {
+          std::vector<int>& on = pieceofedge[x >> 1];
+          if (on.empty() || on.back() != static_cast<int>(pieces.size())) on.push_back(static_cast<int>(pieces.size()));
+        }
+        pieces.push_back(pc);
+      }
+      if (pieceofpart[p] >= static_cast<int>(pieces.size())) pieceofpart[p] = -1;
+      continue;
+    }
     zpiece* pc = new zpiece();
     pc->outline = chain;
     pc->polygon = poly;
@@ -1057,6 +1109,12 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pieces = kept;
     for (int& p : pieceofpart)
       if (p >= 0) p = remap[p] >= 0 ? remap[p] : -2;
+    for (std::vector<int>& on : pieceofedge) {
+      std::vector<int> still;
+      for (int p : on)
+        if (remap[p] >= 0) still.push_back(remap[p]);
+      on = std::move(still);
+    }
     // Outlines over themselves that are board, long beside the sound ones:
     // the pieces are not told apart and the whole design is one piece.
     float removedlength = 0.0f;
@@ -1067,7 +1125,18 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   // Cut lines that no outline goes round: strays when they are long.
   float straylength = 0.0f;
   std::vector<zitem*> strays;
-  for (zplanargraph::edge& e : g.edges) {
+  for (size_t k = 0; k < g.edges.size(); ++k) {
+    zplanargraph::edge& e = g.edges[k];
+    // An edge between two pieces of a part is a cut line of both.
+    if (!onepiece && !pieceofedge[k].empty()) {
+      for (size_t q = 0; q < pieceofedge[k].size(); ++q) {
+        zitem* it = q + 1 == pieceofedge[k].size() ? e.item : icopyitem_impl(e.item);
+        zpiece* holder = pieces[pieceofedge[k][q]];
+        (e.fold == kJoinEdge ? holder->joins : holder->cuts).push_back(it);
+      }
+      e.item = nullptr;
+      continue;
+    }
     int p = pieceofpart[part[e.from]];
     if (p == -2) continue;  // a sliver's: freed with the graph
     if (p == kOverlappedPart) {

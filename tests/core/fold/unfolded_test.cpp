@@ -2227,7 +2227,8 @@ TEST_F(Unfolded, PrintArrowSectionsNeitherCutNorFold) {
 TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
   // A line across a 100 x 60 panel beside a crease at x = 75: a crease, or
   // a special rule of a kind that is expanded only as a V tear line, drawn
-  // by its generic rule. A face cut off from the folds is not kept.
+  // by its generic rule. A cut across the panel parts it into two pieces,
+  // counted together here.
   struct Case {
     const char* what;
     int16_t code;      // 2 a crease, 41 the special rule
@@ -2235,12 +2236,13 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
     const char* word;  // the class listing the line, or none
     int faces, folds;
     float area;
+    int designs = 1;
   };
   const Case cases[] = {
       {"knock-down crease", 2, 0, "KNOCK", 2, 1, 6000},
       {"break crease", 2, 0, "BREAK", 2, 1, 3000},
       {"special crease", 41, 2, nullptr, 3, 2, 6000},
-      {"special cut", 41, 1, nullptr, 2, 1, 3000},
+      {"special cut", 41, 1, nullptr, 3, 1, 6000, 2},
       {"special normal crease", 41, 1, "NORMC", 3, 2, 6000},
       {"special tear line", 41, 2, "TEAR", 2, 1, 6000},
       {"special knock-down line", 41, 2, "KNOCK", 2, 1, 6000},
@@ -2268,13 +2270,20 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
     }
     zfolddesign* d = convert();
     ASSERT_NE(d, nullptr) << c.what << " " << code_;
-    // One design, and the pieces of one that tears apart.
-    EXPECT_TRUE(d->next == nullptr || d->next->tearpart > 0) << c.what;
+    // The designs, without the pieces of one that tears apart.
     float area = 0.0f;
-    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) area += calcchainarea(f->outlineitems);
+    int designs = 0, faces = 0, folds = 0;
+    for (zfolddesign* e = d; e != nullptr; e = e->next) {
+      if (e->tearpart > 0) continue;
+      ++designs;
+      for (zfoldface* f = e->facelist; f != nullptr; f = f->next) area += calcchainarea(f->outlineitems);
+      faces += count(e->facelist);
+      folds += count(e->foldlist);
+    }
+    EXPECT_EQ(designs, c.designs) << c.what;
     EXPECT_NEAR(area, c.area, 1.0f) << c.what;
-    EXPECT_EQ(count(d->facelist), c.faces) << c.what;
-    EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+    EXPECT_EQ(faces, c.faces) << c.what;
+    EXPECT_EQ(folds, c.folds) << c.what;
     idelitemlist_impl(&errors_);
     clearmsg();
   }
@@ -2690,3 +2699,59 @@ TEST_F(Unfolded, TheDesignsDimplePercentageGoesWithItsDesigns) {
 }
 
 }  // namespace
+
+TEST_F(Unfolded, CutsAcrossAnOutlinePartItIntoPieces) {
+  // A cut from one side of the outline to another parts it; a loop met at
+  // one point and outlines drawn over each other do not.
+  struct Case {
+    const char* what;
+    void (*draw)(Unfolded*);
+    int designs;
+    float largest;  // the largest design's area, or below 0 to leave it
+  };
+  const Case cases[] = {
+      {"one cut across", [](Unfolded* t) { t->box(0, 0, 100, 60); t->rule(0, 30, 100, 30); }, 2, 3000},
+      {"two cuts crossing", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(0, 30, 100, 30);
+         t->rule(50, 0, 50, 60);
+       }, 4, 1500},
+      {"a cut path leaving the outline and coming back", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(20, 0, 20, 30);
+         t->rule(20, 30, 80, 30);
+         t->rule(80, 30, 80, 0);
+       }, 2, 4200},
+      {"a loop met at one point", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(50, 0, 60, 20);
+         t->rule(60, 20, 40, 20);
+         t->rule(40, 20, 50, 0);
+       }, 1, 5800},
+      {"outlines over each other", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->box(50, 50, 100, 100);
+       }, 1, -1},
+  };
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    newflat();
+    c.draw(this);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << c.what;
+    int designs = 0;
+    float largest = 0.0f;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) {
+      ++designs;
+      float area = 0.0f;
+      for (const zfoldface* f = x->facelist; f != nullptr; f = f->next)
+        if (f->hole == 0) area += std::fabs(calcchainarea(f->outlineitems));
+      largest = std::max(largest, area);
+    }
+    EXPECT_EQ(designs, c.designs) << c.what;
+    if (c.largest > 0) {
+      EXPECT_NEAR(largest, c.largest, 1.0f) << c.what;
+    }
+    idelitemlist_impl(&errors_);
+  }
+}
