@@ -1226,11 +1226,19 @@ void assigndesignnumbers(zdoc_tag* design, std::vector<zpiece*>& pieces, const z
         std::snprintf(name, sizeof name, pass == 0 ? "%sI%d$" : "%sLI%d$", prefix.c_str(), m);
         const std::string ref = readtext(design, name);
         if (ref.size() <= 1) continue;
-        zlineitem* item = itemfromidentity(design, ref.c_str());
+        // A saved line, arc or Bezier; a Bezier's middle is at half its
+        // parameter.
+        zitem* item = anyitemfromidentity(design, ref.c_str());
         clearmsg();
-        if (item == nullptr) continue;
+        if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) continue;
         zcoord_tag mid{};
-        igetmidpt_impl(item, &mid);
+        if (item->type == ITEM_LINE) {
+          igetmidpt_impl(static_cast<zlineitem*>(item), &mid);
+        } else {
+          const zcoord_tag* b = static_cast<const zbezieritem*>(item)->p;
+          mid = {(b[0].x + 3.0f * b[1].x + 3.0f * b[2].x + b[3].x) * 0.125f,
+                 (b[0].y + 3.0f * b[1].y + 3.0f * b[2].y + b[3].y) * 0.125f};
+        }
         const zcoord_tag at{place.tx + place.m11 * mid.x + place.m12 * mid.y,
                             place.ty + place.m21 * mid.x + place.m22 * mid.y};
         for (size_t k = 0; k < pieces.size(); ++k)

@@ -1508,6 +1508,35 @@ TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
   EXPECT_EQ(d->next->partnumraw, 1);
 }
 
+TEST_F(Unfolded, ASavedBezierVotesAtItsMiddle) {
+  box(0, 0, 100, 100);  // items 100 .. 400
+  rule(200, 0, 300, 0);
+  rule(300, 0, 300, 50);
+  rule(200, 50, 200, 0);  // 700
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 1;
+  b->itemnum = 800;
+  b->p[0] = {300, 50};
+  b->p[1] = {270, 80};
+  b->p[2] = {230, 80};
+  b->p[3] = {200, 50};
+  additemnode(flat_, b, flat_->rootsection, nullptr);
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NLONG", 1.0f);
+  settextvarbyname(flat_, "FOLDA.LI1$", "(,1.00)");
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 0.0f);
+  setrealvarbyname(flat_, "FOLDA.D2.NLONG", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.LI1$", "(,8.00)");
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->partnum, 1);
+  EXPECT_EQ(d->next->partnum, 2);
+}
+
 TEST_F(Unfolded, ManySavedDesignsMayVoteForOnePiece) {
   box(0, 0, 100, 100);
   rule(50, 0, 50, 100, 2);  // 500
