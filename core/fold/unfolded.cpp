@@ -735,6 +735,8 @@ void takeendsontocuts(std::vector<zitem*>* cuts, float fixgap) {
 // True when there were more than 1400 chains.
 bool thinoutclosedchains(std::vector<zitem*>* cuts) {
   constexpr size_t kManyChains = 1400;
+  // Each chain holds at least one item.
+  if (cuts->size() <= kManyChains) return false;
   std::vector<zitem*> copies;
   std::vector<int> tags;
   for (size_t k = 0; k < cuts->size(); ++k) {
