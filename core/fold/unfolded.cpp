@@ -1145,7 +1145,10 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       if (!onepiece) continue;
       p = 0;
     }
-    if (p < 0) {
+    // A cut hanging off the outside of its outline (the outline's walk runs
+    // out along it and back) is off the outline as well.
+    const bool hangsoutside = outerhalf[2 * k] != 0 && outerhalf[2 * k + 1] != 0;
+    if (p < 0 || hangsoutside) {
       straylength += asline(e.item)->geom.length;
       strays.push_back(e.item);
       e.item = nullptr;

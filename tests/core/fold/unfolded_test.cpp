@@ -806,6 +806,25 @@ TEST_F(Unfolded, AFloodOfSmallClosedCutsIsThinnedToTwentyChains) {
   EXPECT_NEAR(largest, 250000.0f, 1.0f);
 }
 
+TEST_F(Unfolded, ACutHangingOffTheOutlineIsAStray) {
+  // 12 of cut hangs outside a 400 outline: over 2 % of it.
+  for (int strict : {1, 0}) {
+    newflat();
+    box(0, 0, 100, 100);
+    rule(100, 50, 112, 50);
+    zfolddesign* d = convert(strict);
+    EXPECT_EQ(code_, strict == 1 ? 11 : 0) << strict;
+    EXPECT_EQ(d == nullptr, strict == 1) << strict;
+    idelitemlist_impl(&errors_);
+  }
+  // 4 of it is under 2 %: no code even when strict.
+  newflat();
+  box(0, 0, 100, 100);
+  rule(100, 50, 104, 50);
+  EXPECT_NE(convert(1), nullptr);
+  EXPECT_EQ(code_, 0);
+}
+
 TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
   box(0, 0, 100, 100);
   rule(200, 0, 200, 100);
