@@ -21,7 +21,9 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/segmentarcs.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/model/itemextent.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -583,14 +585,20 @@ bool curvedcreasetabs(zfolddesign* d) {
       const float len = pointdistance(a, b);
       if (!(len >= 0.005f)) continue;
       const zcoord_tag ux{(b.x - a.x) / len, (b.y - a.y) / len}, ny{-ux.y, ux.x};
-      // How far the crease bulges into the face.
+      // How far the crease bulges into the face: the greatest height of its
+      // items over the chord, taken from their extent in the chord's frame
+      // (an arc's top lies between its ends).
       float bulge = 0.0f;
-      for (const zitem* i : pl.run)
-        for (int k = 0; k <= 8; ++k) {
-          zcoord_tag p{};
-          ipointonline_impl(&asline(i)->geom, asline(i)->geom.length * static_cast<float>(k) / 8.0f, &p);
-          bulge = std::max(bulge, (p.x - a.x) * ny.x + (p.y - a.y) * ny.y);
-        }
+      const ztransform_tag frame{-(a.x * ux.x + a.y * ux.y), -(a.x * ny.x + a.y * ny.y), ux.x, ux.y, ny.x, ny.y};
+      for (const zitem* i : pl.run) {
+        zitem* copy = icopyitem_impl(i);
+        copy->next = nullptr;
+        itranspitem_impl(&frame, copy);
+        zsize_tag box{};
+        iitemextent_impl(copy, &box);
+        ideleteitem_impl(&copy);
+        if (std::isfinite(box.ymax)) bulge = std::max(bulge, box.ymax);
+      }
       // The tab stands clear of the crease by its depth (the sixth inset,
       // a depth below the board's face).
       float insets[6] = {};

@@ -623,6 +623,11 @@ int foldsfromnumbers(zdoc_tag* src, zfolddesign* d, int copy, const char* list, 
 }
 
 zlineitem* itemfromidentity(zdoc_tag* doc, const char* identity) {
+  zitem* i = anyitemfromidentity(doc, identity);
+  return i != nullptr && i->type == ITEM_LINE ? static_cast<zlineitem*>(i) : nullptr;
+}
+
+zitem* anyitemfromidentity(zdoc_tag* doc, const char* identity) {
   if (doc == nullptr || identity == nullptr || doc->rootsection == nullptr) return nullptr;
   const char* open = std::strchr(identity, '(');
   if (open == nullptr) return nullptr;
@@ -641,9 +646,8 @@ zlineitem* itemfromidentity(zdoc_tag* doc, const char* identity) {
   zitemtree* leaf = nullptr;
   finditembynum(sec, item, &leaf);
   clearmsg();
-  if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_LINE)
-    return nullptr;
-  return static_cast<zlineitem*>(leaf->item);
+  if (leaf == nullptr || leaf->kind != TREE_LEAF) return nullptr;
+  return leaf->item;
 }
 
 int basefaceswapped(zdoc_tag* src, zfolddesign* d, const char* prefix, int* lineaway) {

@@ -12,6 +12,7 @@ struct zfolddesign;
 struct zfoldface;
 struct zfold;
 struct zlineitem;
+struct zitem;
 
 // "FOLDA." for copy 1, "FOLDA.D%d." for the others.
 std::string foldprefix(int copy);
@@ -49,6 +50,8 @@ int restoredesignfolds(zdoc_tag* source, zfolddesign* design);
 int foldsfromnumbers(zdoc_tag* source, zfolddesign* design, int copy, const char* list, zfold** result,
                      int capacity);
 zlineitem* itemfromidentity(zdoc_tag* doc, const char* identity);
+// The item of any kind an identity names, or null.
+zitem* anyitemfromidentity(zdoc_tag* doc, const char* identity);
 int basefaceswapped(zdoc_tag* source, zfolddesign* design, const char* prefix, int* lineaway);
 void restorebendedges(zdoc_tag* doc3d, zdoc_tag* source, zfolddesign* first, zfolddesign* design);
 int restorebasetransform(zdoc_tag* source, const char* bsprefix, zfolddesign* design);

@@ -4,6 +4,7 @@
 // areas between its cut and fold lines.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -727,6 +728,100 @@ void takeendsontocuts(std::vector<zitem*>* cuts, float fixgap) {
     setgeomlineend(moves[m].second, &targets[m], &asline(items[moves[m].first])->geom);
 }
 
+// A flood of separate cut chains is thinned before the outlines are
+// traced: while more than 20 chains are left, the smallest closed chains
+// (their width plus height within 3 % of the smallest, under 1000) go, in
+// the order they were drawn, and again while more than 1000 are left.
+// True when there were more than 1400 chains.
+bool thinoutclosedchains(std::vector<zitem*>* cuts) {
+  constexpr size_t kManyChains = 1400;
+  // Each chain holds at least one item.
+  if (cuts->size() <= kManyChains) return false;
+  std::vector<zitem*> copies;
+  std::vector<int> tags;
+  for (size_t k = 0; k < cuts->size(); ++k) {
+    copies.push_back(icopyitem_impl((*cuts)[k]));
+    tags.push_back(static_cast<int>(k));
+  }
+  zplanargraph g;
+  g.build(copies, tags);
+  std::vector<int> part(g.nodes.size(), -1);
+  int nparts = 0;
+  for (size_t n = 0; n < g.nodes.size(); ++n) {
+    if (part[n] >= 0) continue;
+    std::vector<int> stack{static_cast<int>(n)};
+    part[n] = nparts;
+    while (!stack.empty()) {
+      const int m = stack.back();
+      stack.pop_back();
+      for (int o : g.out[m])
+        if (part[g.halfto(o)] < 0) {
+          part[g.halfto(o)] = nparts;
+          stack.push_back(g.halfto(o));
+        }
+    }
+    ++nparts;
+  }
+  if (static_cast<size_t>(nparts) <= kManyChains) return false;
+  struct zchain {
+    bool closed = true;
+    zsize_tag box{1e10f, -1e10f, 1e10f, -1e10f};
+    size_t first = SIZE_MAX;  // the first drawn item of the chain
+    bool gone = false;
+  };
+  std::vector<zchain> chains(nparts);
+  for (size_t n = 0; n < g.nodes.size(); ++n)
+    if (g.degree(static_cast<int>(n)) != 2) chains[part[n]].closed = false;
+  std::vector<int> partofcut(cuts->size(), -1);
+  for (const zplanargraph::edge& e : g.edges) {
+    zchain& c = chains[part[e.from]];
+    zsize_tag b{};
+    iitemextent_impl(e.item, &b);
+    c.box = {std::min(c.box.xmin, b.xmin), std::max(c.box.xmax, b.xmax), std::min(c.box.ymin, b.ymin),
+             std::max(c.box.ymax, b.ymax)};
+    if (e.fold >= 0 && static_cast<size_t>(e.fold) < cuts->size()) {
+      partofcut[e.fold] = part[e.from];
+      c.first = std::min(c.first, static_cast<size_t>(e.fold));
+    }
+  }
+  std::vector<int> order;
+  for (int c = 0; c < nparts; ++c)
+    if (chains[c].first != SIZE_MAX) order.push_back(c);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return chains[a].first < chains[b].first; });
+  size_t n = order.size();
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    float smallest = 1e10f;
+    for (int c : order)
+      if (!chains[c].gone && chains[c].closed)
+        smallest = std::min(smallest, (chains[c].box.xmax - chains[c].box.xmin) + (chains[c].box.ymax - chains[c].box.ymin));
+    if (!(smallest < 1000.0f)) break;
+    for (int c : order) {
+      if (n <= 20) break;
+      const zchain& z = chains[c];
+      if (z.gone || !z.closed) continue;
+      if ((z.box.xmax - z.box.xmin) + (z.box.ymax - z.box.ymin) < smallest * 1.03f + 0.005f) {
+        chains[c].gone = true;
+        --n;
+        removed = true;
+      }
+    }
+    if (n <= 1000) break;
+  }
+  std::vector<zitem*> kept;
+  for (size_t k = 0; k < cuts->size(); ++k) {
+    zitem* i = (*cuts)[k];
+    if (partofcut[k] >= 0 && chains[partofcut[k]].gone) {
+      idelitemlist_impl(&i);
+    } else {
+      kept.push_back(i);
+    }
+  }
+  *cuts = std::move(kept);
+  return true;
+}
+
 // The closed outlines of the cut items (consumed): small gaps joined, gaps
 // that are too wide and cut lines off the outline reported. The pieces come
 // largest first; cut loops inside a piece stay with it.
@@ -737,6 +832,7 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   if (*errors != nullptr) lastitem(*errors, &errtail);
   auto adderror = [&](zitem* e) { appenditemtail(e, errors, &errtail); };
   if (cuts->empty()) return pieces;
+  const bool manychains = thinoutclosedchains(cuts);
   takeendsontocuts(cuts, set.fixgap);
   zsize_tag box{};
   listextent(*cuts, &box);
@@ -771,11 +867,14 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       if (best < 0) continue;
       const zcoord_tag a = g.nodes[u], b = g.nodes[best];
       const zcoord_tag mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
-      if (bestd <= set.fixgap) {
+      // Ends are paired within the gap plus the search tolerance; a join
+      // no shorter than the fixing gap is also one of the gaps to show.
+      if (bestd <= set.fixgap + 0.005f) {
         zlineitem* j = newlineitem(&a, &b);
         j->typecode = 1;
         joins.push_back(j);
         adderror(marker(mid, d, 2));
+        if (set.showgap > set.fixgap + 0.005f && bestd >= set.fixgap) adderror(marker(mid, d, 3));
         used[u] = used[best] = 1;
       } else if (bestd <= showgap + 0.005f) {
         // Gaps are shown only when the showing gap reaches past the fixing
@@ -813,6 +912,10 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     float area;
   };
   std::vector<zloop> outer;
+  // The faces inside the parts, and for every half-edge whether it runs
+  // round the outside of its part.
+  std::vector<zloop> interior;
+  std::vector<char> outerhalf(seen.size(), 0);
   for (size_t hh = 0; hh < seen.size(); ++hh) {
     if (seen[hh]) continue;
     std::vector<int> walk = g.walkface(static_cast<int>(hh));
@@ -824,7 +927,12 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     zitem* chain = g.facechain(walk);
     const float a = calcchainarea(chain);
     idelitemlist_impl(&chain);
-    if (a < 0.0f) outer.push_back({walk, a});
+    if (a < 0.0f) {
+      for (int x : walk) outerhalf[x] = 1;
+      outer.push_back({walk, a});
+    } else if (a > 0.0f) {
+      interior.push_back({walk, a});
+    }
   }
   std::sort(outer.begin(), outer.end(), [](const zloop& x, const zloop& y) { return x.area < y.area; });
   // Which edges belong to which part (connected through nodes).
@@ -847,6 +955,20 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     }
     ++nparts;
   }
+  // A cut running across a part from one side of its outline to another
+  // parts it into pieces: the faces inside it that reach the outline. A
+  // face that reaches it nowhere (a loop met at one point, a ring on a
+  // stick) stays with the part's outline.
+  std::vector<std::vector<size_t>> reaching(nparts);
+  for (size_t k = 0; k < interior.size(); ++k) {
+    bool reaches = false;
+    for (int x : interior[k].walk) reaches = reaches || outerhalf[x ^ 1] != 0;
+    if (reaches) reaching[part[g.halffrom(interior[k].walk.front())]].push_back(k);
+  }
+  for (std::vector<size_t>& r : reaching)
+    std::sort(r.begin(), r.end(), [&](size_t x, size_t y) { return interior[x].area > interior[y].area; });
+  // The pieces of the parts parted by cuts, for each edge.
+  std::vector<std::vector<int>> pieceofedge(g.edges.size());
   std::vector<int> pieceofpart(nparts, -1);
   float outlinelength = 0.0f;
   zsize_tag spanned{1e10f, -1e10f, 1e10f, -1e10f};
@@ -914,6 +1036,35 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
       idelitemlist_impl(&chain);
       continue;
     }
+    // Outlines drawn over each other cross on the part's outside: they are
+    // not parted (one piece, as an outline over itself).
+    bool crossesoutside = false;
+    for (int x : l.walk) crossesoutside = crossesoutside || crossing[g.halffrom(x)] != 0;
+    if (lobes.size() == 1 && !crossesoutside && reaching[p].size() > 1) {
+      idelitemlist_impl(&chain);
+      pieceofpart[p] = static_cast<int>(pieces.size());
+      for (size_t f : reaching[p]) {
+        zitem* c = g.facechain(interior[f].walk);
+        removeretraces(&c);
+        if (c == nullptr || std::fabs(calcchainarea(c)) < 1e-6f) {
+          idelitemlist_impl(&c);
+          continue;
+        }
+        zpiece* pc = new zpiece();
+        pc->outline = c;
+        pc->polygon = polygonof(c);
+        pc->area = interior[f].area;
+        outlinelength += listlength(c);
+        span(c);
+        for (int x : interior[f].walk) {
+          std::vector<int>& on = pieceofedge[x >> 1];
+          if (on.empty() || on.back() != static_cast<int>(pieces.size())) on.push_back(static_cast<int>(pieces.size()));
+        }
+        pieces.push_back(pc);
+      }
+      if (pieceofpart[p] >= static_cast<int>(pieces.size())) pieceofpart[p] = -1;
+      continue;
+    }
     zpiece* pc = new zpiece();
     pc->outline = chain;
     pc->polygon = poly;
@@ -960,6 +1111,12 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     pieces = kept;
     for (int& p : pieceofpart)
       if (p >= 0) p = remap[p] >= 0 ? remap[p] : -2;
+    for (std::vector<int>& on : pieceofedge) {
+      std::vector<int> still;
+      for (int p : on)
+        if (remap[p] >= 0) still.push_back(remap[p]);
+      on = std::move(still);
+    }
     // Outlines over themselves that are board, long beside the sound ones:
     // the pieces are not told apart and the whole design is one piece.
     float removedlength = 0.0f;
@@ -970,14 +1127,28 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   // Cut lines that no outline goes round: strays when they are long.
   float straylength = 0.0f;
   std::vector<zitem*> strays;
-  for (zplanargraph::edge& e : g.edges) {
+  for (size_t k = 0; k < g.edges.size(); ++k) {
+    zplanargraph::edge& e = g.edges[k];
+    // An edge between two pieces of a part is a cut line of both.
+    if (!onepiece && !pieceofedge[k].empty()) {
+      for (size_t q = 0; q < pieceofedge[k].size(); ++q) {
+        zitem* it = q + 1 == pieceofedge[k].size() ? e.item : icopyitem_impl(e.item);
+        zpiece* holder = pieces[pieceofedge[k][q]];
+        (e.fold == kJoinEdge ? holder->joins : holder->cuts).push_back(it);
+      }
+      e.item = nullptr;
+      continue;
+    }
     int p = pieceofpart[part[e.from]];
     if (p == -2) continue;  // a sliver's: freed with the graph
     if (p == kOverlappedPart) {
       if (!onepiece) continue;
       p = 0;
     }
-    if (p < 0) {
+    // A cut hanging off the outside of its outline (the outline's walk runs
+    // out along it and back) is off the outline as well.
+    const bool hangsoutside = outerhalf[2 * k] != 0 && outerhalf[2 * k + 1] != 0;
+    if (p < 0 || hangsoutside) {
       straylength += asline(e.item)->geom.length;
       strays.push_back(e.item);
       e.item = nullptr;
@@ -987,6 +1158,9 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     (e.fold == kJoinEdge ? holder->joins : holder->cuts).push_back(e.item);
     e.item = nullptr;
   }
+  // No closed outline at all: the gaps are what stops the conversion, not
+  // the cut lines that no outline goes round.
+  if (outer.empty() && *code == 0) *code = kConvGap;
   if (!strays.empty() && straylength > 0.02f * outlinelength && *code == 0) {
     *code = kConvStray;
     // Ignored cut lines are only shown when they stop the conversion.
@@ -1023,7 +1197,7 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
   if (*code == kConvStray && strict == 0) *code = 0;
   if (pieces.empty() && *code == 0 && outer.empty()) *code = kConvGap;
   // Very many separate cut chains are more than a design a user folds.
-  if (*code == 0 && nparts > 1400 && strict == 1) *code = kConvLimits;
+  if (*code == 0 && manychains && strict == 1) *code = kConvLimits;
   return pieces;
 }
 
@@ -1057,11 +1231,19 @@ void assigndesignnumbers(zdoc_tag* design, std::vector<zpiece*>& pieces, const z
         std::snprintf(name, sizeof name, pass == 0 ? "%sI%d$" : "%sLI%d$", prefix.c_str(), m);
         const std::string ref = readtext(design, name);
         if (ref.size() <= 1) continue;
-        zlineitem* item = itemfromidentity(design, ref.c_str());
+        // A saved line, arc or Bezier; a Bezier's middle is at half its
+        // parameter.
+        zitem* item = anyitemfromidentity(design, ref.c_str());
         clearmsg();
-        if (item == nullptr) continue;
+        if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER)) continue;
         zcoord_tag mid{};
-        igetmidpt_impl(item, &mid);
+        if (item->type == ITEM_LINE) {
+          igetmidpt_impl(static_cast<zlineitem*>(item), &mid);
+        } else {
+          const zcoord_tag* b = static_cast<const zbezieritem*>(item)->p;
+          mid = {(b[0].x + 3.0f * b[1].x + 3.0f * b[2].x + b[3].x) * 0.125f,
+                 (b[0].y + 3.0f * b[1].y + 3.0f * b[2].y + b[3].y) * 0.125f};
+        }
         const zcoord_tag at{place.tx + place.m11 * mid.x + place.m12 * mid.y,
                             place.ty + place.m21 * mid.x + place.m22 * mid.y};
         for (size_t k = 0; k < pieces.size(); ++k)

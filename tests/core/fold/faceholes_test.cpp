@@ -439,6 +439,54 @@ TEST_F(FaceHoles, CurvedCreasesGetATabOnEachSideTurnedByPi) {
   EXPECT_NEAR(lowesty(a->outlineitems), -50.0f, 1e-4f);
 }
 
+TEST_F(FaceHoles, ATabClearsTheTopOfAnArcBetweenItsEnds) {
+  // An arc from (0,0) to (80,20) bulging up to its top at 90 degrees from
+  // its centre, then a line down to (100,0): the tab above stands on that top.
+  const double cx = 40.0 + 40.0 * 20.0 / std::sqrt(6800.0), cy = 10.0 - 40.0 * 80.0 / std::sqrt(6800.0);
+  const double r = std::hypot(cx, cy);
+  const double a0 = std::atan2(-cy, -cx), a1 = std::atan2(20.0 - cy, 80.0 - cx);
+  auto crease = [&]() {
+    zlineitem* arc = newlinexy(0, 0, 80, 20);
+    arc->typecode = 2;
+    arc->geom.radius = static_cast<float>(r);
+    arc->geom.centrex = static_cast<float>(cx);
+    arc->geom.centrey = static_cast<float>(cy);
+    arc->geom.sweep = static_cast<float>(a1 - a0);
+    arc->geom.length = static_cast<float>(r * std::fabs(a1 - a0));
+    zitem* head = arc;
+    iappitemlist_impl(chain({{80, 20, 100, 0}}), &head);
+    return head;
+  };
+  zitem* below = chain({{0, -50, 100, -50}, {100, -50, 100, 0}}, 1);
+  zitem* c = crease();
+  reverseitemlist(&c);
+  iappitemlist_impl(c, &below);
+  iappitemlist_impl(chain({{0, 0, 0, -50}}, 1), &below);
+  zitem* above = crease();
+  iappitemlist_impl(chain({{100, 0, 100, 60}, {100, 60, 0, 60}, {0, 60, 0, 0}}, 1), &above);
+  zfoldface* a = face(below);
+  zfoldface* b = face(above);
+  zfold* f = newfold();
+  f->items = crease();
+  setfoldgeometry(f);
+  f->foldkind = 2;
+  f->firstface = a;
+  f->secondface = b;
+  d_->foldlist = f;
+  float insets[6] = {};
+  ASSERT_TRUE(creaseinsets(d_, 2, nullptr, insets));
+  const float depth = -insets[5];
+  curvedcreasetabs(d_);
+  const float top = static_cast<float>(cy + r);
+  int seen = 0;
+  for (zfold* t = f->masterlink; t != nullptr; t = t->masterlink)
+    if (t->secondface == b) {
+      ++seen;
+      EXPECT_NEAR(t->start[1], depth + top + 3.0f + 13.0f, 1e-3f);
+    }
+  EXPECT_EQ(seen, 1);
+}
+
 TEST_F(FaceHoles, ATabThatWouldCutAcrossTheFaceStraightensTheCrease) {
   d_->reals3[1] = 0.5f;
   zfoldface* a = face(belowcrease(10));  // too shallow for a tab of 16

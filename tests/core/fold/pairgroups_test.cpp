@@ -145,12 +145,13 @@ TEST_F(PairGroups, DamagedLinesPairWithNothingAndManyPairsAreFound) {
 
 TEST_F(PairGroups, APairedCutFoldsByItsClassAndCutsWithout) {
   // The crease under the cut tears (it leaves the folds); the cut, listed
-  // as a normal crease, folds in its place: two faces; unlisted it folds not.
+  // as a normal crease, folds in its place: two faces; unlisted it cuts the
+  // panel into two pieces of one face each.
   struct Case {
     bool listed;
     int designs, faces, folds;
   };
-  for (const Case c : {Case{true, 1, 2, 1}, Case{false, 1, 1, 0}}) {
+  for (const Case c : {Case{true, 1, 2, 1}, Case{false, 2, 1, 0}}) {
     discardnewdesigns(doc_);
     freedoc(flat_);
     std::memset(flat_, 0, sizeof(zdoc_tag));

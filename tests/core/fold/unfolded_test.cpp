@@ -733,10 +733,11 @@ TEST_F(Unfolded, WideGapIsMarkedAndFails) {
 }
 
 TEST_F(Unfolded, AShowingGapNoWiderThanTheFixingGapMarksNoGapsToShow) {
-  // A gap a hair over the fixing gap: not joined, and with nothing between
-  // the two gaps to show, not marked either; the outline stays open.
+  // A gap a hair over the fixing gap and its pairing tolerance: not joined,
+  // and with nothing between the two gaps to show, not marked either; the
+  // outline stays open.
   rule(0, 0, 200, 0);
-  rule(201.565f, 0, 500, 0);
+  rule(201.57f, 0, 500, 0);
   rule(500, 0, 500, 300);
   rule(500, 300, 0, 300);
   rule(0, 300, 0, 0);
@@ -744,6 +745,84 @@ TEST_F(Unfolded, AShowingGapNoWiderThanTheFixingGapMarksNoGapsToShow) {
   EXPECT_EQ(code_, 10);
   EXPECT_EQ(err3_, nullptr);
   EXPECT_EQ(err24_, nullptr);
+}
+
+TEST_F(Unfolded, GapsWithinTheSearchToleranceOfTheFixingGapAreJoined) {
+  // 1.565 is over the fixing gap 1.5625 but within its 0.005 tolerance:
+  // joined (rule 2 marker) and, being no shorter than the fixing gap, also
+  // shown (rule 3) when the showing gap is wider.
+  for (float showgap : {1.5625f, 3.5625f}) {
+    newflat();
+    rule(0, 0, 200, 0);
+    rule(201.565f, 0, 500, 0);
+    rule(500, 0, 500, 300);
+    rule(500, 300, 0, 300);
+    rule(0, 300, 0, 0);
+    EXPECT_NE(convert(0, 1.5625f, showgap), nullptr) << showgap;
+    EXPECT_EQ(code_, 0) << showgap;
+    ASSERT_NE(err24_, nullptr) << showgap;
+    EXPECT_EQ(ashdr(err24_)->typecode, 2);
+    EXPECT_EQ(err3_ != nullptr, showgap > 2.0f) << showgap;
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    idelitemlist_impl(&errors_);
+  }
+}
+
+TEST_F(Unfolded, AnOutlineLeftOpenGivesTheGapCodeEvenWhenStrict) {
+  // No closed outline at all: the open gap, not the cut lines round it,
+  // is what the user is told.
+  for (int strict : {0, 1}) {
+    newflat();
+    rule(0, 0, 200, 0);
+    rule(210, 0, 500, 0);
+    rule(500, 0, 500, 300);
+    rule(500, 300, 0, 300);
+    rule(0, 300, 0, 0);
+    EXPECT_EQ(convert(strict), nullptr) << strict;
+    EXPECT_EQ(code_, 10) << strict;
+    idelitemlist_impl(&err24_);
+    idelitemlist_impl(&err3_);
+    idelitemlist_impl(&errors_);
+  }
+}
+
+TEST_F(Unfolded, AFloodOfSmallClosedCutsIsThinnedToTwentyChains) {
+  // 1500 squares drawn before a large box: the squares go in drawing
+  // order until 20 chains are left, the box among them.
+  for (int i = 0; i < 1500; ++i) box(1000.0f + float(i % 50) * 30, float(i / 50) * 30, 20, 20);
+  box(0, 0, 500, 500);
+  zfolddesign* d = convert(0);
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  int designs = 0;
+  float largest = 0.0f;
+  for (const zfolddesign* x = d; x != nullptr; x = x->next) {
+    ++designs;
+    for (const zfoldface* f = x->facelist; f != nullptr; f = f->next)
+      largest = std::max(largest, std::fabs(calcchainarea(f->outlineitems)));
+  }
+  EXPECT_EQ(designs, 20);
+  EXPECT_NEAR(largest, 250000.0f, 1.0f);
+}
+
+TEST_F(Unfolded, ACutHangingOffTheOutlineIsAStray) {
+  // 12 of cut hangs outside a 400 outline: over 2 % of it.
+  for (int strict : {1, 0}) {
+    newflat();
+    box(0, 0, 100, 100);
+    rule(100, 50, 112, 50);
+    zfolddesign* d = convert(strict);
+    EXPECT_EQ(code_, strict == 1 ? 11 : 0) << strict;
+    EXPECT_EQ(d == nullptr, strict == 1) << strict;
+    idelitemlist_impl(&errors_);
+  }
+  // 4 of it is under 2 %: no code even when strict.
+  newflat();
+  box(0, 0, 100, 100);
+  rule(100, 50, 104, 50);
+  EXPECT_NE(convert(1), nullptr);
+  EXPECT_EQ(code_, 0);
 }
 
 TEST_F(Unfolded, LongStrayCutsFailOnlyWhenStrict) {
@@ -1446,6 +1525,35 @@ TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
   EXPECT_EQ(d->partnumraw, 2);
   EXPECT_EQ(d->next->partnum, 1);
   EXPECT_EQ(d->next->partnumraw, 1);
+}
+
+TEST_F(Unfolded, ASavedBezierVotesAtItsMiddle) {
+  box(0, 0, 100, 100);  // items 100 .. 400
+  rule(200, 0, 300, 0);
+  rule(300, 0, 300, 50);
+  rule(200, 50, 200, 0);  // 700
+  zbezieritem* b = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&b), ITEM_BEZIER);
+  b->typecode = 1;
+  b->itemnum = 800;
+  b->p[0] = {300, 50};
+  b->p[1] = {270, 80};
+  b->p[2] = {230, 80};
+  b->p[3] = {200, 50};
+  additemnode(flat_, b, flat_->rootsection, nullptr);
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NLONG", 1.0f);
+  settextvarbyname(flat_, "FOLDA.LI1$", "(,1.00)");
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 0.0f);
+  setrealvarbyname(flat_, "FOLDA.D2.NLONG", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.LI1$", "(,8.00)");
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->partnum, 1);
+  EXPECT_EQ(d->next->partnum, 2);
 }
 
 TEST_F(Unfolded, ManySavedDesignsMayVoteForOnePiece) {
@@ -2173,7 +2281,8 @@ TEST_F(Unfolded, PrintArrowSectionsNeitherCutNorFold) {
 TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
   // A line across a 100 x 60 panel beside a crease at x = 75: a crease, or
   // a special rule of a kind that is expanded only as a V tear line, drawn
-  // by its generic rule. A face cut off from the folds is not kept.
+  // by its generic rule. A cut across the panel parts it into two pieces,
+  // counted together here.
   struct Case {
     const char* what;
     int16_t code;      // 2 a crease, 41 the special rule
@@ -2181,12 +2290,13 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
     const char* word;  // the class listing the line, or none
     int faces, folds;
     float area;
+    int designs = 1;
   };
   const Case cases[] = {
       {"knock-down crease", 2, 0, "KNOCK", 2, 1, 6000},
       {"break crease", 2, 0, "BREAK", 2, 1, 3000},
       {"special crease", 41, 2, nullptr, 3, 2, 6000},
-      {"special cut", 41, 1, nullptr, 2, 1, 3000},
+      {"special cut", 41, 1, nullptr, 3, 1, 6000, 2},
       {"special normal crease", 41, 1, "NORMC", 3, 2, 6000},
       {"special tear line", 41, 2, "TEAR", 2, 1, 6000},
       {"special knock-down line", 41, 2, "KNOCK", 2, 1, 6000},
@@ -2214,13 +2324,20 @@ TEST_F(Unfolded, KnockBreakAndUnexpandedSpecialRulesByClass) {
     }
     zfolddesign* d = convert();
     ASSERT_NE(d, nullptr) << c.what << " " << code_;
-    // One design, and the pieces of one that tears apart.
-    EXPECT_TRUE(d->next == nullptr || d->next->tearpart > 0) << c.what;
+    // The designs, without the pieces of one that tears apart.
     float area = 0.0f;
-    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) area += calcchainarea(f->outlineitems);
+    int designs = 0, faces = 0, folds = 0;
+    for (zfolddesign* e = d; e != nullptr; e = e->next) {
+      if (e->tearpart > 0) continue;
+      ++designs;
+      for (zfoldface* f = e->facelist; f != nullptr; f = f->next) area += calcchainarea(f->outlineitems);
+      faces += count(e->facelist);
+      folds += count(e->foldlist);
+    }
+    EXPECT_EQ(designs, c.designs) << c.what;
     EXPECT_NEAR(area, c.area, 1.0f) << c.what;
-    EXPECT_EQ(count(d->facelist), c.faces) << c.what;
-    EXPECT_EQ(count(d->foldlist), c.folds) << c.what;
+    EXPECT_EQ(faces, c.faces) << c.what;
+    EXPECT_EQ(folds, c.folds) << c.what;
     idelitemlist_impl(&errors_);
     clearmsg();
   }
@@ -2636,3 +2753,59 @@ TEST_F(Unfolded, TheDesignsDimplePercentageGoesWithItsDesigns) {
 }
 
 }  // namespace
+
+TEST_F(Unfolded, CutsAcrossAnOutlinePartItIntoPieces) {
+  // A cut from one side of the outline to another parts it; a loop met at
+  // one point and outlines drawn over each other do not.
+  struct Case {
+    const char* what;
+    void (*draw)(Unfolded*);
+    int designs;
+    float largest;  // the largest design's area, or below 0 to leave it
+  };
+  const Case cases[] = {
+      {"one cut across", [](Unfolded* t) { t->box(0, 0, 100, 60); t->rule(0, 30, 100, 30); }, 2, 3000},
+      {"two cuts crossing", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(0, 30, 100, 30);
+         t->rule(50, 0, 50, 60);
+       }, 4, 1500},
+      {"a cut path leaving the outline and coming back", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(20, 0, 20, 30);
+         t->rule(20, 30, 80, 30);
+         t->rule(80, 30, 80, 0);
+       }, 2, 4200},
+      {"a loop met at one point", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(50, 0, 60, 20);
+         t->rule(60, 20, 40, 20);
+         t->rule(40, 20, 50, 0);
+       }, 1, 5800},
+      {"outlines over each other", [](Unfolded* t) {
+         t->box(0, 0, 100, 100);
+         t->box(50, 50, 100, 100);
+       }, 1, -1},
+  };
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    newflat();
+    c.draw(this);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << c.what;
+    int designs = 0;
+    float largest = 0.0f;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) {
+      ++designs;
+      float area = 0.0f;
+      for (const zfoldface* f = x->facelist; f != nullptr; f = f->next)
+        if (f->hole == 0) area += std::fabs(calcchainarea(f->outlineitems));
+      largest = std::max(largest, area);
+    }
+    EXPECT_EQ(designs, c.designs) << c.what;
+    if (c.largest > 0) {
+      EXPECT_NEAR(largest, c.largest, 1.0f) << c.what;
+    }
+    idelitemlist_impl(&errors_);
+  }
+}
