@@ -267,6 +267,8 @@ TEST_F(Unfolded, BoardValues) {
 
 TEST_F(Unfolded, AFirstDesignGivesTheDocumentItsDefaultLightAndViewAngles) {
   box(0, 0, 50, 50);
+  // Without its FOLD record the document gets one.
+  ASSERT_EQ(deletevarbyname(doc_, "FOLD."), 1);
   ASSERT_NE(convert(), nullptr);
   const struct {
     const char* name;
