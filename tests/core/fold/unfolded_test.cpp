@@ -2632,3 +2632,23 @@ TEST_F(Unfolded, TheDesignsDimplePercentageGoesWithItsDesigns) {
 }
 
 }  // namespace
+
+TEST_F(Unfolded, ACreaseEndingHalfWayAlongANotchSplitsTheNotchFold) {
+  deftypesrecord(flat_);
+  definevarbyname(flat_, "TYPES.TP1.");
+  setrealvarbyname(flat_, "TYPES.TP1.TCODE", 41.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.VNOTCH", 1.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.VANGLE", 90.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.GENTP", 1.0f);
+  setrealvarbyname(flat_, "TYPES.NTYPE", 1.0f);
+  clearmsg();
+  loadruletypes(flat_);
+  box(0, 0, 100, 100);
+  rule(0, 50, 100, 50, 41);
+  rule(50, 50, 50, 100, 2);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(code_, 0);
+  EXPECT_EQ(count(d->facelist), 3);
+  EXPECT_EQ(count(d->foldlist), 3);
+}
