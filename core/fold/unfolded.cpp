@@ -2455,12 +2455,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   if (!haddesigns) {
     // A new 3D document holds the rule types its designs bring along.
     deftypesrecord(doc3d);
-    // The record may be gone (a command deleted it): the angles need it.
-    definevarbyname(doc3d, "FOLD.");
-    setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
-    setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);
-    setrealvarbyname(doc3d, "FOLD.VANGLE", 30.0f);
-    setrealvarbyname(doc3d, "FOLD.VELEV", 30.0f);
+    setfoldviewdefaults(doc3d);
   }
   clearmsg();
 
