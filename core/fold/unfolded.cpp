@@ -2475,6 +2475,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       scenesidepoint(doc3d, view3d, point);
       placenewdesigns(doc3d, view3d, built, point);
     }
+    // The first design of a 3D document is seen as its flat design kept it.
+    if (built != nullptr && *code == 0 && !haddesigns) {
+      adoptdesignview3d(design, doc3d, view3d);
+      clearmsg();
+    }
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);
     if (*code == 0) undo.keep(built);
