@@ -1938,7 +1938,7 @@ int checkfoldlimits(int mode, zfolddesign* design) {
     if (loops <= 500) continue;
     if (mode > 0) return 14;
     thinloops(501, &g->loops);
-    if (g->loops == nullptr) g->holesdropped = 1;
+    if (g->loops == nullptr) g->multiloop = 1;
   }
   int result = 0;
   for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {

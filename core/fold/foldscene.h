@@ -192,7 +192,6 @@ struct alignas(64) zfoldface {
   float* bendrecord = nullptr;           // five reals D, E, A, B, C, or none
   zfacenode* nodelist = nullptr;
   zholesec* loops = nullptr;             // the holes of the face
-  int16_t holesdropped = 0;              // its loops were thinned away
   int16_t has107 = 0;                    // the inside lines hold rule-107 items
   uint8_t outlinestate = 0;              // 1 keeps the saved outline, 2 it was dropped
   uint8_t outlinefitted = 0;             // its outline and loops follow its folds' lines

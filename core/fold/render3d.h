@@ -316,3 +316,5 @@ void adoptdesignview3d(zdoc_tag* source, zdoc_tag* doc, zview_tag* view);
 // "BRD.IIMG$", "BRD.EIMG$") loaded onto the design: 1, or the result of the
 // last load that failed.
 int loadboardpictures(zdoc_tag* doc, zdoc_tag* designdoc, zfolddesign* design);
+// Defines "FOLD." and sets the first design's light and view angles.
+void setfoldviewdefaults(zdoc_tag* doc);

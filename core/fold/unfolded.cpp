@@ -2642,10 +2642,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   if (!haddesigns) {
     // A new 3D document holds the rule types its designs bring along.
     deftypesrecord(doc3d);
-    setrealvarbyname(doc3d, "FOLD.LANGLE", -10.0f);
-    setrealvarbyname(doc3d, "FOLD.LELEV", 55.0f);
-    setrealvarbyname(doc3d, "FOLD.VANGLE", 30.0f);
-    setrealvarbyname(doc3d, "FOLD.VELEV", 30.0f);
+    setfoldviewdefaults(doc3d);
   }
   clearmsg();
 
@@ -2664,6 +2661,11 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       float point[3];
       scenesidepoint(doc3d, view3d, point);
       placenewdesigns(doc3d, view3d, built, point);
+    }
+    // The first design of a 3D document is seen as its flat design kept it.
+    if (built != nullptr && *code == 0 && !haddesigns) {
+      adoptdesignview3d(design, doc3d, view3d);
+      clearmsg();
     }
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);

@@ -45,9 +45,9 @@ struct zpanelentry {
   int32_t printkind = 0;         // 0 not printed .. 5
   int32_t side = 0;              // -1 none, 0 front .. 5 bottom
   int32_t passthrough = 0;       // the closing flag of a stacked panel
+  int32_t cleared = 0;
   float labelangle = 0.0f;       // radians
   float normal[3] = {0, 0, 0};   // of a stacked panel: the stack normal
-  int32_t cleared = 0;
   zflaprec flaps[kMaxFlaps];
   // Of a stacked panel: carries its outline into the group's top panel.
   ztransform_tag transform{0, 0, 1, 0, 0, 1};

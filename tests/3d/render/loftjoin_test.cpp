@@ -26,6 +26,7 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "tests/facility.h"
 
 namespace {
@@ -147,6 +148,30 @@ TEST_F(LoftJoin, ABottleBecomesAPlacedModelThatIsDrawn) {
 
 // A print colour's area over the profile colours the body with that print
 // colour; its lines are print, not shape. One beside the profile does not.
+TEST_F(LoftJoin, AFirstBodyIsSeenFromTheAnglesItsFlatDesignKept) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  zitemtree* sec = crosssection("SQ");
+  polygon(sec, {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.VANGLE", 75.0f);
+  setrealvarbyname(flat_, "FOLDA.VELEV", 20.0f);
+  zview_tag* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  zfolddesign* d = iaddunfolded_impl(doc_, view, nullptr, 1, 0, flat_, 0, 0, -1.0f, settings, &code_, &errors_,
+                                     &err24_, &err3_, &partflag_, &imageresult_);
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  float vangle = 0, velev = 0;
+  getrealvarbyname(doc_, "FOLD.VANGLE", &vangle);
+  getrealvarbyname(doc_, "FOLD.VELEV", &velev);
+  EXPECT_EQ(vangle, 75.0f);
+  EXPECT_EQ(velev, 20.0f);
+  EXPECT_NEAR(view->camera.azimuth, 75.0f * 0.01745329f, 1e-4f);
+  EXPECT_EQ(view->savedanglesset, 1);
+  clearmsg();
+  std::free(view);
+}
+
 TEST_F(LoftJoin, APrintColourOverTheProfileColoursTheBody) {
   for (const bool over : {true, false}) {
     SCOPED_TRACE(over);

@@ -756,11 +756,13 @@ TEST_F(FoldAngles, SizeLimits) {
     l->next = face->loops;
     face->loops = l;
   }
+  face->multiloop = 2;
   EXPECT_EQ(checkfoldlimits(1, holed), 14);
-  EXPECT_EQ(face->holesdropped, 0);
+  EXPECT_EQ(face->multiloop, 2);
   EXPECT_EQ(checkfoldlimits(0, holed), 0);
   EXPECT_EQ(face->loops, nullptr);
-  EXPECT_EQ(face->holesdropped, 1);
+  // Left without holes, the face is one closed loop again.
+  EXPECT_EQ(face->multiloop, 1);
 }
 
 zlinkentry* link(zfolddesign* d, zfoldface* face, zfold* fold, zfolddesign* named, zfolddesign* other) {

@@ -267,6 +267,8 @@ TEST_F(Unfolded, BoardValues) {
 
 TEST_F(Unfolded, AFirstDesignGivesTheDocumentItsDefaultLightAndViewAngles) {
   box(0, 0, 50, 50);
+  // Without its FOLD record the document gets one.
+  ASSERT_EQ(deletevarbyname(doc_, "FOLD."), 1);
   ASSERT_NE(convert(), nullptr);
   const struct {
     const char* name;
@@ -2808,4 +2810,24 @@ TEST_F(Unfolded, CutsAcrossAnOutlinePartItIntoPieces) {
     }
     idelitemlist_impl(&errors_);
   }
+}
+
+TEST_F(Unfolded, ACreaseEndingHalfWayAlongANotchSplitsTheNotchFold) {
+  deftypesrecord(flat_);
+  definevarbyname(flat_, "TYPES.TP1.");
+  setrealvarbyname(flat_, "TYPES.TP1.TCODE", 41.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.VNOTCH", 1.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.VANGLE", 90.0f);
+  setrealvarbyname(flat_, "TYPES.TP1.GENTP", 1.0f);
+  setrealvarbyname(flat_, "TYPES.NTYPE", 1.0f);
+  clearmsg();
+  loadruletypes(flat_);
+  box(0, 0, 100, 100);
+  rule(0, 50, 100, 50, 41);
+  rule(50, 50, 50, 100, 2);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(code_, 0);
+  EXPECT_EQ(count(d->facelist), 3);
+  EXPECT_EQ(count(d->foldlist), 3);
 }
