@@ -74,26 +74,37 @@ TEST_F(ExtraGroups, EmptyClassListGivesNoGroups) {
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(ExtraGroups, TearLineTakesTheCutAlongIt) {
+// A tear line over cut pieces takes copies of them in order along it; one
+// over a single plain cut, or over none, stays a line of its own.
+TEST_F(ExtraGroups, TearLineTakesTheCutPiecesAlongIt) {
   // The cuts are drawn as 1-point rules: a pointage is no class.
-  cuts_ = {ln(0, 0, 100, 0, 1, 1), ln(100, 0, 100, 60, 1, 1), ln(100, 60, 0, 60, 1, 1), ln(0, 60, 0, 0, 1, 1),
-           ln(20, 30, 80, 30, 1, 1)};
-  build(listof({ln(20, 30, 80, 30, 3, 3), ln(20, 45, 80, 45, 3, 3)}));
-  const zitemgroup* along = nullptr;
+  cuts_ = {ln(0, 0, 100, 0, 1, 1),  ln(100, 0, 100, 60, 1, 1), ln(100, 60, 0, 60, 1, 1), ln(0, 60, 0, 0, 1, 1),
+           ln(20, 30, 80, 30, 1, 1), ln(80, 15, 50.5f, 15, 1, 1), ln(20, 15, 50, 15, 1, 1)};
+  build(listof({ln(20, 30, 80, 30, 3, 3), ln(20, 45, 80, 45, 3, 3), ln(20, 15, 80, 15, 3, 3)}));
+  const zitemgroup* single = nullptr;
   const zitemgroup* alone = nullptr;
+  const zitemgroup* pieces = nullptr;
   for (const zitemgroup* g = groups_; g != nullptr; g = g->next) {
     if (rulecodeof(g->items) != 3) continue;
-    if (geom(g->items).starty == 30.0f) along = g;
+    if (geom(g->items).starty == 30.0f) single = g;
     if (geom(g->items).starty == 45.0f) alone = g;
+    if (geom(g->items).starty == 15.0f) pieces = g;
   }
-  ASSERT_NE(along, nullptr);
-  ASSERT_NE(along->items->next, nullptr);
-  EXPECT_EQ(rulecodeof(along->items->next), 1);
-  EXPECT_NEAR(geom(along->items->next).startx, 20.0f, 1e-4f);
-  EXPECT_NEAR(geom(along->items->next).endx, 80.0f, 1e-4f);
-  EXPECT_EQ(along->items->next->next, nullptr);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->items->next, nullptr);
   ASSERT_NE(alone, nullptr);
   EXPECT_EQ(alone->items->next, nullptr);
+  ASSERT_NE(pieces, nullptr);
+  ASSERT_EQ(countlist(pieces->items), 3);
+  const zitem* first = pieces->items->next;
+  const zitem* second = first->next;
+  EXPECT_EQ(rulecodeof(first), 1);
+  EXPECT_NEAR(geom(first).startx, 20.0f, 1e-4f);
+  EXPECT_NEAR(geom(first).endx, 50.0f, 1e-4f);
+  // The second piece, drawn the other way, runs along the tear too.
+  EXPECT_NEAR(geom(second).startx, 50.5f, 1e-4f);
+  EXPECT_NEAR(geom(second).endx, 80.0f, 1e-4f);
+  EXPECT_EQ(extraclass(first), 0);
   EXPECT_TRUE(msgok());
 }
 
