@@ -367,4 +367,23 @@ TEST_F(ExtraGroups, Rule205LinesMergeOnlyWhereTheyContinueOneAnother) {
   EXPECT_EQ(n, 3);
 }
 
+// A crease stops a run where the main line crosses it, or where the line's
+// meeting with it lies past an end that touches it; a crease the line lies
+// along, or one it only points at from afar, does not.
+TEST_F(ExtraGroups, CrossingACreaseNeedsAMeetingPoint) {
+  struct Case {
+    float x0, y0, x1, y1;
+    bool crosses;
+  };
+  for (const Case& c : {Case{5, -5, 5, 5, true}, Case{12, -5, 12, 5, false}, Case{10.001f, -5, 10.001f, 5, true},
+                        Case{5, 0, 20, 0, false}, Case{0, 0.001f, 10, 0.001f, false},
+                        Case{-0.002f, 3, -0.002f, -3, true}}) {
+    zitem* main = ln(0, 0, 10, 0, 3, 3);
+    std::vector<zitem*> creases{ln(c.x0, c.y0, c.x1, c.y1, 2)};
+    EXPECT_EQ(crossesanyitem(creases, main), c.crosses) << c.x0 << "," << c.y0;
+    idelitemlist_impl(&main);
+    idelitemlist_impl(&creases[0]);
+  }
+}
+
 }  // namespace
