@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/fold/extralines.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/intersect.h"
+#include "core/lang/message.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -174,7 +176,14 @@ void linkextraruns(zdoc_tag* doc, const std::vector<zitem*>& cuts, const std::ve
       zitem* t = nullptr;
       iappitemlist_impl(icopyitemlist_impl(g->items->next, &t), &pieces);
     }
-    zitemgroup* chains = cornerchains(doc, pieces, kCutChainCorner);
+    // The pieces chained only where their tangents agree.
+    zitemgroup* chains = pieces != nullptr ? groupitemchains(doc, &pieces, 1, kCutChainCorner, 0.0f) : nullptr;
+    if (chains == nullptr && pieces != nullptr) {
+      clearmsg();
+      chains = cornerchains(doc, pieces, kCutChainCorner);
+      pieces = nullptr;
+    }
+    idelitemlist_impl(&pieces);
     const int nchains = countitemgroups(chains);
     freeitemgroups(chains);
     if (nchains <= kMaxRunPieces) {
