@@ -227,8 +227,10 @@ zitemgroup* joincutjunctions(zdoc_tag* doc, zitem** extras, zitemgroup* cutchain
       bool meets = false;
       for (zcoord_tag end : {chainstart(p->items), chainend(p->items)}) {
         const zsize_tag at{end.x, end.x, end.y, end.y};
+        // By the cut chains' first boxes: a chain split at a junction keeps
+        // its parts within it, the part split off included.
         for (int k : grid.near(at, 2 * kTol))
-          if (cuts[k]->items != nullptr && extentsoverlap(cuts[k]->extent, at, 2 * kTol)) meets = true;
+          if (extentsoverlap(boxes[static_cast<size_t>(k)], at, 2 * kTol)) meets = true;
       }
       if (!meets) continue;
       zitemgroup* after = p->next;

@@ -386,4 +386,27 @@ TEST_F(ExtraGroups, CrossingACreaseNeedsAMeetingPoint) {
   }
 }
 
+// A cut line split where one extra line runs on into it still carries the
+// next extra line on into the part split off.
+TEST_F(ExtraGroups, AnExtraLineRunsOnIntoThePartOfACutSplitOffBefore) {
+  zitemgroup* cutchains =
+      cornerchains(&doc, listof({ln(0, 0, 5, 0, 1), ln(5, 0, 10, 0, 1), ln(10, 0, 12.5f, 4.330127f, 1)}), kCutChainCorner);
+  ASSERT_NE(cutchains, nullptr);
+  ASSERT_EQ(cutchains->next, nullptr);
+  zitem* extras = listof({ln(20, 0, 10, 0, 3, 3), ln(-10, 0, 0, 0, 3, 3)});
+  groups_ = joincutjunctions(&doc, &extras, cutchains);
+  bool first = false, second = false;
+  for (const zitem* i = extras; i != nullptr; i = i->next) {
+    const zgeomline& g = geom(i);
+    const float lo = std::fmin(g.startx, g.endx), hi = std::fmax(g.startx, g.endx);
+    if (std::fabs(lo - 5) < 1e-3f && std::fabs(hi - 10) < 1e-3f) first = true;
+    if (std::fabs(lo) < 1e-3f && std::fabs(hi - 5) < 1e-3f) second = true;
+  }
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  idelitemlist_impl(&extras);
+  freeitemgroups(cutchains);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
