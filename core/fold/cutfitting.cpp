@@ -35,6 +35,14 @@ zcoord_tag projection(const zitem* parts, zcoord_tag p) {
 
 bool onparts(const zitem* parts, zcoord_tag p) { return agree(projection(parts, p), p); }
 
+// On the drawn lines of an outline (those with a rule type), as a face is
+// found around a point.
+bool onlines(const zitem* outline, zcoord_tag p) {
+  zcoord_tag q{};
+  float position = 0;
+  return nearestlinepos(outline, p, &q, &position) != nullptr && agree(q, p);
+}
+
 zcoord_tag itemend(const zitem* item) {
   zitem* next = item->next;
   const_cast<zitem*>(item)->next = nullptr;
@@ -120,7 +128,7 @@ void fitcutsinfaces(const zfolddesign* design, zitem* reference, zitem** chain) 
   }
   std::vector<zfoldface*> faces;
   for (zfoldface* f = design->facelist; f != nullptr && faces.size() < kMaxFacesAtPoint; f = f->next)
-    if (f->outlineitems != nullptr && onparts(f->outlineitems, x)) faces.push_back(f);
+    if (f->outlineitems != nullptr && onlines(f->outlineitems, x)) faces.push_back(f);
   if (faces.empty()) {
     for (zfoldface* f = design->facelist; f != nullptr && faces.size() < kMaxFacesAtPoint; f = f->next) {
       if (f->outlineitems == nullptr || f->outlinesection == nullptr) continue;

@@ -209,9 +209,14 @@ bool joinedregions(const zitemgroup* chains, const zfolddesign* design, zregion*
     for (const zitem* ib = b->items; ib != nullptr; ib = ib->next) {
       if (!isline(ib) || ruleof(ib) != rule) continue;
       const zgeomline& g = asline(ib)->geom;
-      float se = 0.0f, ss = 0.0f;
-      const float de = nearestonitem(ia, {g.endx, g.endy}, nullptr, &se);
-      const float ds = nearestonitem(ia, {g.startx, g.starty}, nullptr, &ss);
+      // Onto a's unbounded line or circle: an edge of b reaching past a's
+      // ends still shares the stretch of a it lies on.
+      float se = 0.0f, ss = 0.0f, de = 0.0f, ds = 0.0f;
+      zcoord_tag unused{};
+      iprojpoint_impl({g.endx, g.endy}, &asline(ia)->geom, &unused, &se, &de);
+      iprojpoint_impl({g.startx, g.starty}, &asline(ia)->geom, &unused, &ss, &ds);
+      de = std::fabs(de);
+      ds = std::fabs(ds);
       se = std::fmax(se, 0.0f);
       ss = std::fmin(ss, la);
       const float shared = ss - se;
@@ -304,12 +309,12 @@ void moveregionfolds(zregion* a, zregion* b) {
   }
 }
 
-void splitregionsatopenfolds(const zfold* openfolds, zregion* regions) {
+void splitregionsatopenfolds(zfold* openfolds, zregion* regions) {
   if (openfolds == nullptr || regions == nullptr) return;
   int c = 0;
   int walked = 0;
   for (zregion* a = regions; a != nullptr && walked++ < kMaxWalk && c < kMaxSplits; a = a->next) {
-    for (const zfold* f = openfolds; f != nullptr && c < kMaxSplits; f = f->masterlink) {
+    for (zfold* f = openfolds; f != nullptr && c < kMaxSplits; f = f->masterlink) {
       if (f->items == nullptr || a->items == nullptr) continue;
       zcoord_tag fs{}, fe{};
       chainends(f->items, &fs, &fe);
@@ -359,11 +364,13 @@ void splitregionsatopenfolds(const zfold* openfolds, zregion* regions) {
         idelitemlist_impl(&p2);
         continue;
       }
-      zitem* line = copyof(f->items);
-      zitem* last = line;
+      // The open fold itself now ends on the outline, so later regions meet
+      // it where this one was cut.
+      zitem* last = f->items;
       while (last->next != nullptr) last = last->next;
-      setitemend(2, &ps, line);
+      setitemend(2, &ps, f->items);
       setitemend(1, &pe, last);
+      zitem* line = copyof(f->items);
       zitem* back = copyof(line);
       reverseitemlist(&back);
       iappitemlist_impl(back, &p1);
@@ -405,7 +412,7 @@ void freedesignpieces(zfolddesign* design) {
   design->npieces = 0;
 }
 
-int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* chains, const zfold* openfolds) {
+int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* chains, zfold* openfolds) {
   if (design == nullptr) {
     freeregionlist(&regions);
     return 0;

@@ -19,7 +19,7 @@ bool regionsjoined(const zitemgroup* chains, const zfolddesign* design, zregion*
 // Each open fold that crosses a region from outline to outline, its middle
 // well inside, splits it in two (the new region right after it); both get
 // a fold along the cut, numbered by the count of splits.
-void splitregionsatopenfolds(const zfold* openfolds, zregion* regions);
+void splitregionsatopenfolds(zfold* openfolds, zregion* regions);
 // A's folds whose middle lies on B's outline move to B.
 void moveregionfolds(zregion* a, zregion* b);
 // Takes the fold out of a list linked through the folds' master links.
@@ -27,7 +27,7 @@ void unlinkfold(zfold* fold, zfold** list);
 // The regions (consumed) numbered, joined, split and stored as the design's
 // pieces, largest first; the count of pieces (also `npieces`). Without
 // regions the old pieces stay and the count is 0.
-int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* chains, const zfold* openfolds);
+int storedesignpieces(zfolddesign* design, zregion* regions, const zitemgroup* chains, zfold* openfolds);
 // Frees the design's pieces with their regions.
 void freedesignpieces(zfolddesign* design);
 // The signed area of a piece: the sum of its regions'.

@@ -122,6 +122,10 @@ void maingroups(zitemgroup* x, const std::vector<zitemgroup*>& cuts, zitemgrid* 
   if (n > 1) {
     sortgroups(&along);
     for (zitemgroup* g = along; g != nullptr; g = g->next) setclassall(g->items, 0);
+  } else if (n == 1 && along->items != nullptr && codeof(along->items) == 1) {
+    // The line merely lies over one plain cut: it stays a line of its own.
+    freeitemgroups(along);
+    along = nullptr;
   }
   zitem* items = x->items;
   x->items = nullptr;

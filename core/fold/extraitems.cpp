@@ -24,6 +24,7 @@
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruleitems.h"
@@ -163,28 +164,10 @@ bool extentsoverlap(const zsize_tag& a, const zsize_tag& b) {
   return a.xmax > b.xmin && b.xmax > a.xmin && a.ymax > b.ymin && b.ymax > a.ymin;
 }
 
-void itemsextent(const zitem* items, zsize_tag* box) {
-  *box = {1e11f, -1e11f, 1e11f, -1e11f};
-  int n = 0;
-  for (const zitem* i = items; i != nullptr && n < kMaxWalk; i = i->next, ++n) {
-    zsize_tag b{};
-    if (i->type != ITEM_LINE) continue;
-    zitem* next = i->next;
-    const_cast<zitem*>(i)->next = nullptr;
-    zcoord_tag s{}, e{};
-    chainends(i, &s, &e);
-    const_cast<zitem*>(i)->next = next;
-    b = {std::fmin(s.x, e.x), std::fmax(s.x, e.x), std::fmin(s.y, e.y), std::fmax(s.y, e.y)};
-    const zgeomline& g = asline(i)->geom;
-    if (g.radius > 0) {
-      b = {g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
-    }
-    box->xmin = std::fmin(box->xmin, b.xmin);
-    box->xmax = std::fmax(box->xmax, b.xmax);
-    box->ymin = std::fmin(box->ymin, b.ymin);
-    box->ymax = std::fmax(box->ymax, b.ymax);
-  }
-}
+// The true extent of the items (an arc's own bounds, not its circle's): a
+// group beside the faces whose arc's circle would reach them is no group
+// of theirs.
+void itemsextent(const zitem* items, zsize_tag* box) { itemlistextent(items, box); }
 
 // The box a point must lie in to be on a group's first item (a line or an
 // arc: its circle's box), grown well past the agreement distance; false

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/fold/extralines.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/intersect.h"
+#include "core/lang/message.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -38,15 +40,6 @@ float within(const zgeomline& g, zcoord_tag p, float* pos) {
   return std::fabs(sd);
 }
 
-// The end of one item touching the other, projecting inside it.
-bool endtouches(const zgeomline& a, const zgeomline& b) {
-  for (zcoord_tag p : {gstart(a), gend(a)}) {
-    float pos = 0;
-    if (within(b, p, &pos) < kTouch && pos >= -kTol && pos <= b.length + kTol) return true;
-  }
-  return false;
-}
-
 zitemgroup* takegroup(zitemgroup** list, zitemgroup* g) {
   unlinkitemgroup(g, list);
   g->next = nullptr;
@@ -70,17 +63,45 @@ bool cutlinenear(const std::vector<zitem*>& cuts, zcoord_tag point) {
   return false;
 }
 
+namespace {
+
+// Whether the meeting at positions pa along a and pb along b counts: each
+// position within a's (b's) length, or beyond an end of it that touches the
+// other item.
+bool meetingcounts(const zgeomline& a, float pa, const zgeomline& b, float pb) {
+  auto side = [](const zgeomline& x, float px, const zgeomline& y) {
+    if (px >= -kTol && px <= x.length + kTol) return true;
+    // Past an arc's end, the nearer way round names the end it lies beyond.
+    bool atstart = px < 0.0f;
+    if (!atstart && x.radius >= 0.0f) atstart = px - x.length > 6.2831853f * x.radius - px;
+    const zcoord_tag end = atstart ? gstart(x) : gend(x);
+    float pos = 0;
+    return within(y, end, &pos) < kTouch && pos >= -kTol && pos <= y.length + kTol;
+  };
+  return side(a, pa, b) && side(b, pb, a);
+}
+
+}  // namespace
+
 bool crossesanyitem(const std::vector<zitem*>& items, const zitem* item) {
   if (!isline(item)) return false;
   const zgeomline& a = geomof(item);
   for (const zitem* c : items) {
     if (!isline(c) || c == item) continue;
     const zgeomline& b = geomof(c);
-    int16_t count = 0;
-    zcoord_tag p1{}, p2{};
-    intwithin(&a, &b, kTol, &count, &p1, &p2);
-    if (count > 0) return true;
-    if (endtouches(a, b) || endtouches(b, a)) return true;
+    // The meeting points of the whole lines and circles: lines lying on one
+    // another have none.
+    intstage.linea = a;
+    intstage.lineb = b;
+    intstage.tol = kTol;
+    intstage.unbounda = 1;
+    intstage.unboundb = 1;
+    intstaged();
+    if (intstage.count <= 0) continue;
+    const bool arcs = a.radius >= 0.0f || b.radius >= 0.0f;
+    bool first = meetingcounts(a, intstage.posa1, b, intstage.posb1);
+    if (!first && arcs && intstage.count > 1) first = meetingcounts(a, intstage.posa2, b, intstage.posb2);
+    if (first) return true;
   }
   return false;
 }
@@ -155,7 +176,14 @@ void linkextraruns(zdoc_tag* doc, const std::vector<zitem*>& cuts, const std::ve
       zitem* t = nullptr;
       iappitemlist_impl(icopyitemlist_impl(g->items->next, &t), &pieces);
     }
-    zitemgroup* chains = cornerchains(doc, pieces, kCutChainCorner);
+    // The pieces chained only where their tangents agree.
+    zitemgroup* chains = pieces != nullptr ? groupitemchains(doc, &pieces, 1, kCutChainCorner, 0.0f) : nullptr;
+    if (chains == nullptr && pieces != nullptr) {
+      clearmsg();
+      chains = cornerchains(doc, pieces, kCutChainCorner);
+      pieces = nullptr;
+    }
+    idelitemlist_impl(&pieces);
     const int nchains = countitemgroups(chains);
     freeitemgroups(chains);
     if (nchains <= kMaxRunPieces) {

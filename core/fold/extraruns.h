@@ -15,7 +15,9 @@ struct zitemgroup;
 
 // A cut line (rule 1) passes within 4 of the point.
 bool cutlinenear(const std::vector<zitem*>& cuts, zcoord_tag point);
-// The item crosses an item of the list (ends touching within 0.0025 count).
+// The item crosses an item of the list: their lines or circles meet within
+// both items, or beyond an end of one that touches the other within 0.0025.
+// Lines lying on one another do not cross.
 bool crossesanyitem(const std::vector<zitem*>& items, const zitem* item);
 // An item of the list crosses the segment between the half-length points of
 // the two groups.

@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "core/mfg/overlaps.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -201,7 +202,18 @@ zitemgroup* pairstrips(zdoc_tag* doc, zitem** extras) {
 }
 
 zitemgroup* joincutjunctions(zdoc_tag* doc, zitem** extras, zitemgroup* cutchains) {
-  zitemgroup* g = cornerchains(doc, copyof(*extras), kJunctionCorner);
+  // Chained along agreeing tangents only, so that at a junction a chain
+  // goes on into the line it runs on into rather than round a corner.
+  zitemgroup* g = nullptr;
+  if (zitem* copy = copyof(*extras)) {
+    g = groupitemchains(doc, &copy, 1, kJunctionCorner, 0.0f);
+    if (g == nullptr && copy != nullptr) {
+      clearmsg();
+      g = cornerchains(doc, copy, kJunctionCorner);
+    } else {
+      idelitemlist_impl(&copy);
+    }
+  }
   {
     // Only chains with an end inside a cut chain's extent can meet one: the
     // others are not walked against every cut chain.
@@ -215,8 +227,10 @@ zitemgroup* joincutjunctions(zdoc_tag* doc, zitem** extras, zitemgroup* cutchain
       bool meets = false;
       for (zcoord_tag end : {chainstart(p->items), chainend(p->items)}) {
         const zsize_tag at{end.x, end.x, end.y, end.y};
+        // By the cut chains' first boxes: a chain split at a junction keeps
+        // its parts within it, the part split off included.
         for (int k : grid.near(at, 2 * kTol))
-          if (cuts[k]->items != nullptr && extentsoverlap(cuts[k]->extent, at, 2 * kTol)) meets = true;
+          if (extentsoverlap(boxes[static_cast<size_t>(k)], at, 2 * kTol)) meets = true;
       }
       if (!meets) continue;
       zitemgroup* after = p->next;

@@ -168,7 +168,11 @@ void cuttearbridges(const zfolddesign* design, zitem** list) {
     float start = 0.0f;
     std::vector<zitem*> pieces;
     for (float x : cuts) {
-      if (x - b / 2 <= start) continue;  // overlapping bridges: one gap
+      if (x - b / 2 <= start) {
+        // Overlapping bridges make one gap, as wide as both together.
+        start = std::max(start, x + b / 2);
+        continue;
+      }
       zitem* copy = icopyitem_impl(item);
       copy->next = nullptr;
       curvetoitem(&seg, copy, start / length, (x - b / 2) / length);

@@ -11,6 +11,7 @@
 #include "core/geom/projections.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -211,15 +212,11 @@ void cutoutlinealongfolds(const zfolddesign* design, bool useextras, zitem** cha
   for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     zitem*& v = *chain;
     if (v == nullptr) break;
-    zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
-    int n = 0;
-    for (const zitem* i = v; i != nullptr && n++ < kMaxWalk; i = i->next)
-      for (zcoord_tag p : {startof(i), endof(i), midof(i)}) {
-        box.xmin = std::fmin(box.xmin, p.x - kAgree);
-        box.xmax = std::fmax(box.xmax, p.x + kAgree);
-        box.ymin = std::fmin(box.ymin, p.y - kAgree);
-        box.ymax = std::fmax(box.ymax, p.y + kAgree);
-      }
+    // The chain's extent (an arc of more than a half turn bulges past its
+    // ends and middle), widened by the agreement distance.
+    zsize_tag box{};
+    itemlistextent(v, &box);
+    box = {box.xmin - kAgree, box.xmax + kAgree, box.ymin - kAgree, box.ymax + kAgree};
     const float fx0 = std::fmin(f->start[0], f->end[0]), fx1 = std::fmax(f->start[0], f->end[0]);
     const float fy0 = std::fmin(f->start[1], f->end[1]), fy1 = std::fmax(f->start[1], f->end[1]);
     if (!(fx1 > box.xmin && box.xmax > fx0 && fy1 > box.ymin && box.ymax > fy0)) continue;

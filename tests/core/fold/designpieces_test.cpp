@@ -93,7 +93,18 @@ TEST_F(DesignPieces, RegionsHangTogetherAlongFoldsAndCreases) {
   refreshgroup(tear);
   EXPECT_FALSE(regionsjoined(tear, d, rl2, rr2));
   EXPECT_EQ(count(rl2->folds), 1);
-  for (zregion* r : {ra, rb, far, rl, rr, rl2, rr2}) freeregion(r);
+  // The crease drawn in two on one side and whole on the other: the whole
+  // one reaches past each half, and they still share it.
+  zitem* halves = foldtest::outline({{0, 0}, {5, 0}, {5, 2.5f}, {5, 5}, {0, 5}});
+  asline(halves->next)->typecode = 2;
+  asline(halves->next->next)->typecode = 2;
+  zitem* whole = foldtest::square(5, 0, 5);
+  asline(whole->next->next->next)->typecode = 2;
+  zregion* rh = region(a, halves);
+  zregion* rw = region(a, whole);
+  EXPECT_TRUE(regionsjoined(nullptr, d, rh, rw));
+  EXPECT_GE(count(rh->folds), 1);
+  for (zregion* r : {ra, rb, far, rl, rr, rl2, rr2, rh, rw}) freeregion(r);
   freeitemgroups(chain);
   freeitemgroups(tear);
   EXPECT_TRUE(msgok());
@@ -157,8 +168,9 @@ TEST_F(DesignPieces, OpenFoldsSplitTheRegionsTheyCross) {
   EXPECT_EQ(b->folds, side);
   EXPECT_EQ(r->folds->order, 1);
   EXPECT_EQ(b->folds->masterlink->order, 1);
-  // The cut folds run from outline to outline.
+  // The cut folds run from outline to outline, and so does the open fold.
   EXPECT_NEAR(r->folds->start[1], 0.0f, 1e-3f);
+  EXPECT_NEAR(asline(open->items)->geom.starty, 0.0f, 1e-3f);
   freefold(open);
   freefold(edge);
   freeregionlist(&r);

@@ -74,26 +74,37 @@ TEST_F(ExtraGroups, EmptyClassListGivesNoGroups) {
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(ExtraGroups, TearLineTakesTheCutAlongIt) {
+// A tear line over cut pieces takes copies of them in order along it; one
+// over a single plain cut, or over none, stays a line of its own.
+TEST_F(ExtraGroups, TearLineTakesTheCutPiecesAlongIt) {
   // The cuts are drawn as 1-point rules: a pointage is no class.
-  cuts_ = {ln(0, 0, 100, 0, 1, 1), ln(100, 0, 100, 60, 1, 1), ln(100, 60, 0, 60, 1, 1), ln(0, 60, 0, 0, 1, 1),
-           ln(20, 30, 80, 30, 1, 1)};
-  build(listof({ln(20, 30, 80, 30, 3, 3), ln(20, 45, 80, 45, 3, 3)}));
-  const zitemgroup* along = nullptr;
+  cuts_ = {ln(0, 0, 100, 0, 1, 1),  ln(100, 0, 100, 60, 1, 1), ln(100, 60, 0, 60, 1, 1), ln(0, 60, 0, 0, 1, 1),
+           ln(20, 30, 80, 30, 1, 1), ln(80, 15, 50.5f, 15, 1, 1), ln(20, 15, 50, 15, 1, 1)};
+  build(listof({ln(20, 30, 80, 30, 3, 3), ln(20, 45, 80, 45, 3, 3), ln(20, 15, 80, 15, 3, 3)}));
+  const zitemgroup* single = nullptr;
   const zitemgroup* alone = nullptr;
+  const zitemgroup* pieces = nullptr;
   for (const zitemgroup* g = groups_; g != nullptr; g = g->next) {
     if (rulecodeof(g->items) != 3) continue;
-    if (geom(g->items).starty == 30.0f) along = g;
+    if (geom(g->items).starty == 30.0f) single = g;
     if (geom(g->items).starty == 45.0f) alone = g;
+    if (geom(g->items).starty == 15.0f) pieces = g;
   }
-  ASSERT_NE(along, nullptr);
-  ASSERT_NE(along->items->next, nullptr);
-  EXPECT_EQ(rulecodeof(along->items->next), 1);
-  EXPECT_NEAR(geom(along->items->next).startx, 20.0f, 1e-4f);
-  EXPECT_NEAR(geom(along->items->next).endx, 80.0f, 1e-4f);
-  EXPECT_EQ(along->items->next->next, nullptr);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->items->next, nullptr);
   ASSERT_NE(alone, nullptr);
   EXPECT_EQ(alone->items->next, nullptr);
+  ASSERT_NE(pieces, nullptr);
+  ASSERT_EQ(countlist(pieces->items), 3);
+  const zitem* first = pieces->items->next;
+  const zitem* second = first->next;
+  EXPECT_EQ(rulecodeof(first), 1);
+  EXPECT_NEAR(geom(first).startx, 20.0f, 1e-4f);
+  EXPECT_NEAR(geom(first).endx, 50.0f, 1e-4f);
+  // The second piece, drawn the other way, runs along the tear too.
+  EXPECT_NEAR(geom(second).startx, 50.5f, 1e-4f);
+  EXPECT_NEAR(geom(second).endx, 80.0f, 1e-4f);
+  EXPECT_EQ(extraclass(first), 0);
   EXPECT_TRUE(msgok());
 }
 
@@ -354,6 +365,48 @@ TEST_F(ExtraGroups, Rule205LinesMergeOnlyWhereTheyContinueOneAnother) {
     EXPECT_LT(geom(g->items).radius, 0.0f);
   }
   EXPECT_EQ(n, 3);
+}
+
+// A crease stops a run where the main line crosses it, or where the line's
+// meeting with it lies past an end that touches it; a crease the line lies
+// along, or one it only points at from afar, does not.
+TEST_F(ExtraGroups, CrossingACreaseNeedsAMeetingPoint) {
+  struct Case {
+    float x0, y0, x1, y1;
+    bool crosses;
+  };
+  for (const Case& c : {Case{5, -5, 5, 5, true}, Case{12, -5, 12, 5, false}, Case{10.001f, -5, 10.001f, 5, true},
+                        Case{5, 0, 20, 0, false}, Case{0, 0.001f, 10, 0.001f, false},
+                        Case{-0.002f, 3, -0.002f, -3, true}}) {
+    zitem* main = ln(0, 0, 10, 0, 3, 3);
+    std::vector<zitem*> creases{ln(c.x0, c.y0, c.x1, c.y1, 2)};
+    EXPECT_EQ(crossesanyitem(creases, main), c.crosses) << c.x0 << "," << c.y0;
+    idelitemlist_impl(&main);
+    idelitemlist_impl(&creases[0]);
+  }
+}
+
+// A cut line split where one extra line runs on into it still carries the
+// next extra line on into the part split off.
+TEST_F(ExtraGroups, AnExtraLineRunsOnIntoThePartOfACutSplitOffBefore) {
+  zitemgroup* cutchains =
+      cornerchains(&doc, listof({ln(0, 0, 5, 0, 1), ln(5, 0, 10, 0, 1), ln(10, 0, 12.5f, 4.330127f, 1)}), kCutChainCorner);
+  ASSERT_NE(cutchains, nullptr);
+  ASSERT_EQ(cutchains->next, nullptr);
+  zitem* extras = listof({ln(20, 0, 10, 0, 3, 3), ln(-10, 0, 0, 0, 3, 3)});
+  groups_ = joincutjunctions(&doc, &extras, cutchains);
+  bool first = false, second = false;
+  for (const zitem* i = extras; i != nullptr; i = i->next) {
+    const zgeomline& g = geom(i);
+    const float lo = std::fmin(g.startx, g.endx), hi = std::fmax(g.startx, g.endx);
+    if (std::fabs(lo - 5) < 1e-3f && std::fabs(hi - 10) < 1e-3f) first = true;
+    if (std::fabs(lo) < 1e-3f && std::fabs(hi - 5) < 1e-3f) second = true;
+  }
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  idelitemlist_impl(&extras);
+  freeitemgroups(cutchains);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/fold/cutfitting.h"
 #include "core/fold/extralines.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
@@ -114,6 +115,21 @@ TEST_F(ExtraItems, GroupsOutsideTheFacesAndCurvedFoldsLeftAlone) {
   zitemgroup* h = group(list({seg(30, 20, 30, 40, 2, 1), seg(30, 20, 30, 30, 1), seg(30, 30.5f, 30, 40, 2)}));
   applyextraitems(h, doc_, nullptr, e);
   EXPECT_EQ(codes(e->foldlist->items), std::vector<int>{2});
+}
+
+// A tear arc beside the faces whose circle would reach over them is none
+// of theirs; the same arc over a face is a tear of it.
+TEST_F(ExtraItems, AnArcGroupGoesByItsOwnExtent) {
+  for (float shift : {0.0f, -60.0f}) {
+    zfolddesign* d = twofaces();
+    zlineitem* arc = newchordarc(124.142136f + shift, 15.857864f, 124.142136f + shift, 44.142136f, 20.0f);
+    arc->typecode = 2;
+    setextraclass(arc, 3);
+    zitem* tears = nullptr;
+    applyextraitems(group(arc), doc_, nullptr, d, &tears);
+    EXPECT_EQ(tears != nullptr, shift != 0.0f) << shift;
+    idelitemlist_impl(&tears);
+  }
 }
 
 TEST_F(ExtraItems, WholeFoldCoveredLeavesOnlyTheRetypedPart) {

@@ -68,6 +68,23 @@ TEST_F(FaceExtras, TearSplitAtItsBridges) {
   EXPECT_NEAR(asline(list->next)->geom.startx, 5 + 0.075f, 1e-4f);
   EXPECT_NEAR(asline(list->next)->geom.endx, 10, 1e-4f);
   idelitemlist_impl(&list);
+  // Two bridges closer than a gap width cut one gap covering both.
+  list = tear(10, 5);
+  {
+    zbridgedata* rec = new zbridgedata{};
+    rec->kind = 3;
+    rec->count = 2;
+    rec->width = 1;
+    rec->centres[0] = 5;
+    rec->centres[1] = 5.1f;
+    setitembridges(rec, list);
+    delete rec;
+  }
+  cuttearbridges(d, &list);
+  ASSERT_EQ(count(list), 2);
+  EXPECT_NEAR(asline(list)->geom.endx, 5 - 0.075f, 1e-4f);
+  EXPECT_NEAR(asline(list->next)->geom.startx, 5.1f + 0.075f, 1e-4f);
+  idelitemlist_impl(&list);
   list = tear(10, 0.17f);  // within 0.1 + b/2 of the start
   cuttearbridges(d, &list);
   EXPECT_EQ(count(list), 1);

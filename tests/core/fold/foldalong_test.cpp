@@ -9,6 +9,7 @@
 
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
@@ -45,6 +46,29 @@ TEST_F(FoldAlong, StretchAlongAFoldItemBecomesItsCopy) {
     }
   EXPECT_EQ(creased, 1);
   EXPECT_NEAR(listlength(chain), 40.0f, 1e-3f);
+  idelitemlist_impl(&chain);
+}
+
+// The chain's box is its full extent: an arc bulging past its ends and
+// middle still meets the fold lying on its bulge.
+TEST_F(FoldAlong, AFoldOnTheBulgeOfAnArcIsTaken) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  zfold* f = fold(d, d->facelist, nullptr, 9.848078f, -1.736482f, 9.848078f, 1.736482f, 3.14f);
+  zlineitem* crease = newchordarc(9.848078f, -1.736482f, 9.848078f, 1.736482f, 10.0f);
+  crease->typecode = 2;
+  f->items = crease;
+  zlineitem* first = newchordarc(-5.0f, 8.660254f, 0.0f, -10.0f, 10.0f);
+  zlineitem* second = newchordarc(0.0f, -10.0f, 5.0f, 8.660254f, 10.0f);
+  first->typecode = second->typecode = 1;
+  zitem* chain = first;
+  first->next = second;
+  const float before = listlength(chain);
+  cutoutlinealongfolds(d, false, &chain);
+  int creased = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next)
+    if (asline(i)->typecode == 2) ++creased;
+  EXPECT_EQ(creased, 1);
+  EXPECT_NEAR(listlength(chain), before, 1e-2f);
   idelitemlist_impl(&chain);
 }
 
