@@ -2678,8 +2678,15 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // New designs glued to others join their glue groups where they stand.
   if (first != nullptr && *code == 0) numberglueparts(doc3d, first);
   if (first != nullptr) {
+    // Only the new designs take their positions: a copy among the earlier
+    // ones keeps the number of the master whose faces it shows.
     int pos = 0;
-    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->designnumber = ++pos;
+    bool isnew = false;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+      ++pos;
+      if (d == first) isnew = true;
+      if (isnew) d->designnumber = pos;
+    }
     s->newdesigns = first;
   }
   // Designs that tear apart get one further design per piece.

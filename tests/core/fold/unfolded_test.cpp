@@ -967,6 +967,25 @@ TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
   EXPECT_EQ(s->undoopen, 0);
 }
 
+TEST_F(Unfolded, ACopyAmongTheEarlierDesignsKeepsItsMastersNumber) {
+  z3dstate* s = doc_->foldmodel;
+  box(0, 0, 100, 100);
+  zfolddesign* a = convert();
+  ASSERT_NE(a, nullptr);
+  s->newdesigns = nullptr;
+  zfolddesign* b = convert();
+  ASSERT_NE(b, nullptr);
+  s->newdesigns = nullptr;
+  // b shows a's faces, as a copy of it does.
+  b->masterp = a;
+  b->designnumber = 1;
+  zfolddesign* c = convert();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->designnumber, 1);
+  EXPECT_EQ(b->designnumber, 1);
+  EXPECT_EQ(c->designnumber, 3);
+}
+
 TEST_F(Unfolded, DesignsAddedBesideOthersStandClearOfThemOnTheViewersSide) {
   // The old design is 100 x 100; the new one, drawn far off at 60 x 40, is
   // set down beside it: centred on it across the view, on the view's side
