@@ -292,6 +292,10 @@ TEST_F(Unfolded, InsideLossIsCappedAtTheCaliper) {
   EXPECT_FLOAT_EQ(d->caliper(), 0.4f);
   EXPECT_FLOAT_EQ(d->allowance(), 0.4f);
   EXPECT_EQ(d->outside.diffuse, 0xFFFFFFu);
+  // The inside colour and the lighting not saved keep the defaults.
+  EXPECT_NE(d->inside.diffuse, 0u);
+  EXPECT_NE(d->inside.ambient, 0u);
+  EXPECT_NE(d->outside.ambient, 0u);
 }
 
 TEST_F(Unfolded, PlainBoardColours) {
