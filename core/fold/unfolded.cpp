@@ -2472,11 +2472,58 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       built = buildsolid(doc3d, design, view2d, solidvalue, code, errors);
     }
     if (built != nullptr) s->newdesigns = built;
+    if (built != nullptr && *code == 0) {
+      // The solid carries the board values of its design as any design does.
+      built->reals3[1] = caliper;
+      built->reals3[2] = insideloss;
+      built->grain = grainvalue;
+      copyname(built->flutecode, sizeof built->flutecode, flute);
+      built->fluteflag = flute.empty() ? 0 : 1;
+      copyname(built->boarddesc, sizeof built->boarddesc, board);
+      built->board = build;
+      {
+        zcurrentdoc current(doc3d);
+        const int loaded = loadboardpictures(doc3d, design, built);
+        clearmsg();
+        if (imageresult != nullptr) *imageresult = loaded;
+      }
+    }
     if (built != nullptr && *code == 0 && haddesigns) {
       // A solid is placed by the scene as it stands with the solid in it.
       float point[3];
       scenesidepoint(doc3d, view3d, point);
       placenewdesigns(doc3d, view3d, built, point);
+    }
+    if (built != nullptr && *code == 0) {
+      linkmasterdesigns(doc3d);
+      numberfolds(doc3d);
+      int pos = 0;
+      for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+        ++pos;
+        if (d == built) d->designnumber = pos;
+      }
+      std::vector<const zdoc_tag*> docs;
+      for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+        if (std::find(docs.begin(), docs.end(), d->sourcedoc) == docs.end()) docs.push_back(d->sourcedoc);
+      s->nsourcedocs = static_cast<int32_t>(docs.size());
+      // The first design of a document turns the view as the design's
+      // saved angles ask; a view already placed is fitted to the scene.
+      if (!haddesigns) {
+        adoptdesignview3d(design, doc3d, view3d);
+        clearmsg();
+      }
+      if (view3d != nullptr) {
+        float& distance = view3d->camera.distance;
+        if (distance > 0.0f && distance <= 1e10f) {
+          zcurrentdoc current(doc3d);
+          setcamera3d(doc3d, view3d, view3d->winwidth, view3d->winheight, 1, 0.3f);
+          clearmsg();
+        } else {
+          distance = 0.0f;
+        }
+        view3d->drag.startx = -1;
+        view3d->dollyzoom = 0;
+      }
     }
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);
