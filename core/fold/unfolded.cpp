@@ -2640,6 +2640,13 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         openfolds = f->masterlink;
         freefold(f);
       }
+      // The connection switch and the bend edges the flat design saved for
+      // this design's folds. A later piece whose saved folds were not found
+      // would read the first design's edges under the plain prefix.
+      if (c == 0 && (d->copynumber >= 1 || d->partnum <= 1)) {
+        restorebendedges(doc3d, design, nullptr, d);
+        clearmsg();
+      }
       if (c == 0) {
         int nfolds = 0;
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;

@@ -1450,6 +1450,34 @@ TEST_F(Unfolded, SavedFoldAnglesAreTakenByName) {
   EXPECT_EQ(restored, 1);
 }
 
+TEST_F(Unfolded, SavedBendEdgesAndTheConnectionSwitchAreTaken) {
+  strip(3, 100, 100);
+  zfolddesign* first = convert();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->foldlist, nullptr);
+  EXPECT_EQ(first->ignoreconnected, 0);
+  for (zfoldface* f = first->facelist; f != nullptr; f = f->next) EXPECT_EQ(f->bendrecord, nullptr);
+  const std::string name = first->foldlist->name;
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", name.c_str());
+  setrealvarbyname(flat_, "FOLDA.A1", 1.25f);
+  setrealvarbyname(flat_, "FOLDA.IGNCON", 1.0f);
+  settextvarbyname(flat_, "FOLDA.BE1$", "1");
+  setrealvarbyname(flat_, "FOLDA.BE1A", 0.5f);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ignoreconnected, 1);
+  int bent = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    if (f->bendrecord != nullptr) {
+      EXPECT_FLOAT_EQ(f->bendrecord[2], 0.5f);
+      ++bent;
+    }
+  EXPECT_EQ(bent, 1);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
   box(0, 0, 100, 100);     // items 100 .. 400
   rule(50, 0, 50, 100, 2);  // 500
