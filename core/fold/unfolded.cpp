@@ -2665,6 +2665,10 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
           if (f->insidelines != nullptr || f->multiloop == 2) mergefacelines(doc3d, d, f);
       // The holes those lines made count against the face's limits too.
       if (c == 0 && fillcode == 0) fillcode = limitfaceloops(d, strict);
+      // A face drawn over with very many lines drops those tracing its own
+      // outline: they add nothing but weight to its section.
+      if (c == 0 && fillcode == 0)
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next) thinfacelines(f);
       // The solver bends a fold by its shape: a curved crease (rule 206)
       // drawn straight rolls about its bend instead of folding sharply.
       if (c == 0 && fillcode == 0) shapefoldsbykind(d);
