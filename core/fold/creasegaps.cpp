@@ -351,8 +351,8 @@ void extendcreases(std::vector<zitem*>* cuts, std::vector<zitem*>* creases, floa
         float a = 0, da = 0, b = 0, db = 0;
         if (project(g, {u.startx, u.starty}, &a, &da) && project(g, {u.endx, u.endy}, &b, &db) &&
             std::fabs(da) < 0.05f && std::fabs(db) < 0.05f) {
-          if (a < 0.05f && b < 0.05f && a >= -r && b >= -r) s = std::max(s, std::max(a, b));
-          if (a > len - 0.05f && b > len - 0.05f && a <= len + r && b <= len + r) e = std::min(e, std::min(a, b));
+          if (a < 0.05f && b < 0.05f) s = std::max(s, std::max(a, b));
+          if (a > len - 0.05f && b > len - 0.05f) e = std::min(e, std::min(a, b));
         }
       }
     }

@@ -328,3 +328,71 @@ void mergefacelines(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
   if (keep != nullptr) segmentarcs(&keep, design != nullptr && design->nofolds != 0 ? -1.0f : 0.0f, 0.5f);
   face->insidelines = keep;
 }
+
+namespace {
+
+// The lines (taken) without the chains whose every item has its midpoint
+// within 0.2 of the outline.
+zitem* prunedalong(zitem* lines, zitem* outline) {
+  zitemgroup* groups = groupitemchains(nullptr, &lines, 0, 0.0f, 0.005f);
+  idelitemlist_impl(&lines);
+  zitem* kept = nullptr;
+  zitem* tail = nullptr;
+  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+    bool along = g->items != nullptr;
+    for (const zitem* i = g->items; i != nullptr && along; i = i->next) {
+      zcoord_tag m{}, q{};
+      igetmidpt_impl(i, &m);
+      float pos = 0.0f;
+      along = nearestitem(outline, m, &q, &pos) != nullptr && pointdistance(m, q) < 0.2f;
+    }
+    if (along) continue;
+    while (g->items != nullptr) {
+      zitem* i = g->items;
+      g->items = i->next;
+      i->next = nullptr;
+      appenditemtail(i, &kept, &tail);
+    }
+  }
+  freeitemgroups(groups);
+  return kept;
+}
+
+}  // namespace
+
+void prunefacelines(zfoldface* face) {
+  if (face == nullptr || face->insidelines == nullptr) return;
+  zitem* lines = face->insidelines;
+  face->insidelines = nullptr;
+  face->insidelines = prunedalong(lines, face->outlineitems);
+}
+
+void thinfacelines(zfoldface* face) {
+  if (face == nullptr || countlist(face->insidelines) < kManyFaceLines) return;
+  // Run by run: a run goes on while an item starts where the one before
+  // ended, and each run is pruned on its own.
+  zitem* lines = face->insidelines;
+  face->insidelines = nullptr;
+  zitem* kept = nullptr;
+  zitem* keptail = nullptr;
+  while (lines != nullptr) {
+    zitem* run = lines;
+    zitem* last = lines;
+    while (last->next != nullptr) {
+      zcoord_tag s{}, e{}, ns{}, ne{};
+      itemends(last, &s, &e);
+      itemends(last->next, &ns, &ne);
+      if (!(std::fabs(ns.x - e.x) < 0.005f && std::fabs(ns.y - e.y) < 0.005f)) break;
+      last = last->next;
+    }
+    lines = last->next;
+    last->next = nullptr;
+    for (zitem* i = prunedalong(run, face->outlineitems); i != nullptr;) {
+      zitem* n = i->next;
+      i->next = nullptr;
+      appenditemtail(i, &kept, &keptail);
+      i = n;
+    }
+  }
+  face->insidelines = kept;
+}

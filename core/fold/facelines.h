@@ -33,3 +33,11 @@ void dropshortchains(zitemgroup** groups, float minimum);
 // Items of the list lying on the outline (the midpoint within
 // caliper * 0.1 + 0.1 of it, running along it) are freed; true when any was.
 bool droplinesonoutline(const zfolddesign* design, const zitem* outline, zitem** list);
+// The face's inside lines without the chains (tolerance 0.005) whose every
+// item has its midpoint within 0.2 of the outline.
+void prunefacelines(zfoldface* face);
+// A face carrying many inside lines (kManyFaceLines or more) has each run
+// of them (items following end to start within 0.005) pruned so; fewer are
+// left alone.
+constexpr int kManyFaceLines = 500;
+void thinfacelines(zfoldface* face);

@@ -2656,16 +2656,58 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       built = buildsolid(doc3d, design, view2d, solidvalue, code, errors);
     }
     if (built != nullptr) s->newdesigns = built;
+    if (built != nullptr && *code == 0) {
+      // The solid carries the board values of its design as any design does.
+      built->reals3[1] = caliper;
+      built->reals3[2] = insideloss;
+      built->grain = grainvalue;
+      copyname(built->flutecode, sizeof built->flutecode, flute);
+      built->fluteflag = flute.empty() ? 0 : 1;
+      copyname(built->boarddesc, sizeof built->boarddesc, board);
+      built->board = build;
+      {
+        zcurrentdoc current(doc3d);
+        const int loaded = loadboardpictures(doc3d, design, built);
+        clearmsg();
+        if (imageresult != nullptr) *imageresult = loaded;
+      }
+    }
     if (built != nullptr && *code == 0 && haddesigns) {
       // A solid is placed by the scene as it stands with the solid in it.
       float point[3];
       scenesidepoint(doc3d, view3d, point);
       placenewdesigns(doc3d, view3d, built, point);
     }
-    // The first design of a 3D document is seen as its flat design kept it.
-    if (built != nullptr && *code == 0 && !haddesigns) {
-      adoptdesignview3d(design, doc3d, view3d);
-      clearmsg();
+    if (built != nullptr && *code == 0) {
+      linkmasterdesigns(doc3d);
+      numberfolds(doc3d);
+      int pos = 0;
+      for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+        ++pos;
+        if (d == built) d->designnumber = pos;
+      }
+      std::vector<const zdoc_tag*> docs;
+      for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+        if (std::find(docs.begin(), docs.end(), d->sourcedoc) == docs.end()) docs.push_back(d->sourcedoc);
+      s->nsourcedocs = static_cast<int32_t>(docs.size());
+      // The first design of a document turns the view as the design's
+      // saved angles ask; a view already placed is fitted to the scene.
+      if (!haddesigns) {
+        adoptdesignview3d(design, doc3d, view3d);
+        clearmsg();
+      }
+      if (view3d != nullptr) {
+        float& distance = view3d->camera.distance;
+        if (distance > 0.0f && distance <= 1e10f) {
+          zcurrentdoc current(doc3d);
+          setcamera3d(doc3d, view3d, view3d->winwidth, view3d->winheight, 1, 0.3f);
+          clearmsg();
+        } else {
+          distance = 0.0f;
+        }
+        view3d->drag.startx = -1;
+        view3d->dollyzoom = 0;
+      }
     }
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);
@@ -2782,6 +2824,13 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         openfolds = f->masterlink;
         freefold(f);
       }
+      // The connection switch and the bend edges the flat design saved for
+      // this design's folds. A later piece whose saved folds were not found
+      // would read the first design's edges under the plain prefix.
+      if (c == 0 && (d->copynumber >= 1 || d->partnum <= 1)) {
+        restorebendedges(doc3d, design, nullptr, d);
+        clearmsg();
+      }
       if (c == 0) {
         int nfolds = 0;
         for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
@@ -2800,6 +2849,10 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
           if (f->insidelines != nullptr || f->multiloop == 2) mergefacelines(doc3d, d, f);
       // The holes those lines made count against the face's limits too.
       if (c == 0 && fillcode == 0) fillcode = limitfaceloops(d, strict);
+      // A face drawn over with very many lines drops those tracing its own
+      // outline: they add nothing but weight to its section.
+      if (c == 0 && fillcode == 0)
+        for (zfoldface* f = d->facelist; f != nullptr; f = f->next) thinfacelines(f);
       // The solver bends a fold by its shape: a curved crease (rule 206)
       // drawn straight rolls about its bend instead of folding sharply.
       if (c == 0 && fillcode == 0) shapefoldsbykind(d);
@@ -2867,8 +2920,15 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
   // New designs glued to others join their glue groups where they stand.
   if (first != nullptr && *code == 0) numberglueparts(doc3d, first);
   if (first != nullptr) {
+    // Only the new designs take their positions: a copy among the earlier
+    // ones keeps the number of the master whose faces it shows.
     int pos = 0;
-    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->designnumber = ++pos;
+    bool isnew = false;
+    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+      ++pos;
+      if (d == first) isnew = true;
+      if (isnew) d->designnumber = pos;
+    }
     s->newdesigns = first;
   }
   // Designs that tear apart get one further design per piece.

@@ -147,12 +147,14 @@ void defaultmaterials(const char* flutename, zfolddesign* design) {
 void readboardcolors(zdoc_tag* d, zfolddesign* design) {
   float v = 0.0f;
   if (d != nullptr && real(d, "BRD.OCOL", &v)) {
+    // A board look saved in part leaves the rest as the design has it: an
+    // inside colour missing is not black.
     design->outside.diffuse = capcolour(v);
-    design->outside.ambient = real(d, "BRD.OAMB", &v) ? static_cast<uint32_t>(intpart32(v)) : 0;
-    design->outside.specular = real(d, "BRD.OSPEC", &v) ? static_cast<uint32_t>(intpart32(v)) : 0;
-    design->inside.diffuse = real(d, "BRD.ICOL", &v) ? capcolour(v) : 0;
-    design->inside.ambient = real(d, "BRD.IAMB", &v) ? static_cast<uint32_t>(intpart32(v)) : 0;
-    design->inside.specular = real(d, "BRD.ISPEC", &v) ? static_cast<uint32_t>(intpart32(v)) : 0;
+    if (real(d, "BRD.OAMB", &v)) design->outside.ambient = static_cast<uint32_t>(intpart32(v));
+    if (real(d, "BRD.OSPEC", &v)) design->outside.specular = static_cast<uint32_t>(intpart32(v));
+    if (real(d, "BRD.ICOL", &v)) design->inside.diffuse = capcolour(v);
+    if (real(d, "BRD.IAMB", &v)) design->inside.ambient = static_cast<uint32_t>(intpart32(v));
+    if (real(d, "BRD.ISPEC", &v)) design->inside.specular = static_cast<uint32_t>(intpart32(v));
     if (real(d, "BRD.TRANSP", &v)) design->transparency = v;
   } else {
     std::string flute;

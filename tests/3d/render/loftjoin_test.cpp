@@ -146,6 +146,33 @@ TEST_F(LoftJoin, ABottleBecomesAPlacedModelThatIsDrawn) {
   destroyimageitem(&im);
 }
 
+// The solid joins the document as any design does: its board values, its
+// number and master, and the view angles its flat design saved.
+TEST_F(LoftJoin, ASolidTakesTheBoardValuesNumberAndSavedViewOfItsDesign) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  polygon(crosssection("SQ"), {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
+  setrealvarbyname(flat_, "CAL", 0.6f);
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.VANGLE", 45.0f);
+  setrealvarbyname(flat_, "FOLDA.VELEV", 20.0f);
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  zfolddesign* d = iaddunfolded_impl(doc_, view_, nullptr, 1, 0, flat_, 0, 0, -1.0f, settings, &code_, &errors_,
+                                     &err24_, &err3_, &partflag_, &imageresult_);
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(d->caliper(), 0.6f);
+  EXPECT_FLOAT_EQ(d->allowance(), 0.3f);
+  EXPECT_EQ(d->grain, 2);
+  EXPECT_EQ(d->designnumber, 1);
+  EXPECT_EQ(d->masterp, d);
+  EXPECT_EQ(imageresult_, 1);
+  EXPECT_EQ(view_->savedanglesset, 1);
+  float angle = 0.0f;
+  ASSERT_NE(getrealvarbyname(doc_, "FOLD.VANGLE", &angle), 0);
+  EXPECT_FLOAT_EQ(angle, 45.0f);
+  clearmsg();
+}
+
 // A print colour's area over the profile colours the body with that print
 // colour; its lines are print, not shape. One beside the profile does not.
 TEST_F(LoftJoin, AFirstBodyIsSeenFromTheAnglesItsFlatDesignKept) {

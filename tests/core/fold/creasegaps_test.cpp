@@ -141,6 +141,18 @@ TEST_F(CreaseGaps, CreasesAreBroughtOntoTheCuts) {
   }
 }
 
+// A cut running on along the crease's line, ending just before it, is
+// reached however far back its other end lies.
+TEST_F(CreaseGaps, ACreaseReachesTheEndOfACutOnItsLine) {
+  frame();
+  cuts_.push_back(line(50, -30, 50, 18.8f, 1));
+  creases_ = {line(50, 20, 50, 100, 2)};
+  extendcreases(&cuts_, &creases_, 1.5875f, 1, &groups_, &errors_);
+  EXPECT_NEAR(g(0).starty, 18.8f, 1e-3);
+  EXPECT_NEAR(g(0).endy, 100.0f, 1e-3);
+  EXPECT_EQ(ashdr(creases_[0])->typecode, 2);
+}
+
 TEST_F(CreaseGaps, AnArcCreaseIsCarriedAlongItsCircleOntoTheCuts) {
   // An arc from 1.0 above the bottom cut to 1.0 below the top one, bowing
   // 5 to the right.

@@ -169,4 +169,27 @@ TEST(FaceLineChains, AChainClosingWithinTheJoinDistanceIsClosedExactly) {
   freeitemgroups(closed);
 }
 
+// A face drawn over with very many lines loses the chains lying on its
+// outline; its other lines stay. Fewer lines are left as drawn.
+TEST_F(FaceLines, ManyLinesAlongTheOutlineAreThinnedOut) {
+  for (const int along : {kManyFaceLines - 11, kManyFaceLines + 10}) {
+    SCOPED_TRACE(along);
+    idelitemlist_impl(&f_->insidelines);
+    // Short pieces end to end along the bottom edge (0.1 inside it), then
+    // ten strokes across the middle of the face.
+    const float step = 100.0f / static_cast<float>(along);
+    for (int k = 0; k < along; ++k)
+      iappitemlist_impl(line(k * step, 0.1f, (k + 1) * step, 0.1f, 2), &f_->insidelines);
+    for (int k = 0; k < 10; ++k) iappitemlist_impl(line(20, 20.0f + 5 * k, 80, 20.0f + 5 * k, 2), &f_->insidelines);
+    const int before = countlist(f_->insidelines);
+    thinfacelines(f_);
+    if (before < kManyFaceLines) {
+      EXPECT_EQ(countlist(f_->insidelines), before);
+    } else {
+      ASSERT_EQ(countlist(f_->insidelines), 10);
+      for (const zitem* i = f_->insidelines; i != nullptr; i = i->next) EXPECT_GE(asline(i)->geom.starty, 20.0f);
+    }
+  }
+}
+
 }  // namespace

@@ -294,6 +294,10 @@ TEST_F(Unfolded, InsideLossIsCappedAtTheCaliper) {
   EXPECT_FLOAT_EQ(d->caliper(), 0.4f);
   EXPECT_FLOAT_EQ(d->allowance(), 0.4f);
   EXPECT_EQ(d->outside.diffuse, 0xFFFFFFu);
+  // The inside colour and the lighting not saved keep the defaults.
+  EXPECT_NE(d->inside.diffuse, 0u);
+  EXPECT_NE(d->inside.ambient, 0u);
+  EXPECT_NE(d->outside.ambient, 0u);
 }
 
 TEST_F(Unfolded, PlainBoardColours) {
@@ -1048,6 +1052,25 @@ TEST_F(Unfolded, DesignsAddedBesideOthersCanBeTakenBack) {
   EXPECT_EQ(s->undoopen, 0);
 }
 
+TEST_F(Unfolded, ACopyAmongTheEarlierDesignsKeepsItsMastersNumber) {
+  z3dstate* s = doc_->foldmodel;
+  box(0, 0, 100, 100);
+  zfolddesign* a = convert();
+  ASSERT_NE(a, nullptr);
+  s->newdesigns = nullptr;
+  zfolddesign* b = convert();
+  ASSERT_NE(b, nullptr);
+  s->newdesigns = nullptr;
+  // b shows a's faces, as a copy of it does.
+  b->masterp = a;
+  b->designnumber = 1;
+  zfolddesign* c = convert();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->designnumber, 1);
+  EXPECT_EQ(b->designnumber, 1);
+  EXPECT_EQ(c->designnumber, 3);
+}
+
 TEST_F(Unfolded, DesignsAddedBesideOthersStandClearOfThemOnTheViewersSide) {
   // The old design is 100 x 100; the new one, drawn far off at 60 x 40, is
   // set down beside it: centred on it across the view, on the view's side
@@ -1506,6 +1529,34 @@ TEST_F(Unfolded, SavedFoldAnglesAreTakenByName) {
       EXPECT_FLOAT_EQ(f->angle, 3.14159265f);
     }
   EXPECT_EQ(restored, 1);
+}
+
+TEST_F(Unfolded, SavedBendEdgesAndTheConnectionSwitchAreTaken) {
+  strip(3, 100, 100);
+  zfolddesign* first = convert();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->foldlist, nullptr);
+  EXPECT_EQ(first->ignoreconnected, 0);
+  for (zfoldface* f = first->facelist; f != nullptr; f = f->next) EXPECT_EQ(f->bendrecord, nullptr);
+  const std::string name = first->foldlist->name;
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", name.c_str());
+  setrealvarbyname(flat_, "FOLDA.A1", 1.25f);
+  setrealvarbyname(flat_, "FOLDA.IGNCON", 1.0f);
+  settextvarbyname(flat_, "FOLDA.BE1$", "1");
+  setrealvarbyname(flat_, "FOLDA.BE1A", 0.5f);
+  zfolddesign* d = convert();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ignoreconnected, 1);
+  int bent = 0;
+  for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    if (f->bendrecord != nullptr) {
+      EXPECT_FLOAT_EQ(f->bendrecord[2], 0.5f);
+      ++bent;
+    }
+  EXPECT_EQ(bent, 1);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
