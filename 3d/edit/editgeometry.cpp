@@ -9,53 +9,6 @@
 #include "core/geom/geomtypes.h"
 #include "core/model/item.h"
 
-namespace {
-
-constexpr double kQuarter = 1.5707963267948966;
-
-// A direction folded into -45 .. 45 degrees.
-double fold45(double a) {
-  a = std::fmod(a, kQuarter);
-  if (a > kQuarter / 2) a -= kQuarter;
-  if (a < -kQuarter / 2) a += kQuarter;
-  return a;
-}
-
-}  // namespace
-
-int snapangletoedges(const zitem* items, float* angle) {
-  if (angle == nullptr || !std::isfinite(*angle)) return 0;
-  struct group {
-    double dir, weight;
-  };
-  std::vector<group> groups;
-  double total = 0;
-  for (const zitem* i = items; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(i)->geom;
-    const double len = std::hypot(g.endx - g.startx, g.endy - g.starty);
-    total += std::isfinite(g.length) ? g.length : len;
-    if (g.sweep != 0.0f || !(len > 4.0)) continue;
-    const double dir = fold45(std::atan2(g.endy - g.starty, g.endx - g.startx));
-    auto at = std::find_if(groups.begin(), groups.end(), [&](const group& k) { return std::fabs(k.dir - dir) < 2e-4; });
-    if (at != groups.end()) at->weight += len;
-    else if (groups.size() < 200) groups.push_back({dir, len});
-  }
-  std::stable_sort(groups.begin(), groups.end(), [](const group& a, const group& b) { return a.weight > b.weight; });
-  int looked = 0;
-  for (const group& k : groups) {
-    if (looked >= 4 || !(k.weight > 0.08 * total)) break;
-    ++looked;
-    const double r = *angle - k.dir;
-    const double turns = std::round(r / kQuarter);
-    if (std::fabs(r - turns * kQuarter) < 0.035779245) {
-      *angle = static_cast<float>(k.dir + turns * kQuarter);
-      break;
-    }
-  }
-  return looked;
-}
-
 void guttershrinkfactors(float gutter, float width, float height, float* fx, float* fy) {
   auto factor = [&](float size) {
     if (!(size > 0.0f) || !std::isfinite(gutter)) return 1.0f;

@@ -1,17 +1,12 @@
-// Small geometry services of the 3D editing tools: drawing angles snapped to
-// a face's edge directions, shrink factors of a gutter, box tests, rounding
-// of drag distances and the sizes of pallet cases by orientation.
+// Small geometry services of the 3D editing tools: shrink factors of a
+// gutter, box tests, rounding of drag distances and the sizes of pallet
+// cases by orientation.
 #pragma once
 
 struct zitem;
 struct ztransform_tag;
 struct z3dcamera;
 
-// Snaps the angle (radians) to a dominant edge direction of the face's
-// straight items (longer than 4), modulo a quarter turn, when it lies
-// within 2.05 degrees of one; returns the number of direction groups
-// looked at.
-int snapangletoedges(const zitem* items, float* angle);
 // The factors that shrink a box of the width and height by the gutter on
 // each side: 1 - 2g / size, at least 0.1 (1 for a size of nothing).
 void guttershrinkfactors(float gutter, float width, float height, float* fx, float* fy);

@@ -54,9 +54,12 @@ void straight(zgeomline* g, zcoord_tag p, zcoord_tag q) {
 bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE; }
 
 // An overlay number of the variable: x stands for item int(100 x + 0.1).
+// An entry of the list is read up to its 131st character.
+constexpr size_t kOverlayEntryMax = 131;
+
 bool overlaynumber(const char* text, size_t n, int* out) {
-  if (n == 0 || n > 30) return false;
-  char buf[32];
+  if (n == 0 || n > kOverlayEntryMax) return false;
+  char buf[kOverlayEntryMax + 1];
   std::memcpy(buf, text, n);
   buf[n] = '\0';
   char* end = nullptr;
@@ -173,7 +176,7 @@ void getoverlayfilter(zdoc_tag* design, int printitem, zseldata* filter) {
     if (*p == '\0') break;
     const char* start = p;
     while (*p != '\0' && *p != ',' && *p != ' ') ++p;
-    const char* end = p;
+    const char* end = p - start > static_cast<long>(kOverlayEntryMax) ? start + kOverlayEntryMax : p;
     const char* dots = nullptr;
     for (const char* q = start; q + 1 < end; ++q)
       if (q[0] == '.' && q[1] == '.') {

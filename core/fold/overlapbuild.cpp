@@ -139,25 +139,52 @@ void cutvisiblepart(zpanelentry* upper, int upperindex, const ztransform_tag& tr
   }
 }
 
-float snapturnangle(const zitem* outline, float angle) {
-  // The face's main edge: its longest straight item.
-  float longest = 0.0f, edge = 0.0f;
+namespace {
+
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// A direction folded into -45 .. 45 degrees by quarter turns.
+double foldtoquarter(double a) {
+  a = std::fmod(a, kQuarterTurn);
+  if (a > kQuarterTurn / 2) a -= kQuarterTurn;
+  if (a < -kQuarterTurn / 2) a += kQuarterTurn;
+  return a;
+}
+
+}  // namespace
+
+int snapturnangle(const zitem* outline, float* angle) {
+  if (angle == nullptr || !std::isfinite(*angle)) return 0;
+  struct group {
+    double dir, length;
+  };
+  std::vector<group> groups;
+  double total = 0;
   for (const zitem* i = outline; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE) continue;
     const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-    if (g.radius > 0.0f && g.sweep != 0.0f) continue;
-    const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
-    if (l > longest) {
-      longest = l;
-      edge = std::atan2(g.endy - g.starty, g.endx - g.startx);
+    const double chord = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    total += std::isfinite(g.length) ? g.length : chord;
+    if (g.sweep != 0.0f || !(chord > 4.0)) continue;
+    const double dir = foldtoquarter(std::atan2(g.endy - g.starty, g.endx - g.startx));
+    auto at = std::find_if(groups.begin(), groups.end(), [&](const group& k) { return std::fabs(k.dir - dir) < 2e-4; });
+    if (at != groups.end()) at->length += chord;
+    else if (groups.size() < 200) groups.push_back({dir, chord});
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const group& a, const group& b) { return a.length > b.length; });
+  int looked = 0;
+  for (const group& k : groups) {
+    if (looked >= 4 || !(k.length > 0.08 * total)) break;
+    ++looked;
+    const double off = static_cast<double>(*angle) - k.dir;
+    const double turns = std::round(off / kQuarterTurn);
+    // Within 2.05 degrees of the edge direction, modulo a quarter turn.
+    if (std::fabs(off - turns * kQuarterTurn) < 0.035779245) {
+      *angle = static_cast<float>(k.dir + turns * kQuarterTurn);
+      break;
     }
   }
-  if (!(longest > 0.0f)) return angle;
-  constexpr float kQuarter = 1.5707964f, kPi = 3.14159265f;
-  float a = edge + std::round((angle - edge) / kQuarter) * kQuarter;
-  while (a > kPi) a -= 2.0f * kPi;
-  while (a <= -kPi) a += 2.0f * kPi;
-  return a;
+  return looked;
 }
 
 void stackedpanelviews(zdoc_tag* doc, zpanelset* record) {
@@ -288,7 +315,9 @@ void stackedpanelviews(zdoc_tag* doc, zpanelset* record) {
     const float dx = flat[0] - in.x, dy = flat[1] - in.y;
     if (!(std::hypot(dx, dy) > 1e-6f)) continue;
     const float top = std::atan2(dy, dx);
-    e.labelangle = snapturnangle(e.face->outlineitems, top);
+    float turn = top;
+    snapturnangle(e.face->outlineitems, &turn);
+    e.labelangle = turn;
     for (int i = first + 1; i < last; ++i) {
       zpanelentry& o = record->entries[i];
       // The top panel's direction carried back into this panel's plane.
@@ -297,7 +326,9 @@ void stackedpanelviews(zdoc_tag* doc, zpanelset* record) {
       if (!(std::fabs(det) > 1e-9f) || o.face == nullptr) continue;
       const float ux = std::cos(top), uy = std::sin(top);
       const float ox = (t.m22 * ux - t.m12 * uy) / det, oy = (-t.m21 * ux + t.m11 * uy) / det;
-      o.labelangle = snapturnangle(o.face->outlineitems, std::atan2(oy, ox));
+      float turn = std::atan2(oy, ox);
+      snapturnangle(o.face->outlineitems, &turn);
+      o.labelangle = turn;
     }
   }
 }

@@ -78,10 +78,12 @@ int buildoverlappanels(zdoc_tag* doc, zview_tag* view, int mode, zpanelset* reco
 // as the group's first entry, or with more than 3 % of its outline visible;
 // -1 none.
 int overlapslot(const zpanelset* list, int entry);
-// The angle snapped onto the nearest direction along or across the
-// outline's longest straight edge, in -pi .. pi; unchanged for an outline
-// without one.
-float snapturnangle(const zitem* outline, float angle);
+// The turn angle (radians) moved onto a main edge direction of the
+// outline, modulo a quarter turn, when it lies within 2.05 degrees of one:
+// the straight items longer than 4 grouped by direction, the longest
+// groups first (at most four, each over 8 % of the outline's length).
+// Returns the number of groups looked at.
+int snapturnangle(const zitem* outline, float* angle);
 // The view slots of the list from the first face of each stack (faces
 // still at hand): the front from "FOLDA.VANGLE", the sides round from it,
 // the top and the bottom; then each entry's slot (its side, -1 none) and

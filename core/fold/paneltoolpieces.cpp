@@ -71,11 +71,13 @@ void arrangetoolpieces(zdoc_tag* doc) {
   float centre[kPieces] = {};
   int order[kPieces] = {0, 1, 2, 3};
   for (int k = 0; k < n; ++k) centre[k] = centreof(t->panels[k].lists[0]);
-  // Highest centre first; equal centres keep their order.
+  // Left to right as the tool draws them, so that the piece drawn after
+  // another goes on the side that follows its edge; equal centres keep
+  // their order.
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int k = 0; k + 1 < n; ++k)
-      if (centre[order[k]] < centre[order[k + 1]]) std::swap(order[k], order[k + 1]), swapped = true;
+      if (centre[order[k]] > centre[order[k + 1]]) std::swap(order[k], order[k + 1]), swapped = true;
   }
   int start = 0;
   for (int k = 0; k < n; ++k)

@@ -11,35 +11,6 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;
-
-zitem* rectangle(float w, float h) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const float p[5][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
-  for (int k = 0; k < 4; ++k) appenditemtail(newlinexy(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1]), &head, &tail);
-  return head;
-}
-
-TEST(EditGeometry, AnglesSnapToTheFaceEdges) {
-  zitem* r = rectangle(100, 50);
-  struct {
-    float degrees, want;
-  } cases[] = {{1, 0}, {-1.5f, 0}, {5, 5}, {91, 90}, {-89, -90}, {2.1f, 2.1f}};
-  for (const auto& c : cases) {
-    float a = c.degrees * kDegree;
-    EXPECT_EQ(snapangletoedges(r, &a), 1) << c.degrees;
-    EXPECT_NEAR(a / kDegree, c.want, 1e-3) << c.degrees;
-  }
-  // No items, or an angle that is not a number: nothing looked at.
-  float a = 1 * kDegree;
-  EXPECT_EQ(snapangletoedges(nullptr, &a), 0);
-  EXPECT_NEAR(a, kDegree, 1e-7);
-  a = std::nanf("");
-  EXPECT_EQ(snapangletoedges(r, &a), 0);
-  idelitemlist_impl(&r);
-}
-
 TEST(EditGeometry, GutterFactorsStayPositive) {
   float fx, fy;
   guttershrinkfactors(5, 100, 50, &fx, &fy);

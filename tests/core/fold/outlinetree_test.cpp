@@ -74,6 +74,7 @@ class OutlineTree : public CmdTest {
 };
 
 TEST_F(OutlineTree, OverlayNumbersOfTheVariableBecomeItemRanges) {
+  const std::string longentry = "0.3" + std::string(128, '0') + "9..";
   struct Case {
     const char* text;
     std::vector<std::pair<int, int>> ranges;
@@ -84,6 +85,10 @@ TEST_F(OutlineTree, OverlayNumbersOfTheVariableBecomeItemRanges) {
       {"1..", {{100, kSelOpenEnd}}},
       {"..0.2", {{0, 20}}},
       {"x,0.7", {{70, 70}}},
+      // Digits a writer padded the number with still read as the number.
+      {"0.2000000000000000000000000000000000000000", {{20, 20}}},
+      // Only the first 131 characters of an entry count.
+      {longentry.c_str(), {{30, 30}}},
   };
   definevarbyname(&doc_, "STATE.");
   for (const Case& c : cases) {

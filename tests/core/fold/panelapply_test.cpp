@@ -189,7 +189,7 @@ TEST_F(PanelApplyTest, WidthsBalanceByTheDifference) {
 }
 
 TEST_F(PanelApplyTest, ToolPiecesTakeTheEdgeSlotsFromTheFirstPieceOn) {
-  // Pieces highest centre first, from where the first piece stands; slots
+  // Pieces left to right by centre, from where the first piece stands; slots
   // past the last piece stay empty, each piece is centred. Two pieces make
   // the two banks; one a single side.
   struct Case {
@@ -198,9 +198,11 @@ TEST_F(PanelApplyTest, ToolPiecesTakeTheEdgeSlotsFromTheFirstPieceOn) {
     int nsides, ring;
   };
   const Case cases[] = {
-      {{5, -20, 30}, {0, 1, -1, 2}, 4, 1},
-      {{30, 5, -20}, {0, 1, 2, -1}, 4, 1},
-      {{5, 30, -20, 10}, {0, 2, 1, 3}, 4, 1},
+      {{5, -20, 30}, {0, 2, -1, 1}, 4, 1},
+      {{30, 5, -20}, {0, -1, 2, 1}, 4, 1},
+      {{5, 30, -20, 10}, {0, 3, 1, 2}, 4, 1},
+      {{-30, -10, 10, 30}, {0, 1, 2, 3}, 4, 1},
+      {{3, 3, 3}, {0, 1, 2, -1}, 4, 1},
       {{-10, 40}, {0, 1, -1, -1}, 1, 0},
       {{7}, {0, -1, -1, -1}, 1, 0},
   };

@@ -270,17 +270,45 @@ TEST_F(StackedFaces, ViewSlotsFromTheStackNormals) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(list.viewslots[k], -1);
 }
 
-TEST(SnapTurnAngle, OntoTheLongestEdgeOrAcrossIt) {
-  // A 40 x 10 strip turned by 30 degrees.
-  const float c = std::cos(0.5235988f), sn = std::sin(0.5235988f);
+TEST(SnapTurnAngle, OnlyNearAMainEdgeDirection) {
+  constexpr float kDegree = 0.017453292f;
+  // A 100 x 50 rectangle: one direction group, snapped modulo a quarter
+  // turn within 2.05 degrees.
+  zitem* r = outline({{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+  struct {
+    float degrees, want;
+  } cases[] = {{1, 0}, {-1.5f, 0}, {5, 5}, {91, 90}, {-89, -90}, {2.1f, 2.1f}, {178.5f, 180}};
+  for (const auto& c : cases) {
+    float a = c.degrees * kDegree;
+    EXPECT_EQ(snapturnangle(r, &a), 1) << c.degrees;
+    EXPECT_NEAR(a / kDegree, c.want, 1e-3) << c.degrees;
+  }
+  // A strip turned by 30 degrees snaps to its own edges, not to the axes.
+  const float c = std::cos(30 * kDegree), sn = std::sin(30 * kDegree);
   auto at = [&](float x, float y) { return zcoord_tag{c * x - sn * y, sn * x + c * y}; };
   zitem* strip = outline({at(0, 0), at(40, 0), at(40, 10), at(0, 10)});
-  struct {
-    float angle, want;
-  } cases[] = {{1.0f, 0.5235988f}, {2.0f, 2.0943952f}, {3.1f, -2.6179938f}, {-1.2f, -1.0471976f}};
-  for (const auto& k : cases) EXPECT_NEAR(snapturnangle(strip, k.angle), k.want, 1e-5f) << k.angle;
-  EXPECT_FLOAT_EQ(snapturnangle(nullptr, 0.7f), 0.7f);
+  const std::pair<float, float> turned[] = {{31.0f, 30.0f}, {-61.5f, -60.0f}, {1.0f, 1.0f}, {45.0f, 45.0f}};
+  for (const auto& [from, to] : turned) {
+    float a = from * kDegree;
+    snapturnangle(strip, &a);
+    EXPECT_NEAR(a / kDegree, to, 1e-3) << from;
+  }
+  // Short items and small groups do not count: a notch of 3 along a long
+  // edge leaves one group; a group of no more than 8 % of the outline is
+  // not looked at.
+  zitem* notched = outline({{0, 0}, {40, 0}, {40, 3}, {43, 6}, {43, 20}, {0, 20}});
+  float a = 44 * kDegree;
+  EXPECT_EQ(snapturnangle(notched, &a), 1);
+  EXPECT_NEAR(a / kDegree, 44.0f, 1e-3);
+  // Nothing to snap to, or an angle that is no number: nothing looked at.
+  a = 1 * kDegree;
+  EXPECT_EQ(snapturnangle(nullptr, &a), 0);
+  EXPECT_NEAR(a, kDegree, 1e-7);
+  a = std::nanf("");
+  EXPECT_EQ(snapturnangle(r, &a), 0);
+  idelitemlist_impl(&r);
   idelitemlist_impl(&strip);
+  idelitemlist_impl(&notched);
 }
 
 // A small panel folded flat onto the middle of a large one, the pair
