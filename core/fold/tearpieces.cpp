@@ -28,6 +28,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/extent.h"
 #include "core/model/sectionpath.h"
 #include "korvid/context.h"
@@ -173,7 +174,7 @@ void creasestocuts(zfolddesign* design) {
   }
 }
 
-void segmentfaceinner(zdoc_tag* /*doc*/, zfolddesign* design) {
+void segmentfaceinner(zdoc_tag* doc, zfolddesign* design) {
   if (design == nullptr) return;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     bool arcs = false;
@@ -184,6 +185,18 @@ void segmentfaceinner(zdoc_tag* /*doc*/, zfolddesign* design) {
     segmentarcs(&copy, 0.5f, 1.0f);
     idelitemlist_impl(&f->insidelines);
     f->insidelines = copy;
+    // The face's inside section shows the same straight pieces: a design
+    // whose sections were made before keeps its node, with new contents.
+    zitemtree* in = f->facesection != nullptr ? findsubsection(f->facesection, "INSIDE") : nullptr;
+    if (in == nullptr || doc == nullptr) continue;
+    cleartreenode(in);
+    in->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+    zitem* shown = copyof(f->insidelines);
+    if (shown != nullptr) insertitems(doc, shown, in, 29900);
+    // Inserting may move the face's other section nodes.
+    f->outlinesection = findsubsection(f->facesection, "OUTSIDE");
+    f->printitems = findsubsection(f->facesection, "PRINT");
+    f->backprintitems = findsubsection(f->facesection, "BACKPRINT");
   }
 }
 
