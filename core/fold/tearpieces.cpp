@@ -122,7 +122,8 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
   bool showpieces = true;
   if (design->tearpart != 0) {
     whole = nullptr;
-    for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next)
+    // Group 0 is no group: a piece without one has no whole design.
+    for (zfolddesign* d = designsof(doc3d); d != nullptr && design->teargroup != 0; d = d->next)
       if (d->tearpart == 0 && d->teargroup == design->teargroup) whole = d;
     if (whole == nullptr) return 3;
     // The pieces lie on the whole design again before it is shown.
@@ -132,7 +133,7 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
   whole->invisible = static_cast<int16_t>(showpieces ? 1 : 0);
   int result = 3;
   for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next) {
-    if (d->teargroup != whole->teargroup) continue;
+    if (d != whole && (whole->teargroup == 0 || d->teargroup != whole->teargroup)) continue;
     // A design taken off the stage is no part of a glued body.
     leavegluegroup(doc3d, d, 1);
     releasedesignfaces(doc3d, d);

@@ -86,6 +86,22 @@ TEST_F(TearPieces, TheSwitchShowsPiecesOrTheWhole) {
   EXPECT_EQ(alone->invisible, 0);
 }
 
+// Group 0 is no group: the designs without one are not switched together.
+TEST_F(TearPieces, DesignsWithoutAGroupAreNeverSwitchedTogether) {
+  zfolddesign* other = design({square(0, 0, 10)});
+  zfolddesign* lone = design({square(0, 0, 10)});
+  lone->tearpart = 1;
+  lone->invisible = 1;
+  EXPECT_EQ(swaptearpieces(doc_, lone), 3);
+  EXPECT_EQ(lone->invisible, 1);
+  EXPECT_EQ(other->invisible, 0);
+  zfolddesign* whole = design({square(0, 0, 10)});
+  whole->tearparts = 1;
+  EXPECT_EQ(swaptearpieces(doc_, whole), 3);
+  EXPECT_EQ(whole->invisible, 0);
+  EXPECT_EQ(lone->invisible, 1);
+}
+
 TEST_F(TearPieces, CreasesOffTheFoldsBecomeCutsAndSplitFacesJoinFlat) {
   zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
   zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 1.0f);
