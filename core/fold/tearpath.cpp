@@ -12,6 +12,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/tearaway.h"
 #include "core/fold/tearends.h"
+#include "core/geom/bridgedpieces.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
@@ -150,8 +151,8 @@ bool istearstripface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zcoord
     const int r = ruleof(i);
     if (r == 1 || r == 105) {
       zitem* c = icopyitem_impl(i);
-      asline(c)->typecode = 1;
-      asline(c)->bridgekind = 0;
+      c->next = nullptr;
+      setlinelistcodes(c, 0, 1);
       appenditem(&m, c);
       marks += r == 105 ? 1 : 0;
     } else if (r == 4) {
