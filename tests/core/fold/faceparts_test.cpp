@@ -184,6 +184,14 @@ TEST_F(FaceParts, SplittingAFlapCutsAlongTheOffsetLine) {
     zfold* last = d_->foldlist;
     while (last->masterlink != nullptr) last = last->masterlink;
     EXPECT_EQ(last, fold);
+    // Every face still holds its own sections.
+    int k = 0;
+    for (const zfoldface* f = d_->facelist; f != nullptr; f = f->next) {
+      const std::string name = "FACE" + std::to_string(++k);
+      EXPECT_EQ(f->facesection, findsubsection(d_->facesection, name.c_str()));
+      EXPECT_EQ(f->outlinesection, findsubsection(f->facesection, "OUTSIDE"));
+      clearmsg();
+    }
   }
 }
 
