@@ -14,6 +14,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/tearpoints.h"
+#include "core/geom/bridgedpieces.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -198,8 +199,7 @@ void fillclipsections(zdoc_tag* doc, zfoldface* face) {
       if (!isline(i)) continue;
       zitem* c = icopyitem_impl(i);
       c->next = nullptr;
-      asline(c)->typecode = 14;
-      asline(c)->pointage = 0;
+      setlinelistcodes(c, 0, 14);
       appenditemtail(c, &head, &tail);
     }
     if (head != nullptr) insertitems(doc, head, clip, 29900);

@@ -8,6 +8,7 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/facerepair.h"
 #include "core/fold/foldscene.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
 #include "core/mfg/loops.h"
@@ -415,7 +416,15 @@ void fitfacetopiece(zitem** pieceoutline, zitem** sourceoutline, zholesec** hole
     // The outline leaves the tree with its items in chain order.
     if (tree != nullptr) releasetree(&tree);
   }
-  if (inner != nullptr && *inner != nullptr && *pieceoutline != nullptr) clipitemsbyloops(*pieceoutline, 1, inner);
+  if (inner != nullptr && *inner != nullptr && *pieceoutline != nullptr) {
+    clipitemsbyloops(*pieceoutline, 1, inner);
+    // The pieces the clipping left are put back together as runs of
+    // connected items, each run in one piece of the list.
+    if (*inner != nullptr) {
+      zitemgroup* runs = groupitemchains(nullptr, inner, 0, 0.0f, kSame);
+      if (runs != nullptr) *inner = mergeitemgroups(&runs);
+    }
+  }
 }
 
 void marktearpointgaps(const zitem* tearlines, const zitem* inner, const zholesec* holes, zitem** outline) {

@@ -12,6 +12,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/tearaway.h"
 #include "core/fold/tearends.h"
+#include "core/geom/bridgedpieces.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
@@ -150,8 +151,8 @@ bool istearstripface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zcoord
     const int r = ruleof(i);
     if (r == 1 || r == 105) {
       zitem* c = icopyitem_impl(i);
-      asline(c)->typecode = 1;
-      asline(c)->bridgekind = 0;
+      c->next = nullptr;
+      setlinelistcodes(c, 0, 1);
       appenditem(&m, c);
       marks += r == 105 ? 1 : 0;
     } else if (r == 4) {
@@ -474,13 +475,11 @@ ztearchainentry* findtearpath(zdoc_tag* doc, zTearAwayAnimData* data) {
   data->chainlength = data->chainfound = count;
   if (!marked) {
     setbaseface(doc, design, sliver != nullptr ? sliver : steps[count - 1].face);
-    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-      const bool turnable = f->foldkind != 1 && f->excluded != 1 && f->firstface != nullptr &&
-                            f->secondface != nullptr && f->firstface->benddata == nullptr &&
-                            f->secondface->benddata == nullptr &&
-                            std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f;
-      if (turnable) calcft(doc, design, f, false);
-    }
+    // Folds left out of the fold tree close it and are not turned; a fold
+    // whose ends meet has no line to turn about.
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+      if (f->foldkind != 1 && f->excluded != 1 && std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)
+        calcft(doc, design, f, false);
   }
   data->stripfound = static_cast<int16_t>(marked ? 1 : 0);
   data->endbystrip = static_cast<int16_t>(bystrip);

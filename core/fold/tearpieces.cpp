@@ -28,6 +28,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/extent.h"
 #include "core/model/sectionpath.h"
 #include "korvid/context.h"
@@ -121,7 +122,8 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
   bool showpieces = true;
   if (design->tearpart != 0) {
     whole = nullptr;
-    for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next)
+    // Group 0 is no group: a piece without one has no whole design.
+    for (zfolddesign* d = designsof(doc3d); d != nullptr && design->teargroup != 0; d = d->next)
       if (d->tearpart == 0 && d->teargroup == design->teargroup) whole = d;
     if (whole == nullptr) return 3;
     // The pieces lie on the whole design again before it is shown.
@@ -131,7 +133,7 @@ int swaptearpieces(zdoc_tag* doc3d, zfolddesign* design) {
   whole->invisible = static_cast<int16_t>(showpieces ? 1 : 0);
   int result = 3;
   for (zfolddesign* d = designsof(doc3d); d != nullptr; d = d->next) {
-    if (d->teargroup != whole->teargroup) continue;
+    if (d != whole && (whole->teargroup == 0 || d->teargroup != whole->teargroup)) continue;
     // A design taken off the stage is no part of a glued body.
     leavegluegroup(doc3d, d, 1);
     releasedesignfaces(doc3d, d);
@@ -173,7 +175,7 @@ void creasestocuts(zfolddesign* design) {
   }
 }
 
-void segmentfaceinner(zdoc_tag* /*doc*/, zfolddesign* design) {
+void segmentfaceinner(zdoc_tag* doc, zfolddesign* design) {
   if (design == nullptr) return;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     bool arcs = false;
@@ -184,6 +186,18 @@ void segmentfaceinner(zdoc_tag* /*doc*/, zfolddesign* design) {
     segmentarcs(&copy, 0.5f, 1.0f);
     idelitemlist_impl(&f->insidelines);
     f->insidelines = copy;
+    // The face's inside section shows the same straight pieces: a design
+    // whose sections were made before keeps its node, with new contents.
+    zitemtree* in = f->facesection != nullptr ? findsubsection(f->facesection, "INSIDE") : nullptr;
+    if (in == nullptr || doc == nullptr) continue;
+    cleartreenode(in);
+    in->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+    zitem* shown = copyof(f->insidelines);
+    if (shown != nullptr) insertitems(doc, shown, in, 29900);
+    // Inserting may move the face's other section nodes.
+    f->outlinesection = findsubsection(f->facesection, "OUTSIDE");
+    f->printitems = findsubsection(f->facesection, "PRINT");
+    f->backprintitems = findsubsection(f->facesection, "BACKPRINT");
   }
 }
 

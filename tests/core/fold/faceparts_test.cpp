@@ -83,7 +83,12 @@ TEST_F(FaceParts, ClipSectionsOfThePrintFollowTheFaceOutline) {
   additemnode(doc_, old, clip, nullptr);
   addsectionnode(clip, "CLIP", 200, art);
   addsectionnode(art, "F1", 100, print);
-  zfoldface* face = createface(doc_, d_, foldtest::square(0, 0, 10), print, false);
+  zitem* outline = foldtest::square(0, 0, 10);
+  for (zitem* i = outline; i != nullptr; i = i->next) {
+    asline(i)->pointage = 3;
+    asline(i)->bridgeset = 1;
+  }
+  zfoldface* face = createface(doc_, d_, outline, print, false);
   ASSERT_NE(face->printitems, nullptr);
   zitemtree* copied = findsubsection(findsubsection(face->printitems, "F1"), "CLIP");
   ASSERT_NE(copied, nullptr);
@@ -92,6 +97,8 @@ TEST_F(FaceParts, ClipSectionsOfThePrintFollowTheFaceOutline) {
   int n = 0;
   for (const zitem* i = items; i != nullptr; i = i->next, ++n) {
     EXPECT_EQ(asline(i)->typecode, 14);
+    EXPECT_EQ(asline(i)->pointage, 0);
+    EXPECT_EQ(asline(i)->bridgeset, 0);
     EXPECT_LE(asline(i)->geom.startx, 10.0f);
   }
   EXPECT_EQ(n, 4);
@@ -177,6 +184,14 @@ TEST_F(FaceParts, SplittingAFlapCutsAlongTheOffsetLine) {
     zfold* last = d_->foldlist;
     while (last->masterlink != nullptr) last = last->masterlink;
     EXPECT_EQ(last, fold);
+    // Every face still holds its own sections.
+    int k = 0;
+    for (const zfoldface* f = d_->facelist; f != nullptr; f = f->next) {
+      const std::string name = "FACE" + std::to_string(++k);
+      EXPECT_EQ(f->facesection, findsubsection(d_->facesection, name.c_str()));
+      EXPECT_EQ(f->outlinesection, findsubsection(f->facesection, "OUTSIDE"));
+      clearmsg();
+    }
   }
 }
 

@@ -193,6 +193,31 @@ TEST(PieceGaps, HolesStayNotchOrGo) {
   idelitemlist_impl(&piece);
 }
 
+TEST(PieceGaps, InnerItemsAreClippedAndRegroupedIntoRuns) {
+  zitem* piece = rectangle(0, 0, 100, 50);
+  zitem* source = rectangle(0, 0, 200, 50);
+  zholesec* holes = nullptr;
+  // Two runs given out of order, one item reaching past the piece.
+  zitem* inner = chain({line(10, 10, 20, 10), line(50, 30, 60, 30), line(20, 10, 30, 10), line(60, 30, 120, 30)});
+  fitfacetopiece(&piece, &source, &holes, &inner);
+  std::vector<std::pair<float, float>> starts;
+  for (const zitem* i = inner; i != nullptr; i = i->next) starts.push_back({asline(i)->geom.startx, asline(i)->geom.starty});
+  ASSERT_EQ(starts.size(), 4u);
+  // Each run's items follow one another; nothing lies beyond x = 100.
+  for (size_t k = 0; k + 1 < starts.size(); k += 2) {
+    const zitem* a = inner;
+    for (size_t j = 0; j < k; ++j) a = a->next;
+    EXPECT_NEAR(asline(a)->geom.endx, asline(a->next)->geom.startx, 1e-4f);
+    EXPECT_NEAR(asline(a)->geom.endy, asline(a->next)->geom.starty, 1e-4f);
+  }
+  for (const zitem* i = inner; i != nullptr; i = i->next) {
+    EXPECT_LE(asline(i)->geom.startx, 100.01f);
+    EXPECT_LE(asline(i)->geom.endx, 100.01f);
+  }
+  idelitemlist_impl(&inner);
+  idelitemlist_impl(&piece);
+}
+
 TEST(PieceGaps, CutGapsOnATearLineBecomeTearPoints) {
   // Inner items on the bottom edge with a gap of 2 between them.
   auto run = [](const zitem* tears, zholesec* holes, int singleinner) {

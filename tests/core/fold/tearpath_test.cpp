@@ -55,6 +55,31 @@ TEST_F(TearPath, PanelsInARowMakeThreeSteps) {
   cleartearawaydata(&t);
 }
 
+// The folds are turned again from the new base face, those beside a bent
+// face too.
+TEST_F(TearPath, AnAcceptedPathTurnsTheFoldsBesideABentFace) {
+  zfold* f1 = nullptr;
+  zfold* f2 = nullptr;
+  zfolddesign* d = row(&f1, &f2);
+  f1->angle = f2->angle = 1.0f;
+  zfoldface* middle = d->facelist->next;
+  middle->benddata = reinterpret_cast<zbentface*>(middle);  // only its presence counts
+  zTearAwayAnimData t{};
+  t.design = d;
+  t.startface = d->facelist;
+  t.startpoint[0] = 2;
+  t.startpoint[1] = 5;
+  ASSERT_NE(findtearpath(doc_, &t), nullptr);
+  middle->benddata = nullptr;
+  ASSERT_EQ(t.chainlength, 3);
+  // Held from the last panel: the first one is turned out of the plane.
+  const zmatrix3d& m = d->facelist->facetransform;
+  float moved = 0;
+  for (int i = 0; i < 12; ++i) moved += std::fabs(m.m[i] - kIdentity3d.m[i]);
+  EXPECT_GT(moved, 0.1f);
+  cleartearawaydata(&t);
+}
+
 TEST_F(TearPath, BentOrOutweighedPathsAreRefused) {
   zfold* f1 = nullptr;
   zfold* f2 = nullptr;

@@ -86,6 +86,22 @@ TEST_F(TearPieces, TheSwitchShowsPiecesOrTheWhole) {
   EXPECT_EQ(alone->invisible, 0);
 }
 
+// Group 0 is no group: the designs without one are not switched together.
+TEST_F(TearPieces, DesignsWithoutAGroupAreNeverSwitchedTogether) {
+  zfolddesign* other = design({square(0, 0, 10)});
+  zfolddesign* lone = design({square(0, 0, 10)});
+  lone->tearpart = 1;
+  lone->invisible = 1;
+  EXPECT_EQ(swaptearpieces(doc_, lone), 3);
+  EXPECT_EQ(lone->invisible, 1);
+  EXPECT_EQ(other->invisible, 0);
+  zfolddesign* whole = design({square(0, 0, 10)});
+  whole->tearparts = 1;
+  EXPECT_EQ(swaptearpieces(doc_, whole), 3);
+  EXPECT_EQ(whole->invisible, 0);
+  EXPECT_EQ(lone->invisible, 1);
+}
+
 TEST_F(TearPieces, CreasesOffTheFoldsBecomeCutsAndSplitFacesJoinFlat) {
   zfolddesign* d = design({square(0, 0, 10), square(10, 0, 10)});
   zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 1.0f);
@@ -339,6 +355,43 @@ TEST_F(TearPieces, PieceFacesCarryTheMatesLyingOnThem) {
   }
   for (auto& p : pieces)
     for (auto& e : p) idelitemlist_impl(&e.outline);
+}
+
+// The whole design's faces had their sections made before its arcs were
+// cut into straight pieces: the inside section shows the pieces too.
+TEST_F(TearPieces, InnerArcsBecomeStraightInTheFaceAndItsInsideSection) {
+  zfolddesign* whole = design({square(0, 0, 20)});
+  zfoldface* face = whole->facelist;
+  zlineitem* arc = newlinexy(15, 10, 5, 10);
+  arc->typecode = 3;
+  arc->geom.radius = 5;
+  arc->geom.centrex = 10;
+  arc->geom.centrey = 10;
+  arc->geom.sweep = 3.14159265f;
+  calcitemlength(arc);
+  appenditem(&face->insidelines, newlinexy(2, 2, 4, 2));
+  appenditem(&face->insidelines, arc);
+  ASSERT_TRUE(adddessec(doc_, whole));
+  zitemtree* in = findsubsection(face->facesection, "INSIDE");
+  ASSERT_NE(in, nullptr);
+  segmentfaceinner(doc_, whole);
+  int straight = 0;
+  for (const zitem* i = face->insidelines; i != nullptr; i = i->next) {
+    EXPECT_LT(asline(i)->geom.radius, 0.0f);
+    ++straight;
+  }
+  EXPECT_GT(straight, 2);
+  in = findsubsection(face->facesection, "INSIDE");
+  ASSERT_NE(in, nullptr);
+  int shown = 0;
+  foreachsectionentry(in, [&](zitemtree* n) {
+    ASSERT_NE(n->item, nullptr);
+    EXPECT_LT(asline(n->item)->geom.radius, 0.0f);
+    EXPECT_LE(n->firstnum, 29900);
+    ++shown;
+  });
+  EXPECT_EQ(shown, straight);
+  EXPECT_EQ(face->outlinesection, findsubsection(face->facesection, "OUTSIDE"));
 }
 
 }  // namespace
