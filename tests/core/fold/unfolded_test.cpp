@@ -2907,6 +2907,18 @@ TEST_F(Unfolded, OrdinaryDesignsStayOneDesignAndOvershootingCutsStillPart) {
          t->box(40, 20, 20, 20);
          t->rule(50, 0, 50, 20);
        }, 1, 5600},
+      {"a side drawn twice", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(100, 0, 100, 60);
+       }, 1, 6000},
+      {"a side drawn again in part", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(100, 10, 100, 40);
+       }, 1, 6000},
+      {"the outline drawn twice", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->box(0, 0, 100, 60);
+       }, 1, 6000},
       {"a cut across drawn past the outline", [](Unfolded* t) {
          t->box(0, 0, 100, 60);
          t->rule(-0.5f, 30, 100.5f, 30);
