@@ -2947,3 +2947,25 @@ TEST_F(Unfolded, OrdinaryDesignsStayOneDesignAndOvershootingCutsStillPart) {
     idelitemlist_impl(&errors_);
   }
 }
+
+TEST_F(Unfolded, CreasesCrossingAPartingCutFoldEachPiece) {
+  // Three creased panels cut across lengthwise: each half folds as the
+  // whole strip did.
+  discardnewdesigns(doc_);
+  newflat();
+  strip(3, 40, 60);
+  rule(0, 30, 120, 30);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  int designs = 0;
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    if (x->tearpart > 0) continue;
+    ++designs;
+    float area = 0.0f;
+    for (const zfoldface* f = x->facelist; f != nullptr; f = f->next) area += std::fabs(calcchainarea(f->outlineitems));
+    EXPECT_EQ(count(x->facelist), 3);
+    EXPECT_EQ(count(x->foldlist), 2);
+    EXPECT_NEAR(area, 3600.0f, 1.0f);
+  }
+  EXPECT_EQ(designs, 2);
+}
