@@ -905,7 +905,7 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     }
   g.build(*cuts, edgetags);
   cuts->clear();
-  const std::vector<char> crossing = crossingnodes(g, drawnends);
+  const std::vector<char> drawncrossing = crossingnodes(g, drawnends);
   std::vector<char> seen(2 * g.edges.size(), 0);
   struct zloop {
     std::vector<int> walk;
@@ -935,6 +935,17 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     }
   }
   std::sort(outer.begin(), outer.end(), [](const zloop& x, const zloop& y) { return x.area < y.area; });
+  // A cut drawn a little past the outline crosses it there, and the outline
+  // walks out along the stub and back: where only such stubs make the
+  // crossing, no outline runs over another.
+  std::vector<char> crossing = drawncrossing;
+  for (size_t n = 0; n < g.nodes.size(); ++n) {
+    if (!crossing[n]) continue;
+    int onoutline = 0;
+    for (int o : g.out[n])
+      if (!(outerhalf[o & ~1] != 0 && outerhalf[o | 1] != 0)) ++onoutline;
+    if (onoutline < 4) crossing[n] = 0;
+  }
   // Which edges belong to which part (connected through nodes).
   std::vector<int> part(g.nodes.size(), -1);
   int nparts = 0;

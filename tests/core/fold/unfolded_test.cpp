@@ -2882,3 +2882,90 @@ TEST_F(Unfolded, ACreaseEndingHalfWayAlongANotchSplitsTheNotchFold) {
   EXPECT_EQ(count(d->facelist), 3);
   EXPECT_EQ(count(d->foldlist), 3);
 }
+
+TEST_F(Unfolded, OrdinaryDesignsStayOneDesignAndOvershootingCutsStillPart) {
+  // Cut-outs, slits and slots inside an outline leave it one design; a cut
+  // drawn a little past the outline on both sides still parts it.
+  struct Case {
+    const char* what;
+    void (*draw)(Unfolded*);
+    int designs;
+    float total;  // the designs' board area together
+  };
+  const Case cases[] = {
+      {"a window", [](Unfolded* t) { t->box(0, 0, 100, 60); t->box(40, 20, 20, 20); }, 1, 5600},
+      {"a slit from the outline ending inside", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(50, 0, 50, 40);
+       }, 1, 6000},
+      {"a slit inside the face", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(30, 30, 70, 30);
+       }, 1, 6000},
+      {"a slot from the outline to a window", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->box(40, 20, 20, 20);
+         t->rule(50, 0, 50, 20);
+       }, 1, 5600},
+      {"a side drawn twice", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(100, 0, 100, 60);
+       }, 1, 6000},
+      {"a side drawn again in part", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(100, 10, 100, 40);
+       }, 1, 6000},
+      {"the outline drawn twice", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->box(0, 0, 100, 60);
+       }, 1, 6000},
+      {"a cut across drawn past the outline", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(-0.5f, 30, 100.5f, 30);
+       }, 2, 6000},
+      {"a cut across meeting the outline at a corner", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(0, 0, 100, 60);
+       }, 2, 6000},
+  };
+  for (const Case& c : cases) {
+    discardnewdesigns(doc_);
+    newflat();
+    c.draw(this);
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << c.what;
+    int designs = 0;
+    float total = 0.0f;
+    for (zfolddesign* x = d; x != nullptr; x = x->next) {
+      if (x->tearpart > 0) continue;
+      ++designs;
+      for (const zfoldface* f = x->facelist; f != nullptr; f = f->next)
+        total += (f->hole == 0 ? 1.0f : -1.0f) * std::fabs(calcchainarea(f->outlineitems));
+    }
+    EXPECT_EQ(designs, c.designs) << c.what;
+    EXPECT_NEAR(total, c.total, 1.0f) << c.what;
+    idelitemlist_impl(&errors_);
+  }
+}
+
+TEST_F(Unfolded, CreasesCrossingAPartingCutFoldEachPiece) {
+  // Three creased panels cut across lengthwise: each half folds as the
+  // whole strip did.
+  discardnewdesigns(doc_);
+  newflat();
+  strip(3, 40, 60);
+  rule(0, 30, 120, 30);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  int designs = 0;
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    if (x->tearpart > 0) continue;
+    ++designs;
+    float area = 0.0f;
+    for (const zfoldface* f = x->facelist; f != nullptr; f = f->next) area += std::fabs(calcchainarea(f->outlineitems));
+    EXPECT_EQ(count(x->facelist), 3);
+    EXPECT_EQ(count(x->foldlist), 2);
+    EXPECT_NEAR(area, 3600.0f, 1.0f);
+  }
+  EXPECT_EQ(designs, 2);
+}
