@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fold/creaseprofile.h"
+#include "core/fold/curvedfolds.h"
 #include "core/fold/foldgaps.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -607,14 +608,18 @@ bool curvedcreasetabs(zfolddesign* d) {
       const float y = (std::isfinite(depth) ? depth : 0.0f) + bulge + 3.0f + 0.13f * len;
       auto at = [&](float xl, float yl) { return zcoord_tag{a.x + xl * ux.x + yl * ny.x, a.y + xl * ux.y + yl * ny.y}; };
       const zcoord_tag c1 = at(0.1f * y, y), c2 = at(len - 0.1f * y, y);
-      // The cut through the face from a to b, trimmed at its ends for the test.
-      zgeomline t1{}, t2{}, t3{};
-      const zcoord_tag t1s = at(0.02f * y, 0.2f * y), t3e = at(len - 0.02f * y, 0.2f * y);
-      makegeomline(&t1s, &c1, &t1);
-      makegeomline(&c1, &c2, &t2);
-      makegeomline(&c2, &t3e, &t3);
-      if (!(0.2f * y < len) || segmentscross(t1, u->outlineitems) || segmentscross(t2, u->outlineitems) ||
-          segmentscross(t3, u->outlineitems)) {
+      // The cut through the face from a to b, trimmed at its ends so that
+      // meeting the face's edge where the crease ends is no crossing.
+      const zcoord_tag a0 = at(0.0f, 0.0f);
+      zitem* cut = newlineitem(&a0, &c1);
+      cut->next = newlineitem(&c1, &c2);
+      cut->next->next = newlineitem(&c2, &b);
+      trimchainends(cut);
+      bool crosses = false;
+      for (const zitem* i = cut; i != nullptr && !crosses; i = i->next)
+        crosses = segmentscross(asline(i)->geom, u->outlineitems);
+      idelitemlist_impl(&cut);
+      if (!(0.2f * y < len) || crosses) {
         straighten = true;
         break;
       }

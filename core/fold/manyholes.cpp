@@ -450,7 +450,7 @@ void splitmanyholeface(zholesec** holes, zitemgroup* face) {
   zitemgroup* lastpiece = current;
   const zsize_tag me = extentof(m);
   for (float x : cuts) {
-    const zcoord_tag lo{x, me.ymin - 1.0f}, hi{x, me.ymax + 1.0f};
+    const zcoord_tag lo{x, me.ymin}, hi{x, me.ymax};
     zitem* line = newplainline(&lo, &hi);
     zitem* second = cutloopbyline(line, m, mtree, n, &current->items);
     ideleteitem_impl(&line);
