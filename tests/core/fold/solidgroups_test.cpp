@@ -53,10 +53,13 @@ class SolidGroups : public FoldDocTest {
 TEST_F(SolidGroups, SelectedPartsMoveIntoANewModelWhereTheyStood) {
   zfolddesign* a = placed(2, 0);
   zfolddesign* b = placed(1, 100);
+  state()->scene.models[0].name = "Tray.stl";
   selectpart(a, 1);
   selectpart(b, 0);
   zfolddesign* made = groupsolidparts(doc_);
   ASSERT_NE(made, nullptr);
+  // A model record of its own, named apart from the target's.
+  EXPECT_EQ(state()->scene.models[static_cast<size_t>(made->model - 1)].name, "Tray (1)");
   // b gave its only part and went with its model; a kept its first part.
   const auto& models = state()->scene.models;
   ASSERT_EQ(models.size(), 2u);
