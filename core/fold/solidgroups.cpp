@@ -105,11 +105,23 @@ zfolddesign* groupsolidparts(zdoc_tag* doc) {
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
     if (std::find(givers.begin(), givers.end(), d->model) != givers.end()) releasedesignfaces(doc, d);
   models[static_cast<size_t>(made->model - 1)].meshes = std::move(grouped);
-  made->colour1 = target->colour1;
-  made->colour2 = target->colour2;
-  made->transparency = target->transparency;
-  std::memcpy(made->reals3, target->reals3, sizeof made->reals3);
-  std::memcpy(made->designname, target->designname, sizeof made->designname);
+  auto looklike = [](zfolddesign* to, const zfolddesign* from) {
+    to->colour1 = from->colour1;
+    to->colour2 = from->colour2;
+    to->transparency = from->transparency;
+    std::memcpy(to->reals3, from->reals3, sizeof to->reals3);
+    std::memcpy(to->designname, from->designname, sizeof to->designname);
+  };
+  looklike(made, target);
+  // Every other placing of the target's model lost the parts as well: each
+  // gets the new model where it stands, with a design section of its own.
+  std::vector<zfolddesign*> placings;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (d != target && d != made && d->model == target->model) placings.push_back(d);
+  for (zfolddesign* d : placings) {
+    zfolddesign* c = newdesigncopy(doc, d, true, made->model);
+    if (c != nullptr) looklike(c, d);
+  }
   // Models left empty go with their designs; the later models move down.
   std::sort(givers.begin(), givers.end(), [](int a, int b) { return a > b; });
   for (int g : givers) {
