@@ -60,15 +60,35 @@ bool crossing(const zpolyedge* a, const zpolyedge* b, xy* at) {
 
 float zof(const zpolygonrec* p, xy q) { return polygonzat(p, q.x, q.y); }
 
+// The x-y outline of a polygon: its own chain, or for a triangle (which
+// keeps none) the closed chain through its corners, held in the buffer.
+const zpolyedge* outlineof(const zpolygonrec* p, zpolyedge ring[3]) {
+  if (p->outline != nullptr) return p->outline;
+  for (int k = 0; k < 3; ++k) {
+    const zpt3& s = p->corners[k];
+    const zpt3& e = p->corners[(k + 1) % 3];
+    ring[k] = {{s.x, s.y}, {e.x, e.y}, s.z, e.z, k < 2 ? &ring[k + 1] : nullptr};
+  }
+  return ring;
+}
+
 // Every point of the common x-y area of two plane polygons at which the
 // height difference can be extreme: the corners of each inside the other
 // and the crossings of their edges. The difference is linear over the
 // common area, so these bound it exactly.
-bool heightrange(const zpolygonrec* a, const zpolygonrec* b, float* lo, float* hi) {
+bool heightrange(const zpolygonrec* pa, const zpolygonrec* pb, float* lo, float* hi) {
+  zpolyedge ringa[3], ringb[3];
+  struct view {
+    const zpolygonrec* record;
+    const zpolyedge* outline;
+  };
+  const view av{pa, outlineof(pa, ringa)}, bv{pb, outlineof(pb, ringb)};
+  const view* a = &av;
+  const view* b = &bv;
   float least = 1e30f, most = -1e30f;
   bool any = false;
   const auto take = [&](xy q) {
-    const float d = zof(b, q) - zof(a, q);
+    const float d = zof(b->record, q) - zof(a->record, q);
     least = std::fmin(least, d);
     most = std::fmax(most, d);
     any = true;

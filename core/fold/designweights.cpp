@@ -2,6 +2,7 @@
 // of each master design, taken once for every design that shows it.
 #include <vector>
 
+#include "core/fold/docqueries3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/modelediting.h"
 #include "core/mfg/loops.h"
@@ -31,7 +32,9 @@ void igetdesignweights_impl(zdoc_tag* doc, bool* solid, bool* noweight, float* w
   std::vector<zfolddesign*> masters;
   std::vector<int> uses;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
-    if (d->vertexdata != nullptr) {
+    // A placed model is a solid as much as a turned or pushed one: it has
+    // no board to weigh.
+    if (d->vertexdata != nullptr || designsolid(doc, d) != nullptr) {
       if (solid != nullptr) *solid = true;
       continue;
     }

@@ -12,6 +12,7 @@
 #include "core/fold/editservices.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/designsecs.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/designupkeep.h"
 #include "core/fold/foldorder.h"
@@ -651,11 +652,23 @@ int copysolidrecord(zdoc_tag* doc, zfolddesign* design) {
   return static_cast<int>(models.size());
 }
 
+zfolddesign* newdesigncopy(zdoc_tag* doc, zfolddesign* design, bool makesection, int model) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return nullptr;
+  zfolddesign* c = newfolddesign();
+  c->outside = design->outside;
+  c->inside = design->inside;
+  c->transform = design->transform;
+  c->model = model;
+  appenddesign(doc->foldmodel, c);
+  if (makesection) {
+    const int n = designcount(doc);
+    ensuredesignsecs(doc, n - 1, n);
+    findunfoldedsecs(doc);
+  }
+  return c;
+}
+
 zfolddesign* copydesignwithsolid(zdoc_tag* doc, zfolddesign* design) {
   if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return nullptr;
-  const int model = copysolidrecord(doc, design);
-  zfolddesign* c = copydesignrecord(doc, design, false);
-  if (model > 0) c->model = model;
-  appenddesign(doc->foldmodel, c);
-  return c;
+  return newdesigncopy(doc, design, true, copysolidrecord(doc, design));
 }

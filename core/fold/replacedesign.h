@@ -49,8 +49,12 @@ std::string solidcopyname(const std::string& name, const std::vector<std::string
 // a name of its own; the copy's number (from 1), 0 when the design carries
 // none.
 int copysolidrecord(zdoc_tag* doc, zfolddesign* design);
-// A copy of the design appended to the design list, carrying a copy of its
-// placed model.
+// A new design record at the end of the list with the design's two
+// appearance blocks and placement and the given model number; with
+// makesection it gets its own empty "D%d" section under "UNFOLDED".
+zfolddesign* newdesigncopy(zdoc_tag* doc, zfolddesign* design, bool makesection, int model);
+// newdesigncopy with its section, carrying a copy of the design's placed
+// model under a name of its own.
 zfolddesign* copydesignwithsolid(zdoc_tag* doc, zfolddesign* design);
 
 // What still names the faces and folds a design has just been given anew

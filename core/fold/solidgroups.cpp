@@ -13,6 +13,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/replacedesign.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/model/doc.h"
@@ -67,9 +68,17 @@ zfolddesign* groupsolidparts(zdoc_tag* doc) {
   // The selection names parts that are about to move.
   clear3dselection(doc, &s->designselection);
   const zmatrix3d intotarget = inverse3d(target->transform);
-  z3dmodel grouped;
-  grouped.id = models[static_cast<size_t>(target->model - 1)].id;
-  grouped.name = models[static_cast<size_t>(target->model - 1)].name;
+  // The new design stands where the target stands, with a model record of
+  // its own (a name no other record has) and its own design section; the
+  // record starts without parts and takes the moved ones.
+  zfolddesign* made = copydesignwithsolid(doc, target);
+  if (made == nullptr || made->model < 1) return nullptr;
+  {
+    z3dmodel& fresh = models[static_cast<size_t>(made->model - 1)];
+    fresh.meshes.clear();
+    fresh.render.reset();
+  }
+  std::vector<z3dmesh> grouped;
   std::vector<int> givers;
   // Taken out from the highest index down so that the others stay valid.
   std::vector<picked> order = parts;
@@ -91,22 +100,28 @@ zfolddesign* groupsolidparts(zdoc_tag* doc) {
     if (std::find(givers.begin(), givers.end(), p.model) == givers.end()) givers.push_back(p.model);
   }
   std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& t : taken) grouped.meshes.push_back(std::move(t.second));
+  for (auto& t : taken) grouped.push_back(std::move(t.second));
   // The designs that gave parts are drawn anew.
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
     if (std::find(givers.begin(), givers.end(), d->model) != givers.end()) releasedesignfaces(doc, d);
-  models.push_back(std::move(grouped));
-  zfolddesign* made = newfolddesign();
-  made->model = static_cast<int32_t>(models.size());
-  made->transform = target->transform;
-  made->outside = target->outside;
-  made->inside = target->inside;
-  made->colour1 = target->colour1;
-  made->colour2 = target->colour2;
-  made->transparency = target->transparency;
-  std::memcpy(made->reals3, target->reals3, sizeof made->reals3);
-  std::memcpy(made->designname, target->designname, sizeof made->designname);
-  appenddesign(s, made);
+  models[static_cast<size_t>(made->model - 1)].meshes = std::move(grouped);
+  auto looklike = [](zfolddesign* to, const zfolddesign* from) {
+    to->colour1 = from->colour1;
+    to->colour2 = from->colour2;
+    to->transparency = from->transparency;
+    std::memcpy(to->reals3, from->reals3, sizeof to->reals3);
+    std::memcpy(to->designname, from->designname, sizeof to->designname);
+  };
+  looklike(made, target);
+  // Every other placing of the target's model lost the parts as well: each
+  // gets the new model where it stands, with a design section of its own.
+  std::vector<zfolddesign*> placings;
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
+    if (d != target && d != made && d->model == target->model) placings.push_back(d);
+  for (zfolddesign* d : placings) {
+    zfolddesign* c = newdesigncopy(doc, d, true, made->model);
+    if (c != nullptr) looklike(c, d);
+  }
   // Models left empty go with their designs; the later models move down.
   std::sort(givers.begin(), givers.end(), [](int a, int b) { return a > b; });
   for (int g : givers) {

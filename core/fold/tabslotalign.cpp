@@ -14,6 +14,7 @@
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -62,8 +63,12 @@ int iAlignNextSlotTab_impl(zdoc_tag* doc, int step) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   ztabslottool* t = s != nullptr ? s->tabslotdata : nullptr;
   if (t == nullptr || selectedcount(s) == 0 || t->count < 2) return 0;
-  // Only one alignment is in effect: the one applied goes first.
+  // Only one alignment is in effect: the one applied goes first. The undo
+  // works on the current document, which must be this one.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(doc);
   apply3dundo(0);
+  setcurdoc(was);
   t->current = ((t->current + t->count + step) % t->count + t->count) % t->count;
   transformselection(doc, t->alignments[t->current]);
   return 1;

@@ -219,4 +219,34 @@ TEST_F(Collisions, UprightTrianglesMeetWhereTheirLongestEdgesCross) {
   EXPECT_NEAR(list.entries[0].hi, 5.5f, 1e-4f);
 }
 
+// Two lying triangles keep no outline of their own: their corners bound the
+// common area, and the lower one's plane sets the gap to the upper one.
+TEST_F(Collisions, LyingTrianglesMeetOverTheirCommonArea) {
+  zpolygonrec a{}, b{};
+  a.normal = {0, 0, 1};
+  a.corners[0] = {0, 0, 0};
+  a.corners[1] = {10, 0, 0};
+  a.corners[2] = {0, 10, 0};
+  // b rises along x: z = 5 + x / 10.
+  const float l = std::sqrt(1.0f + 0.01f);
+  b.normal = {-0.1f / l, 0, 1.0f / l};
+  b.corners[0] = {1, 1, 5.1f};
+  b.corners[1] = {6, 1, 5.6f};
+  b.corners[2] = {1, 6, 5.1f};
+  zboxtree an{{0, 0, 0, 10, 10, 0}, nullptr, nullptr, nullptr, &a, 1};
+  zboxtree bn{{1, 1, 5.1f, 6, 6, 5.6f}, nullptr, nullptr, nullptr, &b, 1};
+  zintervallist list;
+  polygongap(&list, &an, &bn);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_NEAR(list.entries[0].lo, 5.1f, 1e-4f);
+  EXPECT_NEAR(list.entries[0].hi, 5.6f, 1e-4f);
+  // Apart in plan: nothing.
+  b.corners[0] = {20, 20, 5};
+  b.corners[1] = {25, 20, 5};
+  b.corners[2] = {20, 25, 5};
+  zintervallist none;
+  polygongap(&none, &an, &bn);
+  EXPECT_EQ(none.count, 0);
+}
+
 }  // namespace

@@ -58,4 +58,17 @@ TEST_F(DesignWeights, SolidsAloneHaveNoBoardToWeigh) {
   s->vertexdata = nullptr;
 }
 
+// A placed model has no board: it counts as a solid, not as a board
+// without weight.
+TEST_F(DesignWeights, APlacedModelIsASolidNotABoardWithoutWeight) {
+  carton(400.0f);
+  state()->scene.models.push_back(z3dmodel{});
+  zfolddesign* placed = design({});
+  placed->model = 1;
+  weigh();
+  EXPECT_TRUE(solid_);
+  EXPECT_FALSE(noweight_);
+  EXPECT_NEAR(total_, 0.002f, 1e-8f);
+}
+
 }  // namespace

@@ -451,11 +451,21 @@ TEST_F(ReplaceDesign, ACopyOfAPlacedModelCarriesItsOwnModelRecord) {
   EXPECT_EQ(copysolidrecord(temp_, d), 3);
   ASSERT_EQ(scene.models.size(), 3u);
   EXPECT_EQ(scene.models[2].name, "Box (2)");
+  d->transform.m[9] = 40.0f;
   zfolddesign* c = copydesignwithsolid(temp_, d);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->model, 4);
   EXPECT_EQ(scene.models[3].name, "Box (4)");
   EXPECT_EQ(designcount(temp_), 2);
+  // It stands where the design stands, looks as it does and has its own
+  // empty flat section "D2".
+  EXPECT_FLOAT_EQ(c->transform.m[9], 40.0f);
+  EXPECT_EQ(std::memcmp(&c->outside, &d->outside, sizeof c->outside), 0);
+  ASSERT_NE(c->facesection, nullptr);
+  ASSERT_NE(c->facesection, d->facesection);
+  ASSERT_NE(c->facesection->header, nullptr);
+  EXPECT_EQ(std::string(c->facesection->header->name, 2), "D2");
+  EXPECT_EQ(c->facelist, nullptr);
   d->model = 0;
   EXPECT_EQ(copysolidrecord(temp_, d), 0);
 }

@@ -53,10 +53,13 @@ class SolidGroups : public FoldDocTest {
 TEST_F(SolidGroups, SelectedPartsMoveIntoANewModelWhereTheyStood) {
   zfolddesign* a = placed(2, 0);
   zfolddesign* b = placed(1, 100);
+  state()->scene.models[0].name = "Tray.stl";
   selectpart(a, 1);
   selectpart(b, 0);
   zfolddesign* made = groupsolidparts(doc_);
   ASSERT_NE(made, nullptr);
+  // A model record of its own, named apart from the target's.
+  EXPECT_EQ(state()->scene.models[static_cast<size_t>(made->model - 1)].name, "Tray (1)");
   // b gave its only part and went with its model; a kept its first part.
   const auto& models = state()->scene.models;
   ASSERT_EQ(models.size(), 2u);
@@ -75,6 +78,31 @@ TEST_F(SolidGroups, SelectedPartsMoveIntoANewModelWhereTheyStood) {
   // Nothing selected: nothing made.
   EXPECT_EQ(groupsolidparts(doc_), nullptr);
   EXPECT_EQ(models.size(), 2u);
+}
+
+// A model placed twice loses the parts at both places: the new model is
+// placed at both too, each placing with a flat section of its own.
+TEST_F(SolidGroups, EveryPlacingOfTheTargetsModelShowsTheNewModel) {
+  zfolddesign* a = placed(2, 0);
+  zfolddesign* twin = design({});
+  twin->model = a->model;
+  twin->transform = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 50, 0}};
+  selectpart(a, 1);
+  zfolddesign* made = groupsolidparts(doc_);
+  ASSERT_NE(made, nullptr);
+  std::vector<zfolddesign*> carrying;
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next)
+    if (d->model == made->model) carrying.push_back(d);
+  ASSERT_EQ(carrying.size(), 2u);
+  EXPECT_EQ(carrying[0], made);
+  EXPECT_FLOAT_EQ(made->transform.m[10], 0.0f);
+  EXPECT_FLOAT_EQ(carrying[1]->transform.m[10], 50.0f);
+  ASSERT_NE(carrying[1]->facesection, nullptr);
+  EXPECT_NE(carrying[1]->facesection, made->facesection);
+  EXPECT_NE(made->facesection, nullptr);
+  // Both old placings keep the part that stayed.
+  EXPECT_EQ(a->model, twin->model);
+  EXPECT_EQ(state()->scene.models[static_cast<size_t>(a->model - 1)].meshes.size(), 1u);
 }
 
 TEST_F(SolidGroups, DeletedPartsLeaveTheirModelAndComeBackInPlace) {

@@ -264,6 +264,9 @@ TEST_F(ToolStartTest, SteppingAlignmentsUndoesThePreviousOne) {
   }
   transformselection(doc_, t->alignments[0]);
   const float x0 = d->facelist->facetransform.m[9];
+  // The step undoes in its own document even when another one is current.
+  zdoc_tag* was = getcurdoc();
+  setcurdoc(nullptr);
   for (int k = 1; k <= 4; ++k) {
     ASSERT_EQ(iAlignNextSlotTab_impl(doc_, 1), 1);
     EXPECT_EQ(t->current, k % 4);
@@ -272,6 +275,8 @@ TEST_F(ToolStartTest, SteppingAlignmentsUndoesThePreviousOne) {
   ASSERT_EQ(iAlignNextSlotTab_impl(doc_, -1), 1);
   EXPECT_EQ(t->current, 3);
   EXPECT_NEAR(d->facelist->facetransform.m[9], x0 + 30.0f, 1e-4f);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  setcurdoc(was);
   iClearTabSlotData_impl(doc_);
   EXPECT_TRUE(msgok());
 }
