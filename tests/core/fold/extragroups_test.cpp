@@ -410,3 +410,41 @@ TEST_F(ExtraGroups, AnExtraLineRunsOnIntoThePartOfACutSplitOffBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+zitem* circlearc(zcoord_tag c, float r, float fromdeg, float todeg) {
+  const float a0 = fromdeg * 0.017453292f, a1 = todeg * 0.017453292f;
+  zitem* a = newchordarc(c.x + r * std::cos(a0), c.y + r * std::sin(a0), c.x + r * std::cos(a1), c.y + r * std::sin(a1), r);
+  ashdr(a)->typecode = 1;
+  return a;
+}
+
+}  // namespace
+
+// A tear ring takes the cut arcs lying on it, the one across the ring's
+// start as well as one half way round.
+TEST_F(ExtraGroups, TearRingTakesTheCutArcsOnItAcrossItsStart) {
+  const zcoord_tag centre{50, 50};
+  cuts_ = {ln(0, 0, 100, 0, 1), ln(100, 0, 100, 100, 1), ln(100, 100, 0, 100, 1), ln(0, 100, 0, 0, 1),
+           circlearc(centre, 10, -110, -80), circlearc(centre, 10, 0, 40)};
+  zitem* ring = newcircle(&centre, 20, 3);
+  setextraclass(ring, 3);
+  build(listof({ring}));
+  const zitemgroup* tear = nullptr;
+  for (const zitemgroup* g = groups_; g != nullptr; g = g->next)
+    if (g->items != nullptr && rulecodeof(g->items) == 3) tear = g;
+  ASSERT_NE(tear, nullptr);
+  // The arc across the ring's start may come in two pieces; together the
+  // copies cover both cut arcs.
+  ASSERT_GE(countlist(tear->items), 3);
+  float sweep = 0.0f;
+  for (const zitem* i = tear->items->next; i != nullptr; i = i->next) {
+    EXPECT_EQ(rulecodeof(i), 1);
+    EXPECT_NEAR(geom(i).radius, 10.0f, 1e-3f);
+    EXPECT_EQ(extraclass(i), 0);
+    sweep += std::fabs(geom(i).sweep);
+  }
+  EXPECT_NEAR(sweep, 70.0f * 0.017453292f, 1e-3f);
+  EXPECT_TRUE(msgok());
+}
