@@ -448,3 +448,39 @@ TEST_F(ExtraGroups, TearRingTakesTheCutArcsOnItAcrossItsStart) {
   EXPECT_NEAR(sweep, 70.0f * 0.017453292f, 1e-3f);
   EXPECT_TRUE(msgok());
 }
+
+// A ring drawn in two halves: the half after the ring's start still takes
+// the part of a cut arc lying across the start.
+TEST_F(ExtraGroups, RingInHalvesTakesTheCutAcrossItsStartOnBothHalves) {
+  const zcoord_tag centre{50, 50};
+  cuts_ = {ln(0, 0, 100, 0, 1), ln(100, 0, 100, 100, 1), ln(100, 100, 0, 100, 1), ln(0, 100, 0, 0, 1),
+           circlearc(centre, 10, -20, 15), circlearc(centre, 10, 100, 130)};
+  zitem* upper = newchordarc(60, 50, 40, 50, 10);
+  zitem* lower = newchordarc(40, 50, 60, 50, 10);
+  for (zitem* h : {upper, lower}) {
+    ashdr(h)->typecode = 3;
+    setextraclass(h, 3);
+  }
+  build(listof({upper, lower}));
+  float upperSweep = 0.0f, lowerSweep = 0.0f;
+  int halves = 0;
+  for (const zitemgroup* g = groups_; g != nullptr; g = g->next) {
+    // The halves themselves (pieces of the cut that the ring runs on into
+    // at its start make groups of their own).
+    if (g->items == nullptr || rulecodeof(g->items) != 3 || geom(g->items).radius <= 0.0f ||
+        std::fabs(geom(g->items).sweep) < 3.0f)
+      continue;
+    ++halves;
+    zcoord_tag m{};
+    igetmidpt_impl(g->items, &m);
+    float sweep = 0.0f;
+    for (const zitem* i = g->items->next; i != nullptr; i = i->next) sweep += std::fabs(geom(i).sweep);
+    (m.y > 50 ? upperSweep : lowerSweep) = sweep;
+  }
+  EXPECT_EQ(halves, 2);
+  // The upper half: 0..15 of the first arc and the arc 100..130.
+  EXPECT_NEAR(upperSweep, 45.0f * 0.017453292f, 1e-3f);
+  // The lower half: -20..0 of the first arc.
+  EXPECT_NEAR(lowerSweep, 20.0f * 0.017453292f, 1e-3f);
+  EXPECT_TRUE(msgok());
+}
