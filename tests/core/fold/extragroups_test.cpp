@@ -410,3 +410,77 @@ TEST_F(ExtraGroups, AnExtraLineRunsOnIntoThePartOfACutSplitOffBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+zitem* circlearc(zcoord_tag c, float r, float fromdeg, float todeg) {
+  const float a0 = fromdeg * 0.017453292f, a1 = todeg * 0.017453292f;
+  zitem* a = newchordarc(c.x + r * std::cos(a0), c.y + r * std::sin(a0), c.x + r * std::cos(a1), c.y + r * std::sin(a1), r);
+  ashdr(a)->typecode = 1;
+  return a;
+}
+
+}  // namespace
+
+// A tear ring takes the cut arcs lying on it, the one across the ring's
+// start as well as one half way round.
+TEST_F(ExtraGroups, TearRingTakesTheCutArcsOnItAcrossItsStart) {
+  const zcoord_tag centre{50, 50};
+  cuts_ = {ln(0, 0, 100, 0, 1), ln(100, 0, 100, 100, 1), ln(100, 100, 0, 100, 1), ln(0, 100, 0, 0, 1),
+           circlearc(centre, 10, -110, -80), circlearc(centre, 10, 0, 40)};
+  zitem* ring = newcircle(&centre, 20, 3);
+  setextraclass(ring, 3);
+  build(listof({ring}));
+  const zitemgroup* tear = nullptr;
+  for (const zitemgroup* g = groups_; g != nullptr; g = g->next)
+    if (g->items != nullptr && rulecodeof(g->items) == 3) tear = g;
+  ASSERT_NE(tear, nullptr);
+  // The arc across the ring's start may come in two pieces; together the
+  // copies cover both cut arcs.
+  ASSERT_GE(countlist(tear->items), 3);
+  float sweep = 0.0f;
+  for (const zitem* i = tear->items->next; i != nullptr; i = i->next) {
+    EXPECT_EQ(rulecodeof(i), 1);
+    EXPECT_NEAR(geom(i).radius, 10.0f, 1e-3f);
+    EXPECT_EQ(extraclass(i), 0);
+    sweep += std::fabs(geom(i).sweep);
+  }
+  EXPECT_NEAR(sweep, 70.0f * 0.017453292f, 1e-3f);
+  EXPECT_TRUE(msgok());
+}
+
+// A ring drawn in two halves: the half after the ring's start still takes
+// the part of a cut arc lying across the start.
+TEST_F(ExtraGroups, RingInHalvesTakesTheCutAcrossItsStartOnBothHalves) {
+  const zcoord_tag centre{50, 50};
+  cuts_ = {ln(0, 0, 100, 0, 1), ln(100, 0, 100, 100, 1), ln(100, 100, 0, 100, 1), ln(0, 100, 0, 0, 1),
+           circlearc(centre, 10, -20, 15), circlearc(centre, 10, 100, 130)};
+  zitem* upper = newchordarc(60, 50, 40, 50, 10);
+  zitem* lower = newchordarc(40, 50, 60, 50, 10);
+  for (zitem* h : {upper, lower}) {
+    ashdr(h)->typecode = 3;
+    setextraclass(h, 3);
+  }
+  build(listof({upper, lower}));
+  float upperSweep = 0.0f, lowerSweep = 0.0f;
+  int halves = 0;
+  for (const zitemgroup* g = groups_; g != nullptr; g = g->next) {
+    // The halves themselves (pieces of the cut that the ring runs on into
+    // at its start make groups of their own).
+    if (g->items == nullptr || rulecodeof(g->items) != 3 || geom(g->items).radius <= 0.0f ||
+        std::fabs(geom(g->items).sweep) < 3.0f)
+      continue;
+    ++halves;
+    zcoord_tag m{};
+    igetmidpt_impl(g->items, &m);
+    float sweep = 0.0f;
+    for (const zitem* i = g->items->next; i != nullptr; i = i->next) sweep += std::fabs(geom(i).sweep);
+    (m.y > 50 ? upperSweep : lowerSweep) = sweep;
+  }
+  EXPECT_EQ(halves, 2);
+  // The upper half: 0..15 of the first arc and the arc 100..130.
+  EXPECT_NEAR(upperSweep, 45.0f * 0.017453292f, 1e-3f);
+  // The lower half: -20..0 of the first arc.
+  EXPECT_NEAR(lowerSweep, 20.0f * 0.017453292f, 1e-3f);
+  EXPECT_TRUE(msgok());
+}

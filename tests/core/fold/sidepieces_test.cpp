@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -123,6 +124,58 @@ TEST(SidePieces, CutRunIsBridgedKeepingItsRuleAndMarked255) {
   EXPECT_EQ(sidepiececlass(c.a->next), 255);
   EXPECT_EQ(code(c.a->next), 2);
   EXPECT_NEAR(itemlength(c.a->next), 2.0f, 1e-5f);
+}
+
+// The bridge over a run bends towards the side the outline turns to after
+// it, and is drawn straight once it would sweep more than a quarter turn.
+TEST(SidePieces, BridgeBendsWithTheTurnAndStraightensPastAQuarterTurn) {
+  const float pi = 3.14159265f;
+  for (float turn : {60.0f, 120.0f}) {
+    const float r = turn * pi / 180.0f;
+    const pt after{6 + 2 * std::cos(r), 2 * std::sin(r)};
+    chains c;
+    c.a = polyline({{0, 0}, {4, 0}, {5, -1}, {6, 0}, after}, 3);
+    c.b = polyline({{0, 0}, {4, 0}, {6, 0}, after});
+    bool bridged = false;
+    c.pieces = arcifyruns(&c.a, c.b, &bridged);
+    EXPECT_TRUE(bridged);
+    ASSERT_EQ(countloops(c.pieces), 1) << turn;
+    ASSERT_EQ(countlist(c.a), 3) << turn;
+    const zgeomline& g = asline(c.a->next)->geom;
+    EXPECT_NEAR(g.startx, 4.0f, 1e-4f);
+    EXPECT_NEAR(g.endx, 6.0f, 1e-4f);
+    if (turn < 90.0f) {
+      // Sweep a + b = 60 degrees, centre on the left: the arc bulges left.
+      ASSERT_GT(g.radius, 0.0f);
+      EXPECT_NEAR(std::fabs(g.sweep), r, 1e-3f);
+      zcoord_tag m{};
+      igetmidpt_impl(c.a->next, &m);
+      EXPECT_NEAR(m.y, std::tan(r / 4), 1e-3f);
+    } else {
+      EXPECT_LE(g.radius, 0.0f);
+    }
+  }
+}
+
+TEST(SidePieces, CreaseBridgeCountsTheRunsSegmentsUpTo50) {
+  std::vector<pt> zig{{0, 0}, {4, 0}};
+  for (int k = 1; k < 80; ++k) zig.push_back({4 + k * 0.025f, k % 2 != 0 ? -0.5f : -0.4f});
+  zig.push_back({6, 0});
+  zig.push_back({10, 0});
+  chains c;
+  for (size_t k = 1; k < zig.size(); ++k) {
+    zlineitem* l = newlinexy(zig[k - 1].first, zig[k - 1].second, zig[k].first, zig[k].second);
+    l->typecode = 3;
+    appenditem(&c.a, l);
+  }
+  c.b = polyline({{0, 0}, {5, 0}, {10, 0}});
+  bool bridged = false;
+  c.pieces = arcifyruns(&c.a, c.b, &bridged);
+  ASSERT_EQ(countloops(c.pieces), 1);
+  EXPECT_EQ(countlist(c.pieces->items), 80);
+  ASSERT_EQ(countlist(c.a), 3);
+  EXPECT_EQ(code(c.a->next), 0);
+  EXPECT_EQ(sidepiececlass(c.a->next), 50);
 }
 
 TEST(SidePieces, SplicedPieceRunsFromStartToEndAlongTheReference) {
