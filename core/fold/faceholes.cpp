@@ -351,6 +351,21 @@ int checkfoldline(zfold* f) {
   }
   idelitemlist_impl(&after);
   f->items = keep;
+  // The ends follow the chain that is left, the fold keeping its direction;
+  // a kind the solver set stays.
+  const float dir[2] = {f->direction[0], f->direction[1]};
+  const int16_t kind = f->foldkind;
+  auto reorient = [&] {
+    setfoldgeometry(f);
+    f->direction[0] = dir[0];
+    f->direction[1] = dir[1];
+    orientfold(f);
+  };
+  if (!whole) reorient();
+  else orientfold(f);
+  // Only the trim along the fold's direction shortens it: a hook taken off
+  // below leaves the fold as long as it was.
+  const float nd = pointdistance({f->start[0], f->start[1]}, {f->end[0], f->end[1]});
   // A hook drawn on at an end goes too, but not from the main fold of a
   // gusset, whose ends the solver placed.
   const zitem* before = f->items;
@@ -361,16 +376,9 @@ int checkfoldline(zfold* f) {
     for (const zitem* i = f->items; i != nullptr; i = i->next) --n;
     return n != 0 || f->items != before;
   }();
-  // The ends follow the chain that is left, the fold keeping its direction;
-  // a kind the solver set stays.
-  const float dir[2] = {f->direction[0], f->direction[1]};
-  const int16_t kind = f->foldkind;
-  if (!whole || hooked) setfoldgeometry(f);
-  f->direction[0] = dir[0];
-  f->direction[1] = dir[1];
-  orientfold(f);
+  if (hooked) reorient();
   f->foldkind = f->shape == 4 ? kind : static_cast<int16_t>(foldkindof(f->items));
-  return pointdistance({f->start[0], f->start[1]}, {f->end[0], f->end[1]}) < d - 0.005f ? 2 : 0;
+  return nd < d - 0.005f ? 2 : 0;
 }
 
 void dropbadfolds(zfolddesign* d, int limit) {

@@ -14,6 +14,7 @@
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -285,7 +286,10 @@ void snapchainvertices(zitem** chain, const zitem* outline) {
   float big = 0.0f;
   for (zitem* i = *chain; i != nullptr; i = i->next) {
     items.push_back(i);
-    for (zcoord_tag p : {startof(i), endof(i)}) big = std::max({big, std::fabs(p.x), std::fabs(p.y)});
+    // The reach grows with the chain's extent, an arc's bulge included.
+    zsize_tag b{};
+    iitemextent_impl(i, &b);
+    big = std::max({big, std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
   }
   const float h = 0.01f + 5e-6f * big;
   bool moved = false;

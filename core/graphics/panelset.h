@@ -61,8 +61,9 @@ struct zpanelset {
   zpanelentry* entries = nullptr;     // owned (new[])
   int32_t* groupstarts = nullptr;     // owned (malloc), groupcount + 1
   int32_t groupcount = 0;
-  int32_t assigned = 0;
   int32_t count = 0;
+  // The query's own fields follow its result.
+  int32_t assigned = 0;
   uint8_t fromselection = 0;
   int32_t marked = -1;
   // The group each of the six views shows, -1 none: the front, the three

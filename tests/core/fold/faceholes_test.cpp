@@ -168,8 +168,9 @@ TEST_F(FaceHoles, FoldLineChecks) {
       // The first piece turns more than 55 degrees from the start-to-end
       // direction: trimmed, shorter.
       {"a turned end piece", {{0.398f, 0.799f, 1, 0}, {1, 0, 30, 0}, {30, 0, 32, 2.4f}}, 2, 2},
-      // A short hook turned 40 degrees runs along the fold, yet is drawn on.
-      {"a gentle hook at the end", {{0, 0, 30, 0}, {30, 0, 30.23f, 0.193f}}, 2, 1},
+      // A short hook turned 40 degrees runs along the fold, yet is drawn on:
+      // it goes, but the fold counts as no shorter for it.
+      {"a gentle hook at the end", {{0, 0, 30, 0}, {30, 0, 30.23f, 0.193f}}, 0, 1},
   };
   for (const Case& c : cases) {
     zfold* f = newfold();
@@ -193,6 +194,18 @@ TEST_F(FaceHoles, FoldLineChecks) {
   dropbadfolds(d_, 1);
   ASSERT_EQ(folds(), 1);
   EXPECT_EQ(d_->foldlist, trimmed);
+  // The merging pass drops a fold trimmed shorter, not one that only lost
+  // a hook; the hooked fold's ends follow what is left of its chain.
+  zfold* hooked = fold(a, b);
+  freefoldcontents(hooked);
+  hooked->items = chain({{0, 0, 30, 0}, {30, 0, 30.23f, 0.193f}});
+  setfoldgeometry(hooked);
+  dropbadfolds(d_, 2);
+  ASSERT_EQ(folds(), 2);
+  EXPECT_EQ(d_->foldlist->masterlink, hooked);
+  EXPECT_FLOAT_EQ(hooked->end[0], 30.0f);
+  EXPECT_FLOAT_EQ(hooked->end[1], 0.0f);
+  EXPECT_EQ(countlist(hooked->items), 1);
 }
 
 TEST_F(FaceHoles, FoldLineCheckKeepsTheDirectionAndSetsTheKindAgain) {

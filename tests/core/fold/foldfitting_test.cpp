@@ -134,6 +134,28 @@ TEST(FoldChains, VerticesSnapOnlyBeyondTheFloor) {
   idelitemlist_impl(&outline);
 }
 
+TEST(FoldChains, SnapReachGrowsWithTheArcBulge) {
+  // Three quarters of a circle of radius 1000 round (0, 1000): its ends lie
+  // within 1000 of the origin, its bulge reaches 2000, so the reach is 0.02
+  // and a vertex 0.017 from an outline corner moves onto it.
+  zlineitem* a = newlinexy(0, 0, -1000, 1000);
+  a->geom.centrex = 0;
+  a->geom.centrey = 1000;
+  a->geom.radius = 1000;
+  a->geom.sweep = 4.712389f;
+  calcgeomlength(&a->geom);
+  zitem* chain = a;
+  appenditem(&chain, newlinexy(-1000, 1000, -1000, 1010));
+  zitem* outline = foldtest::outline({{-999.983f, 1000}, {-999.983f, 1100}, {-1100, 1100}});
+  snapchainvertices(&chain, outline);
+  ASSERT_EQ(countlist(chain), 2);
+  zcoord_tag s{};
+  itemstartpt(chain->next, &s);
+  EXPECT_NEAR(s.x, -999.983f, 1e-3f);
+  idelitemlist_impl(&chain);
+  idelitemlist_impl(&outline);
+}
+
 TEST(FoldChains, ShortFirstItemMerged) {
   zitem* chain = polyline({{0, 0}, {0.02f, 0}, {5, 0}});
   mergeshortfirstitem(&chain);
