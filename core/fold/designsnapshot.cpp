@@ -96,16 +96,16 @@ void keepmates(const zfolddesign* design, zdesignsnapshot* s) {
       if (o == m) return c;
     return nullptr;
   };
-  zfoldmate** tail = &s->mates;
-  for (const zfoldmate* m = design->mates; m != nullptr; m = m->next) {
-    zfoldmate* c = copymaterecord(m);
+  // The copies come with their bends' straight marks, as every copy of
+  // the attachments does.
+  s->mates = copybends(design);
+  zfoldmate* c = s->mates;
+  for (const zfoldmate* m = design->mates; m != nullptr && c != nullptr; m = m->next, c = c->next) {
     c->matefold = nullptr;
     c->driving = 0;
     c->face = nthface(s->faces, m->face != nullptr ? facenumberin(design->facelist, m->face) : 0);
     c->fold = nthmasterfold(s->folds, m->fold != nullptr ? foldnumberin(design->foldlist, m->fold) : 0);
     copies.push_back({m, c});
-    *tail = c;
-    tail = &c->next;
   }
   int n = 1;
   for (const zfoldface* f = design->facelist; f != nullptr; f = f->next, ++n)

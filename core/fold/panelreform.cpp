@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fold/editservices.h"
 #include "core/fold/faceloops.h"
 #include "core/fold/facemeshbuild.h"
 #include "core/fold/foldrecords.h"
@@ -182,6 +183,29 @@ bool itemscross(const zitem* loop, const zfoldface* face) {
   return n > 0;
 }
 
+}  // namespace
+
+zfoldface* joinatnearestcutedge(zfoldface* faces, const zitem* loop, zfoldface* winner, float tolerance) {
+  zitem* edge = nullptr;
+  zitem* probe = copyof(loop);
+  zfoldface* near = nearestcutedgeface(faces, probe, &edge);
+  if (near == nullptr || (winner != nullptr && near != winner)) near = nullptr;
+  else if (edge != nullptr) {
+    // The loop only touches the face, or misses it: the face's cut edge is
+    // first carried over to the loop's nearest edge, so that the two have a
+    // border to merge along.
+    zfoldface* side = newfoldface();
+    side->outlineitems = probe;
+    replacecutedge(nullptr, side, near, edge, tolerance);
+    side->outlineitems = nullptr;
+    freefoldface(side);
+  }
+  idelitemlist_impl(&probe);
+  return near;
+}
+
+namespace {
+
 // The face of the master a loop of the far side of the new folds merges
 // into: the one holding most of it, else the one whose cut edge lies
 // nearest it.
@@ -215,13 +239,8 @@ zfoldface* facefornegativeloop(zfolddesign* master, const zitem* loop) {
       touchonly = only;
     }
   }
-  if (best == nullptr || touchonly) {
-    zitem* edge = nullptr;
-    zitem* probe = copyof(loop);
-    zfoldface* near = nearestcutedgeface(master->facelist, probe, &edge);
-    idelitemlist_impl(&probe);
-    if (near != nullptr && (best == nullptr || near == best)) best = near;
-  }
+  if (best == nullptr || touchonly)
+    if (zfoldface* near = joinatnearestcutedge(master->facelist, loop, best, reach)) best = near;
   return best;
 }
 

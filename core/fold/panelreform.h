@@ -12,6 +12,10 @@ struct zfoldface;
 struct zitem;
 struct zitemgroup;
 
+// The face whose cut edge lies nearest the loop, when it is the winner
+// given (or there is none), with that edge carried over to the loop's
+// nearest edge and joined to its old ends by cuts; none otherwise.
+zfoldface* joinatnearestcutedge(zfoldface* faces, const zitem* loop, zfoldface* winner, float tolerance);
 // One side of the panel: its new outline items, the item groups of that
 // outline (the ones holding an accepted fold's crease are taken out and
 // freed; the rest are left to the caller), the new folds (rewritten to the

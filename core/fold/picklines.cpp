@@ -9,6 +9,7 @@
 #include "core/fold/conlines3d.h"
 #include "core/fold/contacts.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/editservices.h"
 #include "core/fold/faceedgealong.h"
 #include "core/fold/facebends.h"
 #include "core/fold/foldscene.h"
@@ -378,9 +379,18 @@ int picklines(zdoc_tag* doc, z3dcamera* camera, float tol, float depthlimit, flo
     zpickline r{};
     r.design = d;
     r.face = f;
+    // The edge the item lies on, merged over the pieces it was cut into.
     zcoord_tag a, b;
     itemstartpt(best, &a);
     itemendpt(best, &b);
+    zgeomline edge{};
+    edge.startx = a.x;
+    edge.starty = a.y;
+    edge.endx = b.x;
+    edge.endy = b.y;
+    mergededge(f, best, &edge);
+    a = {edge.startx, edge.starty};
+    b = {edge.endx, edge.endy};
     r.start[0] = a.x;
     r.start[1] = a.y;
     r.end[0] = b.x;

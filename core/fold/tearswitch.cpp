@@ -6,6 +6,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/pick3d.h"
 #include "core/fold/tearaway.h"
@@ -112,7 +113,7 @@ ztearawaystatus iEnableTearAway_impl(zdoc_tag* doc, zview_tag* view, zwnddata_ta
     return 2;
   }
   if (d->tearpart <= 0 || (option != 0 && option != 3) || forcaller) {
-    if (option == 0 && !forcaller && !frompiece && tearstate(doc, d) != 0) return 5;
+    if (option == 0 && !forcaller && tearstate(doc, d) != 0) return 5;
     const bool ownundo = !forcaller;
     if (ownundo) {
       push3dundo(s, 1);
@@ -127,6 +128,10 @@ ztearawaystatus iEnableTearAway_impl(zdoc_tag* doc, zview_tag* view, zwnddata_ta
     }
     if (result != 1) return result;
     if (!frompiece) placeteargroup(doc, d, true);
+    // The designs the switch showed or hid are posed afresh from their own
+    // folds: a piece taken out of the scene kept the pose it had then.
+    for (zfolddesign* g = s->designlist; g != nullptr; g = g->next)
+      if (g != d && ingroup(g, d)) refreshdesign3d(doc, g);
     zfolddesign* pd = nullptr;
     zfoldface* pf = nullptr;
     float pflat[2];

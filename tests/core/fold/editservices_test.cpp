@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/boardedges.h"
+#include "core/fold/designsnapshot.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facecontacts.h"
 #include "core/fold/facemeshbuild.h"
@@ -426,6 +427,36 @@ TEST_F(EditServicesTest, CopiedBendsAreMarkedStraightWhenTheirCornersAgree) {
   freematelist(&copy);
   m->partner = nullptr;
   freefoldmate(partner);
+}
+
+// An undo snapshot's attachments are copies of the same kind: their bends
+// carry the straight mark too.
+TEST_F(EditServicesTest, SnapshotAttachmentsKeepTheStraightMarkOfTheirBends) {
+  zfolddesign* d = design({square(0, 0, 10)});
+  zfoldmate* m = newfoldmate();
+  m->kind = 1;
+  m->design = d;
+  m->face = d->facelist;
+  m->shape = square(0, 0, 2);
+  for (float turn : {0.01745329f, 0.0209440f}) {  // 1 and 1.2 degrees
+    zfoldmate::zmateref e;
+    e.kind = 2;
+    e.corners[0] = 1.0f;
+    e.corners[1] = 1.0f + turn;
+    e.corners[2] = 0.5f;
+    e.corners[3] = 0.5f + turn;
+    m->refs.push_back(e);
+  }
+  d->mates = m;
+  zdesignsnapshot* s = makedesignsnapshot(d, true);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->mates, nullptr);
+  EXPECT_EQ(s->mates->next, nullptr);
+  ASSERT_EQ(s->mates->refs.size(), 2u);
+  EXPECT_EQ(s->mates->refs[0].straight, 1);
+  EXPECT_EQ(s->mates->refs[1].straight, 0);
+  EXPECT_EQ(s->mates->face, s->faces);
+  delete s;
 }
 
 TEST(EditServices, ReframedImagesKeepTheirPixelsAndPadWithWhite) {

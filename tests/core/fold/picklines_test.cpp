@@ -60,6 +60,20 @@ TEST_F(PickLinesTest, LineUnderTheCursorSnapsToItsMiddle) {
   EXPECT_TRUE(msgok());
 }
 
+// An edge cut into pieces is picked whole.
+TEST_F(PickLinesTest, AnEdgeCutInPiecesIsPickedWhole) {
+  zfolddesign* d = design({foldtest::outline({{0, 0}, {20, 0}, {40, 0}, {100, 0}, {100, 100}, {0, 100}})});
+  d->facelist->facetransform = {{1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 50, 0}};
+  z3dcamera c = camera();
+  zpickline r[6];
+  ASSERT_EQ(picklines(doc_, &c, 3.0f, 0.0f, 75.0f, 51.0f, false, r), 1);
+  EXPECT_NEAR(std::fmin(r[0].start[0], r[0].end[0]), 0.0f, 1e-3f);
+  EXPECT_NEAR(std::fmax(r[0].start[0], r[0].end[0]), 100.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(r[0].start[1], 0.0f);
+  EXPECT_FLOAT_EQ(r[0].end[1], 0.0f);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(PickLinesTest, EdgeOnFaceGivesNoRecord) {
   zfolddesign* d = design({square(0, 0, 100)});
   // In the plane x = 10, seen edge-on: it projects to the line x = 55.

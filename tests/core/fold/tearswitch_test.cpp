@@ -86,6 +86,34 @@ TEST_F(TearSwitch, SwitchesBetweenWholeAndPiecesInOneUndoStepEach) {
   EXPECT_TRUE(msgok());
 }
 
+// A piece found under the whole design is posed from its own folds, not
+// left as it stood when it went off stage, and becomes the tool's pick.
+TEST_F(TearSwitch, APieceFoundUnderTheWholeDesignIsPosedAndRemembered) {
+  member(0, 1);
+  zfolddesign* piece = member(1, 1);
+  zfoldface* flap = newfoldface();
+  flap->outlineitems = foldtest::square(40, 0, 40);
+  piece->facelist->next = flap;
+  fold(piece, piece->facelist, flap, 40, 0, 40, 40, 1.5707964f);
+  countfoldsfaces(piece);
+  // The piece reaches past its whole design: its tear path is found and
+  // the pick goes over to the piece.
+  ASSERT_EQ(enable(0, x_, y_), 6);
+  // One of the two faces turns across the fold (which one depends on the
+  // face the piece is posed from).
+  bool moved = false;
+  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next)
+    for (int i = 0; i < 12; ++i) moved = moved || std::fabs(f->facetransform.m[i] - kIdentity3d.m[i]) > 1e-3f;
+  EXPECT_TRUE(moved);
+  for (zfoldface* f = piece->facelist; f != nullptr; f = f->next) EXPECT_NE(f->curnode, nullptr);
+  EXPECT_EQ(undosteps(), 1);
+  // The tool now remembers the piece: selecting the remembered design takes it.
+  EXPECT_EQ(enable(3, 0, 0), 7);
+  ASSERT_NE(state()->designselection, nullptr);
+  EXPECT_EQ(state()->designselection->design, piece);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(TearSwitch, AFailedSwitchLeavesNoUndoStep) {
   member(0, 1);  // a whole design without any piece
   EXPECT_EQ(enable(0, x_, y_), 3);
