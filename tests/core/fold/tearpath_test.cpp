@@ -139,4 +139,64 @@ TEST_F(TearPath, StepsTurnAwayFromTheSliver) {
   EXPECT_FLOAT_EQ(t.teardirection[1], -1.0f);
 }
 
+// A strip of three faces torn along rule-105 lines between two panels it is
+// cut from: the strip is recognised whether or not the path is accepted.
+class MarkedStrip : public FoldDocTest {
+ protected:
+  static zitem* coded(std::initializer_list<zcoord_tag> pts, std::initializer_list<int16_t> codes) {
+    zitem* o = foldtest::outline(pts);
+    auto c = codes.begin();
+    for (zitem* i = o; i != nullptr && c != codes.end(); i = i->next, ++c) static_cast<zlineitem*>(i)->typecode = *c;
+    return o;
+  }
+  // The second fold leans over by the given run across the strip's width.
+  zfolddesign* strip(float lean) {
+    zfolddesign* d = design({coded({{0, 10}, {10, 10}, {10, 12}, {0, 12}}, {105, 2, 105, 1}),
+                             coded({{10, 10}, {20, 10}, {20 + lean, 12}, {10, 12}}, {105, 2, 105, 2}),
+                             coded({{20, 10}, {30, 10}, {30, 12}, {20 + lean, 12}}, {105, 1, 105, 2}),
+                             foldtest::outline({{0, 12}, {30, 12}, {30, 22}, {0, 22}}),
+                             foldtest::outline({{0, 0}, {30, 0}, {30, 10}, {0, 10}})});
+    zfoldface* s1 = d->facelist;
+    zfoldface* s2 = s1->next;
+    zfold* a = fold(d, s1, s2, 10, 10, 10, 12, 3.14159265f);
+    zfold* b = fold(d, s2, s2->next, 20, 10, 20 + lean, 12, 3.14159265f);
+    for (zfold* f : {a, b}) {
+      f->items = newlinexy(f->start[0], f->start[1], f->end[0], f->end[1]);
+      f->refpoint[0] = 0.5f * (f->start[0] + f->end[0]);
+      f->refpoint[1] = 11;
+    }
+    return d;
+  }
+};
+
+TEST_F(MarkedStrip, AStripIsRecordedAsMarkedWhetherItsPathIsAcceptedOrNot) {
+  for (const float lean : {0.0f, 1.6782f}) {  // upright, then 40 degrees off the first fold
+    zfolddesign* d = strip(lean);
+    zcoord_tag inside{};
+    bool border = false;
+    EXPECT_TRUE(istearstripface(doc_, d, d->facelist, &inside, &border)) << lean;
+    EXPECT_TRUE(border) << lean;
+    // The panel beside the strip is no strip.
+    EXPECT_FALSE(istearstripface(doc_, d, d->facelist->next->next->next, &inside, nullptr)) << lean;
+    zTearAwayAnimData t{};
+    t.design = d;
+    t.startface = d->facelist;
+    t.startpoint[0] = 1;
+    t.startpoint[1] = 11;
+    t.endpoint[0] = 29;
+    t.endpoint[1] = 11;
+    ztearchainentry* steps = findtearpath(doc_, &t);
+    EXPECT_EQ(t.stripfound, 1) << lean;
+    if (lean == 0.0f) {
+      ASSERT_NE(steps, nullptr);
+      EXPECT_GE(t.chainlength, 2);
+      EXPECT_EQ(steps[0].face, d->facelist);
+    } else {
+      EXPECT_EQ(steps, nullptr);
+      EXPECT_EQ(t.chainlength, 0);
+    }
+    cleartearawaydata(&t);
+  }
+}
+
 }  // namespace
