@@ -2449,6 +2449,27 @@ void splitruleerrors(zitem** errors, zitem** errors24, zitem** errors3) {
   if (errors3 != nullptr) moverule(errors, 3, errors3);
 }
 
+namespace {
+
+// A view already looking at the scene is fitted to it with the new designs;
+// one not placed yet (or placed absurdly far) is left for its first picture
+// to fit. Any view change under way ends.
+void fitviewtonewdesigns(zdoc_tag* doc3d, zview_tag* view3d) {
+  if (view3d == nullptr) return;
+  float& distance = view3d->camera.distance;
+  if (distance > 0.0f && distance <= 1e10f) {
+    zcurrentdoc current(doc3d);
+    setcamera3d(doc3d, view3d, view3d->winwidth, view3d->winheight, 1, 0.3f);
+    clearmsg();
+  } else {
+    distance = 0.0f;
+  }
+  view3d->drag.startx = -1;
+  view3d->dollyzoom = 0;
+}
+
+}  // namespace
+
 zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* view2d, int recordfolds, int strict,
                                zdoc_tag* design, int mode, int nofills, float solidvalue, void* settings, int* code,
                                zitem** errors, zitem** err24, zitem** err3, char* partflag, int* imageresult) {
@@ -2707,18 +2728,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
         adoptdesignview3d(design, doc3d, view3d);
         clearmsg();
       }
-      if (view3d != nullptr) {
-        float& distance = view3d->camera.distance;
-        if (distance > 0.0f && distance <= 1e10f) {
-          zcurrentdoc current(doc3d);
-          setcamera3d(doc3d, view3d, view3d->winwidth, view3d->winheight, 1, 0.3f);
-          clearmsg();
-        } else {
-          distance = 0.0f;
-        }
-        view3d->drag.startx = -1;
-        view3d->dollyzoom = 0;
-      }
+      fitviewtonewdesigns(doc3d, view3d);
     }
     if (err24 == nullptr) idelitemlist_impl(errors);
     idelitemlist_impl(&localerrors);
@@ -2981,21 +2991,7 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
     adoptdesignview3d(design, doc3d, view3d);
     clearmsg();
   }
-  // A view already looking at the scene is fitted to it with the new
-  // designs; one not placed yet (or placed absurdly far) is left for its
-  // first picture to fit. Any view change under way ends.
-  if (first != nullptr && view3d != nullptr) {
-    float& distance = view3d->camera.distance;
-    if (distance > 0.0f && distance <= 1e10f) {
-      zcurrentdoc current(doc3d);
-      setcamera3d(doc3d, view3d, view3d->winwidth, view3d->winheight, 1, 0.3f);
-      clearmsg();
-    } else {
-      distance = 0.0f;
-    }
-    view3d->drag.startx = -1;
-    view3d->dollyzoom = 0;
-  }
+  if (first != nullptr) fitviewtonewdesigns(doc3d, view3d);
   idelitemlist_impl(&localerrors);
   if (first != nullptr && *code == 0) undo.keep(first);
   return first;
