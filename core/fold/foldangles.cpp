@@ -1201,10 +1201,14 @@ void refreshafterangles(zdoc_tag* doc, int mode) {
   // mated groups. The faces are placed by one walk of the fold tree carried
   // in double, which a deep carton needs; loop folds follow from the joints.
   for (zfolddesign* d : selectedmatedesigns(doc)) {
-    solverdesignrefresh(doc, d);
+    const bool bendfaces = solverdesignrefresh(doc, d);
     if (mode == 0) continue;
     posetreefolds(doc, d);
-    solverfollowup(doc, d);
+    // Bend faces are made when a design is set up, never by a pose: a
+    // design the refresh found without them has no face frames to follow,
+    // and its faces are not walked again for them. A mechanism may set up
+    // dimpled faces of its own on the way.
+    if (bendfaces || d->mechanisms != nullptr) solverfollowup(doc, d);
     updatepointgroups(doc, d);
     leaveposebuffers(doc, d, false);
   }

@@ -22,8 +22,9 @@ void solverfollowup(zdoc_tag* doc, zfolddesign* design);
 zfolddesign* leadingdesign(zdoc_tag* doc, zfolddesign* const* group, int count);
 // A joining mate brought into place by the solver.
 void resolvemate(zdoc_tag* doc, zfoldmate* mate);
-// The solver's refresh of a design after its folds or bends changed.
-void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design);
+// The solver's refresh of a design after its folds or bends changed; false
+// when the design was found to have no bend faces.
+bool solverdesignrefresh(zdoc_tag* doc, zfolddesign* design);
 
 struct zfold;
 // The 2D ends of a fold's bend lines: the first bend point of strip 0 and

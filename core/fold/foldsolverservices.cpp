@@ -180,23 +180,35 @@ void solverdesignsetup(zdoc_tag* doc, zfolddesign* design) {
   if (!folderrorset(doc)) design->bendsvalid = 1;
 }
 
-void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design) {
-  if (design == nullptr || design->vertexdata != nullptr || folderrorset(doc)) return;
-  // The bends posed for the present angles, then the faces' tables.
-  bool bent = false;
-  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+bool solverdesignrefresh(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr || design->vertexdata != nullptr || folderrorset(doc)) return true;
+  // The bends posed for the present angles, then the faces' tables. The
+  // faces are asked for a bend on the same walk, side by side with the
+  // folds: in a large design without bends the two lists' loads then
+  // overlap instead of meeting each record from memory twice in turn.
+  // Posing a bend leaves the faces' bends as they are.
+  bool bent = false, facebends = false;
+  const zfoldface* face = design->facelist;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (face != nullptr) {
+      facebends = face->facebend != nullptr;
+      face = facebends ? nullptr : face->next;
+    }
     if (f->bend != nullptr) {
       posebend(design, f);
       bent = true;
     }
+  }
+  for (; face != nullptr && !facebends; face = face->next) facebends = face->facebend != nullptr;
   // Mate folds take their bends from the folds they stand for.
   for (const zfold* f = design->matefolds; f != nullptr && !bent; f = f->masterlink) bent = f->bend != nullptr;
-  if (!bent && !hasfacebends(design)) return;
+  if (!bent && !facebends) return false;
   // A row end whose posed 3D directions came out broken takes its
   // neighbour's before the bends are carried to linked designs.
   if (bent) fixbend3dnormals(design);
   copylinkedbends(design);
   computebends3d(doc, design);
+  return true;
 }
 
 void computedesignpose(zdoc_tag* doc, zfolddesign* design) {
