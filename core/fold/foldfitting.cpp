@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/designextent.h"
 #include "core/fold/extralines.h"
 #include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
@@ -107,8 +108,7 @@ void setfoldline(zfold* f) {
 
 bool foldsidesswapped(zfold* fold) {
   const float dx = fold->end[0] - fold->start[0], dy = fold->end[1] - fold->start[1];
-  const bool apart = std::fabs(dx) >= kAgree || std::fabs(dy) >= kAgree;
-  const zcoord_tag dir = apart ? unitof(dx, dy) : zcoord_tag{0.0f, 0.0f};
+  const zcoord_tag dir = std::hypot(dx, dy) >= kAgree ? unitof(dx, dy) : zcoord_tag{0.0f, 0.0f};
   fold->direction[0] = dir.x;
   fold->direction[1] = dir.y;
   zfoldface* a = fold->firstface;
@@ -187,14 +187,8 @@ zfoldface* findfaceacross(zfolddesign* design, const float line[4], zfoldface* f
                       std::min(line[1], line[3]) - kAgree, std::max(line[1], line[3]) + kAgree};
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     if (f == face || f->outlineitems == nullptr) continue;
-    zsize_tag ext{1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next)
-      for (zcoord_tag q : {startof(i), endof(i), midof(i)}) {
-        ext.xmin = std::min(ext.xmin, q.x);
-        ext.xmax = std::max(ext.xmax, q.x);
-        ext.ymin = std::min(ext.ymin, q.y);
-        ext.ymax = std::max(ext.ymax, q.y);
-      }
+    // The whole extent: an arc can bulge past its ends and middle.
+    const zsize_tag ext = faceflatextent(f);
     if (ext.xmax < box.xmin || ext.xmin > box.xmax || ext.ymax < box.ymin || ext.ymin > box.ymax) continue;
     if (distanceto(f->outlineitems, m) >= 0.1f) continue;
     zcoord_tag q{};
