@@ -12,7 +12,6 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
-#include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -86,11 +85,12 @@ float sideof(const float line[4], zcoord_tag p) {
   return (line[2] - line[0]) * (p.y - line[1]) - (line[3] - line[1]) * (p.x - line[0]);
 }
 
+// Well inside (0.02 clear of the outline), so that the side it gives is
+// the face's and not that of an edge it grazes.
 bool insidepoint(const zfoldface* face, zcoord_tag* out) {
-  zitemtree* tree = treeof(face->outlineitems);
-  if (tree == nullptr) return false;
-  findinsidepointex(tree, true, out);
-  ideletetree_impl(&tree);
+  if (face->outlineitems == nullptr) return false;
+  *out = {NAN, NAN};
+  findinsidepointchain(face->outlineitems, out);
   return std::isfinite(out->x) && std::isfinite(out->y);
 }
 
