@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fold/designextent.h"
 #include "core/fold/extralines.h"
 #include "core/fold/foldrefs.h"
 #include "core/fold/foldscene.h"
@@ -11,7 +12,6 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
-#include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -85,11 +85,12 @@ float sideof(const float line[4], zcoord_tag p) {
   return (line[2] - line[0]) * (p.y - line[1]) - (line[3] - line[1]) * (p.x - line[0]);
 }
 
+// Well inside (0.02 clear of the outline), so that the side it gives is
+// the face's and not that of an edge it grazes.
 bool insidepoint(const zfoldface* face, zcoord_tag* out) {
-  zitemtree* tree = treeof(face->outlineitems);
-  if (tree == nullptr) return false;
-  findinsidepointex(tree, true, out);
-  ideletetree_impl(&tree);
+  if (face->outlineitems == nullptr) return false;
+  *out = {NAN, NAN};
+  findinsidepointchain(face->outlineitems, out);
   return std::isfinite(out->x) && std::isfinite(out->y);
 }
 
@@ -107,8 +108,7 @@ void setfoldline(zfold* f) {
 
 bool foldsidesswapped(zfold* fold) {
   const float dx = fold->end[0] - fold->start[0], dy = fold->end[1] - fold->start[1];
-  const bool apart = std::fabs(dx) >= kAgree || std::fabs(dy) >= kAgree;
-  const zcoord_tag dir = apart ? unitof(dx, dy) : zcoord_tag{0.0f, 0.0f};
+  const zcoord_tag dir = std::hypot(dx, dy) >= kAgree ? unitof(dx, dy) : zcoord_tag{0.0f, 0.0f};
   fold->direction[0] = dir.x;
   fold->direction[1] = dir.y;
   zfoldface* a = fold->firstface;
@@ -187,14 +187,8 @@ zfoldface* findfaceacross(zfolddesign* design, const float line[4], zfoldface* f
                       std::min(line[1], line[3]) - kAgree, std::max(line[1], line[3]) + kAgree};
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     if (f == face || f->outlineitems == nullptr) continue;
-    zsize_tag ext{1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next)
-      for (zcoord_tag q : {startof(i), endof(i), midof(i)}) {
-        ext.xmin = std::min(ext.xmin, q.x);
-        ext.xmax = std::max(ext.xmax, q.x);
-        ext.ymin = std::min(ext.ymin, q.y);
-        ext.ymax = std::max(ext.ymax, q.y);
-      }
+    // The whole extent: an arc can bulge past its ends and middle.
+    const zsize_tag ext = faceflatextent(f);
     if (ext.xmax < box.xmin || ext.xmin > box.xmax || ext.ymax < box.ymin || ext.ymin > box.ymax) continue;
     if (distanceto(f->outlineitems, m) >= 0.1f) continue;
     zcoord_tag q{};

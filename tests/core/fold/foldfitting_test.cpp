@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
@@ -98,6 +100,36 @@ TEST_F(FoldFaceFit, FaceTouchingOnlyAtAnEndIsReplaced) {
   const float line[4] = {0, 0, 10, 0};
   EXPECT_EQ(findfaceacross(d, line, a), b);
   EXPECT_EQ(findfaceacross(d, line, b), a);
+}
+
+TEST_F(FoldFaceFit, ARoundFaceIsFoundAcrossByItsBulge) {
+  // A disc of radius 0.9 round (0.9, 0) touching the fold's middle at the
+  // origin, drawn as two arcs whose ends and middles all lie right of the
+  // narrow box round the fold: only its whole extent meets the box.
+  auto arc = [](float from, float sweep) {
+    const float r = 0.9f, to = from + sweep;
+    zlineitem* a = newlinexy(0.9f + r * std::cos(from), r * std::sin(from), 0.9f + r * std::cos(to), r * std::sin(to));
+    a->geom.centrex = 0.9f;
+    a->geom.centrey = 0;
+    a->geom.radius = r;
+    a->geom.sweep = sweep;
+    calcgeomlength(&a->geom);
+    return static_cast<zitem*>(a);
+  };
+  const float deg = 0.017453292f;
+  zitem* disc = arc(100 * deg, 200 * deg);
+  appenditem(&disc, arc(300 * deg, 160 * deg));
+  zfolddesign* d = design({foldtest::square(-10, -5, 10), disc});
+  const float line[4] = {0, -1, 0, 1};
+  EXPECT_EQ(findfaceacross(d, line, d->facelist), d->facelist->next);
+}
+
+TEST_F(FoldFaceFit, AShortDiagonalFoldStillHasADirection) {
+  // Ends 0.0057 apart, each coordinate less than 0.005 apart.
+  zfold* f = fold(d_, above_, nullptr, 0, 0, 0.004f, 0.004f, 3.0f);
+  EXPECT_FALSE(foldsidesswapped(f));
+  EXPECT_NEAR(f->direction[0], 0.70710677f, 1e-5f);
+  EXPECT_NEAR(f->direction[1], 0.70710677f, 1e-5f);
 }
 
 TEST_F(FoldFaceFit, FoldStandingBehindTakesOverWhatNamedTheFold) {
