@@ -5,6 +5,7 @@
 
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/tabslots.h"
 #include "core/fold/toolrecords.h"
@@ -147,9 +148,17 @@ void arraystart(zdoc_tag* doc) {
     t.m[9] = move.x;
     t.m[10] = move.y;
     t.m[11] = move.z;
-    // One undo step a change of the start.
-    transformselection(doc, t);
-    a->undoopened = 1;
+    // The first move opens the array's undo step, which keeps where the
+    // designs stood; later moves of the start join it, so that undo puts
+    // them back where the tool found them.
+    if (a->undoopened == 0) {
+      transformselection(doc, t);
+      a->undoopened = 1;
+    } else {
+      z3dstate* s = doc->foldmodel;
+      for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) transformdesign(t, n->design);
+      refoldmatedgroups(doc, s->designselection, s->foldselection);
+    }
   }
   a->firstcopy[0] = p.x;
   a->firstcopy[1] = p.y;

@@ -203,8 +203,14 @@ int holecutpositions(const zholesec* holes, std::vector<float>* positions) {
       const int next = k + 2 < merged.size() ? depth[k + 1] : 0;
       if (depth[k] < level || depth[k] < next) continue;
       const float x = (merged[k].x + merged[k + 1].x) / 2;
-      positions->insert(std::upper_bound(positions->begin(), positions->end(), x), x);
       any = true;
+      // A gap deeper than the level qualifies again at every lower level:
+      // taken twice it would cut the same line twice and leave an empty
+      // piece between the two cuts.
+      const auto at = std::upper_bound(positions->begin(), positions->end(), x);
+      const bool taken = (at != positions->begin() && x - *(at - 1) < kSame) ||
+                         (at != positions->end() && *at - x < kSame);
+      if (!taken) positions->insert(at, x);
     }
     if (!any) continue;
     if (level < 1 || static_cast<int>(positions->size()) >= aim) break;

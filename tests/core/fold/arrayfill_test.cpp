@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fold/foldorder.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/render3d.h"
 #include "core/fold/tearbase.h"
 #include "core/fold/toolrecords.h"
 #include "core/mfg/loops.h"
@@ -83,6 +85,28 @@ TEST_F(ArrayFill, TheStartMovesTheSelectionOnce) {
   EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 10.0f);
   arraystart(doc_);
   EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 10.0f);
+  iClearArrayCopyData_impl(doc_);
+}
+
+TEST_F(ArrayFill, MovingTheStartAgainIsUndoneInOneStep) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  selectdesign(d, &state()->designselection, nullptr);
+  d->selected = 1;
+  zarraycopy* a = array(10.0f, 2.0f);
+  a->counts[0] = 3;
+  a->counts[1] = 1;
+  a->basedir[0] = 1.0f;
+  a->baselength = 40.0f;
+  a->centring[0] = 1.0f;
+  const int before = undorecords3d(doc_);
+  arraystart(doc_);
+  a->baselength = 60.0f;
+  arraystart(doc_);
+  EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 20.0f);
+  EXPECT_EQ(undorecords3d(doc_), before + 1);
+  // Undone, the design stands where the tool found it.
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_FLOAT_EQ(d->facelist->facetransform.m[9], 0.0f);
   iClearArrayCopyData_impl(doc_);
 }
 

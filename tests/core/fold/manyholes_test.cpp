@@ -57,6 +57,37 @@ TEST_F(ManyHoles, CutsGoWhereMostHolesOverlap) {
   holes = holesof(grid(120, 2));
   EXPECT_EQ(holecutpositions(holes, &cuts), 24);
   deletelooplist(&holes);
+  // One column of holes stacked over each other: every level finds the same
+  // gap again, which still gives one cut, not the same cut twice.
+  holes = holesof(grid(1, 21));
+  EXPECT_EQ(holecutpositions(holes, &cuts), 1);
+  deletelooplist(&holes);
+}
+
+TEST_F(ManyHoles, AColumnOfHolesIsCutOnceAndLeavesNoEmptyPiece) {
+  zholesec* holes = holesof(grid(1, 21));
+  zitemgroup* face = allocitemgroup();
+  face->items = foldtest::outline({{0, 0}, {30, 0}, {30, 330}, {0, 330}});
+  face->next = nullptr;
+  splitmanyholeface(&holes, face);
+  int groups = 0;
+  float total = 0.0f;
+  for (zitemgroup* g = face; g != nullptr; g = g->next) {
+    ++groups;
+    const float area = std::fabs(calcchainarea(g->items));
+    EXPECT_GT(area, 1.0f) << "piece " << groups;
+    total += area;
+  }
+  // The two ring halves and the inner outline cut once into two strips.
+  EXPECT_EQ(groups, 4);
+  EXPECT_NEAR(total, 9900.0f, 1.0f);
+  while (face != nullptr) {
+    zitemgroup* next = face->next;
+    idelitemlist_impl(&face->items);
+    freeitemgroup(&face);
+    face = next;
+  }
+  deletelooplist(&holes);
 }
 
 TEST_F(ManyHoles, HolesSharingASideMerge) {
