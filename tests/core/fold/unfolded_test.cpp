@@ -2923,6 +2923,19 @@ TEST_F(Unfolded, OrdinaryDesignsStayOneDesignAndOvershootingCutsStillPart) {
          t->box(0, 0, 100, 60);
          t->rule(-0.5f, 30, 100.5f, 30);
        }, 2, 6000},
+      {"a slit drawn in from outside the outline", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(50, -0.5f, 50, 40);
+       }, 1, 6000},
+      {"a cut across drawn past the outline on one side only", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(-0.5f, 30, 100, 30);
+       }, 2, 6000},
+      {"a window with a cut across drawn past the outline", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->box(10, 10, 20, 10);
+         t->rule(-0.5f, 30, 100.5f, 30);
+       }, 2, 5800},
       {"a cut across meeting the outline at a corner", [](Unfolded* t) {
          t->box(0, 0, 100, 60);
          t->rule(0, 0, 100, 60);
