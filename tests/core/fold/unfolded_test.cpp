@@ -1559,6 +1559,42 @@ TEST_F(Unfolded, SavedBendEdgesAndTheConnectionSwitchAreTaken) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Unfolded, EachPieceTakesTheBendEdgesOfTheSavedDesignItContinues) {
+  // The small box continues saved design 2: its bend edge is saved under
+  // that design's prefix; the switch is saved once for the flat design.
+  box(0, 0, 100, 100);
+  rule(50, 0, 50, 100, 2);
+  box(200, 0, 50, 50);
+  rule(225, 0, 225, 50, 2);
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", "(,10.00)");
+  setrealvarbyname(flat_, "FOLDA.IGNCON", 1.0f);
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.I1$", "(,5.00)");
+  settextvarbyname(flat_, "FOLDA.D2.BE1$", "1");
+  setrealvarbyname(flat_, "FOLDA.D2.BE1A", 0.5f);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  int designs = 0;
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    if (x->tearpart > 0) continue;
+    ++designs;
+    SCOPED_TRACE(x->partnum);
+    EXPECT_EQ(x->ignoreconnected, 1);
+    int bent = 0;
+    for (zfoldface* f = x->facelist; f != nullptr; f = f->next)
+      if (f->bendrecord != nullptr) {
+        EXPECT_FLOAT_EQ(f->bendrecord[2], 0.5f);
+        ++bent;
+      }
+    EXPECT_EQ(bent, x->partnum == 2 ? 1 : 0);
+  }
+  EXPECT_EQ(designs, 2);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
   box(0, 0, 100, 100);     // items 100 .. 400
   rule(50, 0, 50, 100, 2);  // 500
