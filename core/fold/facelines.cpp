@@ -331,22 +331,47 @@ void mergefacelines(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
 
 namespace {
 
+bool chainalong(const zitemgroup* g, zitem* outline) {
+  bool along = g->items != nullptr;
+  for (const zitem* i = g->items; i != nullptr && along; i = i->next) {
+    zcoord_tag m{}, q{};
+    igetmidpt_impl(i, &m);
+    float pos = 0.0f;
+    along = nearestitem(outline, m, &q, &pos) != nullptr && pointdistance(m, q) < 0.2f;
+  }
+  return along;
+}
+
 // The lines (taken) without the chains whose every item has its midpoint
-// within 0.2 of the outline.
+// within 0.2 of the outline. The chaining works on a copy: it reorders and
+// turns items, and drops what is neither a line nor a curve, so the lines
+// stay as drawn when no chain goes (or the chaining fails).
 zitem* prunedalong(zitem* lines, zitem* outline) {
-  zitemgroup* groups = groupitemchains(nullptr, &lines, 0, 0.0f, 0.005f);
-  idelitemlist_impl(&lines);
+  zitem* copy = icopyitemlist_impl(lines, nullptr);
+  zitemgroup* groups = groupitemchains(nullptr, &copy, 0, 0.0f, 0.005f);
+  idelitemlist_impl(&copy);
+  bool dropped = false;
+  for (zitemgroup* g = groups; g != nullptr && !dropped; g = g->next) {
+    dropped = chainalong(g, outline);
+  }
+  if (!dropped) {
+    freeitemgroups(groups);
+    return lines;
+  }
+  // Items the chaining does not take (texts and the like) are kept as they are.
   zitem* kept = nullptr;
   zitem* tail = nullptr;
+  while (lines != nullptr) {
+    zitem* i = lines;
+    lines = i->next;
+    i->next = nullptr;
+    if (i->type == ITEM_LINE || i->type == ITEM_BEZIER)
+      ideleteitem_impl(&i);
+    else
+      appenditemtail(i, &kept, &tail);
+  }
   for (zitemgroup* g = groups; g != nullptr; g = g->next) {
-    bool along = g->items != nullptr;
-    for (const zitem* i = g->items; i != nullptr && along; i = i->next) {
-      zcoord_tag m{}, q{};
-      igetmidpt_impl(i, &m);
-      float pos = 0.0f;
-      along = nearestitem(outline, m, &q, &pos) != nullptr && pointdistance(m, q) < 0.2f;
-    }
-    if (along) continue;
+    if (chainalong(g, outline)) continue;
     while (g->items != nullptr) {
       zitem* i = g->items;
       g->items = i->next;

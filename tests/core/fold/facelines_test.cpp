@@ -192,4 +192,21 @@ TEST_F(FaceLines, ManyLinesAlongTheOutlineAreThinnedOut) {
   }
 }
 
+// Thinning drops only the chains on the outline: an item drawn among the
+// many lines that no chain takes (an arrow here) stays on the face.
+TEST_F(FaceLines, ThinningKeepsWhatNoChainTakes) {
+  idelitemlist_impl(&f_->insidelines);
+  const int n = kManyFaceLines + 10;
+  const float step = 100.0f / static_cast<float>(n);
+  for (int k = 0; k < n; ++k) iappitemlist_impl(line(k * step, 0.1f, (k + 1) * step, 0.1f, 2), &f_->insidelines);
+  zitem* a = nullptr;
+  allocitem(&a, ITEM_ARROW);
+  static_cast<zarrowitem*>(a)->start = {0, 0.1f};
+  static_cast<zarrowitem*>(a)->end = {20, 0.1f};
+  iappitemlist_impl(a, &f_->insidelines);
+  thinfacelines(f_);
+  ASSERT_EQ(countlist(f_->insidelines), 1);
+  EXPECT_EQ(f_->insidelines->type, ITEM_ARROW);
+}
+
 }  // namespace

@@ -1559,6 +1559,42 @@ TEST_F(Unfolded, SavedBendEdgesAndTheConnectionSwitchAreTaken) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Unfolded, EachPieceTakesTheBendEdgesOfTheSavedDesignItContinues) {
+  // The small box continues saved design 2: its bend edge is saved under
+  // that design's prefix; the switch is saved once for the flat design.
+  box(0, 0, 100, 100);
+  rule(50, 0, 50, 100, 2);
+  box(200, 0, 50, 50);
+  rule(225, 0, 225, 50, 2);
+  definevarbyname(flat_, "FOLDA.");
+  setrealvarbyname(flat_, "FOLDA.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.I1$", "(,10.00)");
+  setrealvarbyname(flat_, "FOLDA.IGNCON", 1.0f);
+  definevarbyname(flat_, "FOLDA.D2.");
+  setrealvarbyname(flat_, "FOLDA.D2.NFOLDS", 1.0f);
+  settextvarbyname(flat_, "FOLDA.D2.I1$", "(,5.00)");
+  settextvarbyname(flat_, "FOLDA.D2.BE1$", "1");
+  setrealvarbyname(flat_, "FOLDA.D2.BE1A", 0.5f);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  int designs = 0;
+  for (zfolddesign* x = d; x != nullptr; x = x->next) {
+    if (x->tearpart > 0) continue;
+    ++designs;
+    SCOPED_TRACE(x->partnum);
+    EXPECT_EQ(x->ignoreconnected, 1);
+    int bent = 0;
+    for (zfoldface* f = x->facelist; f != nullptr; f = f->next)
+      if (f->bendrecord != nullptr) {
+        EXPECT_FLOAT_EQ(f->bendrecord[2], 0.5f);
+        ++bent;
+      }
+    EXPECT_EQ(bent, x->partnum == 2 ? 1 : 0);
+  }
+  EXPECT_EQ(designs, 2);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Unfolded, PiecesContinueTheSavedDesignsTheirFoldsLieOn) {
   box(0, 0, 100, 100);     // items 100 .. 400
   rule(50, 0, 50, 100, 2);  // 500
@@ -2923,6 +2959,19 @@ TEST_F(Unfolded, OrdinaryDesignsStayOneDesignAndOvershootingCutsStillPart) {
          t->box(0, 0, 100, 60);
          t->rule(-0.5f, 30, 100.5f, 30);
        }, 2, 6000},
+      {"a slit drawn in from outside the outline", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(50, -0.5f, 50, 40);
+       }, 1, 6000},
+      {"a cut across drawn past the outline on one side only", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->rule(-0.5f, 30, 100, 30);
+       }, 2, 6000},
+      {"a window with a cut across drawn past the outline", [](Unfolded* t) {
+         t->box(0, 0, 100, 60);
+         t->box(10, 10, 20, 10);
+         t->rule(-0.5f, 30, 100.5f, 30);
+       }, 2, 5800},
       {"a cut across meeting the outline at a corner", [](Unfolded* t) {
          t->box(0, 0, 100, 60);
          t->rule(0, 0, 100, 60);
