@@ -1,6 +1,7 @@
 // Deleting a hole or a panel of a 3D design by pointing at it: the change
 // is made in the master design and folded into its copies, as one undo
 // step.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/fold/deletecreases.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/facebends.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldrefs.h"
@@ -28,6 +30,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 
@@ -97,6 +100,24 @@ zfoldface* masterface(zfolddesign* d, zfoldface* f, zfolddesign* m) {
   return d == m ? f : nthface(m, faceindex(d, f));
 }
 
+zsize_tag boxof(const zitem* list) {
+  zsize_tag e{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zsize_tag b{};
+    iitemextent_impl(i, &b);
+    e = {std::min(e.xmin, b.xmin), std::max(e.xmax, b.xmax), std::min(e.ymin, b.ymin), std::max(e.ymax, b.ymax)};
+  }
+  return e;
+}
+
+// Two loops standing at one place: their boxes agree within 0.01.
+bool sameplace(const zitem* list, const zsize_tag& box) {
+  if (list == nullptr) return false;
+  const zsize_tag e = boxof(list);
+  return std::fabs(e.xmin - box.xmin) <= 0.01f && std::fabs(e.xmax - box.xmax) <= 0.01f &&
+         std::fabs(e.ymin - box.ymin) <= 0.01f && std::fabs(e.ymax - box.ymax) <= 0.01f;
+}
+
 void freeloops(zholesec* l) {
   while (l != nullptr) {
     zholesec* next = l->next;
@@ -116,18 +137,10 @@ int iDeleteHole_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y
   zfolddesign* m = masterof(d);
   zfoldface* mf = masterface(d, f, m);
   if (mf == nullptr || mf->outlineitems == nullptr) return 0;
-  zholesec* loops = splitclosedloops(icopyitemlist_impl(mf->outlineitems, nullptr));
-  // The outer boundary is the loop of the greatest area; only the others
-  // are holes the command can take away.
-  zholesec* outer = nullptr;
-  float most = -1.0f;
-  for (zholesec* l = loops; l != nullptr; l = l->next) {
-    const float a = std::fabs(calcchainarea(l->items));
-    if (a > most) {
-      most = a;
-      outer = l;
-    }
-  }
+  // The copy keeps the outer boundary; the loops formed beside it are the
+  // holes the command can take away.
+  zitem* outer = icopyitemlist_impl(mf->outlineitems, nullptr);
+  zholesec* loops = buildfaceloops(m->caliper(), &outer);
   const zcoord_tag mouse{static_cast<float>(x), static_cast<float>(y)};
   // The holes of a face are the inner loops of its outline and the hole
   // loops the conversion keeps beside it (the face's own list).
@@ -145,45 +158,54 @@ int iDeleteHole_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y
   };
   bool inside = false;
   for (zholesec* l = loops; l != nullptr && !inside; l = l->next)
-    if (l != outer) inside = consider(l, nullptr);
+    if (l->items != nullptr) inside = consider(l, nullptr);
   for (zholesec* l = mf->loops; l != nullptr && !inside; l = l->next)
     if (l->items != nullptr) inside = consider(l, l);
   const zitem* chosenitems = chosenkept != nullptr ? chosenkept->items : chosen != nullptr ? chosen->items : nullptr;
   if (chosenitems == nullptr || carriesfold(chosenitems)) {
     freeloops(loops);
+    idelitemlist_impl(&outer);
     return 0;
   }
   // The step keeps the master's faces and folds as they were.
   push3dundo(doc->foldmodel, 1);
   recorddesignsnapshot(doc, m);
-  if (chosenkept != nullptr) {
-    freeloops(loops);
-    for (zholesec** at = &mf->loops; *at != nullptr; at = &(*at)->next)
-      if (*at == chosenkept) {
-        *at = chosenkept->next;
-        deleteloop(&chosenkept);
-        break;
-      }
-    freedesign3ddata(doc, m);
-    mf->changed = 1;
-    refolddesign(doc, m, false);
-    trim3dundo(doc);
-    return 1;
-  }
-  zitem* rest = nullptr;
+  // A hole the conversion keeps beside the face may be in its outline too:
+  // both go, or the face keeps the hole.
+  zsize_tag box = boxof(chosenitems);
+  bool outlinechanged = false;
   for (zholesec** at = &loops; *at != nullptr;) {
     zholesec* l = *at;
-    if (l == chosen) {
+    if (l == chosen || sameplace(l->items, box)) {
+      *at = l->next;
+      deleteloop(&l);
+      outlinechanged = true;
+      continue;
+    }
+    at = &l->next;
+  }
+  for (zholesec** at = &mf->loops; *at != nullptr;) {
+    zholesec* l = *at;
+    if (l == chosenkept || sameplace(l->items, box)) {
       *at = l->next;
       deleteloop(&l);
       continue;
     }
     at = &l->next;
   }
-  rest = loopstoitems(loops);
+  if (!outlinechanged) {
+    freeloops(loops);
+    idelitemlist_impl(&outer);
+    freedesign3ddata(doc, m);
+    mf->changed = 1;
+    refolddesign(doc, m, false);
+    trim3dundo(doc);
+    return 1;
+  }
   freedesign3ddata(doc, m);
-  replacefaceoutline(doc, mf, &rest, nullptr);
-  idelitemlist_impl(&rest);
+  replacefaceoutline(doc, mf, &outer, loops);
+  freeloops(loops);
+  idelitemlist_impl(&outer);
   mf->changed = 1;
   refolddesign(doc, m, false);
   trim3dundo(doc);

@@ -9,6 +9,7 @@
 #include "core/fold/chaincleanup.h"
 #include "core/fold/creasetrim.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/faceloops.h"
 #include "core/fold/outlinerepair.h"
 #include "core/mfg/chainutils.h"
 #include "core/fold/foldscene.h"
@@ -248,7 +249,17 @@ int bordercode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, 
   // The mesh runs on over the bend strips beside the folds, by as much as
   // the bend takes: along a fold only the cut edges are held to the
   // outline.
-  const zitem* outline = face->outlineitems;
+  // The face's own outline made into loops as a face's is: the outer loop
+  // stays in the copy, its holes come apart.
+  zworkloops own;
+  zitem* copy = icopyitemlist_impl(face->outlineitems, nullptr);
+  zholesec* ownholes = buildfaceloops(design->caliper(), &copy);
+  own.loops.push_back(copy);
+  struct release {
+    zholesec*& l;
+    ~release() { CleanUpHoleSecStruct_impl(&l); }
+  } freeholes{ownholes};
+  const zitem* outline = own.loops[0];
   if (!loopsagree(rebuilt.loops[outer], outline, t, doc)) {
     bool agreed = false;
     if (face->loops != nullptr) {
@@ -266,11 +277,20 @@ int bordercode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, 
   for (size_t k = 0; k < rebuilt.loops.size(); ++k) {
     if (k == outer) continue;
     bool matched = false;
-    for (const zholesec* h = face->loops; h != nullptr && !matched; h = h->next)
-      matched = loopsagree(rebuilt.loops[k], h->items, t);
+    for (const zholesec* list : {static_cast<const zholesec*>(ownholes), static_cast<const zholesec*>(face->loops)})
+      for (const zholesec* h = list; h != nullptr && !matched; h = h->next)
+        matched = loopsagree(rebuilt.loops[k], h->items, t);
     float area = 0.0f, length = 0.0f;
     chainmeasure(rebuilt.loops[k], &area, &length);
     if (!matched && std::fabs(area) > length * t) return 4;
+  }
+  for (const zholesec* h = ownholes; h != nullptr; h = h->next) {
+    bool matched = false;
+    for (size_t k = 0; k < rebuilt.loops.size() && !matched; ++k)
+      matched = k != outer && loopsagree(rebuilt.loops[k], h->items, t);
+    float area = 0.0f, length = 0.0f;
+    chainmeasure(h->items, &area, &length);
+    if (!matched && std::fabs(area) > length * t) return 5;
   }
   for (const zholesec* h = face->loops; h != nullptr; h = h->next) {
     bool matched = false;

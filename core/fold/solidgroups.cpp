@@ -124,16 +124,7 @@ zfolddesign* groupsolidparts(zdoc_tag* doc) {
   }
   // Models left empty go with their designs; the later models move down.
   std::sort(givers.begin(), givers.end(), [](int a, int b) { return a > b; });
-  for (int g : givers) {
-    if (!models[static_cast<size_t>(g - 1)].meshes.empty()) continue;
-    std::vector<zfolddesign*> gone;
-    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-      if (d->model == g) gone.push_back(d);
-    for (zfolddesign* d : gone) deletedesign(doc, d, nullptr);
-    models.erase(models.begin() + (g - 1));
-    for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
-      if (d->model > g) --d->model;
-  }
+  for (int g : givers) deletesolid(doc, g);
   findunfoldedsecs(doc);
   return made;
 }

@@ -17,6 +17,7 @@
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/mfg/creaseservices.h"
+#include "core/fold/faceloops.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -42,6 +43,15 @@ int loopsof(const zfoldface* f) {
   int n = countloops(l);
   deletelooplist(&l);
   for (const zholesec* h = f->loops; h != nullptr; h = h->next) n += h->items != nullptr ? 1 : 0;
+  return n;
+}
+// The holes its outline forms when made into loops as a face's are.
+int outlineholes(const zfolddesign* d, const zfoldface* f) {
+  zitem* copy = icopyitemlist_impl(f->outlineitems, nullptr);
+  zholesec* holes = buildfaceloops(d->caliper(), &copy);
+  const int n = countloops(holes);
+  deletelooplist(&holes);
+  idelitemlist_impl(&copy);
   return n;
 }
 zsize_tag extent(const zfoldface* f) {
@@ -120,6 +130,7 @@ TEST_F(DeletePanels, AHoleUnderOrNearTheMouseGoes) {
   zfoldface* middle = faceholding(d, 45.0f);
   ASSERT_NE(middle, nullptr);
   ASSERT_EQ(loopsof(middle), 2) << "the face under the hole holds its outline and the hole";
+  ASSERT_EQ(outlineholes(d, middle), 1);
   // Far from the hole, and off every face.
   EXPECT_EQ(iDeleteHole_impl(temp_, &view_, nullptr, px(35), py(45), 2.0f), 0);
   EXPECT_EQ(iDeleteHole_impl(temp_, &view_, nullptr, px(200), py(25), 2.0f), 0);
@@ -128,6 +139,7 @@ TEST_F(DeletePanels, AHoleUnderOrNearTheMouseGoes) {
   EXPECT_EQ(iDeleteHole_impl(temp_, &view_, nullptr, px(38), py(25), 2.0f), 1);
   middle = faceholding(d, 45.0f);
   EXPECT_EQ(loopsof(middle), 1);
+  EXPECT_EQ(outlineholes(d, middle), 0) << "the hole leaves the outline as well as the face's hole list";
   EXPECT_EQ(faces(d), 3);
   // Undo gives the face its hole again, redo takes it away once more.
   zdoc_tag* was = getcurdoc();

@@ -5,6 +5,7 @@
 #include "core/fold/displaydata.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "foldfixture.h"
 
 using foldtest::outline;
@@ -68,6 +69,19 @@ TEST_F(FaceTest, TheMeshBorderMustBeTheOutlineAndItsHoles) {
   // is not.
   addhole(face, square(4, 4, 2));
   EXPECT_EQ(meshoutlinecode(doc_, d, face, &ring.mesh), 0);
+  EXPECT_EQ(meshoutlinecode(doc_, d, face, &whole.mesh), 5);
+}
+
+// A hole drawn into the face's outline itself, with no hole record beside
+// it, is a hole of the face all the same.
+TEST_F(FaceTest, AHoleInTheOutlineItselfCounts) {
+  zitem* items = square(0, 0, 10);
+  iappitemlist_impl(square(4, 4, 2), &items);
+  zfolddesign* d = design({items});
+  zfoldface* face = d->facelist;
+  Mesh ring = ringmesh();
+  EXPECT_EQ(meshoutlinecode(doc_, d, face, &ring.mesh), 0);
+  Mesh whole = squaremesh(10);
   EXPECT_EQ(meshoutlinecode(doc_, d, face, &whole.mesh), 5);
 }
 
