@@ -404,6 +404,9 @@ void thinfacelines(zfoldface* face) {
     zitem* run = lines;
     zitem* last = lines;
     while (last->next != nullptr) {
+      // Only lines and curves have ends to run on from.
+      const auto drawn = [](const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; };
+      if (!drawn(last) || !drawn(last->next)) break;
       zcoord_tag s{}, e{}, ns{}, ne{};
       itemends(last, &s, &e);
       itemends(last->next, &ns, &ne);

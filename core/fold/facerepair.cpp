@@ -184,6 +184,7 @@ int loopsofopenoutline(const zitem* outline, zitem** out) {
           break;
         }
         // A loop inside the container is a stray inner ring: it goes.
+        idelitemlist_impl(&l->items);
         removeloop(l, &outer);
       }
       l = next;

@@ -330,9 +330,12 @@ TEST_F(DeleteDesigns, TheOverlaysGoFromTheCurrentFoldDocument) {
   make(1);
   zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(flat);
+  newfolddocument(flat, false);
   zitemtree* o = newtreenode();
   addsectionnode(o, "O1", 1001, flat->rootsection);
   settextvarbyname(flat, "O1N$", "Graphics");
+  ASSERT_NE(findsubsection(flat->rootsection, "O1"), nullptr);
+  ASSERT_TRUE(varexists(flat, "O1N$"));
   zdoc_tag* saved = getcurdoc();
   setcurdoc(flat);
   deletedesign(doc_, designs_[0], nullptr);
