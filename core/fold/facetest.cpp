@@ -284,22 +284,20 @@ int bordercode(zdoc_tag* doc, const zfolddesign* design, const zfoldface* face, 
     chainmeasure(rebuilt.loops[k], &area, &length);
     if (!matched && std::fabs(area) > length * t) return 4;
   }
-  for (const zholesec* h = ownholes; h != nullptr; h = h->next) {
-    bool matched = false;
-    for (size_t k = 0; k < rebuilt.loops.size() && !matched; ++k)
-      matched = k != outer && loopsagree(rebuilt.loops[k], h->items, t);
-    float area = 0.0f, length = 0.0f;
-    chainmeasure(h->items, &area, &length);
-    if (!matched && std::fabs(area) > length * t) return 5;
-  }
-  for (const zholesec* h = face->loops; h != nullptr; h = h->next) {
-    bool matched = false;
-    for (size_t k = 0; k < rebuilt.loops.size() && !matched; ++k)
-      matched = k != outer && loopsagree(rebuilt.loops[k], h->items, t);
-    float area = 0.0f, length = 0.0f;
-    chainmeasure(h->items, &area, &length);
-    if (!matched && std::fabs(area) > length * t) return 5;
-  }
+  // Every hole of the face, formed from its outline or kept beside it, is
+  // among the rebuilt loops unless it is too thin to count.
+  const auto unmatched = [&](const zholesec* holes) {
+    for (const zholesec* h = holes; h != nullptr; h = h->next) {
+      bool matched = false;
+      for (size_t k = 0; k < rebuilt.loops.size() && !matched; ++k)
+        matched = k != outer && loopsagree(rebuilt.loops[k], h->items, t);
+      float area = 0.0f, length = 0.0f;
+      chainmeasure(h->items, &area, &length);
+      if (!matched && std::fabs(area) > length * t) return true;
+    }
+    return false;
+  };
+  if (unmatched(ownholes) || unmatched(face->loops)) return 5;
   return 0;
 }
 

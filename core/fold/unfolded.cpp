@@ -745,23 +745,8 @@ bool thinoutclosedchains(std::vector<zitem*>* cuts) {
   }
   zplanargraph g;
   g.build(copies, tags);
-  std::vector<int> part(g.nodes.size(), -1);
   int nparts = 0;
-  for (size_t n = 0; n < g.nodes.size(); ++n) {
-    if (part[n] >= 0) continue;
-    std::vector<int> stack{static_cast<int>(n)};
-    part[n] = nparts;
-    while (!stack.empty()) {
-      const int m = stack.back();
-      stack.pop_back();
-      for (int o : g.out[m])
-        if (part[g.halfto(o)] < 0) {
-          part[g.halfto(o)] = nparts;
-          stack.push_back(g.halfto(o));
-        }
-    }
-    ++nparts;
-  }
+  const std::vector<int> part = g.nodeparts(&nparts);
   if (static_cast<size_t>(nparts) <= kManyChains) return false;
   struct zchain {
     bool closed = true;
@@ -947,25 +932,8 @@ std::vector<zpiece*> findoutlinepieces(std::vector<zitem*>* cuts, const zconvset
     if (onoutline < 4) crossing[n] = 0;
   }
   // Which edges belong to which part (connected through nodes).
-  std::vector<int> part(g.nodes.size(), -1);
   int nparts = 0;
-  for (size_t n = 0; n < g.nodes.size(); ++n) {
-    if (part[n] >= 0) continue;
-    std::vector<int> stack{static_cast<int>(n)};
-    part[n] = nparts;
-    while (!stack.empty()) {
-      const int m = stack.back();
-      stack.pop_back();
-      for (int o : g.out[m]) {
-        const int t = g.halfto(o);
-        if (part[t] < 0) {
-          part[t] = nparts;
-          stack.push_back(t);
-        }
-      }
-    }
-    ++nparts;
-  }
+  const std::vector<int> part = g.nodeparts(&nparts);
   // A cut running across a part from one side of its outline to another
   // parts it into pieces: the faces inside it that reach the outline. A
   // face that reaches it nowhere (a loop met at one point, a ring on a

@@ -103,6 +103,8 @@ struct zplanargraph {
   std::vector<int> walkface(int h) const;
   // Copies of the walk's items, each in its direction of travel.
   zitem* facechain(const std::vector<int>& walk) const;
+  // The connected part of each node, numbered from 0; *parts takes the count.
+  std::vector<int> nodeparts(int* parts) const;
   int degree(int node) const { return static_cast<int>(out[node].size()); }
   int halffrom(int h) const { return (h & 1) ? edges[h >> 1].to : edges[h >> 1].from; }
   int halfto(int h) const { return (h & 1) ? edges[h >> 1].from : edges[h >> 1].to; }

@@ -281,6 +281,30 @@ int zplanargraph::nexthalf(int h) const {
   return best;
 }
 
+std::vector<int> zplanargraph::nodeparts(int* parts) const {
+  std::vector<int> part(nodes.size(), -1);
+  int n = 0;
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    if (part[k] >= 0) continue;
+    std::vector<int> stack{static_cast<int>(k)};
+    part[k] = n;
+    while (!stack.empty()) {
+      const int m = stack.back();
+      stack.pop_back();
+      for (int o : out[m]) {
+        const int t = halfto(o);
+        if (part[t] < 0) {
+          part[t] = n;
+          stack.push_back(t);
+        }
+      }
+    }
+    ++n;
+  }
+  if (parts != nullptr) *parts = n;
+  return part;
+}
+
 std::vector<int> zplanargraph::walkface(int h) const {
   std::vector<int> walk;
   const size_t limit = 2 * edges.size() + 2;
