@@ -105,6 +105,32 @@ TEST_F(PlaneSelect, ACoordinateSquareStartsADragWithoutARegion) {
   EXPECT_TRUE(messageblank());
 }
 
+TEST_F(PlaneSelect, AnArrayOnACoordinateSquareHasNoRegion) {
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  float centre[3];
+  for (int k = 0; k < 3; ++k) centre[k] = state()->planedragdata->scenecentre[k];
+  iClearDragPlaneData_impl(doc_);
+  float c[2], a1[3], a2[3];
+  projectpoint3d(&view_->camera, centre, c);
+  int hx = -1, hy = -1;
+  for (int dy = -50; dy <= 50 && hx < 0; dy += 5)
+    for (int dx = -50; dx <= 50 && hx < 0; dx += 5) {
+      const int px = static_cast<int>(c[0]) + dx, py = static_cast<int>(c[1]) + dy;
+      if (pickaxisplane(&view_->camera, centre, static_cast<float>(px), static_cast<float>(py), 0, a1, a2) == 1) {
+        hx = px;
+        hy = py;
+      }
+    }
+  ASSERT_GE(hx, 0);
+  iInitArrayCopy_impl(doc_);
+  EXPECT_EQ(iSelectArrayPlane_impl(doc_, view_, nullptr, hx, hy), 2);
+  zarraycopy* a = state()->arraycopydata;
+  EXPECT_EQ(a->loops, nullptr);
+  EXPECT_EQ(a->fillall, 0);
+  EXPECT_EQ(a->keep, 0);
+  EXPECT_EQ(state()->planedragdata, nullptr);
+}
+
 TEST_F(PlaneSelect, AFaceTakesTheSelectionSetDownClearOfIt) {
   ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
   zplanedrag* p = state()->planedragdata;
