@@ -47,6 +47,16 @@ void put(zpt3 p, float v[3]) {
 
 zpt3 column(const zmatrix3d& t, int k) { return {t.m[3 * k], t.m[3 * k + 1], t.m[3 * k + 2]}; }
 
+void freecollision(z3dstate* s) {
+  zcollision* c = s->collisiondata;
+  if (c == nullptr) return;
+  for (int i = 0; i < c->count && c->intervals != nullptr; ++i)
+    for (void*& slot : c->intervals[i].display) std::free(slot);
+  std::free(c->intervals);
+  delete c;
+  s->collisiondata = nullptr;
+}
+
 bool bent(const zfoldface* f) { return f->facebend != nullptr || f->benddata != nullptr || f->bendshaped != 0; }
 
 // Moves every selected design by a vector (the drag moves them for good).
@@ -317,6 +327,32 @@ bool makeregion(z3dstate* s, zplanedrag* p, bool* bentfound) {
   return buildregion(p, obstacles, half, std::fmax(0.0f, p->gutter));
 }
 
+// The outline's two edge directions in the plane, through the plane's
+// axes into the scene, with the edges' lengths: its first edge of any
+// length and the next edge not running along it. False when the outline
+// has no such pair.
+bool outlineedgedirs(const zmatrix3d& plane, const zitem* outline, zpt3* d1, zpt3* d2, float len[2]) {
+  float u[2][2] = {};
+  int found = 0;
+  for (const zitem* i = outline; i != nullptr && found < 2; i = i->next) {
+    zcoord_tag a{}, b{};
+    itemends(i, &a, &b);
+    const float l = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(l > 0.005f) || !std::isfinite(l)) continue;
+    const float v[2] = {(b.x - a.x) / l, (b.y - a.y) / l};
+    if (found == 1 && std::fabs(u[0][0] * v[1] - u[0][1] * v[0]) < 0.1f) continue;
+    u[found][0] = v[0];
+    u[found][1] = v[1];
+    len[found] = l;
+    ++found;
+  }
+  if (found < 2) return false;
+  const zpt3 ax = column(plane, 0), ay = column(plane, 1);
+  *d1 = vec3::unit(vec3::add(vec3::mul(ax, u[0][0]), vec3::mul(ay, u[0][1])), 1e-12f);
+  *d2 = vec3::unit(vec3::add(vec3::mul(ax, u[1][0]), vec3::mul(ay, u[1][1])), 1e-12f);
+  return true;
+}
+
 }  // namespace
 
 void matcharrayaxes(zarraycopy* a, const zmatrix3d& plane) {
@@ -457,6 +493,7 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
     offset = vec3::add(planepoint, vec3::mul(normal, lift));
     shiftselection(doc, vec3::sub(offset, planepoint));
   }
+  put(planepoint, s->axispos);
   put(planepoint, p->pick);
   put(planepoint, p->startpoint);
   put(planepoint, p->current);
@@ -481,6 +518,8 @@ int iSelectDragPlane_impl(zwnddata_tag*, int x, int y, float tol) {
   shiftselection(doc, vec3::sub(centre, offset));
   put(planepoint, p->plane.anchor);
   put(vec3::sub(offset, centre), p->baseoffset);
+  // The plane drag draws the scene itself; no window picture is wanted.
+  s->dragoverlay = 0;
   iDragOnPlane_impl(doc, view, nullptr, x, y, 2);
   if (bentfound) return 3;
   if (bands) return 4;
@@ -520,6 +559,27 @@ int iSelectArrayPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, in
     a->yaxis[i] = p->plane.planexform.m[3 + i];
     a->zaxis[i] = a->zaxis2[i] = p->plane.planexform.m[6 + i];
   }
+  // Over a region the copies run along its edges, the edge nearer the
+  // plane's first axis first; the edges' lengths are the region's steps.
+  if (region && a->loops->items != nullptr) {
+    zpt3 d1{}, d2{};
+    float len[2] = {0.0f, 0.0f};
+    if (outlineedgedirs(a->arrayframe, a->loops->items, &d1, &d2, len)) {
+      const zpt3 first = pt(a->xaxis);
+      float l1 = len[0], l2 = len[1];
+      if (std::fabs(vec3::dot(d2, first)) > std::fabs(vec3::dot(d1, first))) {
+        const zpt3 t = d1;
+        d1 = d2;
+        d2 = vec3::mul(t, -1.0f);
+        l1 = len[1];
+        l2 = -len[0];
+      }
+      put(d1, a->xaxis);
+      put(d2, a->yaxis);
+      a->edgestep[0] = l1;
+      a->edgestep[1] = -l2;
+    }
+  }
   // Copies grow away from the eye along each axis, and stand on the side
   // of the plane the eye sees.
   const zpt3 v = vec3::unit(vec3::sub(pt(a->basepoint), pt(view->camera.eye)), 1e-12f);
@@ -556,23 +616,17 @@ void iSetCollisionGutter_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, int on, 
       zcollision* c = s->collisiondata;
       // A change of at most 0.005 keeps what was found.
       if (c == nullptr || std::fabs(c->gutter - g) > 0.005f) {
-        float n[3] = {0.0f, 0.0f, 1.0f}, o[3] = {0.0f, 0.0f, 0.0f};
-        if (c != nullptr) {
-          for (int i = 0; i < 3; ++i) {
-            n[i] = c->normal[i];
-            o[i] = c->origin[i];
-          }
-        }
-        setcollisionplane(doc, n, o);
+        // Built anew along the drag the view runs: the move axis through
+        // its point, not the plane an earlier search used.
+        freecollision(s);
+        float n[3];
+        put(vec3::unit(pt(s->axisdir), 1e-12f), n);
+        if (!(std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]) > 0.5f)) n[0] = 1.0f;
+        setcollisionplane(doc, n, s->axispos);
         collisiongutter(doc, g);
       }
-    } else if (s->collisiondata != nullptr) {
-      zcollision* c = s->collisiondata;
-      for (int i = 0; i < c->count && c->intervals != nullptr; ++i)
-        for (void*& slot : c->intervals[i].display) std::free(slot);
-      std::free(c->intervals);
-      delete c;
-      s->collisiondata = nullptr;
+    } else {
+      freecollision(s);
     }
   } else if (on != 0) {
     const float g = gutteron != 0 ? gutter : 0.0f;

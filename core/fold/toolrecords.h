@@ -87,6 +87,7 @@ struct zarraycopy {
   // ---- the array frame and its box
   float step[2];          // centre to centre along directions 1 and 2
   float span[2];          // the container outline along directions 1 and 2
+  float edgestep[2];      // the fill region's edge lengths along directions 1 and 2
   float boxcentre[3];     // in scene coordinates
   float xaxis[3], yaxis[3], zaxis[3], zaxis2[3];
   zmatrix3d arrayframe;

@@ -105,6 +105,32 @@ TEST_F(PlaneSelect, ACoordinateSquareStartsADragWithoutARegion) {
   EXPECT_TRUE(messageblank());
 }
 
+TEST_F(PlaneSelect, AnArrayOnACoordinateSquareHasNoRegion) {
+  ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
+  float centre[3];
+  for (int k = 0; k < 3; ++k) centre[k] = state()->planedragdata->scenecentre[k];
+  iClearDragPlaneData_impl(doc_);
+  float c[2], a1[3], a2[3];
+  projectpoint3d(&view_->camera, centre, c);
+  int hx = -1, hy = -1;
+  for (int dy = -50; dy <= 50 && hx < 0; dy += 5)
+    for (int dx = -50; dx <= 50 && hx < 0; dx += 5) {
+      const int px = static_cast<int>(c[0]) + dx, py = static_cast<int>(c[1]) + dy;
+      if (pickaxisplane(&view_->camera, centre, static_cast<float>(px), static_cast<float>(py), 0, a1, a2) == 1) {
+        hx = px;
+        hy = py;
+      }
+    }
+  ASSERT_GE(hx, 0);
+  iInitArrayCopy_impl(doc_);
+  EXPECT_EQ(iSelectArrayPlane_impl(doc_, view_, nullptr, hx, hy), 2);
+  zarraycopy* a = state()->arraycopydata;
+  EXPECT_EQ(a->loops, nullptr);
+  EXPECT_EQ(a->fillall, 0);
+  EXPECT_EQ(a->keep, 0);
+  EXPECT_EQ(state()->planedragdata, nullptr);
+}
+
 TEST_F(PlaneSelect, AFaceTakesTheSelectionSetDownClearOfIt) {
   ASSERT_EQ(iInitPlaneDrag_impl(doc_), 1);
   zplanedrag* p = state()->planedragdata;
@@ -332,6 +358,15 @@ TEST_F(PlaneSelect, AnArrayTakesThePlaneAndItsRegion) {
     EXPECT_NEAR(a->span[k] + a->boxsize[k], 300.0f, 1.0f) << k;
     EXPECT_LE(static_cast<float>(a->counts[k]) * a->boxsize[k], 300.0f) << k;
   }
+  // The copies run along the region's edges, the one nearer the plane's
+  // first axis first, and its edges' lengths are the steps.
+  const zpt3 px{a->arrayframe.m[0], a->arrayframe.m[1], a->arrayframe.m[2]};
+  const zpt3 ax = pt3(a->xaxis), ay = pt3(a->yaxis);
+  EXPECT_NEAR(vec3::dot(ax, ax), 1.0f, 1e-4f);
+  EXPECT_NEAR(vec3::dot(ax, ay), 0.0f, 1e-4f);
+  EXPECT_NEAR(std::fabs(vec3::dot(ax, px)), 1.0f, 1e-4f);
+  EXPECT_NEAR(std::fabs(a->edgestep[0]), a->span[0], 1.0f);
+  EXPECT_NEAR(std::fabs(a->edgestep[1]), a->span[1], 1.0f);
   EXPECT_EQ(iSelectArrayPlane_impl(doc_, view_, nullptr, 2, 2), 0);
   EXPECT_EQ(state()->planedragdata, nullptr);
   EXPECT_TRUE(messageblank());
@@ -376,9 +411,19 @@ TEST_F(PlaneSelect, ASmallGutterChangeKeepsTheCollisionsFound) {
   iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 3, 1, 2.004f);
   EXPECT_EQ(state()->collisiondata->lastresult, 77);
   EXPECT_FLOAT_EQ(state()->collisiondata->gutter, 2.0f);
+  // A larger change builds the record anew along the move axis through its
+  // point, not on the plane the last search used.
+  state()->axisdir[0] = 0, state()->axisdir[1] = 1, state()->axisdir[2] = 0;
+  state()->axispos[0] = 4, state()->axispos[1] = 5, state()->axispos[2] = 6;
   iSetCollisionGutter_impl(doc_, view_, nullptr, 1, 1, 3, 1, 2.5f);
-  EXPECT_FLOAT_EQ(state()->collisiondata->gutter, 2.5f);
-  EXPECT_FLOAT_EQ(state()->collisiondata->normal[2], -1.0f);
+  c = state()->collisiondata;
+  EXPECT_FLOAT_EQ(c->gutter, 2.5f);
+  EXPECT_NE(c->lastresult, 77);
+  EXPECT_FLOAT_EQ(c->normal[0], 0.0f);
+  EXPECT_FLOAT_EQ(c->normal[1], 1.0f);
+  EXPECT_FLOAT_EQ(c->normal[2], 0.0f);
+  EXPECT_FLOAT_EQ(c->origin[0], 4.0f);
+  EXPECT_FLOAT_EQ(c->origin[2], 6.0f);
   // A gutter no scene needs changes nothing.
   iSetCollisionGutter_impl(doc_, view_, nullptr, 0, 1, 1e30f, 1, 1e30f);
   EXPECT_NE(state()->collisiondata, nullptr);
