@@ -22,6 +22,7 @@
 #include "core/fold/selqueries.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/doc.h"
@@ -71,10 +72,13 @@ void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colou
 // A bent or curved fold follows its bend's points on the first face, so
 // that the line keeps to the board where the fold rounds or curves; any
 // other fold is the line between its ends.
+// A piece of kind 2 of a curved fold lies along its bend's second strip
+// alone; the first strip is the neighbouring piece's.
 void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour, int kind = 3) {
   const zbend* b = f->bend;
   const int before = thicklinequeue().count;
-  for (int k = 0; b != nullptr && f->firstface != nullptr && k < b->nstrips && k < 2; ++k) {
+  const int first = b != nullptr && f->kind == 2 && b->nstrips >= 2 ? 1 : 0;
+  for (int k = first; b != nullptr && f->firstface != nullptr && k < b->nstrips && k < 2; ++k) {
     const zbendstrip& strip = b->strips[k];
     float prev[3];
     bool have = false;
@@ -90,7 +94,19 @@ void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t c
       have = true;
     }
   }
-  if (thicklinequeue().count == before) queuefold(d, f, camera, colour, kind);
+  if (thicklinequeue().count != before) return;
+  // A fold that refers to a curved fold is placed on that fold's face,
+  // which its own first face need not follow.
+  if (f->kind == 4) {
+    zfold* curve = nearestcurvefold(d, f);
+    if (curve != nullptr && curve != f && curve->firstface != nullptr) {
+      float a[3], e[3];
+      if (foldend(d, curve->firstface, f->start, camera, a) && foldend(d, curve->firstface, f->end, camera, e))
+        queuethickline(camera, a, e, 2.0f, colour, kind);
+      return;
+    }
+  }
+  queuefold(d, f, camera, colour, kind);
 }
 
 constexpr uint32_t kFeedbackColour = 0x6400u;
@@ -184,7 +200,8 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
   for (zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
     if (d->invisible) continue;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-      if (f->items == nullptr) continue;
+      // A line that is not folded has no fold to show.
+      if (f->items == nullptr || f->order == 1) continue;
       if (skipselected && isselected(st, f)) continue;
       const auto* item = static_cast<const zitemhdr*>(f->items);
       const uint32_t colour = view != nullptr ? static_cast<uint32_t>(igetplotstylecolor_impl(view, item->typecode)) : 0u;

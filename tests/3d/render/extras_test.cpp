@@ -245,7 +245,21 @@ TEST_F(RenderExtras, BentAndCurvedFoldsFollowTheirBend) {
   const zthickqueue& q = thicklinequeue();
   for (int i = 1; i < 4; ++i)
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(q.lines[i].from[k], q.lines[i - 1].to[k]);
+  // With a second strip a piece of kind 2 follows that strip alone; any
+  // other bent fold follows both.
+  f->bend->nstrips = 2;
+  makestrippoints(&f->bend->strips[1], 3);
+  for (int i = 0; i < 3; ++i) {
+    f->bend->strips[1].points[i].x = f->start[0] + (f->end[0] - f->start[0]) * i / 2.0f;
+    f->bend->strips[1].points[i].y = f->start[1] + (f->end[1] - f->start[1]) * i / 2.0f;
+  }
+  EXPECT_EQ(queued(), straight - 1 + 2);
   f->kind = 0;
+  EXPECT_EQ(queued(), straight - 1 + 4 + 2);
+  // A line that is not folded shows no fold line.
+  f->order = 1;
+  EXPECT_EQ(queued(), straight - 1);
+  f->order = 0;
   clearthicklines();
 }
 
