@@ -36,12 +36,6 @@ namespace {
 
 constexpr uint32_t kSelectedFold = 0xFF00FFu;
 
-bool isselected(const z3dstate* st, const zfold* f) {
-  for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
-    if (n->fold == f) return true;
-  return false;
-}
-
 // A fold end in the world, pulled toward the eye so that the line shows
 // on the board's surface rather than inside it.
 bool foldend(zfolddesign* d, zfoldface* face, const float p[2], const z3dcamera* camera, float out[3]) {
@@ -52,13 +46,9 @@ bool foldend(zfolddesign* d, zfoldface* face, const float p[2], const z3dcamera*
     return false;
   }
   q = xformpt3d(q, d->transform);
-  const float v[3] = {camera->eye[0] - q.x, camera->eye[1] - q.y, camera->eye[2] - q.z};
-  const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  out[0] = q.x, out[1] = q.y, out[2] = q.z;
   const float angle = camera->viewangleinuse > 0.0f ? camera->viewangleinuse : camera->viewangle;
-  const float pull = len > 0.0f ? (1.2f * d->caliper() + 0.001f * angle * len) / len : 0.0f;
-  out[0] = q.x + v[0] * pull;
-  out[1] = q.y + v[1] * pull;
-  out[2] = q.z + v[2] * pull;
+  foldlinepull(camera, 0.001f * angle, d, out);
   return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
@@ -202,7 +192,7 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
       // A line that is not folded has no fold to show.
       if (f->items == nullptr || f->order == 1) continue;
-      if (skipselected && isselected(st, f)) continue;
+      if (skipselected && foldselected(doc, d, f)) continue;
       const auto* item = static_cast<const zitemhdr*>(f->items);
       const uint32_t colour = view != nullptr ? static_cast<uint32_t>(igetplotstylecolor_impl(view, item->typecode)) : 0u;
       queuebentfold(d, f, camera, colour & 0xFFFFFFu);
