@@ -6,6 +6,7 @@
 
 #include "3d/render/camera.h"
 #include "3d/render/drawdesigns.h"
+#include "3d/render/overlays.h"
 #include "3d/render/scenegeometry.h"
 #include "3d/render/wireframe.h"
 #include "core/fold/camera3d.h"
@@ -39,10 +40,12 @@ std::vector<zedgeoverlayline> edgeoverlaylines(zview_tag* view, const z3dcamera*
   const float g = H / 2.0f / (std::tan(angle / 2.0f) * camera->distance);
   if (!(W > 0.0f) || !(H > 0.0f) || !std::isfinite(g) || !(g > 0.0f)) return out;
   const float sx = W / static_cast<float>(wnd->edgewidth), sy = H / static_cast<float>(wnd->edgeheight);
+  // Edge image pixels into the window (its rows run down, the window's
+  // plane up), then onto the target plane.
+  const ztransform_tag toimage{0.0f, 0.0f, sx, 0.0f, 0.0f, -sy};
   auto place = [&](const zcoord_tag& p, float w[3]) {
-    const float x = p.x * sx, y = p.y * sy;
-    const float v[3] = {(x - W / 2) / g, camera->distance, (H / 2 - y) / g};
-    viewtoworld3d(camera, v, w);
+    const float q[2] = {p.x, p.y};
+    windowpointtoworld(camera, &toimage, q, w);
   };
   auto take = [&](const zitem* item) {
     if (item->type != ITEM_LINE) return;

@@ -22,6 +22,7 @@
 #include "core/fold/selqueries.h"
 #include "core/fold/toolrecords.h"
 #include "core/fold/facebends.h"
+#include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/doc.h"
@@ -35,12 +36,6 @@ namespace {
 
 constexpr uint32_t kSelectedFold = 0xFF00FFu;
 
-bool isselected(const z3dstate* st, const zfold* f) {
-  for (const zselnode3d* n = st->foldselection; n != nullptr; n = n->next)
-    if (n->fold == f) return true;
-  return false;
-}
-
 // A fold end in the world, pulled toward the eye so that the line shows
 // on the board's surface rather than inside it.
 bool foldend(zfolddesign* d, zfoldface* face, const float p[2], const z3dcamera* camera, float out[3]) {
@@ -51,13 +46,9 @@ bool foldend(zfolddesign* d, zfoldface* face, const float p[2], const z3dcamera*
     return false;
   }
   q = xformpt3d(q, d->transform);
-  const float v[3] = {camera->eye[0] - q.x, camera->eye[1] - q.y, camera->eye[2] - q.z};
-  const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  out[0] = q.x, out[1] = q.y, out[2] = q.z;
   const float angle = camera->viewangleinuse > 0.0f ? camera->viewangleinuse : camera->viewangle;
-  const float pull = len > 0.0f ? (1.2f * d->caliper() + 0.001f * angle * len) / len : 0.0f;
-  out[0] = q.x + v[0] * pull;
-  out[1] = q.y + v[1] * pull;
-  out[2] = q.z + v[2] * pull;
+  foldlinepull(camera, 0.001f * angle, d, out);
   return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 
@@ -71,10 +62,13 @@ void queuefold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colou
 // A bent or curved fold follows its bend's points on the first face, so
 // that the line keeps to the board where the fold rounds or curves; any
 // other fold is the line between its ends.
+// A piece of kind 2 of a curved fold lies along its bend's second strip
+// alone; the first strip is the neighbouring piece's.
 void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t colour, int kind = 3) {
   const zbend* b = f->bend;
   const int before = thicklinequeue().count;
-  for (int k = 0; b != nullptr && f->firstface != nullptr && k < b->nstrips && k < 2; ++k) {
+  const int first = b != nullptr && f->kind == 2 && b->nstrips >= 2 ? 1 : 0;
+  for (int k = first; b != nullptr && f->firstface != nullptr && k < b->nstrips && k < 2; ++k) {
     const zbendstrip& strip = b->strips[k];
     float prev[3];
     bool have = false;
@@ -90,7 +84,19 @@ void queuebentfold(zfolddesign* d, zfold* f, const z3dcamera* camera, uint32_t c
       have = true;
     }
   }
-  if (thicklinequeue().count == before) queuefold(d, f, camera, colour, kind);
+  if (thicklinequeue().count != before) return;
+  // A fold that refers to a curved fold is placed on that fold's face,
+  // which its own first face need not follow.
+  if (f->kind == 4) {
+    zfold* curve = nearestcurvefold(d, f);
+    if (curve != nullptr && curve != f && curve->firstface != nullptr) {
+      float a[3], e[3];
+      if (foldend(d, curve->firstface, f->start, camera, a) && foldend(d, curve->firstface, f->end, camera, e))
+        queuethickline(camera, a, e, 2.0f, colour, kind);
+      return;
+    }
+  }
+  queuefold(d, f, camera, colour, kind);
 }
 
 constexpr uint32_t kFeedbackColour = 0x6400u;
@@ -184,8 +190,9 @@ void queuefoldlines(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera, boo
   for (zfolddesign* d = st->designlist; d != nullptr; d = d->next) {
     if (d->invisible) continue;
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
-      if (f->items == nullptr) continue;
-      if (skipselected && isselected(st, f)) continue;
+      // A line that is not folded has no fold to show.
+      if (f->items == nullptr || f->order == 1) continue;
+      if (skipselected && foldselected(doc, d, f)) continue;
       const auto* item = static_cast<const zitemhdr*>(f->items);
       const uint32_t colour = view != nullptr ? static_cast<uint32_t>(igetplotstylecolor_impl(view, item->typecode)) : 0u;
       queuebentfold(d, f, camera, colour & 0xFFFFFFu);

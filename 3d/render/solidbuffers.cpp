@@ -8,6 +8,7 @@
 
 #include "3d/render/drawdesigns.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/overlays.h"
 #include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
 #include "core/fold/camera3d.h"
@@ -185,14 +186,10 @@ zgroupbuild backcopy(const zgroupbuild& from) {
   b.group.texture = nullptr;
   b.group.image = nullptr;
   b.group.back = 1;
-  b.vertices = from.vertices;
-  for (zvertex& v : b.vertices) {
-    v.nx = -v.nx;
-    v.ny = -v.ny;
-    v.nz = -v.nz;
-  }
-  b.triangles = from.triangles;
-  for (size_t k = 0; k + 2 < b.triangles.size(); k += 3) std::swap(b.triangles[k + 1], b.triangles[k + 2]);
+  b.vertices.resize(from.vertices.size());
+  b.triangles.resize(from.triangles.size() / 3 * 3);
+  backsidemesh(from.vertices.data(), static_cast<int>(from.vertices.size()), from.triangles.data(),
+               static_cast<int>(from.triangles.size() / 3), b.vertices.data(), b.triangles.data());
   b.parts = from.parts;
   return b;
 }

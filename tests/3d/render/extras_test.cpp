@@ -245,7 +245,65 @@ TEST_F(RenderExtras, BentAndCurvedFoldsFollowTheirBend) {
   const zthickqueue& q = thicklinequeue();
   for (int i = 1; i < 4; ++i)
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(q.lines[i].from[k], q.lines[i - 1].to[k]);
+  // With a second strip a piece of kind 2 follows that strip alone; any
+  // other bent fold follows both.
+  f->bend->nstrips = 2;
+  makestrippoints(&f->bend->strips[1], 3);
+  for (int i = 0; i < 3; ++i) {
+    f->bend->strips[1].points[i].x = f->start[0] + (f->end[0] - f->start[0]) * i / 2.0f;
+    f->bend->strips[1].points[i].y = f->start[1] + (f->end[1] - f->start[1]) * i / 2.0f;
+  }
+  EXPECT_EQ(queued(), straight - 1 + 2);
   f->kind = 0;
+  EXPECT_EQ(queued(), straight - 1 + 4 + 2);
+  // A line that is not folded shows no fold line.
+  f->order = 1;
+  EXPECT_EQ(queued(), straight - 1);
+  f->order = 0;
+  clearthicklines();
+}
+
+// A fold line is lifted off the board toward the eye: in a parallel view
+// along the line of sight, so both ends move alike; only a fold of the
+// design the selection names is left to the selection.
+TEST_F(RenderExtras, FoldLinesLiftTowardTheEyeAndSkipTheirOwnSelection) {
+  z3dcamera c = testcamera();
+  c.perspective = 0;
+  placeeye(&c);
+  zfold* f = d_->foldlist;
+  clearthicklines();
+  queuefoldlines(doc_, nullptr, &c, false);
+  const zthickqueue& q = thicklinequeue();
+  ASSERT_GE(q.count, 1);
+  zpt3 a{}, b{}, n{};
+  getfacepoint3d(d_, f->firstface, f->start, &a, &n);
+  getfacepoint3d(d_, f->firstface, f->end, &b, &n);
+  a = xformpt3d(a, d_->transform);
+  b = xformpt3d(b, d_->transform);
+  const float angle = c.viewangleinuse > 0.0f ? c.viewangleinuse : c.viewangle;
+  const float lift = 1.2f * d_->caliper() + 0.001f * angle * c.distance;
+  float view[3] = {c.eye[0] - c.target[0], c.eye[1] - c.target[1], c.eye[2] - c.target[2]};
+  const float len = std::sqrt(view[0] * view[0] + view[1] * view[1] + view[2] * view[2]);
+  const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(q.lines[0].from[k], pa[k] + lift * view[k] / len, 1e-3f) << k;
+    EXPECT_NEAR(q.lines[0].to[k], pb[k] + lift * view[k] / len, 1e-3f) << k;
+  }
+  const int all = q.count;
+  // Selected under another design, the fold still shows as a fold line.
+  zfolddesign other{};
+  zselnode3d sel;
+  sel.design = &other;
+  sel.fold = f;
+  state()->foldselection = &sel;
+  clearthicklines();
+  queuefoldlines(doc_, nullptr, &c, true);
+  EXPECT_EQ(thicklinequeue().count, all);
+  sel.design = d_;
+  clearthicklines();
+  queuefoldlines(doc_, nullptr, &c, true);
+  EXPECT_EQ(thicklinequeue().count, all - 1);
+  state()->foldselection = nullptr;
   clearthicklines();
 }
 
