@@ -2157,7 +2157,9 @@ class dxfreader {
       else if (c == 53) d.textrot = g.f;
       else if (c == 70) d.type = g.i;
       else if (c == 1000 && std::strncmp(g.t, "DSTYLE", 6) == 0) {
-        overrides = finddimstyle(d.style.empty() ? std::string("STANDARD") : d.style);
+        // The overrides start from the style in force: the named one, else
+        // the first of the table.
+        overrides = finddimstyle(d.style);
         for (;;) {
           const int k = in.readgroup(&g);
           if (k < 0) return;
