@@ -1017,7 +1017,7 @@ TEST(DxfRead, EllipsesArraysAndElevations) {
 TEST(DxfRead, DimensionStylesOverridesAndKinds) {
   const std::string tables = section(
       "TABLES", groups({{0, "TABLE"}, {2, "DIMSTYLE"}, {70, "2"}, {0, "DIMSTYLE"}, {2, "FIRST"}, {70, "0"},
-                        {271, "2"}, {78, "8"}, {0, "DIMSTYLE"}, {2, "STANDARD"}, {70, "0"}, {271, "3"},
+                        {271, "2"}, {78, "8"}, {144, "3"}, {0, "DIMSTYLE"}, {2, "STANDARD"}, {70, "0"}, {271, "3"},
                         {0, "ENDTAB"}}));
   const std::string hdr = section("HEADER", groups({{9, "$DIMLFAC"}, {40, "2"}}));
   auto dim = [](const std::string& extra, const std::string& kind = "0") {
@@ -1039,7 +1039,8 @@ TEST(DxfRead, DimensionStylesOverridesAndKinds) {
   ASSERT_EQ(items.size(), 3u) << "none of kind 7 and none with a z value";
   const zdimitem* plain = asdim(items[0]);
   EXPECT_EQ(plain->format, 2);
-  // $DIMLFAC 2 on an empty text of a dimension measuring 12.5.
+  // $DIMLFAC 2 on an empty text of a dimension measuring 12.5: the first
+  // style's own factor is not the factor of a dimension that names no style.
   EXPECT_EQ(std::string(plain->text, static_cast<size_t>(plain->textlen)), "25.00");
   EXPECT_EQ(asdim(items[1])->format, 2 + 20480);
   // An ordinate (kind 6) with bit 6 set: an x ordinate, its text turned.
