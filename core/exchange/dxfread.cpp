@@ -2157,7 +2157,9 @@ class dxfreader {
       else if (c == 53) d.textrot = g.f;
       else if (c == 70) d.type = g.i;
       else if (c == 1000 && std::strncmp(g.t, "DSTYLE", 6) == 0) {
-        overrides = finddimstyle(d.style.empty() ? std::string("STANDARD") : d.style);
+        // The overrides start from the style in force: the named one, else
+        // the first of the table.
+        overrides = finddimstyle(d.style);
         for (;;) {
           const int k = in.readgroup(&g);
           if (k < 0) return;
@@ -2357,7 +2359,7 @@ class dxfreader {
     else format = ds.dimdec() + ((ds.dimzin() & 8) ? 0 : 12288);
     di->format = static_cast<int16_t>(format);
     std::string text = d.text;
-    dimensiontext(&text, d, ds, measured, textoption == 0);
+    dimensiontext(&text, d, measured, textoption == 0);
     if (text.size() > 131) text.resize(131);
     di->textlen = static_cast<int16_t>(text.size());
     std::memcpy(di->text, text.data(), text.size());
@@ -2368,7 +2370,7 @@ class dxfreader {
     out->append(item);
   }
 
-  void dimensiontext(std::string* text, const dimrec& d, const dimstyle& ds, float measured, bool usetexts) {
+  void dimensiontext(std::string* text, const dimrec& d, float measured, bool usetexts) {
     const bool usefromstart = usetexts;
     if (usetexts && text->empty()) {
       auto it = blockbyname.find(d.blockname);
@@ -2417,8 +2419,10 @@ class dxfreader {
     }
     if (text->empty() && measured != 0.0f) {
       float f = 0.0f;
+      // The factor is the named style's own; a name no style has (or none)
+      // takes the header's.
       for (const dimstyle& s : dimstyles)
-        if (s.name == ds.name) {
+        if (s.name == d.style) {
           f = s.dimlfac;
           break;
         }

@@ -1011,3 +1011,43 @@ TEST(DxfRead, EllipsesArraysAndElevations) {
   EXPECT_NEAR(x1 - x0, 4.8f, 0.05f);
   EXPECT_NEAR(y1 - y0, 6.0f, 0.05f);
 }
+
+// Dimension texts, number formats and kinds from the style in force, its
+// per-entity overrides and the header.
+TEST(DxfRead, DimensionStylesOverridesAndKinds) {
+  const std::string tables = section(
+      "TABLES", groups({{0, "TABLE"}, {2, "DIMSTYLE"}, {70, "2"}, {0, "DIMSTYLE"}, {2, "FIRST"}, {70, "0"},
+                        {271, "2"}, {78, "8"}, {144, "3"}, {0, "DIMSTYLE"}, {2, "STANDARD"}, {70, "0"}, {271, "3"},
+                        {0, "ENDTAB"}}));
+  const std::string hdr = section("HEADER", groups({{9, "$DIMLFAC"}, {40, "2"}}));
+  auto dim = [](const std::string& extra, const std::string& kind = "0") {
+    return groups({{0, "DIMENSION"}, {8, "0"}, {70, kind}, {50, "0"}, {10, "0"}, {20, "20"}, {11, "50"}, {21, "22"},
+                   {13, "0"}, {23, "0"}, {14, "12.5"}, {24, "0"}}) +
+           extra;
+  };
+  // No style named: the first of the table; DIMZIN bit 3 set keeps DIMDEC.
+  // An override changes DIMUNIT and DIMZIN of a copy of that same style.
+  const std::string ovr = groups({{1000, "DSTYLE"}, {1002, "{"}, {1070, "270"}, {1070, "4"}, {1070, "78"},
+                                  {1070, "0"}, {1002, "}"}});
+  auto r = read(drawing(dim("") + dim(ovr) + dim("", "7") +
+                            groups({{0, "DIMENSION"}, {8, "0"}, {70, "0"}, {10, "0"}, {20, "20"}, {11, "50"},
+                                    {21, "22"}, {33, "5"}}) +
+                            dim("1\nABC\n", "70"),
+                        hdr + tables));
+  EXPECT_EQ(r->code, "      ");
+  const std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 3u) << "none of kind 7 and none with a z value";
+  const zdimitem* plain = asdim(items[0]);
+  EXPECT_EQ(plain->format, 2);
+  // $DIMLFAC 2 on an empty text of a dimension measuring 12.5: the first
+  // style's own factor is not the factor of a dimension that names no style.
+  EXPECT_EQ(std::string(plain->text, static_cast<size_t>(plain->textlen)), "25.00");
+  EXPECT_EQ(asdim(items[1])->format, 2 + 20480);
+  // An ordinate (kind 6) with bit 6 set: an x ordinate, its text turned.
+  const zdimitem* ord = asdim(items[2]);
+  EXPECT_EQ(ord->type, ITEM_DIM1);
+  EXPECT_NEAR(ord->cell.angle, 1.5707964f, 1e-5f);
+  EXPECT_FLOAT_EQ(ord->pts.a.x, 0);
+  EXPECT_FLOAT_EQ(ord->pts.a.y, 22);
+  EXPECT_FLOAT_EQ(ord->pts.b.x, 0);
+}
