@@ -148,6 +148,37 @@ TEST_F(PanelUpdate, ClosedChainInsideBecomesAHole) {
   EXPECT_FALSE(cutfacebylines(doc_, d, f, &lines));
 }
 
+// A closed chain starting inside the outline or on it is a loop of the
+// face; one starting beyond it joins the outline's items.
+TEST_F(PanelUpdate, ClosedChainsByWhereTheyStart) {
+  struct row {
+    zcoord_tag p[3];
+    int newloops;
+    int newoutlineitems;
+  };
+  const row rows[] = {
+      {{{40, 20}, {50, 30}, {30, 30}}, 1, 0},   // inside
+      {{{40, 0}, {50, 10}, {30, 10}}, 1, 0},    // on the bottom edge
+      {{{40, -20}, {50, -10}, {30, -10}}, 0, 3},  // below the face
+  };
+  for (const row& r : rows) {
+    zfolddesign* d = tube({100}, 50, kPi);
+    zfoldface* f = d->facelist;
+    zitem* lines = nullptr;
+    for (int k = 0; k < 3; ++k) iadditemtolist_impl(&lines, &r.p[k], &r.p[(k + 1) % 3]);
+    const int loops = countloops(f->loops);
+    int items = 0;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++items;
+    EXPECT_TRUE(cutfacebylines(doc_, d, f, &lines)) << r.p[0].y;
+    EXPECT_EQ(lines, nullptr);
+    EXPECT_EQ(countloops(f->loops), loops + r.newloops) << r.p[0].y;
+    int after = 0;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++after;
+    EXPECT_EQ(after, items + r.newoutlineitems) << r.p[0].y;
+    clearmsg();
+  }
+}
+
 // A snapshot keeps what the design's faces and folds were.
 TEST_F(PanelUpdate, SnapshotCopiesFacesAndFolds) {
   zfolddesign* d = tube({30, 40, 50}, 20, kPi / 2);
