@@ -12,6 +12,7 @@
 #include "core/fold/designsnapshot.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
@@ -75,8 +76,11 @@ TEST_F(PanelUpdate, EdgeToEdgeLineCutsOffTheSmallerSideUndoably) {
   EXPECT_EQ(placedcount(), 0);
   EXPECT_EQ(undorecords3d(doc_), before + 1);
   // The faces and folds come back on undo, with the line; redo cuts again.
+  // The floor shadow of the cut face goes with it.
+  state()->shadowgrid = new zshadowgrid{};
   ASSERT_EQ(apply3dundo(0), 1);
   clearmsg();
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_NEAR(area(d->facelist), 5000, 0.5f);
   EXPECT_EQ(d->nfaces, 2);
   EXPECT_EQ(d->nfolds, 1);
