@@ -12,6 +12,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
+#include "korvid/context.h"
 
 int iStart3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float tol, int mode) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
@@ -23,10 +24,20 @@ int iStart3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, i
   if (view->winwidth > 0) cam.words[0] = view->winwidth;
   if (view->winheight > 0) cam.words[1] = view->winheight;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  // The snap and the edge search answer for this document and view, the
+  // caller's pair is put back after them.
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  setcurdoc(doc);
+  setcurview(view);
   z3dsnap snap;
-  if (!snap3d(doc, view, fx, fy, tol, kSnapEdgeEnds, &snap) || snap.face == nullptr) return 0;
   zpickline records[6];
-  const int n = picklines(doc, &cam, tol, 1e10f, fx, fy, mode > 0, records);
+  int n = 0;
+  const bool snapped = snap3d(doc, view, fx, fy, tol, kSnapEdgeEnds, &snap) && snap.face != nullptr;
+  if (snapped) n = picklines(doc, &cam, tol, 1e10f, fx, fy, mode > 0, records);
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  if (!snapped) return 0;
   std::vector<zpickline> found;
   for (int k = 0; k < n; ++k)
     if (records[k].face == snap.face) found.push_back(records[k]);

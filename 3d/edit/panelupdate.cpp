@@ -143,7 +143,9 @@ bool cutfacebylines(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zitem**
         continue;
       }
       zitem* loop = linkall(chain);
-      if (pointagainst(a, outline) == 1) holes.push_back(loop);
+      // Starting inside the outline or on it the chain is a loop of its
+      // own; beyond it, it joins the outline's items.
+      if (pointagainst(a, outline) <= 1) holes.push_back(loop);
       else appendlist(&joined, loop);
       processed = true;
       continue;

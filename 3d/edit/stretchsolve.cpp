@@ -836,6 +836,8 @@ void iStretchByWindow_impl(zdoc_tag* doc, float value, int mode) {
     if (g == nullptr) return;
   }
   st->redraw = 1;
+  // The step answers the drag value the tool had pending.
+  st->dragfield = 0;
   st->stretchamount = value;
   s->amount = value - s->startvalue;
   for (zstrline& l : s->lines)

@@ -674,6 +674,8 @@ int apply3dundo(int mode) {
     resolvemated(doc, changed);
     clearshadow(doc);
   }
+  // Designs that traded their faces with the step cast another shadow.
+  if (!swapped.empty()) clearshadow(doc);
   // Designs put back in place bring their mated partners along, whatever
   // else the step held.
   if (designset) resolvemated(doc, posed);

@@ -19,6 +19,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -63,6 +64,23 @@ TEST_F(ConLineStart, EdgesOfTheFaceUnderThePointer) {
   EXPECT_EQ(t->mode, 1);
   ASSERT_EQ(start(50, 1, 8.0f, 2), 1);
   EXPECT_EQ(t->notmode2, 0);
+  iClear3dConLine_impl(doc_);
+}
+
+// The start works on its own document and view whatever pair is current,
+// and leaves the caller's pair current after it.
+TEST_F(ConLineStart, AnswersForItsOwnDocumentAndPutsTheCurrentPairBack) {
+  zdoc_tag other{};
+  setcurdoc(&other);
+  setcurview(nullptr);
+  ASSERT_EQ(start(50, 1, 8.0f, 1), 1);
+  EXPECT_GE(state()->conlinedata->count, 1);
+  EXPECT_EQ(getcurdoc(), &other);
+  EXPECT_EQ(getcurview(), nullptr);
+  EXPECT_EQ(start(50, 300, 8.0f, 1), 0);
+  EXPECT_EQ(getcurdoc(), &other);
+  setcurdoc(doc_);
+  setcurview(view_);
   iClear3dConLine_impl(doc_);
 }
 

@@ -12,6 +12,7 @@
 #include "core/fold/designsnapshot.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
@@ -75,8 +76,11 @@ TEST_F(PanelUpdate, EdgeToEdgeLineCutsOffTheSmallerSideUndoably) {
   EXPECT_EQ(placedcount(), 0);
   EXPECT_EQ(undorecords3d(doc_), before + 1);
   // The faces and folds come back on undo, with the line; redo cuts again.
+  // The floor shadow of the cut face goes with it.
+  state()->shadowgrid = new zshadowgrid{};
   ASSERT_EQ(apply3dundo(0), 1);
   clearmsg();
+  EXPECT_EQ(state()->shadowgrid, nullptr);
   EXPECT_NEAR(area(d->facelist), 5000, 0.5f);
   EXPECT_EQ(d->nfaces, 2);
   EXPECT_EQ(d->nfolds, 1);
@@ -146,6 +150,37 @@ TEST_F(PanelUpdate, ClosedChainInsideBecomesAHole) {
   idelitemlist_impl(&lines);
   // Nothing to cut with.
   EXPECT_FALSE(cutfacebylines(doc_, d, f, &lines));
+}
+
+// A closed chain starting inside the outline or on it is a loop of the
+// face; one starting beyond it joins the outline's items.
+TEST_F(PanelUpdate, ClosedChainsByWhereTheyStart) {
+  struct row {
+    zcoord_tag p[3];
+    int newloops;
+    int newoutlineitems;
+  };
+  const row rows[] = {
+      {{{40, 20}, {50, 30}, {30, 30}}, 1, 0},   // inside
+      {{{40, 0}, {50, 10}, {30, 10}}, 1, 0},    // on the bottom edge
+      {{{40, -20}, {50, -10}, {30, -10}}, 0, 3},  // below the face
+  };
+  for (const row& r : rows) {
+    zfolddesign* d = tube({100}, 50, kPi);
+    zfoldface* f = d->facelist;
+    zitem* lines = nullptr;
+    for (int k = 0; k < 3; ++k) iadditemtolist_impl(&lines, &r.p[k], &r.p[(k + 1) % 3]);
+    const int loops = countloops(f->loops);
+    int items = 0;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++items;
+    EXPECT_TRUE(cutfacebylines(doc_, d, f, &lines)) << r.p[0].y;
+    EXPECT_EQ(lines, nullptr);
+    EXPECT_EQ(countloops(f->loops), loops + r.newloops) << r.p[0].y;
+    int after = 0;
+    for (const zitem* i = f->outlineitems; i != nullptr; i = i->next) ++after;
+    EXPECT_EQ(after, items + r.newoutlineitems) << r.p[0].y;
+    clearmsg();
+  }
 }
 
 // A snapshot keeps what the design's faces and folds were.

@@ -246,8 +246,11 @@ TEST_F(StretchInit, DraggingLengthensTheCutPanelAndCarriesTheOneInside) {
   zfoldface* b = a->next;
   zfold* f = d->foldlist;
   EXPECT_EQ(set()->dims.size(), 1u);
+  state()->dragfield = 1;
   iStretchByWindow_impl(doc_, 10.0f, 3);  // a preview moves no outline
   EXPECT_FLOAT_EQ(rightof(b), 160.0f);
+  EXPECT_EQ(state()->dragfield, 0);  // the pending drag value is answered
+  EXPECT_FLOAT_EQ(state()->stretchamount, 10.0f);
   iStretchByWindow_impl(doc_, 10.0f, 0);
   EXPECT_NEAR(rightof(a), 110.0f, 1e-4f);
   EXPECT_NEAR(rightof(b), 170.0f, 1e-4f);
