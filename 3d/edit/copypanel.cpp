@@ -141,6 +141,9 @@ int iSetCopyPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int step, 
     std::vector<zfoldface*> faces;
     zfold* hinge = nullptr;
     if (!panelfaces(d, face, &faces, &hinge)) return 0;
+    // Only the panel now picked is shown marked: a panel picked before
+    // loses its marks, and picking the same panel again keeps them.
+    clearmarks(doc, s);
     for (zfoldface* f : faces) {
       togglebendselection(s, d, f, 7);
       releasefacenode(doc, d, f);
