@@ -78,19 +78,19 @@ void iClearPanelData(zdoc_tag* doc, int release) {
 }
 
 void iSetPanelGeomTool(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2) {
-  frforward([&] { iSetPanelGeomTool_impl(doc, view, doc2); });
+  frbracket(doc, view, [&] { iSetPanelGeomTool_impl(doc, view, doc2); });
 }
 
 void iSetPanelWidthVars(zdoc_tag* doc, const char* var1, const char* var2) {
-  frforward([&] { iSetPanelWidthVars_impl(doc, var1, var2); });
+  frbracket(doc, nullptr, [&] { iSetPanelWidthVars_impl(doc, var1, var2); });
 }
 
 void iSetPanelAngle(zdoc_tag* doc, int force, float angle) {
-  frforward([&] { iSetPanelAngle_impl(doc, force, angle); });
+  frbracket(doc, nullptr, [&] { iSetPanelAngle_impl(doc, force, angle); });
 }
 
 int iSelectPanelLine(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int a, int b) {
-  return frforward([&] { return iSelectPanelLine_impl(doc, view, wnd, x, y, tol, a, b); });
+  return frbracket(doc, view, [&] { return iSelectPanelLine_impl(doc, view, wnd, x, y, tol, a, b); });
 }
 
 float iDragPanelLength(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, zpaneltoolstate state, int x, int y, float a, float b) {
@@ -98,11 +98,11 @@ float iDragPanelLength(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, zpanel
 }
 
 int iSetPanelLength(zdoc_tag* doc, zview_tag* view, float length, zpaneltoolstate state, int flag) {
-  return frforward([&] { return iSetPanelLength_impl(doc, view, length, state, flag); });
+  return frbracket(doc, view, [&] { return iSetPanelLength_impl(doc, view, length, state, flag); });
 }
 
 int iSetPanelPriority(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol) {
-  return frforward([&] { return iSetPanelPriority_impl(doc, view, wnd, x, y, tol); });
+  return frbracket(doc, view, [&] { return iSetPanelPriority_impl(doc, view, wnd, x, y, tol); });
 }
 
 int iUpdatePanel(zdoc_tag* doc) {
@@ -110,11 +110,11 @@ int iUpdatePanel(zdoc_tag* doc) {
 }
 
 int iSetCopyPanel(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int a, int x, int y, int b, float tol) {
-  return frforward([&] { return iSetCopyPanel_impl(doc, view, wnd, a, x, y, b, tol); });
+  return frbracket(doc, view, [&] { return iSetCopyPanel_impl(doc, view, wnd, a, x, y, b, tol); });
 }
 
 int iSetCopyPanelOptions(zdoc_tag* doc, int option1, int option2, int redo) {
-  return frforward([&] { return iSetCopyPanelOptions_impl(doc, option1, option2, redo); });
+  return frbracket(doc, nullptr, [&] { return iSetCopyPanelOptions_impl(doc, option1, option2, redo); });
 }
 
 void iInitArrayCopy(zdoc_tag* doc) {

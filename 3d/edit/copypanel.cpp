@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "3d/scene/bends.h"
+#include "3d/scene/selection.h"
 #include "3d/scene/snap3d.h"
 #include "core/fold/copypanels.h"
 #include "core/fold/facebends.h"
@@ -134,15 +135,15 @@ int iSetCopyPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int step, 
   if (s == nullptr) return 0;
   if (step == 1) {
     if (view == nullptr) return 0;
-    zfolddesign* d = nullptr;
     zfoldface* face = nullptr;
-    float flat[2];
-    if (!pickfaceunder(doc, &view->camera, static_cast<float>(x), static_cast<float>(y), &d, &face, flat) ||
-        d == nullptr || face == nullptr || d->foldlist == nullptr)
-      return 0;
+    zfolddesign* d = pick3ddesign(doc, view, x, y, tol, &face, nullptr);
+    if (d == nullptr || face == nullptr || d->foldlist == nullptr) return 0;
     std::vector<zfoldface*> faces;
     zfold* hinge = nullptr;
     if (!panelfaces(d, face, &faces, &hinge)) return 0;
+    // Only the panel now picked is shown marked: a panel picked before
+    // loses its marks, and picking the same panel again keeps them.
+    clearmarks(doc, s);
     for (zfoldface* f : faces) {
       togglebendselection(s, d, f, 7);
       releasefacenode(doc, d, f);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "3d/scene/selection.h"
 #include "core/fold/closurepanels.h"
 #include "core/fold/closurestyles.h"
 #include "core/fold/displaydata.h"
@@ -308,19 +309,17 @@ void applypanelstack(zdoc_tag* doc, zoverlappanel* list, int n, int levels, cons
   trim3dundo(doc);
 }
 
-int iSetPanelPriority_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float) {
+int iSetPanelPriority_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float tol) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return 0;
   clear3dselection(doc, &s->foldselection);
   if (view == nullptr) return 0;
   z3dcamera* camera = &view->camera;
-  zfolddesign* design = nullptr;
   zfoldface* face = nullptr;
-  float flat[2];
   const float px = static_cast<float>(x), py = static_cast<float>(y);
-  if (!pickfaceunder(doc, camera, px, py, &design, &face, flat) || design == nullptr || face == nullptr ||
-      design->copynumber >= 1)
-    return 0;
+  // A pick just beside a panel's edge still takes the panel.
+  zfolddesign* design = pick3ddesign(doc, view, x, y, tol, &face, nullptr);
+  if (design == nullptr || face == nullptr || design->copynumber >= 1) return 0;
   zoverlappanel list[kCapacity];
   float normal[3];
   bool overflow = false;

@@ -27,19 +27,21 @@ constexpr float kPi = 3.14159265f;
 constexpr float kSamePoint = 0.5f;
 constexpr float kOn = 0.005f;
 
-// Whether a fold of the face runs along the picked line.
-bool onfold(const zpickline& r) {
-  if (r.design == nullptr) return false;
+// The fold of the face that runs along the picked line, if any.
+zfold* foldalong(const zpickline& r) {
+  if (r.design == nullptr) return nullptr;
   const float dx = r.end[0] - r.start[0], dy = r.end[1] - r.start[1];
   const float l = std::hypot(dx, dy);
-  if (!(l > 0.005f)) return false;
+  if (!(l > 0.005f)) return nullptr;
   const auto off = [&](const float p[2]) { return std::fabs((p[0] - r.start[0]) * dy - (p[1] - r.start[1]) * dx) / l; };
-  for (const zfold* f = r.design->foldlist; f != nullptr; f = f->masterlink) {
+  for (zfold* f = r.design->foldlist; f != nullptr; f = f->masterlink) {
     if (f->firstface != r.face && f->secondface != r.face) continue;
-    if (off(f->start) < 0.005f && off(f->end) < 0.005f) return true;
+    if (off(f->start) < 0.005f && off(f->end) < 0.005f) return f;
   }
-  return false;
+  return nullptr;
 }
+
+bool onfold(const zpickline& r) { return foldalong(r) != nullptr; }
 
 // A line lying along a straight edge of its face's outline widened to that
 // whole edge, running the way it ran.
@@ -130,7 +132,10 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
     records[0].near = 1;
   }
   const zpickline& r = records[0];
-  if (r.face == nullptr || onfold(r)) return 0;
+  // A plain panel grows from a free edge only; the geometry tool may also
+  // reshape the panel already hanging on a fold.
+  zfold* const fold = r.face != nullptr ? foldalong(r) : nullptr;
+  if (r.face == nullptr || (toolmode == 0 && fold != nullptr)) return 0;
   // A pick near an end or the middle of the line is a point snap; elsewhere
   // on the line the line's middle is taken.
   const bool pointsnap = r.near != 0;
@@ -204,6 +209,7 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   }
   t->face = e.face;
   t->design = e.design;
+  t->existingfold = second ? nullptr : fold;
   t->refpt[0] = t->edges[0].middle[0];
   t->refpt[1] = t->edges[0].middle[1];
   // A line starting or ending inside its face (not on its outline) may

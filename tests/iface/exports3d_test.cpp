@@ -652,3 +652,32 @@ TEST_F(Exports3d, TheUnfoldedDesignBecomesWhatTheViewPlots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Exports3d, PanelToolExportsBracketTheirBodyWithTheirDocument) {
+  zview_tag other{};
+  const struct {
+    const char* name;
+    std::function<double()> call;
+  } rows[] = {
+      {"panel angle", [&] { iSetPanelAngle(&doc_, 0, 1.0f); return 0.0; }},
+      {"width vars", [&] { iSetPanelWidthVars(&doc_, "W", "L"); return 0.0; }},
+      {"geom tool", [&] { iSetPanelGeomTool(&doc_, &view_, nullptr); return 0.0; }},
+      {"panel line", [&] { return iSelectPanelLine(&doc_, &view_, &wnd_, 1, 1, 3.0f, 0, 7); }},
+      {"panel length", [&] { return iSetPanelLength(&doc_, &view_, 10.0f, static_cast<zpaneltoolstate>(1), 0); }},
+      {"priority", [&] { return iSetPanelPriority(&doc_, &view_, &wnd_, 1, 1, 3.0f); }},
+      {"copy panel", [&] { return iSetCopyPanel(&doc_, &view_, &wnd_, 3, 0, 1, 1, 3.0f); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    // Whatever pair was current before, the body runs on the export's
+    // document and the pair is cleared after.
+    isetcurrdocview(nullptr, &other);
+    EXPECT_EQ(r.call(), 0);
+    EXPECT_EQ(getcurdoc(), nullptr);
+    EXPECT_EQ(getcurview(), nullptr);
+  }
+}
+
+}  // namespace

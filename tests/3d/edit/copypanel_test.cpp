@@ -82,6 +82,17 @@ TEST_F(CopyPanelTool, TheFlapCopiedOntoAnEdgeOfTheBody) {
   // The panel is shown highlighted until the target is picked.
   ASSERT_EQ(state()->bendselection.size(), 1u);
   EXPECT_EQ(state()->bendselection[0].mask, 7);
+  // Picking it again keeps it marked; picking the body marks the body's
+  // side instead.
+  ASSERT_EQ(pick(1, d_, flap(), 125, 20), 1);
+  ASSERT_EQ(state()->bendselection.size(), 1u);
+  EXPECT_EQ(state()->bendselection[0].face, flap());
+  ASSERT_EQ(pick(1, d_, body(), 50, 20), 1);
+  ASSERT_EQ(state()->bendselection.size(), 1u);
+  EXPECT_EQ(state()->bendselection[0].face, body());
+  ASSERT_EQ(pick(1, d_, flap(), 125, 20), 1);
+  ASSERT_EQ(state()->bendselection.size(), 1u);
+  EXPECT_EQ(state()->bendselection[0].face, flap());
   // The left edge is as long as the hinge, the bottom edge longer.
   EXPECT_EQ(pick(2, d_, body(), 0, 20), 1);
   EXPECT_TRUE(state()->bendselection.empty());

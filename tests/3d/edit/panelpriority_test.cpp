@@ -78,6 +78,14 @@ TEST_F(PanelPriority, TwoFlapsInOnePlaneTakeHalfACaliperEach) {
   EXPECT_EQ(iSetPanelPriority_impl(doc_, view_, nullptr, px, py, 3.0f), 2);
   pixel(25, 300, 0, &px, &py);
   EXPECT_EQ(iSetPanelPriority_impl(doc_, view_, nullptr, px, py, 3.0f), 0);
+  // Two pixels beyond the panel's free edge: within a tolerance of 3 the
+  // panel is picked, within half a pixel nothing is.
+  int ox = 0, oy = 0;
+  pixel(25, 40, 0, &px, &py);
+  pixel(25, 60, 0, &ox, &oy);
+  py += oy > py ? 2 : -2;
+  EXPECT_EQ(iSetPanelPriority_impl(doc_, view_, nullptr, px, py, 3.0f), 2);
+  EXPECT_EQ(iSetPanelPriority_impl(doc_, view_, nullptr, px, py, 0.5f), 0);
   a->copynumber = b->copynumber = 1;
   pixel(pa.x, pa.y, pa.z, &px, &py);
   EXPECT_EQ(iSetPanelPriority_impl(doc_, view_, nullptr, px, py, 3.0f), 0);

@@ -338,3 +338,22 @@ TEST_F(SelectToolPanelLine, TwoFacesAlongTheLineGiveTwoLinesAndASecondPickForEac
   EXPECT_EQ(state()->paneldata->nlines, 1);
   EXPECT_TRUE(msgok());
 }
+
+TEST_F(SelectToolPanelLine, TheToolReshapesThePanelOnAFold) {
+  // A fold along the lower line: the plain tool refuses it, the geometry
+  // tool takes the line and remembers the fold it reshapes.
+  zfold* f = newfold();
+  f->firstface = d_->facelist;
+  f->start[0] = 0;
+  f->end[0] = 100;
+  d_->foldlist = f;
+  linkfolds(d_);
+  EXPECT_EQ(select(60, 51), 0);
+  zpaneltool* t = withtool(1);
+  ASSERT_EQ(select(60, 51, 3.0f, 1), 1);
+  EXPECT_EQ(t->existingfold, f);
+  // A free edge of the face has no fold to reshape.
+  ASSERT_EQ(select(50, 30, 3.0f, 1), 1);
+  EXPECT_EQ(t->existingfold, nullptr);
+  EXPECT_TRUE(msgok());
+}
