@@ -103,7 +103,7 @@ int iSelect3dAngleFrom_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x
   setcurview(view);
   z3dsnap snap;
   const bool found = snap3d(doc, view, static_cast<float>(x), static_cast<float>(y), std::max(0.0f, tol),
-                            kSnapEdgePoint, &snap);
+                            kSnapEdgeDirection, &snap);
   setcurdoc(saveddoc);
   setcurview(savedview);
   if (!found) return 0;

@@ -527,13 +527,16 @@ void mastersfirst(zfolddesign** list) {
 
 // Copies and turns take whole designs: parts picked in them are let go.
 void icopy3doffset_impl(float dx, float dy, float dz) {
-  droppieceselection(getcurdoc());
+  zdoc_tag* doc = getcurdoc();
+  if (doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->designselection != nullptr) reorderdesignsel(doc);
+  droppieceselection(doc);
   copyselection3d(getcurdoc(), 1, dx, dy, dz);
 }
 
 void icopy3ddesigns_impl(int mirror, int count, float step) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(step)) return;
+  if (doc->foldmodel->designselection != nullptr) reorderdesignsel(doc);
   droppieceselection(doc);
   z3dstate* s = doc->foldmodel;
   int made = 0;

@@ -406,6 +406,28 @@ bool designrange3d(const z3dstate* s, int number, int* first, int* last) {
   return found;
 }
 
+void reorderdesignsel(zdoc_tag* doc) {
+  z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
+  if (s == nullptr) return;
+  // Entries of designs that left the list go back to the pool with the
+  // pieces chained under them; the rest take the list's order (stable, so
+  // entries of one design keep theirs), as the copy operations walk them.
+  std::vector<zselnode3d*> entries;
+  for (zselnode3d* n = s->designselection; n != nullptr;) {
+    zselnode3d* next = n->next;
+    n->next = nullptr;
+    if (n->design != nullptr && designposition(s->designlist, n->design) > 0) entries.push_back(n);
+    else freesellist(&n);
+    n = next;
+  }
+  std::stable_sort(entries.begin(), entries.end(), [&](const zselnode3d* a, const zselnode3d* b) {
+    return designposition(s->designlist, a->design) < designposition(s->designlist, b->design);
+  });
+  for (size_t i = 0; i + 1 < entries.size(); ++i) entries[i]->next = entries[i + 1];
+  s->designselection = entries.empty() ? nullptr : entries.front();
+  refreshselstate3d(s);
+}
+
 void refreshselstate3d(z3dstate* s) {
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->selected = design3dselected(s, d) ? 1 : 0;
   // A design glued to a selected one is selected through it.
@@ -511,20 +533,6 @@ const zfolddesign* masterof(const zfolddesign* d) {
   return d->masterp != nullptr ? d->masterp : d;
 }
 
-// The selection's entries put into design-list order (stable, so entries of
-// one design keep theirs), as the copy operations walk them.
-void sortselection(z3dstate* s) {
-  std::vector<zselnode3d*> entries;
-  for (zselnode3d* n = s->designselection; n != nullptr; n = n->next) entries.push_back(n);
-  if (entries.size() < 2) return;
-  std::stable_sort(entries.begin(), entries.end(), [&](const zselnode3d* a, const zselnode3d* b) {
-    return designposition(s->designlist, a->design) < designposition(s->designlist, b->design);
-  });
-  for (size_t i = 0; i + 1 < entries.size(); ++i) entries[i]->next = entries[i + 1];
-  entries.back()->next = nullptr;
-  s->designselection = entries.front();
-}
-
 // The copy set of a design: the designs of its glue group, else those
 // sharing its master.
 const void* copyset(const zfolddesign* d) {
@@ -537,7 +545,7 @@ const void* copyset(const zfolddesign* d) {
 int iSelectAllCopies_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
-  sortselection(s);
+  reorderdesignsel(doc);
   std::vector<const void*> sets;
   for (const zselnode3d* n = s->designselection; n != nullptr; n = n->next)
     if (n->design != nullptr && std::find(sets.begin(), sets.end(), copyset(n->design)) == sets.end())
@@ -553,7 +561,7 @@ int iSelectAllCopies_impl(zdoc_tag* doc) {
 int iSplitDesignCopies_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
-  sortselection(s);
+  reorderdesignsel(doc);
   // The copy sets only partly selected, in design-list order of their
   // first selected design.
   std::vector<const void*> seen;

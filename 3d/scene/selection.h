@@ -43,3 +43,6 @@ bool design3dselected(const z3dstate* s, const zfolddesign* design);
 bool designrange3d(const z3dstate* s, int number, int* first, int* last);
 // The designs' selected marks from the selection.
 void refreshselstate3d(z3dstate* s);
+// The selection in the order of the design list, entries of designs no
+// longer in it freed, and the designs' selected marks set from it.
+void reorderdesignsel(zdoc_tag* doc);

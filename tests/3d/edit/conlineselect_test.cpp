@@ -9,6 +9,7 @@
 
 #include "../renderfixture.h"
 #include "3d/scene/selection.h"
+#include "3d/scene/snap3d.h"
 #include "core/fold/conlinegeometry.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/modelediting.h"
@@ -128,6 +129,20 @@ TEST_F(ConlineSelect, AnglesAreMeasuredFromThePickedEdge) {
   const zpt3 u = vec3::unit(e, 1e-12f);
   const float* r = state()->conlinedata->refdir;
   EXPECT_NEAR(std::fabs(r[0] * u.x + r[1] * u.y + r[2] * u.z), 1.0f, 1e-4f);
+}
+
+TEST_F(ConlineSelect, AnEdgeTooShortToGiveADirectionIsRefused) {
+  window800();
+  zfolddesign* d = tube({0.05f}, 0.05f, 3.14159265f);
+  const zpt3 p = xformflatpt(0.025f, 0, d->facelist->facetransform);
+  const float q[3] = {p.x, p.y, p.z};
+  float px[2];
+  projectpoint3d(&view_->camera, q, px);
+  // The edge is there to snap to; it is only too short.
+  z3dsnap snap;
+  ASSERT_TRUE(snap3d(doc_, view_, std::floor(px[0]), std::floor(px[1]), 5, kSnapEdgeDirection, &snap));
+  EXPECT_EQ(iSelect3dAngleFrom_impl(doc_, view_, nullptr, static_cast<int>(px[0]), static_cast<int>(px[1]), 5), 0);
+  EXPECT_EQ(state()->conlinedata, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "3d/scene/selection.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 
@@ -278,6 +279,34 @@ TEST_F(SceneSelect, CopiesOfAPartlySelectedSetAreAdded) {
   state()->selshown = 0;
   EXPECT_EQ(iset3dSelectPurple_impl(doc_), 1);
   EXPECT_EQ(iset3dSelectPurple_impl(doc_), 0);
+}
+
+TEST_F(SceneSelect, TheSelectionTakesTheListOrderAndLosesDesignsNoLongerListed) {
+  EXPECT_EQ(toggle3ddesign(doc_, b_), 1);
+  EXPECT_EQ(toggle3ddesign(doc_, a_), 1);
+  // An entry of a design that has left the list, with a piece under it.
+  zfolddesign gone{};
+  zselnode3d* stale = newselnode();
+  stale->design = &gone;
+  stale->chain = newselnode();
+  stale->chain->design = &gone;
+  stale->next = state()->designselection;
+  state()->designselection = stale;
+  a_->selected = 0;
+  reorderdesignsel(doc_);
+  ASSERT_EQ(count(), 2);
+  EXPECT_EQ(state()->designselection->design, a_);
+  EXPECT_EQ(state()->designselection->next->design, b_);
+  EXPECT_EQ(a_->selected, 1);
+  EXPECT_EQ(state()->hasselection, 1);
+  // Only stale entries: nothing stays selected.
+  freesellist(&state()->designselection);
+  state()->designselection = newselnode();
+  state()->designselection->design = &gone;
+  reorderdesignsel(doc_);
+  EXPECT_EQ(state()->designselection, nullptr);
+  EXPECT_EQ(state()->hasselection, 0);
+  EXPECT_EQ(b_->selected, 0);
 }
 
 TEST_F(SceneSelect, SplittingCopiesMakesTheSelectedASetOfTheirOwn) {
