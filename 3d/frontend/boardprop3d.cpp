@@ -158,8 +158,10 @@ bool C3DBoardProp::oninitdialog() {
 }
 
 bool C3DBoardProp::ValidateAndApply() {
-  if (!ApplyProperties(true)) return false;
   C3DSheetPages* pages = Get3DSheetPages();
+  // A blocked OK sends nothing either.
+  if (pages != nullptr && !pages->MayClose()) return false;
+  if (!ApplyProperties(true)) return false;
   return pages == nullptr || pages->AcceptOK();
 }
 

@@ -300,8 +300,9 @@ bool C3DDimProp::CanClose() {
 }
 
 bool C3DDimProp::ValidateAndApply() {
-  if (!sizeValid || !CanClose()) return false;
   C3DSheetPages* pages = Get3DSheetPages();
+  if (pages != nullptr && !pages->MayClose()) return false;
+  if (!sizeValid || !CanClose()) return false;
   return pages == nullptr || pages->AcceptOK();
 }
 

@@ -193,7 +193,7 @@ void C3DSheetPages::OnPageOK(CGuiPropSheet* sheet) {
 }
 
 bool C3DSheetPages::AcceptOK() {
-  if (okBlocked != 0 || okEnabled == 0) return false;
+  if (!MayClose()) return false;
   if (C3DView* v = GetView())
     if (iset3dSelectPurple(v->GetZDoc()) == 1)
       if (CKMDoc* d = v->GetDocument()) d->updateallviews(nullptr, 0, nullptr);

@@ -220,6 +220,37 @@ TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Pages3D, ABlockedOkSendsNoPendingBoardChange) {
+  select(board(200, 100));
+  CGuiPropSheet* s = fill();
+  C3DBoardProp* p = boardpage();
+  ASSERT_NE(p, nullptr);
+  s->ActivatePage(p);
+  auto caliper = [&] {
+    zboardrec r{};
+    iget3dBoardProperties(doc_.GetZDoc(), &r);
+    clearmsg();
+    return r.caliper / view_.GetUnitScale();
+  };
+  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.8");
+  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.804");
+  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  ASSERT_TRUE(p->pending);
+  C3DSheetPages* pages = Get3DSheetPages();
+  pages->okBlocked = 1;
+  pages->OnPageOK(s);
+  EXPECT_TRUE(s->isvisible());
+  EXPECT_TRUE(p->pending);
+  EXPECT_NEAR(caliper(), 0.8f, 1e-4f);
+  pages->okBlocked = 0;
+  pages->OnPageOK(s);
+  EXPECT_FALSE(s->isvisible());
+  EXPECT_FALSE(p->pending);
+  EXPECT_NEAR(caliper(), 0.804f, 1e-4f);
+  clearmsg();
+}
+
 TEST_F(Pages3D, TakingTheBranchOutTakesItsPagesOutOfTheSheet) {
   select(board(200, 100));
   CGuiPropSheet* s = fill();
