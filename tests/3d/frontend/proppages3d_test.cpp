@@ -16,6 +16,7 @@
 #include "3d/frontend/colourprop3d.h"
 #include "db/dbclient.h"
 #include "3d/frontend/dimprop3d.h"
+#include "ui/common/controls/picturecombos.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/proppages3d.h"
 #include "3d/frontend/texprop3d.h"
@@ -517,6 +518,29 @@ TEST_F(Pages3D, DecimalsStayWithinZeroToSix) {
     EXPECT_EQ(d->ndec, 3) << bad;
     ASSERT_EQ(boxes_.size(), 1u) << bad;
     EXPECT_EQ(boxes_[0], qb::res::string(23592));
+  }
+  clearmsg();
+}
+
+TEST_F(Pages3D, TheDimensionLooksAreListedAsTheirPictures) {
+  dim(2.54f);
+  C3DDimProp* p = dimfill();
+  ASSERT_NE(p, nullptr);
+  const struct {
+    uint32_t id;
+    int count;
+    uint32_t first;
+  } lists[] = {{C3DDimProp::kThickness, 5, 12216},
+               {C3DDimProp::kArrowSize, 5, 12206},
+               {C3DDimProp::kArrowWidth, 5, 12211},
+               {C3DDimProp::kTextPos, 2, 635}};
+  for (const auto& l : lists) {
+    auto* c = dynamic_cast<CPictureComboBox*>(p->getdlgitem(l.id));
+    ASSERT_NE(c, nullptr) << l.id;
+    ASSERT_EQ(c->getcount(), l.count) << l.id;
+    for (int i = 0; i < l.count; ++i) EXPECT_EQ(c->EntryData(i), i) << l.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(0)), l.first) << l.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(1)), l.first + 1) << l.id;
   }
   clearmsg();
 }
