@@ -191,13 +191,13 @@ bool C3DBoardProp::Refresh() {
     ShowTearPoints(props.apply[kTearPointsPresent] != 0);
     if (props.apply[kBoardName] != 0) {
       boardText = field(props.boardname, sizeof props.boardname);
-      if (!boardText.empty() && tree_.SelectBoardByDescription(boardText) == 0) tree_.ClearSelection();
+      if (!boardText.empty() && tree_.SelectBoardByDescription(qb::toutf8(boardText)) == 0) tree_.ClearSelection();
     } else {
       boardText.clear();
       tree_.ClearSelection();
     }
   }
-  setdlgitemtext(kName, boardText);
+  setdlgitemtext(kName, qb::toutf8(boardText));
   checkdlgbutton(kReversed, partCutOut ? 1 : 0);
   checkdlgbutton(kEdgeCrush, edgeCrush ? 1 : 0);
   checkdlgbutton(kEdgeBand, edgeBand ? 1 : 0);
@@ -311,7 +311,7 @@ void C3DBoardProp::OnBoardChosen(const BoardDBEnt* b) {
   if (name == boardText) return;
   zdoc_tag* doc = v->GetZDoc();
   if (!ConfirmAllCopies(doc, Get3DSheetPages())) {
-    if (boardText.empty() || tree_.SelectBoardByDescription(boardText) == 0) tree_.ClearSelection();
+    if (boardText.empty() || tree_.SelectBoardByDescription(qb::toutf8(boardText)) == 0) tree_.ClearSelection();
     pending = false;
     return;
   }
@@ -334,7 +334,7 @@ void C3DBoardProp::OnBoardChosen(const BoardDBEnt* b) {
   setdlgitemtext(kCaliper, FormatDecimal(props.caliper / u));
   setdlgitemtext(kInsideLoss, FormatDecimal(props.insideloss / u));
   boardText = name;
-  setdlgitemtext(kName, boardText);
+  setdlgitemtext(kName, qb::toutf8(boardText));
   checkdlgbutton(kReversed, partCutOut ? 1 : 0);
   pending = true;
   ApplyProperties(false);

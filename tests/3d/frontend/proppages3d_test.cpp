@@ -831,6 +831,14 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
     if (code != 1 && boxes_[0] == ImageErrorText(code, lost)) loadermessage = true;
   EXPECT_TRUE(loadermessage) << boxes_[0];
   boxes_.clear();
+  // A board named in the core's code page shows in the page's own.
+  BoardDBEnt d = b;
+  std::strcpy(d.description, "\xd6\xbd");
+  p->OnBoardChosen(&d);
+  EXPECT_EQ(p->boardText, "\xd6\xbd");
+  EXPECT_EQ(p->getdlgitemtext(C3DBoardProp::kName), "\u7eb8");
+  p->Refresh();
+  EXPECT_EQ(p->getdlgitemtext(C3DBoardProp::kName), "\u7eb8");
   clearmsg();
 }
 
@@ -924,10 +932,14 @@ TEST_F(Pages3D, ThePapersPageOnlyShowsTheBuildUp) {
   zdoc_tag* z = doc_.GetZDoc();
   iset3DNumPapers(z, 2, 1, 0);
   iset3DPaperProperties(z, 0, 0.2f, 0, "L1");
-  iset3DPaperProperties(z, 2, 0.2f, 0, "L2");
+  // A paper named in the core's code page shows in the control's own.
+  iset3DPaperProperties(z, 2, 0.2f, 0, "\xd6\xbd");
   iset3DPaperProperties(z, 1, 0.2f, 0, "M1");
   clearmsg();
   p->Refresh();
+  EXPECT_EQ(p->Control().StoredText(0), "L1");
+  EXPECT_EQ(p->Control().StoredText(1), "\u7eb8");
+  EXPECT_EQ(p->Control().StoredText(6), "M1");
   char name[261] = {};
   iget3DPaper(z, 0, name);
   EXPECT_STREQ(name, "L1");
