@@ -3,6 +3,8 @@
 // with its choice dialog, the rendering options and the base face command.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -308,6 +310,8 @@ TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {
     // Choosing Direct3D is read at once.
     d.checkdlgbutton(2426, qb::kChecked);
     d.oncommand(qb::makewparam(2426, qb::kNotifyButtonClicked), 0);
+    // A click on the bitmaps box turns it off, and that is read at once.
+    if (auto* box = qobject_cast<QAbstractButton*>(d.getdlgitem(7125)->widget())) box->click();
     return qb::kAnswerCancel;
   });
   dialog.DoModal();
@@ -316,6 +320,7 @@ TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {
   EXPECT_FALSE(direct);
   EXPECT_TRUE(bitmaps);
   EXPECT_EQ(dialog.engine, 0);
+  EXPECT_FALSE(dialog.openGLBitmaps);
   EXPECT_EQ(NameAndFolderText("E:\\b\\tray.Q3D"), "tray.Q3D - E:\\b\\");
 }
 
