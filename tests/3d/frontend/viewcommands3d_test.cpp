@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
 
 #include <QByteArray>
 #include <QImage>
@@ -410,6 +411,37 @@ TEST_F(ViewCommands3D, ThreeClicksThenOKLeaveTheThirdFaceAndOneUndoStep) {
   ASSERT_NE(doc->foldmodel->changeundo->designs, nullptr);
   EXPECT_EQ(doc->foldmodel->changeundo->designs->basefacenumber, 2);
   EXPECT_TRUE(doc_.modified());
+  clearmsg();
+}
+
+TEST_F(ViewCommands3D, WithoutABaseFaceEnterCancelsUntilAFaceIsClicked) {
+  zdoc_tag* doc = z();
+  zfolddesign* d = threepanels(doc);
+  toggle3ddesign(doc, d);
+  d->basefacep = nullptr;
+  auto isdefault = [](qb::desk::Dialog& dialog, int id) {
+    auto* b = qobject_cast<QPushButton*>(dialog.getdlgitem(static_cast<uint32_t>(id))->widget());
+    return b != nullptr && b->isDefault();
+  };
+  bool seen = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& dialog) {
+    auto& pick = static_cast<CSetBaseFaceDlg&>(dialog);
+    if (pick.Face() != nullptr) return qb::kAnswerCancel;
+    seen = true;
+    EXPECT_FALSE(pick.OkEnabled());
+    EXPECT_EQ(pick.DefaultButton(), static_cast<uint32_t>(qb::kAnswerCancel));
+    EXPECT_TRUE(isdefault(dialog, qb::kAnswerCancel));
+    EXPECT_FALSE(isdefault(dialog, qb::kAnswerOk));
+    EXPECT_TRUE(pick.ChooseFaceAt(15.0f, 5.0f));
+    EXPECT_TRUE(isdefault(dialog, qb::kAnswerOk));
+    EXPECT_FALSE(isdefault(dialog, qb::kAnswerCancel));
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26023, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(seen) << "the design had a base face of its own";
+  // Cancel keeps the clicked face.
+  EXPECT_EQ(d->basefacep, d->facelist->next);
   clearmsg();
 }
 
