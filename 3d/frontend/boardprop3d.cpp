@@ -189,13 +189,9 @@ bool C3DBoardProp::Refresh() {
     if (auto* s = dynamic_cast<qb::desk::Trackbar*>(getdlgitem(kTearSlider)))
       s->setpos(props.apply[kBoardTearSize] != 0 ? static_cast<int>(props.tearsize * 4 + 0.5f) : 0);
     ShowTearPoints(props.apply[kTearPointsPresent] != 0);
-    if (props.apply[kBoardName] != 0) {
-      boardText = field(props.boardname, sizeof props.boardname);
-      if (!boardText.empty() && tree_.SelectBoardByDescription(qb::toutf8(boardText)) == 0) tree_.ClearSelection();
-    } else {
-      boardText.clear();
-      tree_.ClearSelection();
-    }
+    boardText = props.apply[kBoardName] != 0 ? field(props.boardname, sizeof props.boardname) : std::string();
+    // A board of no name, or one the tree lacks, leaves the tree without a choice.
+    if (boardText.empty() || tree_.SelectBoardByDescription(qb::toutf8(boardText)) == 0) tree_.ClearSelection();
   }
   setdlgitemtext(kName, qb::toutf8(boardText));
   checkdlgbutton(kReversed, partCutOut ? 1 : 0);
