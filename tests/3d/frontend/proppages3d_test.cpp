@@ -778,7 +778,8 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
 }
 
 TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
-  select(board(100, 50));
+  zfolddesign* design = board(100, 50);
+  select(design);
   fill();
   C3DBoardProp* p = boardpage();
   ASSERT_NE(p, nullptr);
@@ -803,6 +804,10 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
   zboardrec r{};
   iget3dBoardProperties(doc_.GetZDoc(), &r);
   EXPECT_FLOAT_EQ(r.caliper, 1.5f);
+  // One medium, two liners and no liner 3b.
+  EXPECT_EQ(design->board.nmediums, 1);
+  EXPECT_EQ(design->board.nliners, 2);
+  EXPECT_EQ(design->board.haslin3b, 0);
   const float expected = view_.GetUnitScale() > 10.0f ? 4882.427734375f : 1.0f;
   EXPECT_FLOAT_EQ(p->Props().basisweight, expected);
   // Later sends of the page carry no weight.
@@ -930,7 +935,7 @@ TEST_F(Pages3D, ThePapersPageOnlyShowsTheBuildUp) {
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->Control().exists());
   zdoc_tag* z = doc_.GetZDoc();
-  iset3DNumPapers(z, 2, 1, 0);
+  iset3DNumPapers(z, 1, 2, 0);
   iset3DPaperProperties(z, 0, 0.2f, 0, "L1");
   // A paper named in the core's code page shows in the control's own.
   iset3DPaperProperties(z, 2, 0.2f, 0, "\xd6\xbd");
