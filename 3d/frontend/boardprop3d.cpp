@@ -134,8 +134,12 @@ float C3DBoardProp::UnitScale() const {
 }
 
 bool C3DBoardProp::oninitdialog() {
-  TellOnLeave(this, kCaliper);
-  TellOnLeave(this, kInsideLoss);
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&caliper_, kCaliper}, {&insideloss_, kInsideLoss}})
+    if (!edit->exists() && edit->subclassdlgitem(id, this)) {
+      edit->SetKeypadLink(0);
+      // The page writes the values in its own format.
+      edit->SetReformat(false);
+    }
   if (!tree_.exists()) {
     const qb::winrect r = mapdialogrect({10, 14, 152, 190});
     tree_.Create(r, this, kTree);
@@ -169,6 +173,9 @@ bool C3DBoardProp::Refresh() {
   C3DView* v = GetView();
   if (v == nullptr || !exists()) return false;
   pending = false;
+  // The edits evaluate what is typed in the document of the view shown.
+  caliper_.SetCadView(v);
+  insideloss_.SetCadView(v);
   zdoc_tag* doc = v->GetZDoc();
   const bool designs = iDesignSelIsEmpty(doc) == 0;
   clearmsg();
@@ -244,18 +251,15 @@ bool C3DBoardProp::ApplyProperties(bool redraw) {
 
 void C3DBoardProp::OnValueCommitted(uint32_t id) {
   if (id != kCaliper && id != kInsideLoss) return;
-  C3DView* v = GetView();
-  const std::string text = getdlgitemtext(id);
-  if (text.empty()) return;
+  CValueEdit& edit = id == kCaliper ? caliper_ : insideloss_;
+  if (!edit.exists() || edit.text().empty()) return;
+  // The edit has evaluated the text and reported one that does not
+  // evaluate; such a text is not committed and never arrives here.
   int bad = 0;
-  const float shown = v != nullptr ? EvalRealExpr(v->GetZDoc(), v->GetZView(), text, &bad) : EvalReal(text, &bad);
-  // A text that does not evaluate is reported as every value edit reports
-  // it, with the core's message, and changes nothing.
-  if (bad != 0) ShowErrorBox(std::string(qb::res::string(21669)) + text, true);
-  const bool failed = bad != 0;
+  const float shown = edit.GetValue(&bad);
   clearmsg();
   // Lengths are never negative, nor beyond any board.
-  if (failed || !std::isfinite(shown) || shown < 0 || shown > 1e6f) return;
+  if (bad != 0 || !std::isfinite(shown) || shown < 0 || shown > 1e6f) return;
   const int flag = id == kCaliper ? kBoardCaliper : kBoardInsideLoss;
   float& stored = id == kCaliper ? props.caliper : props.insideloss;
   const float old = stored;
@@ -362,9 +366,13 @@ intptr_t C3DBoardProp::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
     OnBoardChosen(tree_.GetSelectedBoard());
     return 0;
   }
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const auto id = static_cast<uint32_t>(wparam);
+    if (id == kCaliper || id == kInsideLoss) OnValueCommitted(id);
+    return 0;
+  }
   if (message == qb::kMsgCommand) {
     const uint32_t id = qb::loword(wparam), code = qb::hiword(wparam);
-    if ((id == kCaliper || id == kInsideLoss) && code == qb::kNotifyEditKillFocus) return OnValueCommitted(id), 0;
     if ((id == kReversed || id == kEdgeCrush || id == kEdgeBand) && code == qb::kNotifyButtonClicked)
       return OnCheck(id), 0;
     if (id == qb::kAnswerOk && code == qb::kNotifyButtonClicked) {

@@ -233,10 +233,8 @@ TEST_F(Pages3D, ABlockedOkSendsNoPendingBoardChange) {
     clearmsg();
     return r.caliper / view_.GetUnitScale();
   };
-  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.8");
-  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
-  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.804");
-  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  p->CaliperEdit().SetText("0.8");
+  p->CaliperEdit().SetText("0.804");
   ASSERT_TRUE(p->pending);
   C3DSheetPages* pages = Get3DSheetPages();
   pages->okBlocked = 1;
@@ -707,9 +705,11 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
   a->foldlist = edge;
   select(a);
   select(b);
-  fill();
+  CGuiPropSheet* s = fill();
   C3DBoardProp* p = boardpage();
   ASSERT_NE(p, nullptr);
+  // Only the page on top takes typing.
+  s->ActivatePage(p);
   // The picture over the slider shows the notches at their own size.
   EXPECT_EQ(p->TearPicture().BitmapId(), 12621u);
   const qb::winrect pic = p->TearPicture().windowrect();
@@ -722,29 +722,35 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
     clearmsg();
     return r;
   };
-  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.8");
-  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  // Typed and committed: the value edit tells the page.
+  p->CaliperEdit().SetText("0.8");
   EXPECT_FALSE(p->pending);
   zboardrec r = caliper();
   ASSERT_EQ(r.apply[kBoardCaliper], 1);
   EXPECT_FLOAT_EQ(r.caliper, 0.8f * view_.GetUnitScale());
   // A change of 0.004 waits for the sheet's OK.
-  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.804");
-  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  p->CaliperEdit().SetText("0.804");
   EXPECT_TRUE(p->pending);
   EXPECT_FLOAT_EQ(caliper().caliper, 0.8f * view_.GetUnitScale());
   EXPECT_TRUE(p->ApplyProperties(true));
   EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale());
   // What is no length changes nothing; a text that does not evaluate (a
   // name, a number beyond the core's reals) says so.
-  for (const char* bad : {"abc", "1e30", "-1", ""}) {
+  const struct {
+    const char* text;
+    size_t boxes;
+  } bads[] = {{"abc", 1}, {"1e30", 1}, {"-1", 0}, {"2*", 1}};
+  for (const auto& bad : bads) {
     boxes_.clear();
-    p->setdlgitemtext(C3DBoardProp::kCaliper, bad);
-    notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
-    EXPECT_FALSE(p->pending) << bad;
-    EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale()) << bad;
-    EXPECT_EQ(boxes_.size(), std::string(bad) == "abc" || std::string(bad) == "1e30" ? 1u : 0u) << bad;
+    p->CaliperEdit().SetText(bad.text);
+    EXPECT_FALSE(p->pending) << bad.text;
+    EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale()) << bad.text;
+    EXPECT_EQ(boxes_.size(), bad.boxes) << bad.text;
   }
+  // An expression of the document counts as its value.
+  p->CaliperEdit().SetText("2*0.5");
+  EXPECT_FALSE(p->pending);
+  EXPECT_FLOAT_EQ(caliper().caliper, 1.0f * view_.GetUnitScale());
   boxes_.clear();
   auto* slider = dynamic_cast<qb::desk::Trackbar*>(p->getdlgitem(C3DBoardProp::kTearSlider));
   ASSERT_NE(slider, nullptr);
