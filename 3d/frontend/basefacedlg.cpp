@@ -1,5 +1,7 @@
 #include "3d/frontend/basefacedlg.h"
 
+#include <QPushButton>
+
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/view3d.h"
 #include "app/cadview.h"
@@ -36,7 +38,7 @@ CSetBaseFaceDlg::CSetBaseFaceDlg(qb::desk::Window* parent, CKMView* view, zfoldd
   clearmsg();
   if (doc_ != nullptr) {
     thumbnail_ = std::make_unique<CThumbnailPlot>(doc_->GetZDoc(), nullptr);
-    iplotunfolded(doc_->GetZDoc(), thumbnail_->GetZView(), 0, design_);
+    iplotunfolded(doc_->GetZDoc(), thumbnail_->GetZView(), source_, design_);
     clearmsg();
   }
   if (face != nullptr) {
@@ -47,11 +49,18 @@ CSetBaseFaceDlg::CSetBaseFaceDlg(qb::desk::Window* parent, CKMView* view, zfoldd
 
 CSetBaseFaceDlg::~CSetBaseFaceDlg() = default;
 
-void CSetBaseFaceDlg::setdefault(uint32_t id) { defaultid_ = id; }
+// The default button takes Enter; with no face yet that is Cancel.
+void CSetBaseFaceDlg::setdefault(uint32_t id) {
+  defaultid_ = id;
+  for (uint32_t b : {static_cast<uint32_t>(qb::kAnswerOk), static_cast<uint32_t>(qb::kAnswerCancel)}) {
+    qb::desk::Window* w = getdlgitem(b);
+    if (auto* button = w != nullptr ? qobject_cast<QPushButton*>(w->widget()) : nullptr) button->setDefault(b == id);
+  }
+}
 
 void CSetBaseFaceDlg::showoutline() {
   if (thumbnail_ == nullptr || face_ == nullptr) return;
-  zitem* outline = igetbasefaceoutline(nullptr, design_, face_);
+  zitem* outline = igetbasefaceoutline(source_, design_, face_);
   clearmsg();
   thumbnail_->SetHighlightList(outline, 1);
   if (outline != nullptr) idelitemlist(&outline);
@@ -113,6 +122,8 @@ intptr_t CSetBaseFaceDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_
 }
 
 void CSetBaseFaceDlg::onok() {
+  // Without a face there is nothing to confirm.
+  if (!okenabled_) return;
   if (mode1_) mode1_ = isdlgbuttonchecked(kPreviousFolds) == qb::kChecked;
   enddialog(qb::kAnswerOk);
 }

@@ -76,7 +76,7 @@ void ApplyDBBoardPapers(zdoc_tag* doc, const BoardDBEnt& b) {
   for (const auto& m : b.media)
     if (used(m.code, sizeof m.code)) ++media;
   const bool second = used(b.layers[3].code, sizeof b.layers[3].code);
-  iset3DNumPapers(doc, liners, media, second ? 1 : 0);
+  iset3DNumPapers(doc, media, liners, second ? 1 : 0);
   constexpr int kLinerIndex[6] = {0, 2, 4, 9, 6, 8};
   for (int i = 0; i < 6; ++i) {
     const auto& l = b.layers[i];
@@ -134,8 +134,12 @@ float C3DBoardProp::UnitScale() const {
 }
 
 bool C3DBoardProp::oninitdialog() {
-  TellOnLeave(this, kCaliper);
-  TellOnLeave(this, kInsideLoss);
+  for (auto [edit, id] : {std::pair<CValueEdit*, uint32_t>{&caliper_, kCaliper}, {&insideloss_, kInsideLoss}})
+    if (!edit->exists() && edit->subclassdlgitem(id, this)) {
+      edit->SetKeypadLink(0);
+      // The page writes the values in its own format.
+      edit->SetReformat(false);
+    }
   if (!tree_.exists()) {
     const qb::winrect r = mapdialogrect({10, 14, 152, 190});
     tree_.Create(r, this, kTree);
@@ -158,8 +162,10 @@ bool C3DBoardProp::oninitdialog() {
 }
 
 bool C3DBoardProp::ValidateAndApply() {
-  if (!ApplyProperties(true)) return false;
   C3DSheetPages* pages = Get3DSheetPages();
+  // A blocked OK sends nothing either.
+  if (pages != nullptr && !pages->MayClose()) return false;
+  if (!ApplyProperties(true)) return false;
   return pages == nullptr || pages->AcceptOK();
 }
 
@@ -167,6 +173,9 @@ bool C3DBoardProp::Refresh() {
   C3DView* v = GetView();
   if (v == nullptr || !exists()) return false;
   pending = false;
+  // The edits evaluate what is typed in the document of the view shown.
+  caliper_.SetCadView(v);
+  insideloss_.SetCadView(v);
   zdoc_tag* doc = v->GetZDoc();
   const bool designs = iDesignSelIsEmpty(doc) == 0;
   clearmsg();
@@ -187,15 +196,11 @@ bool C3DBoardProp::Refresh() {
     if (auto* s = dynamic_cast<qb::desk::Trackbar*>(getdlgitem(kTearSlider)))
       s->setpos(props.apply[kBoardTearSize] != 0 ? static_cast<int>(props.tearsize * 4 + 0.5f) : 0);
     ShowTearPoints(props.apply[kTearPointsPresent] != 0);
-    if (props.apply[kBoardName] != 0) {
-      boardText = field(props.boardname, sizeof props.boardname);
-      if (!boardText.empty() && tree_.SelectBoardByDescription(boardText) == 0) tree_.ClearSelection();
-    } else {
-      boardText.clear();
-      tree_.ClearSelection();
-    }
+    boardText = props.apply[kBoardName] != 0 ? field(props.boardname, sizeof props.boardname) : std::string();
+    // A board of no name, or one the tree lacks, leaves the tree without a choice.
+    if (boardText.empty() || tree_.SelectBoardByDescription(qb::toutf8(boardText)) == 0) tree_.ClearSelection();
   }
-  setdlgitemtext(kName, boardText);
+  setdlgitemtext(kName, qb::toutf8(boardText));
   checkdlgbutton(kReversed, partCutOut ? 1 : 0);
   checkdlgbutton(kEdgeCrush, edgeCrush ? 1 : 0);
   checkdlgbutton(kEdgeBand, edgeBand ? 1 : 0);
@@ -246,18 +251,15 @@ bool C3DBoardProp::ApplyProperties(bool redraw) {
 
 void C3DBoardProp::OnValueCommitted(uint32_t id) {
   if (id != kCaliper && id != kInsideLoss) return;
-  C3DView* v = GetView();
-  const std::string text = getdlgitemtext(id);
-  if (text.empty()) return;
+  CValueEdit& edit = id == kCaliper ? caliper_ : insideloss_;
+  if (!edit.exists() || edit.text().empty()) return;
+  // The edit has evaluated the text and reported one that does not
+  // evaluate; such a text is not committed and never arrives here.
   int bad = 0;
-  const float shown = v != nullptr ? EvalRealExpr(v->GetZDoc(), v->GetZView(), text, &bad) : EvalReal(text, &bad);
-  // A text that does not evaluate is reported as every value edit reports
-  // it, with the core's message, and changes nothing.
-  if (bad != 0) ShowErrorBox(std::string(qb::res::string(21669)) + text, true);
-  const bool failed = bad != 0;
+  const float shown = edit.GetValue(&bad);
   clearmsg();
   // Lengths are never negative, nor beyond any board.
-  if (failed || !std::isfinite(shown) || shown < 0 || shown > 1e6f) return;
+  if (bad != 0 || !std::isfinite(shown) || shown < 0 || shown > 1e6f) return;
   const int flag = id == kCaliper ? kBoardCaliper : kBoardInsideLoss;
   float& stored = id == kCaliper ? props.caliper : props.insideloss;
   const float old = stored;
@@ -309,7 +311,7 @@ void C3DBoardProp::OnBoardChosen(const BoardDBEnt* b) {
   if (name == boardText) return;
   zdoc_tag* doc = v->GetZDoc();
   if (!ConfirmAllCopies(doc, Get3DSheetPages())) {
-    if (boardText.empty() || tree_.SelectBoardByDescription(boardText) == 0) tree_.ClearSelection();
+    if (boardText.empty() || tree_.SelectBoardByDescription(qb::toutf8(boardText)) == 0) tree_.ClearSelection();
     pending = false;
     return;
   }
@@ -332,7 +334,7 @@ void C3DBoardProp::OnBoardChosen(const BoardDBEnt* b) {
   setdlgitemtext(kCaliper, FormatDecimal(props.caliper / u));
   setdlgitemtext(kInsideLoss, FormatDecimal(props.insideloss / u));
   boardText = name;
-  setdlgitemtext(kName, boardText);
+  setdlgitemtext(kName, qb::toutf8(boardText));
   checkdlgbutton(kReversed, partCutOut ? 1 : 0);
   pending = true;
   ApplyProperties(false);
@@ -364,9 +366,13 @@ intptr_t C3DBoardProp::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
     OnBoardChosen(tree_.GetSelectedBoard());
     return 0;
   }
+  if (message == WM_VALUEEDIT_CHANGED) {
+    const auto id = static_cast<uint32_t>(wparam);
+    if (id == kCaliper || id == kInsideLoss) OnValueCommitted(id);
+    return 0;
+  }
   if (message == qb::kMsgCommand) {
     const uint32_t id = qb::loword(wparam), code = qb::hiword(wparam);
-    if ((id == kCaliper || id == kInsideLoss) && code == qb::kNotifyEditKillFocus) return OnValueCommitted(id), 0;
     if ((id == kReversed || id == kEdgeCrush || id == kEdgeBand) && code == qb::kNotifyButtonClicked)
       return OnCheck(id), 0;
     if (id == qb::kAnswerOk && code == qb::kNotifyButtonClicked) {

@@ -10,6 +10,7 @@
 #include "core/fold/fold3dtypes.h"
 #include "mfg/frontend/boardtree.h"
 #include "ui/common/controls/bmpstatic.h"
+#include "ui/controls/valueedit.h"
 #include "ui/props/guipropsheet.h"
 
 class C3DView;
@@ -45,6 +46,8 @@ class C3DBoardProp : public CGuiPropPage {
   void OnBoardChosen(const BoardDBEnt* board);
 
   CBRDTreeCtrl& Tree() { return tree_; }
+  CValueEdit& CaliperEdit() { return caliper_; }
+  CValueEdit& InsideLossEdit() { return insideloss_; }
   const CBMPStatic& TearPicture() const { return picture_; }
   const zboardrec& Props() const { return props; }
 
@@ -59,6 +62,8 @@ class C3DBoardProp : public CGuiPropPage {
   void ShowTearPoints(bool shown);
   zboardrec props{};
   CBRDTreeCtrl tree_;
+  // Caliper and inside loss, typed as values or expressions of the document.
+  CValueEdit caliper_, insideloss_;
   // The notches of the tear-point sizes, one per slider position.
   CBMPStatic picture_;
 };

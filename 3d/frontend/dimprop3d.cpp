@@ -123,12 +123,17 @@ bool C3DDimProp::oninitdialog() {
   }
   ListFonts();
   if (qb::desk::ComboBox* sizes = combo(this, kSize)) FillTextSizeCombo(*sizes);
-  for (uint32_t id : {kThickness, kArrowSize, kArrowWidth, kTextPos}) {
-    qb::desk::ComboBox* c = combo(this, id);
-    if (c == nullptr) continue;
-    c->resetcontent();
-    // The entries are pictures: an entry's value is its index.
-    for (int i = 0; i < (id == kTextPos ? 2 : 5); ++i) c->setitemdata(c->addstring(std::to_string(i)), i);
+  // The entries are pictures: an entry's value is its index.
+  struct pictures {
+    CPictureComboBox* combo;
+    uint32_t id;
+    int count;
+  };
+  for (const pictures& p : {pictures{&thickness_, kThickness, 5}, pictures{&arrowsize_, kArrowSize, 5},
+                            pictures{&arrowwidth_, kArrowWidth, 5}, pictures{&textpos_, kTextPos, 2}}) {
+    if (!p.combo->exists() && !p.combo->subclassdlgitem(p.id, this)) continue;
+    p.combo->resetcontent();
+    for (int i = 0; i < p.count; ++i) p.combo->AddItem(i);
   }
   Refresh();
   return false;
@@ -217,6 +222,7 @@ void C3DDimProp::Refresh() {
     formatIndex = letter == 'D' ? 0 : letter == 'Q' ? 1 : letter == 'F' ? 2 : 3;
   }
   setdlgitemtext(kDecimals, r.same[3] != 0 ? std::to_string(r.ndec) : std::string());
+  if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kSpin))) spin->setrange(0, 6);
   textValue = r.same[9] != 0 ? std::string(r.text, strnlen(r.text, sizeof r.text)) : std::string();
   setdlgitemtext(kText, textValue);
   autoRotate = r.same[8] != 0 && r.autor != 0;
@@ -269,7 +275,12 @@ bool C3DDimProp::ValidateSize(const std::string& text, float* out, bool messages
 }
 
 void C3DDimProp::ShowMessage(const std::string& text, const std::string& caption) {
+  // The sheet stays on top of the main window; the box must not sit under it.
+  qb::desk::Window* sheet = sheet_ != nullptr ? static_cast<qb::desk::Window*>(sheet_) : nullptr;
+  const bool ontop = sheet != nullptr && sheet->exists() && sheet->istopmost();
+  if (ontop) SetTopmost(sheet, false);
   ShowMessageBox(text, caption, qb::kBoxOk | qb::kBoxIconInformation, handle());
+  if (ontop) SetTopmost(sheet, true);
 }
 
 void C3DDimProp::ApplySize(const std::string& text) {
@@ -300,8 +311,9 @@ bool C3DDimProp::CanClose() {
 }
 
 bool C3DDimProp::ValidateAndApply() {
-  if (!sizeValid || !CanClose()) return false;
   C3DSheetPages* pages = Get3DSheetPages();
+  if (pages != nullptr && !pages->MayClose()) return false;
+  if (!sizeValid || !CanClose()) return false;
   return pages == nullptr || pages->AcceptOK();
 }
 

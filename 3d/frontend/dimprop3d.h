@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/menutable.h"  // the font list keeps its table
+#include "ui/common/controls/picturecombos.h"
 #include "ui/controls/fontcombo.h"
 #include "ui/props/guipropsheet.h"
 
@@ -69,6 +70,10 @@ class C3DDimProp : public CGuiPropPage {
   int FormatIndexOfButtons() const;
   void ShowFormatButtons();
   CFontCombo fonts_;
+  C3DThicknessComboBox thickness_;
+  C3DArrowSizeComboBox arrowsize_;
+  C3DArrowWidthComboBox arrowwidth_;
+  CDimTextPosComboBox textpos_;
 };
 
 // The key the font table gives a face (its entry's key, looked up by label

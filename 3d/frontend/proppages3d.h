@@ -37,6 +37,9 @@ class C3DSheetPages : public CSheet3DBranch {
   // Whether the sheet may close with a 3D page on top; when it may, the
   // selection's highlight is brought up to date first.
   bool AcceptOK();
+  // Whether the sheet's OK may act at all; a page that sends a pending
+  // change on OK asks this before it sends.
+  bool MayClose() const { return okBlocked == 0 && okEnabled != 0; }
 
   C3DBoundBoxProp* BoundBoxPage() const { return bboxPage.get(); }
   C3DDimProp* DimPage() const { return dimPage.get(); }

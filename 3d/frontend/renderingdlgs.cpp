@@ -76,6 +76,8 @@ void RunRenderingOptions(qb::desk::Window* parent) {
   iSetUseOpenGL(dialog.engine);
   iSetUseOpenGLbitmaps(dialog.openGLBitmaps ? 1 : 0);
   clearmsg();
+  // The 3D view on top is drawn again by the engine just chosen.
+  if (CKMView* v = GetActiveKMView(); v != nullptr && v->exists() && v->Is3DView()) v->invalidate(true);
 }
 
 std::vector<C3DDoc*> Open3DDocuments() {

@@ -187,12 +187,12 @@ void C3DPapersProp::Refresh() {
   auto paper = [doc](int index) {
     char name[261] = {};
     iget3DPaper(doc, index, name);
-    return std::string(name);
+    return qb::toutf8(name);
   };
   auto flute = [doc](int index) {
     char name[261] = {};
     iget3DFlute(doc, index, name);
-    return std::string(name);
+    return qb::toutf8(name);
   };
   papersCtrl.SetLiner1(paper(0));
   papersCtrl.SetMedium1(paper(1));
@@ -211,8 +211,9 @@ void C3DPapersProp::Refresh() {
   zboardrec r{};
   iget3dBoardProperties(doc, &r);
   clearmsg();
-  papersCtrl.SetBoardFlute(r.apply[kBoardFluteName] != 0 ? std::string(r.flutename, strnlen(r.flutename, sizeof r.flutename))
-                                                          : std::string());
+  papersCtrl.SetBoardFlute(
+      r.apply[kBoardFluteName] != 0 ? qb::toutf8(std::string(r.flutename, strnlen(r.flutename, sizeof r.flutename)))
+                                    : std::string());
   papersCtrl.showwindow(qb::kShowNormal);
   // The page only shows the build-up.
   papersCtrl.SetAllEnabled(0);

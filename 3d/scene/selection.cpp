@@ -613,7 +613,8 @@ int iSplitDesignCopies_impl(zdoc_tag* doc) {
 int iIsSelectedAllCopies_impl(zdoc_tag* doc, int* copies, int* selected) {
   if (copies != nullptr) *copies = 0;
   if (selected != nullptr) *selected = 0;
-  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  // No model: no copies, none of them unselected.
+  if (doc == nullptr || doc->foldmodel == nullptr) return 1;
   z3dstate* s = doc->foldmodel;
   int bestsel = 0, bestsize = 0;
   std::vector<const void*> seen;
@@ -635,7 +636,8 @@ int iIsSelectedAllCopies_impl(zdoc_tag* doc, int* copies, int* selected) {
   }
   if (copies != nullptr) *copies = bestsize;
   if (selected != nullptr) *selected = bestsel;
-  return bestsel > 0 && bestsel < bestsize ? 1 : 0;
+  // Non-zero when every copy of the selection is selected too.
+  return bestsel >= bestsize ? 1 : 0;
 }
 
 int iset3dSelectPurple_impl(zdoc_tag* doc) {

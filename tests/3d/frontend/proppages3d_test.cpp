@@ -16,6 +16,7 @@
 #include "3d/frontend/colourprop3d.h"
 #include "db/dbclient.h"
 #include "3d/frontend/dimprop3d.h"
+#include "ui/common/controls/picturecombos.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/proppages3d.h"
 #include "3d/frontend/texprop3d.h"
@@ -218,6 +219,35 @@ TEST_F(Pages3D, OkClosesTheSheetUnlessItIsBlocked) {
   pages->OnPageOK(s);
   EXPECT_FALSE(s->isvisible());
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(Pages3D, ABlockedOkSendsNoPendingBoardChange) {
+  select(board(200, 100));
+  CGuiPropSheet* s = fill();
+  C3DBoardProp* p = boardpage();
+  ASSERT_NE(p, nullptr);
+  s->ActivatePage(p);
+  auto caliper = [&] {
+    zboardrec r{};
+    iget3dBoardProperties(doc_.GetZDoc(), &r);
+    clearmsg();
+    return r.caliper / view_.GetUnitScale();
+  };
+  p->CaliperEdit().SetText("0.8");
+  p->CaliperEdit().SetText("0.804");
+  ASSERT_TRUE(p->pending);
+  C3DSheetPages* pages = Get3DSheetPages();
+  pages->okBlocked = 1;
+  pages->OnPageOK(s);
+  EXPECT_TRUE(s->isvisible());
+  EXPECT_TRUE(p->pending);
+  EXPECT_NEAR(caliper(), 0.8f, 1e-4f);
+  pages->okBlocked = 0;
+  pages->OnPageOK(s);
+  EXPECT_FALSE(s->isvisible());
+  EXPECT_FALSE(p->pending);
+  EXPECT_NEAR(caliper(), 0.804f, 1e-4f);
+  clearmsg();
 }
 
 TEST_F(Pages3D, TakingTheBranchOutTakesItsPagesOutOfTheSheet) {
@@ -490,6 +520,29 @@ TEST_F(Pages3D, DecimalsStayWithinZeroToSix) {
   clearmsg();
 }
 
+TEST_F(Pages3D, TheDimensionLooksAreListedAsTheirPictures) {
+  dim(2.54f);
+  C3DDimProp* p = dimfill();
+  ASSERT_NE(p, nullptr);
+  const struct {
+    uint32_t id;
+    int count;
+    uint32_t first;
+  } lists[] = {{C3DDimProp::kThickness, 5, 12216},
+               {C3DDimProp::kArrowSize, 5, 12206},
+               {C3DDimProp::kArrowWidth, 5, 12211},
+               {C3DDimProp::kTextPos, 2, 635}};
+  for (const auto& l : lists) {
+    auto* c = dynamic_cast<CPictureComboBox*>(p->getdlgitem(l.id));
+    ASSERT_NE(c, nullptr) << l.id;
+    ASSERT_EQ(c->getcount(), l.count) << l.id;
+    for (int i = 0; i < l.count; ++i) EXPECT_EQ(c->EntryData(i), i) << l.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(0)), l.first) << l.id;
+    EXPECT_EQ(c->GetItemBitmapId(c->EntryData(1)), l.first + 1) << l.id;
+  }
+  clearmsg();
+}
+
 TEST_F(Pages3D, FormatsLinesAndTextEachSendTheirOwnValue) {
   z3ddim* d = dim(2.54f);
   C3DDimProp* p = dimfill();
@@ -652,9 +705,11 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
   a->foldlist = edge;
   select(a);
   select(b);
-  fill();
+  CGuiPropSheet* s = fill();
   C3DBoardProp* p = boardpage();
   ASSERT_NE(p, nullptr);
+  // Only the page on top takes typing.
+  s->ActivatePage(p);
   // The picture over the slider shows the notches at their own size.
   EXPECT_EQ(p->TearPicture().BitmapId(), 12621u);
   const qb::winrect pic = p->TearPicture().windowrect();
@@ -667,29 +722,35 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
     clearmsg();
     return r;
   };
-  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.8");
-  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  // Typed and committed: the value edit tells the page.
+  p->CaliperEdit().SetText("0.8");
   EXPECT_FALSE(p->pending);
   zboardrec r = caliper();
   ASSERT_EQ(r.apply[kBoardCaliper], 1);
   EXPECT_FLOAT_EQ(r.caliper, 0.8f * view_.GetUnitScale());
   // A change of 0.004 waits for the sheet's OK.
-  p->setdlgitemtext(C3DBoardProp::kCaliper, "0.804");
-  notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
+  p->CaliperEdit().SetText("0.804");
   EXPECT_TRUE(p->pending);
   EXPECT_FLOAT_EQ(caliper().caliper, 0.8f * view_.GetUnitScale());
   EXPECT_TRUE(p->ApplyProperties(true));
   EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale());
   // What is no length changes nothing; a text that does not evaluate (a
   // name, a number beyond the core's reals) says so.
-  for (const char* bad : {"abc", "1e30", "-1", ""}) {
+  const struct {
+    const char* text;
+    size_t boxes;
+  } bads[] = {{"abc", 1}, {"1e30", 1}, {"-1", 0}, {"2*", 1}};
+  for (const auto& bad : bads) {
     boxes_.clear();
-    p->setdlgitemtext(C3DBoardProp::kCaliper, bad);
-    notify(p, C3DBoardProp::kCaliper, qb::kNotifyEditKillFocus);
-    EXPECT_FALSE(p->pending) << bad;
-    EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale()) << bad;
-    EXPECT_EQ(boxes_.size(), std::string(bad) == "abc" || std::string(bad) == "1e30" ? 1u : 0u) << bad;
+    p->CaliperEdit().SetText(bad.text);
+    EXPECT_FALSE(p->pending) << bad.text;
+    EXPECT_FLOAT_EQ(caliper().caliper, 0.804f * view_.GetUnitScale()) << bad.text;
+    EXPECT_EQ(boxes_.size(), bad.boxes) << bad.text;
   }
+  // An expression of the document counts as its value.
+  p->CaliperEdit().SetText("2*0.5");
+  EXPECT_FALSE(p->pending);
+  EXPECT_FLOAT_EQ(caliper().caliper, 1.0f * view_.GetUnitScale());
   boxes_.clear();
   auto* slider = dynamic_cast<qb::desk::Trackbar*>(p->getdlgitem(C3DBoardProp::kTearSlider));
   ASSERT_NE(slider, nullptr);
@@ -723,7 +784,8 @@ TEST_F(Pages3D, BoardValuesWaitForARealChangeAndTheSliderSendsQuarters) {
 }
 
 TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
-  select(board(100, 50));
+  zfolddesign* design = board(100, 50);
+  select(design);
   fill();
   C3DBoardProp* p = boardpage();
   ASSERT_NE(p, nullptr);
@@ -748,6 +810,10 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
   zboardrec r{};
   iget3dBoardProperties(doc_.GetZDoc(), &r);
   EXPECT_FLOAT_EQ(r.caliper, 1.5f);
+  // One medium, two liners and no liner 3b.
+  EXPECT_EQ(design->board.nmediums, 1);
+  EXPECT_EQ(design->board.nliners, 2);
+  EXPECT_EQ(design->board.haslin3b, 0);
   const float expected = view_.GetUnitScale() > 10.0f ? 4882.427734375f : 1.0f;
   EXPECT_FLOAT_EQ(p->Props().basisweight, expected);
   // Later sends of the page carry no weight.
@@ -776,6 +842,14 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
     if (code != 1 && boxes_[0] == ImageErrorText(code, lost)) loadermessage = true;
   EXPECT_TRUE(loadermessage) << boxes_[0];
   boxes_.clear();
+  // A board named in the core's code page shows in the page's own.
+  BoardDBEnt d = b;
+  std::strcpy(d.description, "\xd6\xbd");
+  p->OnBoardChosen(&d);
+  EXPECT_EQ(p->boardText, "\xd6\xbd");
+  EXPECT_EQ(p->getdlgitemtext(C3DBoardProp::kName), "\u7eb8");
+  p->Refresh();
+  EXPECT_EQ(p->getdlgitemtext(C3DBoardProp::kName), "\u7eb8");
   clearmsg();
 }
 
@@ -867,12 +941,16 @@ TEST_F(Pages3D, ThePapersPageOnlyShowsTheBuildUp) {
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(p->Control().exists());
   zdoc_tag* z = doc_.GetZDoc();
-  iset3DNumPapers(z, 2, 1, 0);
+  iset3DNumPapers(z, 1, 2, 0);
   iset3DPaperProperties(z, 0, 0.2f, 0, "L1");
-  iset3DPaperProperties(z, 2, 0.2f, 0, "L2");
+  // A paper named in the core's code page shows in the control's own.
+  iset3DPaperProperties(z, 2, 0.2f, 0, "\xd6\xbd");
   iset3DPaperProperties(z, 1, 0.2f, 0, "M1");
   clearmsg();
   p->Refresh();
+  EXPECT_EQ(p->Control().StoredText(0), "L1");
+  EXPECT_EQ(p->Control().StoredText(1), "\u7eb8");
+  EXPECT_EQ(p->Control().StoredText(6), "M1");
   char name[261] = {};
   iget3DPaper(z, 0, name);
   EXPECT_STREQ(name, "L1");

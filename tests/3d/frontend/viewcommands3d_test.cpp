@@ -3,6 +3,9 @@
 // with its choice dialog, the rendering options and the base face command.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QPushButton>
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -308,6 +311,8 @@ TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {
     // Choosing Direct3D is read at once.
     d.checkdlgbutton(2426, qb::kChecked);
     d.oncommand(qb::makewparam(2426, qb::kNotifyButtonClicked), 0);
+    // A click on the bitmaps box turns it off, and that is read at once.
+    if (auto* box = qobject_cast<QAbstractButton*>(d.getdlgitem(7125)->widget())) box->click();
     return qb::kAnswerCancel;
   });
   dialog.DoModal();
@@ -316,6 +321,7 @@ TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {
   EXPECT_FALSE(direct);
   EXPECT_TRUE(bitmaps);
   EXPECT_EQ(dialog.engine, 0);
+  EXPECT_FALSE(dialog.openGLBitmaps);
   EXPECT_EQ(NameAndFolderText("E:\\b\\tray.Q3D"), "tray.Q3D - E:\\b\\");
 }
 
@@ -405,6 +411,37 @@ TEST_F(ViewCommands3D, ThreeClicksThenOKLeaveTheThirdFaceAndOneUndoStep) {
   ASSERT_NE(doc->foldmodel->changeundo->designs, nullptr);
   EXPECT_EQ(doc->foldmodel->changeundo->designs->basefacenumber, 2);
   EXPECT_TRUE(doc_.modified());
+  clearmsg();
+}
+
+TEST_F(ViewCommands3D, WithoutABaseFaceEnterCancelsUntilAFaceIsClicked) {
+  zdoc_tag* doc = z();
+  zfolddesign* d = threepanels(doc);
+  toggle3ddesign(doc, d);
+  d->basefacep = nullptr;
+  auto isdefault = [](qb::desk::Dialog& dialog, int id) {
+    auto* b = qobject_cast<QPushButton*>(dialog.getdlgitem(static_cast<uint32_t>(id))->widget());
+    return b != nullptr && b->isDefault();
+  };
+  bool seen = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& dialog) {
+    auto& pick = static_cast<CSetBaseFaceDlg&>(dialog);
+    if (pick.Face() != nullptr) return qb::kAnswerCancel;
+    seen = true;
+    EXPECT_FALSE(pick.OkEnabled());
+    EXPECT_EQ(pick.DefaultButton(), static_cast<uint32_t>(qb::kAnswerCancel));
+    EXPECT_TRUE(isdefault(dialog, qb::kAnswerCancel));
+    EXPECT_FALSE(isdefault(dialog, qb::kAnswerOk));
+    EXPECT_TRUE(pick.ChooseFaceAt(15.0f, 5.0f));
+    EXPECT_TRUE(isdefault(dialog, qb::kAnswerOk));
+    EXPECT_FALSE(isdefault(dialog, qb::kAnswerCancel));
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26023, 0, nullptr));
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_TRUE(seen) << "the design had a base face of its own";
+  // Cancel keeps the clicked face.
+  EXPECT_EQ(d->basefacep, d->facelist->next);
   clearmsg();
 }
 
