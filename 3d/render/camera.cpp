@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "3d/render/dimsolids.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -95,7 +97,6 @@ void pixeltoworld3d(const z3dcamera* c, float px, float py, float depth, float o
 }
 
 bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* extent, float* nearest) {
-  (void)kind;
   extentacc acc;
   *extent = acc.e;
   *nearest = 0.0f;
@@ -106,14 +107,42 @@ bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* e
   bool allhidden = true;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
     if (!d->invisible) allhidden = false;
+  auto add = [&](const float p[3]) {
+    float v[3];
+    worldtoview3d(camera, p, v);
+    const double sc = camera->perspective && v[1] > 1e-6f ? camera->distance / v[1] : 1.0;
+    acc.add(static_cast<float>(v[0] * sc), static_cast<float>(v[2] * sc), v[1]);
+  };
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->invisible && !allhidden) continue;
-    designpoints3d(doc, d, [&](const float p[3]) {
-      float v[3];
-      worldtoview3d(camera, p, v);
-      const double sc = camera->perspective && v[1] > 1e-6f ? camera->distance / v[1] : 1.0;
-      acc.add(static_cast<float>(v[0] * sc), static_cast<float>(v[2] * sc), v[1]);
-    });
+    designpoints3d(doc, d, add);
+  }
+  // The dimensions as they are drawn: lines, arrows and the text.
+  if (kind == 0 || kind == 1 || kind == 4)
+    for (const z3ddim* dim : s->dims3d) {
+      zdimsolid solid;
+      if (!dimensionsolid(doc, nullptr, camera, dim, &solid)) continue;
+      for (size_t k = 0; k + 2 < solid.positions.size(); k += 3) add(&solid.positions[k]);
+    }
+  if ((kind == 1 || kind == 4) && s->bboxflag != 0 && s->bbox[0] <= s->bbox[3])
+    for (int k = 0; k < 8; ++k) {
+      const float p[3] = {s->bbox[(k & 1) ? 3 : 0], s->bbox[(k & 2) ? 4 : 1], s->bbox[(k & 4) ? 5 : 2]};
+      add(p);
+    }
+  const zshadowgrid* g = s->shadowgrid;
+  if (kind != 2 && g != nullptr && s->shadowmode >= 0 && s->graphflag > 0 && g->columns > 0 && g->rows > 0 &&
+      g->cells.size() >= static_cast<size_t>(g->rows) * static_cast<size_t>(g->columns)) {
+    const float before = acc.e.ymin;
+    for (int r = 0; r < g->rows; ++r)
+      for (int i = 0; i < g->columns; ++i) {
+        if (g->cells[static_cast<size_t>(r) * static_cast<size_t>(g->columns) + static_cast<size_t>(i)] == 255) continue;
+        const float p[3] = {g->xmin + static_cast<float>(i) * (g->xmax - g->xmin) / static_cast<float>(g->columns),
+                            g->ymax - static_cast<float>(r) * (g->ymax - g->ymin) / static_cast<float>(g->rows),
+                            g->floorz};
+        add(p);
+      }
+    // A little room above for the shadow the floor shows below the designs.
+    if (before < 1e10f && acc.e.ymin < before) acc.e.ymax += 0.01f * (before - acc.e.ymin);
   }
   *extent = acc.e;
   *nearest = acc.nearest;
@@ -159,7 +188,7 @@ void fitpasses(zdoc_tag* doc, z3dcamera* c, int width, int height, float margin,
       const double o = h / (c->distance * 2.0 * t);
       const double r = (w / h) * o * height / width;
       x = (margin * 2.0 + 100.0) * std::fmax(o, r) / 100.0 * t;
-      if (c->perspective && (x > 0.7 || c->distance * 0.62 > n)) {
+      if (x > 0.7 || c->distance * 0.62 > n) {
         double u = n <= 0 ? 2.0 : std::fmin(c->distance * 0.62 / n, 2.0);
         u = std::fmax(u, x / 0.7);
         x /= u;
