@@ -1148,8 +1148,43 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
       sec.items = nullptr;
     }
     const float whole = std::fabs(calcchainarea(f->outlineitems));
-    std::vector<zitem*> outer{icopyitemlist_impl(f->outlineitems, nullptr)};
-    std::vector<zitem*> inner;
+    // The full-height cut-outs part the face: each part is parted again by
+    // the longest cut-out inside it until none is left inside a part.
+    zcuttree fullcuts;
+    for (zcutsec& h : holes.secs)
+      if (h.name[0] == 'F' && h.items != nullptr) {
+        fullcuts.add(h.name, h.number, h.items);
+        h.items = nullptr;
+      }
+    std::vector<zitem*> outer, inner;
+    std::vector<zitem*> open{icopyitemlist_impl(f->outlineitems, nullptr)};
+    for (int round = 0; !open.empty() && round <= static_cast<int>(fullcuts.secs.size()); ++round) {
+      std::vector<zitem*> next;
+      for (zitem*& part : open) {
+        zcuttree o, c;
+        o.add("P", 1, part);
+        part = nullptr;
+        for (const zcutsec& fc : fullcuts.secs) c.add(fc.name, fc.number, icopyitemlist_impl(fc.items, nullptr));
+        makepieces(&o, &c);
+        bool parted = false;
+        for (zcutsec& g : c.secs) {
+          if (g.name[0] != 'G' || g.items == nullptr) continue;
+          parted = true;
+          // The pieces come turned round.
+          zitem* piece = g.items;
+          g.items = nullptr;
+          reverseitemlist(&piece);
+          (calcchainarea(piece) >= 0.0f ? next : inner).push_back(piece);
+        }
+        if (!parted) {
+          outer.push_back(o.secs[0].items);
+          o.secs[0].items = nullptr;
+        }
+      }
+      open.swap(next);
+    }
+    for (zitem* l : open) outer.push_back(l);
+    open.clear();
     for (zcutsec& h : holes.secs) {
       if (h.items == nullptr) continue;
       std::vector<zitem*> next;
@@ -1178,17 +1213,20 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
       for (zitem*& l : inner) idelitemlist_impl(&l);
       continue;
     }
-    // The largest part stays the face; the others become faces of their own.
-    zholesec* loops = nullptr;
+    // The parts become the face's loops, each starting at a fold end on it
+    // so that the folds find their faces again; the largest part stays the
+    // face and the others become faces of their own.
+    zcuttree pieces;
+    int number = 0;
     for (std::vector<zitem*>* side : {&outer, &inner})
       for (zitem*& l : *side) {
-        zholesec* rec = nullptr;
-        newloop(&rec);
-        rec->items = l;
+        ++number;
+        pieces.add(("G" + std::to_string(number)).c_str(), number, l);
         l = nullptr;
-        rec->next = loops;
-        loops = rec;
       }
+    std::reverse(pieces.secs.begin(), pieces.secs.end());
+    zholesec* loops = nullptr;
+    rebuildfrompieces(&loops, doc, pieces, d);
     replacefaceoutline(doc, d, f, loops);
     changed = true;
   }

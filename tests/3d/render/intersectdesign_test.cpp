@@ -531,4 +531,19 @@ TEST_F(IntersectDesign, ASlantedWallLeavesItsSectionOfTheBoard) {
   EXPECT_NEAR(total, 4000 - 20 * (0.5f + 2 * s), 1.0f);
 }
 
+TEST_F(IntersectDesign, TwoWallsThroughTheWholeHeightPartTheFaceInThree) {
+  zfolddesign* d = board(0.5f);
+  wall(30, -10, 50, 2.0f);
+  wall(70, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+  ASSERT_EQ(facecount(d), 3);
+  float total = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (float a : loopareas(f->outlineitems)) {
+      EXPECT_GT(a, 0.0f);
+      total += a;
+    }
+  EXPECT_NEAR(total, 4000 - 2 * 80, 0.5f);
+}
+
 }  // namespace
