@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "3d/render/dimsolids.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
@@ -117,13 +116,9 @@ bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* e
     if (d->invisible && !allhidden) continue;
     designpoints3d(doc, d, add);
   }
-  // The dimensions as they are drawn: lines, arrows and the text.
-  if (kind == 0 || kind == 1 || kind == 4)
-    for (const z3ddim* dim : s->dims3d) {
-      zdimsolid solid;
-      if (!dimensionsolid(doc, nullptr, camera, dim, &solid)) continue;
-      for (size_t k = 0; k + 2 < solid.positions.size(); k += 3) add(&solid.positions[k]);
-    }
+  // The dimensions: their lines, the extension lines reaching half a text
+  // height past them, and the box of the text in the dimension's own
+  // plane, so that what counts does not turn with the camera.
   if ((kind == 1 || kind == 4) && s->bboxflag != 0 && s->bbox[0] <= s->bbox[3])
     for (int k = 0; k < 8; ++k) {
       const float p[3] = {s->bbox[(k & 1) ? 3 : 0], s->bbox[(k & 2) ? 4 : 1], s->bbox[(k & 4) ? 5 : 2]};
