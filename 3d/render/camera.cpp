@@ -4,6 +4,7 @@
 
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
@@ -113,6 +114,16 @@ bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* e
     acc.add(static_cast<float>(v[0] * sc), static_cast<float>(v[2] * sc), v[1]);
   };
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (kind == 1 && d->extentflag != 0) {
+      // An extended design counts by its box.
+      float b[6];
+      designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+      for (int k = 0; k < 8; ++k) {
+        const float p[3] = {b[(k & 1) ? 3 : 0], b[(k & 2) ? 4 : 1], b[(k & 4) ? 5 : 2]};
+        add(p);
+      }
+      continue;
+    }
     if (d->invisible && !allhidden) continue;
     designpoints3d(doc, d, add);
   }

@@ -155,6 +155,32 @@ TEST_F(RenderCamera, TheExtentKindChoosesWhatCounts) {
   EXPECT_FLOAT_EQ(width(0), designs);
 }
 
+TEST_F(RenderCamera, AnExtendedDesignCountsByItsBoxForKindOne) {
+  // One board face turned 45 degrees about z: its axis box is wider than
+  // the face seen from straight in front.
+  zfolddesign* d = tube({100}, 40, 3.14159265f);
+  const float r = std::sqrt(0.5f);
+  d->facelist->facetransform = {{r, r, 0, -r, r, 0, 0, 0, 1, 0, 0, 0}};
+  z3dcamera& c = view_->camera;
+  resetcamera3d(&c);
+  c.azimuth = c.elevation = 0.0f;
+  c.words[0] = 800;
+  c.words[1] = 600;
+  setcamera3d(doc_, view_, 800, 600, 2, 0.3f);
+  auto width = [&](int kind) {
+    zsize_tag e;
+    float n = 0;
+    viewextent3d(doc_, &c, kind, &e, &n);
+    return e.xmax - e.xmin;
+  };
+  const float faces = width(2);
+  ASSERT_GT(faces, 0.0f);
+  EXPECT_FLOAT_EQ(width(1), faces);
+  d->extentflag = 1;
+  EXPECT_GT(width(1), faces * 1.05f);
+  EXPECT_FLOAT_EQ(width(2), faces);
+}
+
 TEST_F(RenderCamera, NarrowingToATallerPicture) {
   z3dcamera c;
   resetcamera3d(&c);
