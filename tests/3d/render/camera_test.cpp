@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "../renderfixture.h"
 #include "core/fold/measure3d.h"
@@ -138,6 +139,24 @@ TEST_F(RenderCamera, TheExtentKindChoosesWhatCounts) {
   EXPECT_GT(width(4), designs * 1.5f);
   for (int kind : {0, 2, 3}) EXPECT_FLOAT_EQ(width(kind), designs) << kind;
   s->bboxflag = 0;
+  // A dimension far beside the designs counts for kinds 0, 1 and 4.
+  auto* dim = new z3ddim;
+  const float w = box[3] - box[0];
+  const float y = box[1], z = box[5];
+  const float line[2][3] = {{box[3] + w, y, z}, {box[3] + 2 * w, y, z}};
+  for (int k = 0; k < 3; ++k) {
+    dim->start[k] = dim->exts[k] = line[0][k];
+    dim->end[k] = dim->exte[k] = line[1][k];
+  }
+  dim->exts[2] = dim->exte[2] = z - 5;
+  dim->size = 2.0f;
+  std::snprintf(dim->text, sizeof dim->text, "%s", "50");
+  dim->textlen = 2;
+  s->dims3d.push_back(dim);
+  for (int kind : {0, 1, 4}) EXPECT_GT(width(kind), designs * 1.5f) << kind;
+  for (int kind : {2, 3}) EXPECT_FLOAT_EQ(width(kind), designs) << kind;
+  s->dims3d.clear();
+  delete dim;
   // A floor shadow reaching past the designs counts for every kind but 2.
   auto* g = new zshadowgrid;
   g->xmin = box[0] - 3 * (box[3] - box[0]);
