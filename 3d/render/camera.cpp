@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "3d/render/dimsolids.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/designextent.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -95,7 +98,6 @@ void pixeltoworld3d(const z3dcamera* c, float px, float py, float depth, float o
 }
 
 bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* extent, float* nearest) {
-  (void)kind;
   extentacc acc;
   *extent = acc.e;
   *nearest = 0.0f;
@@ -106,14 +108,89 @@ bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* e
   bool allhidden = true;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
     if (!d->invisible) allhidden = false;
+  auto add = [&](const float p[3]) {
+    float v[3];
+    worldtoview3d(camera, p, v);
+    const double sc = camera->perspective && v[1] > 1e-6f ? camera->distance / v[1] : 1.0;
+    acc.add(static_cast<float>(v[0] * sc), static_cast<float>(v[2] * sc), v[1]);
+  };
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
+    if (kind == 1 && d->extentflag != 0) {
+      // An extended design counts by its box.
+      float b[6];
+      designextent3d(doc, d, d, true, nullptr, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+      for (int k = 0; k < 8; ++k) {
+        const float p[3] = {b[(k & 1) ? 3 : 0], b[(k & 2) ? 4 : 1], b[(k & 4) ? 5 : 2]};
+        add(p);
+      }
+      continue;
+    }
     if (d->invisible && !allhidden) continue;
-    designpoints3d(doc, d, [&](const float p[3]) {
-      float v[3];
-      worldtoview3d(camera, p, v);
-      const double sc = camera->perspective && v[1] > 1e-6f ? camera->distance / v[1] : 1.0;
-      acc.add(static_cast<float>(v[0] * sc), static_cast<float>(v[2] * sc), v[1]);
-    });
+    designpoints3d(doc, d, add);
+  }
+  // The dimensions: their lines, the extension lines reaching half a text
+  // height past them, and the box of the text in the dimension's own
+  // plane, so that what counts does not turn with the camera.
+  // The dimensions: the ends of their lines and the extension lines
+  // reaching half a text height past them.
+  if (kind == 0 || kind == 1 || kind == 4)
+    for (const z3ddim* dim : s->dims3d) {
+      const float* p1 = dim->start;
+      const float* p2 = dim->end;
+      const float length = std::hypot(p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]);
+      if (!(length >= 0.005f) || !std::isfinite(length)) continue;
+      const float v = dim->value > 0.0f ? dim->value : length;
+      const float half = (dim->size > 0.0f ? dim->size : std::fmin(0.0015f * v + 0.1f, 0.05f * v)) / 2.0f;
+      add(p1);
+      add(p2);
+      float ext[3] = {0, 0, 0};
+      for (int k = 0; k < 2; ++k) {
+        const float* q = k == 0 ? p1 : p2;
+        const float* from = k == 0 ? dim->exts : dim->exte;
+        float e[3] = {q[0] - from[0], q[1] - from[1], q[2] - from[2]};
+        const float le = std::hypot(e[0], e[1], e[2]);
+        if (!(le > 1e-6f)) continue;
+        for (float& c : e) c /= le;
+        if (k == 0) std::copy(e, e + 3, ext);
+        const float far[3] = {q[0] + e[0] * half, q[1] + e[1] * half, q[2] + e[2] * half};
+        add(far);
+      }
+      // The text's box, measured as the drawing lays it out, in the plane
+      // of the dimension line and its extension lines.
+      zdimsolid solid;
+      if (!dimensionsolid(doc, nullptr, camera, dim, &solid) || !(solid.textwidth > 0.0f)) continue;
+      const float u[3] = {(p2[0] - p1[0]) / length, (p2[1] - p1[1]) / length, (p2[2] - p1[2]) / length};
+      const float across[3] = {u[1] * ext[2] - u[2] * ext[1], u[2] * ext[0] - u[0] * ext[2], u[0] * ext[1] - u[1] * ext[0]};
+      const float th = solid.textheight / 2.0f, tw = solid.textwidth / 2.0f, at = solid.layout.textat;
+      const float centre[3] = {p1[0] + u[0] * at, p1[1] + u[1] * at, p1[2] + u[2] * at};
+      for (float a : {-tw, tw})
+        for (float b : {-th, th})
+          for (float c : {-th, th}) {
+            const float q[3] = {centre[0] + u[0] * a + ext[0] * b + across[0] * c,
+                                centre[1] + u[1] * a + ext[1] * b + across[1] * c,
+                                centre[2] + u[2] * a + ext[2] * b + across[2] * c};
+            add(q);
+          }
+    }
+  if ((kind == 1 || kind == 4) && s->bboxflag != 0 && s->bbox[0] <= s->bbox[3])
+    for (int k = 0; k < 8; ++k) {
+      const float p[3] = {s->bbox[(k & 1) ? 3 : 0], s->bbox[(k & 2) ? 4 : 1], s->bbox[(k & 4) ? 5 : 2]};
+      add(p);
+    }
+  const zshadowgrid* g = s->shadowgrid;
+  if (kind != 2 && g != nullptr && s->shadowmode >= 0 && s->graphflag > 0 && g->columns > 0 && g->rows > 0 &&
+      g->cells.size() >= static_cast<size_t>(g->rows) * static_cast<size_t>(g->columns)) {
+    const float before = acc.e.ymin;
+    for (int r = 0; r < g->rows; ++r)
+      for (int i = 0; i < g->columns; ++i) {
+        if (g->cells[static_cast<size_t>(r) * static_cast<size_t>(g->columns) + static_cast<size_t>(i)] == 255) continue;
+        const float p[3] = {g->xmin + static_cast<float>(i) * (g->xmax - g->xmin) / static_cast<float>(g->columns),
+                            g->ymax - static_cast<float>(r) * (g->ymax - g->ymin) / static_cast<float>(g->rows),
+                            g->floorz};
+        add(p);
+      }
+    // A little room above for the shadow the floor shows below the designs.
+    if (before < 1e10f && acc.e.ymin < before) acc.e.ymax += 0.01f * (before - acc.e.ymin);
   }
   *extent = acc.e;
   *nearest = acc.nearest;
@@ -159,7 +236,7 @@ void fitpasses(zdoc_tag* doc, z3dcamera* c, int width, int height, float margin,
       const double o = h / (c->distance * 2.0 * t);
       const double r = (w / h) * o * height / width;
       x = (margin * 2.0 + 100.0) * std::fmax(o, r) / 100.0 * t;
-      if (c->perspective && (x > 0.7 || c->distance * 0.62 > n)) {
+      if (x > 0.7 || c->distance * 0.62 > n) {
         double u = n <= 0 ? 2.0 : std::fmin(c->distance * 0.62 / n, 2.0);
         u = std::fmax(u, x / 0.7);
         x /= u;

@@ -9,6 +9,7 @@
 #include "3d/edit/arrayrefresh.h"
 #include "3d/render/designlinks.h"
 #include "3d/render/facereplace.h"
+#include "3d/render/intersectcut.h"
 #include "3d/render/intersectfaces.h"
 #include "3d/render/intersectslots.h"
 #include "3d/render/thickmode.h"
@@ -55,6 +56,7 @@ constexpr float kPieceInset = 0.47f;
 // slivers between walls that nearly meet before the rest of the inset.
 constexpr float kHoleTidy = 0.05f;
 constexpr float kKeptShare = 0.999f;
+constexpr float kClipMargin = 0.01f;
 constexpr int kFirstItemNumber = 29900;
 // Items of a full-height cut-out carry numbers from here until their
 // section's outline is put back, so that a closed and offset outline can
@@ -254,11 +256,49 @@ bool reaches(const zpolygon& p, float lo, float hi) {
   return above && below;
 }
 
+// The part of a polygon within the slab lo < z < hi, as the points of its
+// section: the polygon is laid into its own plane, measured across the slab
+// from the slab's middle, and cut by the band the slab makes there.
+std::vector<zp3> slabpoints(const zpolygon& p, float lo, float hi) {
+  const zp3 n = p.normal;
+  // Along the slab in the polygon's plane, and across it, rising.
+  float ux = n.y, uy = -n.x;
+  const float ul = std::hypot(ux, uy);
+  if (!(ul > 1e-6f)) return clipz(p.points, lo, hi);  // lying in a plane of the slab
+  ux /= ul;
+  uy /= ul;
+  zp3 v{n.y * 0.0f - n.z * uy, n.z * ux - n.x * 0.0f, n.x * uy - n.y * ux};
+  if (v.z < 0) v = {-v.x, -v.y, -v.z};
+  const float mid = (lo + hi) / 2.0f;
+  const zp3 a = p.points[0];
+  const float along = (mid - a.z) / v.z;
+  const zp3 o{a.x + along * v.x, a.y + along * v.y, mid};
+  std::vector<zp2> own;
+  for (const zp3& q : p.points) {
+    const float d[3] = {q.x - o.x, q.y - o.y, q.z - o.z};
+    own.push_back({d[0] * ux + d[1] * uy, d[0] * v.x + d[1] * v.y + d[2] * v.z});
+  }
+  const float band = std::max((hi - lo) / 2.0f / v.z, 0.05f);
+  zitem* cut = slabsection(band, polyitems(own));
+  std::vector<zp3> out;
+  auto put = [&](zcoord_tag c) {
+    out.push_back({o.x + c.x * ux + c.y * v.x, o.y + c.x * uy + c.y * v.y, o.z + c.y * v.z});
+  };
+  for (const zitem* it = cut; it != nullptr; it = it->next) {
+    put(itemstartpoint(it));
+    zcoord_tag e{};
+    itemendpt(it, &e);
+    put(e);
+  }
+  idelitemlist_impl(&cut);
+  return out;
+}
+
 // The hole a polygon's wall leaves in the slab lo < z < hi, laid onto the
 // face plane: its section of the slab, widened across its own plane by its
 // half caliper, clipped to the face's extent.
 std::vector<zp2> slabhole(const zpolygon& p, float lo, float hi, const zextent2& face) {
-  const std::vector<zp3> sec = clipz(p.points, lo, hi);
+  const std::vector<zp3> sec = slabpoints(p, lo, hi);
   if (sec.size() < 2) return {};
   std::vector<zp2> flat;
   const float hx = p.normal.x * p.half, hy = p.normal.y * p.half;
@@ -276,6 +316,28 @@ std::vector<zp2> slabhole(const zpolygon& p, float lo, float hi, const zextent2&
   float area = 0;
   for (size_t i = 0; i < h.size(); ++i) area += h[i].x * h[(i + 1) % h.size()].y - h[(i + 1) % h.size()].x * h[i].y;
   return area > 2e-6f ? h : std::vector<zp2>{};
+}
+
+// Whether a flat polygon (perhaps seen edge on) overlaps an outline: their
+// edges cross, or one holds a point of the other.
+bool segmentscross(zp2 a, zp2 b, zp2 c, zp2 d) {
+  const float d1 = cross2(c, d, a), d2 = cross2(c, d, b), d3 = cross2(a, b, c), d4 = cross2(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+bool pointin(zp2 p, const std::vector<zp2>& poly) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const zp2 a = poly[i], b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+bool polygonsoverlap(const std::vector<zp2>& a, const std::vector<zp2>& b) {
+  if (a.size() < 2 || b.size() < 3) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < b.size(); ++j)
+      if (segmentscross(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()])) return true;
+  return pointin(a[0], b) || pointin(b[0], a);
 }
 
 void setname(zcutsec* s, const char* name) { std::snprintf(s->name, sizeof s->name, "%s", name); }
@@ -745,11 +807,16 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
     const zframe face = frameof(f->facetransform);
     const zextent2 ext = extentof(outlinepoints(f->outlineitems));
     if (!ext.valid()) continue;
-    zextent2 clip = ext;
-    clip.x0 -= 0.01f;
-    clip.x1 += 0.01f;
-    clip.y0 -= 0.01f;
-    clip.y1 += 0.01f;
+    // The walls are looked for within the outline grown by 0.01, or the
+    // outline itself when it will not grow.
+    zitem* ccw = icopyitemlist_impl(f->outlineitems, nullptr);
+    if (calcchainarea(ccw) < 0.0f) reverseitemlist(&ccw);
+    zitem* grown = offsetchaincopy(kClipMargin, 0, 0, ccw);
+    clearmsg();
+    const std::vector<zp2> clipoutline = outlinepoints(grown != nullptr ? grown : ccw);
+    idelitemlist_impl(&grown);
+    idelitemlist_impl(&ccw);
+    const zextent2 clip = extentof(clipoutline);
     zitem* slots = nullptr;
     if (d->insection != 0 && view != nullptr) crossingslots(view, d, d, f, &slots);
     std::vector<std::vector<zp2>> holes;
@@ -798,6 +865,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
         for (const zp3& v : poly.points) flat.push_back({v.x, v.y});
         const zextent2 pe = extentof(flat);
         if (pe.x1 < clip.x0 || pe.x0 > clip.x1 || pe.y1 < clip.y0 || pe.y0 > clip.y1) continue;
+        if (!polygonsoverlap(flat, clipoutline)) continue;
         std::vector<zp2> hole = slabhole(poly, lo, hi, ext);
         if (!hole.empty()) holes.push_back(std::move(hole));
       }
@@ -807,20 +875,34 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
         records.push_back(std::move(record));
       }
     }
-    // Holes through the face's whole height are cut-outs that part it.
+    // Holes through the face's whole height are cut-outs that part it, and
+    // so are two of one x range that between them reach both edges.
     int fnumber = 0;
-    for (const std::vector<zp2>& hole : holes) {
-      const zextent2 he = extentof(hole);
+    auto addfull = [&](const std::vector<zp2>& hole) {
+      ++fnumber;
+      zitem* items = polyitems(hole);
+      markcutout(items);
+      cut.add(("F" + std::to_string(fnumber)).c_str(), 100 + fnumber, items);
+    };
+    for (size_t i = 0; i < holes.size(); ++i) {
+      const zextent2 he = extentof(holes[i]);
       if (he.x1 < ext.x0 || he.x0 > ext.x1) continue;
       const bool full = he.y0 <= ext.y0 + kEdgeReach && he.y1 >= ext.y1 - kEdgeReach;
       if (full) {
-        ++fnumber;
-        zitem* items = polyitems(hole);
-        markcutout(items);
-        cut.add(("F" + std::to_string(fnumber)).c_str(), 100 + fnumber, items);
-      } else {
-        cut.add("H", 100 + static_cast<int>(cut.secs.size()), polyitems(hole));
+        addfull(holes[i]);
+        continue;
       }
+      if (i + 1 < holes.size()) {
+        const zextent2 ne = extentof(holes[i + 1]);
+        const bool samex = std::fabs(ne.x0 - he.x0) <= kLoopTolerance && std::fabs(ne.x1 - he.x1) <= kLoopTolerance;
+        if (samex && std::min(he.y0, ne.y0) <= ext.y0 + kEdgeReach && std::max(he.y1, ne.y1) >= ext.y1 - kEdgeReach) {
+          addfull(holes[i]);
+          addfull(holes[i + 1]);
+          ++i;
+          continue;
+        }
+      }
+      cut.add("H", 100 + static_cast<int>(cut.secs.size()), polyitems(holes[i]));
     }
     ideletetree_impl(&faceloops);
     const bool cutthis = !cut.secs.empty();
@@ -1066,8 +1148,43 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
       sec.items = nullptr;
     }
     const float whole = std::fabs(calcchainarea(f->outlineitems));
-    std::vector<zitem*> outer{icopyitemlist_impl(f->outlineitems, nullptr)};
-    std::vector<zitem*> inner;
+    // The full-height cut-outs part the face: each part is parted again by
+    // the longest cut-out inside it until none is left inside a part.
+    zcuttree fullcuts;
+    for (zcutsec& h : holes.secs)
+      if (h.name[0] == 'F' && h.items != nullptr) {
+        fullcuts.add(h.name, h.number, h.items);
+        h.items = nullptr;
+      }
+    std::vector<zitem*> outer, inner;
+    std::vector<zitem*> open{icopyitemlist_impl(f->outlineitems, nullptr)};
+    for (int round = 0; !open.empty() && round <= static_cast<int>(fullcuts.secs.size()); ++round) {
+      std::vector<zitem*> next;
+      for (zitem*& part : open) {
+        zcuttree o, c;
+        o.add("P", 1, part);
+        part = nullptr;
+        for (const zcutsec& fc : fullcuts.secs) c.add(fc.name, fc.number, icopyitemlist_impl(fc.items, nullptr));
+        makepieces(&o, &c);
+        bool parted = false;
+        for (zcutsec& g : c.secs) {
+          if (g.name[0] != 'G' || g.items == nullptr) continue;
+          parted = true;
+          // The pieces come turned round.
+          zitem* piece = g.items;
+          g.items = nullptr;
+          reverseitemlist(&piece);
+          (calcchainarea(piece) >= 0.0f ? next : inner).push_back(piece);
+        }
+        if (!parted) {
+          outer.push_back(o.secs[0].items);
+          o.secs[0].items = nullptr;
+        }
+      }
+      open.swap(next);
+    }
+    for (zitem* l : open) outer.push_back(l);
+    open.clear();
     for (zcutsec& h : holes.secs) {
       if (h.items == nullptr) continue;
       std::vector<zitem*> next;
@@ -1096,17 +1213,20 @@ int intersect3ddesign(zfolddesign* d, float t, int a, int b, int undo) {
       for (zitem*& l : inner) idelitemlist_impl(&l);
       continue;
     }
-    // The largest part stays the face; the others become faces of their own.
-    zholesec* loops = nullptr;
+    // The parts become the face's loops, each starting at a fold end on it
+    // so that the folds find their faces again; the largest part stays the
+    // face and the others become faces of their own.
+    zcuttree pieces;
+    int number = 0;
     for (std::vector<zitem*>* side : {&outer, &inner})
       for (zitem*& l : *side) {
-        zholesec* rec = nullptr;
-        newloop(&rec);
-        rec->items = l;
+        ++number;
+        pieces.add(("G" + std::to_string(number)).c_str(), number, l);
         l = nullptr;
-        rec->next = loops;
-        loops = rec;
       }
+    std::reverse(pieces.secs.begin(), pieces.secs.end());
+    zholesec* loops = nullptr;
+    rebuildfrompieces(&loops, doc, pieces, d);
     replacefaceoutline(doc, d, f, loops);
     changed = true;
   }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "../renderfixture.h"
+#include "core/fold/measure3d.h"
 #include "3d/render/drawdesigns.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
@@ -106,6 +108,96 @@ TEST_F(RenderCamera, FitsTheCartonAndKeepsAFixedFieldOfView) {
   igetviewangles_impl(&az, &el);
   EXPECT_NEAR(az, 270.0f, 1e-3f);
   setcurview(nullptr);
+}
+
+TEST_F(RenderCamera, TheExtentKindChoosesWhatCounts) {
+  carton();
+  z3dcamera& c = view_->camera;
+  resetcamera3d(&c);
+  c.words[0] = 800;
+  c.words[1] = 600;
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  auto width = [&](int kind) {
+    zsize_tag e;
+    float n = 0;
+    viewextent3d(doc_, &c, kind, &e, &n);
+    return e.xmax - e.xmin;
+  };
+  const float designs = width(2);
+  ASSERT_GT(designs, 0.0f);
+  // A bounding box shown well beyond the designs counts for kinds 1 and 4.
+  float box[6];
+  ASSERT_TRUE(designsextent3d(doc_, box));
+  z3dstate* s = state();
+  for (int k = 0; k < 3; ++k) {
+    const float grow = box[k + 3] - box[k];
+    s->bbox[k] = box[k] - grow;
+    s->bbox[k + 3] = box[k + 3] + grow;
+  }
+  s->bboxflag = 1;
+  EXPECT_GT(width(1), designs * 1.5f);
+  EXPECT_GT(width(4), designs * 1.5f);
+  for (int kind : {0, 2, 3}) EXPECT_FLOAT_EQ(width(kind), designs) << kind;
+  s->bboxflag = 0;
+  // A dimension far beside the designs counts for kinds 0, 1 and 4.
+  auto* dim = new z3ddim;
+  const float w = box[3] - box[0];
+  const float y = box[1], z = box[5];
+  const float line[2][3] = {{box[3] + w, y, z}, {box[3] + 2 * w, y, z}};
+  for (int k = 0; k < 3; ++k) {
+    dim->start[k] = dim->exts[k] = line[0][k];
+    dim->end[k] = dim->exte[k] = line[1][k];
+  }
+  dim->exts[2] = dim->exte[2] = z - 5;
+  dim->size = 2.0f;
+  std::snprintf(dim->text, sizeof dim->text, "%s", "50");
+  dim->textlen = 2;
+  s->dims3d.push_back(dim);
+  for (int kind : {0, 1, 4}) EXPECT_GT(width(kind), designs * 1.5f) << kind;
+  for (int kind : {2, 3}) EXPECT_FLOAT_EQ(width(kind), designs) << kind;
+  s->dims3d.clear();
+  delete dim;
+  // A floor shadow reaching past the designs counts for every kind but 2.
+  auto* g = new zshadowgrid;
+  g->xmin = box[0] - 3 * (box[3] - box[0]);
+  g->xmax = box[3] + 3 * (box[3] - box[0]);
+  g->ymin = box[1];
+  g->ymax = box[4];
+  g->floorz = box[2];
+  g->rows = g->columns = 4;
+  g->cells.assign(16, 0);
+  s->shadowgrid = g;
+  s->graphflag = 1;
+  for (int kind : {0, 1, 3, 4}) EXPECT_GT(width(kind), designs * 1.5f) << kind;
+  EXPECT_FLOAT_EQ(width(2), designs);
+  g->cells.assign(16, 255);  // no cell shaded
+  EXPECT_FLOAT_EQ(width(0), designs);
+}
+
+TEST_F(RenderCamera, AnExtendedDesignCountsByItsBoxForKindOne) {
+  // One board face turned 45 degrees about z: its axis box is wider than
+  // the face seen from straight in front.
+  zfolddesign* d = tube({100}, 40, 3.14159265f);
+  const float r = std::sqrt(0.5f);
+  d->facelist->facetransform = {{r, r, 0, -r, r, 0, 0, 0, 1, 0, 0, 0}};
+  z3dcamera& c = view_->camera;
+  resetcamera3d(&c);
+  c.azimuth = c.elevation = 0.0f;
+  c.words[0] = 800;
+  c.words[1] = 600;
+  setcamera3d(doc_, view_, 800, 600, 2, 0.3f);
+  auto width = [&](int kind) {
+    zsize_tag e;
+    float n = 0;
+    viewextent3d(doc_, &c, kind, &e, &n);
+    return e.xmax - e.xmin;
+  };
+  const float faces = width(2);
+  ASSERT_GT(faces, 0.0f);
+  EXPECT_FLOAT_EQ(width(1), faces);
+  d->extentflag = 1;
+  EXPECT_GT(width(1), faces * 1.05f);
+  EXPECT_FLOAT_EQ(width(2), faces);
 }
 
 TEST_F(RenderCamera, NarrowingToATallerPicture) {

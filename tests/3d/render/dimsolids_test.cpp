@@ -122,6 +122,9 @@ TEST_F(DimSolids, AWindowShowsTheDimensionOverTheCarton) {
   const int64_t batched = d3dprimitivesdrawn();
   const auto after = windowframe(doc_, view_, 400, 300);
   EXPECT_EQ(d3dprimitivesdrawn(), batched);
+  // The dimension has joined the fitted extent: the camera stays as that
+  // frame fitted it, so that both paths draw through the same one.
+  view_->fitstate = 0;
   // With OpenGL off the dimension's triangles go out through the Direct3D
   // path's buffers, and the window shows the same picture.
   setuseopengl(0);

@@ -505,4 +505,45 @@ TEST_F(IntersectDesign, SplitPartsGetFaceSectionsAndTheDesignIsCurrent) {
   }
 }
 
+TEST_F(IntersectDesign, TwoWallsOfOneRangeReachingBothEdgesAreCutOuts) {
+  // One wall from below and one from above at the same x, 4 apart: neither
+  // reaches both edges, but together they do.
+  zfolddesign* d = board(0.5f);
+  wall(50, -10, 18, 2.0f);
+  wall(50, 22, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+  ASSERT_NE(d->facelist->cuts, nullptr);
+  EXPECT_EQ(sectionnames(d->facelist->cuts), (std::vector<std::string>{"F", "F"}));
+}
+
+TEST_F(IntersectDesign, ASlantedWallLeavesItsSectionOfTheBoard) {
+  // A wall of caliper 2 at 45 degrees through part of the height: within
+  // the board's 0.5 it spans 0.5 in x, widened by its own half caliper
+  // across its plane (0.707 each way).
+  const float s = std::sqrt(0.5f);
+  zfolddesign* d = board(0.5f);
+  zfolddesign* w = wall(50, 10, 30, 2.0f);
+  w->facelist->facetransform = {{s, 0, s, 0, 1, 0, -s, 0, s, 50 - 20 * s, 10, -20 * s}};
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+  ASSERT_EQ(facecount(d), 1);
+  float total = 0;
+  for (float a : loopareas(d->facelist->outlineitems)) total += a;
+  EXPECT_NEAR(total, 4000 - 20 * (0.5f + 2 * s), 1.0f);
+}
+
+TEST_F(IntersectDesign, TwoWallsThroughTheWholeHeightPartTheFaceInThree) {
+  zfolddesign* d = board(0.5f);
+  wall(30, -10, 50, 2.0f);
+  wall(70, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+  ASSERT_EQ(facecount(d), 3);
+  float total = 0;
+  for (const zfoldface* f = d->facelist; f != nullptr; f = f->next)
+    for (float a : loopareas(f->outlineitems)) {
+      EXPECT_GT(a, 0.0f);
+      total += a;
+    }
+  EXPECT_NEAR(total, 4000 - 2 * 80, 0.5f);
+}
+
 }  // namespace
