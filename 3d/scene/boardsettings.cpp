@@ -14,6 +14,7 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/recordgraphics.h"
+#include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facefills.h"
 #include "core/fold/fold3dtypes.h"
@@ -37,6 +38,8 @@
 // The section maker of the board textures, declared here alone: its header
 // and the renderer's state both name a tile grid of their own.
 zitemtree* addsubsection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, int classcode);
+// The torn-top set-up of the fold model, for the same reason.
+int reboardsetup(zdoc_tag* doc, zfolddesign* design);
 
 namespace {
 
@@ -374,6 +377,24 @@ void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoope
   if (c->geometry) c->appearance = true;
 }
 
+// After a board change that turns the design over or changes its board's
+// shape: the folds find their sides again, the torn-top markers of the two
+// sides are worked out anew, and a design showing either marker draws its
+// printed sides again.
+void boardsidesafter(zdoc_tag* doc, zfolddesign* d, const zboardchange& c) {
+  if (c.sides) {
+    setfoldsideflags(d);
+    if (d->reboardstate != 0) {
+      d->reboardstate = 0;
+      reboardsetup(doc, d);
+    }
+  }
+  if ((c.sides || c.geometry) && (d->reboardside[0] == 1 || d->reboardside[1] == 1)) {
+    releasedesignside(doc, d, 1);
+    releasedesignside(doc, d, 2);
+  }
+}
+
 }  // namespace
 
 bool placeboardtexture(const zfolddesign* d, int side, zimageitem* im) {
@@ -435,6 +456,8 @@ void iset3DBoardTextureOn_impl(int side, int on) {
     if (crosssectionmode(s)) continue;  // the section's own switch only
     o->texflags = static_cast<int16_t>(o->texflags | definedbit(side));
     placeside(d, side);
+    // The side's pictures were drawn with or without the texture.
+    releasedesignside(getcurdoc(), d, side);
   }
   if (!t.empty() && !crosssectionmode(s)) changedlook(s);
 }
@@ -447,7 +470,10 @@ void iset3DBoardTextureWidth_impl(int side, int width) {
   for (zfolddesign* d : t) (side == 1 ? d->board.onp : side == 2 ? d->board.inp : d->board.enp) = w;
   copiesfollowboard(s, t);
   const int placed = side == 1 || side == 2 ? side : 3;
-  for (zfolddesign* d : t) placeside(d, placed);
+  for (zfolddesign* d : t) {
+    placeside(d, placed);
+    releasedesignside(getcurdoc(), d, placed);
+  }
   if (!t.empty()) changedlook(s);
 }
 
@@ -457,7 +483,10 @@ void iset3DBoardTextureHeight_impl(int side, float height) {
   const std::vector<zfolddesign*> t = targets(s);
   for (zfolddesign* d : t) (side == 1 ? d->board.outimh : d->board.inimh) = std::max(height, 0.0f);
   copiesfollowboard(s, t);
-  for (zfolddesign* d : t) placeside(d, side == 1 ? 1 : 2);
+  for (zfolddesign* d : t) {
+    placeside(d, side == 1 ? 1 : 2);
+    releasedesignside(getcurdoc(), d, side == 1 ? 1 : 2);
+  }
   if (!t.empty()) changedlook(s);
 }
 
@@ -470,6 +499,7 @@ int iset3DBoardTexture_impl(int side, const char* filename) {
     for (zfolddesign* d : t) {
       zfolddesign* o = textureowner(d);
       o->texflags = static_cast<int16_t>(o->texflags & ~sidebit(side));
+      releasedesignside(getcurdoc(), d, side);
     }
     changedlook(s);
     return 0;
@@ -653,6 +683,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
     if (std::find(done.begin(), done.end(), d) != done.end()) continue;
     zboardchange c;
     applyboard(doc, d, *r, &undoopen, &c);
+    boardsidesafter(doc, d, c);
     done.push_back(d);
     // Copies show the same board: they take the same values.
     if (c.appearance)
@@ -660,6 +691,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
         if (std::find(done.begin(), done.end(), o) != done.end()) return;
         zboardchange oc;
         applyboard(doc, o, *r, &undoopen, &oc);
+        boardsidesafter(doc, o, oc);
         done.push_back(o);
       });
     if (c.appearance) groupfollows(doc, d);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "../renderfixture.h"
@@ -16,11 +17,18 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/gluegroups.h"
 #include "core/lang/message.h"
+#include "core/fold/renderrecord.h"
+#include "core/graphics/imagefiles.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/style/pencolours.h"
 #include "korvid/context.h"
+
+// The fold model's torn-top band, declared alone: its header and the
+// renderer's both name a tile grid of their own.
+int reboardsetup(zdoc_tag* doc, zfolddesign* design);
+bool loadreboardtexturefile(zfolddesign* design, const char* path);
 
 namespace {
 
@@ -178,6 +186,62 @@ TEST_F(SceneBoard, StretchAndTextureTilesReachTheCopies) {
   EXPECT_EQ(b_->texflags, 0);
   iset3DBoardTextureOn_impl(4, 1);
   EXPECT_EQ(a_->texflags, 1 << 5);
+}
+
+TEST_F(SceneBoard, SwitchingOrResizingATextureDrawsTheSideAgain) {
+  const std::string path = writetinypng("sidepicture");
+  ASSERT_FALSE(path.empty());
+  a_->renderrecord = new zrenderrecord{};
+  zrenderrecord* r = a_->renderrecord;
+  toggle3ddesign(doc_, b_);
+  // Each setter, on a copy: the master's print picture of that side goes.
+  const std::function<void()> setters[] = {
+      [] { iset3DBoardTextureOn_impl(2, 1); },
+      [] { iset3DBoardTextureOn_impl(2, 0); },
+      [] { iset3DBoardTextureWidth_impl(2, 3); },
+      [] { iset3DBoardTextureHeight_impl(2, 12.0f); },
+      [] { iset3DBoardTexture_impl(2, ""); },
+  };
+  int n = 0;
+  for (const auto& set : setters) {
+    r->images[1] = readimagefile(path.c_str());
+    ASSERT_NE(r->images[1], nullptr);
+    r->images[0] = readimagefile(path.c_str());
+    set();
+    EXPECT_EQ(r->images[1], nullptr) << "setter " << n;
+    EXPECT_NE(r->images[0], nullptr) << "setter " << n << ": the other side stays";
+    freerecordimage(&r->images[0]);
+    ++n;
+  }
+  freerenderrecord(r, true);
+  delete r;
+  a_->renderrecord = nullptr;
+  std::remove(path.c_str());
+  clearmsg();
+}
+
+TEST_F(SceneBoard, TurningTheBoardOverMovesTheTornTopBandToTheOtherSide) {
+  const std::string path = writetinypng("torntop");
+  ASSERT_FALSE(path.empty());
+  zfolddesign* d = tube({100, 100}, 60, 3.14159265f);
+  ASSERT_NE(d->foldlist, nullptr);
+  idelitemlist_impl(&d->foldlist->items);
+  d->foldlist->items = foldtest::outline({{100, 0}, {100, 60}}, 109);
+  ASSERT_TRUE(loadreboardtexturefile(d, path.c_str()));
+  d->reboardstate = 0;
+  reboardsetup(doc_, d);
+  EXPECT_EQ(d->reboardside[0], 2);
+  EXPECT_EQ(d->reboardside[1], 1);
+  toggle3ddesign(doc_, d);
+  zboardrec r{};
+  r.apply[kBoardReversed] = 1;
+  r.reversed = 1;
+  iset3dBoardProperties_impl(&r);
+  EXPECT_EQ(d->reversed, 1);
+  EXPECT_EQ(d->reboardside[0], 1);
+  EXPECT_EQ(d->reboardside[1], 2);
+  std::remove(path.c_str());
+  clearmsg();
 }
 
 TEST_F(SceneBoard, TexturePlacementBySide) {
