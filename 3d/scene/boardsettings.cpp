@@ -610,6 +610,13 @@ void colourselection(z3dstate* s, int side, int what, uint32_t rgb) {
         else applycolour(&f.material, what, rgb);
       }
   }
+  // The papers of the board's build-up show the inside's colour.
+  if (side != 0)
+    for (zfolddesign* d : all) {
+      for (zboardlayer& l : d->board.liners) l.colour = static_cast<int32_t>(rgb);
+      for (zboardlayer& l : d->board.mediums) l.colour = static_cast<int32_t>(rgb);
+      d->board.lin3b.colour = static_cast<int32_t>(rgb);
+    }
   for (zgluegroup* g : bodies) leavegluegroup(getcurdoc(), g->designs.front(), 0);
   for (zfolddesign* d : all) groupfollows(getcurdoc(), d);
   if (!all.empty()) changedlook(s);
@@ -668,7 +675,10 @@ void iset3ddescolor_impl(int side, int what, int colour) {
     float v[4];
     rgbtocmyk(static_cast<float>(rgb & 0xFF), static_cast<float>((rgb >> 8) & 0xFF),
               static_cast<float>((rgb >> 16) & 0xFF), &v[0], &v[1], &v[2], &v[3]);
+    // Both forms of the colour agree, the faces' backgrounds included.
     storecmyk(s, side, v);
+    if (side == 0)
+      for (zfolddesign* d : selectedwithcopies(s)) backgroundstoboard(d);
   }
   colourselection(s, side, what, rgb);
 }

@@ -87,6 +87,17 @@ TEST_F(SceneBoard, AColourReachesTheDesignAndItsCopies) {
   iset3ddescolor_impl(1, 3, 0x808080);
   EXPECT_EQ(c_->inside.specular, 0x808080u);
   EXPECT_NEAR(c_->inside.specularpercent, 50.2f, 0.1f);
+  // The inside's colour is the colour of every paper of the build-up.
+  for (zfolddesign* d : {a_, b_, c_}) {
+    EXPECT_EQ(d->board.liners[0].colour, 0x808080);
+    EXPECT_EQ(d->board.liners[4].colour, 0x808080);
+    EXPECT_EQ(d->board.mediums[3].colour, 0x808080);
+    EXPECT_EQ(d->board.lin3b.colour, 0x808080);
+  }
+  EXPECT_NE(other_->board.liners[0].colour, 0x808080);
+  EXPECT_EQ(a_->board.liners[0].colour, 0x808080) << "the outside leaves the papers alone";
+  iset3ddescolor_impl(0, 0, 0x00FF00);
+  EXPECT_EQ(a_->board.liners[0].colour, 0x808080);
   // Inks set alone bring the look with them.
   iset3dcmykcolor_impl(1, 100, 0, 0, 0);
   const uint32_t cyan = static_cast<uint32_t>(iconvcmykrgb_impl(100, 0, 0, 0)) & 0xFFFFFFu;
@@ -138,6 +149,12 @@ TEST_F(SceneBoard, OutsideInksTurnTheFacesBackgroundsToTheBoard) {
     EXPECT_EQ(cls(d, true, "BG"), 1003);
   }
   EXPECT_EQ(cls(other_, false, "BG"), 1003);  // not selected, no copy
+  // A whole colour given on the outside goes the same way as its inks.
+  findsubsection(a_->facelist->printitems, "BG")->header->classcode = 1003;
+  iset3ddescolor_impl(0, 2, 0x0000FF);
+  EXPECT_EQ(cls(a_, false, "BG"), 1003) << "a diffuse part alone is no ink";
+  iset3ddescolor_impl(0, 0, 0x0000FF);
+  EXPECT_EQ(cls(a_, false, "BG"), 1999);
 }
 
 TEST_F(SceneBoard, BoardSettersPassOverGluedDesigns) {
