@@ -340,12 +340,12 @@ int iset3DFluteProperties(zdoc_tag* doc, int layer, float size1, float size2, co
   return frbracket(doc, nullptr, [&] { return iset3DFluteProperties_impl(layer, size1, size2, name); });
 }
 
-int iget3DNumPapers(zdoc_tag* doc, int* liner, int* medium, int* second) {
-  return frbracket(doc, nullptr, [&] { return iget3DNumPapers_impl(liner, medium, second); });
+int iget3DNumPapers(zdoc_tag* doc, int* mediums, int* liners, int* extra) {
+  return frbracket(doc, nullptr, [&] { return iget3DNumPapers_impl(mediums, liners, extra); });
 }
 
-int iset3DNumPapers(zdoc_tag* doc, int liner, int medium, int second) {
-  return frbracket(doc, nullptr, [&] { return iset3DNumPapers_impl(liner, medium, second); });
+int iset3DNumPapers(zdoc_tag* doc, int mediums, int liners, int extra) {
+  return frbracket(doc, nullptr, [&] { return iset3DNumPapers_impl(mediums, liners, extra); });
 }
 
 void iget3DPaper(zdoc_tag* doc, int layer, char* name) {

@@ -76,7 +76,7 @@ void ApplyDBBoardPapers(zdoc_tag* doc, const BoardDBEnt& b) {
   for (const auto& m : b.media)
     if (used(m.code, sizeof m.code)) ++media;
   const bool second = used(b.layers[3].code, sizeof b.layers[3].code);
-  iset3DNumPapers(doc, liners, media, second ? 1 : 0);
+  iset3DNumPapers(doc, media, liners, second ? 1 : 0);
   constexpr int kLinerIndex[6] = {0, 2, 4, 9, 6, 8};
   for (int i = 0; i < 6; ++i) {
     const auto& l = b.layers[i];

@@ -312,6 +312,10 @@ void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoope
     std::memcpy(name, r.flutename, sizeof name - 1);
     if (std::strncmp(name, d->flutecode, sizeof name) != 0) c->appearance = true;
     std::memcpy(d->flutecode, name, sizeof name);
+    // The creases are shaped for a fluted board or a solid one.
+    const int16_t fluted = d->flutecode[0] != '\0' ? 1 : 0;
+    if (d->fluteflag != fluted) c->geometry = true;
+    d->fluteflag = fluted;
   }
   if (on(kBoardName)) {
     std::memset(d->boarddesc, 0, sizeof d->boarddesc);

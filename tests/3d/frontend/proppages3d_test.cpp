@@ -748,6 +748,12 @@ TEST_F(Pages3D, ACorrugatedBoardFoldsCutsOutAndAnInchDocumentScalesItsWeight) {
   zboardrec r{};
   iget3dBoardProperties(doc_.GetZDoc(), &r);
   EXPECT_FLOAT_EQ(r.caliper, 1.5f);
+  // Two liners about one medium, counted as such.
+  int mediums = 0, liners = 0, extra = 0;
+  iget3DNumPapers(doc_.GetZDoc(), &mediums, &liners, &extra);
+  EXPECT_EQ(mediums, 1);
+  EXPECT_EQ(liners, 2);
+  EXPECT_EQ(extra, 0);
   const float expected = view_.GetUnitScale() > 10.0f ? 4882.427734375f : 1.0f;
   EXPECT_FLOAT_EQ(p->Props().basisweight, expected);
   // Later sends of the page carry no weight.
