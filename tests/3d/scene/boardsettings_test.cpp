@@ -427,9 +427,18 @@ TEST_F(SceneBoard, BoardPropertiesApplyWhatIsFlagged) {
   for (zfolddesign* d : {a_, b_, c_}) {
     EXPECT_FLOAT_EQ(d->thickness, 2.0f);
     EXPECT_STREQ(d->flutecode, "BC");
+    EXPECT_EQ(d->fluteflag, 1) << "creases shaped for a fluted board";
   }
   EXPECT_NE(other_->thickness, 2.0f);
   EXPECT_EQ(state()->thickflag, 1);
+  // Without a flute name the board is solid again.
+  r.flutename[0] = '\0';
+  r.apply[kBoardCaliper] = 0;
+  iset3dBoardProperties_impl(&r);
+  EXPECT_EQ(b_->fluteflag, 0);
+  std::strcpy(r.flutename, "BC");
+  r.apply[kBoardCaliper] = 1;
+  iset3dBoardProperties_impl(&r);
   // Hiding opens one undo step.
   const int steps = undorecords3d(doc_);
   r.apply[kBoardCaliper] = r.apply[kBoardFluteName] = 0;
