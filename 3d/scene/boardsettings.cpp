@@ -19,6 +19,7 @@
 #include "core/fold/facefills.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/gluegroups.h"
@@ -218,8 +219,12 @@ zimageitem* sideimage(zfolddesign* d, int side) {
   return leaf != nullptr ? asimage(leaf->item) : nullptr;
 }
 
+// The tiles are as wide as the board's flutes are now.
 void placeside(zfolddesign* d, int side) {
-  if (zimageitem* im = sideimage(d, side)) placeboardtexture(d, side, im);
+  if (zimageitem* im = sideimage(d, side)) {
+    setboardflutepitches(d);
+    placeboardtexture(d, side, im);
+  }
 }
 
 bool validside(int side) { return side >= 1 && side <= 3; }
@@ -257,6 +262,7 @@ bool takeboardpicture(zfolddesign* d, int side, const zimageitem* loaded) {
     zitemtree* node = nullptr;
     additemnode(getcurdoc(), im, board, &node);
   }
+  setboardflutepitches(d);
   placeboardtexture(d, side, im);
   o->texflags = static_cast<int16_t>(o->texflags | sidebit(side) | definedbit(side));
   // The print pictures drawn from the old picture are made again.

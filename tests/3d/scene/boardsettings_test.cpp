@@ -339,6 +339,32 @@ TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
   clearmsg();
 }
 
+TEST_F(SceneBoard, ATextureIsTiledByTheFlutesTheBoardHasNow) {
+  const std::string path = writetinypng("flutetiles");
+  ASSERT_FALSE(path.empty());
+  a_->facesection = newnamedtreenode("D1");
+  // The selected copy's board places the owner's picture.
+  c_->board.nmediums = 1;
+  c_->board.flutes[0].pitch = 8.0f;
+  c_->board.onp = 2;
+  c_->board.outimh = 10.0f;
+  c_->firstpitch = c_->lastpitch = c_->flutepitch = 0.0f;
+  c_->grain = 1;
+  toggle3ddesign(doc_, c_);
+  ASSERT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
+  EXPECT_FLOAT_EQ(c_->firstpitch, 8.0f);
+  zimageitem* im = boardsideimage(c_, 1);
+  ASSERT_NE(im, nullptr);
+  EXPECT_NEAR(im->corners[0].x, 16.0f, 1e-4f);  // two flutes wide, seen mirrored
+  // New flutes, and the next change of the tiles follows them.
+  iset3DFluteProperties_impl(0, 2.0f, 5.0f, "B");
+  iset3DBoardTextureWidth_impl(1, 3);
+  EXPECT_NEAR(im->corners[0].x, 15.0f, 1e-4f);
+  ideletetree_impl(&a_->facesection);
+  std::remove(path.c_str());
+  clearmsg();
+}
+
 TEST_F(SceneBoard, ATextureGroupFollowsItsFirstMember) {
   zfolddesign* e = tube({100}, 60, 3.14159265f);
   zfolddesign* f = tube({100}, 60, 3.14159265f);
