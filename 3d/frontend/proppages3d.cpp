@@ -205,9 +205,9 @@ bool ConfirmAllCopies(zdoc_tag* doc, C3DSheetPages* pages) {
   if (doc == nullptr) return true;
   if (pages != nullptr && pages->copiesChoice == 0) return true;
   int total = 0, selected = 0;
-  const int some = iIsSelectedAllCopies(doc, &total, &selected);
+  const int all = iIsSelectedAllCopies(doc, &total, &selected);
   clearmsg();
-  if (some == 0) return true;
+  if (all != 0) return true;
   C3DCopiesSelWarning box(total, selected);
   if (box.domodal(nullptr) != qb::kAnswerOk) return false;
   if (pages != nullptr) pages->copiesChoice = box.choice;

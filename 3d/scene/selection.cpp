@@ -627,7 +627,8 @@ int iIsSelectedAllCopies_impl(zdoc_tag* doc, int* copies, int* selected) {
   }
   if (copies != nullptr) *copies = bestsize;
   if (selected != nullptr) *selected = bestsel;
-  return bestsel > 0 && bestsel < bestsize ? 1 : 0;
+  // All selected, or nothing: no copy is left out of a change.
+  return bestsel == bestsize ? 1 : 0;
 }
 
 int iset3dSelectPurple_impl(zdoc_tag* doc) {

@@ -121,7 +121,7 @@ TEST_F(GluedBodies, ADesignIsSelectedThroughItsBodyAndItsCopySetIsTheBody) {
   EXPECT_EQ(iIsSelectedCartons_impl(doc_), 3);
   toggle3ddesign(doc_, c_);
   int copies = 0, selected = 0;
-  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 1);
+  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 0);
   EXPECT_EQ(copies, 2);
   EXPECT_EQ(selected, 1);
   iSelectAllCopies_impl(doc_);

@@ -254,10 +254,11 @@ TEST_F(SceneSelect, RangesToggleWholeAndWindowsOnce) {
 TEST_F(SceneSelect, CopiesOfAPartlySelectedSetAreAdded) {
   b_->masterp = a_;
   int copies = -1, selected = -1;
-  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 0);
+  // Nothing selected leaves no copy out.
+  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 1);
   EXPECT_EQ(copies, 0);
   EXPECT_EQ(toggle3ddesign(doc_, a_), 1);
-  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 1);
+  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 0);
   EXPECT_EQ(copies, 2);
   EXPECT_EQ(selected, 1);
   iSelectAllCopies_impl(doc_);
@@ -298,7 +299,7 @@ TEST_F(SceneSelect, SplittingCopiesMakesTheSelectedASetOfTheirOwn) {
   EXPECT_EQ(c->masterp, c);
   EXPECT_EQ(d->masterp, c);
   int copies = -1, selected = -1;
-  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 0);
+  EXPECT_EQ(iIsSelectedAllCopies_impl(doc_, &copies, &selected), 1) << "the split-off set is selected whole";
   EXPECT_EQ(copies, 2);
   // The master selected alone: it stays master of itself, its copy heads
   // the rest.
