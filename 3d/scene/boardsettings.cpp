@@ -613,9 +613,10 @@ void colourselection(z3dstate* s, int side, int what, uint32_t rgb) {
     if (g == nullptr) continue;
     if (std::find(bodies.begin(), bodies.end(), g) == bodies.end()) bodies.push_back(g);
     for (zgluefacerec* f : faces) applycolour(&f->material, what, rgb);
+    // A design selected whole shows its whole body selected: the body
+    // takes the colour.
     if (faces.empty())
       for (zgluefacerec& f : g->faces) {
-        if (f.design != d) continue;
         if (what == 0) f.material = d->outside;
         else applycolour(&f.material, what, rgb);
       }

@@ -185,9 +185,7 @@ TEST_F(GluedLooks, ASelectedFaceTakesColourAndTransparencyAloneTheWholeBodyOther
   iset3ddescolor_impl(0, 2, static_cast<int>(kGreen));
   for (const zgluefacerec& f : group()->faces) {
     EXPECT_FLOAT_EQ(f.material.specularpercent, 60.0f);
-    if (f.design == a_) {
-      EXPECT_EQ(f.material.diffuse, kGreen);
-    }
+    EXPECT_EQ(f.material.diffuse, kGreen);
   }
   EXPECT_EQ(a_->outside.diffuse, kGreen);
 }
