@@ -628,6 +628,8 @@ void colourselection(z3dstate* s, int side, int what, uint32_t rgb) {
       for (zboardlayer& l : d->board.mediums) l.colour = static_cast<int32_t>(rgb);
       d->board.lin3b.colour = static_cast<int32_t>(rgb);
     }
+  // The side's pictures are printed over its colour: they are made again.
+  for (zfolddesign* d : all) releasedesignside(getcurdoc(), d, side == 0 ? 1 : 2);
   for (zgluegroup* g : bodies) leavegluegroup(getcurdoc(), g->designs.front(), 0);
   for (zfolddesign* d : all) groupfollows(getcurdoc(), d);
   if (!all.empty()) changedlook(s);

@@ -205,7 +205,7 @@ TEST_F(SceneBoard, StretchAndTextureTilesReachTheCopies) {
   EXPECT_EQ(a_->texflags, 1 << 5);
 }
 
-TEST_F(SceneBoard, SwitchingOrResizingATextureDrawsTheSideAgain) {
+TEST_F(SceneBoard, ATextureOrColourChangeOfASideDrawsThatSideAgain) {
   const std::string path = writetinypng("sidepicture");
   ASSERT_FALSE(path.empty());
   a_->renderrecord = new zrenderrecord{};
@@ -218,6 +218,9 @@ TEST_F(SceneBoard, SwitchingOrResizingATextureDrawsTheSideAgain) {
       [] { iset3DBoardTextureWidth_impl(2, 3); },
       [] { iset3DBoardTextureHeight_impl(2, 12.0f); },
       [] { iset3DBoardTexture_impl(2, ""); },
+      // The print is laid over the side's colour.
+      [] { iset3ddescolor_impl(1, 2, 0x00FF00); },
+      [] { iset3dcmykcolor_impl(1, 0, 0, 100, 0); },
   };
   int n = 0;
   for (const auto& set : setters) {
