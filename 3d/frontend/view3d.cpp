@@ -384,7 +384,8 @@ void C3DView::PushView() { history_.push(GetZView()->camera); }
 
 bool C3DView::CanStepViews() {
   zdoc_tag* z = GetZDoc();
-  if (z != nullptr && iGetBackGrdMode(z) != 0) {
+  // A camera lined up with a shown background picture stays where it is.
+  if (z != nullptr && iGetBackGrdMode(z) != 0 && getviewmode3d(z, GetZView()).backgroundimage != 0) {
     clearmsg();
     return false;
   }
