@@ -636,10 +636,17 @@ void colourselection(z3dstate* s, int side, int what, uint32_t rgb) {
 }
 
 // The side's CMYK values of the selected designs and their copies.
+// Faces of a glued body selected alone take the outside's inks
+// themselves, as they take its colour.
 void storecmyk(z3dstate* s, int side, const float v[4]) {
+  auto store = [&](zfoldmaterial* mat) {
+    for (int i = 0; i < 4; ++i) mat->cmyk[i] = std::isfinite(v[i]) ? std::clamp(v[i], 0.0f, 100.0f) : 0.0f;
+  };
   for (zfolddesign* d : selectedwithcopies(s)) {
-    zfoldmaterial& mat = side == 0 ? d->outside : d->inside;
-    for (int i = 0; i < 4; ++i) mat.cmyk[i] = std::isfinite(v[i]) ? std::clamp(v[i], 0.0f, 100.0f) : 0.0f;
+    const std::vector<zgluefacerec*> faces =
+        side == 0 ? selectedgluefaces(s, d->gluegroup) : std::vector<zgluefacerec*>{};
+    if (faces.empty()) store(side == 0 ? &d->outside : &d->inside);
+    for (zgluefacerec* f : faces) store(&f->material);
   }
 }
 
