@@ -10,6 +10,7 @@
 int iSelect3DDesign(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int add);
 int iSelectWindow3DDesign(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x1, int y1, int x2, int y2, zselwindow3d* selection);
 int iSelectAllCopies(zdoc_tag* doc);
+// 1 when the selected designs leave none of their copies unselected.
 int iIsSelectedAllCopies(zdoc_tag* doc, int* copies, int* selected);
 int iIsSelectedCartons(zdoc_tag* doc);
 int iGetSelectedFolddes(zdoc_tag* doc, zfolddesign** design);

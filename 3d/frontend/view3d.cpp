@@ -119,6 +119,7 @@ const qb::desk::MessageMap* C3DView::classmap() {
   // they step through the cameras instead of only starting the tool.
   static const qb::desk::MessageEntry entries[] = {
       qb::desk::oncmd<&C3DView::OnPreviousView>(kCmdPreviousView),
+      qb::desk::oncmd<&C3DView::OnZoomToFit>(27791),
       qb::desk::oncmd<&C3DView::OnNextView>(kCmdNextView),
       qb::desk::onupdateui<&C3DView::OnUpdateStepView>(kCmdPreviousView),
       qb::desk::onupdateui<&C3DView::OnUpdateStepView>(kCmdNextView),
@@ -384,7 +385,8 @@ void C3DView::PushView() { history_.push(GetZView()->camera); }
 
 bool C3DView::CanStepViews() {
   zdoc_tag* z = GetZDoc();
-  if (z != nullptr && iGetBackGrdMode(z) != 0) {
+  // A camera lined up with a shown background picture stays where it is.
+  if (z != nullptr && iGetBackGrdMode(z) != 0 && getviewmode3d(z, GetZView()).backgroundimage != 0) {
     clearmsg();
     return false;
   }
@@ -409,6 +411,15 @@ bool C3DView::AfterStep(bool stepped) {
 
 bool C3DView::RestorePreviousView() { return AfterStep(history_.back(GetZDoc(), GetZView())); }
 bool C3DView::RestoreNextView() { return AfterStep(history_.forth(GetZDoc(), GetZView())); }
+
+void C3DView::OnZoomToFit() {
+  ResetRedrawWord();
+  zwnddata_tag* w = GetWndData();
+  if (GetZDoc() == nullptr || w == nullptr) return;
+  iscaleToFit3D2(GetZDoc(), GetZView(), w, 0.2f);
+  clearmsg();
+  RedrawNow();
+}
 
 void C3DView::RedrawNow() {
   if (!exists()) return;

@@ -88,6 +88,10 @@ class C3DView : public CKMView {
   int GetFinalQuality() { return GetWndData()->panflag; }
   // Redrawn at once: invalidated, erased and painted now.
   void RedrawNow();
+  // Zoom to fit (27791): the camera fitted to the model with a margin of
+  // 0.2, and the view redrawn (the flat fit of the base would move only
+  // the window's 2D transform).
+  void OnZoomToFit();
   // What the view's tools and pages pass with bend changes, so that one
   // press of a mouse button (to its release) is one undo step.
   zbendrec* GetBendMarker() { return &bendmarker_; }

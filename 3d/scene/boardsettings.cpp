@@ -14,10 +14,12 @@
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/recordgraphics.h"
+#include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facefills.h"
 #include "core/fold/fold3dtypes.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/gluegroups.h"
@@ -37,6 +39,8 @@
 // The section maker of the board textures, declared here alone: its header
 // and the renderer's state both name a tile grid of their own.
 zitemtree* addsubsection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, int classcode);
+// The torn-top set-up of the fold model, for the same reason.
+int reboardsetup(zdoc_tag* doc, zfolddesign* design);
 
 namespace {
 
@@ -215,8 +219,12 @@ zimageitem* sideimage(zfolddesign* d, int side) {
   return leaf != nullptr ? asimage(leaf->item) : nullptr;
 }
 
+// The tiles are as wide as the board's flutes are now.
 void placeside(zfolddesign* d, int side) {
-  if (zimageitem* im = sideimage(d, side)) placeboardtexture(d, side, im);
+  if (zimageitem* im = sideimage(d, side)) {
+    setboardflutepitches(d);
+    placeboardtexture(d, side, im);
+  }
 }
 
 bool validside(int side) { return side >= 1 && side <= 3; }
@@ -254,6 +262,7 @@ bool takeboardpicture(zfolddesign* d, int side, const zimageitem* loaded) {
     zitemtree* node = nullptr;
     additemnode(getcurdoc(), im, board, &node);
   }
+  setboardflutepitches(d);
   placeboardtexture(d, side, im);
   o->texflags = static_cast<int16_t>(o->texflags | sidebit(side) | definedbit(side));
   // The print pictures drawn from the old picture are made again.
@@ -309,6 +318,10 @@ void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoope
     std::memcpy(name, r.flutename, sizeof name - 1);
     if (std::strncmp(name, d->flutecode, sizeof name) != 0) c->appearance = true;
     std::memcpy(d->flutecode, name, sizeof name);
+    // The creases are shaped for a fluted board or a solid one.
+    const int16_t fluted = d->flutecode[0] != '\0' ? 1 : 0;
+    if (d->fluteflag != fluted) c->geometry = true;
+    d->fluteflag = fluted;
   }
   if (on(kBoardName)) {
     std::memset(d->boarddesc, 0, sizeof d->boarddesc);
@@ -374,6 +387,24 @@ void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoope
   if (c->geometry) c->appearance = true;
 }
 
+// After a board change that turns the design over or changes its board's
+// shape: the folds find their sides again, the torn-top markers of the two
+// sides are worked out anew, and a design showing either marker draws its
+// printed sides again.
+void boardsidesafter(zdoc_tag* doc, zfolddesign* d, const zboardchange& c) {
+  if (c.sides) {
+    setfoldsideflags(d);
+    if (d->reboardstate != 0) {
+      d->reboardstate = 0;
+      reboardsetup(doc, d);
+    }
+  }
+  if ((c.sides || c.geometry) && (d->reboardside[0] == 1 || d->reboardside[1] == 1)) {
+    releasedesignside(doc, d, 1);
+    releasedesignside(doc, d, 2);
+  }
+}
+
 }  // namespace
 
 bool placeboardtexture(const zfolddesign* d, int side, zimageitem* im) {
@@ -435,6 +466,8 @@ void iset3DBoardTextureOn_impl(int side, int on) {
     if (crosssectionmode(s)) continue;  // the section's own switch only
     o->texflags = static_cast<int16_t>(o->texflags | definedbit(side));
     placeside(d, side);
+    // The side's pictures were drawn with or without the texture.
+    releasedesignside(getcurdoc(), d, side);
   }
   if (!t.empty() && !crosssectionmode(s)) changedlook(s);
 }
@@ -447,7 +480,10 @@ void iset3DBoardTextureWidth_impl(int side, int width) {
   for (zfolddesign* d : t) (side == 1 ? d->board.onp : side == 2 ? d->board.inp : d->board.enp) = w;
   copiesfollowboard(s, t);
   const int placed = side == 1 || side == 2 ? side : 3;
-  for (zfolddesign* d : t) placeside(d, placed);
+  for (zfolddesign* d : t) {
+    placeside(d, placed);
+    releasedesignside(getcurdoc(), d, placed);
+  }
   if (!t.empty()) changedlook(s);
 }
 
@@ -457,7 +493,10 @@ void iset3DBoardTextureHeight_impl(int side, float height) {
   const std::vector<zfolddesign*> t = targets(s);
   for (zfolddesign* d : t) (side == 1 ? d->board.outimh : d->board.inimh) = std::max(height, 0.0f);
   copiesfollowboard(s, t);
-  for (zfolddesign* d : t) placeside(d, side == 1 ? 1 : 2);
+  for (zfolddesign* d : t) {
+    placeside(d, side == 1 ? 1 : 2);
+    releasedesignside(getcurdoc(), d, side == 1 ? 1 : 2);
+  }
   if (!t.empty()) changedlook(s);
 }
 
@@ -470,6 +509,7 @@ int iset3DBoardTexture_impl(int side, const char* filename) {
     for (zfolddesign* d : t) {
       zfolddesign* o = textureowner(d);
       o->texflags = static_cast<int16_t>(o->texflags & ~sidebit(side));
+      releasedesignside(getcurdoc(), d, side);
     }
     changedlook(s);
     return 0;
@@ -573,23 +613,40 @@ void colourselection(z3dstate* s, int side, int what, uint32_t rgb) {
     if (g == nullptr) continue;
     if (std::find(bodies.begin(), bodies.end(), g) == bodies.end()) bodies.push_back(g);
     for (zgluefacerec* f : faces) applycolour(&f->material, what, rgb);
+    // A design selected whole shows its whole body selected: the body
+    // takes the colour.
     if (faces.empty())
       for (zgluefacerec& f : g->faces) {
-        if (f.design != d) continue;
         if (what == 0) f.material = d->outside;
         else applycolour(&f.material, what, rgb);
       }
   }
+  // The papers of the board's build-up show the inside's colour.
+  if (side != 0)
+    for (zfolddesign* d : all) {
+      for (zboardlayer& l : d->board.liners) l.colour = static_cast<int32_t>(rgb);
+      for (zboardlayer& l : d->board.mediums) l.colour = static_cast<int32_t>(rgb);
+      d->board.lin3b.colour = static_cast<int32_t>(rgb);
+    }
+  // The side's pictures are printed over its colour: they are made again.
+  for (zfolddesign* d : all) releasedesignside(getcurdoc(), d, side == 0 ? 1 : 2);
   for (zgluegroup* g : bodies) leavegluegroup(getcurdoc(), g->designs.front(), 0);
   for (zfolddesign* d : all) groupfollows(getcurdoc(), d);
   if (!all.empty()) changedlook(s);
 }
 
 // The side's CMYK values of the selected designs and their copies.
+// Faces of a glued body selected alone take the outside's inks
+// themselves, as they take its colour.
 void storecmyk(z3dstate* s, int side, const float v[4]) {
+  auto store = [&](zfoldmaterial* mat) {
+    for (int i = 0; i < 4; ++i) mat->cmyk[i] = std::isfinite(v[i]) ? std::clamp(v[i], 0.0f, 100.0f) : 0.0f;
+  };
   for (zfolddesign* d : selectedwithcopies(s)) {
-    zfoldmaterial& mat = side == 0 ? d->outside : d->inside;
-    for (int i = 0; i < 4; ++i) mat.cmyk[i] = std::isfinite(v[i]) ? std::clamp(v[i], 0.0f, 100.0f) : 0.0f;
+    const std::vector<zgluefacerec*> faces =
+        side == 0 ? selectedgluefaces(s, d->gluegroup) : std::vector<zgluefacerec*>{};
+    if (faces.empty()) store(side == 0 ? &d->outside : &d->inside);
+    for (zgluefacerec* f : faces) store(&f->material);
   }
 }
 
@@ -638,7 +695,10 @@ void iset3ddescolor_impl(int side, int what, int colour) {
     float v[4];
     rgbtocmyk(static_cast<float>(rgb & 0xFF), static_cast<float>((rgb >> 8) & 0xFF),
               static_cast<float>((rgb >> 16) & 0xFF), &v[0], &v[1], &v[2], &v[3]);
+    // Both forms of the colour agree, the faces' backgrounds included.
     storecmyk(s, side, v);
+    if (side == 0)
+      for (zfolddesign* d : selectedwithcopies(s)) backgroundstoboard(d);
   }
   colourselection(s, side, what, rgb);
 }
@@ -653,6 +713,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
     if (std::find(done.begin(), done.end(), d) != done.end()) continue;
     zboardchange c;
     applyboard(doc, d, *r, &undoopen, &c);
+    boardsidesafter(doc, d, c);
     done.push_back(d);
     // Copies show the same board: they take the same values.
     if (c.appearance)
@@ -660,6 +721,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
         if (std::find(done.begin(), done.end(), o) != done.end()) return;
         zboardchange oc;
         applyboard(doc, o, *r, &undoopen, &oc);
+        boardsidesafter(doc, o, oc);
         done.push_back(o);
       });
     if (c.appearance) groupfollows(doc, d);

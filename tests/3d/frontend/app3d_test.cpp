@@ -988,3 +988,33 @@ TEST_F(Running3DApp, AFolded3DFileOpensFittedToItsWindowOfAnyShape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Running3DApp, ZoomToFitInA3DWindowFitsTheCameraToTheModel) {
+  std::string why;
+  const fs::path box =
+      qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "frontend-box" / "zoomfit", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
+  const fs::path file = folder_ / "ZOOMFIT.Q3D";
+  fs::copy_file(box, file, fs::copy_options::overwrite_existing);
+  auto* doc = dynamic_cast<C3DDoc*>(app_->OpenDocumentFile(file.string()));
+  ASSERT_NE(doc, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+  qb::desk::pumpmessages();
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  view->SetWindowSize(765, 596);
+  // Zoomed far out, the box is small; the command brings it back.
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(view->oncmdmsg(27792, 0, nullptr));
+  const qb::RasterDC far = paintedview(view);
+  EXPECT_TRUE(view->oncmdmsg(27791, 0, nullptr));
+  qb::desk::pumpmessages();
+  const qb::RasterDC near = paintedview(view);
+  EXPECT_GT(inkedshare(near), 2.0 * inkedshare(far));
+  EXPECT_GT(inkedshare(near), 0.2) << "the box fills its window";
+  EXPECT_TRUE(clearofedges(near));
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  clearmsg();
+}
+
+}  // namespace

@@ -33,6 +33,7 @@
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
 #include "iface/select3d.h"
+#include "iface/state3d.h"
 #include "ui/dialogs/registrysettings.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
@@ -202,6 +203,19 @@ TEST_F(Doc3D, OneCameraLeavesTheStepCommandsDisabled) {
   EXPECT_TRUE(view_.CanStepViews());
   view_.PushView();
   EXPECT_TRUE(view_.CanStepViews());
+  // Lined up with a background picture the steps are off, but only while
+  // the picture is shown.
+  zdoc_tag* z = view_.GetZDoc();
+  iSetBackGrdMode(z, 1);
+  viewmode3d m = getviewmode3d(z, view_.GetZView());
+  m.backgroundimage = 0;
+  setviewmode3d(z, view_.GetZView(), m);
+  EXPECT_TRUE(view_.CanStepViews());
+  z->foldmodel->backgroundflag = 1;
+  EXPECT_FALSE(view_.CanStepViews());
+  iSetBackGrdMode(z, 0);
+  EXPECT_TRUE(view_.CanStepViews());
+  z->foldmodel->backgroundflag = 0;
 }
 
 TEST_F(Doc3D, RenderModeIsWrittenAndMarksTheDocument) {

@@ -167,6 +167,14 @@ TEST_F(GluedLooks, ASelectedFaceTakesColourAndTransparencyAloneTheWholeBodyOther
       EXPECT_EQ(f.material.diffuse, kBlue);
     }
   EXPECT_EQ(b_->outside.diffuse, kBlue);  // the design keeps its own
+  // The face takes the inks too; the design keeps its own.
+  const float before = b_->outside.cmyk[0];
+  iset3dcmykcolor_impl(0, 10.0f, 20.0f, 30.0f, 0.0f);
+  EXPECT_FLOAT_EQ(chosen->material.cmyk[0], 10.0f);
+  EXPECT_FLOAT_EQ(chosen->material.cmyk[2], 30.0f);
+  EXPECT_FLOAT_EQ(b_->outside.cmyk[0], before);
+  EXPECT_EQ(b_->outside.diffuse, kBlue);
+  iset3ddescolor_impl(0, 0, static_cast<int>(kRed));
   zboardrec r = record(kBoardTransparency);
   r.transparency = 40.0f;
   iset3dBoardProperties_impl(&r);
@@ -185,9 +193,7 @@ TEST_F(GluedLooks, ASelectedFaceTakesColourAndTransparencyAloneTheWholeBodyOther
   iset3ddescolor_impl(0, 2, static_cast<int>(kGreen));
   for (const zgluefacerec& f : group()->faces) {
     EXPECT_FLOAT_EQ(f.material.specularpercent, 60.0f);
-    if (f.design == a_) {
-      EXPECT_EQ(f.material.diffuse, kGreen);
-    }
+    EXPECT_EQ(f.material.diffuse, kGreen);
   }
   EXPECT_EQ(a_->outside.diffuse, kGreen);
 }

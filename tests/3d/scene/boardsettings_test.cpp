@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "../renderfixture.h"
@@ -16,11 +17,18 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/gluegroups.h"
 #include "core/lang/message.h"
+#include "core/fold/renderrecord.h"
+#include "core/graphics/imagefiles.h"
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/style/pencolours.h"
 #include "korvid/context.h"
+
+// The fold model's torn-top band, declared alone: its header and the
+// renderer's both name a tile grid of their own.
+int reboardsetup(zdoc_tag* doc, zfolddesign* design);
+bool loadreboardtexturefile(zfolddesign* design, const char* path);
 
 namespace {
 
@@ -79,6 +87,17 @@ TEST_F(SceneBoard, AColourReachesTheDesignAndItsCopies) {
   iset3ddescolor_impl(1, 3, 0x808080);
   EXPECT_EQ(c_->inside.specular, 0x808080u);
   EXPECT_NEAR(c_->inside.specularpercent, 50.2f, 0.1f);
+  // The inside's colour is the colour of every paper of the build-up.
+  for (zfolddesign* d : {a_, b_, c_}) {
+    EXPECT_EQ(d->board.liners[0].colour, 0x808080);
+    EXPECT_EQ(d->board.liners[4].colour, 0x808080);
+    EXPECT_EQ(d->board.mediums[3].colour, 0x808080);
+    EXPECT_EQ(d->board.lin3b.colour, 0x808080);
+  }
+  EXPECT_NE(other_->board.liners[0].colour, 0x808080);
+  EXPECT_EQ(a_->board.liners[0].colour, 0x808080) << "the outside leaves the papers alone";
+  iset3ddescolor_impl(0, 0, 0x00FF00);
+  EXPECT_EQ(a_->board.liners[0].colour, 0x808080);
   // Inks set alone bring the look with them.
   iset3dcmykcolor_impl(1, 100, 0, 0, 0);
   const uint32_t cyan = static_cast<uint32_t>(iconvcmykrgb_impl(100, 0, 0, 0)) & 0xFFFFFFu;
@@ -130,6 +149,12 @@ TEST_F(SceneBoard, OutsideInksTurnTheFacesBackgroundsToTheBoard) {
     EXPECT_EQ(cls(d, true, "BG"), 1003);
   }
   EXPECT_EQ(cls(other_, false, "BG"), 1003);  // not selected, no copy
+  // A whole colour given on the outside goes the same way as its inks.
+  findsubsection(a_->facelist->printitems, "BG")->header->classcode = 1003;
+  iset3ddescolor_impl(0, 2, 0x0000FF);
+  EXPECT_EQ(cls(a_, false, "BG"), 1003) << "a diffuse part alone is no ink";
+  iset3ddescolor_impl(0, 0, 0x0000FF);
+  EXPECT_EQ(cls(a_, false, "BG"), 1999);
 }
 
 TEST_F(SceneBoard, BoardSettersPassOverGluedDesigns) {
@@ -178,6 +203,65 @@ TEST_F(SceneBoard, StretchAndTextureTilesReachTheCopies) {
   EXPECT_EQ(b_->texflags, 0);
   iset3DBoardTextureOn_impl(4, 1);
   EXPECT_EQ(a_->texflags, 1 << 5);
+}
+
+TEST_F(SceneBoard, ATextureOrColourChangeOfASideDrawsThatSideAgain) {
+  const std::string path = writetinypng("sidepicture");
+  ASSERT_FALSE(path.empty());
+  a_->renderrecord = new zrenderrecord{};
+  zrenderrecord* r = a_->renderrecord;
+  toggle3ddesign(doc_, b_);
+  // Each setter, on a copy: the master's print picture of that side goes.
+  const std::function<void()> setters[] = {
+      [] { iset3DBoardTextureOn_impl(2, 1); },
+      [] { iset3DBoardTextureOn_impl(2, 0); },
+      [] { iset3DBoardTextureWidth_impl(2, 3); },
+      [] { iset3DBoardTextureHeight_impl(2, 12.0f); },
+      [] { iset3DBoardTexture_impl(2, ""); },
+      // The print is laid over the side's colour.
+      [] { iset3ddescolor_impl(1, 2, 0x00FF00); },
+      [] { iset3dcmykcolor_impl(1, 0, 0, 100, 0); },
+  };
+  int n = 0;
+  for (const auto& set : setters) {
+    r->images[1] = readimagefile(path.c_str());
+    ASSERT_NE(r->images[1], nullptr);
+    r->images[0] = readimagefile(path.c_str());
+    set();
+    EXPECT_EQ(r->images[1], nullptr) << "setter " << n;
+    EXPECT_NE(r->images[0], nullptr) << "setter " << n << ": the other side stays";
+    freerecordimage(&r->images[0]);
+    ++n;
+  }
+  freerenderrecord(r, true);
+  delete r;
+  a_->renderrecord = nullptr;
+  std::remove(path.c_str());
+  clearmsg();
+}
+
+TEST_F(SceneBoard, TurningTheBoardOverMovesTheTornTopBandToTheOtherSide) {
+  const std::string path = writetinypng("torntop");
+  ASSERT_FALSE(path.empty());
+  zfolddesign* d = tube({100, 100}, 60, 3.14159265f);
+  ASSERT_NE(d->foldlist, nullptr);
+  idelitemlist_impl(&d->foldlist->items);
+  d->foldlist->items = foldtest::outline({{100, 0}, {100, 60}}, 109);
+  ASSERT_TRUE(loadreboardtexturefile(d, path.c_str()));
+  d->reboardstate = 0;
+  reboardsetup(doc_, d);
+  EXPECT_EQ(d->reboardside[0], 2);
+  EXPECT_EQ(d->reboardside[1], 1);
+  toggle3ddesign(doc_, d);
+  zboardrec r{};
+  r.apply[kBoardReversed] = 1;
+  r.reversed = 1;
+  iset3dBoardProperties_impl(&r);
+  EXPECT_EQ(d->reversed, 1);
+  EXPECT_EQ(d->reboardside[0], 1);
+  EXPECT_EQ(d->reboardside[1], 2);
+  std::remove(path.c_str());
+  clearmsg();
 }
 
 TEST_F(SceneBoard, TexturePlacementBySide) {
@@ -253,6 +337,32 @@ TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
   EXPECT_EQ(a_->texflags, 1 | (1 << 4));
   EXPECT_EQ(iset3DBoardTexture_impl(1, ""), 0);
   EXPECT_EQ(a_->texflags, 1 << 4);
+  ideletetree_impl(&a_->facesection);
+  std::remove(path.c_str());
+  clearmsg();
+}
+
+TEST_F(SceneBoard, ATextureIsTiledByTheFlutesTheBoardHasNow) {
+  const std::string path = writetinypng("flutetiles");
+  ASSERT_FALSE(path.empty());
+  a_->facesection = newnamedtreenode("D1");
+  // The selected copy's board places the owner's picture.
+  c_->board.nmediums = 1;
+  c_->board.flutes[0].pitch = 8.0f;
+  c_->board.onp = 2;
+  c_->board.outimh = 10.0f;
+  c_->firstpitch = c_->lastpitch = c_->flutepitch = 0.0f;
+  c_->grain = 1;
+  toggle3ddesign(doc_, c_);
+  ASSERT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
+  EXPECT_FLOAT_EQ(c_->firstpitch, 8.0f);
+  zimageitem* im = boardsideimage(c_, 1);
+  ASSERT_NE(im, nullptr);
+  EXPECT_NEAR(im->corners[0].x, 16.0f, 1e-4f);  // two flutes wide, seen mirrored
+  // New flutes, and the next change of the tiles follows them.
+  iset3DFluteProperties_impl(0, 2.0f, 5.0f, "B");
+  iset3DBoardTextureWidth_impl(1, 3);
+  EXPECT_NEAR(im->corners[0].x, 15.0f, 1e-4f);
   ideletetree_impl(&a_->facesection);
   std::remove(path.c_str());
   clearmsg();
@@ -346,9 +456,18 @@ TEST_F(SceneBoard, BoardPropertiesApplyWhatIsFlagged) {
   for (zfolddesign* d : {a_, b_, c_}) {
     EXPECT_FLOAT_EQ(d->thickness, 2.0f);
     EXPECT_STREQ(d->flutecode, "BC");
+    EXPECT_EQ(d->fluteflag, 1) << "creases shaped for a fluted board";
   }
   EXPECT_NE(other_->thickness, 2.0f);
   EXPECT_EQ(state()->thickflag, 1);
+  // Without a flute name the board is solid again.
+  r.flutename[0] = '\0';
+  r.apply[kBoardCaliper] = 0;
+  iset3dBoardProperties_impl(&r);
+  EXPECT_EQ(b_->fluteflag, 0);
+  std::strcpy(r.flutename, "BC");
+  r.apply[kBoardCaliper] = 1;
+  iset3dBoardProperties_impl(&r);
   // Hiding opens one undo step.
   const int steps = undorecords3d(doc_);
   r.apply[kBoardCaliper] = r.apply[kBoardFluteName] = 0;
