@@ -53,16 +53,23 @@ bool hasdesigns(const zdoc_tag* doc) {
   return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->designlist != nullptr;
 }
 
-// A camera that has never been set up takes the default lens; one without
-// a distance stands 1.4 x the scene's diagonal away.
+// A camera without a lens takes the default one and keeps its angles,
+// look and target; one never set up at all takes the default camera. One
+// without a distance stands 1.4 x the scene's diagonal away.
 void preparecamera(zdoc_tag* doc, z3dcamera* c) {
   if (c->viewangle == 0.0f) {
-    const int w = c->words[0], h = c->words[1];
-    const float dist = c->distance;
-    resetcamera3d(c);
-    c->words[0] = w;
-    c->words[1] = h;
-    c->distance = dist;
+    const bool blank = c->azimuth == 0.0f && c->elevation == 0.0f && c->roll == 0.0f && c->perspective == 0 &&
+                       c->transparency == 0 && c->background == 0;
+    if (blank) {
+      const int w = c->words[0], h = c->words[1];
+      const float dist = c->distance;
+      resetcamera3d(c);
+      c->words[0] = w;
+      c->words[1] = h;
+      c->distance = dist;
+    } else {
+      resetcameralens(c);
+    }
   }
   if (c->distance == 0.0f) {
     const float d = scenediagonaldistance(doc);

@@ -235,6 +235,31 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
   destroyimageitem(&wire);
 }
 
+// A camera that lost only its lens (a field of view of 0) gets the default
+// lens and keeps where it looks from and its look.
+TEST_F(RenderFrames, ACameraWithoutALensKeepsItsAnglesAndLook) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  resetcamera3d(&view_->camera);
+  view_->camera.azimuth = 1.0f;
+  view_->camera.elevation = 0.3f;
+  view_->camera.roll = 0.2f;
+  view_->camera.background = 0x123456u;
+  view_->camera.perspective = 0;
+  view_->camera.viewangle = 0.0f;
+  view_->camera.fixedfov = 0.0f;
+  view_->fitstate = 0;
+  zimageitem* image = draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200, 150, 1);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_FLOAT_EQ(view_->camera.viewangle, 0.5235988f);
+  EXPECT_FLOAT_EQ(view_->camera.fixedfov, 0.5235988f);
+  EXPECT_FLOAT_EQ(view_->camera.roll, 0.0f);
+  EXPECT_FLOAT_EQ(view_->camera.azimuth, 1.0f);
+  EXPECT_FLOAT_EQ(view_->camera.elevation, 0.3f);
+  EXPECT_EQ(view_->camera.background, 0x123456u);
+  EXPECT_EQ(view_->camera.perspective, 0);
+}
+
 TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
