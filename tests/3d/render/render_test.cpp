@@ -569,7 +569,7 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   // A target whose test render reads back the wrong colour fails at full
-  // and half size; the retry skips the framebuffer and gives up.
+  // and half size; the retry fails the same way and gives up.
   gtestrenderskew = 1;
   const int frames = renderstate().framesdrawn;
   EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
@@ -583,6 +583,22 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
   gfailegl = true;
   EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
   gfailegl = false;
+}
+
+// A retry (after a shortage or a lost read-back) still has a target, in
+// tiles of at most 1024 pixels while memory is short.
+TEST_F(RenderFrames, ARetryStillDrawsIntoAFramebuffer) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  ASSERT_TRUE(createglcontext());
+  int tw = 0, th = 0;
+  InitOffScreenRendering(1, 2000, 800, 1, &tw, &th);
+  EXPECT_EQ(tw, 1024);
+  EXPECT_EQ(th, 800);
+  InitOffScreenRendering(0, 300, 200, 1, &tw, &th);
+  EXPECT_EQ(tw, 300);
+  EXPECT_EQ(th, 200);
+  DeleteGLFramebuffer();
+  releasecurrentcontext();
 }
 
 // A view or document freed and made again at the same address is a new
