@@ -610,11 +610,15 @@ int iGetHardwareSupport_impl(zdoc_tag* doc, int* cap1, int* cap2, int* cap3) {
   const int32_t saved = st != nullptr ? st->smoothedges : 0;
   if (st != nullptr) st->smoothedges = 16;
   zdoc_tag* last = s.lastdoc;
-  if (guseopengl) {
-    if (s.lastdoc == nullptr) s.lastdoc = doc;  // the probe reads the requested samples from it
-    s.caps.glprobed = 0;
-    ensurecapabilities();
-    s.lastdoc = last;
+  if (s.lastdoc == nullptr) s.lastdoc = doc;  // the probe reads the requested samples from it
+  s.caps.glprobed = 0;
+  ensurecapabilities();
+  s.lastdoc = last;
+  // With OpenGL off the limits are the Direct3D layer's, which draws
+  // through the same context: its sample types, probed afresh.
+  if (!guseopengl && s.caps.glprobed) {
+    probed3dcaps();
+    s.caps.maxsamples = bestmultisample(s.caps.d3dformat != 0 ? s.caps.d3dformat : kD3DFmtX8R8G8B8);
   }
   if (st != nullptr) st->smoothedges = saved;
   if (cap1 != nullptr) *cap1 = s.caps.maxtexsize;

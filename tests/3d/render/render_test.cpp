@@ -49,6 +49,16 @@ TEST(RenderContext, LlvmpipeCapabilities) {
   EXPECT_EQ(iGetHardwareSupport_impl(nullptr, &tex, &aniso, &samples), 1);
   EXPECT_EQ(tex, c.maxtexsize);
   EXPECT_GE(samples, 0);
+  // With OpenGL off the options still show the limits, probed afresh.
+  renderstate().caps.glprobed = 0;
+  renderstate().caps.maxtexsize = 0;
+  guseopengl = 0;
+  int tex2 = 0, aniso2 = 0, samples2 = -1;
+  iGetHardwareSupport_impl(nullptr, &tex2, &aniso2, &samples2);
+  guseopengl = 1;
+  EXPECT_EQ(tex2, tex);
+  EXPECT_GE(samples2, 0);
+  EXPECT_EQ(renderstate().caps.d3dprobed, 1);
 }
 
 // Each frame chooses, before its entries, which designs are drawn whole
