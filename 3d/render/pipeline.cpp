@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <cmath>
 #include <cstring>
@@ -466,6 +467,16 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (s.pendinglevel != 0) {
     st->texturelevel = static_cast<int16_t>(s.pendinglevel);
     s.pendinglevel = 0;
+  }
+  // The first frame after an animation context was set starts the view's
+  // play clock.
+  if (s.stampnext != 0) {
+    if (view != nullptr) {
+      using namespace std::chrono;
+      view->lastrotatetime =
+          static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    s.stampnext = 0;
   }
   // The cross-section design shows its board at least a few pixels thick
   // while this frame lasts.

@@ -245,6 +245,20 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
   destroyimageitem(&wire);
 }
 
+// The first frame after an animation context was set starts the view's
+// play clock, once.
+TEST_F(RenderFrames, TheFrameAfterAnAnimationContextStampsTheView) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  view_->lastrotatetime = 0;
+  renderstate().stampnext = 1;
+  zimageitem* image = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  destroyimageitem(&image);
+  EXPECT_NE(view_->lastrotatetime, 0u);
+  EXPECT_EQ(renderstate().stampnext, 0);
+}
+
 // A camera that lost only its lens (a field of view of 0) gets the default
 // lens and keeps where it looks from and its look.
 TEST_F(RenderFrames, ACameraWithoutALensKeepsItsAnglesAndLook) {
