@@ -305,8 +305,9 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
       view->fitstate = 0;
     }
     preparecamera(doc, camera);
-    // A view fitted automatically follows its window and its document.
-    if (view->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {
+    // A view fitted automatically follows its window and its document;
+    // one oriented to the background picture keeps that orientation.
+    if (view->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode == 0) {
       refitted = true;
       // An image of a fitted view is fitted to its own size; the fit is
       // kept for the next image of the same size and look.

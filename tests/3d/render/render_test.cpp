@@ -259,6 +259,28 @@ TEST_F(RenderFrames, TheFrameAfterAnAnimationContextStampsTheView) {
   EXPECT_EQ(renderstate().stampnext, 0);
 }
 
+// A view oriented to its background picture is not fitted again when its
+// window changes size; an ordinary fitted view is.
+TEST_F(RenderFrames, AViewOrientedToItsBackgroundIsNotRefitted) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  for (int bgmode : {1, 0}) {
+    resetcamera3d(&view_->camera);
+    view_->camera.viewangle = 0.5f;
+    view_->camera.distance = 5000.0f;
+    placeeye(&view_->camera);
+    view_->fitstate = 1;
+    state()->backgroundmode = bgmode;
+    EXPECT_EQ(draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200 + bgmode, 150, 1), nullptr);
+    if (bgmode == 1) {
+      EXPECT_FLOAT_EQ(view_->camera.distance, 5000.0f);
+    } else {
+      EXPECT_NE(view_->camera.distance, 5000.0f);
+    }
+  }
+  state()->backgroundmode = 0;
+}
+
 // A camera that lost only its lens (a field of view of 0) gets the default
 // lens and keeps where it looks from and its look.
 TEST_F(RenderFrames, ACameraWithoutALensKeepsItsAnglesAndLook) {
