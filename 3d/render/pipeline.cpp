@@ -43,6 +43,8 @@
 #include "korvid/screendraw.h"
 #include "platform/base/dc.h"
 
+int gtestbuildshortage = 0;
+
 namespace {
 
 bool imagesizeok(int width, int height) {
@@ -484,6 +486,7 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   zcaliperwidening widening;
   widensectioncaliper(doc, camera, &widening);
   // Placed models get their material groups before anything is drawn.
+  const int16_t shortage = st->outofmemory;
   makemodelbuffers(doc, camera, mode);
   // Then each folded design's way of drawing, its buffers built with it;
   // a face that cannot be drawn gives the frame up.
@@ -491,6 +494,22 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     choosevertexbuffers(doc, camera, kind);
   } catch (const zrangefault&) {
     return nullptr;
+  }
+  if (gtestbuildshortage > 0) {
+    --gtestbuildshortage;
+    st->outofmemory = 1;
+  }
+  // Graphics memory that ran out while the buffers and textures were made:
+  // all of it goes, and the frame starts again with smaller textures and
+  // tiles (the shortage stays noted, so this happens once).
+  if (st->outofmemory != shortage) {
+    if (widening.design != nullptr) {
+      widening.design->reals3[1] = widening.caliper;
+      widening.design = nullptr;
+    }
+    release3dcontext();
+    s.lastdoc = nullptr;
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, bgr);
   }
   // Depth order of what is drawn, and the planes around it.
   // A window showing a magnified part of its view, and a play under way,

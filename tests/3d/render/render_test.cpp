@@ -631,6 +631,28 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
   gfailegl = false;
 }
 
+// Graphics memory that runs out while a frame makes its buffers lets go of
+// everything and draws the frame again, once, short of memory from then on.
+TEST_F(RenderFrames, AShortageWhileBuildingStartsTheFrameAgainOnce) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  zimageitem* first = offscreen3dimage(doc_, view_, 120, 90, nullptr, kRenderImage);
+  ASSERT_NE(first, nullptr);
+  const int resets = renderstate().resets;
+  const int64_t buffers = cartonbuffersbuilt();
+  gtestbuildshortage = 1;
+  zimageitem* again = offscreen3dimage(doc_, view_, 120, 90, nullptr, kRenderImage);
+  gtestbuildshortage = 0;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(renderstate().resets, resets + 1);
+  EXPECT_EQ(state()->outofmemory, 1);
+  EXPECT_GT(cartonbuffersbuilt(), buffers);  // made again after the release
+  destroyimageitem(&first);
+  destroyimageitem(&again);
+  state()->outofmemory = 0;
+  iClose3DdisplayLists_impl();
+}
+
 // A retry (after a shortage or a lost read-back) still has a target, in
 // tiles of at most 1024 pixels while memory is short.
 TEST_F(RenderFrames, ARetryStillDrawsIntoAFramebuffer) {
