@@ -68,13 +68,18 @@ void RunRenderingOptions(qb::desk::Window* parent) {
   dialog.openGLBitmaps = options.GetBool("UseOpenGLforBitmaps");
   const int engine = dialog.engine;
   const bool bitmaps = dialog.openGLBitmaps;
-  if (dialog.DoModal() != qb::kAnswerOk) return;
-  if (dialog.engine == engine && dialog.openGLBitmaps == bitmaps) return;
+  // However the dialog ends, a picture held for a drag no longer stands
+  // for the view once it has been over it.
+  if (dialog.DoModal() != qb::kAnswerOk || (dialog.engine == engine && dialog.openGLBitmaps == bitmaps)) {
+    iClear3DBitmapDrag();
+    return;
+  }
   options.SetNumber("Rendering3D", dialog.engine + 1);
   options.SetNumber("UseOpenGLforBitmaps", dialog.openGLBitmaps ? 1 : 0);
   options.MarkModifiedAndSave();
   iSetUseOpenGL(dialog.engine);
   iSetUseOpenGLbitmaps(dialog.openGLBitmaps ? 1 : 0);
+  iClear3DBitmapDrag();
   clearmsg();
   // The 3D view on top is drawn again by the engine just chosen.
   if (CKMView* v = GetActiveKMView(); v != nullptr && v->exists() && v->Is3DView()) v->invalidate(true);

@@ -2,6 +2,7 @@
 
 #include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/pipeline.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -132,8 +133,8 @@ bool paintbackgroundonly(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
   zseldata none{};
   iinitseldata_impl(&none);
   // The picture is drawn by the flat painter: the 3D context has nothing
-  // to hold on to meanwhile.
-  releaseglcontext(doc);
+  // to hold on to meanwhile, and the next scene frame starts afresh.
+  releaserendercontext();
   z3dcamera camera = view->camera;
   camera.words[0] = wnd->width;
   camera.words[1] = wnd->height;

@@ -694,7 +694,7 @@ bool drawselectionboxes(zdoc_tag* doc, const z3dcamera* camera, int mode) {
   // contradict the design shown in its new place.
   const z3ddrag& g = drag3d();
   const int dragmode = g.doc == doc ? g.dragmode : 0;
-  const bool dragging = dragmode == 1 || dragmode == 3;
+  const bool dragging = dragmode == 1 || dragmode == 3 || dragmode == 5;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->extentflag == 0 || d->invisible != 0 || (dragging && d->moving != 0)) continue;
     float b[6];

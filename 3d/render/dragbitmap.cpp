@@ -133,11 +133,14 @@ void fillbackground(const z3dcamera* camera, qb::DeviceContext* dc) {
   dc->flush();
 }
 
+void resetcameralens(z3dcamera* camera) {
+  if (camera == nullptr) return;
+  camera->roll = 0.0f;
+  camera->viewangle = camera->viewangleinuse = kDefaultViewAngle;
+  camera->fixedfov = kDefaultViewAngle;
+  placeeye(camera);
+}
+
 void resetcameralens(zview_tag* view) {
-  if (view == nullptr) return;
-  z3dcamera& c = view->camera;
-  c.roll = 0.0f;
-  c.viewangle = c.viewangleinuse = kDefaultViewAngle;
-  c.fixedfov = kDefaultViewAngle;
-  placeeye(&c);
+  if (view != nullptr) resetcameralens(&view->camera);
 }

@@ -37,3 +37,4 @@ void dropdragbitmapifany3d(zdoc_tag* doc);
 void fillbackground(const z3dcamera* camera, qb::DeviceContext* dc);
 // Roll 0, a 30 degree field of view, the eye placed again.
 void resetcameralens(zview_tag* view);
+void resetcameralens(z3dcamera* camera);

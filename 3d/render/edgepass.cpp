@@ -538,7 +538,8 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height,
     }
   } else if (image != nullptr && !groups.empty()) {
     std::vector<zedgepieces> pieces;
-    if (oldmode != 1) {
+    // A wire frame shows every edge, unless a window asks what it sees.
+    if (oldmode != 1 || wnd != nullptr) {
       std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
       // The stored rows as they are: the picture was made from RGB rows.
       for (int r = 0; r < h; ++r) getimagerowpixels(image, r, rgb.data() + static_cast<size_t>(r) * w * 3);

@@ -90,7 +90,8 @@ int iMax3dGraphicRes_impl(zdoc_tag* doc) {
   if (st->graphicresdone) return st->graphicres;
   int level = 0;
   for (zfolddesign* d = st->designlist; d != nullptr && level < 4; d = d->next) {
-    if (d->masterp != nullptr && d->masterp != d) continue;
+    // A placed model's print is weighed from its own print groups below.
+    if ((d->masterp != nullptr && d->masterp != d) || d->model > 0) continue;
     float smallest[2] = {0, 0};
     const zimageitem* image[2] = {nullptr, nullptr};
     for (zfoldface* f = d->facelist; f != nullptr && level <= 3; f = f->next) {
@@ -123,6 +124,43 @@ int iMax3dGraphicRes_impl(zdoc_tag* doc) {
         }
       }
     }
+  }
+  // The print groups of the placed models: a linked picture found on the
+  // search path, or a group of graphics classes with content, needs the
+  // finest level; other pictures are weighed by their pixel size against
+  // the texel size of their extent.
+  for (const z3dmodel& m : st->scene.models) {
+    for (const zmodelgroup& g : m.printgroups) {
+      if (level >= 4) break;
+      if (g.section == nullptr || g.section->kind == TREE_LEAF) continue;
+      foreachsectionentry(g.section, [&](zitemtree* n) {
+        if (level >= 4) return;
+        if (n->kind != TREE_LEAF) {
+          const int code = n->header != nullptr ? n->header->classcode : 0;
+          if (code >= 1000 && code <= 1999 && n->left != nullptr) level = 4;
+          return;
+        }
+        if (n->item == nullptr || n->item->type != ITEM_IMAGE) return;
+        const auto* im = static_cast<const zimageitem*>(n->item);
+        if (imagefilefound(doc, im)) {
+          level = 4;
+          return;
+        }
+        const float c = imagepixelsize(im);
+        if (!(c > 0.0f)) return;
+        for (int k = level + 1; k <= 4; ++k) {
+          const float t = extenttexelsize(n->extent, k);
+          if (t > 0.6f * c) {
+            if (t < 1.1f * c) {
+              level = k;
+              break;
+            }
+            level = std::max(level, k);
+          }
+        }
+      });
+    }
+    if (level >= 4) break;
   }
   st->graphicres = static_cast<uint16_t>(level);
   st->graphicresdone = 1;

@@ -202,7 +202,11 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
   *tilewidth = *tileheight = 0;
   if (width <= 0 || height <= 0) return;
   zglrenderstate& s = renderstate();
-  if (s.caps.fbo && retry == 0) {
+  // The framebuffer is the only target there is: a retry makes it afresh
+  // rather than going without it (the window buffer and pbuffers it would
+  // fall back on do not exist on a surfaceless display).
+  if (retry != 0) DeleteGLFramebuffer();
+  if (s.caps.fbo) {
     int tw = tileside(s.caps, outofmemory, width), th = tileside(s.caps, outofmemory, height);
     const int smooth = s.lastdoc != nullptr && s.lastdoc->foldmodel != nullptr ? s.lastdoc->foldmodel->smoothedges : 0;
     const int samples = smooth > 1 ? (smooth < s.caps.maxsamples ? smooth : s.caps.maxsamples) : 0;
@@ -217,15 +221,7 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
     if (!(CreateGLFramebuffer(tw, th, samples) && TestBitmapRender())) {
       tw /= 2;
       th /= 2;
-      // A framebuffer of the same tile size that passed its test in an
-    // earlier frame of this context is used again.
-    zglframebuffer* f = s.framebuffer;
-    if (f != nullptr && f->width == tw && f->height == th && (samples > 1 ? f->samples == samples : f->msfbo == 0)) {
-      *tilewidth = tw;
-      *tileheight = th;
-      return;
-    }
-    if (!(CreateGLFramebuffer(tw, th, samples) && TestBitmapRender())) {
+      if (!(CreateGLFramebuffer(tw, th, samples) && TestBitmapRender())) {
         DeleteGLFramebuffer();
         tw = th = 0;
       }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,8 @@
 #include "korvid/screendraw.h"
 #include "platform/base/dc.h"
 
+int gtestbuildshortage = 0;
+
 namespace {
 
 bool imagesizeok(int width, int height) {
@@ -53,16 +56,23 @@ bool hasdesigns(const zdoc_tag* doc) {
   return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->designlist != nullptr;
 }
 
-// A camera that has never been set up takes the default lens; one without
-// a distance stands 1.4 x the scene's diagonal away.
+// A camera without a lens takes the default one and keeps its angles,
+// look and target; one never set up at all takes the default camera. One
+// without a distance stands 1.4 x the scene's diagonal away.
 void preparecamera(zdoc_tag* doc, z3dcamera* c) {
   if (c->viewangle == 0.0f) {
-    const int w = c->words[0], h = c->words[1];
-    const float dist = c->distance;
-    resetcamera3d(c);
-    c->words[0] = w;
-    c->words[1] = h;
-    c->distance = dist;
+    const bool blank = c->azimuth == 0.0f && c->elevation == 0.0f && c->roll == 0.0f && c->perspective == 0 &&
+                       c->transparency == 0 && c->background == 0;
+    if (blank) {
+      const int w = c->words[0], h = c->words[1];
+      const float dist = c->distance;
+      resetcamera3d(c);
+      c->words[0] = w;
+      c->words[1] = h;
+      c->distance = dist;
+    } else {
+      resetcameralens(c);
+    }
   }
   if (c->distance == 0.0f) {
     const float d = scenediagonaldistance(doc);
@@ -297,8 +307,9 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
       view->fitstate = 0;
     }
     preparecamera(doc, camera);
-    // A view fitted automatically follows its window and its document.
-    if (view->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode != 2) {
+    // A view fitted automatically follows its window and its document;
+    // one oriented to the background picture keeps that orientation.
+    if (view->fitstate == 1 && (changed || unset || mode == kRenderImage) && st->backgroundmode == 0) {
       refitted = true;
       // An image of a fitted view is fitted to its own size; the fit is
       // kept for the next image of the same size and look.
@@ -460,11 +471,22 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     st->texturelevel = static_cast<int16_t>(s.pendinglevel);
     s.pendinglevel = 0;
   }
+  // The first frame after an animation context was set starts the view's
+  // play clock.
+  if (s.stampnext != 0) {
+    if (view != nullptr) {
+      using namespace std::chrono;
+      view->lastrotatetime =
+          static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    s.stampnext = 0;
+  }
   // The cross-section design shows its board at least a few pixels thick
   // while this frame lasts.
   zcaliperwidening widening;
   widensectioncaliper(doc, camera, &widening);
   // Placed models get their material groups before anything is drawn.
+  const int16_t shortage = st->outofmemory;
   makemodelbuffers(doc, camera, mode);
   // Then each folded design's way of drawing, its buffers built with it;
   // a face that cannot be drawn gives the frame up.
@@ -472,6 +494,22 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     choosevertexbuffers(doc, camera, kind);
   } catch (const zrangefault&) {
     return nullptr;
+  }
+  if (gtestbuildshortage > 0) {
+    --gtestbuildshortage;
+    st->outofmemory = 1;
+  }
+  // Graphics memory that ran out while the buffers and textures were made:
+  // all of it goes, and the frame starts again with smaller textures and
+  // tiles (the shortage stays noted, so this happens once).
+  if (st->outofmemory != shortage) {
+    if (widening.design != nullptr) {
+      widening.design->reals3[1] = widening.caliper;
+      widening.design = nullptr;
+    }
+    release3dcontext();
+    s.lastdoc = nullptr;
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, bgr);
   }
   // Depth order of what is drawn, and the planes around it.
   // A window showing a magnified part of its view, and a play under way,
@@ -603,11 +641,15 @@ int iGetHardwareSupport_impl(zdoc_tag* doc, int* cap1, int* cap2, int* cap3) {
   const int32_t saved = st != nullptr ? st->smoothedges : 0;
   if (st != nullptr) st->smoothedges = 16;
   zdoc_tag* last = s.lastdoc;
-  if (guseopengl) {
-    if (s.lastdoc == nullptr) s.lastdoc = doc;  // the probe reads the requested samples from it
-    s.caps.glprobed = 0;
-    ensurecapabilities();
-    s.lastdoc = last;
+  if (s.lastdoc == nullptr) s.lastdoc = doc;  // the probe reads the requested samples from it
+  s.caps.glprobed = 0;
+  ensurecapabilities();
+  s.lastdoc = last;
+  // With OpenGL off the limits are the Direct3D layer's, which draws
+  // through the same context: its sample types, probed afresh.
+  if (!guseopengl && s.caps.glprobed) {
+    probed3dcaps();
+    s.caps.maxsamples = bestmultisample(s.caps.d3dformat != 0 ? s.caps.d3dformat : kD3DFmtX8R8G8B8);
   }
   if (st != nullptr) st->smoothedges = saved;
   if (cap1 != nullptr) *cap1 = s.caps.maxtexsize;

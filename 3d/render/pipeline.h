@@ -19,6 +19,10 @@ constexpr int kRenderImage = 2;     // off screen, the result an image
 constexpr int kRenderCamera = 3;    // mode 1 without a view
 constexpr int kRenderShadowed = 6;  // mode 2 asking for the second shadow kind
 
+// Tests: the next frames that many times find graphics memory short while
+// their buffers are made.
+extern int gtestbuildshortage;
+
 // The columns and rows that tiles of tilewidth x tileheight cut an image
 // into, and the size of the last column and row.
 ztilegrid tilegrid(int width, int height, int tilewidth, int tileheight);

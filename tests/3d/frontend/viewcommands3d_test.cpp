@@ -23,6 +23,7 @@
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/renderingdlgs.h"
 #include "3d/frontend/view3d.h"
+#include "3d/render/renderstate.h"
 #include "app/corestreams.h"
 #include "app/geommgr.h"
 #include "core/model/sectiontree.h"
@@ -323,6 +324,15 @@ TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {
   EXPECT_EQ(dialog.engine, 0);
   EXPECT_FALSE(dialog.openGLBitmaps);
   EXPECT_EQ(NameAndFolderText("E:\\b\\tray.Q3D"), "tray.Q3D - E:\\b\\");
+}
+
+TEST(RenderingOptions3D, ACancelledDialogEndsTheBitmapDrag) {
+  renderstate().dragtimer = 0;
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+  RunRenderingOptions(nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(renderstate().dragtimer, 2);
+  renderstate().dragtimer = 0;
 }
 
 TEST_F(ViewCommands3D, BaseFaceNeedsOneSelectedDesignWithFolds) {

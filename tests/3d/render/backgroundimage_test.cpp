@@ -103,7 +103,10 @@ TEST_F(RenderBackgroundImage, PictureFoundLentAndPainted) {
   zscreenstate* screen = viewscreenstate(view_);
   ASSERT_NE(screen, nullptr);
   screen->wnd = w;
+  // The renderer lets go of what it held for the scene.
+  renderstate().lastdoc = doc_;
   EXPECT_EQ(draw3dscene(doc_, view_, &w, kRenderWindow, nullptr, 64, 48, 1), nullptr);
+  EXPECT_EQ(renderstate().lastdoc, nullptr);
   const int green = count(dc, qb::rgbcolor(0, 255, 0)), red = count(dc, qb::rgbcolor(255, 0, 0));
   // The picture fills 40 x 20 pixels at the window's lower left.
   EXPECT_NEAR(red, 800, 60);

@@ -269,7 +269,7 @@ TEST_F(BoundingBox, OutlineBoxesQueued) {
   // leave the original in place, so it keeps its box.
   iDisplayBoundingBox_impl(0);
   d->moving = 1;
-  for (int mode : {1, 3, 2}) {
+  for (int mode : {1, 3, 5, 2}) {
     clearthicklines();
     drag3d().doc = doc_;
     drag3d().dragmode = mode;

@@ -156,6 +156,33 @@ namespace {
 // The alternative edges: the faces drawn in their codes and walked edge
 // by edge. They lie where the group analysis finds the outlines, in the
 // same pixels of the same picture, and the settings come back.
+// In a wire frame every edge counts as seen, unless a window asks which
+// of them its picture shows.
+TEST_F(RenderEdgePass, AWireFrameKeepsEveryEdgeUnlessAWindowAsks) {
+  ensurecapabilities();
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
+  carton();
+  window800();
+  state()->viewmode = 1;
+  auto lines = [&](const zwnddata_tag* wnd) {
+    resetcamera3d(&view_->camera);
+    view_->camera.viewangle = 0.0f;
+    int w = 0, h = 0;
+    zitemtree* tree = calcedgetree(doc_, view_, &w, &h, wnd);
+    treecount c;
+    if (tree != nullptr) walk(tree, 0, &c);
+    ideletetree_impl(&tree);
+    return c.lines;
+  };
+  zwnddata_tag wnd{};
+  wnd.width = view_->winwidth;
+  wnd.height = view_->winheight;
+  const int all = lines(nullptr), seen = lines(&wnd);
+  EXPECT_GT(seen, 0);
+  EXPECT_LT(seen, all);
+  EXPECT_EQ(state()->viewmode, 1);
+}
+
 TEST_F(RenderEdgePass, AlternativeEdgesLieOnTheOutlinesTheGroupsFind) {
   ensurecapabilities();
   QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");

@@ -7,7 +7,10 @@
 #include "3d/render/graphicres.h"
 #include "core/fold/render3d.h"
 #include "core/geom/geomtypes.h"
+#include "core/fold/foldscene.h"
+#include "core/geom/primitives.h"
 #include "core/model/item.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -49,6 +52,31 @@ TEST_F(RenderGraphicResDoc, PlainCartonNeedsNoDetailAndIsCached) {
   state()->graphicres = 3;
   EXPECT_EQ(iMax3dGraphicRes_impl(doc_), 3);
   EXPECT_EQ(iMax3dGraphicRes_impl(nullptr), 0);
+}
+
+// A placed model's print group holding a group of graphics classes needs
+// the finest level; the design carrying the model is not weighed as a
+// folded design.
+TEST_F(RenderGraphicResDoc, APlacedModelsGraphicsGroupNeedsTheFinestLevel) {
+  carton();
+  zitemtree* group = newnamedtreenode("G1");
+  addsectionnode(group, "G1", 1, nullptr);
+  zitemtree* graphics = newnamedtreenode("D1");
+  addsectionnode(graphics, "D1", 1, group);
+  graphics->header->parentnode = group;
+  additemnode(doc_, newlinexy(0, 0, 10, 0), graphics, nullptr);
+  z3dmodel model;
+  zmodelgroup g;
+  g.section = group;
+  model.printgroups.push_back(g);
+  state()->scene.models.push_back(model);
+  for (int code : {999, 1500}) {
+    graphics->header->classcode = static_cast<int16_t>(code);
+    state()->graphicresdone = 0;
+    EXPECT_EQ(iMax3dGraphicRes_impl(doc_), code == 1500 ? 4 : 0) << code;
+  }
+  state()->scene.models.clear();
+  ideletetree_impl(&group);
 }
 
 }  // namespace

@@ -49,6 +49,16 @@ TEST(RenderContext, LlvmpipeCapabilities) {
   EXPECT_EQ(iGetHardwareSupport_impl(nullptr, &tex, &aniso, &samples), 1);
   EXPECT_EQ(tex, c.maxtexsize);
   EXPECT_GE(samples, 0);
+  // With OpenGL off the options still show the limits, probed afresh.
+  renderstate().caps.glprobed = 0;
+  renderstate().caps.maxtexsize = 0;
+  guseopengl = 0;
+  int tex2 = 0, aniso2 = 0, samples2 = -1;
+  iGetHardwareSupport_impl(nullptr, &tex2, &aniso2, &samples2);
+  guseopengl = 1;
+  EXPECT_EQ(tex2, tex);
+  EXPECT_GE(samples2, 0);
+  EXPECT_EQ(renderstate().caps.d3dprobed, 1);
 }
 
 // Each frame chooses, before its entries, which designs are drawn whole
@@ -233,6 +243,67 @@ TEST_F(RenderFrames, DefaultDistanceAndReuseFromFrameToFrame) {
   destroyimageitem(&first);
   destroyimageitem(&three);
   destroyimageitem(&wire);
+}
+
+// The first frame after an animation context was set starts the view's
+// play clock, once.
+TEST_F(RenderFrames, TheFrameAfterAnAnimationContextStampsTheView) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  view_->lastrotatetime = 0;
+  renderstate().stampnext = 1;
+  zimageitem* image = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  destroyimageitem(&image);
+  EXPECT_NE(view_->lastrotatetime, 0u);
+  EXPECT_EQ(renderstate().stampnext, 0);
+}
+
+// A view oriented to its background picture is not fitted again when its
+// window changes size; an ordinary fitted view is.
+TEST_F(RenderFrames, AViewOrientedToItsBackgroundIsNotRefitted) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  for (int bgmode : {1, 0}) {
+    resetcamera3d(&view_->camera);
+    view_->camera.viewangle = 0.5f;
+    view_->camera.distance = 5000.0f;
+    placeeye(&view_->camera);
+    view_->fitstate = 1;
+    state()->backgroundmode = bgmode;
+    EXPECT_EQ(draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200 + bgmode, 150, 1), nullptr);
+    if (bgmode == 1) {
+      EXPECT_FLOAT_EQ(view_->camera.distance, 5000.0f);
+    } else {
+      EXPECT_NE(view_->camera.distance, 5000.0f);
+    }
+  }
+  state()->backgroundmode = 0;
+}
+
+// A camera that lost only its lens (a field of view of 0) gets the default
+// lens and keeps where it looks from and its look.
+TEST_F(RenderFrames, ACameraWithoutALensKeepsItsAnglesAndLook) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  resetcamera3d(&view_->camera);
+  view_->camera.azimuth = 1.0f;
+  view_->camera.elevation = 0.3f;
+  view_->camera.roll = 0.2f;
+  view_->camera.background = 0x123456u;
+  view_->camera.perspective = 0;
+  view_->camera.viewangle = 0.0f;
+  view_->camera.fixedfov = 0.0f;
+  view_->fitstate = 0;
+  zimageitem* image = draw3dscene(doc_, view_, nullptr, kRenderWindow, nullptr, 200, 150, 1);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_FLOAT_EQ(view_->camera.viewangle, 0.5235988f);
+  EXPECT_FLOAT_EQ(view_->camera.fixedfov, 0.5235988f);
+  EXPECT_FLOAT_EQ(view_->camera.roll, 0.0f);
+  EXPECT_FLOAT_EQ(view_->camera.azimuth, 1.0f);
+  EXPECT_FLOAT_EQ(view_->camera.elevation, 0.3f);
+  EXPECT_EQ(view_->camera.background, 0x123456u);
+  EXPECT_EQ(view_->camera.perspective, 0);
 }
 
 TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
@@ -544,7 +615,7 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
   // A target whose test render reads back the wrong colour fails at full
-  // and half size; the retry skips the framebuffer and gives up.
+  // and half size; the retry fails the same way and gives up.
   gtestrenderskew = 1;
   const int frames = renderstate().framesdrawn;
   EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
@@ -558,6 +629,44 @@ TEST_F(RenderFrames, FailuresGiveNullWithoutEndlessRetries) {
   gfailegl = true;
   EXPECT_EQ(offscreen3dimage(doc_, view_, 300, 200, nullptr, kRenderImage), nullptr);
   gfailegl = false;
+}
+
+// Graphics memory that runs out while a frame makes its buffers lets go of
+// everything and draws the frame again, once, short of memory from then on.
+TEST_F(RenderFrames, AShortageWhileBuildingStartsTheFrameAgainOnce) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  zimageitem* first = offscreen3dimage(doc_, view_, 120, 90, nullptr, kRenderImage);
+  ASSERT_NE(first, nullptr);
+  const int resets = renderstate().resets;
+  const int64_t buffers = cartonbuffersbuilt();
+  gtestbuildshortage = 1;
+  zimageitem* again = offscreen3dimage(doc_, view_, 120, 90, nullptr, kRenderImage);
+  gtestbuildshortage = 0;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(renderstate().resets, resets + 1);
+  EXPECT_EQ(state()->outofmemory, 1);
+  EXPECT_GT(cartonbuffersbuilt(), buffers);  // made again after the release
+  destroyimageitem(&first);
+  destroyimageitem(&again);
+  state()->outofmemory = 0;
+  iClose3DdisplayLists_impl();
+}
+
+// A retry (after a shortage or a lost read-back) still has a target, in
+// tiles of at most 1024 pixels while memory is short.
+TEST_F(RenderFrames, ARetryStillDrawsIntoAFramebuffer) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  ASSERT_TRUE(createglcontext());
+  int tw = 0, th = 0;
+  InitOffScreenRendering(1, 2000, 800, 1, &tw, &th);
+  EXPECT_EQ(tw, 1024);
+  EXPECT_EQ(th, 800);
+  InitOffScreenRendering(0, 300, 200, 1, &tw, &th);
+  EXPECT_EQ(tw, 300);
+  EXPECT_EQ(th, 200);
+  DeleteGLFramebuffer();
+  releasecurrentcontext();
 }
 
 // A view or document freed and made again at the same address is a new
