@@ -13,6 +13,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/model/view.h"
 #include "foldfixture.h"
+#include "korvid/screendraw.h"
 #include "tests/core/cmds/ruledesignfile.h"
 
 using foldtest::square;
@@ -218,6 +219,24 @@ TEST_F(SelectPanelLine, BadInput) {
   // A miss by 4 pixels with a tolerance of 3 is caught at 4.5.
   iClearPanelData_impl(doc_, 1);
   EXPECT_EQ(select(60, 54, 3.0f), 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(SelectPanelLine, AMagnifiedWindowPicksThroughItsOwnCamera) {
+  // The window draws the face through its own camera; the view's camera
+  // looks 1000 to the side, where nothing is.
+  zwnddata_tag wnd{};
+  wnd.zoom = 2.0f;
+  wnd.zoomcamera = view_.camera;
+  view_.camera.view.m[9] += 1000.0f;
+  EXPECT_EQ(select(60, 51), 0);
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, &wnd, 60, 51, 3.0f, 0, 7), 1);
+  ASSERT_NE(state()->paneldata, nullptr);
+  EXPECT_NEAR(state()->paneldata->width, 100, 1e-3f);
+  // A window that is not magnified picks through the view's camera.
+  iClearPanelData_impl(doc_, 1);
+  wnd.zoom = 0.0f;
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, &wnd, 60, 51, 3.0f, 0, 7), 0);
   EXPECT_TRUE(msgok());
 }
 
