@@ -142,6 +142,8 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int
   // A pick near an end or the middle of the line is a point snap; elsewhere
   // on the line the line's middle is taken.
   const bool pointsnap = r.near != 0;
+  // Kind 1 takes only a point: a pick elsewhere on the line selects nothing.
+  if (!pointsnap && kind == 1) return 0;
   const int result = pointsnap && kind != 1 ? 2 : 1;
   zpaneltool* t = s->paneldata;
   const bool second = t != nullptr && t->secondpick != 0 && t->selected != 0;

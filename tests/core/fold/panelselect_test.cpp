@@ -308,6 +308,19 @@ TEST_F(SelectToolPanelLine, ThePanelTakesTheToolsOutlineAtTheLinesWidth) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(SelectToolPanelLine, KindOneTakesOnlyAPointOfTheLine) {
+  zpaneltool* t = withtool(1);
+  // Away from the line's ends and middle: nothing, and no selection made.
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 60, 51, 3.0f, 1, 1), 0);
+  EXPECT_EQ(t->selected, 0);
+  // At the middle of the line: selected, result 1 for this kind.
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 1), 1);
+  EXPECT_EQ(t->selected, 1);
+  EXPECT_EQ(t->pickkind, 1);
+  EXPECT_EQ(t->secondpick, 1);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(SelectToolPanelLine, ALineBetweenTwoPointsStandsOnTheWholeEdge) {
   zpaneltool* t = withtool(2);
   // From the middle of the lower edge to its end: in tool mode the line
