@@ -147,6 +147,8 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int
   const int result = pointsnap && kind != 1 ? 2 : 1;
   zpaneltool* t = s->paneldata;
   const bool second = t != nullptr && t->secondpick != 0 && t->selected != 0;
+  // The second point of a line is an end or the middle of a line too.
+  if (second && !pointsnap) return 0;
   // The lines picked: the first, and in tool mode a line of another face
   // along it (two lines of one face give one).
   const auto lineof = [&](const zpickline& q) {

@@ -192,8 +192,12 @@ TEST_F(SelectPanelLine, PointSnapStartsALineTheNextPickEnds) {
   zpaneltool* t = state()->paneldata;
   ASSERT_EQ(t->secondpick, 1);
   EXPECT_EQ(t->edges[0].middlegiven, 1);
-  // The same point again gives no line and keeps the first selection.
+  // The same point again gives no line and keeps the first selection, and
+  // so does a pick on the line away from its ends and middle.
   EXPECT_EQ(select(75, 51), 0);
+  EXPECT_EQ(t->secondpick, 1);
+  EXPECT_NEAR(t->edges[0].middle[0], 50, 1e-3f);
+  EXPECT_EQ(select(100, 40), 0);
   EXPECT_EQ(t->secondpick, 1);
   EXPECT_NEAR(t->edges[0].middle[0], 50, 1e-3f);
   // The end of the line: the line runs from the first point to it.
