@@ -89,8 +89,9 @@ void iSetPanelAngle(zdoc_tag* doc, int force, float angle) {
   frbracket(doc, nullptr, [&] { iSetPanelAngle_impl(doc, force, angle); });
 }
 
-int iSelectPanelLine(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int a, int b) {
-  return frbracket(doc, view, [&] { return iSelectPanelLine_impl(doc, view, wnd, x, y, tol, a, b); });
+int iSelectPanelLine(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int toolmode,
+                     int kind) {
+  return frbracket(doc, view, [&] { return iSelectPanelLine_impl(doc, view, wnd, x, y, tol, toolmode, kind); });
 }
 
 float iDragPanelLength(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, zpaneltoolstate state, int x, int y, float a, float b) {
@@ -109,12 +110,12 @@ int iUpdatePanel(zdoc_tag* doc) {
   return frforward([&] { return iUpdatePanel_impl(doc); });
 }
 
-int iSetCopyPanel(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int a, int x, int y, int b, float tol) {
-  return frbracket(doc, view, [&] { return iSetCopyPanel_impl(doc, view, wnd, a, x, y, b, tol); });
+int iSetCopyPanel(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int step, int option1, int x, int y, float tol) {
+  return frbracket(doc, view, [&] { return iSetCopyPanel_impl(doc, view, wnd, step, option1, x, y, tol); });
 }
 
-int iSetCopyPanelOptions(zdoc_tag* doc, int option1, int option2, int redo) {
-  return frbracket(doc, nullptr, [&] { return iSetCopyPanelOptions_impl(doc, option1, option2, redo); });
+int iSetCopyPanelOptions(zdoc_tag* doc, int option1, int option2, int commit) {
+  return frbracket(doc, nullptr, [&] { return iSetCopyPanelOptions_impl(doc, option1, option2, commit); });
 }
 
 void iInitArrayCopy(zdoc_tag* doc) {

@@ -28,13 +28,14 @@ void iClearPanelData(zdoc_tag* doc, int release);
 void iSetPanelGeomTool(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2);
 void iSetPanelWidthVars(zdoc_tag* doc, const char* var1, const char* var2);
 void iSetPanelAngle(zdoc_tag* doc, int force, float angle);
-int iSelectPanelLine(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int a, int b);
+int iSelectPanelLine(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int toolmode,
+                     int kind);
 float iDragPanelLength(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, zpaneltoolstate state, int x, int y, float a, float b);
 int iSetPanelLength(zdoc_tag* doc, zview_tag* view, float length, zpaneltoolstate state, int flag);
 int iSetPanelPriority(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol);
 int iUpdatePanel(zdoc_tag* doc);
-int iSetCopyPanel(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int a, int x, int y, int b, float tol);
-int iSetCopyPanelOptions(zdoc_tag* doc, int option1, int option2, int redo);
+int iSetCopyPanel(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int step, int option1, int x, int y, float tol);
+int iSetCopyPanelOptions(zdoc_tag* doc, int option1, int option2, int commit);
 void iInitArrayCopy(zdoc_tag* doc);
 void iClearArrayCopyData(zdoc_tag* doc);
 int iSelectArrayPlane(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y);

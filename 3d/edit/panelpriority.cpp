@@ -51,28 +51,34 @@ bool unit3(float v[3]) {
   return true;
 }
 
-// The face's frame in the scene: its flat origin and the images of its
-// flat x and y axes.
-void faceframe(zfolddesign* d, zfoldface* f, float o[3], float ex[3], float ey[3]) {
-  const float p0[2] = {0, 0}, px[2] = {1, 0}, py[2] = {0, 1};
-  zpt3 a{}, b{}, c{}, n{};
+// The face's frame in the scene at a point of it: the point's flat place
+// c, its image o and the images of the flat x and y steps from it. A bent
+// face gives the frame of the part that holds the point.
+void faceframe(zfolddesign* d, zfoldface* f, const float at[3], float c[2], float o[3], float ex[3], float ey[3]) {
+  float near[3], nn[3];
+  facepointof3d(d, f, at, c, near, nn);
+  const float p0[2] = {c[0], c[1]}, px[2] = {c[0] + 1.0f, c[1]}, py[2] = {c[0], c[1] + 1.0f};
+  zpt3 a{}, b{}, q{}, n{};
   getfacepoint3d(d, f, p0, &a, &n);
   getfacepoint3d(d, f, px, &b, &n);
-  getfacepoint3d(d, f, py, &c, &n);
+  getfacepoint3d(d, f, py, &q, &n);
   put(a, o);
   ex[0] = b.x - a.x, ex[1] = b.y - a.y, ex[2] = b.z - a.z;
-  ey[0] = c.x - a.x, ey[1] = c.y - a.y, ey[2] = c.z - a.z;
+  ey[0] = q.x - a.x, ey[1] = q.y - a.y, ey[2] = q.z - a.z;
 }
 
-// The 2D map from face e's flat coordinates into the plane of face r.
-ztransform_tag planetransform(zfolddesign* rd, zfoldface* r, zfolddesign* ed, zfoldface* e) {
-  float o0[3], x0[3], y0[3], o[3], x[3], y[3];
-  faceframe(rd, r, o0, x0, y0);
-  faceframe(ed, e, o, x, y);
+// The 2D map from the flat coordinates of entry e's face into those of
+// entry r's face, through the frames of both at their reference points.
+ztransform_tag planetransform(const zoverlappanel& r, const zoverlappanel& e) {
+  float c0[2], o0[3], x0[3], y0[3], c[2], o[3], x[3], y[3];
+  faceframe(r.design, r.face, r.refpoint, c0, o0, x0, y0);
+  faceframe(e.design, e.face, e.refpoint, c, o, x, y);
   unit3(x0);
   unit3(y0);
   const float d[3] = {o[0] - o0[0], o[1] - o0[1], o[2] - o0[2]};
-  return {dot3(x0, d), dot3(y0, d), dot3(x0, x), dot3(x0, y), dot3(y0, x), dot3(y0, y)};
+  const float m11 = dot3(x0, x), m12 = dot3(x0, y), m21 = dot3(y0, x), m22 = dot3(y0, y);
+  return {c0[0] + dot3(x0, d) - m11 * c[0] - m12 * c[1], c0[1] + dot3(y0, d) - m21 * c[0] - m22 * c[1], m11, m12,
+          m21, m22};
 }
 
 zcoord_tag apply(const ztransform_tag& t, const float p[2]) {
@@ -337,7 +343,7 @@ int iSetPanelPriority_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x,
     const zitem* source = e.face->outlineitems;
     w.outline = icopyitemlist_impl(source, nullptr);
     const ztransform_tag t =
-        i == 0 ? ztransform_tag{0, 0, 1, 0, 0, 1} : planetransform(list[0].design, list[0].face, e.design, e.face);
+        i == 0 ? ztransform_tag{0, 0, 1, 0, 0, 1} : planetransform(list[0], e);
     if (i > 0) itransitemlist_impl(&t, w.outline);
     const zcoord_tag a = apply(t, e.hinge->start), b = apply(t, e.hinge->end);
     w.hinge[0] = a.x, w.hinge[1] = a.y, w.hinge[2] = b.x, w.hinge[3] = b.y;

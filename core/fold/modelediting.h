@@ -39,13 +39,15 @@ void iClearPanelData_impl(zdoc_tag* doc, int release);
 void iSetPanelGeomTool_impl(zdoc_tag* doc, zview_tag* view, zdoc_tag* doc2);
 void iSetPanelWidthVars_impl(zdoc_tag* doc, const char* var1, const char* var2);
 void iSetPanelAngle_impl(zdoc_tag* doc, int force, float angle);
-int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int a, int b);
+int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int toolmode,
+                          int kind);
 float iDragPanelLength_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, zpaneltoolstate state, int x, int y, float a, float b);
 int iSetPanelLength_impl(zdoc_tag* doc, zview_tag* view, float length, zpaneltoolstate state, int flag);
 int iSetPanelPriority_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol);
 int iUpdatePanel_impl(zdoc_tag* doc);
-int iSetCopyPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int a, int x, int y, int b, float tol);
-int iSetCopyPanelOptions_impl(zdoc_tag* doc, int option1, int option2, int redo);
+int iSetCopyPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int step, int option1, int x, int y,
+                       float tol);
+int iSetCopyPanelOptions_impl(zdoc_tag* doc, int option1, int option2, int commit);
 void iInitArrayCopy_impl(zdoc_tag* doc);
 void iClearArrayCopyData_impl(zdoc_tag* doc);
 int iSelectArrayPlane_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y);

@@ -19,6 +19,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
+#include "korvid/screendraw.h"
 
 namespace {
 
@@ -108,13 +109,15 @@ int pick(zdoc_tag* doc, z3dcamera* camera, float tol, float x, float y, zpicklin
 
 }  // namespace
 
-int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, int y, float tol, int toolmode,
+int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, int toolmode,
                           int kind) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr || view == nullptr || !(tol > 0.0f) || !std::isfinite(tol)) return 0;
   // In tool mode the panel is shaped by the geometry tool: without one
   // there is nothing to shape it with.
-  z3dcamera* camera = &view->camera;
+  // A magnified window is picked in through the camera it is drawn with.
+  z3dcamera* camera =
+      wnd != nullptr && wnd->zoom > 0.0f && wnd->zoomcamera.distance > 0.0f ? &wnd->zoomcamera : &view->camera;
   const zsnappointsheld held{doc};
   if (toolmode != 0) collectpanelsnappoints(doc, camera, static_cast<float>(x), static_cast<float>(y), tol);
   if (toolmode != 0 && (s->paneldata == nullptr || s->paneldata->geomtool == nullptr)) return 0;
@@ -139,9 +142,13 @@ int iSelectPanelLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   // A pick near an end or the middle of the line is a point snap; elsewhere
   // on the line the line's middle is taken.
   const bool pointsnap = r.near != 0;
+  // Kind 1 takes only a point: a pick elsewhere on the line selects nothing.
+  if (!pointsnap && kind == 1) return 0;
   const int result = pointsnap && kind != 1 ? 2 : 1;
   zpaneltool* t = s->paneldata;
   const bool second = t != nullptr && t->secondpick != 0 && t->selected != 0;
+  // The second point of a line is an end or the middle of a line too.
+  if (second && !pointsnap) return 0;
   // The lines picked: the first, and in tool mode a line of another face
   // along it (two lines of one face give one).
   const auto lineof = [&](const zpickline& q) {

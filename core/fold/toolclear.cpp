@@ -209,6 +209,9 @@ void iClearPanelData_impl(zdoc_tag* doc, int full) {
   freepanellists(s->paneldata);
   if (full == 0) return;
   s->panelmarker = 0;
+  // No panel tool runs any more: the operations that stand aside for one
+  // go on as usual.
+  s->panelmode = 0;
   delete s->paneldata;
   s->paneldata = nullptr;
   // The tool's own snap points name its lines; they go with it.

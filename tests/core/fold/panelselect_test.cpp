@@ -13,6 +13,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/model/view.h"
 #include "foldfixture.h"
+#include "korvid/screendraw.h"
 #include "tests/core/cmds/ruledesignfile.h"
 
 using foldtest::square;
@@ -191,8 +192,12 @@ TEST_F(SelectPanelLine, PointSnapStartsALineTheNextPickEnds) {
   zpaneltool* t = state()->paneldata;
   ASSERT_EQ(t->secondpick, 1);
   EXPECT_EQ(t->edges[0].middlegiven, 1);
-  // The same point again gives no line and keeps the first selection.
+  // The same point again gives no line and keeps the first selection, and
+  // so does a pick on the line away from its ends and middle.
   EXPECT_EQ(select(75, 51), 0);
+  EXPECT_EQ(t->secondpick, 1);
+  EXPECT_NEAR(t->edges[0].middle[0], 50, 1e-3f);
+  EXPECT_EQ(select(100, 40), 0);
   EXPECT_EQ(t->secondpick, 1);
   EXPECT_NEAR(t->edges[0].middle[0], 50, 1e-3f);
   // The end of the line: the line runs from the first point to it.
@@ -218,6 +223,24 @@ TEST_F(SelectPanelLine, BadInput) {
   // A miss by 4 pixels with a tolerance of 3 is caught at 4.5.
   iClearPanelData_impl(doc_, 1);
   EXPECT_EQ(select(60, 54, 3.0f), 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(SelectPanelLine, AMagnifiedWindowPicksThroughItsOwnCamera) {
+  // The window draws the face through its own camera; the view's camera
+  // looks 1000 to the side, where nothing is.
+  zwnddata_tag wnd{};
+  wnd.zoom = 2.0f;
+  wnd.zoomcamera = view_.camera;
+  view_.camera.view.m[9] += 1000.0f;
+  EXPECT_EQ(select(60, 51), 0);
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, &wnd, 60, 51, 3.0f, 0, 7), 1);
+  ASSERT_NE(state()->paneldata, nullptr);
+  EXPECT_NEAR(state()->paneldata->width, 100, 1e-3f);
+  // A window that is not magnified picks through the view's camera.
+  iClearPanelData_impl(doc_, 1);
+  wnd.zoom = 0.0f;
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, &wnd, 60, 51, 3.0f, 0, 7), 0);
   EXPECT_TRUE(msgok());
 }
 
@@ -286,6 +309,19 @@ TEST_F(SelectToolPanelLine, ThePanelTakesTheToolsOutlineAtTheLinesWidth) {
   EXPECT_NEAR(box.ymax - box.ymin, 20, 1e-3f);
   EXPECT_EQ(t->piececentred[0], 0);  // its bottom is a plain cut
   EXPECT_EQ(getcurdoc(), doc_);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(SelectToolPanelLine, KindOneTakesOnlyAPointOfTheLine) {
+  zpaneltool* t = withtool(1);
+  // Away from the line's ends and middle: nothing, and no selection made.
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 60, 51, 3.0f, 1, 1), 0);
+  EXPECT_EQ(t->selected, 0);
+  // At the middle of the line: selected, result 1 for this kind.
+  EXPECT_EQ(iSelectPanelLine_impl(doc_, &view_, nullptr, 75, 51, 3.0f, 1, 1), 1);
+  EXPECT_EQ(t->selected, 1);
+  EXPECT_EQ(t->pickkind, 1);
+  EXPECT_EQ(t->secondpick, 1);
   EXPECT_TRUE(msgok());
 }
 

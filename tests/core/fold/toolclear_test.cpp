@@ -75,8 +75,10 @@ TEST_F(ToolClearTest, PanelDataKeepsItsRecordUntilAFullClear) {
   p->panels[3].lists[2] = square(0, 0, 5);
   state()->paneldata = p;
   state()->panelmarker = 2;
+  state()->panelmode = 1;
   state()->panelsnappoints.push_back(zpanelsnappoint{});
   iClearPanelData_impl(doc_, 0);
+  EXPECT_EQ(state()->panelmode, 1);
   ASSERT_EQ(state()->paneldata, p);
   EXPECT_EQ(state()->panelsnappoints.size(), 1u);
   EXPECT_EQ(p->panels[0].lists[1], nullptr);
@@ -85,6 +87,7 @@ TEST_F(ToolClearTest, PanelDataKeepsItsRecordUntilAFullClear) {
   iClearPanelData_impl(doc_, 1);
   EXPECT_EQ(state()->paneldata, nullptr);
   EXPECT_EQ(state()->panelmarker, 0);
+  EXPECT_EQ(state()->panelmode, 0);
   EXPECT_TRUE(state()->panelsnappoints.empty());
 }
 
