@@ -1512,11 +1512,11 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
   checkglerror("drawsolid::Below glDrawElements");
 }
 
+// The transparency is a percentage: 1 is nearly opaque, not invisible.
 float designalpha(const zfolddesign* d) {
-  float t = d->transparency;
-  if (t > 1.0f) t /= 100.0f;
+  const float t = d->transparency;
   if (!(t > 0.0f)) return 1.0f;
-  return t >= 1.0f ? 0.0f : 1.0f - t;
+  return t >= 100.0f ? 0.0f : 1.0f - t / 100.0f;
 }
 
 }  // namespace

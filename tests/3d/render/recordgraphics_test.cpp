@@ -190,7 +190,7 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   // See-through designs are drawn face by face from display lists.
-  d->transparency = 0.5f;
+  d->transparency = 50.0f;
   state()->graphflag = 0;
   zimageitem* plain = frame();
   state()->graphflag = 1;
@@ -250,7 +250,7 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
 TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
-  d->transparency = 0.5f;
+  d->transparency = 50.0f;
   state()->graphflag = 1;
   zimageitem* pictures[2] = {nullptr, nullptr};
   int64_t made[2] = {0, 0};
@@ -289,7 +289,7 @@ TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
 TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
-  d->transparency = 0.5f;
+  d->transparency = 50.0f;
   flatpanels(300);  // the scene keeps a design when the carton goes
   state()->graphflag = 1;
   auto draw = [&] {
