@@ -360,6 +360,40 @@ TEST_F(SolidBuffers, ASeeThroughViewHalvesEachGroupsOwnOpacity) {
   view_->camera.transparency = 0;
 }
 
+// Selected, the model is magenta and solid; in a see-through view it keeps
+// its own colour at half its opacity.
+TEST_F(SolidBuffers, ASelectedModelInASeeThroughViewKeepsItsOwnColour) {
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
+  place({square(0x000000FFu)});
+  window800();
+  view_->camera.distance = 300.0f;
+  view_->fitstate = 1;
+  design_->selected = 1;
+  auto centre = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    uint32_t c = 0;
+    EXPECT_NE(im, nullptr);
+    if (im == nullptr) return c;
+    uint8_t p[3] = {0, 0, 0};
+    getimagepixel(im, 60, 80, p);
+    destroyimageitem(&im);
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+  };
+  const uint32_t selected = centre();
+  EXPECT_GT(static_cast<int>((selected >> 16) & 0xFF), 40);  // magenta's blue
+  EXPECT_LT(static_cast<int>((selected >> 8) & 0xFF), 20);
+  view_->camera.transparency = 1;
+  const uint32_t seethrough = centre();
+  view_->camera.transparency = 0;
+  design_->selected = 0;
+  // Red at half opacity over white: green and blue alike, red above them.
+  const int r = static_cast<int>(seethrough & 0xFF), g = static_cast<int>((seethrough >> 8) & 0xFF),
+            b = static_cast<int>((seethrough >> 16) & 0xFF);
+  EXPECT_NEAR(g, b, 8);
+  EXPECT_GT(r, g + 40);
+  EXPECT_NEAR(g, 0.5 * 255, 12);
+}
+
 TEST_F(SolidBuffers, AHiddenModelShownAnywayIsAFaintGhostInItsOwnColour) {
   QB_NEED(createglcontext(), "an EGL display (Mesa)");
   place({square(0x000000FFu)});
