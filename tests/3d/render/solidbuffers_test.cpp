@@ -206,6 +206,37 @@ TEST_F(SolidBuffers, TwoSidedModelsGetTurnedRoundCopies) {
   EXPECT_FLOAT_EQ(b[5], f[5]);
 }
 
+// View mode 3 takes the ambient halfway to white from the diffuse colour,
+// for printed parts after their grey modulation as for plain ones.
+TEST_F(SolidBuffers, ViewModeThreeLightensPrintedAndPlainParts) {
+  state()->outofmemory = 1;  // no textures: only the groups are looked at
+  state()->viewmode = 3;
+  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  ASSERT_NE(im, nullptr);
+  im->fourcorner = 1;
+  im->corners[1] = {10, 0};
+  im->corners[2] = {0, 10};
+  im->corners[3] = {10, 10};
+  z3dmesh printed = quad();
+  printed.texcoords = {0, 0, 10, 0, 10, 10, 0, 10};
+  printed.textureimage = im;
+  printed.colour.base = 0x00402010u;
+  printed.colour.ambient = 0x00804020u;
+  z3dmodel* m = place({printed, triangles(1, 0x00204080u)});
+  std::vector<zsolidgroup>& g = build(m);
+  ASSERT_EQ(g.size(), 2u);
+  ASSERT_EQ(g[0].image, im);
+  // Darker diffuse than ambient: diffuse grey, ambient white, then the
+  // ambient halfway from that grey to white.
+  EXPECT_EQ(g[0].ambient, lightenambient(g[0].diffuse));
+  EXPECT_NE(g[0].diffuse, 0x00FFFFFFu);
+  EXPECT_EQ(g[1].ambient, lightenambient(0x00204080u));
+  state()->viewmode = 0;
+  freevertexbuffers(m);
+  state()->outofmemory = 0;
+  destroyimageitem(&im);
+}
+
 TEST_F(SolidBuffers, SeeThroughPrintGetsABackGroupAndTheFirstGroupGoesLast) {
   state()->outofmemory = 1;  // no textures: only the groups are looked at
   zimageitem* im = newimage(4, 4, 24, 72, 0);
