@@ -196,7 +196,12 @@ void draw3ddimensions(zdoc_tag* doc, zview_tag* view, const z3dcamera* camera) {
   glDisable(GL_TEXTURE_2D);
   const GLboolean culled = glIsEnabled(GL_CULL_FACE);
   glDisable(GL_CULL_FACE);
-  if (st->dimvisible != 0) glDisable(GL_DEPTH_TEST);
+  // Shown through the designs, or hidden by them.
+  if (st->dimvisible != 0) {
+    glDisable(GL_DEPTH_TEST);
+  } else {
+    glEnable(GL_DEPTH_TEST);
+  }
   zdimsolid solid;
   std::vector<float> records;
   for (z3ddim* d : st->dims3d) {

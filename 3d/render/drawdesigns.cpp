@@ -717,10 +717,12 @@ void releasecolourpictures(bool live) {
 // plain group. Returns whether a texture is bound.
 bool bindgroup(zdoc_tag* doc, zrenderrecord* record, const zfolddesign* d, int group, float alpha,
                bool hiddenshown, bool colourpictures = false, const ztexture* instead = nullptr,
-               bool lighten = true) {
+               bool lighten = true, ztexture** onedraw = nullptr) {
   const bool baseface = group == 2 && baseedgesmarked(doc, d);
   const ztexture* tex = nullptr;
   if (record != nullptr && (group < 2 || record->edgeimage != nullptr)) tex = recordtexture(doc, record, group);
+  if (tex == nullptr && record != nullptr && onedraw != nullptr && !baseface)
+    tex = *onedraw = onedrawtexture(doc, record, group);
   if (group < 2 && instead != nullptr) tex = instead;
   if (tex == nullptr && colourpictures && group < 2 && gdrawkind == 3)
     tex = colourpicture(doc, sidematerial(d, group).diffuse);
@@ -745,7 +747,8 @@ void drawcartonrecords(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, c
   const ztexture* magenta = pairs && !hiddenshown && d->selected != 0 ? placeholdertexture(doc) : nullptr;
   for (int g = 0; g < 3; ++g) {
     if (b->parts[g].ntriangles == 0) continue;
-    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2);
+    ztexture* onedraw = nullptr;
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2, &onedraw);
     sidefacing(g);
     // Plain drawing leaves the pairs of a textured record unread: no
     // texture is bound.
@@ -754,6 +757,7 @@ void drawcartonrecords(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, c
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
     }
+    if (onedraw != nullptr) deletetexture(&onedraw);
   }
   enableGLtextCoordArray(false);
   checkglerror("drawcarton::Below DrawIndexedPrimitive");
@@ -796,7 +800,9 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
   for (int g = 0; g < 3; ++g) {
     if (b->counts[g] == 0) continue;
     // The board's edges of a carton keep their own ambient in every view.
-    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2);
+    // Short of graphics memory a texture made for this draw is let go after.
+    ztexture* onedraw = nullptr;
+    const bool bound = bindgroup(doc, record, d, g, alpha, hiddenshown, false, magenta, g < 2, &onedraw);
     sidefacing(g);
     counts.clear();
     starts.clear();
@@ -832,6 +838,7 @@ void drawcarton(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float al
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
     }
+    if (onedraw != nullptr) deletetexture(&onedraw);
   }
   enableGLtextCoordArray(false);
   unbindmesh();
@@ -1474,9 +1481,20 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
     glPolygonOffset(1.0f, 1.0f);
   }
   for (const zsolidgroup* g : order) {
-    const bool textured = !edgepass && !hiddenshown && g->texture != nullptr && g->texture->name != 0;
-    // A highlighted group shows the magenta texture instead of its own.
-    const ztexture* texture = textured && d->selected != 0 ? placeholdertexture(doc) : g->texture;
+    // Short of graphics memory a group whose texture could not be kept
+    // shows its picture through a texture made for this draw only.
+    ztexture* onedraw = nullptr;
+    if (!edgepass && !hiddenshown && (g->texture == nullptr || g->texture->name == 0) && g->image != nullptr &&
+        docoutofmemory(doc) != 0 && g->image->pixels != nullptr) {
+      onedraw = makeTexture(doc, g->image, 0.0f, true);
+      if (onedraw != nullptr && onedraw->name == 0) deletetexture(&onedraw);
+    }
+    const ztexture* own = onedraw != nullptr ? onedraw : g->texture;
+    const bool textured = !edgepass && !hiddenshown && own != nullptr && own->name != 0;
+    // A see-through view shows every group in its own colours at half its
+    // opacity; otherwise a highlighted group shows the magenta texture.
+    const bool highlighted = d->selected != 0 && camera->transparency == 0;
+    const ztexture* texture = textured && highlighted ? placeholdertexture(doc) : own;
     if (!edgepass) {
       zfoldmaterial mat{};
       mat.diffuse = g->diffuse;
@@ -1485,7 +1503,7 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       mat.emission = g->emission;
       mat.specularpercent = g->shininess;
       // A hidden model shown anyway is a faint ghost in its own colours.
-      if (d->selected) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
+      if (highlighted) setmaterialfromcolour(&mat, kHighlightColour, 0.0f);
       // A see-through view shows each group at half its own opacity.
       float a = std::fmin(alpha, g->alpha);
       if (camera->transparency != 0) {
@@ -1504,6 +1522,7 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
       glBindTexture(GL_TEXTURE_2D, 0);
       glDisable(GL_TEXTURE_2D);
     }
+    if (onedraw != nullptr) deletetexture(&onedraw);
   }
   if (edgepass) {
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1512,11 +1531,11 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
   checkglerror("drawsolid::Below glDrawElements");
 }
 
+// The transparency is a percentage: 1 is nearly opaque, not invisible.
 float designalpha(const zfolddesign* d) {
-  float t = d->transparency;
-  if (t > 1.0f) t /= 100.0f;
+  const float t = d->transparency;
   if (!(t > 0.0f)) return 1.0f;
-  return t >= 1.0f ? 0.0f : 1.0f - t;
+  return t >= 100.0f ? 0.0f : 1.0f - t / 100.0f;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/printimages.h"
+#include "3d/render/renderstate.h"
 #include "3d/render/textures.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -200,6 +201,17 @@ const ztexture* recordtexture(zdoc_tag* doc, zrenderrecord* r, int set) {
   livetextures().insert(t);
   ++gmade;
   slot = t;
+  return t;
+}
+
+ztexture* onedrawtexture(zdoc_tag* doc, zrenderrecord* r, int set) {
+  if (r == nullptr || set < 0 || set > 2 || !docoutofmemory(doc)) return nullptr;
+  if (const auto* kept = static_cast<const ztexture*>(r->sets[set].texture); kept != nullptr && kept->name != 0)
+    return nullptr;
+  const zimageitem* im = setimage(r, set);
+  if (im == nullptr || im->pixels == nullptr || !rendereractive(doc) || !makeglcurrent()) return nullptr;
+  ztexture* t = makeTexture(doc, im, set == 2 ? -1.0f : -2.0f, true);
+  if (t != nullptr && t->name == 0) deletetexture(&t);
   return t;
 }
 

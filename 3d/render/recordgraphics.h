@@ -27,6 +27,10 @@ zrenderrecord* drawingrecord(zdoc_tag* doc, zfolddesign* design);
 // from the set's picture when missing and the renderer may make textures;
 // none without a picture or texture.
 const ztexture* recordtexture(zdoc_tag* doc, zrenderrecord* record, int set);
+// Short of graphics memory a set whose texture could not be kept is still
+// shown: a texture of its picture made for one draw, which the caller
+// deletes after it (deletetexture). None otherwise.
+ztexture* onedrawtexture(zdoc_tag* doc, zrenderrecord* record, int set);
 // The texture pair of a flat point on a side (0 outside, 1 inside): the
 // atlas pair of the point's number among the faces' 2D points when the
 // side is packed, else from the print image's placement (the outside seen

@@ -400,9 +400,9 @@ void makesolidbuffers(zdoc_tag* doc, const z3dcamera* camera, int rendermode, z3
       if (textured) {
         look.image = static_cast<const zimageitem*>(part.textureimage);
         greymodulation(&look);
-      } else if (s->viewmode == 3) {
-        look.ambient = lightenambient(look.diffuse);
       }
+      // View mode 3 lightens printed parts too, over their grey modulation.
+      if (s->viewmode == 3) look.ambient = lightenambient(look.diffuse);
     }
     const bool clamp = textured && printmode(model, part) > 0;
     // Only the last group is joined: parts keep their drawing order.

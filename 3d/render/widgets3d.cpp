@@ -231,15 +231,18 @@ std::vector<zlightmarker> lightmarkers(zdoc_tag* doc, zview_tag* view, const z3d
   const float depth = 0.45f * camera->distance;
   for (int i = 0; i < st->lightcount && i < kMaxLights; ++i) {
     int x = 0, y = 0;
-    float size = 0;
-    bulbposition(doc, view, st->lightazimuth[i] * 180.0f / kPi, st->lightelevation[i] * 180.0f / kPi, &x, &y, &size);
+    float intensity = 0;
+    // The stored azimuth runs the other way round the sphere: the marker
+    // stands where picking and placing a light look for it.
+    float azimuth = std::fmod(2.0f * kPi - st->lightazimuth[i], 2.0f * kPi);
+    if (azimuth < 0.0f) azimuth += 2.0f * kPi;
+    bulbposition(doc, view, azimuth * 180.0f / kPi, st->lightelevation[i] * 180.0f / kPi, &x, &y, &intensity);
     zlightmarker m{};
     pixeltoworld3d(camera, static_cast<float>(x), static_cast<float>(y), depth, m.centre);
-    if (!finite3(m.centre)) continue;
+    if (!finite3(m.centre) || !std::isfinite(intensity)) continue;
     const float p = pixelsize3d(camera, m.centre);
     const uint32_t c = st->lightcolour[i];
-    const float intensity =
-        static_cast<float>(std::max({c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu})) / 255.0f;
+    // The bulb's size factor: a light behind the sphere is smaller.
     const float t = 40.0f * intensity * p;
     const bool selected = i == st->curlight;
     m.outer = selected ? 2.0f * p + t : 0.1f * p + t;

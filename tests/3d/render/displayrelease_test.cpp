@@ -285,7 +285,7 @@ TEST_F(DisplayRelease, ABendFaceRecomputedLetsGoOfItsDrawnLists) {
   resetcamera3d(&view_->camera);
   // See-through and without OpenGL lists, the faces are drawn one by one
   // from records the renderer keeps by face node.
-  d->transparency = 0.5f;
+  d->transparency = 50.0f;
   setuseopengl(0);
   auto draw = [&] {
     zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);

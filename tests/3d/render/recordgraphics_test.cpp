@@ -190,7 +190,7 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
   // See-through designs are drawn face by face from display lists.
-  d->transparency = 0.5f;
+  d->transparency = 50.0f;
   state()->graphflag = 0;
   zimageitem* plain = frame();
   state()->graphflag = 1;
@@ -250,7 +250,7 @@ TEST_F(RecordGraphics, FacesDrawnOneByOneShowThePrintToo) {
 TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
-  d->transparency = 0.5f;
+  d->transparency = 50.0f;
   state()->graphflag = 1;
   zimageitem* pictures[2] = {nullptr, nullptr};
   int64_t made[2] = {0, 0};
@@ -289,7 +289,7 @@ TEST_F(RecordGraphics, WithOpenGLOffFacesDrawnOneByOneShowTheirOwnPrintAlike) {
 TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
-  d->transparency = 0.5f;
+  d->transparency = 50.0f;
   flatpanels(300);  // the scene keeps a design when the carton goes
   state()->graphflag = 1;
   auto draw = [&] {
@@ -319,21 +319,38 @@ TEST_F(RecordGraphics, AFacesOwnTexturesGoWithItsPictures) {
   EXPECT_EQ(facetexturesheld(), 0);
 }
 
-TEST_F(RecordGraphics, ShortOfGraphicsMemoryThePrintedCartonIsDrawnPlain) {
+TEST_F(RecordGraphics, ShortOfGraphicsMemoryThePrintIsShownThroughTexturesMadeForOneDraw) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   zfolddesign* d = printedcarton();
-  state()->outofmemory = 1;
-  zimageitem* printed = frame();
   state()->graphflag = 0;
   zimageitem* plain = frame();
+  state()->graphflag = 1;
+  // The print pictures are there, no texture is kept: short of memory each
+  // draw makes its own and lets it go.
+  ASSERT_NE(drawingrecord(doc_, d), nullptr);
+  buildprintimages(doc_, d, 1);
+  ASSERT_NE(d->renderrecord->images[0], nullptr);
+  ASSERT_EQ(d->renderrecord->sets[0].texture, nullptr);
+  state()->outofmemory = 1;
+  zimageitem* scarce = frame();
+  EXPECT_EQ(d->renderrecord->sets[0].texture, nullptr);
   state()->outofmemory = 0;
-  ASSERT_NE(printed, nullptr);
+  zimageitem* printed = frame();
   ASSERT_NE(plain, nullptr);
+  ASSERT_NE(scarce, nullptr);
+  ASSERT_NE(printed, nullptr);
   int dark = 0;
-  EXPECT_EQ(differing(printed, plain, &dark), 0);
-  EXPECT_EQ(d->renderrecord == nullptr ? nullptr : d->renderrecord->sets[0].texture, nullptr);
-  destroyimageitem(&printed);
-  destroyimageitem(&plain);
+  EXPECT_GT(differing(scarce, plain, &dark), 0);
+  EXPECT_EQ(differing(scarce, printed, &dark), 0);
+  // Without the pictures, short of memory, the carton is drawn plain.
+  releasedesignside(doc_, d, 1);
+  releasedesignside(doc_, d, 2);
+  state()->outofmemory = 1;
+  zimageitem* none = frame();
+  state()->outofmemory = 0;
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(differing(none, plain, &dark), 0);
+  for (zimageitem* im : {plain, scarce, printed, none}) destroyimageitem(&im);
 }
 
 TEST(RecordTexturePairs, FollowThePicturePlacementOrTheAtlas) {

@@ -397,8 +397,12 @@ TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
   d->invisible = 0;
   // A see-through design lets the white through.
   zimageitem* solid = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
-  d->transparency = 0.75f;
+  // The transparency is a percentage: one percent is all but solid.
+  d->transparency = 1.0f;
+  zimageitem* faint = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  d->transparency = 75.0f;
   zimageitem* glass = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(faint, nullptr);
   ASSERT_NE(solid, nullptr);
   ASSERT_NE(glass, nullptr);
   auto brightness = [](const zimageitem* im) {
@@ -412,6 +416,8 @@ TEST_F(RenderFrames, ColoursOfHiddenSelectedAndTransparentDesigns) {
     return s;
   };
   EXPECT_GT(brightness(glass), brightness(solid));
+  EXPECT_LT(brightness(faint) - brightness(solid), 0.1 * (brightness(glass) - brightness(solid)));
+  destroyimageitem(&faint);
   // A highlighted face is solid magenta even in a see-through design, and
   // a see-through design is drawn face by face, not from buffers.
   const int64_t buffers = cartonbuffersbuilt();

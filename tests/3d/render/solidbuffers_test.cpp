@@ -206,6 +206,37 @@ TEST_F(SolidBuffers, TwoSidedModelsGetTurnedRoundCopies) {
   EXPECT_FLOAT_EQ(b[5], f[5]);
 }
 
+// View mode 3 takes the ambient halfway to white from the diffuse colour,
+// for printed parts after their grey modulation as for plain ones.
+TEST_F(SolidBuffers, ViewModeThreeLightensPrintedAndPlainParts) {
+  state()->outofmemory = 1;  // no textures: only the groups are looked at
+  state()->viewmode = 3;
+  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  ASSERT_NE(im, nullptr);
+  im->fourcorner = 1;
+  im->corners[1] = {10, 0};
+  im->corners[2] = {0, 10};
+  im->corners[3] = {10, 10};
+  z3dmesh printed = quad();
+  printed.texcoords = {0, 0, 10, 0, 10, 10, 0, 10};
+  printed.textureimage = im;
+  printed.colour.base = 0x00402010u;
+  printed.colour.ambient = 0x00804020u;
+  z3dmodel* m = place({printed, triangles(1, 0x00204080u)});
+  std::vector<zsolidgroup>& g = build(m);
+  ASSERT_EQ(g.size(), 2u);
+  ASSERT_EQ(g[0].image, im);
+  // Darker diffuse than ambient: diffuse grey, ambient white, then the
+  // ambient halfway from that grey to white.
+  EXPECT_EQ(g[0].ambient, lightenambient(g[0].diffuse));
+  EXPECT_NE(g[0].diffuse, 0x00FFFFFFu);
+  EXPECT_EQ(g[1].ambient, lightenambient(0x00204080u));
+  state()->viewmode = 0;
+  freevertexbuffers(m);
+  state()->outofmemory = 0;
+  destroyimageitem(&im);
+}
+
 TEST_F(SolidBuffers, SeeThroughPrintGetsABackGroupAndTheFirstGroupGoesLast) {
   state()->outofmemory = 1;  // no textures: only the groups are looked at
   zimageitem* im = newimage(4, 4, 24, 72, 0);
@@ -358,6 +389,40 @@ TEST_F(SolidBuffers, ASeeThroughViewHalvesEachGroupsOwnOpacity) {
   view_->camera.transparency = 1;
   EXPECT_NEAR(green(), 0.7 * 255, 8);
   view_->camera.transparency = 0;
+}
+
+// Selected, the model is magenta and solid; in a see-through view it keeps
+// its own colour at half its opacity.
+TEST_F(SolidBuffers, ASelectedModelInASeeThroughViewKeepsItsOwnColour) {
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
+  place({square(0x000000FFu)});
+  window800();
+  view_->camera.distance = 300.0f;
+  view_->fitstate = 1;
+  design_->selected = 1;
+  auto centre = [&] {
+    zimageitem* im = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    uint32_t c = 0;
+    EXPECT_NE(im, nullptr);
+    if (im == nullptr) return c;
+    uint8_t p[3] = {0, 0, 0};
+    getimagepixel(im, 60, 80, p);
+    destroyimageitem(&im);
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+  };
+  const uint32_t selected = centre();
+  EXPECT_GT(static_cast<int>((selected >> 16) & 0xFF), 40);  // magenta's blue
+  EXPECT_LT(static_cast<int>((selected >> 8) & 0xFF), 20);
+  view_->camera.transparency = 1;
+  const uint32_t seethrough = centre();
+  view_->camera.transparency = 0;
+  design_->selected = 0;
+  // Red at half opacity over white: green and blue alike, red above them.
+  const int r = static_cast<int>(seethrough & 0xFF), g = static_cast<int>((seethrough >> 8) & 0xFF),
+            b = static_cast<int>((seethrough >> 16) & 0xFF);
+  EXPECT_NEAR(g, b, 8);
+  EXPECT_GT(r, g + 40);
+  EXPECT_NEAR(g, 0.5 * 255, 12);
 }
 
 TEST_F(SolidBuffers, AHiddenModelShownAnywayIsAFaintGhostInItsOwnColour) {

@@ -13,6 +13,8 @@
 #include "3d/render/thicklines.h"
 #include "3d/render/widgets3d.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
+#include "korvid/context.h"
 #include "tests/facility.h"
 
 namespace {
@@ -66,29 +68,45 @@ TEST(MoveRuler, ReadsToTheRightUprightFacingTheEye) {
 
 using Widgets = RenderDocTest;
 
-TEST_F(Widgets, TheSelectedLightStandsOutAndBrighterLightsAreLarger) {
+TEST_F(Widgets, TheMarkersStandWhereALightIsPickedAndTheSelectedOneStandsOut) {
   carton();
   window800();
   view_->camera.distance = 500.0f;
   placeeye(&view_->camera);
   setviewmatrix(&view_->camera);
+  setcurview(view_);
   state()->lightcount = 2;
   state()->curlight = 1;
   state()->lightcolour[0] = 0xFFFFFFu;
   state()->lightcolour[1] = 0x404040u;
+  // Two lights whose azimuths differ from their mirror images.
+  state()->lightazimuth[0] = 1.0f, state()->lightelevation[0] = 0.3f;
+  state()->lightazimuth[1] = 4.0f, state()->lightelevation[1] = -0.2f;
   const std::vector<zlightmarker> m = lightmarkers(doc_, view_, &view_->camera);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].outercolour, 0u);
   EXPECT_EQ(m[1].outercolour, 0xFF00FFu);
   EXPECT_EQ(m[1].innercolour, 0x404040u);
-  EXPECT_GT(m[0].inner, 3.0f * m[1].inner);
-  EXPECT_GT(m[1].outer - m[1].inner, 10.0f * (m[0].outer - m[0].inner));
-  // 0.45 of the distance in front of the eye.
-  for (const zlightmarker& k : m) {
+  for (int i = 0; i < 2; ++i) {
+    const zlightmarker& k = m[static_cast<size_t>(i)];
+    const float p = pixelsize3d(&view_->camera, k.centre);
+    // The bulb's size factor lies between a third (behind the sphere) and
+    // one (in front), whatever the light's colour.
+    EXPECT_GT(k.inner, 40.0f * 0.33f * p);
+    EXPECT_LT(k.inner, 40.0f * 1.0f * p);
+    EXPECT_NEAR(k.outer - k.inner, i == 1 ? 2.0f * p : 0.1f * p, 1e-3f * p);
+    // 0.45 of the distance in front of the eye.
     const float d[3] = {k.centre[0] - view_->camera.eye[0], k.centre[1] - view_->camera.eye[1],
                         k.centre[2] - view_->camera.eye[2]};
-    EXPECT_GT(std::sqrt(dot(d, d)), 0.44f * view_->camera.distance);
+    EXPECT_NEAR(std::sqrt(dot(d, d)), 0.45f * view_->camera.distance, 0.02f * view_->camera.distance);
+    // A click on the marker picks its light.
+    z3dcamera c = view_->camera;
+    float v[3], x = 0, y = 0;
+    worldtoview3d(&c, k.centre, v);
+    viewtopixel3d(&c, v, &x, &y);
+    EXPECT_EQ(iSelectLight_impl(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 3), i);
   }
+  setcurview(nullptr);
   // 18 rings of 24: the caps a triangle a segment, the rest two.
   std::vector<float> p, n;
   const float c[3] = {1, 2, 3};
