@@ -181,7 +181,7 @@ void C3DDimProp::Refresh() {
     fonts->setcursel(-1);
     styles->resetcontent();
     if (r.same[0] != 0) {
-      faceText.assign(r.fontname, strnlen(r.fontname, sizeof r.fontname));
+      faceText = qb::toutf8(std::string(r.fontname, strnlen(r.fontname, sizeof r.fontname)));
       int at = -1;
       for (int i = 0; i < fonts->getcount() && at < 0 && !faceText.empty(); ++i)
         if (fonts->getlbtext(i).rfind(faceText, 0) == 0) at = i;
@@ -223,7 +223,7 @@ void C3DDimProp::Refresh() {
   }
   setdlgitemtext(kDecimals, r.same[3] != 0 ? std::to_string(r.ndec) : std::string());
   if (auto* spin = dynamic_cast<qb::desk::SpinButton*>(getdlgitem(kSpin))) spin->setrange(0, 6);
-  textValue = r.same[9] != 0 ? std::string(r.text, strnlen(r.text, sizeof r.text)) : std::string();
+  textValue = r.same[9] != 0 ? qb::toutf8(std::string(r.text, strnlen(r.text, sizeof r.text))) : std::string();
   setdlgitemtext(kText, textValue);
   autoRotate = r.same[8] != 0 && r.autor != 0;
   sizeEdited = textEdited = decimalsEdited = false;
@@ -326,16 +326,19 @@ void C3DDimProp::ApplyFormat(int index) {
 
 void C3DDimProp::ApplyFont(const std::string& face, int style) {
   zdimrec3d r{};
-  std::strncpy(r.fontname, face.c_str(), sizeof r.fontname - 1);
+  // The core keeps its names in its own code page.
+  const std::string name = cuttext(qb::fromutf8(face), sizeof r.fontname - 1);
+  std::memcpy(r.fontname, name.data(), name.size());
   const std::string key = style == kTableStyle ? GetTableFontKey(face) : stylekeyof(style);
-  std::strncpy(r.fontweight, key.empty() ? "NONE" : key.c_str(), sizeof r.fontweight - 1);
+  const std::string stored = cuttext(qb::fromutf8(key.empty() ? "NONE" : key), sizeof r.fontweight - 1);
+  std::memcpy(r.fontweight, stored.data(), stored.size());
   r.same[0] = 1;
   Send(r);
 }
 
 void C3DDimProp::ApplyText(const std::string& text) {
   zdimrec3d r{};
-  const std::string kept = cuttext(text, kTextLimit);
+  const std::string kept = cuttext(qb::fromutf8(text), kTextLimit);
   std::memcpy(r.text, kept.data(), kept.size());
   r.same[9] = 1;
   Send(r);
@@ -419,7 +422,8 @@ void C3DDimProp::OnSpin(int code) {
 }
 
 void C3DDimProp::OnTextEnterReleased() {
-  const std::string now = cuttext(getdlgitemtext(kText), kEnterLimit - 2);
+  // Cut as the core counts, in its own code page.
+  const std::string now = qb::toutf8(cuttext(qb::fromutf8(getdlgitemtext(kText)), kEnterLimit - 2));
   setdlgitemtext(kText, now + " \r");
   textValue = now + " \r";
   textEdited = true;

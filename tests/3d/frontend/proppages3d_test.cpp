@@ -585,6 +585,14 @@ TEST_F(Pages3D, FormatsLinesAndTextEachSendTheirOwnValue) {
   notify(p, C3DDimProp::kText, qb::kNotifyEditChange);
   notify(p, C3DDimProp::kText, qb::kNotifyEditKillFocus);
   EXPECT_EQ(std::string(d->text), std::string(131, 'x'));
+  // The core keeps the text in its own code page; the page shows it as
+  // typed.
+  p->setdlgitemtext(C3DDimProp::kText, "尺寸");
+  notify(p, C3DDimProp::kText, qb::kNotifyEditChange);
+  notify(p, C3DDimProp::kText, qb::kNotifyEditKillFocus);
+  EXPECT_STREQ(d->text, "\xB3\xDF\xB4\xE7");
+  p->Refresh();
+  EXPECT_EQ(p->getdlgitemtext(C3DDimProp::kText), "尺寸");
   p->checkdlgbutton(C3DDimProp::kAutoRotate, 1);
   notify(p, C3DDimProp::kAutoRotate, qb::kNotifyButtonClicked);
   EXPECT_EQ(d->autor, 1);
