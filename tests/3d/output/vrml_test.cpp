@@ -34,7 +34,11 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "korvid/rasterimages.h"
+#include "tests/core/mfg/loopfixtures.h"
 #include "vrmltokens.h"
+
+// Declared here: its own header clashes with the fixture's texture headers.
+zitemtree* addsubsection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, int classcode);
 
 namespace {
 
@@ -769,6 +773,32 @@ TEST_F(VrmlBox, WholeDesignImagesTurnWithTheirPlacementForTheGrain) {
   }
   ideletetree_impl(&wall->printitems);
   ideletetree_impl(&wall->backprintitems);
+  clearmsg();
+}
+
+TEST_F(VrmlBox, WholeDesignImagesArePlottedWithTheArtworkArcsAsCurves) {
+  zfolddesign* d = box();
+  look();
+  zfoldface* wall = d->facelist->next->next;
+  wall->printitems = newnamedtreenode("PRINT");
+  zitemtree* art = addsubsection(nullptr, wall->printitems, "S1", 100, 0);
+  zitem* circle = loopfix::arc(120, 30, 8, 0.0f, 6.2831853f);
+  static_cast<zitemhdr*>(circle)->itemnum = 100;
+  additemnode(doc_, circle, art, nullptr);
+  clearmsg();
+  auto kinds = [&](int type) {
+    int n = 0;
+    for (const zitem* i = gettreeitems(art, nullptr); i != nullptr; i = i->next)
+      n += i->type == type && (type != ITEM_LINE || asline(i)->geom.radius > 0.0f) ? 1 : 0;
+    return n;
+  };
+  // A world textured face by face plots no whole-design picture: the arc stays.
+  ASSERT_EQ(out(dir_ / "byface.wrl", 0, 1, 1, 3, 0), 1);
+  EXPECT_EQ(kinds(ITEM_LINE), 1);
+  ASSERT_EQ(out(dir_ / "whole.wrl", 0, 2, 1, 3, 0), 1);
+  EXPECT_EQ(kinds(ITEM_LINE), 0);
+  EXPECT_GT(kinds(ITEM_BEZIER), 0);
+  ideletetree_impl(&wall->printitems);
   clearmsg();
 }
 
