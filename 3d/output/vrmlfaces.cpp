@@ -660,7 +660,7 @@ void vrmlgluedbody(zvrmldesign& c, const zgluebody& body) {
           t.f("      material DEF %s Material {\n", name);
           vrmlmaterial(t, m, node.transparency);
           t.line("      }");
-          routes.push_back({vrmltransparencyindex(x, node.transparency), e + 1});
+          routes.push_back({vrmlkeeptransparency(x, node.transparency), e + 1});
         } else {
           t.f("       material USE %s\n", name);
         }

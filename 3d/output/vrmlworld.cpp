@@ -435,6 +435,13 @@ int vrmltransparencyindex(const zvrmlexport& x, float value) {
   return 0;
 }
 
+int vrmlkeeptransparency(zvrmlexport& x, float value) {
+  for (size_t k = 0; k < x.transparencies.size(); ++k)
+    if (std::fabs(x.transparencies[k] - value) < 0.1f) return static_cast<int>(k);
+  x.transparencies.push_back(value);
+  return static_cast<int>(x.transparencies.size()) - 1;
+}
+
 int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolution, int textures, int units,
                      int modevalue, int edgetextures, int zoom, int animation, int nobackground, int red, int green,
                      int blue, float renderoption) {

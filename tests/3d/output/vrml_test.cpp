@@ -1141,6 +1141,42 @@ TEST_F(VrmlGlue, BackImagesFollowTheShowThrough) {
 }
 
 
+TEST_F(VrmlGlue, AGluedFaceOfItsOwnTransparencyGetsItsOwnSeeThroughValue) {
+  zfolddesign* d = box();
+  look();
+  zgluebody body;
+  body.group = 1;
+  body.first = d;
+  zgluefacenode node;
+  node.points = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+  node.polygons = {{0, 1, 2, 3}};
+  setmaterialfromcolour(&node.material, 0x00336699u, 0.0f);
+  node.transparency = 40.0f;
+  body.nodes.push_back(node);
+  zgluefacenode clear = node;
+  setmaterialfromcolour(&clear.material, 0x00996633u, 0.0f);
+  clear.transparency = 0.05f;
+  body.nodes.push_back(clear);
+  zvrmlexport x;
+  x.doc = doc_;
+  x.view = view_;
+  x.state = state();
+  x.folder = dir_.string() + "/";
+  x.base = (dir_ / "t").string();
+  x.transparencies = {0.0f};  // the designs' own
+  zvrmldesign c;
+  c.x = &x;
+  c.design = d;
+  c.number = 1;
+  vrmlgluedbody(c, body);
+  ASSERT_EQ(x.transparencies.size(), 2u);
+  EXPECT_FLOAT_EQ(x.transparencies[1], 40.0f);
+  const auto& routes = x.gluematerials[1];
+  ASSERT_EQ(routes.size(), 2u);
+  EXPECT_EQ(routes[0].first, 1);
+  EXPECT_EQ(routes[1].first, 0) << "0.05 counts as the designs' 0";
+}
+
 TEST_F(VrmlGlue, AnAnimatedGluedBodyIsOneBodyAndTurnsNoFoldsItDoesNotWrite) {
   // The box's walls turn between the frames; a lid is glued onto its base,
   // so the box and the lid are written as one glued body, which has no
