@@ -148,9 +148,6 @@ void writetree(zvrmldesign& c, const std::vector<zvrmltreenode>& tree, size_t at
       x.t.f("rotation %7.5f %7.5f %7.5f 0\n", -dir.x, dir.z, dir.y);
       vrmlpoint(x.t, "translation", start.x - pivot.x, start.y - pivot.y, start.z - pivot.z, x.scale);
       x.t.put("\n");
-    } else {
-      vrmlpoint(x.t, "translation", start.x - pivot.x, start.y - pivot.y, start.z - pivot.z, x.scale);
-      x.t.put("\n");
     }
     x.t.line("children [");
   }

@@ -260,6 +260,8 @@ TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
   // Each wall is reached through its fold: four fold transforms with a
   // rotation of 0 around the fold line.
   EXPECT_EQ(count(s, " 0\ntranslation"), 4);
+  // The base face's own transform is plain: no rotation, no translation.
+  EXPECT_EQ(count(s, "translation"), 4);
   // A four-point face carries its board edge as four quads.
   EXPECT_NE(s.find(" 1, 0, 4, 5, -1,\n"), std::string::npos);
   EXPECT_NE(s.find(" 2, 1, 5, 6, -1,\n"), std::string::npos);
