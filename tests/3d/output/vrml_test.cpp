@@ -421,6 +421,10 @@ TEST_F(VrmlBox, FixtureBoxWithToolbarTexturesAndItsVrmlOneScene) {
   EXPECT_NE(s.find("  cycleInterval 1.5\n"), std::string::npos);
   // The see-through button: 20 percent becomes 0.760 and goes back to 0.200.
   EXPECT_NE(s.find("transparent0_changed = 0.760;"), std::string::npos);
+  // The play button's release moves its state on too; only its press plays.
+  const size_t play = s.find("function Play(value) {\n      if (TimerState == 1) {");
+  EXPECT_NE(play, std::string::npos);
+  EXPECT_NE(s.find("if (value && TimerState == 2) {", play), std::string::npos);
   EXPECT_NE(s.find("transparent0_changed = 0.200;"), std::string::npos);
   EXPECT_NE(s.find("ROUTE AnimationTimer.transparent0_changed TO INMAT1.set_transparency"), std::string::npos);
   EXPECT_NE(s.find("ROUTE AnimationTimer.transparent0_changed TO OUTMAT1.set_transparency"), std::string::npos);
