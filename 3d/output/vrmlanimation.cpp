@@ -480,8 +480,9 @@ void vrmltimerscript(zvrmlexport& x) {
   t.line("        }");
   t.line("      }");
   t.line("    }");
+  // The button's release moves the state on as its press does; only a
+  // press starts the play.
   t.line("    function Play(value) {");
-  t.line("      if (!value) return;");
   t.line("      if (TimerState == 1) {");
   t.line("        if (Done == 0) {");
   t.line("          TimerState = 0;");
@@ -492,7 +493,7 @@ void vrmltimerscript(zvrmlexport& x) {
   t.line("      } else if (TimerState == 0) {");
   t.line("        TimerState = 2;");
   t.line("      }");
-  t.line("      if (TimerState == 2) {");
+  t.line("      if (value && TimerState == 2) {");
   t.line("        StartFraction = 0;");
   t.line("        EndFraction = 1;");
   t.f("        cycle_time_changed = %7.5f;\n", T);

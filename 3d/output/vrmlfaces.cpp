@@ -395,6 +395,9 @@ void vrmldesignimages(zvrmldesign& c) {
   if (faces.empty()) return;
   const float w = std::max(x1 - x0, 1e-3f), h = std::max(y1 - y0, 1e-3f);
   const bool turned = d->grain == 2;
+  // The whole-design picture is plotted from the faces' artwork once its
+  // arcs are cubic curves; a copy of another design shares the master's.
+  if (d->masterp == nullptr || d->masterp == d) facearcstobeziers(d);
   for (int side = 0; side < 2; ++side) {
     zvrmlplacement& pl = side == 0 ? c.outplace : c.inplace;
     pl = vrmldesignplacement(x0, y0, x0 + w, y0 + h, side, turned);
@@ -657,7 +660,7 @@ void vrmlgluedbody(zvrmldesign& c, const zgluebody& body) {
           t.f("      material DEF %s Material {\n", name);
           vrmlmaterial(t, m, node.transparency);
           t.line("      }");
-          routes.push_back({vrmltransparencyindex(x, node.transparency), e + 1});
+          routes.push_back({vrmlkeeptransparency(x, node.transparency), e + 1});
         } else {
           t.f("       material USE %s\n", name);
         }

@@ -148,9 +148,6 @@ void writetree(zvrmldesign& c, const std::vector<zvrmltreenode>& tree, size_t at
       x.t.f("rotation %7.5f %7.5f %7.5f 0\n", -dir.x, dir.z, dir.y);
       vrmlpoint(x.t, "translation", start.x - pivot.x, start.y - pivot.y, start.z - pivot.z, x.scale);
       x.t.put("\n");
-    } else {
-      vrmlpoint(x.t, "translation", start.x - pivot.x, start.y - pivot.y, start.z - pivot.z, x.scale);
-      x.t.put("\n");
     }
     x.t.line("children [");
   }
@@ -433,6 +430,13 @@ int vrmltransparencyindex(const zvrmlexport& x, float value) {
   for (size_t k = 0; k < x.transparencies.size(); ++k)
     if (std::fabs(x.transparencies[k] - value) < 0.1f) return static_cast<int>(k);
   return 0;
+}
+
+int vrmlkeeptransparency(zvrmlexport& x, float value) {
+  for (size_t k = 0; k < x.transparencies.size(); ++k)
+    if (std::fabs(x.transparencies[k] - value) < 0.1f) return static_cast<int>(k);
+  x.transparencies.push_back(value);
+  return static_cast<int>(x.transparencies.size()) - 1;
 }
 
 int ioutputvrml_impl(const char* path, int vrml1, int texturemode, int resolution, int textures, int units,

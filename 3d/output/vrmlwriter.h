@@ -166,6 +166,9 @@ bool vrmlfacegeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, zvrm
 // vertex or segment, or its edge strip cannot be made.
 bool vrmledgecapgeometry(zvrmlexport& x, zfolddesign* design, zfoldface* face, bool coordinates, zvrmledgecaps* caps);
 int vrmltransparencyindex(const zvrmlexport& x, float value);
+// The same, listing a value not seen yet: a glued face has a see-through
+// value of its own, and the timer script written after the bodies sets it.
+int vrmlkeeptransparency(zvrmlexport& x, float value);
 
 // ---- vrmlfaces.cpp
 void vrmlface(zvrmldesign& c, zfoldface* face, zpt3 pivot);

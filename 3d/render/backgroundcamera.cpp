@@ -276,7 +276,9 @@ int solvebackgroundcamera(zdoc_tag* doc, int height, int width, float a, float b
     extent();
     mx = e[3] - e[0];
     my = e[4] - e[1];
-    if (st->bboxflag != 0) transformbox3d(st->sceneextent, quarter, st->sceneextent);
+    // The shown box turns with the model; an uncomputed one stays empty.
+    if (st->bboxflag != 0 && st->bbox[0] <= st->bbox[3]) transformbox3d(st->bbox, quarter, st->bbox);
+    st->bboxpending = 0;
   }
   if (doc != nullptr) iClearShadow_impl(doc);
 

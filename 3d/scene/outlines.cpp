@@ -134,9 +134,9 @@ zitem* findclosedpath(float minarea, const zitem* items) {
 
 void facearcstobeziers(zfolddesign* design) {
   if (design == nullptr) return;
-  for (zfoldface& f : design->faces) {
-    beziersin(f.printitems);
-    beziersin(f.backprintitems);
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    beziersin(f->printitems);
+    beziersin(f->backprintitems);
   }
 }
 

@@ -1,8 +1,13 @@
 #include "3d/scene/polygons.h"
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "3d/scene/projection.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 
 void polynormal(const float* points, const int32_t* indices, int start, int end, float normal[3]) {
   normal[0] = normal[1] = 0.0f;
@@ -27,22 +32,32 @@ void meshpolynormal(const float* points, int count, const int32_t* indices, int 
   polynormal(points, indices, start, end, normal);
 }
 
-std::vector<zprojectededge> projectpolygonchain(z3dcamera* camera, const float* points, const int32_t* indices,
-                                                const zmatrix3d& view, int start, int end) {
-  std::vector<zprojectededge> edges;
+zitem* projectpolygonchain(z3dcamera* camera, const float* points, const int32_t* indices, const zmatrix3d& view,
+                           int start, int end) {
   const int n = end - start;
-  if (n < 1) return edges;
-  std::vector<float> px(2 * static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    project3dpoint(camera, view, points + 3 * indices[start + i], &px[2 * i], &px[2 * i + 1]);
-    px[2 * i + 1] = -px[2 * i + 1];
+  if (n < 1) return nullptr;
+  std::vector<zcoord_tag> px;
+  try {
+    px.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  edges.reserve(n);
   for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n;
-    edges.push_back({{px[2 * i], px[2 * i + 1]}, {px[2 * j], px[2 * j + 1]}});
+    project3dpoint(camera, view, points + 3 * indices[start + i], &px[i].x, &px[i].y);
+    px[i].y = -px[i].y;
   }
-  return edges;
+  zitem* head = nullptr;
+  zitem** slot = &head;
+  for (int i = 0; i < n; ++i) {
+    zlineitem* l = newlineitem(&px[i], &px[(i + 1) % n]);
+    if (l == nullptr) {
+      idelitemlist_impl(&head);
+      return nullptr;
+    }
+    *slot = l;
+    slot = &l->next;
+  }
+  return head;
 }
 
 int arcpieces(float sweep) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "core/fold/camera3d.h"
 
@@ -16,16 +15,13 @@ void polynormal(const float* points, const int32_t* indices, int start, int end,
 // (0, 0, -1), one of a single point faces up (0, 0, 1).
 void meshpolynormal(const float* points, int count, const int32_t* indices, int start, int end, float normal[3]);
 
-// A projected outline edge in window pixels, y growing upwards.
-struct zprojectededge {
-  float from[2];
-  float to[2];
-};
+struct zitem;
 // The closed outline of polygon indices[start .. end-1] projected through
-// the camera and the transform: one edge per point, the last back to the
-// first; empty for no point.
-std::vector<zprojectededge> projectpolygonchain(z3dcamera* camera, const float* points, const int32_t* indices,
-                                                const zmatrix3d& view, int start, int end);
+// the camera and the transform, in window pixels with y growing upwards:
+// a chain of line items from each point to the next, the last back to the
+// first; none for no point or when memory runs out.
+zitem* projectpolygonchain(z3dcamera* camera, const float* points, const int32_t* indices, const zmatrix3d& view,
+                           int start, int end);
 
 // The pieces an arc of the given sweep (radians) is drawn in: an arc over a
 // half turn is halved first, then each part cut into pieces of at least

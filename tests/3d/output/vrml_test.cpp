@@ -34,7 +34,11 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "korvid/rasterimages.h"
+#include "tests/core/mfg/loopfixtures.h"
 #include "vrmltokens.h"
+
+// Declared here: its own header clashes with the fixture's texture headers.
+zitemtree* addsubsection(zdoc_tag* doc, zitemtree* parent, const char* name, int number, int classcode);
 
 namespace {
 
@@ -256,6 +260,8 @@ TEST_F(VrmlBox, VrmlTwoWorldWithViewpointMaterialsAndFoldTree) {
   // Each wall is reached through its fold: four fold transforms with a
   // rotation of 0 around the fold line.
   EXPECT_EQ(count(s, " 0\ntranslation"), 4);
+  // The base face's own transform is plain: no rotation, no translation.
+  EXPECT_EQ(count(s, "translation"), 4);
   // A four-point face carries its board edge as four quads.
   EXPECT_NE(s.find(" 1, 0, 4, 5, -1,\n"), std::string::npos);
   EXPECT_NE(s.find(" 2, 1, 5, 6, -1,\n"), std::string::npos);
@@ -415,6 +421,10 @@ TEST_F(VrmlBox, FixtureBoxWithToolbarTexturesAndItsVrmlOneScene) {
   EXPECT_NE(s.find("  cycleInterval 1.5\n"), std::string::npos);
   // The see-through button: 20 percent becomes 0.760 and goes back to 0.200.
   EXPECT_NE(s.find("transparent0_changed = 0.760;"), std::string::npos);
+  // The play button's release moves its state on too; only its press plays.
+  const size_t play = s.find("function Play(value) {\n      if (TimerState == 1) {");
+  EXPECT_NE(play, std::string::npos);
+  EXPECT_NE(s.find("if (value && TimerState == 2) {", play), std::string::npos);
   EXPECT_NE(s.find("transparent0_changed = 0.200;"), std::string::npos);
   EXPECT_NE(s.find("ROUTE AnimationTimer.transparent0_changed TO INMAT1.set_transparency"), std::string::npos);
   EXPECT_NE(s.find("ROUTE AnimationTimer.transparent0_changed TO OUTMAT1.set_transparency"), std::string::npos);
@@ -772,6 +782,32 @@ TEST_F(VrmlBox, WholeDesignImagesTurnWithTheirPlacementForTheGrain) {
   clearmsg();
 }
 
+TEST_F(VrmlBox, WholeDesignImagesArePlottedWithTheArtworkArcsAsCurves) {
+  zfolddesign* d = box();
+  look();
+  zfoldface* wall = d->facelist->next->next;
+  wall->printitems = newnamedtreenode("PRINT");
+  zitemtree* art = addsubsection(nullptr, wall->printitems, "S1", 100, 0);
+  zitem* circle = loopfix::arc(120, 30, 8, 0.0f, 6.2831853f);
+  static_cast<zitemhdr*>(circle)->itemnum = 100;
+  additemnode(doc_, circle, art, nullptr);
+  clearmsg();
+  auto kinds = [&](int type) {
+    int n = 0;
+    for (const zitem* i = gettreeitems(art, nullptr); i != nullptr; i = i->next)
+      n += i->type == type && (type != ITEM_LINE || asline(i)->geom.radius > 0.0f) ? 1 : 0;
+    return n;
+  };
+  // A world textured face by face plots no whole-design picture: the arc stays.
+  ASSERT_EQ(out(dir_ / "byface.wrl", 0, 1, 1, 3, 0), 1);
+  EXPECT_EQ(kinds(ITEM_LINE), 1);
+  ASSERT_EQ(out(dir_ / "whole.wrl", 0, 2, 1, 3, 0), 1);
+  EXPECT_EQ(kinds(ITEM_LINE), 0);
+  EXPECT_GT(kinds(ITEM_BEZIER), 0);
+  ideletetree_impl(&wall->printitems);
+  clearmsg();
+}
+
 TEST_F(VrmlBox, ABoardTextureIsOneAppearanceAndOneImage) {
   zfolddesign* a = box();
   a->facesection = newnamedtreenode("D1");
@@ -1110,6 +1146,42 @@ TEST_F(VrmlGlue, BackImagesFollowTheShowThrough) {
   clearmsg();
 }
 
+
+TEST_F(VrmlGlue, AGluedFaceOfItsOwnTransparencyGetsItsOwnSeeThroughValue) {
+  zfolddesign* d = box();
+  look();
+  zgluebody body;
+  body.group = 1;
+  body.first = d;
+  zgluefacenode node;
+  node.points = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+  node.polygons = {{0, 1, 2, 3}};
+  setmaterialfromcolour(&node.material, 0x00336699u, 0.0f);
+  node.transparency = 40.0f;
+  body.nodes.push_back(node);
+  zgluefacenode clear = node;
+  setmaterialfromcolour(&clear.material, 0x00996633u, 0.0f);
+  clear.transparency = 0.05f;
+  body.nodes.push_back(clear);
+  zvrmlexport x;
+  x.doc = doc_;
+  x.view = view_;
+  x.state = state();
+  x.folder = dir_.string() + "/";
+  x.base = (dir_ / "t").string();
+  x.transparencies = {0.0f};  // the designs' own
+  zvrmldesign c;
+  c.x = &x;
+  c.design = d;
+  c.number = 1;
+  vrmlgluedbody(c, body);
+  ASSERT_EQ(x.transparencies.size(), 2u);
+  EXPECT_FLOAT_EQ(x.transparencies[1], 40.0f);
+  const auto& routes = x.gluematerials[1];
+  ASSERT_EQ(routes.size(), 2u);
+  EXPECT_EQ(routes[0].first, 1);
+  EXPECT_EQ(routes[1].first, 0) << "0.05 counts as the designs' 0";
+}
 
 TEST_F(VrmlGlue, AnAnimatedGluedBodyIsOneBodyAndTurnsNoFoldsItDoesNotWrite) {
   // The box's walls turn between the frames; a lid is glued onto its base,

@@ -145,7 +145,8 @@ TEST_F(BackgroundCamera, ATurnedModelKeepsAHiddenBoxAndTurnsAShownOne) {
     // side is the short one asks for a quarter turn.
     state()->bboxflag = static_cast<int16_t>(shown);
     const float box[6] = {0, 0, 0, 10, 20, 30};
-    std::memcpy(state()->sceneextent, box, sizeof box);
+    std::memcpy(state()->bbox, box, sizeof box);
+    state()->bboxpending = 1;
     photo ph;
     float p[4][2];
     ph.rectangle(0, 2500, 300, 900, p);
@@ -153,11 +154,13 @@ TEST_F(BackgroundCamera, ATurnedModelKeepsAHiddenBoxAndTurnsAShownOne) {
     ASSERT_EQ(solve(ph, 300, 900, p, 4, &cam), 1);
     const bool turned = std::fabs(d->transform.m[0]) < 0.5f;
     EXPECT_TRUE(turned);
+    // The cached extent measured the model before the turn.
+    EXPECT_EQ(state()->bboxpending, 0);
     if (shown == 0) {
-      EXPECT_EQ(std::memcmp(box, state()->sceneextent, sizeof box), 0);
+      EXPECT_EQ(std::memcmp(box, state()->bbox, sizeof box), 0);
     } else {
-      EXPECT_NEAR(state()->sceneextent[3] - state()->sceneextent[0], 20.0f, 1e-4);
-      EXPECT_NEAR(state()->sceneextent[4] - state()->sceneextent[1], 10.0f, 1e-4);
+      EXPECT_NEAR(state()->bbox[3] - state()->bbox[0], 20.0f, 1e-4);
+      EXPECT_NEAR(state()->bbox[4] - state()->bbox[1], 10.0f, 1e-4);
     }
   }
 }

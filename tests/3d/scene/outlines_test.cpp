@@ -100,10 +100,12 @@ TEST(SceneOutlines, FaceArtworkArcsBecomeBeziers) {
   zitemtree* backround = section(back, "B1", 100, 0, arc(0, 0, 2, 0, 6.2831853f));
   const zitem* straightfirst = gettreeitems(straight, nullptr);
 
+  zfoldface first, second;
+  first.next = &second;
+  first.printitems = front;
+  second.backprintitems = back;
   zfolddesign d;
-  d.faces.resize(2);
-  d.faces[0].printitems = front;
-  d.faces[1].backprintitems = back;
+  d.facelist = &first;
   facearcstobeziers(&d);
 
   zitem* s = gettreeitems(straight, nullptr);

@@ -15,6 +15,8 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "korvid/context.h"
 
 namespace {
@@ -159,12 +161,25 @@ TEST(ScenePolygons, ProjectedChainsClose) {
       pts.insert(pts.end(), {10 * std::cos(a), 0, 10 * std::sin(a)});
       idx.push_back(i);
     }
-    const auto edges = projectpolygonchain(&c, pts.data(), idx.data(), c.view, 0, n);
-    ASSERT_EQ(static_cast<int>(edges.size()), n);
-    EXPECT_FLOAT_EQ(edges.back().to[0], edges.front().from[0]);
-    EXPECT_FLOAT_EQ(edges.back().to[1], edges.front().from[1]);
+    zitem* chain = projectpolygonchain(&c, pts.data(), idx.data(), c.view, 0, n);
+    std::vector<const zlineitem*> lines;
+    for (const zitem* i = chain; i != nullptr; i = i->next) {
+      ASSERT_EQ(i->type, ITEM_LINE);
+      lines.push_back(asline(i));
+    }
+    ASSERT_EQ(static_cast<int>(lines.size()), n);
+    float px, py;
+    project3dpoint(&c, c.view, &pts[0], &px, &py);
+    EXPECT_FLOAT_EQ(lines.front()->geom.startx, px);
+    EXPECT_FLOAT_EQ(lines.front()->geom.starty, -py) << "y grows upwards";
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const zlineitem* next = lines[(k + 1) % lines.size()];
+      EXPECT_FLOAT_EQ(lines[k]->geom.endx, next->geom.startx);
+      EXPECT_FLOAT_EQ(lines[k]->geom.endy, next->geom.starty);
+    }
+    idelitemlist_impl(&chain);
   }
-  EXPECT_TRUE(projectpolygonchain(&c, nullptr, nullptr, c.view, 3, 3).empty());
+  EXPECT_EQ(projectpolygonchain(&c, nullptr, nullptr, c.view, 3, 3), nullptr);
 }
 
 TEST(ScenePolygons, ArcPiecesAndFaceImages) {
