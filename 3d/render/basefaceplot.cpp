@@ -29,6 +29,7 @@ namespace {
 struct zbasefacedialog {
   zfolddesign* list = nullptr;  // not owned; linked through next
   zitemtree* plot = nullptr;    // owned
+  zdoc_tag* side = nullptr;     // the side document of the last plot; not owned
 };
 
 zbasefacedialog& dialog() {
@@ -58,9 +59,16 @@ void setbasefacedialoglist(zfolddesign* first) { dialog().list = first; }
 zfolddesign* basefacedialoglist() { return dialog().list; }
 zitemtree* basefacedialogplot() { return dialog().plot; }
 
+bool dialogsideflip(ztransform_tag* mirror) {
+  ztransform_tag none{0, 0, 1, 0, 0, 1};
+  return sideflip(dialog().side, mirror != nullptr ? mirror : &none);
+}
+
 zitemtree* iplotunfolded_impl(zdoc_tag* sidedoc, zfolddesign* design) {
   zbasefacedialog& dlg = dialog();
   if (dlg.plot != nullptr) ideletetree_impl(&dlg.plot);
+  // The points picked on the plot are read back on the same side.
+  dlg.side = sidedoc;
   if (design == nullptr) return nullptr;
   if (!islist(design)) return design->facesection;
   zdoc_tag* doc = getcurdoc();
@@ -169,6 +177,7 @@ void iclosebaseface_impl() {
   zbasefacedialog& dlg = dialog();
   if (dlg.plot != nullptr) ideletetree_impl(&dlg.plot);
   dlg.list = nullptr;
+  dlg.side = nullptr;
   // The dialog is gone, so no design is on offer any more.
   endbasefacechoice(nullptr);
 }

@@ -18,6 +18,11 @@ void setbasefacedialoglist(zfolddesign* first);
 zfolddesign* basefacedialoglist();
 // The dialog's plot tree as last built, or none.
 zitemtree* basefacedialogplot();
+// While the dialog's list is in use: whether the side document of its last
+// plot shows the designs from their inside, with the mirror that turns
+// them; false otherwise.
+struct ztransform_tag;
+bool dialogsideflip(ztransform_tag* mirror);
 
 // The dialog's plot and base face queries are declared with the other
 // 3D services (core/fold/render3d.h).

@@ -728,6 +728,7 @@ int iCSecFinish_impl(int keep, float t, int a, int b, char* name) {
     }
     d->masterp = d;
     d->master = 0;
+    if (place > 0) d->designnumber = place;
     if (name != nullptr) name[0] = '\0';
     bool drop = keep == 0 || place == 0;
     if (!drop) {

@@ -295,7 +295,7 @@ int irotate3dalign_impl(zwnddata_tag*, int x, int y, float tol, float* degrees) 
   if (degrees != nullptr) *degrees = 0.0f;
   zdoc_tag* doc = getcurdoc();
   z3dsnap c;
-  if (!snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint, &c)) return 0;
+  if (!snap3d(doc, getcurview(), static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgeDirection, &c)) return 0;
   float edge[3] = {c.ends[1][0] - c.ends[0][0], c.ends[1][1] - c.ends[0][1], c.ends[1][2] - c.ends[0][2]};
   // The edge's direction: how long the edge is says nothing of whether it
   // can be met.

@@ -386,13 +386,11 @@ int foldtomeet3d(zdoc_tag* doc) {
   z3dundostep* undo = push3dundo(s, 1);
   if (undo == nullptr) return -4;
   const int r = m.mode == 2 ? solvetwofolds(doc, p, undo) : solveonefold(doc, p, undo);
-  if (r < 0) {
-    dropopenundo(doc);
-    return r;
-  }
-  trim3dundo(doc);
+  if (r < 0) dropopenundo(doc);
+  else trim3dundo(doc);
   // The folded design stays where the view shows it.
   if (zview_tag* view = getcurview()) view->fitstate = 0;
+  if (r < 0) return r;
   dropdragbitmap(doc);
   return 0;
 }

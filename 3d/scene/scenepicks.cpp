@@ -52,6 +52,8 @@ zfoldface* ifindface_impl(int, zfolddesign* design, zcoord3d point) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->foldmodel == nullptr || !std::isfinite(point.x) || !std::isfinite(point.y))
     return nullptr;
+  // A plot shown from the inside is mirrored: the point goes back.
+  if (basefacedialoglist() != nullptr && dialogsideflip(nullptr)) point.x = -point.x;
   // The base-face dialog's list stands for all of its designs.
   const bool whole = design == nullptr || design == basefacedialoglist();
   for (zfolddesign* d = design != nullptr ? design : doc->foldmodel->designlist; d != nullptr;

@@ -14,6 +14,8 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/panelsnappoints.h"
+#include "core/fold/pick3d.h"
+#include "core/fold/picklines.h"
 #include "core/fold/render3d.h"
 #include "core/fold/toolrecords.h"
 #include "core/geom/primitives.h"
@@ -461,6 +463,56 @@ zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float
   return winner;
 }
 
+namespace {
+
+// A construction line, contact segment or panel line as a snap result: its
+// two ends, and the snap point at the nearest of its ends and middle (an
+// end pick) or at the point of its image nearest the cursor.
+z3dsnap snapofrecord(z3dcamera* cam, const zsnaprecord& rec, float x, float y, bool endpick) {
+  z3dsnap hit;
+  for (int e = 0; e < 2; ++e) {
+    std::copy(rec.slots[e].point, rec.slots[e].point + 3, hit.ends[e]);
+    hit.endpx[e][0] = rec.slots[e].screen[0];
+    hit.endpx[e][1] = rec.slots[e].screen[1];
+  }
+  if (endpick) {
+    int slot = 0;
+    float best = 1e30f;
+    for (int k = 0; k < 3; ++k) {
+      const float d = std::hypot(rec.slots[k].screen[0] - x, rec.slots[k].screen[1] - y);
+      if (d < best) {
+        best = d;
+        slot = k;
+      }
+    }
+    hit.dist = best;
+    std::copy(rec.slots[slot].point, rec.slots[slot].point + 3, hit.point);
+    hit.px = rec.slots[slot].screen[0];
+    hit.py = rec.slots[slot].screen[1];
+  } else {
+    const float ax = hit.endpx[0][0], ay = hit.endpx[0][1];
+    const float dx = hit.endpx[1][0] - ax, dy = hit.endpx[1][1] - ay, l2 = dx * dx + dy * dy;
+    const float t = l2 > 0.0f ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0f, 1.0f) : 0.0f;
+    for (int k = 0; k < 3; ++k) hit.point[k] = hit.ends[0][k] + (hit.ends[1][k] - hit.ends[0][k]) * t;
+    hit.px = ax + t * dx;
+    hit.py = ay + t * dy;
+    hit.dist = std::hypot(x - hit.px, y - hit.py);
+  }
+  hit.depth = project3dpoint(cam, cam->view, hit.point, &hit.px, &hit.py);
+  hit.edge = -1;
+  hit.kind = 1;
+  return hit;
+}
+
+// The panel lines snap only while the panel tool is at work: elsewhere a
+// face's edge is the designs' own snap.
+bool paneltoolactive(const zdoc_tag* doc) {
+  return doc != nullptr && doc->foldmodel != nullptr && doc->foldmodel->paneldata != nullptr &&
+         doc->foldmodel->paneldata->toolmode != 0;
+}
+
+}  // namespace
+
 int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result) {
   const z3dsnap* best = nullptr;
   const std::vector<z3dsnap> list = snapcandidates3d(doc, view, x, y, tol, mode);
@@ -495,6 +547,41 @@ int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode
       result->kind = 1;
     }
     return kSnapTool;
+  }
+  // The construction lines of the editing tools, and the panel lines while
+  // the panel tool works.
+  z3dcamera cam;
+  if (doc != nullptr && doc->foldmodel != nullptr && std::isfinite(x) && std::isfinite(y) && std::isfinite(tol) &&
+      tol > 0.0f && viewcamera(view, &cam)) {
+    const float within = best != nullptr ? best->dist : tol;
+    zsnaprecord line{}, panel{};
+    if (mode == kSnapEdgeEnds) {
+      // To ends and middles a construction line within the tolerance
+      // wins; a panel line only when nearer than the designs' edges.
+      if (snapconlines3d(doc, &cam, x, y, tol, &line) != 0 && line.distance < tol) {
+        if (result != nullptr) *result = snapofrecord(&cam, line, x, y, true);
+        return kSnapTool;
+      }
+      if (paneltoolactive(doc) && snappanelline(doc, &cam, x, y, tol, 0.0f, &panel) != 0 && panel.distance < within) {
+        if (result != nullptr) {
+          *result = snapofrecord(&cam, panel, x, y, true);
+          result->depth = 0.0f;
+        }
+        return kSnapTool;
+      }
+    } else if (paneltoolactive(doc) && snappanelline(doc, &cam, x, y, tol, 0.0f, &panel) != 0 &&
+               panel.distance < within) {
+      if (mode == kSnapEdgeDirection) {
+        if (result != nullptr) *result = snapofrecord(&cam, panel, x, y, false);
+        return kSnapTool;
+      }
+      if (snapconlines3d(doc, &cam, x, y, tol, &line) != 0 && line.distance < tol) {
+        if (result != nullptr) *result = snapofrecord(&cam, line, x, y, false);
+        return kSnapTool;
+      }
+      if (result != nullptr) *result = snapofrecord(&cam, panel, x, y, false);
+      return kSnapBox;
+    }
   }
   if (best == nullptr) return 0;
   if (result != nullptr) *result = *best;

@@ -38,7 +38,9 @@ std::vector<z3dsnap> snapcandidates3d(zdoc_tag* doc, zview_tag* view, float x, f
 // What a snap found: a point of a design's geometry, or an edge of a box
 // drawn round designs.
 constexpr int kSnapDesign = 1;
-constexpr int kSnapTool = 2;  // a point the panel tool offers (to ends and middles)
+// A point the panel tool offers (to ends and middles), a construction line
+// or contact segment, or a panel line while the panel tool works.
+constexpr int kSnapTool = 2;
 constexpr int kSnapBox = 3;
 // The board edge along the nearest fold within twice the tolerance (a
 // depth between 0 and 1e10 bounds the fold's): half the caliper off the
@@ -50,7 +52,12 @@ zfold* snapfoldedge(zdoc_tag* doc, zview_tag* view, float x, float y, float tol,
                     std::vector<z3dsnap>* list, int* side, float* distance);
 // The nearest candidate not hidden (kSnapDesign); along edges (modes other
 // than kSnapEdgeEnds) an edge of a box drawn round designs that is nearer
-// wins (kSnapBox); 0 when nothing snapped.
+// wins (kSnapBox). To ends and middles a construction line within the
+// tolerance, or a panel line nearer than the candidates, wins (kSnapTool).
+// Along edges, a panel line nearer than the candidates gives kSnapTool for
+// a direction; for a point a construction line within the tolerance then
+// gives kSnapTool with its point, else the panel line's point is kSnapBox.
+// 0 when nothing snapped.
 int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result);
 // The nearest edge within the tolerance of the boxes drawn round designs:
 // designs marked extended (not hidden, not dragged along by a move or

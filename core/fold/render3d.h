@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
@@ -12,6 +13,10 @@
 int maxlightchannel(zdoc_tag* doc);
 int iSetBrightness_impl(zdoc_tag* doc, float percent);
 void rebuild3dstate();
+// When every design has moved by one rigid transform from its pose to
+// where it stands now, the bounding box and the 3D dimensions follow it.
+struct zundopose;
+bool carrybox3d(zdoc_tag* doc, const std::vector<zundopose>& poses);
 float firstcreaseangle(zdoc_tag* doc);
 void restorecameraangles(zview_tag* view);
 void setcamera3d(zdoc_tag* doc, zview_tag* view, int width, int height, int flag, float margin);

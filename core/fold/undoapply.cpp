@@ -548,6 +548,9 @@ int apply3dundo(int mode) {
         addchanged(&changed, p.design);
         addchanged(&posed, p.design);
       }
+    // A step that moved the whole scene as one takes the box and the
+    // dimensions back with it.
+    carrybox3d(doc, current);
     step->poses = current;
   }
 

@@ -6,6 +6,8 @@
 
 #include "../renderfixture.h"
 #include "3d/render/basefaceplot.h"
+#include "core/lang/varstore.h"
+#include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -110,6 +112,39 @@ TEST_F(BaseFacePlot, BaseFacesAndTheirOutlines) {
   for (zitem* i = items; i != nullptr; i = i->next) ++n;
   EXPECT_EQ(n, 4);
   idelitemlist_impl(&items);
+}
+
+// A plot of the dialog's list shown from the inside is mirrored: a point
+// picked on it finds the face under its mirror image.
+TEST_F(BaseFacePlot, FacesAreFoundOnAMirroredPlot) {
+  zfolddesign* a = tube({20, 10}, 10, 3.14159265f);
+  flatsections(doc_);
+  // A point inside the first face: the middle of its outline's corners.
+  float cx = 0, cy = 0;
+  int n = 0;
+  for (const zitem* i = a->facelist->outlineitems; i != nullptr; i = i->next, ++n) {
+    zcoord_tag c;
+    itemstartpt(i, &c);
+    cx += c.x;
+    cy += c.y;
+  }
+  ASSERT_GT(n, 2);
+  cx /= static_cast<float>(n);
+  cy /= static_cast<float>(n);
+  setbasefacedialoglist(a);
+  ASSERT_NE(iplotunfolded_impl(nullptr, a), nullptr);
+  EXPECT_EQ(ifindface_impl(0, a, zcoord3d{cx, cy, 0}), a->facelist);
+  setrealvarbyname(doc_, "SIDE", -1.0f);
+  clearmsg();
+  ASSERT_NE(iplotunfolded_impl(doc_, a), nullptr);
+  EXPECT_EQ(ifindface_impl(0, a, zcoord3d{-cx, cy, 0}), a->facelist);
+  if (cx > 1e-3f) {
+    EXPECT_NE(ifindface_impl(0, a, zcoord3d{cx, cy, 0}), a->facelist);
+  }
+  // Without the dialog's list the point is taken as it stands.
+  iclosebaseface_impl();
+  EXPECT_EQ(ifindface_impl(0, a, zcoord3d{cx, cy, 0}), a->facelist);
+  clearmsg();
 }
 
 TEST(FitTrack, KeysInterpolateInFrameTime) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../renderfixture.h"
+#include "3d/render/boundingbox.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 
@@ -102,6 +104,39 @@ TEST_F(Undo3d, PosesGoBackAndForth) {
   EXPECT_NEAR(base->facetransform.m[9], start.m[9], 1e-3);
   ASSERT_EQ(apply3dundo(1), 1);
   EXPECT_NEAR(base->facetransform.m[9], moved, 1e-3);
+}
+
+// A step that moved every design alike takes the bounding box and the
+// dimensions back and forth with it; one that moved a single design of
+// two leaves them where they are.
+TEST_F(Undo3d, ACommonMoveCarriesTheBoxAndDimensions) {
+  zfolddesign* a = carton();
+  zfolddesign* b = carton();
+  ASSERT_EQ(iRecomputeBoundingBox_impl(doc_), 1);
+  auto* dim = new z3ddim;
+  state()->dims3d.push_back(dim);
+  const float x0 = state()->bbox[0];
+  push3dundo(state(), 1);
+  takeallposes(doc_);
+  shiftdesign(doc_, a, 10, 0, 0);
+  shiftdesign(doc_, b, 10, 0, 0);
+  movebbox3d(doc_, 10, 0, 0);
+  dim->start[0] = 10;
+  trim3dundo(doc_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(state()->bbox[0], x0, 1e-3);
+  EXPECT_NEAR(dim->start[0], 0, 1e-3);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_NEAR(state()->bbox[0], x0 + 10, 1e-3);
+  EXPECT_NEAR(dim->start[0], 10, 1e-3);
+
+  push3dundo(state(), 1);
+  takeallposes(doc_);
+  shiftdesign(doc_, a, 5, 0, 0);
+  trim3dundo(doc_);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(state()->bbox[0], x0 + 10, 1e-3);
+  EXPECT_NEAR(dim->start[0], 10, 1e-3);
 }
 
 TEST_F(Undo3d, RemovedDesignsComeBackAndOnlyTheFirstKindApplies) {

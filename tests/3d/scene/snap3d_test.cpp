@@ -11,6 +11,7 @@
 #include "3d/scene/selection.h"
 #include "3d/scene/snap3d.h"
 #include "3d/scene/snaplines.h"
+#include "core/fold/contacts.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
@@ -313,6 +314,30 @@ TEST_F(Snap3d, SnapLinesGoWhereTheirDesignsGo) {
   EXPECT_EQ(near(-30, &c), nullptr);
   EXPECT_EQ(state()->snaplines.size(), 1u);
   EXPECT_NE(near(-80, &c), nullptr);
+}
+
+// A construction line or contact segment of the editing tools snaps to its
+// ends and middle whatever the designs' snap options, before the edges of
+// the designs; along edges it does not snap without the panel tool.
+TEST_F(Snap3d, ConstructionLinesSnapToTheirEndsAndMiddle) {
+  tube({100, 100}, 50, kPi);
+  fit();
+  const float a[3] = {0, 0, 0}, b[3] = {100, 0, 0}, m[3] = {50, 0, 0};
+  float mx, my;
+  pixel(m, &mx, &my);
+  z3dsnap c;
+  ASSERT_NE(snap3d(doc_, view_, mx + 1, my, 5, kSnapEdgeEnds, &c), kSnapTool);
+  state()->contacts = newcontactseg(a, b, nullptr);
+  for (int options : {1, 0}) {
+    iSet3dSnapOptions_impl(options, options, 0);
+    ASSERT_EQ(snap3d(doc_, view_, mx + 1, my, 5, kSnapEdgeEnds, &c), kSnapTool) << options;
+    EXPECT_TRUE(at(c.point, 50, 0, 0)) << c.point[0] << " " << c.point[1] << " " << c.point[2];
+    EXPECT_TRUE(at(c.ends[0], 0, 0, 0) && at(c.ends[1], 100, 0, 0));
+    EXPECT_NEAR(c.dist, 1.0f, 0.05f);
+  }
+  iSet3dSnapOptions_impl(1, 1, 0);
+  EXPECT_NE(snap3d(doc_, view_, mx + 1, my, 5, kSnapEdgePoint, nullptr), kSnapTool);
+  freecontacts(&state()->contacts);
 }
 
 }  // namespace
