@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "3d/render/animtimeline.h"
+#include "core/fold/faceparts.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
@@ -121,6 +122,9 @@ void readbendlines(zdoc_tag* doc, zdoc_tag* src, const std::string& rec, z3dchan
     // fourth and fifth.
     const float bend[5] = {v[1], v[2], v[0], v[3], v[4]};
     z3dchangecurve* e = addcurvechange(r, d, face, bend);
+    // A repeat copy's faces carry no bends of their own until a frame
+    // bends them; the frame needs one to swap with.
+    if (d->copynumber >= 1) newfaceangles(face);
     // Kept in line order, as the lines were numbered.
     if (r->curves == e && e->next != nullptr) {
       r->curves = e->next;

@@ -42,9 +42,9 @@ ztexture* shadowtexture(zdoc_tag* doc, const zshadowgrid* g) {
   uint8_t* alpha = new (std::nothrow) uint8_t[g->cells.size()];
   if (alpha == nullptr) return nullptr;
   shadowalpha(*g, alpha);
-  // The shadow is forced: it is small, and a scene short of texture memory
-  // still casts one.
-  c.texture = makeGLtexture1(doc, alpha, g->rows, g->columns, true, true);
+  // Not forced: once graphics memory has run out the scene draws without
+  // a shadow rather than push the device further.
+  c.texture = makeGLtexture1(doc, alpha, g->rows, g->columns, false, true);
   if (c.texture == nullptr) return nullptr;
   c.serial = g->serial;
   ++gshadowtextures;

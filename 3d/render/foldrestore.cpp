@@ -213,8 +213,20 @@ void posedesign(zdoc_tag* target, zfolddesign* d, zfoldface* base) {
 
 // Masters by their stored numbers: a copy shares the faces of the design
 // it names when that one has as many faces; a design without faces has no
-// master and any other is its own.
-void linkstoredmasters(z3dstate* s) {
+// master and any other is its own. A named master whose section holds
+// nothing gives way to the highest master taken so far, which holds the
+// flat design the copies were made from.
+void linkstoredmasters(zdoc_tag* doc) {
+  z3dstate* s = foldstate(doc);
+  zitemtree* unfolded = findunfoldedsec(doc);
+  clearmsg();
+  auto emptysection = [&](int number) {
+    if (unfolded == nullptr) return false;
+    zitemtree* sec = findsubsection(unfolded, name("D%d", number).c_str());
+    clearmsg();
+    return sec == nullptr || treenodeempty(sec);
+  };
+  int highest = 0;
   std::vector<zfolddesign*> all;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) all.push_back(d);
   auto faces = [](const zfolddesign* d) {
@@ -230,8 +242,12 @@ void linkstoredmasters(z3dstate* s) {
     if (n == 0) continue;
     zfolddesign* m = d;
     if (d->master > 0 && static_cast<size_t>(d->master) <= all.size()) {
-      zfolddesign* c = all[static_cast<size_t>(d->master - 1)];
-      if (faces(c) == n) m = c;
+      int number = d->master;
+      // A design that names itself keeps its own faces whatever its
+      // section holds: it is no copy to be given another's.
+      if (static_cast<size_t>(number) != i + 1 && emptysection(number)) number = highest;
+      zfolddesign* c = number > 0 ? all[static_cast<size_t>(number - 1)] : nullptr;
+      if (c != nullptr && faces(c) == n) m = c;
     }
     // A chain of masters ends at the first design that is its own.
     if (m != d && m->masterp != nullptr) m = m->masterp;
@@ -240,6 +256,7 @@ void linkstoredmasters(z3dstate* s) {
     for (size_t k = 0; k < all.size(); ++k)
       if (all[k] == m) d->designnumber = static_cast<int32_t>(k + 1);
     d->master = d->designnumber;
+    highest = std::max(highest, d->master);
   }
 }
 
@@ -424,7 +441,7 @@ zfolddesign* removeunstable(zdoc_tag* doc, zfolddesign* first) {
     d->master = d->masterp != nullptr ? positionin(all, d->masterp) : 0;
     d->facesection = nullptr;
   }
-  linkstoredmasters(s);
+  linkstoredmasters(doc);
   linkmasterdesigns(doc);
   findallfacesecs(doc, s->designlist);
   clearmsg();
@@ -633,7 +650,7 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
     const std::vector<zfolddesign*> added = takestoreddesigns(target, src, count, std::move(records));
     first = added.empty() ? nullptr : added.front();
     if (src == target || count == 0) {
-      linkstoredmasters(s);
+      linkstoredmasters(target);
       mergemasterchains(target);
     }
     first = removeunstable(target, first);
@@ -645,11 +662,9 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
     float nb = 0;
     getrealvarbyname(src, "FOLD.NBASES", &nb);
     clearmsg();
-    // A count beyond the records held takes the records there are.
-    int n = std::isfinite(nb) ? static_cast<int>(std::fmin(std::fmax(nb, 0.0f), kMaxDesigns)) : 0;
-    int held = 0;
-    while (held < n && varexists(src, name("FOLD.BS%d.", held + 1).c_str())) ++held;
-    n = held;
+    // Every design the count names must have its record: a missing one
+    // fails the restore below rather than open part of the document.
+    const int n = std::isfinite(nb) ? static_cast<int>(std::fmin(std::fmax(nb, 0.0f), kMaxDesigns)) : 0;
     std::vector<zfolddesign*> added;
     std::vector<int> folds;
     bool failed = false;

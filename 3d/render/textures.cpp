@@ -133,8 +133,11 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
   const zglcaps& caps = renderstate().caps;
   GLuint name = 0;
   glGenTextures(1, &name);
+  checkglerror("makeGLtexture1 Below glGenTextures");
   glBindTexture(GL_TEXTURE_2D, name);
+  checkglerror("makeGLtexture1 Below glBindTexture");
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  checkglerror("makeGLtexture1 Below glPixelStore1");
   const int chosen = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->imagefilter : 0;
   const GLint filter = texturefilter(chosen, caps.anisotropic != 0, caps.maxanisotropy) != 0 ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -143,6 +146,7 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
     const bool aniso = texturefilter(chosen, true, caps.maxanisotropy) == 2;
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso ? caps.maxanisotropy : 1.0f);
   }
+  checkglerror("makeGLtexture1 Below glTexParameteri");
   GLenum error = GL_NO_ERROR;
   if (gtextureuploadlimit > 0 && (width > gtextureuploadlimit || height > gtextureuploadlimit)) {
     error = GL_INVALID_VALUE;

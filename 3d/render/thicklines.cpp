@@ -190,7 +190,7 @@ void queuemarker(const z3dcamera* camera, const float p[3], float factor, uint32
   zthickline l{};
   std::memcpy(l.from, p, sizeof l.from);
   std::memcpy(l.to, p, sizeof l.to);
-  l.side[1] = 1.0f;
+  l.side[0] = 1.0f;
   l.width0 = l.width1 = factor * pixelsize3d(camera, p);
   l.colour = colour;
   l.kind = kind;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "../renderfixture.h"
@@ -10,6 +11,7 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldvars.h"
+#include "core/fold/unfolded.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 
@@ -136,6 +138,27 @@ TEST_F(AnimVars, BendAndPoseLines) {
   const float* o = a->ahead->frameoffset;
   EXPECT_GT(std::fabs(o[0]) + std::fabs(o[1]) + std::fabs(o[2]), 1.0f);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(a->curoffset[i], 0.0f);
+}
+
+TEST_F(AnimVars, ARepeatCopysBentFaceGetsABendRecordOnlyWhenItHasNone) {
+  definevarbyname(doc_, "ANIM.");
+  frame("ANIM.R1.", 1.0f, {});
+  settextvarbyname(doc_, "ANIM.R1.B1$", "1 2 1.5");
+  settextvarbyname(doc_, "ANIM.R1.B2$", "1 3 1.5");
+  zfoldface* bare = getfacebynumber(d_, 2);
+  zfoldface* bent = getfacebynumber(d_, 3);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_NE(bent, nullptr);
+  std::free(bare->bendrecord);
+  bare->bendrecord = nullptr;
+  if (bent->bendrecord == nullptr) bent->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  for (int i = 0; i < 5; ++i) bent->bendrecord[i] = 7.0f;
+  d_->copynumber = 1;
+  restoreanimvars(doc_);
+  ASSERT_NE(bare->bendrecord, nullptr);
+  const float want[5] = {0, 0, 3.14159265f, 3.14159265f, 3.14159265f};
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(bare->bendrecord[i], want[i]) << i;
+  EXPECT_FLOAT_EQ(bent->bendrecord[0], 7.0f);  // its own bends stay
 }
 
 TEST_F(AnimVars, DamagedLinesAreSkippedOrEndTheirList) {

@@ -110,6 +110,23 @@ TEST_F(FloorShadow, DrawnUnderTheDesignsOnlyWhileItIsShown) {
   EXPECT_TRUE(msgok());
 }
 
+// A device that ran out of graphics memory gets no shadow texture: the
+// designs still draw, without their shadow.
+TEST_F(FloorShadow, NoShadowTextureOnceGraphicsMemoryRanOut) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  z3dstate* s = state();
+  view_->camera.elevation = 0.6f;
+  darkgrid();
+  s->shadowmode = 1;
+  s->outofmemory = 1;
+  const int64_t made = shadowtexturesmade();
+  EXPECT_EQ(blackpixels(), 0);
+  EXPECT_EQ(shadowtexturesmade(), made);
+  s->outofmemory = 0;
+  EXPECT_GT(blackpixels(), 320 * 240 / 10);
+  EXPECT_EQ(shadowtexturesmade(), made + 1);
+}
+
 // The grid's texture is filtered by the document's image filter when it is
 // drawn, not only as it was when the texture was made.
 TEST_F(FloorShadow, TheImageFilterReachesAGridAlreadyMade) {

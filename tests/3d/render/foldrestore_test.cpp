@@ -129,7 +129,14 @@ TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
 
 TEST_F(FoldRestore, ACountBeyondTheRecordsAndAnIncompleteRecord) {
   olddesign(1, 3);
+  // A count naming a design whose record is missing fails the restore and
+  // leaves nothing of it.
   set("FOLD.NBASES", 40000);
+  EXPECT_EQ(restorefolddesigns(doc_, doc_, 0), nullptr);
+  EXPECT_FALSE(msgok());
+  clearmsg();
+  EXPECT_EQ(designs(), 0);
+  set("FOLD.NBASES", 1);
   ASSERT_NE(restorefolddesigns(doc_, doc_, 0), nullptr);
   EXPECT_EQ(designs(), 1);
   clearmsg();
@@ -268,6 +275,26 @@ TEST_F(FoldRestore, ADesignWithNothingToStandOnIsTakenOut) {
   EXPECT_EQ(findsubsection(u, "D3"), nullptr);
   clearmsg();
   for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->masterp, d);
+}
+
+// A copy whose named master has nothing in its section is made a copy of
+// the highest master taken before it, and so keeps standing; the empty
+// design that names itself goes.
+TEST_F(FoldRestore, ACopyOfAnEmptyMasterTakesTheMasterBeforeIt) {
+  flatsection(1);
+  for (int master : {1, 3, 3}) {
+    zfolddesign r;
+    r.faces.resize(2);
+    r.master = master;
+    state()->scene.designs.push_back(r);
+  }
+  ASSERT_NE(restorefolddesigns(doc_, doc_, 0), nullptr);
+  clearmsg();
+  ASSERT_EQ(designs(), 2);
+  zfolddesign* first = state()->designlist;
+  EXPECT_EQ(first->masterp, first);
+  EXPECT_EQ(first->next->masterp, first);
+  EXPECT_EQ(first->next->master, 1);
 }
 
 }  // namespace
