@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "3d/render/backgrounddraw.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/gluedraw.h"
@@ -71,6 +72,7 @@ void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, 
   const bool modechanged = oldwire != wire && !((oldwire == 0 && wire == 2) || (oldwire == 2 && wire == 0));
   const bool thickchanged = s->thickflag != thick;
   const bool stale = modechanged || thickchanged || s->graphflag != graph || c.transparency != transp;
+  const bool colourchanged = c.background != static_cast<uint32_t>(bcolor);
 
   s->viewmode = wire;
   s->thickflag = static_cast<int16_t>(thick);
@@ -89,6 +91,11 @@ void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, 
     releasedesigngraphics(doc, false);
     if (thickchanged) rebuildall3d(doc, false);
     if ((oldwire == 3) != (wire == 3)) rebuildgluedprints(doc);
+  }
+  // The kept background was made with the old colour, or is not shown.
+  if (s->backgroundflag == 0 || colourchanged) {
+    const zglrenderstate& gl = renderstate();
+    freebackgroundcache(gl.context != nullptr && makeglcurrent());
   }
   dropdragbitmap(doc);
   zglrenderstate& r = renderstate();
