@@ -166,7 +166,8 @@ int iSet3DGraphicRes_impl(int level) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return 0;
   const int old = s->graphicres;
-  s->graphicres = static_cast<uint16_t>(std::clamp(level, 0, 4));
+  // A level outside 1 to 4 sizes textures as the first does: kept as that.
+  s->graphicres = static_cast<uint16_t>(level >= 1 && level <= 4 ? level : 1);
   s->graphicresdone = 1;
   if (s->graphicres == old) return 0;
   // Print images made finer than the new level still serve: only what
@@ -193,6 +194,8 @@ int iSet3DGraphicRes_impl(int level) {
     releasedesignside(doc, d, 2);
     buildprintimages(doc, d, std::max<int>(s->graphicres, 1));
   }
+  // Glued faces show their designs' prints, made again just above.
+  if (!printed.empty()) rebuildgluedprints(doc);
   s->printimagesbuilt = static_cast<int16_t>(!printed.empty() && s->graphicres > old ? 1 : 0);
   return 1;
 }
