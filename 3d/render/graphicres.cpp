@@ -48,7 +48,7 @@ bool imagefilefound(zdoc_tag* doc, const zimageitem* im) {
 
 float budgettexelsize(float width, float height, int level) {
   if (!(width > 0.0f) || !(height > 0.0f)) return 0.0f;
-  const double budget = level <= 1 ? 1048576.0 : level == 2 ? 2097152.0 : level == 3 ? 8388608.0 : 33554432.0;
+  const double budget = level == 2 ? 2097152.0 : level == 3 ? 8388608.0 : level == 4 ? 33554432.0 : 1048576.0;
   const zsize_tag e{0, width, 0, height};
   const float f = extenttexelsize(e, 1) / 2;
   auto floorpow2 = [](double v) {

@@ -3,6 +3,7 @@
 // image that changes of them make stale.
 #include <cstdint>
 
+#include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
 #include "core/fold/foldscene.h"
@@ -27,7 +28,9 @@ void setviewoptions3d(zdoc_tag* doc, int graphics, int thick) {
   s->graphflag = static_cast<int16_t>(graphics);
   s->thickflag = static_cast<int16_t>(thick);
   if (changed && renderstate().lastdoc == doc) releasedesigngraphics(doc, false);
-  dropdragbitmap(doc);
+  // Only a held picture asks for the full redraw now; without one the
+  // paint already draws the scene.
+  dropdragbitmapifany3d(doc);
 }
 
 }  // namespace
@@ -46,17 +49,15 @@ void igetviewfoldthick_impl(int16_t* thick, int* zero, char* one) {
 }
 
 void isetviewoptions_impl(int graphics, int, int, int thickness, float) {
-  setviewoptions3d(getcurdoc(), graphics != 0 ? 1 : 0, thickness != 0 ? 1 : 0);
+  // The front end passes the flag in a wider word: only its low byte counts.
+  setviewoptions3d(getcurdoc(), (graphics & 0xff) != 0 ? 1 : 0, thickness != 0 ? 1 : 0);
 }
 
 bool isethighgraphics_impl(bool on) {
   zview_tag* view = getcurview();
   if (view != nullptr) view->highgraphics = on ? 1 : 0;
   zdoc_tag* doc = getcurdoc();
-  // High graphics show the board in depth: a thin board becomes thick.
-  if (on && is3ddocument(doc)) {
-    const int16_t thick = doc->foldmodel->thickflag;
-    setviewoptions3d(doc, 1, thick == 0 ? 2 : thick);
-  }
+  // High graphics turn the printed graphics on; the board is shown as it was.
+  if (on && is3ddocument(doc)) setviewoptions3d(doc, 1, doc->foldmodel->thickflag);
   return true;
 }

@@ -144,6 +144,7 @@ int iclear3DBBoxDrag_impl() {
 #include "core/fold/displaydata.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldtransform.h"
+#include "core/fold/gluegroups.h"
 
 int bendatdistance(const float* record, float distance) {
   if (record == nullptr) return 1;
@@ -211,6 +212,8 @@ void applybendangles(zdoc_tag* doc, z3dstate* s, zbendrec* marker, Angle angleof
     if (std::find(designs.begin(), designs.end(), e.design) == designs.end()) designs.push_back(e.design);
   }
   for (zfolddesign* d : designs) {
+    // A glued body drawn as one no longer shows the panel's new bend.
+    leavegluegroup(doc, d, 0);
     updatebendfaces(doc, d);
     refolddesignfaces(doc, d);
   }

@@ -52,8 +52,10 @@ int iset3ddimdefs_impl(zdimdefs3d* defs) {
   if (defs->decimals >= 0 && defs->decimals <= 9) s->dimndec = defs->decimals;
   // New dimensions take the font's number; one that cannot be had is 20.
   int16_t number = 20;
-  if (fontrecordbyname(getcurdoc(), s->dimfontw, s->dimfont, &number) == nullptr) number = 20;
+  const bool found = fontrecordbyname(getcurdoc(), s->dimfontw, s->dimfont, &number) != nullptr;
+  if (!found) number = 20;
   clearmsg();
   s->dimtype = number;
-  return 1;
+  // The caller learns whether the font asked for is the document's.
+  return found ? 1 : 0;
 }

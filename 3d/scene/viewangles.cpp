@@ -52,9 +52,9 @@ void isetviewangles_impl(float azimuth, float elevation) {
   zview_tag* view = getcurview();
   if (view == nullptr || !std::isfinite(azimuth) || !std::isfinite(elevation)) return;
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
-  // Lights that follow the view have their scene angles brought up to date
-  // with the old camera before it moves.
-  if (s != nullptr && s->lightsfollowview) igetlightangler_impl(doc, view);
+  // The lights' directions in the scene, taken with the old camera before
+  // it moves.
+  if (s != nullptr) isetlightangler_impl(doc, view);
   z3dcamera& c = view->camera;
   c.azimuth = azimuth * 0.01745329f;
   c.elevation = elevation * 0.01745329f;
@@ -68,12 +68,7 @@ void isetviewangles_impl(float azimuth, float elevation) {
   view->fitstate = 0;
   // Lights fixed in the scene keep their direction there and change their
   // angles to the camera; the others turn with the camera.
-  if (s != nullptr) {
-    if (s->lightsfollowview)
-      igetlightangler_impl(doc, view);
-    else
-      isetlightangler_impl(doc, view);
-  }
+  if (s != nullptr) igetlightangler_impl(doc, view);
   dropdragbitmap(doc);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "3d/render/backgrounddraw.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/gluedraw.h"
@@ -71,6 +72,7 @@ void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, 
   const bool modechanged = oldwire != wire && !((oldwire == 0 && wire == 2) || (oldwire == 2 && wire == 0));
   const bool thickchanged = s->thickflag != thick;
   const bool stale = modechanged || thickchanged || s->graphflag != graph || c.transparency != transp;
+  const bool colourchanged = c.background != static_cast<uint32_t>(bcolor);
 
   s->viewmode = wire;
   s->thickflag = static_cast<int16_t>(thick);
@@ -89,6 +91,11 @@ void iset3DViewMode_impl(int wire, int thick, int graph, int transp, int cpink, 
     releasedesigngraphics(doc, false);
     if (thickchanged) rebuildall3d(doc, false);
     if ((oldwire == 3) != (wire == 3)) rebuildgluedprints(doc);
+  }
+  // The kept background was made with the old colour, or is not shown.
+  if (s->backgroundflag == 0 || colourchanged) {
+    const zglrenderstate& gl = renderstate();
+    freebackgroundcache(gl.context != nullptr && makeglcurrent());
   }
   dropdragbitmap(doc);
   zglrenderstate& r = renderstate();
@@ -159,7 +166,8 @@ int iSet3DGraphicRes_impl(int level) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return 0;
   const int old = s->graphicres;
-  s->graphicres = static_cast<uint16_t>(std::clamp(level, 0, 4));
+  // A level outside 1 to 4 sizes textures as the first does: kept as that.
+  s->graphicres = static_cast<uint16_t>(level >= 1 && level <= 4 ? level : 1);
   s->graphicresdone = 1;
   if (s->graphicres == old) return 0;
   // Print images made finer than the new level still serve: only what
@@ -186,6 +194,8 @@ int iSet3DGraphicRes_impl(int level) {
     releasedesignside(doc, d, 2);
     buildprintimages(doc, d, std::max<int>(s->graphicres, 1));
   }
+  // Glued faces show their designs' prints, made again just above.
+  if (!printed.empty()) rebuildgluedprints(doc);
   s->printimagesbuilt = static_cast<int16_t>(!printed.empty() && s->graphicres > old ? 1 : 0);
   return 1;
 }

@@ -278,10 +278,17 @@ TEST_F(RenderViewOptions, OptionsBackEndsAndHighGraphics) {
   EXPECT_EQ(state()->graphflag, 1);
   EXPECT_EQ(state()->thickflag, 1);
   EXPECT_EQ(view_->highgraphics, 1);
-  // A thin board is shown thick under high graphics.
-  isetviewoptions_impl(0, 0, 0, 0, 0.0f);
+  // High graphics leave a thin board thin; only the low byte of the
+  // graphics word counts.
+  isetviewoptions_impl(0x100, 0, 0, 0, 0.0f);
+  EXPECT_EQ(state()->graphflag, 0);
   EXPECT_TRUE(isethighgraphics_impl(true));
-  EXPECT_EQ(state()->thickflag, 2);
+  EXPECT_EQ(state()->graphflag, 1);
+  EXPECT_EQ(state()->thickflag, 0);
+  // A change with no held picture leaves the redraw state as it was.
+  renderstate().dragtimer = 0;
+  isetviewoptions_impl(0, 0, 0, 1, 0.0f);
+  EXPECT_EQ(renderstate().dragtimer, 0);
   // Without OpenGL the Direct3D path draws the image.
   carton();
   EXPECT_EQ(setuseopengl(0), 0);

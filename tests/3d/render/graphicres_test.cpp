@@ -40,6 +40,9 @@ TEST(RenderGraphicRes, PixelAndTexelSizes) {
   EXPECT_NEAR(budgettexelsize(800, 400, 1), 0.7 * 800 / 2048.2, 1e-4);
   // Finer levels give smaller texels.
   EXPECT_LT(budgettexelsize(800, 400, 4), budgettexelsize(800, 400, 3));
+  // Any level other than 2 to 4 has the first level's budget.
+  EXPECT_EQ(budgettexelsize(800, 400, 9), budgettexelsize(800, 400, 1));
+  EXPECT_EQ(budgettexelsize(800, 400, 0), budgettexelsize(800, 400, 1));
   EXPECT_EQ(budgettexelsize(0, 400, 2), 0.0f);
 }
 

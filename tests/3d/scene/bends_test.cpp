@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../renderfixture.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/displaydata.h"
 #include "3d/render/renderstate.h"
 #include "3d/scene/bends.h"
@@ -114,7 +115,14 @@ TEST_F(SceneBendAngles, OnlySelectedBendsChange) {
   // The current angle (flat, no record yet) changes nothing.
   EXPECT_EQ(iSetBendAngle_impl(doc_, nullptr, 0, 180.0f), 0);
   EXPECT_EQ(f->bendrecord, nullptr);
+  // A glued body drawn as one is made again with the new bend.
+  zgluegroup group;
+  group.designs.push_back(d);
+  group.body = new zgluebody{};
+  d->gluegroup = &group;
   EXPECT_EQ(iSetBendAngle_impl(doc_, nullptr, 0, 90.0f), 1);
+  EXPECT_EQ(group.body, nullptr);
+  d->gluegroup = nullptr;
   ASSERT_NE(f->bendrecord, nullptr);
   EXPECT_FLOAT_EQ(f->bendrecord[2], 3.14159265f);
   EXPECT_NEAR(f->bendrecord[3], 1.5707963f, 1e-6f);

@@ -29,7 +29,8 @@ TEST_F(SceneDimDefaults, RecordGoesInAndComesBackWhole) {
   defs.size = 5.08f;
   defs.format = 'D';
   defs.decimals = 3;
-  ASSERT_EQ(iset3ddimdefs_impl(&defs), 1);
+  // The defaults are taken even though the document has no such font.
+  EXPECT_EQ(iset3ddimdefs_impl(&defs), 0);
   EXPECT_EQ(std::strlen(state()->dimfont), sizeof defs.fontname - 1);
   EXPECT_STREQ(state()->dimfontw, "SIMPLEX");
   zdimdefs3d back{};

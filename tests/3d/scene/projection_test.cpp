@@ -243,6 +243,28 @@ TEST_F(SceneView, AnglesAxisAndCloseUps) {
   EXPECT_NEAR(after, before, 1e-2f);
   EXPECT_NEAR(c.eye[0], c.target[0] - 400, 1e-2f);  // looking along +x
 
+  // Lights that keep their direction relative to the camera are not
+  // touched by a turn; lights fixed in the scene change their angles to the
+  // camera and come back when the camera does, from the angles last set
+  // even when their scene angles were never worked out.
+  const float az0 = c.azimuth / 0.01745329f, el0 = c.elevation / 0.01745329f;
+  z3dstate* st = state();
+  st->lightsfollowview = 0;
+  st->lightazimuth[0] = 1.0f;
+  st->lightelevation[0] = 0.3f;
+  isetviewangles_impl(az0 + 45, el0 + 10);
+  EXPECT_EQ(st->lightazimuth[0], 1.0f);
+  EXPECT_EQ(st->lightelevation[0], 0.3f);
+  isetviewangles_impl(az0, el0);
+  st->lightsfollowview = 1;
+  st->lightviewazimuth[0] = st->lightviewelevation[0] = 0.0f;
+  isetviewangles_impl(az0 + 45, el0 + 10);
+  EXPECT_GT(std::fabs(st->lightazimuth[0] - 1.0f) + std::fabs(st->lightelevation[0] - 0.3f), 0.05f);
+  isetviewangles_impl(az0, el0);
+  EXPECT_NEAR(std::remainder(st->lightazimuth[0] - 1.0f, 6.2831855f), 0.0f, 1e-3f);
+  EXPECT_NEAR(st->lightelevation[0], 0.3f, 1e-3f);
+  st->lightsfollowview = 0;
+
   iset3daxis_impl(7);
   EXPECT_EQ(state()->curaxis, 7);
   EXPECT_EQ(state()->axisvec[2], 1.0f);

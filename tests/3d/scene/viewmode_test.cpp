@@ -96,8 +96,9 @@ TEST_F(SceneViewMode, ANewTextureLevelDropsTheTexturesOnce) {
   EXPECT_EQ(iSet3DGraphicRes_impl(2), 0);
   EXPECT_EQ(iSet3DGraphicRes_impl(3), 1);
   EXPECT_EQ(state()->graphicres, 3);
+  // A level out of range is the first one.
   EXPECT_EQ(iSet3DGraphicRes_impl(9), 1);
-  EXPECT_EQ(state()->graphicres, 4);
+  EXPECT_EQ(state()->graphicres, 1);
   clearmsg();
 }
 
