@@ -774,6 +774,11 @@ bool C3DSliderDlg::oninitdialog() {
     s->setValue(0);
     QObject::connect(s, &QSlider::sliderMoved, s, [this](int v) { MoveTo(v, false); });
     QObject::connect(s, &QSlider::sliderReleased, s, [this, s] { MoveTo(s->value(), true); });
+    // A click beside the thumb, a key or the wheel is a scroll of its own
+    // that ends at once: applied as a release is.
+    QObject::connect(s, &QSlider::valueChanged, s, [this, s](int v) {
+      if (!s->isSliderDown()) MoveTo(v, true);
+    });
   }
   setdlgitemtext(kLimit, std::string(qb::res::string(18826)));
   if (qb::desk::Window* w = getdlgitem(kLimit)) w->showwindow(qb::kShowHide);

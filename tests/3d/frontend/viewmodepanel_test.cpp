@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QSlider>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -321,6 +322,34 @@ TEST_F(ViewOptions, ThePopUpIsPlacedByTheButtonAndAppliesOnRelease) {
   EXPECT_EQ(iGetSmoothEdges(z()), 0);
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewOptions, APopUpSliderMovedByAClickOrAKeyAppliesAtOnce) {
+  C3DSliderDlg* popup = view_.GetQualityPopup();
+  popup->Place(&view_, 500, 300, 0, 1);
+  qb::desk::Window* w = popup->getdlgitem(6231);
+  auto* slider = w != nullptr ? qobject_cast<QSlider*>(w->widget()) : nullptr;
+  ASSERT_NE(slider, nullptr);
+  int c1 = 0, c2 = 0, samples = 0;
+  iGetHardwareSupport(z(), &c1, &c2, &samples);
+  const int top = hardwarequalitylevel(iMax3dGraphicRes(z()), samples);
+  clearmsg();
+  const int from = popup->Position();
+  const bool up = from < 4;
+  // Past what the card allows it snaps back, and is applied all the same.
+  const int to = std::clamp(from + (up ? 1 : -1), 0, top);
+  doc_.qualitylevel = -1;
+  doc_.setmodified(false);
+  const int palettes = view_.palettes;
+  // A page step, as a click beside the thumb or Page Down gives it.
+  slider->triggerAction(up ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(popup->Position(), to);
+  EXPECT_EQ(doc_.qualitylevel, to);
+  EXPECT_TRUE(doc_.modified());
+  EXPECT_EQ(view_.palettes, palettes + 1);
+  const qualitypair p = qualitylevelpair(to);
+  EXPECT_EQ(iGet3DGraphicRes(z()), std::min(iMax3dGraphicRes(z()), p.resolution));
+  clearmsg();
 }
 
 }  // namespace
