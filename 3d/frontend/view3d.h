@@ -121,6 +121,12 @@ class C3DView : public CKMView {
   void OnUnitsFormats();
   void OnRenderingOptions();
   void OnUpdateHandZoom(qb::desk::CommandUI& ui);
+  // Open stays available; its idle update, on the bar whatever the stage,
+  // watches the mouse over the quality button too.
+  void OnUpdateFileOpen(qb::desk::CommandUI& ui) {
+    ui.enable(true);
+    QualityHoverCheck();
+  }
   void OnConstructionLines();
   int GetConstructionLines() const { return constructionlines_; }
   void OnViewOptions();

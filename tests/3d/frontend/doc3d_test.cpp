@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "iface/display3d.h"
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
+#include "iface/items.h"
 #include "iface/select3d.h"
 #include "iface/state3d.h"
 #include "ui/dialogs/registrysettings.h"
@@ -157,6 +159,43 @@ TEST_F(Doc3D, AClosedDesignLeavesItsPreviewWithoutADesign) {
   design.OnCloseDocument();
   EXPECT_EQ(doc_.GetDesignDocument(), nullptr);
   EXPECT_EQ(design.GetPreviewDocument(), nullptr);
+  clearmsg();
+}
+
+// A 3D view that notes, as its own set-up starts, whether the
+// installation's post-restore file has run yet.
+class OrderView : public C3DView {
+ public:
+  int ApplyStartupPlottingStyle() override {
+    postbefore = icheckvarexists(GetZDoc(), "RAN") != 0;
+    clearmsg();
+    return C3DView::ApplyStartupPlottingStyle();
+  }
+  bool postbefore = true;
+};
+
+TEST(View3DFirstUpdate, ThePostRestoreFileRunsAfterTheViewsOwnSetUp) {
+  const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "frontend-postrestore";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  { std::ofstream(folder / "QORVELPOSTRESTORE") << "SET RAN = 1\n"; }
+  const std::string path = folder.string();
+  // Ahead of the installation's own.
+  for (int list = 0; list < 3; ++list) iaddsearch(path.c_str(), "", list, true);
+  {
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    OrderView view;
+    view.setdocument(&doc);
+    view.oninitialupdate();
+    EXPECT_FALSE(view.postbefore);
+    EXPECT_NE(icheckvarexists(doc.GetZDoc(), "RAN"), 0);
+    clearmsg();
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
+  }
+  for (int list = 0; list < 3; ++list) iremovesearch(path.c_str(), list);
   clearmsg();
 }
 
