@@ -198,6 +198,55 @@ TEST_F(ViewOptions, ShadowValuesOutsideTheRangeApplyNothing) {
   EXPECT_TRUE(blank());
 }
 
+// Typed values out of range are refused with the dialog's message, and
+// OK leaves the dialog open with nothing applied.
+TEST_F(ViewOptions, TypedValuesOutOfRangeAreRefusedAndKeepTheDialogOpen) {
+  const struct {
+    uint32_t id;
+    const char* text;
+    const char* message;
+  } rows[] = {{2436, "300", "请输入一个介于 0 和 255 之间的整数。"},
+              {2438, "-1", "请输入一个介于 0 和 255 之间的整数。"},
+              {2437, "12.5", "请输入一个整数。"},
+              {2439, "101", "请输入一个介于 0 和 100 之间的数。"},
+              {2440, "x", "请输入一个数。"}};
+  for (const auto& r : rows) {
+    boxes_.clear();
+    setviewmode3d(z(), view_.GetZView(), viewmode3d{});
+    CViewOptionsDlg dialog(&view_, nullptr);
+    int closedwith = -1;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto& options = static_cast<CViewOptionsDlg&>(d);
+      C3DViewModeCtrl& panel = options.Panel();
+      panel.checkdlgbutton(2426, qb::kUnchecked);
+      panel.checkdlgbutton(2427, qb::kChecked);  // solid with edges
+      panel.setdlgitemtext(r.id, r.text);
+      options.onok();
+      closedwith = options.ended() ? 1 : 0;
+      return qb::kAnswerCancel;
+    });
+    dialog.domodal(nullptr);
+    EXPECT_EQ(closedwith, 0) << r.id;
+    ASSERT_EQ(boxes_.size(), 1u) << r.id;
+    EXPECT_EQ(boxes_[0], r.message) << r.id;
+    EXPECT_EQ(getviewmode3d(z(), view_.GetZView()).rendermode, 0) << r.id;
+    EXPECT_EQ(view_.palettes, 0) << r.id;
+  }
+  // Good values close it.
+  CViewOptionsDlg dialog(&view_, nullptr);
+  bool ended = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& options = static_cast<CViewOptionsDlg&>(d);
+    options.onok();
+    ended = options.ended();
+    return qb::kAnswerOk;
+  });
+  dialog.domodal(nullptr);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(view_.palettes, 1);
+  clearmsg();
+}
+
 TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
   setviewmode3d(z(), view_.GetZView(), viewmode3d{});
   CViewOptionsDlg dialog(&view_, nullptr);
