@@ -417,6 +417,40 @@ TEST(NewDoc3D, TakesTheStoredDimensionDefaults) {
   clearmsg();
 }
 
+// The stored view mode options: the view type picks the render mode (an
+// unknown type keeps it), and the background follows the stored colour
+// unless the Windows colour is asked for.
+TEST_F(Doc3D, TheViewModeOptionsSetTheModeAndTheBackground) {
+  auto clearoptions = [] {
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+    qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+  };
+  clearoptions();
+  const struct {
+    int viewtype, windowscolour, expectedmode;
+    uint32_t expectedbackground;
+  } rows[] = {{4, 1, 1, 0x00123456u}, {1, 0, 2, 0x001E140Au}, {7, 0, 3, 0x001E140Au}, {3, 1, 4, 0x00123456u}};
+  for (const auto& r : rows) {
+    viewmode3d m = getviewmode3d(doc_.GetZDoc(), view_.GetZView());
+    m.rendermode = 3;
+    m.background = 0x00123456;
+    setviewmode3d(doc_.GetZDoc(), view_.GetZView(), m);
+    C3DViewMode options(nullptr, "");
+    options.SetNumber("ViewType", r.viewtype);
+    options.SetNumber("WindowsColor", r.windowscolour);
+    options.SetNumber("ColorRed", 10);
+    options.SetNumber("ColorGreen", 20);
+    options.SetNumber("ColorBlue", 30);
+    ASSERT_TRUE(options.MarkModifiedAndSave());
+    view_.ApplyViewModeDefaults(1, 0);
+    const viewmode3d now = getviewmode3d(doc_.GetZDoc(), view_.GetZView());
+    EXPECT_EQ(now.rendermode, r.expectedmode) << r.viewtype;
+    EXPECT_EQ(static_cast<uint32_t>(now.background), r.expectedbackground) << r.viewtype;
+  }
+  clearoptions();
+  clearmsg();
+}
+
 TEST_F(Doc3D, AStoredDimensionTextSizeOfNoneTakesTheProgramsOwn) {
   zdimdefs3d defs{};
   ASSERT_NE(iget3ddimdefs(doc_.GetZDoc(), &defs), 0);
