@@ -506,7 +506,7 @@ void C3DViewModeCtrl::FillFromView(C3DView* view) {
   if (z == nullptr) return;
   zview_tag* zv = view->GetZView();
   auto* doc = dynamic_cast<C3DDoc*>(view->GetDocument());
-  values.advanced = doc != nullptr && doc->advancedquality;
+  values.advanced = doc != nullptr && doc->AdvancedQuality();
   // 1. resolution levels the card allows
   const int m = iMax3dGraphicRes(z);
   int cap1 = 0, cap2 = 0, cap3 = 0;
@@ -678,7 +678,7 @@ bool C3DViewModeCtrl::ApplySettings(C3DView* view) {
                           : 0;
   iSetSmoothEdges(z, zv, samples);
   if (auto* doc = dynamic_cast<C3DDoc*>(view->GetDocument())) {
-    doc->advancedquality = values.advanced;
+    doc->SetAdvancedQuality(values.advanced);
     doc->qualitylevel = values.quality;
   }
   iSetRotateBBox(z, values.rotatebbox ? 1 : 0);

@@ -20,6 +20,7 @@
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/view3d.h"
 #include "3d/frontend/viewangletool.h"
+#include "3d/frontend/viewmodepanel.h"
 #include "app/desdoc.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
@@ -446,6 +447,35 @@ TEST_F(Doc3D, TheViewModeOptionsSetTheModeAndTheBackground) {
     const viewmode3d now = getviewmode3d(doc_.GetZDoc(), view_.GetZView());
     EXPECT_EQ(now.rendermode, r.expectedmode) << r.viewtype;
     EXPECT_EQ(static_cast<uint32_t>(now.background), r.expectedbackground) << r.viewtype;
+  }
+  clearoptions();
+  clearmsg();
+}
+
+// A new 3D document takes the view mode options' advanced switch, which
+// the view options then open with.
+TEST(NewDoc3D, TheAdvancedQualitySwitchComesFromTheViewModeOptions) {
+  auto clearoptions = [] {
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+    qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+  };
+  clearoptions();
+  for (int advanced : {1, 0}) {
+    C3DViewMode options(nullptr, "");
+    options.SetNumber("Advanced", advanced);
+    ASSERT_TRUE(options.MarkModifiedAndSave());
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.AdvancedQuality(), advanced == 1);
+    C3DView view;
+    view.setdocument(&doc);
+    view.SetCoreDocument(doc.GetZDoc());
+    C3DViewModeCtrl panel;
+    panel.FillFromView(&view);
+    EXPECT_EQ(panel.values.advanced, advanced == 1);
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
   }
   clearoptions();
   clearmsg();
