@@ -66,7 +66,7 @@ class C3DView : public CKMView {
   int DiscardOwnEdgeTrees();
   // The next paint of each view of the document under the wait cursor.
   void MarkToolManagers();
-  std::string GetDefaultSelectionFilter() const { return "sec :FOLDED"; }
+  std::string GetDefaultSelectionFilter() override { return "sec :FOLDED"; }
   std::string GetSelectionText();
   bool ClearSelection(bool redraw);
 

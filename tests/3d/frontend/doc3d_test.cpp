@@ -200,6 +200,15 @@ TEST(View3DFirstUpdate, ThePostRestoreFileRunsAfterTheViewsOwnSetUp) {
   clearmsg();
 }
 
+// Asked as any view, the 3D view answers with its folded designs.
+TEST_F(Doc3D, TheSelectionFilterIsTheFoldedDesigns) {
+  CKMView& base = view_;
+  EXPECT_EQ(base.GetDefaultSelectionFilter(), "sec :FOLDED");
+  const std::string text = view_.GetSelectionText();
+  EXPECT_EQ(text.substr(text.size() - std::string(" sec :FOLDED").size()), " sec :FOLDED");
+  clearmsg();
+}
+
 TEST_F(Doc3D, EveryToolCommandStartsTheViewAngleTool) {
   for (int id : {25570, 25583, 25866, 25574}) {
     view_.SelectTool(id);
