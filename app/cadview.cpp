@@ -417,15 +417,17 @@ void CKMView::oninitialupdate() {
         if (doc->GetZDoc()->rootsection != nullptr) ScaleToFit(doc->GetZDoc(), &coreview_, true);
       }
       copied = source != nullptr;
-      {
-        // The installation's post-restore file, never one a design carries.
-        CKMDoc::ProgramMacroScope scope(doc);
-        RunPlain("EXE QORVELPOSTRESTORE", nullptr);
-      }
     }
     stage_ = CreateStage();
     // A copied 3D display keeps its own style.
     if (coredoc_ != nullptr && (!copied || !Is3DView())) ApplyStartupPlottingStyle();
+    // The installation's post-restore file, never one a design carries; it
+    // runs last, so that what it sets is not undone by the view's own
+    // set-up.
+    if (CKMDoc* doc = GetDocument()) {
+      CKMDoc::ProgramMacroScope scope(doc);
+      RunPlain("EXE QORVELPOSTRESTORE", nullptr);
+    }
   }
   // Every time: the stage's own tool is the one to return to.
   toolmgr_->SetDefaultTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);

@@ -66,9 +66,11 @@ class C3DDoc : public CKMDoc {
     if (design_ == design) design_ = nullptr;
   }
   // The quality level chosen last (-1 never) and whether the view options
-  // show the advanced quality lists.
+  // show the advanced quality lists (a tool setting of the document, which
+  // starts from the view mode options).
   int qualitylevel = -1;
-  bool advancedquality = false;
+  bool AdvancedQuality() { return GetToolMemory().viewmode3d != 0; }
+  void SetAdvancedQuality(bool on) { GetToolMemory().viewmode3d = on ? 1 : 0; }
 
  protected:
   bool AfterLoad(const std::string& path) override;

@@ -153,6 +153,7 @@ const qb::desk::MessageMap* C3DView::classmap() {
       qb::desk::oncmd<&C3DView::OnAddDesign>(26036),
       qb::desk::oncmd<&C3DView::OnConstructionLines>(26028),
       qb::desk::onupdateui<&C3DView::OnUpdateHandZoom>(25866),
+      qb::desk::onupdateui<&C3DView::OnUpdateFileOpen>(57601),
       qb::desk::oncmd<&C3DView::OnViewOptions>(27793),
       qb::desk::oncmd<&CKMView::OnToolBarsDialog>(26066),
       qb::desk::oncmd<&C3DView::OnChangeBaseFace>(26023),

@@ -66,7 +66,7 @@ class C3DView : public CKMView {
   int DiscardOwnEdgeTrees();
   // The next paint of each view of the document under the wait cursor.
   void MarkToolManagers();
-  std::string GetDefaultSelectionFilter() const { return "sec :FOLDED"; }
+  std::string GetDefaultSelectionFilter() override { return "sec :FOLDED"; }
   std::string GetSelectionText();
   bool ClearSelection(bool redraw);
 
@@ -121,6 +121,12 @@ class C3DView : public CKMView {
   void OnUnitsFormats();
   void OnRenderingOptions();
   void OnUpdateHandZoom(qb::desk::CommandUI& ui);
+  // Open stays available; its idle update, on the bar whatever the stage,
+  // watches the mouse over the quality button too.
+  void OnUpdateFileOpen(qb::desk::CommandUI& ui) {
+    ui.enable(true);
+    QualityHoverCheck();
+  }
   void OnConstructionLines();
   int GetConstructionLines() const { return constructionlines_; }
   void OnViewOptions();

@@ -121,7 +121,16 @@ void CSliderTool::LayoutSliders() {
   } else if (spare < 0) {
     for (size_t i = sliders_.size(); i-- > 0 && spare < 0;) {
       const int before = spare;
-      if (ShrinkSlider(sliders_[i], &spare)) shift(i + 1, -(spare - before));
+      if (!ShrinkSlider(sliders_[i], &spare)) continue;
+      if (spare != 0 || i + 1 >= sliders_.size() || !sliders_[i]->exists() || !sliders_[i + 1]->exists()) {
+        shift(i + 1, -(spare - before));
+        continue;
+      }
+      // Shrunk to fit: what follows starts one margin after this slider,
+      // whatever hiding its scroll part gave back beyond what was needed.
+      const qb::winrect me = sliders_[i]->windowrect(), next = sliders_[i + 1]->windowrect();
+      shift(i + 1, bar->screentoclient({me.right, me.top}).x + sliders_[i + 1]->GetLeftMargin() -
+                       bar->screentoclient({next.left, next.top}).x);
     }
   }
 }

@@ -40,7 +40,7 @@ class CSliderTool : public CDragTool {
 
  protected:
   // The prompt bar the sliders live in (null without a main frame).
-  qb::desk::Window* PromptBar() const;
+  virtual qb::desk::Window* PromptBar() const;
   std::vector<CSlider*> sliders_;
   CSlider* current_ = nullptr;
   int reserved_ = 0;

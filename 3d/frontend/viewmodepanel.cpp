@@ -506,7 +506,7 @@ void C3DViewModeCtrl::FillFromView(C3DView* view) {
   if (z == nullptr) return;
   zview_tag* zv = view->GetZView();
   auto* doc = dynamic_cast<C3DDoc*>(view->GetDocument());
-  values.advanced = doc != nullptr && doc->advancedquality;
+  values.advanced = doc != nullptr && doc->AdvancedQuality();
   // 1. resolution levels the card allows
   const int m = iMax3dGraphicRes(z);
   int cap1 = 0, cap2 = 0, cap3 = 0;
@@ -571,10 +571,38 @@ void C3DViewModeCtrl::FillFromView(C3DView* view) {
   SetImageName(qb::toutf8(buffer), loaded);
 }
 
+bool C3DViewModeCtrl::ValidateControls() {
+  if (!exists()) return true;
+  // As the dialog's data exchange refuses them: a colour value that is not
+  // a whole number from 0 to 255, a shadow value not from 0 to 100.
+  auto refuse = [this](uint32_t id, const char* text) {
+    ShowAppMessageBox(text, qb::kBoxOk | qb::kBoxIconWarning, handle());
+    if (qb::desk::Window* w = getdlgitem(id)) w->setfocus();
+    return false;
+  };
+  for (uint32_t id : {kRed, kGreen, kBlue}) {
+    const std::string t = getdlgitemtext(id);
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    while (end != nullptr && *end == ' ') ++end;
+    if (t.empty() || end == t.c_str() || *end != '\0') return refuse(id, "请输入一个整数。");
+    if (v < 0 || v > 255) return refuse(id, "请输入一个介于 0 和 255 之间的整数。");
+  }
+  for (uint32_t id : {kIntensity, kSharpness}) {
+    const std::string t = getdlgitemtext(id);
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    while (end != nullptr && *end == ' ') ++end;
+    if (t.empty() || end == t.c_str() || *end != '\0' || !std::isfinite(v)) return refuse(id, "请输入一个数。");
+    if (v < 0 || v > 100) return refuse(id, "请输入一个介于 0 和 100 之间的数。");
+  }
+  return true;
+}
+
 bool C3DViewModeCtrl::ApplySettings(C3DView* view) {
   zdoc_tag* z = view != nullptr ? view->GetZDoc() : nullptr;
   if (z == nullptr) return false;
-  if (!ReadControls()) return false;
+  if (!ValidateControls() || !ReadControls()) return false;
   if (values.intensity < 0 || values.intensity > 100 || values.sharpness < 0 || values.sharpness > 100) return false;
   waitcursor(true);
   zview_tag* zv = view->GetZView();
@@ -650,7 +678,7 @@ bool C3DViewModeCtrl::ApplySettings(C3DView* view) {
                           : 0;
   iSetSmoothEdges(z, zv, samples);
   if (auto* doc = dynamic_cast<C3DDoc*>(view->GetDocument())) {
-    doc->advancedquality = values.advanced;
+    doc->SetAdvancedQuality(values.advanced);
     doc->qualitylevel = values.quality;
   }
   iSetRotateBBox(z, values.rotatebbox ? 1 : 0);
@@ -774,6 +802,11 @@ bool C3DSliderDlg::oninitdialog() {
     s->setValue(0);
     QObject::connect(s, &QSlider::sliderMoved, s, [this](int v) { MoveTo(v, false); });
     QObject::connect(s, &QSlider::sliderReleased, s, [this, s] { MoveTo(s->value(), true); });
+    // A click beside the thumb, a key or the wheel is a scroll of its own
+    // that ends at once: applied as a release is.
+    QObject::connect(s, &QSlider::valueChanged, s, [this, s](int v) {
+      if (!s->isSliderDown()) MoveTo(v, true);
+    });
   }
   setdlgitemtext(kLimit, std::string(qb::res::string(18826)));
   if (qb::desk::Window* w = getdlgitem(kLimit)) w->showwindow(qb::kShowHide);

@@ -111,6 +111,9 @@ class C3DViewModeCtrl : public qb::desk::Dialog {
   // The edits of the controls read into the values (false when a value is
   // not a number).
   bool ReadControls();
+  // The colour and shadow edits checked as the dialog's data exchange
+  // does, with its message and the focus on the first bad one.
+  bool ValidateControls();
   void ShowValues();
 
  private:

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/view3d.h"
 #include "3d/frontend/viewangletool.h"
+#include "3d/frontend/viewmodepanel.h"
 #include "app/desdoc.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
@@ -32,6 +34,7 @@
 #include "iface/display3d.h"
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
+#include "iface/items.h"
 #include "iface/select3d.h"
 #include "iface/state3d.h"
 #include "ui/dialogs/registrysettings.h"
@@ -157,6 +160,52 @@ TEST_F(Doc3D, AClosedDesignLeavesItsPreviewWithoutADesign) {
   design.OnCloseDocument();
   EXPECT_EQ(doc_.GetDesignDocument(), nullptr);
   EXPECT_EQ(design.GetPreviewDocument(), nullptr);
+  clearmsg();
+}
+
+// A 3D view that notes, as its own set-up starts, whether the
+// installation's post-restore file has run yet.
+class OrderView : public C3DView {
+ public:
+  int ApplyStartupPlottingStyle() override {
+    postbefore = icheckvarexists(GetZDoc(), "RAN") != 0;
+    clearmsg();
+    return C3DView::ApplyStartupPlottingStyle();
+  }
+  bool postbefore = true;
+};
+
+TEST(View3DFirstUpdate, ThePostRestoreFileRunsAfterTheViewsOwnSetUp) {
+  const fs::path folder = fs::path(QB_TEST_OUTPUT_DIR) / "frontend-postrestore";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  { std::ofstream(folder / "QORVELPOSTRESTORE") << "SET RAN = 1\n"; }
+  const std::string path = folder.string();
+  // Ahead of the installation's own.
+  for (int list = 0; list < 3; ++list) iaddsearch(path.c_str(), "", list, true);
+  {
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    OrderView view;
+    view.setdocument(&doc);
+    view.oninitialupdate();
+    EXPECT_FALSE(view.postbefore);
+    EXPECT_NE(icheckvarexists(doc.GetZDoc(), "RAN"), 0);
+    clearmsg();
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
+  }
+  for (int list = 0; list < 3; ++list) iremovesearch(path.c_str(), list);
+  clearmsg();
+}
+
+// Asked as any view, the 3D view answers with its folded designs.
+TEST_F(Doc3D, TheSelectionFilterIsTheFoldedDesigns) {
+  CKMView& base = view_;
+  EXPECT_EQ(base.GetDefaultSelectionFilter(), "sec :FOLDED");
+  const std::string text = view_.GetSelectionText();
+  EXPECT_EQ(text.substr(text.size() - std::string(" sec :FOLDED").size()), " sec :FOLDED");
   clearmsg();
 }
 
@@ -374,6 +423,69 @@ TEST(NewDoc3D, TakesTheStoredDimensionDefaults) {
     doc.OnCloseDocument();
   }
   AppDimensionDefaults() = kepttext;
+  clearoptions();
+  clearmsg();
+}
+
+// The stored view mode options: the view type picks the render mode (an
+// unknown type keeps it), and the background follows the stored colour
+// unless the Windows colour is asked for.
+TEST_F(Doc3D, TheViewModeOptionsSetTheModeAndTheBackground) {
+  auto clearoptions = [] {
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+    qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+  };
+  clearoptions();
+  const struct {
+    int viewtype, windowscolour, expectedmode;
+    uint32_t expectedbackground;
+  } rows[] = {{4, 1, 1, 0x00123456u}, {1, 0, 2, 0x001E140Au}, {7, 0, 3, 0x001E140Au}, {3, 1, 4, 0x00123456u}};
+  for (const auto& r : rows) {
+    viewmode3d m = getviewmode3d(doc_.GetZDoc(), view_.GetZView());
+    m.rendermode = 3;
+    m.background = 0x00123456;
+    setviewmode3d(doc_.GetZDoc(), view_.GetZView(), m);
+    C3DViewMode options(nullptr, "");
+    options.SetNumber("ViewType", r.viewtype);
+    options.SetNumber("WindowsColor", r.windowscolour);
+    options.SetNumber("ColorRed", 10);
+    options.SetNumber("ColorGreen", 20);
+    options.SetNumber("ColorBlue", 30);
+    ASSERT_TRUE(options.MarkModifiedAndSave());
+    view_.ApplyViewModeDefaults(1, 0);
+    const viewmode3d now = getviewmode3d(doc_.GetZDoc(), view_.GetZView());
+    EXPECT_EQ(now.rendermode, r.expectedmode) << r.viewtype;
+    EXPECT_EQ(static_cast<uint32_t>(now.background), r.expectedbackground) << r.viewtype;
+  }
+  clearoptions();
+  clearmsg();
+}
+
+// A new 3D document takes the view mode options' advanced switch, which
+// the view options then open with.
+TEST(NewDoc3D, TheAdvancedQualitySwitchComesFromTheViewModeOptions) {
+  auto clearoptions = [] {
+    qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+    qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+  };
+  clearoptions();
+  for (int advanced : {1, 0}) {
+    C3DViewMode options(nullptr, "");
+    options.SetNumber("Advanced", advanced);
+    ASSERT_TRUE(options.MarkModifiedAndSave());
+    C3DDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.AdvancedQuality(), advanced == 1);
+    C3DView view;
+    view.setdocument(&doc);
+    view.SetCoreDocument(doc.GetZDoc());
+    C3DViewModeCtrl panel;
+    panel.FillFromView(&view);
+    EXPECT_EQ(panel.values.advanced, advanced == 1);
+    view.setdocument(nullptr);
+    view.SetCoreDocument(nullptr);
+    doc.OnCloseDocument();
+  }
   clearoptions();
   clearmsg();
 }

@@ -296,6 +296,45 @@ TEST_F(ViewAngleTool, OptionalButtonsArmTheirPicksAndFollowTheScrollPart) {
   EXPECT_LT(plain.windowrect().right, same->windowrect().left);
 }
 
+// A view-angle tool whose prompt bar is a window of the test's.
+class BarTool : public C3DViewAngTool {
+ public:
+  qb::desk::Window* PromptBar() const override { return bar; }
+  qb::desk::Window* bar = nullptr;
+};
+
+TEST_F(ViewAngleTool, ABarTooNarrowHidesScrollPartsFromTheEndAndClosesTheGap) {
+  BarTool tool;
+  tool.bar = &bar_;
+  ASSERT_TRUE(tool.Start(&view_));
+  ASSERT_TRUE(tool.CreateSliders(&bar_));
+  CSlider& elevation = tool.ElevationSlider();
+  CSlider& roll = tool.RollSlider();
+  ASSERT_TRUE(elevation.IsScrollPartVisible() && roll.IsScrollPartVisible());
+  int total = 0;
+  for (size_t i = 0; i < tool.Sliders().size(); ++i)
+    total += tool.Sliders()[i]->GetNeededWidth() + (i > 0 ? tool.Sliders()[i]->GetLeftMargin() : 0);
+  const int rollneed = roll.GetNeededWidth();
+  roll.ShowScrollPart(false);
+  const int rollgain = rollneed - roll.GetNeededWidth();
+  roll.ShowScrollPart(true);
+  // Short by what hiding the roll's scroll part gives back, and a little
+  // more than the elevation's bar can narrow: the elevation's part goes
+  // too, giving back more than was missing.
+  const int deficit = rollgain + elevation.GetScrollWidth() - elevation.GetMinScrollWidth() + 1;
+  // The width kept free in the bar takes the rest.
+  const qb::winrect c = bar_.clientrect();
+  tool.SetReservedWidth((c.right - c.left) - total - 5 + deficit);
+  tool.LayoutSliders();
+  EXPECT_TRUE(tool.AzimuthSlider().IsScrollPartVisible());
+  EXPECT_FALSE(elevation.IsScrollPartVisible());
+  EXPECT_FALSE(roll.IsScrollPartVisible());
+  const qb::winpoint e = bar_.screentoclient({elevation.windowrect().right, elevation.windowrect().top});
+  const qb::winpoint o = bar_.screentoclient({roll.windowrect().left, roll.windowrect().top});
+  EXPECT_EQ(o.x, e.x + roll.GetLeftMargin());
+  tool.Stop();
+}
+
 TEST(SliderTool, SnapToStepKeepsTiesTowardsZero) {
   struct row {
     float value, step, snapped;

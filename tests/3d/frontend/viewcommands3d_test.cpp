@@ -302,6 +302,24 @@ TEST(Menus3D, CloseUpOptionsSitUnderTheViewMenus) {
   }
 }
 
+// Each button of the 3D display tool bar has its tip.
+TEST(Menus3D, TheDisplayToolBarButtonsHaveTheirTips) {
+  const struct {
+    uint32_t id;
+    const char* tip;
+  } rows[] = {{27772, "实体"},       {27785, "实体带有边缘"}, {27786, "边缘带有高亮光"}, {26027, "隐藏辅助线"},
+              {27787, "线框"},       {27802, "透视"},         {26128, "纸板厚度"},       {26029, "图像"},
+              {27773, "透明"},       {27774, "显示折线"},     {27775, "边界框"},         {27952, "阶梯阴影"},
+              {27955, "3D渲染和图像质量"}};
+  for (const auto& r : rows) {
+    const std::string_view full = qb::res::string(r.id);
+    const size_t feed = full.find('\n');
+    ASSERT_NE(feed, std::string_view::npos) << r.id;
+    EXPECT_EQ(full.substr(feed + 1), r.tip) << r.id;
+  }
+  EXPECT_EQ(qb::res::string(28048), "输入托盘从 xml文件给当前3D设计");
+}
+
 TEST(RenderingOptions3D, OpensWithOpenGLForViewsAndBitmaps) {
   C3DRenderingOptionsDlg dialog;
   bool opengl = false, direct = true, bitmaps = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QSlider>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -197,6 +198,55 @@ TEST_F(ViewOptions, ShadowValuesOutsideTheRangeApplyNothing) {
   EXPECT_TRUE(blank());
 }
 
+// Typed values out of range are refused with the dialog's message, and
+// OK leaves the dialog open with nothing applied.
+TEST_F(ViewOptions, TypedValuesOutOfRangeAreRefusedAndKeepTheDialogOpen) {
+  const struct {
+    uint32_t id;
+    const char* text;
+    const char* message;
+  } rows[] = {{2436, "300", "请输入一个介于 0 和 255 之间的整数。"},
+              {2438, "-1", "请输入一个介于 0 和 255 之间的整数。"},
+              {2437, "12.5", "请输入一个整数。"},
+              {2439, "101", "请输入一个介于 0 和 100 之间的数。"},
+              {2440, "x", "请输入一个数。"}};
+  for (const auto& r : rows) {
+    boxes_.clear();
+    setviewmode3d(z(), view_.GetZView(), viewmode3d{});
+    CViewOptionsDlg dialog(&view_, nullptr);
+    int closedwith = -1;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      auto& options = static_cast<CViewOptionsDlg&>(d);
+      C3DViewModeCtrl& panel = options.Panel();
+      panel.checkdlgbutton(2426, qb::kUnchecked);
+      panel.checkdlgbutton(2427, qb::kChecked);  // solid with edges
+      panel.setdlgitemtext(r.id, r.text);
+      options.onok();
+      closedwith = options.ended() ? 1 : 0;
+      return qb::kAnswerCancel;
+    });
+    dialog.domodal(nullptr);
+    EXPECT_EQ(closedwith, 0) << r.id;
+    ASSERT_EQ(boxes_.size(), 1u) << r.id;
+    EXPECT_EQ(boxes_[0], r.message) << r.id;
+    EXPECT_EQ(getviewmode3d(z(), view_.GetZView()).rendermode, 0) << r.id;
+    EXPECT_EQ(view_.palettes, 0) << r.id;
+  }
+  // Good values close it.
+  CViewOptionsDlg dialog(&view_, nullptr);
+  bool ended = false;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& options = static_cast<CViewOptionsDlg&>(d);
+    options.onok();
+    ended = options.ended();
+    return qb::kAnswerOk;
+  });
+  dialog.domodal(nullptr);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(view_.palettes, 1);
+  clearmsg();
+}
+
 TEST_F(ViewOptions, ApplyThenCancelKeepsWhatApplyWrote) {
   setviewmode3d(z(), view_.GetZView(), viewmode3d{});
   CViewOptionsDlg dialog(&view_, nullptr);
@@ -321,6 +371,34 @@ TEST_F(ViewOptions, ThePopUpIsPlacedByTheButtonAndAppliesOnRelease) {
   EXPECT_EQ(iGetSmoothEdges(z()), 0);
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewOptions, APopUpSliderMovedByAClickOrAKeyAppliesAtOnce) {
+  C3DSliderDlg* popup = view_.GetQualityPopup();
+  popup->Place(&view_, 500, 300, 0, 1);
+  qb::desk::Window* w = popup->getdlgitem(6231);
+  auto* slider = w != nullptr ? qobject_cast<QSlider*>(w->widget()) : nullptr;
+  ASSERT_NE(slider, nullptr);
+  int c1 = 0, c2 = 0, samples = 0;
+  iGetHardwareSupport(z(), &c1, &c2, &samples);
+  const int top = hardwarequalitylevel(iMax3dGraphicRes(z()), samples);
+  clearmsg();
+  const int from = popup->Position();
+  const bool up = from < 4;
+  // Past what the card allows it snaps back, and is applied all the same.
+  const int to = std::clamp(from + (up ? 1 : -1), 0, top);
+  doc_.qualitylevel = -1;
+  doc_.setmodified(false);
+  const int palettes = view_.palettes;
+  // A page step, as a click beside the thumb or Page Down gives it.
+  slider->triggerAction(up ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(popup->Position(), to);
+  EXPECT_EQ(doc_.qualitylevel, to);
+  EXPECT_TRUE(doc_.modified());
+  EXPECT_EQ(view_.palettes, palettes + 1);
+  const qualitypair p = qualitylevelpair(to);
+  EXPECT_EQ(iGet3DGraphicRes(z()), std::min(iMax3dGraphicRes(z()), p.resolution));
+  clearmsg();
 }
 
 }  // namespace
