@@ -83,7 +83,9 @@ zgeomline straight(float sx, float sy, float ex, float ey) {
 // The line of the value on the tool's current edge: shown (step 1) or
 // placed (any other step), and then made the start of the next. The placed
 // line, else none.
-z3dconlinerec* placeconline(zdoc_tag* doc, const zview_tag* view, float value, int step) {
+// With keepopen the step that records the line stays open for the caller
+// to add to and close.
+z3dconlinerec* placeconline(zdoc_tag* doc, const zview_tag* view, float value, int step, bool keepopen = false) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   z3dconlinetool* t = s != nullptr ? s->conlinedata : nullptr;
   // Before a line was started there is no edge to place it on.
@@ -136,7 +138,7 @@ z3dconlinerec* placeconline(zdoc_tag* doc, const zview_tag* view, float value, i
   z3dconlinerec** end = &s->conlines[t->kind == 1 ? 0 : 1];
   while (*end != nullptr) end = &(*end)->next;
   *end = line;
-  trim3dundo(doc);
+  if (!keepopen || undo == nullptr) trim3dundo(doc);
   dropdragbitmap(doc);
   // The next line starts where this one ends, on the same edge record.
   liftedpoint(e, t->end, side, t->end3d);
@@ -204,10 +206,13 @@ void iSet3dLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, float value,
   if (s == nullptr || s->conlinedata == nullptr || !std::isfinite(length)) return;
   s->conlinedata->kind = 0;
   s->conlinedata->defaultlength = length;
-  z3dconlinerec* line = placeconline(doc, view, value, step);
+  // The placed line and the cut it makes are one step for the user: the
+  // update joins the step that recorded the line, and finds the line there.
+  z3dconlinerec* line = placeconline(doc, view, value, step, true);
   if (line == nullptr) return;
   line->linekind = static_cast<int16_t>(style);
   iUpdatePanel_impl(doc);
+  if (s->undoopen != 0) trim3dundo(doc);
   if (step == 2) {
     // The panel update rebuilds display data: the view's context is made
     // current again before the view paints with them.

@@ -4,6 +4,7 @@
 #include "3d/edit/panelupdate.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "core/fold/designsnapshot.h"
@@ -242,15 +243,22 @@ int iUpdatePanel_impl(zdoc_tag* doc) {
   // The panel tool places its lines in the second list.
   z3dconlinerec*& placed = s->conlines[1];
   if (placed == nullptr) return 0;
-  z3dundostep* undo = push3dundo(s, 1);
-  // The line the tool noted for this update, when the step holds one.
+  // A step the tool opened for the line it placed is joined, so that the
+  // line and the cut undo together.
+  z3dundostep* undo = getopenundo(doc);
+  if (undo == nullptr) undo = push3dundo(s, 1);
+  // The newest panel line the step holds is the one the tool noted for
+  // this update.
   zundoconline recorded{};
   bool hasrecorded = false;
-  if (undo != nullptr && !undo->conlines.empty()) {
-    recorded = undo->conlines.back();
-    undo->conlines.pop_back();
-    hasrecorded = true;
-  }
+  if (undo != nullptr)
+    for (auto c = undo->conlines.rbegin(); c != undo->conlines.rend(); ++c)
+      if (c->kind != 1 && c->flag == 0 && c->line != nullptr) {
+        recorded = *c;
+        undo->conlines.erase(std::next(c).base());
+        hasrecorded = true;
+        break;
+      }
   int cut = 0, leftover = 0;
   zfolddesign* previous = nullptr;
   z3dconlinerec* kept = nullptr;
@@ -304,12 +312,11 @@ int iUpdatePanel_impl(zdoc_tag* doc) {
               {l, 0, 1, {(l->flatstart[0] + l->flatend[0]) / 2, (l->flatstart[1] + l->flatend[1]) / 2}});
         else
           delete l;
-      } else if (undo != nullptr) {
-        // The noted line was used: the step keeps it as taken out.
-        recorded.flag = 1;
-        undo->conlines.push_back(recorded);
-        hasrecorded = false;
       } else {
+        // The noted line was put in by this same step and is used up by
+        // it: before the step it was not there, so undo has nothing to
+        // bring back.
+        hasrecorded = false;
         delete l;
       }
     }

@@ -30,6 +30,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -886,9 +887,18 @@ int iSetStretchReference_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int
   zstretchset* s = stretchset(doc, true);
   if (s == nullptr || view == nullptr) return 0;
   if (!std::isfinite(tol) || tol < 0.0f) tol = 0.0f;
+  // The snap answers for this document and view; the caller's pair is put
+  // back after it.
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  setcurdoc(doc);
+  setcurview(view);
   z3dsnap snap;
-  if (!snap3d(doc, view, static_cast<float>(x), static_cast<float>(y), std::min(tol, 1e6f), kSnapEdgeEnds, &snap))
-    return 0;
+  const bool snapped =
+      snap3d(doc, view, static_cast<float>(x), static_cast<float>(y), std::min(tol, 1e6f), kSnapEdgeEnds, &snap) != 0;
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  if (!snapped) return 0;
   for (int k = 0; k < 3; ++k) s->reference[k] = snap.point[k];
   s->hasreference = 1;
   return 1;

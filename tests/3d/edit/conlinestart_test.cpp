@@ -205,6 +205,34 @@ TEST_F(ConLinePlace, APanelLineCutsItsFace) {
   EXPECT_NEAR(before, 4000.0f, 0.5f);
   EXPECT_NEAR(after, 3000.0f, 0.5f);
   EXPECT_EQ(view_->fitstate, 0);
+  // Placing the line and the cut are one step: one undo gives the whole
+  // face back and no line (there was none before); redo cuts again.
+  ASSERT_EQ(undorecords3d(doc_), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(carton_->facelist->outlineitems)), 4000.0f, 0.5f);
+  EXPECT_EQ(count(state()->conlines[1]), 0);
+  EXPECT_EQ(undorecords3d(doc_), 0);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(carton_->facelist->outlineitems)), 3000.0f, 0.5f);
+  EXPECT_EQ(count(state()->conlines[1]), 0);
+}
+
+// A panel line that cuts nothing stays placed; its one step takes it out.
+TEST_F(ConLinePlace, APanelLineLeftOverIsOneStepToo) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const z3dconlineentry e = t->entries[0];
+  t->negative = static_cast<int16_t>(e.edgedir[0] > 0.0f ? 1 : 0);
+  // 10 long, from the edge into the panel and ending inside it.
+  t->entries[0].anglemode = 1;
+  iSet3dLine_impl(doc_, view_, nullptr, 1.5707964f, 10.0f, 2, 5);
+  ASSERT_EQ(count(state()->conlines[1]), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(carton_->facelist->outlineitems)), 4000.0f, 0.5f);
+  ASSERT_EQ(undorecords3d(doc_), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(count(state()->conlines[1]), 0);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(count(state()->conlines[1]), 1);
 }
 
 // The line through the started edge reaches past the face both ways and

@@ -25,6 +25,7 @@
 #include "core/model/itemextent.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -475,6 +476,29 @@ TEST_F(StretchInit, StretchSettings) {
   EXPECT_NEAR(set()->angle, 0.1f, 1e-5f);
   EXPECT_EQ(iSetStretchReference_impl(doc_, view_, nullptr, 400, 300, 5.0f), 0);  // nothing to snap to
   EXPECT_EQ(set()->hasreference, 0);
+}
+
+// The reference snaps on its own document and view whatever pair is
+// current, onto an edge end, and leaves the caller's pair current.
+TEST_F(StretchInit, TheReferenceSnapsForItsOwnDocument) {
+  tube({100, 60}, 40, kPi);
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  const float corner[3] = {0, 0, 0};
+  float w[2];
+  projectpoint3d(&view_->camera, corner, w);
+  zdoc_tag other{};
+  setcurdoc(&other);
+  setcurview(nullptr);
+  EXPECT_EQ(iSetStretchReference_impl(doc_, view_, nullptr, static_cast<int>(std::lround(w[0])),
+                                      static_cast<int>(std::lround(w[1])), 8.0f),
+            1);
+  EXPECT_EQ(getcurdoc(), &other);
+  EXPECT_EQ(getcurview(), nullptr);
+  setcurdoc(doc_);
+  setcurview(view_);
+  ASSERT_NE(set(), nullptr);
+  EXPECT_EQ(set()->hasreference, 1);
+  EXPECT_LT(std::hypot(set()->reference[0], set()->reference[1], set()->reference[2]), 1.0f);
 }
 
 TEST_F(StretchInit, PointsBetweenAStayingAndAMovingEdgeStretchInProportion) {
