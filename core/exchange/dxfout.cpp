@@ -322,7 +322,10 @@ bool dxfoutmap(const zdxfmaprec* map, int* code, std::string* linetype, std::str
   }
   for (const zdxfmaprec* r = map; r != nullptr; r = r->next) {
     if (r->incode != -1 && r->incode != *code) continue;
-    if (r->inlayer != "*" && r->inlayer != *layer) continue;
+    // The record's layer is read with blanks for its underscores, while the
+    // current layer has its blanks written as underscores: the two spellings
+    // name one layer.
+    if (r->inlayer != "*" && cutlayer(r->inlayer.c_str()) != cutlayer(layer->c_str())) continue;
     if (r->colour != -1) *code = r->colour;
     else if (*code < 1 || *code > 17) *code = 20;
     *linetype = r->linetype == "*" ? "CONTINUOUS" : r->linetype;

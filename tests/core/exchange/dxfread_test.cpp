@@ -781,6 +781,29 @@ TEST(DxfRead, BlockNamesThatMeetWhenCleaned) {
   EXPECT_FLOAT_EQ(geom(r->items(2)[0]).endx, 2);
 }
 
+TEST(DxfRead, AnonymousBlocksAndIncompleteHeaders) {
+  // "*U12" is the design U12; a header without its flags (70) is no block,
+  // so its INSERT shows the name, and the block after it still gets its
+  // own entities.
+  const std::string blocks = section(
+      "BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "NOFLAGS"}, {10, "0"}, {20, "0"}}) + line("0", 0, 0, 9, 0) +
+                    "0\nENDBLK\n" + groups({{0, "BLOCK"}, {8, "0"}, {2, "*U12"}, {70, "1"}, {10, "0"}, {20, "0"}}) +
+                    line("0", 0, 0, 3, 0) + "0\nENDBLK\n");
+  auto r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "*U12"}, {10, "1"}, {20, "1"}}) +
+                            groups({{0, "INSERT"}, {8, "0"}, {2, "NOFLAGS"}, {10, "2"}, {20, "2"}}),
+                        blocks));
+  EXPECT_EQ(r->code, "      ");
+  ASSERT_EQ(r->count, 2);
+  EXPECT_STREQ(r->table[1].name, "U12");
+  ASSERT_EQ(r->items(1).size(), 1u);
+  EXPECT_FLOAT_EQ(geom(r->items(1)[0]).endx, 3);
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_STREQ(assection(items[0])->u.filename, "U12");
+  ASSERT_EQ(items[1]->type, ITEM_TEXT);
+  EXPECT_EQ(text(items[1]), "NOFLAGS");
+}
+
 TEST(DxfRead, InsertsOfBlocksDefinedLater) {
   // A block placing a block defined after it: a uniform placement is an
   // include, a stretched one a line of no length; an INSERT of a block

@@ -257,6 +257,29 @@ TEST_F(DxfOut, DefaultsTextsAndDimensionStyles) {
   }
 }
 
+// A defaults record names a layer with "_" for its blanks; the section
+// WORK AREA writes its items on WORK_AREA and that record takes them.
+TEST_F(DxfOut, DefaultsNameLayersWithBlanksByUnderscores) {
+  for (const char* defaults : {"1 WORK_AREA\n7 DASHED CUTS\n", "* WORK_AREA\n* * *\n"}) {
+    zdxfmaprec* m = parsedxfoutdefaults(defaults, std::strlen(defaults));
+    file_ = (dir_ / "L.DXF").string();
+    fs::remove(file_);
+    char msg[6];
+    dxfoutopen(file_.c_str(), msg);
+    const float scale = 1.0f;
+    dxfoutheader({"WORK AREA"}, {}, &scale);
+    dxfsetlayer("WORK AREA");
+    dxfoutitem(m, keep(line(0, 0, 10, 0, 1)));
+    dxfsetlayer("OTHER");
+    dxfoutitem(m, keep(line(0, 0, 10, 0, 1)));
+    dxfoutclose(&m, msg);
+    EXPECT_EQ(std::string(msg, 6), "      ");
+    const auto g = groups(readfile(file_));
+    EXPECT_EQ(count(g, 0, "LINE"), 1) << defaults;
+    EXPECT_EQ(after(g, "LINE", 8), defaults[0] == '1' ? "CUTS" : "WORK_AREA") << defaults;
+  }
+}
+
 // A TEXT value holds none of the core's codes: each has its DXF form, a
 // line break (one TEXT holds one line here) a blank.
 TEST(DxfOutText, ValuesHoldNoCoreCodes) {
