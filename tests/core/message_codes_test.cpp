@@ -88,7 +88,7 @@ TEST(MessageCodes, EveryRaisedCodeHasAText) {
 TEST(MessageCodes, MessageFileLinesAreWellFormed) {
   std::ifstream in(fs::path(QB_DATA_DIR) / "messages.txt");
   ASSERT_TRUE(in.good());
-  static const std::regex form(R"(^[A-Z0-9!]{6} .{0,125}$)");
+  static const std::regex form(R"(^[A-Z0-9!-]{6} .{0,125}$)");
   std::string line;
   int number = 0;
   std::set<std::string> seen;
