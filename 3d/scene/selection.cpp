@@ -15,6 +15,8 @@
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 
@@ -533,6 +535,15 @@ const zfolddesign* masterof(const zfolddesign* d) {
   return d->masterp != nullptr ? d->masterp : d;
 }
 
+// After the copy sets changed: the faces of the glued bodies find their
+// records again by number, and a design that now heads a set of its own
+// finds the sections of its faces under its new number.
+void settlecopysets(zdoc_tag* doc) {
+  refreshgluegroups(doc);
+  findallfacesecs(doc, doc->foldmodel->designlist);
+  clearmsg();
+}
+
 // The copy set of a design: the designs of its glue group, else those
 // sharing its master.
 const void* copyset(const zfolddesign* d) {
@@ -554,7 +565,7 @@ int iSelectAllCopies_impl(zdoc_tag* doc) {
     if (std::find(sets.begin(), sets.end(), copyset(d)) != sets.end() && !design3dselected(s, d))
       toggle3ddesign(doc, d);
   refreshselstate3d(s);
-  refreshgluegroups(doc);
+  settlecopysets(doc);
   return 1;
 }
 
@@ -581,7 +592,10 @@ int iSplitDesignCopies_impl(zdoc_tag* doc) {
           std::find(partial.begin(), partial.end(), masterof(e)) == partial.end())
         partial.push_back(masterof(e));
   }
-  if (partial.empty()) return 0;
+  if (partial.empty()) {
+    settlecopysets(doc);
+    return 0;
+  }
   // What a set drew from its master's buffers is let go while the set is
   // still whole; each part builds its own afresh.
   freedocumentgraphics(doc);
@@ -604,8 +618,7 @@ int iSplitDesignCopies_impl(zdoc_tag* doc) {
     }
   }
   refreshselstate3d(s);
-  // The faces of the glued bodies find their records again by number.
-  refreshgluegroups(doc);
+  settlecopysets(doc);
   dropdragbitmap(doc);
   return 1;
 }
