@@ -192,7 +192,7 @@ bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1
 
 // Whether the glue group's bounding sphere, projected, can reach the
 // window: its centre within the window grown by the sphere's radius in
-// pixels (the farthest of its axis ends from the centre).
+// pixels (1.2 times the farthest of its axis ends from the centre).
 bool spherenearwindow(z3dcamera* cam, const zgluegroup* g, float x1, float y1, float x2, float y2) {
   float cx = 0, cy = 0;
   project3dpoint(cam, cam->view, g->centre, &cx, &cy);
@@ -206,6 +206,8 @@ bool spherenearwindow(z3dcamera* cam, const zgluegroup* g, float x1, float y1, f
     if (!usable(px) || !usable(py)) return true;
     r = std::max(r, std::hypot(px - cx, py - cy));
   }
+  // With a margin, as a sphere seen off the axis looks larger.
+  r *= 1.2f;
   return cx > x1 - r && cx < x2 + r && cy > y1 - r && cy < y2 + r;
 }
 
