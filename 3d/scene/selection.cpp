@@ -15,6 +15,8 @@
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/unfolded.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 
@@ -190,7 +192,7 @@ bool designtoucheswindow(zdoc_tag* doc, z3dcamera* cam, zfolddesign* d, float x1
 
 // Whether the glue group's bounding sphere, projected, can reach the
 // window: its centre within the window grown by the sphere's radius in
-// pixels (the farthest of its axis ends from the centre).
+// pixels (1.2 times the farthest of its axis ends from the centre).
 bool spherenearwindow(z3dcamera* cam, const zgluegroup* g, float x1, float y1, float x2, float y2) {
   float cx = 0, cy = 0;
   project3dpoint(cam, cam->view, g->centre, &cx, &cy);
@@ -204,6 +206,8 @@ bool spherenearwindow(z3dcamera* cam, const zgluegroup* g, float x1, float y1, f
     if (!usable(px) || !usable(py)) return true;
     r = std::max(r, std::hypot(px - cx, py - cy));
   }
+  // With a margin, as a sphere seen off the axis looks larger.
+  r *= 1.2f;
   return cx > x1 - r && cx < x2 + r && cy > y1 - r && cy < y2 + r;
 }
 
@@ -533,6 +537,15 @@ const zfolddesign* masterof(const zfolddesign* d) {
   return d->masterp != nullptr ? d->masterp : d;
 }
 
+// After the copy sets changed: the faces of the glued bodies find their
+// records again by number, and a design that now heads a set of its own
+// finds the sections of its faces under its new number.
+void settlecopysets(zdoc_tag* doc) {
+  refreshgluegroups(doc);
+  findallfacesecs(doc, doc->foldmodel->designlist);
+  clearmsg();
+}
+
 // The copy set of a design: the designs of its glue group, else those
 // sharing its master.
 const void* copyset(const zfolddesign* d) {
@@ -554,7 +567,7 @@ int iSelectAllCopies_impl(zdoc_tag* doc) {
     if (std::find(sets.begin(), sets.end(), copyset(d)) != sets.end() && !design3dselected(s, d))
       toggle3ddesign(doc, d);
   refreshselstate3d(s);
-  refreshgluegroups(doc);
+  settlecopysets(doc);
   return 1;
 }
 
@@ -581,7 +594,10 @@ int iSplitDesignCopies_impl(zdoc_tag* doc) {
           std::find(partial.begin(), partial.end(), masterof(e)) == partial.end())
         partial.push_back(masterof(e));
   }
-  if (partial.empty()) return 0;
+  if (partial.empty()) {
+    settlecopysets(doc);
+    return 0;
+  }
   // What a set drew from its master's buffers is let go while the set is
   // still whole; each part builds its own afresh.
   freedocumentgraphics(doc);
@@ -604,8 +620,7 @@ int iSplitDesignCopies_impl(zdoc_tag* doc) {
     }
   }
   refreshselstate3d(s);
-  // The faces of the glued bodies find their records again by number.
-  refreshgluegroups(doc);
+  settlecopysets(doc);
   dropdragbitmap(doc);
   return 1;
 }

@@ -733,7 +733,7 @@ struct z3dstate {
   // in the low byte). The saved colours are what a brightness change scales.
   int32_t lightcount = 3;
   int32_t curlight = 0;
-  float lightazimuth[kMaxLights] = {0.5235988f, 3.6651914f, 0.5235988f};
+  float lightazimuth[kMaxLights] = {0.5235988f, 3.6651917f, 0.5235988f};
   float lightelevation[kMaxLights] = {0.5235988f, 0.5235988f, -1.2217305f};
   uint32_t lightcolour[kMaxLights] = {0xE6E6E6u, 0xAAAAAAu, 0x8C8C8Cu};
   uint32_t savedcolour[kMaxLights] = {0xE6E6E6u, 0xAAAAAAu, 0x8C8C8Cu};
@@ -761,7 +761,7 @@ struct z3dstate {
   int16_t dimheadwidth = 3;
   int16_t dimlinewidth = 3;
   int16_t dimautorotate = 1;
-  uint16_t graphicres = 0;          // graphic resolution of the faces
+  uint16_t graphicres = 1;          // graphic resolution of the faces (1 to 4)
   int16_t printimagesbuilt = 0;     // print images were made for a finer level than the current one
   int16_t modewords[9] = {};        // the view mode words after the view mode
   int32_t displaymode = 0;          // 2: the flat design is shown

@@ -312,7 +312,8 @@ TEST_F(SceneBoard, TexturePlacementBySide) {
 TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
   const std::string path = writetinypng("boardtex");
   ASSERT_FALSE(path.empty());
-  a_->facesection = newnamedtreenode("D1");
+  flatsections(doc_);
+  ASSERT_NE(a_->facesection, nullptr);
   toggle3ddesign(doc_, c_);
   // A failed load answers with the loader's code and changes nothing.
   const std::string odd = path + ".xyz";
@@ -334,10 +335,14 @@ TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
     if (e->kind == TREE_LEAF && e->item->type == ITEM_IMAGE) ++images;
   });
   EXPECT_EQ(images, 1) << "a second load replaces the side's image";
+  // The new section leaves every face reaching its own.
+  for (zfoldface* f = a_->facelist; f != nullptr; f = f->next) {
+    ASSERT_NE(f->facesection, nullptr);
+    EXPECT_NE(findsubsection(f->facesection, "OUTSIDE"), nullptr);
+  }
   EXPECT_EQ(a_->texflags, 1 | (1 << 4));
   EXPECT_EQ(iset3DBoardTexture_impl(1, ""), 0);
   EXPECT_EQ(a_->texflags, 1 << 4);
-  ideletetree_impl(&a_->facesection);
   std::remove(path.c_str());
   clearmsg();
 }
@@ -345,7 +350,8 @@ TEST_F(SceneBoard, TextureFilesLoadOnceASideAndAnEmptyNameSwitchesOff) {
 TEST_F(SceneBoard, ATextureIsTiledByTheFlutesTheBoardHasNow) {
   const std::string path = writetinypng("flutetiles");
   ASSERT_FALSE(path.empty());
-  a_->facesection = newnamedtreenode("D1");
+  flatsections(doc_);
+  ASSERT_NE(a_->facesection, nullptr);
   // The selected copy's board places the owner's picture.
   c_->board.nmediums = 1;
   c_->board.flutes[0].pitch = 8.0f;
@@ -363,7 +369,6 @@ TEST_F(SceneBoard, ATextureIsTiledByTheFlutesTheBoardHasNow) {
   iset3DFluteProperties_impl(0, 2.0f, 5.0f, "B");
   iset3DBoardTextureWidth_impl(1, 3);
   EXPECT_NEAR(im->corners[0].x, 15.0f, 1e-4f);
-  ideletetree_impl(&a_->facesection);
   std::remove(path.c_str());
   clearmsg();
 }

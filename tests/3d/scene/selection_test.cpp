@@ -341,4 +341,24 @@ TEST_F(SceneSelect, SplittingCopiesMakesTheSelectedASetOfTheirOwn) {
   EXPECT_EQ(iSplitDesignCopies_impl(doc_), 0);
 }
 
+TEST_F(SceneSelect, AfterASplitEveryFaceReachesItsSection) {
+  a_->masterp = a_;
+  zfolddesign* c = duplicatedesign(doc_, a_);
+  flatsections(doc_);
+  ASSERT_NE(a_->facelist->facesection, nullptr);
+  // A face whose section reference went stale, as a renumbering leaves it.
+  for (zfolddesign* d : {a_, b_, c})
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
+  toggle3ddesign(doc_, c);
+  EXPECT_EQ(iSplitDesignCopies_impl(doc_), 1);
+  EXPECT_EQ(c->masterp, c);
+  for (zfolddesign* d : {a_, b_, c})
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) EXPECT_NE(f->facesection, nullptr);
+  EXPECT_TRUE(msgok());
+  // Selecting all copies settles them too.
+  for (zfoldface* f = a_->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
+  iSelectAllCopies_impl(doc_);
+  for (zfoldface* f = a_->facelist; f != nullptr; f = f->next) EXPECT_NE(f->facesection, nullptr);
+}
+
 }  // namespace

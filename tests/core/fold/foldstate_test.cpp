@@ -38,6 +38,10 @@ TEST_F(FoldState, ANewStateHasThreeLightsAnEmptyExtentAndNoDesigns) {
   EXPECT_EQ(s->designlist, nullptr);
   EXPECT_EQ(s->thickflag, 1);
   EXPECT_EQ(s->showinvisible, 1);
+  EXPECT_EQ(s->graphflag, 1);
+  // Printed textures start at the coarsest of the levels 1 to 4.
+  EXPECT_EQ(s->graphicres, 1);
+  EXPECT_EQ(s->lightazimuth[1], 3.6651917f);
   EXPECT_EQ(s->tolerance, -1.0f);
   EXPECT_EQ(s->farlimit, 50000.0f);
   // New 3D dimensions start in the built-in stroke font.
