@@ -321,5 +321,10 @@ void adoptdesignview3d(zdoc_tag* source, zdoc_tag* doc, zview_tag* view);
 // "BRD.IIMG$", "BRD.EIMG$") loaded onto the design: 1, or the result of the
 // last load that failed.
 int loadboardpictures(zdoc_tag* doc, zdoc_tag* designdoc, zfolddesign* design);
+// The printed raster picture lying over the design's flat outline in the
+// flat design document (extent in that document's units, transform into
+// the design's), marked in the design's section for the face prints.
+int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& extent, const ztransform_tag* transform,
+                       zfolddesign* design);
 // Defines "FOLD." and sets the first design's light and view angles.
 void setfoldviewdefaults(zdoc_tag* doc);
