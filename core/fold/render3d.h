@@ -81,7 +81,8 @@ void iset3dconnexiondata_impl(float tx, float ty, float tz, float rx, float ry, 
 void iset3dconnexionfit_impl();
 int iGet3DBackGroundImage_impl(zdoc_tag* doc, char* file);
 int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file);
-int iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record);
+// The picture item fitted, or none.
+zitem* iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record);
 int iOrientToBackground_impl(zdoc_tag* doc, zwnddata_tag* record, float a, float b, float* o1, float* o2, float* o3, float* o4, int flag);
 int iAddLight_impl(int x, int y);
 int iDeleteLight_impl(int n);
