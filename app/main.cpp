@@ -5,6 +5,7 @@
 #include <string>
 
 #include "3d/frontend/install.h"
+#include "3d/render/foldmodelservices.h"
 #include "app/kmapp.h"
 #include "korvid/settings.h"
 #include "mfg/frontend/install.h"
@@ -27,5 +28,9 @@ int main(int argc, char** argv) {
   CKMApp app;
   InstallMfgDialogs();
   Install3DWindows();
-  return qb::desk::runapplication(app, argc, argv);
+  const int result = qb::desk::runapplication(app, argc, argv);
+  // The 3D code's growable scratch arrays are the process's own: they go
+  // once no window draws any more.
+  free3dscratch();
+  return result;
 }

@@ -228,7 +228,7 @@ int iSet3DBackGroundImage(zdoc_tag* doc, zview_tag* view, const char* file) {
   return frforward([&] { return iSet3DBackGroundImage_impl(doc, view, file); });
 }
 
-int iscaleToFitBackgrdImage(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record) {
+zitem* iscaleToFitBackgrdImage(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record) {
   return frforward([&] { return iscaleToFitBackgrdImage_impl(doc, view, record); });
 }
 

@@ -58,7 +58,7 @@ void iset3dconnexiondata(float tx, float ty, float tz, float rx, float ry, float
 void iset3dconnexionfit();
 int iGet3DBackGroundImage(zdoc_tag* doc, char* file);
 int iSet3DBackGroundImage(zdoc_tag* doc, zview_tag* view, const char* file);
-int iscaleToFitBackgrdImage(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record);
+zitem* iscaleToFitBackgrdImage(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record);
 int iOrientToBackground(zdoc_tag* doc, zwnddata_tag* record, float a, float b, float* o1, float* o2, float* o3, float* o4, int flag);
 int iAddLight(zdoc_tag* doc, zview_tag* view, int x, int y);
 int iDeleteLight(zdoc_tag* doc, int n);

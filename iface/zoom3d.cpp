@@ -39,5 +39,5 @@ void iZoom3DRect(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x1, int 
     iscaletofitrect(wnd, std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y));
     return;
   }
-  frbracket(doc, view, [&] { zoomrect3d(doc, view, x1, y1, x2, y2); });
+  frbracket(doc, view, [&] { zoomrect3d(doc, view, x1, y1, x2, y2, wnd); });
 }

@@ -150,16 +150,16 @@ bool paintbackgroundonly(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
   return true;
 }
 
-int iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
-  if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr || wnd == nullptr) return 0;
-  const zitemtree* leaf = backgroundleaf(doc);
-  if (leaf == nullptr) return 0;
+zitem* iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd) {
+  if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr || wnd == nullptr) return nullptr;
+  zitemtree* leaf = backgroundleaf(doc);
+  if (leaf == nullptr) return nullptr;
   const zsize_tag& e = leaf->extent;
   const float w = wnd->width * kPlotPerPixel, h = wnd->height * kPlotPerPixel;
   const float s = calcfitscale(w, h, &e, 1.0f);
   // An empty window or a picture without size gives no usable scale: the
   // window keeps the transform it had.
-  if (!(s > 0.0f) || s >= 1e10f) return 0;
+  if (!(s > 0.0f) || s >= 1e10f) return nullptr;
   ztransform_tag& t = wnd->transform;
   t.m11 = t.m22 = s;
   t.m12 = t.m21 = 0.0f;
@@ -169,5 +169,5 @@ int iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* w
   wnd->visxmin = 0.0f, wnd->visxmax = w, wnd->visymin = 0.0f, wnd->visymax = h;
   if (view->plot.channel != nullptr) view->plot.channel->extent = view->plot.channel->extent2 = {0.0f, w, 0.0f, h};
   view->disptrans1 = t;
-  return 1;
+  return leaf->item;
 }

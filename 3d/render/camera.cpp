@@ -131,8 +131,6 @@ bool viewextent3d(zdoc_tag* doc, const z3dcamera* camera, int kind, zsize_tag* e
   // The dimensions: their lines, the extension lines reaching half a text
   // height past them, and the box of the text in the dimension's own
   // plane, so that what counts does not turn with the camera.
-  // The dimensions: the ends of their lines and the extension lines
-  // reaching half a text height past them.
   if (kind == 0 || kind == 1 || kind == 4)
     for (const z3ddim* dim : s->dims3d) {
       const float* p1 = dim->start;

@@ -318,6 +318,7 @@ void freesoliddata(zfolddesign* design) {
 void free3dscratch() {
   std::vector<zedgegroup>().swap(edgepassgroups());
   std::vector<zedgepath>().swap(edgepaths());
+  std::vector<zfaceidentity>().swap(faceidentitytable());
 }
 
 bool inlist(const zfolddesign* design, const zfolddesign* list) {

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "3d/render/camera.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/render/pipeline.h"
 #include "3d/render/printimages.h"
 #include "3d/render/renderstate.h"
 #include "core/graphics/images.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
 #include "core/fold/foldvars.h"
@@ -255,6 +257,19 @@ bool makefoldedpicture(zdoc_tag* doc, zview_tag* view) {
     view->camera.words[0] = view->winwidth;
     view->camera.words[1] = view->winheight;
   }
+  // A view never placed has no distance or lens yet: the picture's camera
+  // stands off by the scene's size and looks through the usual lens.
+  z3dcamera& c = view->camera;
+  if (c.distance == 0.0f) {
+    const float size = scenediagonaldistance(doc);
+    if (size > 0.0f) {
+      c.distance = size;
+      c.spare = 0.0f;
+      placeeye(&c);
+    }
+  }
+  if (!(c.viewangle >= 0.005f)) c.viewangle = c.viewangleinuse = kDefaultViewAngle;
+  setviewmatrix(&c);
   narrowfovtoaspect(&view->camera, w, h);
   fitcamera3d(doc, &view->camera, w, h, 0, 0.3f);
   zimageitem* picture = offscreen3dimage(doc, view, w, h, nullptr, 2);

@@ -13,6 +13,7 @@
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 #include "platform/base/monoclock.h"
 
 namespace {
@@ -439,22 +440,27 @@ void zoomtorect3d(z3dcamera* c, double cx, double cy, double g) {
   setviewmatrix(c);
 }
 
-void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2) {
+void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2, const zwnddata_tag* wnd) {
   if (view == nullptr) return;
-  z3dcamera* c = &view->camera;
+  // A window magnifying part of the view shows its own camera: the
+  // rectangle was drawn over that picture.
+  const bool own = wnd != nullptr && wnd->zoom > 0.0f && wnd->zoomcamera.distance > 0.0f;
+  z3dcamera source = own ? wnd->zoomcamera : view->camera;
+  z3dcamera* c = &source;
   const double width = c->words[0] > 0 ? c->words[0] : winw(view);
   const double height = c->words[1] > 0 ? c->words[1] : winh(view);
   const double w = std::abs(x1 - x2), h = std::abs(y1 - y2);
   double g = 1.0;
   if (w != 0 || h != 0) g = std::fmin(w > 0 ? width / w : 1e11, h > 0 ? height / h : 1e11);
   const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
-  const int32_t words[2] = {c->words[0], c->words[1]};
+  const int32_t words[2] = {view->camera.words[0], view->camera.words[1]};
   c->words[0] = static_cast<int32_t>(width);
   c->words[1] = static_cast<int32_t>(height);
   zoomtorect3d(c, cx, cy, g);
-  c->words[0] = words[0];
-  c->words[1] = words[1];
-  zoomrule3d(doc, view, std::tan(c->viewangle / 2.0), false);
+  view->camera = source;
+  view->camera.words[0] = words[0];
+  view->camera.words[1] = words[1];
+  zoomrule3d(doc, view, std::tan(view->camera.viewangle / 2.0), false);
   view->drag.startx = -1;
   view->fitstate = 0;
   clearframefitmarks(doc);

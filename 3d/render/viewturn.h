@@ -7,6 +7,7 @@
 
 struct zdoc_tag;
 struct zview_tag;
+struct zwnddata_tag;
 struct z3dcamera;
 
 void startviewdrag3d(zdoc_tag* doc, zview_tag* view, int x, int y);
@@ -28,7 +29,9 @@ void zoomview3d(zdoc_tag* doc, zview_tag* view, float factor);
 // point (cx, cy) of its own size and its field of view narrowed by g.
 void zoomtorect3d(z3dcamera* camera, double cx, double cy, double g);
 // Zooms to a window rectangle; a rectangle of no size zooms by 1.
-void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2);
+// The rectangle is read in the camera the window shows: its own, while it
+// magnifies part of the view, else the view's. The result is the view's.
+void zoomrect3d(zdoc_tag* doc, zview_tag* view, int x1, int y1, int x2, int y2, const zwnddata_tag* wnd = nullptr);
 // Rows snapped to the nearest axes, each keeping the sign of the element
 // it replaces.
 void snapmatrixtoaxes(double rows[3][3]);

@@ -81,7 +81,8 @@ void iset3dconnexiondata_impl(float tx, float ty, float tz, float rx, float ry, 
 void iset3dconnexionfit_impl();
 int iGet3DBackGroundImage_impl(zdoc_tag* doc, char* file);
 int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file);
-int iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record);
+// The picture item fitted, or none.
+zitem* iscaleToFitBackgrdImage_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag* record);
 int iOrientToBackground_impl(zdoc_tag* doc, zwnddata_tag* record, float a, float b, float* o1, float* o2, float* o3, float* o4, int flag);
 int iAddLight_impl(int x, int y);
 int iDeleteLight_impl(int n);
@@ -321,5 +322,10 @@ void adoptdesignview3d(zdoc_tag* source, zdoc_tag* doc, zview_tag* view);
 // "BRD.IIMG$", "BRD.EIMG$") loaded onto the design: 1, or the result of the
 // last load that failed.
 int loadboardpictures(zdoc_tag* doc, zdoc_tag* designdoc, zfolddesign* design);
+// The printed raster picture lying over the design's flat outline in the
+// flat design document (extent in that document's units, transform into
+// the design's), marked in the design's section for the face prints.
+int addprintimageitems(zdoc_tag* doc, zdoc_tag* designdoc, const zsize_tag& extent, const ztransform_tag* transform,
+                       zfolddesign* design);
 // Defines "FOLD." and sets the first design's light and view angles.
 void setfoldviewdefaults(zdoc_tag* doc);

@@ -2899,6 +2899,29 @@ zfolddesign* iaddunfolded_impl(zdoc_tag* doc3d, zview_tag* view3d, zview_tag* vi
       const int loaded = loadboardpictures(doc3d, design, d);
       clearmsg();
       if (imageresult != nullptr) *imageresult = loaded;
+      // A picture printed over the outline in the flat design is found
+      // under the design's own outline, taken back to the flat design's
+      // units.
+      zsize_tag flat;
+      designfaceextent(d, &flat);
+      if (flat.xmin <= flat.xmax) {
+        const ztransform_tag place{side.tx * centring.m11 + centring.tx, side.ty + centring.ty, side.m11, side.m12,
+                                   side.m21, side.m22};
+        zsize_tag there;
+        clearextent(&there);
+        const float xs[2] = {flat.xmin, flat.xmax}, ys[2] = {flat.ymin, flat.ymax};
+        for (float x : xs)
+          for (float y : ys) {
+            zcoord_tag p{};
+            untranspoint(x, y, &place, &p);
+            there.xmin = std::min(there.xmin, p.x);
+            there.xmax = std::max(there.xmax, p.x);
+            there.ymin = std::min(there.ymin, p.y);
+            there.ymax = std::max(there.ymax, p.y);
+          }
+        if (there.xmin <= there.xmax) addprintimageitems(doc3d, design, there, &place, d);
+        clearmsg();
+      }
     }
     int drawflute = 0;
     if (showflute(d, &drawflute)) s->thickflag = 1;

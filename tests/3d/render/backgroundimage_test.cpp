@@ -128,7 +128,7 @@ TEST_F(RenderBackgroundImage, FitPlacesThePictureInTheWindowCentre) {
   w.height = 100;
   w.transform = {3, 4, 2, 0, 0, 2};
   // Without a picture nothing changes.
-  EXPECT_EQ(iscaleToFitBackgrdImage_impl(doc_, view_, &w), 0);
+  EXPECT_EQ(iscaleToFitBackgrdImage_impl(doc_, view_, &w), nullptr);
   EXPECT_FLOAT_EQ(w.transform.m11, 2.0f);
   EXPECT_EQ(state()->backgroundmode, 0);
 
@@ -138,7 +138,10 @@ TEST_F(RenderBackgroundImage, FitPlacesThePictureInTheWindowCentre) {
   std::remove(path.c_str());
   const zsize_tag x = findsubsection(doc_->rootsection, "BACKGRD")->extent;
   ASSERT_GT(x.xmax - x.xmin, 0.01f);
-  EXPECT_EQ(iscaleToFitBackgrdImage_impl(doc_, view_, &w), 1);
+  // The answer is the picture that was fitted.
+  const zitem* fitted = iscaleToFitBackgrdImage_impl(doc_, view_, &w);
+  ASSERT_NE(fitted, nullptr);
+  EXPECT_EQ(fitted->type, ITEM_IMAGE);
   const float pw = 200 * 0.29f, ph = 100 * 0.29f;
   const float s = std::min((pw - 2) / (x.xmax - x.xmin), (ph - 2) / (x.ymax - x.ymin));
   const ztransform_tag& t = w.transform;

@@ -257,8 +257,10 @@ TEST_F(DesignServices, BufferHandlesAndScratchAreGivenBack) {
   d->facelist->nodelist = nullptr;
   freefacenode(n);
   edgepassgroups().resize(50);
+  faceidentitytable().resize(20);
   free3dscratch();
   EXPECT_EQ(edgepassgroups().capacity(), 0u);
+  EXPECT_EQ(faceidentitytable().capacity(), 0u);
 }
 
 }  // namespace

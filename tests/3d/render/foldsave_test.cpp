@@ -213,4 +213,22 @@ TEST_F(FoldSave, TheFoldedPictureIsItemHundredInASectionBeforeTheDesigns) {
   close3dcontextfor(doc_);
 }
 
+TEST_F(FoldSave, AViewNeverPlacedStillGivesAFoldedPicture) {
+  ensurecapabilities();
+  QB_NEED(renderstate().caps.glprobed != 0, "an EGL display (Mesa)");
+  carton();
+  window800();
+  // No distance and no lens: the picture's camera takes the scene's size
+  // and the usual lens; the view keeps its own camera.
+  view_->camera.distance = 0.0f;
+  view_->camera.viewangle = view_->camera.viewangleinuse = 0.0f;
+  ASSERT_TRUE(makefoldedpicture(doc_, view_));
+  EXPECT_EQ(foldedentries(), 1);
+  EXPECT_EQ(view_->camera.distance, 0.0f);
+  EXPECT_EQ(view_->camera.viewangle, 0.0f);
+  renderstate().pendinglevel = 0;
+  clearmsg();
+  close3dcontextfor(doc_);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 #include "platform/base/monoclock.h"
 
 namespace {
@@ -413,6 +414,29 @@ TEST_F(ViewState, ZoomsByFactorAndRectangle) {
   // A rectangle a quarter of the window's width narrows the tangent by 4.
   zoomrect3d(doc_, view_, 150, 112, 250, 187);
   EXPECT_NEAR(std::tan(c.viewangle / 2), std::tan(before / 2) / 4, 1e-4);
+}
+
+TEST_F(ViewState, ZoomRectangleReadsTheWindowsOwnCamera) {
+  carton();
+  z3dcamera& c = view_->camera;
+  c.distance = 500;
+  placeeye(&c);
+  setviewmatrix(&c);
+  // A window magnifying part of the view: the rectangle is over its own
+  // narrower camera, and the view takes the result.
+  zwnddata_tag wnd{};
+  wnd.zoom = 2.0f;
+  wnd.zoomcamera = c;
+  wnd.zoomcamera.viewangle = wnd.zoomcamera.viewangleinuse = c.viewangle / 2;
+  const float narrow = wnd.zoomcamera.viewangle;
+  zoomrect3d(doc_, view_, 200, 150, 200, 150, &wnd);
+  EXPECT_NEAR(c.viewangle, narrow, 1e-5);
+  // Without a magnification the window's camera is not used.
+  const float now = c.viewangle;
+  wnd.zoom = 0.0f;
+  wnd.zoomcamera.viewangle = 0.1f;
+  zoomrect3d(doc_, view_, 200, 150, 200, 150, &wnd);
+  EXPECT_NEAR(c.viewangle, now, 1e-5);
 }
 
 }  // namespace

@@ -427,6 +427,45 @@ TEST_F(FaceFills, ConversionFillsBothPanelsAndPaintsTheBackground) {
   EXPECT_NE(d->outside.diffuse, 0xC8C8C8u);
 }
 
+TEST_F(FaceFills, ConversionMarksTheUprightPrintedPictureOverTheOutline) {
+  auto cut = [&](float x0, float y0, float x1, float y1, int16_t code) { line(nullptr, x0, y0, x1, y1, code); };
+  cut(0, 0, 160, 0, 1);
+  cut(160, 0, 160, 60, 1);
+  cut(160, 60, 0, 60, 1);
+  cut(0, 60, 0, 0, 1);
+  cut(80, 0, 80, 60, 2);
+  // A raster picture in a print layer, its first edge standing upright.
+  zitemtree* layer = section(nullptr, "ART", 12, 10);
+  zimageitem* im = newimage(4, 4, 24, 72, 0);
+  ASSERT_NE(im, nullptr);
+  const zcoord_tag corners[4] = {{10, 10}, {10, 50}, {150, 50}, {150, 10}};
+  for (int k = 0; k < 4; ++k) im->corners[k] = corners[k];
+  im->fourcorner = 1;
+  im->itemnum = static_cast<uint16_t>(next_);
+  next_ += 10;
+  additemnode(flat_, im, layer, nullptr);
+  clearmsg();
+  float settings[4] = {1.5625f, 3.5625f, 8.0f, 0.5f};
+  int code = -1, images = 0;
+  char partflag = 0;
+  zitem* errors = nullptr;
+  zfolddesign* d = iaddunfolded_impl(doc_, nullptr, nullptr, 1, 0, flat_, 0, 0, 0.0f, settings, &code, &errors, nullptr,
+                                     nullptr, &partflag, &images);
+  idelitemlist_impl(&errors);
+  ASSERT_EQ(code, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->facesection, nullptr);
+  const zmaskitem* mark = nullptr;
+  foreachsectionentry(d->facesection, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr && n->item->type == ITEM_MASK && asmask(n->item)->itemnum == 30000)
+      mark = asmask(n->item);
+  });
+  ASSERT_NE(mark, nullptr);
+  // As long as its upright edge, across its other edge.
+  EXPECT_NEAR(mark->length, 40.0f, 0.01f);
+  EXPECT_NEAR(mark->width, 140.0f, 0.01f);
+}
+
 TEST_F(FaceFills, ADesignDrawnTwiceGivesEachPieceItsPartOfTheCreasesAndThePrint) {
   // Two boxes side by side, one crease and one print region reaching over
   // both and the gap between them.
