@@ -123,15 +123,17 @@ void gatherloft(zitemtree* section, int current, zloftsource* out) {
   });
 }
 
-// The resolution asked for, else the design's own, else the one the 3D
-// document works with, else the default.
+// The resolution asked for, else the design's own, else (when the design
+// has none) the one the 3D document works with; whichever is taken, the
+// default when it is negative.
 float loftresolution(zdoc_tag* design, const z3dstate* s, float value) {
   if (std::isfinite(value) && value >= 0.0f) return value;
   float v = -1.0f;
-  if (getrealvarbyname(design, "FOLDA.TRES", &v) != 0 && std::isfinite(v) && v >= 0.0f) return v;
-  clearmsg();
-  if (s != nullptr && std::isfinite(s->tolerance) && s->tolerance >= 0.0f) return s->tolerance;
-  return 0.5f;
+  if (getrealvarbyname(design, "FOLDA.TRES", &v) == 0) {
+    clearmsg();
+    v = s != nullptr ? s->tolerance : -1.0f;
+  }
+  return std::isfinite(v) && v >= 0.0f ? v : 0.5f;
 }
 
 // The body's cells as the model's parts, each in the body's colour.
@@ -578,6 +580,8 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   const uint32_t colour = inked ? printcolourrgb(design, colournumber) : kLoftDefaultColour;
   clearmsg();
   const float resolution = loftresolution(design, doc3d->foldmodel, value);
+  // The document works at that resolution from now on, body or not.
+  doc3d->foldmodel->tolerance = resolution;
   *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, resolution, colour, &loft,
                          &erroritems);
   if (*code != LOFT_OK) {
@@ -585,9 +589,6 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
       for (const zgeomline& g : erroritems) appendgeomitem(&g, 1, errors);
     return nullptr;
   }
-  // The document goes on with the resolution its body was made at; a body
-  // that could not be made leaves the document's own.
-  doc3d->foldmodel->tolerance = resolution;
   z3dstate* s = doc3d->foldmodel;
   zfolddesign* d = newfolddesign();
   setmaterialfromcolour(&d->outside, colour, 0.0f);

@@ -260,6 +260,11 @@ void releasedesignside(zdoc_tag* doc, zfolddesign* design, int side) {
   if (r == nullptr) return;
   releasetexture(&r->sets[set].texture);
   freerecordimage(set == 2 ? &r->edgeimage : &r->images[set]);
+  // The board's edge shows the inside's liners: it goes with that side.
+  if (set == 1) {
+    releasetexture(&r->sets[2].texture);
+    freerecordimage(&r->edgeimage);
+  }
   if (set < 2) {
     delete[] r->atlascoords[set];
     r->atlascoords[set] = nullptr;

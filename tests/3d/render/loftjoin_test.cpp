@@ -445,6 +445,33 @@ TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
   EXPECT_NE(m.printgroups[0].image, nullptr);
 }
 
+// The design's own resolution rules when it has one, a negative one
+// meaning the default; without one the document's goes on.
+TEST_F(LoftJoin, TheBodysResolutionIsTheDesignsElseTheDocumentsElseTheDefault) {
+  struct Case {
+    const char* what;
+    bool defined;
+    float design, document, taken;
+  };
+  for (const Case& c : {Case{"the design's", true, 0.8f, 0.3f, 0.8f}, Case{"a negative one", true, -1.0f, 0.3f, 0.5f},
+                        Case{"none", false, 0.0f, 0.3f, 0.3f}, Case{"none and the document's negative", false, 0.0f,
+                                                                   -2.0f, 0.5f}}) {
+    freedoc(flat_);
+    newflat();
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {-20, 60}});
+    polygon(crosssection("SQ"), {{100, 20}, {140, 20}, {140, 40}, {100, 40}});
+    ASSERT_NE(solidkind(flat_), 0);
+    state()->tolerance = c.document;
+    if (c.defined) {
+      definevarbyname(flat_, "FOLDA.");
+      setrealvarbyname(flat_, "FOLDA.TRES", c.design);
+    }
+    EXPECT_NE(convert(), nullptr) << c.what;
+    EXPECT_EQ(code_, 0) << c.what;
+    EXPECT_FLOAT_EQ(state()->tolerance, c.taken) << c.what;
+  }
+}
+
 TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
   struct Case {
     const char* what;
@@ -461,12 +488,12 @@ TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
     polygon(flat_->rootsection, {{x, 0}, {x + 40, 0}, {x + 40, 60}, {x, 60}});
     zitemtree* sec = crosssection("SQ");
     polygon(sec, {{100, 20}, {100 + c.sectionwidth, 20}, {100 + c.sectionwidth, 40}, {100, 40}});
-    // Nor does the document take up the design's resolution.
+    // The document takes up the design's resolution all the same.
     state()->tolerance = 0.5f;
     definevarbyname(flat_, "FOLDA.");
     setrealvarbyname(flat_, "FOLDA.TRES", 0.8f);
     EXPECT_EQ(convert(), nullptr) << c.what;
-    EXPECT_FLOAT_EQ(state()->tolerance, 0.5f) << c.what;
+    EXPECT_FLOAT_EQ(state()->tolerance, 0.8f) << c.what;
     EXPECT_EQ(code_, c.code) << c.what;
     EXPECT_EQ(errors_ != nullptr, c.erroritems) << c.what;
     idelitemlist_impl(&errors_);
