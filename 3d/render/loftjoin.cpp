@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "3d/render/viewvars.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/outlines.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/images.h"
 #include "core/model/itemlist.h"
@@ -32,6 +35,8 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/style/doccolours.h"
 
@@ -186,6 +191,124 @@ void addline(zdoc_tag* doc, zitemtree* section, float x0, float y0, float x1, fl
   additemnode(doc, l, section, nullptr);
 }
 
+// The corners of a picture as four lines round it.
+void addpicturequad(const zimageitem* im, zitem** list) {
+  zcoord_tag c[4];
+  if (im->fourcorner != 0) {
+    c[0] = im->corners[0], c[1] = im->corners[1], c[2] = im->corners[3], c[3] = im->corners[2];
+  } else {
+    zsize_tag e{};
+    imageextent(im, &e);
+    if (!(e.xmax > e.xmin) || !(e.ymax > e.ymin)) return;
+    c[0] = {e.xmin, e.ymin}, c[1] = {e.xmax, e.ymin}, c[2] = {e.xmax, e.ymax}, c[3] = {e.xmin, e.ymax};
+  }
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(c[k].x, c[k].y, c[(k + 1) % 4].x, c[(k + 1) % 4].y);
+    l->next = *list;
+    *list = l;
+  }
+}
+
+// What the artwork's outline is made of: copies of its lines, arcs and
+// Beziers outside its picture groups, and the quadrilaterals of its
+// pictures.
+void outlinesource(zitemtree* section, bool picturesonly, zitem** list) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->kind != TREE_LEAF) {
+      outlinesource(n, picturesonly || (n->header != nullptr && n->header->classcode == kSectionClassImages), list);
+      return;
+    }
+    const zitem* i = n->item;
+    if (i == nullptr) return;
+    if (i->type == ITEM_IMAGE) {
+      addpicturequad(static_cast<const zimageitem*>(i), list);
+    } else if (!picturesonly && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
+      zitem* copy = icopyitem_impl(const_cast<zitem*>(i));
+      if (copy == nullptr) return;
+      copy->next = *list;
+      *list = copy;
+    }
+  });
+}
+
+// The points of an outline of lines and arcs, arcs in short chords.
+void outlinepoints(const zitem* outline, std::vector<float>* out) {
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(const_cast<zitem*>(i))->geom;
+    out->insert(out->end(), {g.startx, g.starty});
+    if (g.radius < 0 || !(g.radius > 1e-6f) || !(std::fabs(g.sweep) > 1e-6f)) continue;
+    const double a0 = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex);
+    double sweep = g.sweep;
+    // The sweep's sense from where the arc ends.
+    const auto at = [&](double a) { return std::hypot(g.centrex + g.radius * std::cos(a) - g.endx,
+                                                      g.centrey + g.radius * std::sin(a) - g.endy); };
+    if (at(a0 - sweep) < at(a0 + sweep)) sweep = -sweep;
+    const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / 0.1)), 1, 720);
+    for (int k = 1; k < pieces; ++k) {
+      const double a = a0 + sweep * k / pieces;
+      out->insert(out->end(), {static_cast<float>(g.centrex + g.radius * std::cos(a)),
+                               static_cast<float>(g.centrey + g.radius * std::sin(a))});
+    }
+  }
+}
+
+// The outer outline of the group's artwork (its holes left out), or none
+// when the artwork draws no closed outline.
+std::vector<float> artworkoutline(zdoc_tag* doc, zitemtree* artwork) {
+  std::vector<float> out;
+  zitem* list = nullptr;
+  outlinesource(artwork, false, &list);
+  if (list == nullptr) return out;
+  expandbeziers(doc, &list);
+  clearmsg();
+  zitemtree* tree = nullptr;
+  treeadditems(doc, list, 0, &tree);
+  if (tree == nullptr) {
+    idelitemlist_impl(&list);
+    clearmsg();
+    return out;
+  }
+  int status = 0;
+  zitem* outline = outlineoftree(&tree, false, kHolesNone, &status);
+  clearmsg();
+  ideletetree_impl(&tree);
+  outlinepoints(outline, &out);
+  idelitemlist_impl(&outline);
+  if (out.size() < 6 || !(outlinearea(out) > 1e-6)) out.clear();
+  return out;
+}
+
+// The marker lines of the artwork (rule type 10, outside its picture
+// groups) taken out of it; false when it has none, else their extent.
+bool takemarkers(zitemtree* artwork, zsize_tag* extent) {
+  bool any = false;
+  *extent = {1e30f, -1e30f, 1e30f, -1e30f};
+  // A node taken out may move its neighbours: each is looked for afresh.
+  for (;;) {
+    zitemtree* found = nullptr;
+    const std::function<void(zitemtree*)> look = [&](zitemtree* section) {
+      foreachsectionentry(section, [&](zitemtree* n) {
+        if (found != nullptr || n->kind == TREE_INCLUDE) return;
+        if (n->kind != TREE_LEAF) {
+          if (n->header == nullptr || n->header->classcode != kSectionClassImages) look(n);
+          return;
+        }
+        if (n->item != nullptr && n->item->type == ITEM_LINE && asline(n->item)->typecode == kMarkerRule) found = n;
+      });
+    };
+    look(artwork);
+    if (found == nullptr) return any;
+    const zgeomline& g = asline(found->item)->geom;
+    extent->xmin = std::min({extent->xmin, g.startx, g.endx}), extent->xmax = std::max({extent->xmax, g.startx, g.endx});
+    extent->ymin = std::min({extent->ymin, g.starty, g.endy}), extent->ymax = std::max({extent->ymax, g.starty, g.endy});
+    any = true;
+    unlinktreenode(found);
+    ideletetree_impl(&found);
+  }
+}
+
 // The labels' artwork copied onto the body: overlapping ones merged where
 // they were drawn, each then centred on the axis at its height above the
 // profile's bottom (labels drawn apart at one height stay apart), classified by
@@ -218,7 +341,15 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     g.height = (e.ymin + e.ymax) / 2 - bottom;
     const float y0 = e.ymin - bottom, y1 = e.ymax - bottom;
     const float x0 = std::min(mirror * e.xmin, mirror * e.xmax), x1 = x0 + w;
-    g.outline = {x0, y0, x1, y0, x1, y1, x0, y1};
+    // Marker lines say where the label's middle is; they are not printed.
+    zsize_tag marks{};
+    if (takemarkers(copy, &marks)) {
+      g.centrex = 0.5f * (marks.xmin + marks.xmax);
+      g.height = 0.5f * (marks.ymin + marks.ymax);
+      g.marked = true;
+    }
+    g.outline = artworkoutline(doc3d, copy);
+    if (g.outline.empty()) g.outline = {x0, y0, x1, y0, x1, y1, x0, y1};
     groups.push_back(std::move(g));
   }
   mergeprintgroups(&groups);
@@ -227,7 +358,7 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     auto* artwork = static_cast<zitemtree*>(g.section);
     if (artwork == nullptr) continue;
     const zgroupextent e = groupextent(g);
-    const float cx = 0.5f * (e.xmin + e.xmax);
+    const float cx = g.marked ? g.centrex : 0.5f * (e.xmin + e.xmax);
     for (size_t k = 0; k < g.outline.size(); k += 2) g.outline[k] -= cx;
     const ztransform_tag t{-cx, 0, 1, 0, 0, 1};
     zitemtree* moved = duplicatetree(artwork, &t);

@@ -294,6 +294,69 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
     if (part.printgroup == 1) { EXPECT_EQ(part.textureimage, image); }
 }
 
+// A label's outline is the outline of its artwork: a wrapping label cut to
+// an octagon does not fill its box, a plain band does.
+TEST_F(LoftJoin, AWrappingLabelIsToldByTheOutlineOfItsArtwork) {
+  struct Case {
+    const char* what;
+    bool octagon;
+    int16_t kind;
+    size_t cliplines;
+  };
+  for (const Case& c : {Case{"a band", false, 6, 4}, Case{"an octagon", true, 5, 8}}) {
+    freedoc(flat_);
+    newflat();
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+    zitemtree* label = crosssection("LBL");
+    label->header->classcode = 20;
+    // 200 wide: more than the body's round (about 126).
+    if (c.octagon)
+      polygon(label, {{240, 20}, {360, 20}, {400, 28}, {400, 32}, {360, 40}, {240, 40}, {200, 32}, {200, 28}});
+    else
+      polygon(label, {{200, 20}, {400, 20}, {400, 40}, {200, 40}});
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << c.what;
+    ASSERT_NE(d, nullptr) << c.what;
+    const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+    ASSERT_EQ(m.printgroups.size(), 1u) << c.what;
+    EXPECT_EQ(m.printgroups[0].kind, c.kind) << c.what;
+    ASSERT_NE(m.printgroups[0].clip, nullptr) << c.what;
+    zitem* clip = nullptr;
+    gettreeitems(m.printgroups[0].clip, &clip);
+    EXPECT_EQ(static_cast<size_t>(countlist(clip)), c.cliplines) << c.what;
+  }
+}
+
+// Marker lines in a label say where its middle is and are not printed.
+TEST_F(LoftJoin, ALabelsMarkerLinesPlaceItAndLeaveItsArtwork) {
+  zitemtree* label = labelledbottle();
+  rule(label, 205, 25, 215, 25, 10);
+  rule(label, 210, 22, 210, 28, 10);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  zitemtree* original = findsubsection(m.printgroups[0].section, "ORIGINAL");
+  ASSERT_NE(original, nullptr);
+  zitem* items = nullptr;
+  gettreeitems(original, &items);
+  int markers = 0, lines = 0;
+  float xmin = 1e30f, xmax = -1e30f;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    ++lines;
+    if (asline(i)->typecode == 10) ++markers;
+    xmin = std::min({xmin, asline(i)->geom.startx, asline(i)->geom.endx});
+    xmax = std::max({xmax, asline(i)->geom.startx, asline(i)->geom.endx});
+  }
+  EXPECT_EQ(markers, 0);
+  EXPECT_EQ(lines, 4);
+  // The markers' middle (10 from the label's left edge) is on the axis.
+  EXPECT_NEAR(xmin, -10.0f, 0.01f);
+  EXPECT_NEAR(xmax, 20.0f, 0.01f);
+}
+
 TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
   labelledbottle();
   zfolddesign* d = convert();
