@@ -378,6 +378,20 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     if (artwork == nullptr) continue;
     g.number = ++n;
     unlinktreenode(artwork);
+    // A lid or a base print is laid flat about its own middle: its artwork,
+    // and so its picture, move with its outline.
+    if (g.kind == LOFTGROUP_TOP || g.kind == LOFTGROUP_BOTTOM) {
+      const zgroupextent e = groupextent(g);
+      const float c = 0.5f * (e.ymin + e.ymax);
+      if (std::fabs(c) > 0.005f) {
+        const ztransform_tag t{0, -c, 1, 0, 0, 1};
+        if (zitemtree* moved = duplicatetree(artwork, &t)) {
+          for (size_t k = 1; k < g.outline.size(); k += 2) g.outline[k] -= c;
+          ideletetree_impl(&artwork);
+          artwork = moved;
+        }
+      }
+    }
     char name[16];
     std::snprintf(name, sizeof name, "G%d", n);
     zitemtree* gs = newnamedtreenode(name);

@@ -3,6 +3,7 @@
 // cross the axis twice makes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +25,8 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -355,6 +358,37 @@ TEST_F(LoftJoin, ALabelsMarkerLinesPlaceItAndLeaveItsArtwork) {
   // The markers' middle (10 from the label's left edge) is on the axis.
   EXPECT_NEAR(xmin, -10.0f, 0.01f);
   EXPECT_NEAR(xmax, 20.0f, 0.01f);
+}
+
+// A lid print is laid flat about its own middle: its picture lies where
+// the texture coordinates of the top point into it.
+TEST_F(LoftJoin, ALidPrintsPictureLiesUnderTheTopItIsMappedOnto) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 100}, {-20, 100}});
+  zitemtree* label = crosssection("LBL");
+  label->header->classcode = 20;
+  polygon(label, {{200, 90}, {220, 90}, {220, 110}, {200, 110}});
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  EXPECT_EQ(m.printgroups[0].kind, 1);
+  const auto* image = static_cast<const zimageitem*>(m.printgroups[0].image);
+  ASSERT_NE(image, nullptr);
+  zsize_tag box{};
+  imageextent(image, &box);
+  int mapped = 0;
+  for (const z3dmesh& part : m.meshes) {
+    if (part.printgroup != 1) continue;
+    for (size_t k = 0; k + 1 < part.texcoords.size(); k += 2) {
+      // Pieces cut at the outline reach a little past it.
+      ++mapped;
+      EXPECT_GE(part.texcoords[k + 1], box.ymin - 2.0f);
+      EXPECT_LE(part.texcoords[k + 1], box.ymax + 2.0f);
+    }
+  }
+  EXPECT_GT(mapped, 0);
+  EXPECT_NEAR(0.5f * (box.ymin + box.ymax), 0.0f, 0.01f);
 }
 
 TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
