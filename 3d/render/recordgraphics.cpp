@@ -274,6 +274,18 @@ void releasedesignside(zdoc_tag* doc, zfolddesign* design, int side) {
   }
 }
 
+void releaserecordsides(zfolddesign* master) {
+  zrenderrecord* r = master != nullptr ? master->renderrecord : nullptr;
+  if (r == nullptr) return;
+  for (int set = 0; set < 2; ++set) {
+    releasetexture(&r->sets[set].texture);
+    freerecordimage(&r->images[set]);
+    delete[] r->atlascoords[set];
+    r->atlascoords[set] = nullptr;
+    r->natlascoords[set] = 0;
+  }
+}
+
 void releaserecordnames(bool live) {
   if (live && !glready()) live = false;
   for (ztexture* t : livetextures()) {

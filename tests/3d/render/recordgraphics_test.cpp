@@ -493,3 +493,21 @@ TEST_F(RecordGraphics, TheInsideReleasedTakesTheBoardEdgePictureWithIt) {
   ideletetree_impl(&section);
 }
 }  // namespace
+
+namespace {
+// A design's graphics let go take its master's print pictures of both
+// sides with them; the next build makes them again.
+TEST_F(RecordGraphics, FreeingADesignsGraphicsTakesItsPrintPictures) {
+  zfolddesign* d = printedcarton();
+  buildrenderrecord(doc_, d);
+  ASSERT_NE(d->renderrecord, nullptr);
+  buildprintimages(doc_, d, 1);
+  ASSERT_NE(d->renderrecord->images[0], nullptr);
+  freedesigngraphics(doc_, d);
+  EXPECT_EQ(d->renderrecord->images[0], nullptr);
+  EXPECT_EQ(d->renderrecord->atlascoords[0], nullptr);
+  EXPECT_EQ(d->renderrecord->sets[0].texture, nullptr);
+  buildprintimages(doc_, d, 1);
+  EXPECT_NE(d->renderrecord->images[0], nullptr);
+}
+}  // namespace
