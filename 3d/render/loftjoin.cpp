@@ -46,6 +46,7 @@ constexpr int16_t kClassCrossSection = 19;
 constexpr int16_t kClassLabel = 20;
 constexpr int16_t kClassWrapLabel = 21;
 constexpr int16_t kMarkerRule = 10;
+constexpr int16_t kClassImageGroup = 991;
 
 // A print colour's area: its section's class (above 1000, the colour's
 // number modulo 1000) and the extent of its lines.
@@ -62,6 +63,14 @@ struct zloftsource {
   std::vector<zgeomline> markers;
   std::vector<zitemtree*> labels;
   std::vector<zloftcolour> colours;
+  // Picture groups and the like drawn beside the body: printed on it unless
+  // they lie over the profile.
+  std::vector<zitemtree*> candidates;
+  // Sections made here for pictures drawn loose in the design.
+  std::vector<zitemtree*> owned;
+  ~zloftsource() {
+    for (zitemtree*& t : owned) ideletetree_impl(&t);
+  }
 };
 
 bool printcolourarea(int16_t classcode) { return classcode > 1000 && classcode < 2000; }
@@ -98,14 +107,57 @@ int bodycolournumber(const zloftsource& source) {
 // cross-section section (with what lies below it) is one section, its
 // lines of the marker rule type its marker lines. Included designs are
 // not walked: their items are not the design's own drawing.
-void gatherloft(zitemtree* section, int current, zloftsource* out) {
+bool holdsimage(zitemtree* section) {
+  bool found = false;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (found || n->kind == TREE_INCLUDE) return;
+    if (n->header != nullptr) found = holdsimage(n);
+    else found = n->item != nullptr && n->item->type == ITEM_IMAGE;
+  });
+  return found;
+}
+
+// The extent of what the section draws, from its items themselves.
+zsize_tag drawnextent(zdoc_tag* doc, zitemtree* section) {
+  zsize_tag e{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
   foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_INCLUDE) return;
     if (n->header != nullptr) {
-      if (n->header->classcode == kClassLabel || n->header->classcode == kClassWrapLabel) {
+      const zsize_tag inner = drawnextent(doc, n);
+      if (inner.xmin <= inner.xmax) unionextent(&inner, &e);
+      return;
+    }
+    if (n->item == nullptr) return;
+    zsize_tag one{};
+    itemextent(doc, n->item, 0, &one);
+    if (one.xmin <= one.xmax) unionextent(&one, &e);
+  });
+  clearmsg();
+  return e;
+}
+
+bool textfirst(zitemtree* section) {
+  zitemtree* first = nullptr;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (first == nullptr && n->kind == TREE_LEAF) first = n;
+  });
+  return first != nullptr && first->item != nullptr && first->item->type == ITEM_TEXT;
+}
+
+void gatherloft(zitemtree* section, int current, zloftsource* out, bool nested = false) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->header != nullptr) {
+      const int16_t code = n->header->classcode;
+      if (code == kClassLabel || code == kClassWrapLabel) {
         // A label's artwork is printed on the body, never part of its shape.
         out->labels.push_back(n);
-      } else if (current < 0 && printcolourarea(n->header->classcode)) {
+      } else if (current < 0 && (code == kClassImageGroup || code == kSectionClassImages ||
+                                 (!nested && code != kClassCrossSection && !printcolourarea(code) && holdsimage(n)))) {
+        // A picture group, or a group holding a picture, is print.
+        out->candidates.push_back(n);
+      } else if (current < 0 && printcolourarea(code)) {
+        if (textfirst(n)) out->candidates.push_back(n);
         // So is a print colour's area: it may colour the body.
         zloftcolour c;
         c.classcode = n->header->classcode;
@@ -115,11 +167,26 @@ void gatherloft(zitemtree* section, int current, zloftsource* out) {
         out->sections.emplace_back();
         gatherloft(n, static_cast<int>(out->sections.size()) - 1, out);
       } else {
-        gatherloft(n, current, out);
+        gatherloft(n, current, out, true);
       }
       return;
     }
     const zitem* i = n->item;
+    if (i != nullptr && i->type == ITEM_IMAGE && current < 0 && !nested) {
+      // A picture drawn loose is a group of its own.
+      zitemtree* own = newnamedtreenode("A");
+      zitem* copy = icopyitem_impl(const_cast<zitem*>(i));
+      if (copy != nullptr) {
+        copy->next = nullptr;
+        additemnode(nullptr, copy, own, nullptr);
+        clearmsg();
+        out->owned.push_back(own);
+        out->candidates.push_back(own);
+      } else {
+        ideletetree_impl(&own);
+      }
+      return;
+    }
     if (i == nullptr || i->type != ITEM_LINE) return;
     const zlineitem* l = asline(i);
     if (current < 0) out->profile.push_back(l->geom);
@@ -325,7 +392,8 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
   std::vector<zprintgroup> groups;
   int number = 0;
   for (zitemtree* label : labels) {
-    const zsize_tag e = label->extent;
+    zsize_tag e = label->extent;
+    if (!(e.xmin <= e.xmax)) e = drawnextent(doc3d, label);
     const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
     if (!(w > 0.005f) || !(h > 0.005f) || !std::isfinite(w + h)) continue;
     // Mirrored with the body, its height measured from the profile's bottom.
@@ -709,6 +777,16 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   }
   zloftsource source;
   gatherloft(design->rootsection, -1, &source);
+  {
+    // What is drawn over the profile belongs to the body's shape or colour,
+    // not its print.
+    zsize_tag over{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+    for (const zgeomline& g : source.profile) addlineextent(g, &over);
+    for (zitemtree* c : source.candidates) {
+      const zsize_tag e = drawnextent(design, c);
+      if (e.xmin <= e.xmax && !extentsoverlap(&e, &over)) source.labels.push_back(c);
+    }
+  }
   // Without the variable the design is drawn as seen from the front.
   float side = 0.0f;
   if (getrealvarbyname(design, "SIDE", &side) == 0 || !std::isfinite(side)) side = 0.0f;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "../renderfixture.h"
@@ -21,6 +22,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/primitives.h"
+#include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -389,6 +391,37 @@ TEST_F(LoftJoin, ALidPrintsPictureLiesUnderTheTopItIsMappedOnto) {
   }
   EXPECT_GT(mapped, 0);
   EXPECT_NEAR(0.5f * (box.ymin + box.ymax), 0.0f, 0.01f);
+}
+
+// Pictures drawn beside the body are printed on it, in a picture group or
+// loose; a picture over the profile is not.
+TEST_F(LoftJoin, PicturesBesideTheProfileArePrintedOnTheBody) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  const auto picture = [&](zitemtree* section, float x0, float y0, float x1, float y1) {
+    zimageitem* im = newimage(8, 8, 24, 100, 2);
+    ASSERT_NE(im, nullptr);
+    std::memset(im->pixels, 90, static_cast<size_t>(im->rowbytes) * 8);
+    im->fourcorner = 1;
+    im->corners[0] = {x0, y0}, im->corners[1] = {x1, y0}, im->corners[2] = {x0, y1}, im->corners[3] = {x1, y1};
+    im->itemnum = static_cast<uint16_t>(next_);
+    next_ += 10;
+    additemnode(flat_, im, section, nullptr);
+  };
+  polygon(crosssection("SQ"), {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
+  zitemtree* group = crosssection("PIC");
+  group->header->classcode = 992;
+  picture(group, 200, 20, 230, 40);
+  zitemtree* over = crosssection("OVER");
+  over->header->classcode = 992;
+  picture(over, -10, 30, 10, 50);
+  picture(flat_->rootsection, 300, 60, 320, 70);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  ASSERT_GT(d->model, 0);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  EXPECT_EQ(m.printgroups.size(), 2u);
+  for (const zmodelgroup& g : m.printgroups) EXPECT_NE(g.image, nullptr);
 }
 
 TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
