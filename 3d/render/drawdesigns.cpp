@@ -2265,6 +2265,11 @@ void freedesigngraphics(zdoc_tag* doc, const zfolddesign* design) {
   // face.
   vertexbufferway().erase(design);
   releasefacenodes(design, doc);
+  if (design == nullptr) return;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) releasefaceimagetextures(f);
+  // The master's pictures of both sides go too: the next frame draws them
+  // from the design as it stands.
+  if (design->masterp == nullptr || design->masterp == design) releaserecordsides(const_cast<zfolddesign*>(design));
 }
 
 void freedocumentgraphics(zdoc_tag* doc) {

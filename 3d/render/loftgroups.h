@@ -27,6 +27,8 @@ struct zprintgroup {
   void* clip = nullptr;
   void* image = nullptr;
   float height = 0.0f;            // of the group's centre on the body
+  float centrex = 0.0f;           // of its marker lines, when marked
+  bool marked = false;
   float box[4] = {0, 0, 0, 0};    // the mapping box
   std::vector<float> outline;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "3d/render/viewvars.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/outlines.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/images.h"
 #include "core/model/itemlist.h"
@@ -32,6 +35,8 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/style/doccolours.h"
 
@@ -41,6 +46,7 @@ constexpr int16_t kClassCrossSection = 19;
 constexpr int16_t kClassLabel = 20;
 constexpr int16_t kClassWrapLabel = 21;
 constexpr int16_t kMarkerRule = 10;
+constexpr int16_t kClassImageGroup = 991;
 
 // A print colour's area: its section's class (above 1000, the colour's
 // number modulo 1000) and the extent of its lines.
@@ -57,6 +63,14 @@ struct zloftsource {
   std::vector<zgeomline> markers;
   std::vector<zitemtree*> labels;
   std::vector<zloftcolour> colours;
+  // Picture groups and the like drawn beside the body: printed on it unless
+  // they lie over the profile.
+  std::vector<zitemtree*> candidates;
+  // Sections made here for pictures drawn loose in the design.
+  std::vector<zitemtree*> owned;
+  ~zloftsource() {
+    for (zitemtree*& t : owned) ideletetree_impl(&t);
+  }
 };
 
 bool printcolourarea(int16_t classcode) { return classcode > 1000 && classcode < 2000; }
@@ -93,14 +107,57 @@ int bodycolournumber(const zloftsource& source) {
 // cross-section section (with what lies below it) is one section, its
 // lines of the marker rule type its marker lines. Included designs are
 // not walked: their items are not the design's own drawing.
-void gatherloft(zitemtree* section, int current, zloftsource* out) {
+bool holdsimage(zitemtree* section) {
+  bool found = false;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (found || n->kind == TREE_INCLUDE) return;
+    if (n->header != nullptr) found = holdsimage(n);
+    else found = n->item != nullptr && n->item->type == ITEM_IMAGE;
+  });
+  return found;
+}
+
+// The extent of what the section draws, from its items themselves.
+zsize_tag drawnextent(zdoc_tag* doc, zitemtree* section) {
+  zsize_tag e{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
   foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_INCLUDE) return;
     if (n->header != nullptr) {
-      if (n->header->classcode == kClassLabel || n->header->classcode == kClassWrapLabel) {
+      const zsize_tag inner = drawnextent(doc, n);
+      if (inner.xmin <= inner.xmax) unionextent(&inner, &e);
+      return;
+    }
+    if (n->item == nullptr) return;
+    zsize_tag one{};
+    itemextent(doc, n->item, 0, &one);
+    if (one.xmin <= one.xmax) unionextent(&one, &e);
+  });
+  clearmsg();
+  return e;
+}
+
+bool textfirst(zitemtree* section) {
+  zitemtree* first = nullptr;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (first == nullptr && n->kind == TREE_LEAF) first = n;
+  });
+  return first != nullptr && first->item != nullptr && first->item->type == ITEM_TEXT;
+}
+
+void gatherloft(zitemtree* section, int current, zloftsource* out, bool nested = false) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->header != nullptr) {
+      const int16_t code = n->header->classcode;
+      if (code == kClassLabel || code == kClassWrapLabel) {
         // A label's artwork is printed on the body, never part of its shape.
         out->labels.push_back(n);
-      } else if (current < 0 && printcolourarea(n->header->classcode)) {
+      } else if (current < 0 && (code == kClassImageGroup || code == kSectionClassImages ||
+                                 (!nested && code != kClassCrossSection && !printcolourarea(code) && holdsimage(n)))) {
+        // A picture group, or a group holding a picture, is print.
+        out->candidates.push_back(n);
+      } else if (current < 0 && printcolourarea(code)) {
+        if (textfirst(n)) out->candidates.push_back(n);
         // So is a print colour's area: it may colour the body.
         zloftcolour c;
         c.classcode = n->header->classcode;
@@ -110,11 +167,26 @@ void gatherloft(zitemtree* section, int current, zloftsource* out) {
         out->sections.emplace_back();
         gatherloft(n, static_cast<int>(out->sections.size()) - 1, out);
       } else {
-        gatherloft(n, current, out);
+        gatherloft(n, current, out, true);
       }
       return;
     }
     const zitem* i = n->item;
+    if (i != nullptr && i->type == ITEM_IMAGE && current < 0 && !nested) {
+      // A picture drawn loose is a group of its own.
+      zitemtree* own = newnamedtreenode("A");
+      zitem* copy = icopyitem_impl(const_cast<zitem*>(i));
+      if (copy != nullptr) {
+        copy->next = nullptr;
+        additemnode(nullptr, copy, own, nullptr);
+        clearmsg();
+        out->owned.push_back(own);
+        out->candidates.push_back(own);
+      } else {
+        ideletetree_impl(&own);
+      }
+      return;
+    }
     if (i == nullptr || i->type != ITEM_LINE) return;
     const zlineitem* l = asline(i);
     if (current < 0) out->profile.push_back(l->geom);
@@ -123,15 +195,17 @@ void gatherloft(zitemtree* section, int current, zloftsource* out) {
   });
 }
 
-// The resolution asked for, else the design's own, else the one the 3D
-// document works with, else the default.
+// The resolution asked for, else the design's own, else (when the design
+// has none) the one the 3D document works with; whichever is taken, the
+// default when it is negative.
 float loftresolution(zdoc_tag* design, const z3dstate* s, float value) {
   if (std::isfinite(value) && value >= 0.0f) return value;
   float v = -1.0f;
-  if (getrealvarbyname(design, "FOLDA.TRES", &v) != 0 && std::isfinite(v) && v >= 0.0f) return v;
-  clearmsg();
-  if (s != nullptr && std::isfinite(s->tolerance) && s->tolerance >= 0.0f) return s->tolerance;
-  return 0.5f;
+  if (getrealvarbyname(design, "FOLDA.TRES", &v) == 0) {
+    clearmsg();
+    v = s != nullptr ? s->tolerance : -1.0f;
+  }
+  return std::isfinite(v) && v >= 0.0f ? v : 0.5f;
 }
 
 // The body's cells as the model's parts, each in the body's colour.
@@ -184,6 +258,124 @@ void addline(zdoc_tag* doc, zitemtree* section, float x0, float y0, float x1, fl
   additemnode(doc, l, section, nullptr);
 }
 
+// The corners of a picture as four lines round it.
+void addpicturequad(const zimageitem* im, zitem** list) {
+  zcoord_tag c[4];
+  if (im->fourcorner != 0) {
+    c[0] = im->corners[0], c[1] = im->corners[1], c[2] = im->corners[3], c[3] = im->corners[2];
+  } else {
+    zsize_tag e{};
+    imageextent(im, &e);
+    if (!(e.xmax > e.xmin) || !(e.ymax > e.ymin)) return;
+    c[0] = {e.xmin, e.ymin}, c[1] = {e.xmax, e.ymin}, c[2] = {e.xmax, e.ymax}, c[3] = {e.xmin, e.ymax};
+  }
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlinexy(c[k].x, c[k].y, c[(k + 1) % 4].x, c[(k + 1) % 4].y);
+    l->next = *list;
+    *list = l;
+  }
+}
+
+// What the artwork's outline is made of: copies of its lines, arcs and
+// Beziers outside its picture groups, and the quadrilaterals of its
+// pictures.
+void outlinesource(zitemtree* section, bool picturesonly, zitem** list) {
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_INCLUDE) return;
+    if (n->kind != TREE_LEAF) {
+      outlinesource(n, picturesonly || (n->header != nullptr && n->header->classcode == kSectionClassImages), list);
+      return;
+    }
+    const zitem* i = n->item;
+    if (i == nullptr) return;
+    if (i->type == ITEM_IMAGE) {
+      addpicturequad(static_cast<const zimageitem*>(i), list);
+    } else if (!picturesonly && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
+      zitem* copy = icopyitem_impl(const_cast<zitem*>(i));
+      if (copy == nullptr) return;
+      copy->next = *list;
+      *list = copy;
+    }
+  });
+}
+
+// The points of an outline of lines and arcs, arcs in short chords.
+void outlinepoints(const zitem* outline, std::vector<float>* out) {
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(const_cast<zitem*>(i))->geom;
+    out->insert(out->end(), {g.startx, g.starty});
+    if (g.radius < 0 || !(g.radius > 1e-6f) || !(std::fabs(g.sweep) > 1e-6f)) continue;
+    const double a0 = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex);
+    double sweep = g.sweep;
+    // The sweep's sense from where the arc ends.
+    const auto at = [&](double a) { return std::hypot(g.centrex + g.radius * std::cos(a) - g.endx,
+                                                      g.centrey + g.radius * std::sin(a) - g.endy); };
+    if (at(a0 - sweep) < at(a0 + sweep)) sweep = -sweep;
+    const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / 0.1)), 1, 720);
+    for (int k = 1; k < pieces; ++k) {
+      const double a = a0 + sweep * k / pieces;
+      out->insert(out->end(), {static_cast<float>(g.centrex + g.radius * std::cos(a)),
+                               static_cast<float>(g.centrey + g.radius * std::sin(a))});
+    }
+  }
+}
+
+// The outer outline of the group's artwork (its holes left out), or none
+// when the artwork draws no closed outline.
+std::vector<float> artworkoutline(zdoc_tag* doc, zitemtree* artwork) {
+  std::vector<float> out;
+  zitem* list = nullptr;
+  outlinesource(artwork, false, &list);
+  if (list == nullptr) return out;
+  expandbeziers(doc, &list);
+  clearmsg();
+  zitemtree* tree = nullptr;
+  treeadditems(doc, list, 0, &tree);
+  if (tree == nullptr) {
+    idelitemlist_impl(&list);
+    clearmsg();
+    return out;
+  }
+  int status = 0;
+  zitem* outline = outlineoftree(&tree, false, kHolesNone, &status);
+  clearmsg();
+  ideletetree_impl(&tree);
+  outlinepoints(outline, &out);
+  idelitemlist_impl(&outline);
+  if (out.size() < 6 || !(outlinearea(out) > 1e-6)) out.clear();
+  return out;
+}
+
+// The marker lines of the artwork (rule type 10, outside its picture
+// groups) taken out of it; false when it has none, else their extent.
+bool takemarkers(zitemtree* artwork, zsize_tag* extent) {
+  bool any = false;
+  *extent = {1e30f, -1e30f, 1e30f, -1e30f};
+  // A node taken out may move its neighbours: each is looked for afresh.
+  for (;;) {
+    zitemtree* found = nullptr;
+    const std::function<void(zitemtree*)> look = [&](zitemtree* section) {
+      foreachsectionentry(section, [&](zitemtree* n) {
+        if (found != nullptr || n->kind == TREE_INCLUDE) return;
+        if (n->kind != TREE_LEAF) {
+          if (n->header == nullptr || n->header->classcode != kSectionClassImages) look(n);
+          return;
+        }
+        if (n->item != nullptr && n->item->type == ITEM_LINE && asline(n->item)->typecode == kMarkerRule) found = n;
+      });
+    };
+    look(artwork);
+    if (found == nullptr) return any;
+    const zgeomline& g = asline(found->item)->geom;
+    extent->xmin = std::min({extent->xmin, g.startx, g.endx}), extent->xmax = std::max({extent->xmax, g.startx, g.endx});
+    extent->ymin = std::min({extent->ymin, g.starty, g.endy}), extent->ymax = std::max({extent->ymax, g.starty, g.endy});
+    any = true;
+    unlinktreenode(found);
+    ideletetree_impl(&found);
+  }
+}
+
 // The labels' artwork copied onto the body: overlapping ones merged where
 // they were drawn, each then centred on the axis at its height above the
 // profile's bottom (labels drawn apart at one height stay apart), classified by
@@ -200,7 +392,8 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
   std::vector<zprintgroup> groups;
   int number = 0;
   for (zitemtree* label : labels) {
-    const zsize_tag e = label->extent;
+    zsize_tag e = label->extent;
+    if (!(e.xmin <= e.xmax)) e = drawnextent(doc3d, label);
     const float w = e.xmax - e.xmin, h = e.ymax - e.ymin;
     if (!(w > 0.005f) || !(h > 0.005f) || !std::isfinite(w + h)) continue;
     // Mirrored with the body, its height measured from the profile's bottom.
@@ -216,7 +409,15 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     g.height = (e.ymin + e.ymax) / 2 - bottom;
     const float y0 = e.ymin - bottom, y1 = e.ymax - bottom;
     const float x0 = std::min(mirror * e.xmin, mirror * e.xmax), x1 = x0 + w;
-    g.outline = {x0, y0, x1, y0, x1, y1, x0, y1};
+    // Marker lines say where the label's middle is; they are not printed.
+    zsize_tag marks{};
+    if (takemarkers(copy, &marks)) {
+      g.centrex = 0.5f * (marks.xmin + marks.xmax);
+      g.height = 0.5f * (marks.ymin + marks.ymax);
+      g.marked = true;
+    }
+    g.outline = artworkoutline(doc3d, copy);
+    if (g.outline.empty()) g.outline = {x0, y0, x1, y0, x1, y1, x0, y1};
     groups.push_back(std::move(g));
   }
   mergeprintgroups(&groups);
@@ -225,7 +426,7 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     auto* artwork = static_cast<zitemtree*>(g.section);
     if (artwork == nullptr) continue;
     const zgroupextent e = groupextent(g);
-    const float cx = 0.5f * (e.xmin + e.xmax);
+    const float cx = g.marked ? g.centrex : 0.5f * (e.xmin + e.xmax);
     for (size_t k = 0; k < g.outline.size(); k += 2) g.outline[k] -= cx;
     const ztransform_tag t{-cx, 0, 1, 0, 0, 1};
     zitemtree* moved = duplicatetree(artwork, &t);
@@ -245,6 +446,20 @@ std::vector<zmodelgroup> attachprintgroups(zdoc_tag* doc3d, zfolddesign* d, zite
     if (artwork == nullptr) continue;
     g.number = ++n;
     unlinktreenode(artwork);
+    // A lid or a base print is laid flat about its own middle: its artwork,
+    // and so its picture, move with its outline.
+    if (g.kind == LOFTGROUP_TOP || g.kind == LOFTGROUP_BOTTOM) {
+      const zgroupextent e = groupextent(g);
+      const float c = 0.5f * (e.ymin + e.ymax);
+      if (std::fabs(c) > 0.005f) {
+        const ztransform_tag t{0, -c, 1, 0, 0, 1};
+        if (zitemtree* moved = duplicatetree(artwork, &t)) {
+          for (size_t k = 1; k < g.outline.size(); k += 2) g.outline[k] -= c;
+          ideletetree_impl(&artwork);
+          artwork = moved;
+        }
+      }
+    }
     char name[16];
     std::snprintf(name, sizeof name, "G%d", n);
     zitemtree* gs = newnamedtreenode(name);
@@ -562,6 +777,16 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   }
   zloftsource source;
   gatherloft(design->rootsection, -1, &source);
+  {
+    // What is drawn over the profile belongs to the body's shape or colour,
+    // not its print.
+    zsize_tag over{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+    for (const zgeomline& g : source.profile) addlineextent(g, &over);
+    for (zitemtree* c : source.candidates) {
+      const zsize_tag e = drawnextent(design, c);
+      if (e.xmin <= e.xmax && !extentsoverlap(&e, &over)) source.labels.push_back(c);
+    }
+  }
   // Without the variable the design is drawn as seen from the front.
   float side = 0.0f;
   if (getrealvarbyname(design, "SIDE", &side) == 0 || !std::isfinite(side)) side = 0.0f;
@@ -578,6 +803,8 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
   const uint32_t colour = inked ? printcolourrgb(design, colournumber) : kLoftDefaultColour;
   clearmsg();
   const float resolution = loftresolution(design, doc3d->foldmodel, value);
+  // The document works at that resolution from now on, body or not.
+  doc3d->foldmodel->tolerance = resolution;
   *code = makeloftedbody(source.profile, source.sections, source.markers, sidecode, resolution, colour, &loft,
                          &erroritems);
   if (*code != LOFT_OK) {
@@ -585,9 +812,6 @@ zfolddesign* buildsolid(zdoc_tag* doc3d, zdoc_tag* design, zview_tag* view, floa
       for (const zgeomline& g : erroritems) appendgeomitem(&g, 1, errors);
     return nullptr;
   }
-  // The document goes on with the resolution its body was made at; a body
-  // that could not be made leaves the document's own.
-  doc3d->foldmodel->tolerance = resolution;
   z3dstate* s = doc3d->foldmodel;
   zfolddesign* d = newfolddesign();
   setmaterialfromcolour(&d->outside, colour, 0.0f);

@@ -260,12 +260,29 @@ void releasedesignside(zdoc_tag* doc, zfolddesign* design, int side) {
   if (r == nullptr) return;
   releasetexture(&r->sets[set].texture);
   freerecordimage(set == 2 ? &r->edgeimage : &r->images[set]);
+  // The board's edge shows the inside's liners: it goes with that side.
+  if (set == 1) {
+    releasetexture(&r->sets[2].texture);
+    freerecordimage(&r->edgeimage);
+  }
   if (set < 2) {
     delete[] r->atlascoords[set];
     r->atlascoords[set] = nullptr;
     r->natlascoords[set] = 0;
     // Its board picture may have changed: the laid-out one is made again.
     if (r->flatpictures[set] != nullptr) r->flatstate[set] = 3;
+  }
+}
+
+void releaserecordsides(zfolddesign* master) {
+  zrenderrecord* r = master != nullptr ? master->renderrecord : nullptr;
+  if (r == nullptr) return;
+  for (int set = 0; set < 2; ++set) {
+    releasetexture(&r->sets[set].texture);
+    freerecordimage(&r->images[set]);
+    delete[] r->atlascoords[set];
+    r->atlascoords[set] = nullptr;
+    r->natlascoords[set] = 0;
   }
 }
 

@@ -43,6 +43,9 @@ bool imagetexcoord(const zimageitem* image, int side, float x, float y, float* s
 // the design's master record, and the carton buffers of every design that
 // shows them.
 void releasedesignside(zdoc_tag* doc, zfolddesign* design, int side);
+// Releases both sides' print pictures of the master's record, their
+// textures and atlas pairs: the next frame makes them again.
+void releaserecordsides(zfolddesign* master);
 // Forgets the GL names of every record texture and index buffer (deleting
 // them while the context is live): a context that goes takes them along,
 // and the next frame makes them again from the pictures.

@@ -3,7 +3,9 @@
 // cross the axis twice makes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "../renderfixture.h"
@@ -20,10 +22,13 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/primitives.h"
+#include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -294,6 +299,131 @@ TEST_F(LoftJoin, ALabelBesideTheProfileIsPrintedOnTheBody) {
     if (part.printgroup == 1) { EXPECT_EQ(part.textureimage, image); }
 }
 
+// A label's outline is the outline of its artwork: a wrapping label cut to
+// an octagon does not fill its box, a plain band does.
+TEST_F(LoftJoin, AWrappingLabelIsToldByTheOutlineOfItsArtwork) {
+  struct Case {
+    const char* what;
+    bool octagon;
+    int16_t kind;
+    size_t cliplines;
+  };
+  for (const Case& c : {Case{"a band", false, 6, 4}, Case{"an octagon", true, 5, 8}}) {
+    freedoc(flat_);
+    newflat();
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+    zitemtree* label = crosssection("LBL");
+    label->header->classcode = 20;
+    // 200 wide: more than the body's round (about 126).
+    if (c.octagon)
+      polygon(label, {{240, 20}, {360, 20}, {400, 28}, {400, 32}, {360, 40}, {240, 40}, {200, 32}, {200, 28}});
+    else
+      polygon(label, {{200, 20}, {400, 20}, {400, 40}, {200, 40}});
+    zfolddesign* d = convert();
+    ASSERT_EQ(code_, 0) << c.what;
+    ASSERT_NE(d, nullptr) << c.what;
+    const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+    ASSERT_EQ(m.printgroups.size(), 1u) << c.what;
+    EXPECT_EQ(m.printgroups[0].kind, c.kind) << c.what;
+    ASSERT_NE(m.printgroups[0].clip, nullptr) << c.what;
+    zitem* clip = nullptr;
+    gettreeitems(m.printgroups[0].clip, &clip);
+    EXPECT_EQ(static_cast<size_t>(countlist(clip)), c.cliplines) << c.what;
+  }
+}
+
+// Marker lines in a label say where its middle is and are not printed.
+TEST_F(LoftJoin, ALabelsMarkerLinesPlaceItAndLeaveItsArtwork) {
+  zitemtree* label = labelledbottle();
+  rule(label, 205, 25, 215, 25, 10);
+  rule(label, 210, 22, 210, 28, 10);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  zitemtree* original = findsubsection(m.printgroups[0].section, "ORIGINAL");
+  ASSERT_NE(original, nullptr);
+  zitem* items = nullptr;
+  gettreeitems(original, &items);
+  int markers = 0, lines = 0;
+  float xmin = 1e30f, xmax = -1e30f;
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    ++lines;
+    if (asline(i)->typecode == 10) ++markers;
+    xmin = std::min({xmin, asline(i)->geom.startx, asline(i)->geom.endx});
+    xmax = std::max({xmax, asline(i)->geom.startx, asline(i)->geom.endx});
+  }
+  EXPECT_EQ(markers, 0);
+  EXPECT_EQ(lines, 4);
+  // The markers' middle (10 from the label's left edge) is on the axis.
+  EXPECT_NEAR(xmin, -10.0f, 0.01f);
+  EXPECT_NEAR(xmax, 20.0f, 0.01f);
+}
+
+// A lid print is laid flat about its own middle: its picture lies where
+// the texture coordinates of the top point into it.
+TEST_F(LoftJoin, ALidPrintsPictureLiesUnderTheTopItIsMappedOnto) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 100}, {-20, 100}});
+  zitemtree* label = crosssection("LBL");
+  label->header->classcode = 20;
+  polygon(label, {{200, 90}, {220, 90}, {220, 110}, {200, 110}});
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0);
+  ASSERT_NE(d, nullptr);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  ASSERT_EQ(m.printgroups.size(), 1u);
+  EXPECT_EQ(m.printgroups[0].kind, 1);
+  const auto* image = static_cast<const zimageitem*>(m.printgroups[0].image);
+  ASSERT_NE(image, nullptr);
+  zsize_tag box{};
+  imageextent(image, &box);
+  int mapped = 0;
+  for (const z3dmesh& part : m.meshes) {
+    if (part.printgroup != 1) continue;
+    for (size_t k = 0; k + 1 < part.texcoords.size(); k += 2) {
+      // Pieces cut at the outline reach a little past it.
+      ++mapped;
+      EXPECT_GE(part.texcoords[k + 1], box.ymin - 2.0f);
+      EXPECT_LE(part.texcoords[k + 1], box.ymax + 2.0f);
+    }
+  }
+  EXPECT_GT(mapped, 0);
+  EXPECT_NEAR(0.5f * (box.ymin + box.ymax), 0.0f, 0.01f);
+}
+
+// Pictures drawn beside the body are printed on it, in a picture group or
+// loose; a picture over the profile is not.
+TEST_F(LoftJoin, PicturesBesideTheProfileArePrintedOnTheBody) {
+  polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {5, 80}, {5, 100}, {-5, 100}, {-5, 80}, {-20, 60}});
+  const auto picture = [&](zitemtree* section, float x0, float y0, float x1, float y1) {
+    zimageitem* im = newimage(8, 8, 24, 100, 2);
+    ASSERT_NE(im, nullptr);
+    std::memset(im->pixels, 90, static_cast<size_t>(im->rowbytes) * 8);
+    im->fourcorner = 1;
+    im->corners[0] = {x0, y0}, im->corners[1] = {x1, y0}, im->corners[2] = {x0, y1}, im->corners[3] = {x1, y1};
+    im->itemnum = static_cast<uint16_t>(next_);
+    next_ += 10;
+    additemnode(flat_, im, section, nullptr);
+  };
+  polygon(crosssection("SQ"), {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
+  zitemtree* group = crosssection("PIC");
+  group->header->classcode = 992;
+  picture(group, 200, 20, 230, 40);
+  zitemtree* over = crosssection("OVER");
+  over->header->classcode = 992;
+  picture(over, -10, 30, 10, 50);
+  picture(flat_->rootsection, 300, 60, 320, 70);
+  zfolddesign* d = convert();
+  ASSERT_EQ(code_, 0) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d, nullptr);
+  ASSERT_GT(d->model, 0);
+  const z3dmodel& m = state()->scene.models[static_cast<size_t>(d->model - 1)];
+  EXPECT_EQ(m.printgroups.size(), 2u);
+  for (const zmodelgroup& g : m.printgroups) EXPECT_NE(g.image, nullptr);
+}
+
 TEST_F(LoftJoin, ASavedBodyShowsItsLabelWhenOpenedAgain) {
   labelledbottle();
   zfolddesign* d = convert();
@@ -445,6 +575,33 @@ TEST_F(LoftJoin, OverlappingLabelsArePrintedAsOne) {
   EXPECT_NE(m.printgroups[0].image, nullptr);
 }
 
+// The design's own resolution rules when it has one, a negative one
+// meaning the default; without one the document's goes on.
+TEST_F(LoftJoin, TheBodysResolutionIsTheDesignsElseTheDocumentsElseTheDefault) {
+  struct Case {
+    const char* what;
+    bool defined;
+    float design, document, taken;
+  };
+  for (const Case& c : {Case{"the design's", true, 0.8f, 0.3f, 0.8f}, Case{"a negative one", true, -1.0f, 0.3f, 0.5f},
+                        Case{"none", false, 0.0f, 0.3f, 0.3f}, Case{"none and the document's negative", false, 0.0f,
+                                                                   -2.0f, 0.5f}}) {
+    freedoc(flat_);
+    newflat();
+    polygon(flat_->rootsection, {{-20, 0}, {20, 0}, {20, 60}, {-20, 60}});
+    polygon(crosssection("SQ"), {{100, 20}, {140, 20}, {140, 40}, {100, 40}});
+    ASSERT_NE(solidkind(flat_), 0);
+    state()->tolerance = c.document;
+    if (c.defined) {
+      definevarbyname(flat_, "FOLDA.");
+      setrealvarbyname(flat_, "FOLDA.TRES", c.design);
+    }
+    EXPECT_NE(convert(), nullptr) << c.what;
+    EXPECT_EQ(code_, 0) << c.what;
+    EXPECT_FLOAT_EQ(state()->tolerance, c.taken) << c.what;
+  }
+}
+
 TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
   struct Case {
     const char* what;
@@ -461,12 +618,12 @@ TEST_F(LoftJoin, BodiesThatCannotBeMadeMakeNothing) {
     polygon(flat_->rootsection, {{x, 0}, {x + 40, 0}, {x + 40, 60}, {x, 60}});
     zitemtree* sec = crosssection("SQ");
     polygon(sec, {{100, 20}, {100 + c.sectionwidth, 20}, {100 + c.sectionwidth, 40}, {100, 40}});
-    // Nor does the document take up the design's resolution.
+    // The document takes up the design's resolution all the same.
     state()->tolerance = 0.5f;
     definevarbyname(flat_, "FOLDA.");
     setrealvarbyname(flat_, "FOLDA.TRES", 0.8f);
     EXPECT_EQ(convert(), nullptr) << c.what;
-    EXPECT_FLOAT_EQ(state()->tolerance, 0.5f) << c.what;
+    EXPECT_FLOAT_EQ(state()->tolerance, 0.8f) << c.what;
     EXPECT_EQ(code_, c.code) << c.what;
     EXPECT_EQ(errors_ != nullptr, c.erroritems) << c.what;
     idelitemlist_impl(&errors_);

@@ -466,3 +466,48 @@ TEST_F(RecordGraphics, TheBoardEdgePictureShowsOnTheWalls) {
   ideletetree_impl(&section);
 }
 }  // namespace
+
+namespace {
+// The edge is drawn with the inside's liners: renewing that side renews the
+// edge picture too, while the outside leaves it.
+TEST_F(RecordGraphics, TheInsideReleasedTakesTheBoardEdgePictureWithIt) {
+  zfolddesign* d = carton();
+  zitemtree* section = newnamedtreenode("D1");
+  d->facesection = section;
+  const std::string red = (outdir() / "board-edge-inside.png").string();
+  std::vector<uint8_t> rgba(16 * 8 * 4, 255);
+  ASSERT_EQ(writepngrgba(16, 8, -1, rgba.data(), red.c_str(), nullptr), 1);
+  ASSERT_EQ(loadboardpicture(doc_, d, 3, red.c_str()), 1);
+  buildrenderrecord(doc_, d);
+  ASSERT_NE(d->renderrecord, nullptr);
+  ASSERT_NE(buildedgeimage(doc_, 0, d), nullptr);
+  ASSERT_NE(d->renderrecord->edgeimage, nullptr);
+  releasedesignside(doc_, d, 1);
+  EXPECT_NE(d->renderrecord->edgeimage, nullptr);
+  releasedesignside(doc_, d, 2);
+  EXPECT_EQ(d->renderrecord->edgeimage, nullptr);
+  EXPECT_NE(buildedgeimage(doc_, 0, d), nullptr);
+  releasedesignside(doc_, d, 3);
+  EXPECT_EQ(d->renderrecord->edgeimage, nullptr);
+  d->facesection = nullptr;
+  ideletetree_impl(&section);
+}
+}  // namespace
+
+namespace {
+// A design's graphics let go take its master's print pictures of both
+// sides with them; the next build makes them again.
+TEST_F(RecordGraphics, FreeingADesignsGraphicsTakesItsPrintPictures) {
+  zfolddesign* d = printedcarton();
+  buildrenderrecord(doc_, d);
+  ASSERT_NE(d->renderrecord, nullptr);
+  buildprintimages(doc_, d, 1);
+  ASSERT_NE(d->renderrecord->images[0], nullptr);
+  freedesigngraphics(doc_, d);
+  EXPECT_EQ(d->renderrecord->images[0], nullptr);
+  EXPECT_EQ(d->renderrecord->atlascoords[0], nullptr);
+  EXPECT_EQ(d->renderrecord->sets[0].texture, nullptr);
+  buildprintimages(doc_, d, 1);
+  EXPECT_NE(d->renderrecord->images[0], nullptr);
+}
+}  // namespace
