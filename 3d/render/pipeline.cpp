@@ -225,6 +225,9 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   zglrenderstate& s = renderstate();
   if (s.suspended) return nullptr;
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  // While an animation context goes, nothing is drawn at all, not even the
+  // background of an empty scene.
+  if (s.animationbusy) return nullptr;
   // What the six-axis device moved since the last frame.
   if (mode == kRenderWindow) apply3dmousemotion(doc, view);
   // A window editing the background picture shows it flat, and only it.
@@ -248,6 +251,10 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   ensurecapabilities();
   if (s.animationbusy) return nullptr;
   z3dstate* st = doc->foldmodel;
+  st->entered = 1;
+  // An image ends a view change under way: the drag's start no longer
+  // stands for what the window shows.
+  if ((mode == kRenderImage || mode == kRenderShadowed) && view != nullptr) view->drag.startx = -1;
   // A shadow is cast while the setting is on, unless the shadows are hidden
   // or a cross section is being placed. Its grid is built by frames of its
   // own (one a light), so before this frame begins; it is kept until the

@@ -20,6 +20,7 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/viewpaint.h"
 #include "korvid/context.h"
@@ -343,6 +344,56 @@ TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
   EXPECT_GT(view_->camera.distance, 0.0f);
   EXPECT_EQ(view_->fitstate, 1);
   EXPECT_EQ(view_->camera.words[0], 160);
+}
+
+// An image of a view ends a view change under way in it; the edge picture
+// a window frame traces meanwhile does not. While an animation context
+// goes, a paint draws nothing, not even an empty scene's background.
+TEST_F(RenderFrames, AnImageEndsAViewChangeAndABusyEntryDrawsNothing) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  view_->drag.startx = 40;
+  state()->entered = 0;
+  zimageitem* image = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  destroyimageitem(&image);
+  EXPECT_EQ(view_->drag.startx, -1);
+  EXPECT_EQ(state()->entered, 1);
+
+  const auto white = qb::rgbcolor(255, 255, 255);
+  qb::RasterDC dc(120, 90, white);
+  zwnddata_tag window{};
+  window.dc = &dc;
+  window.width = 120;
+  window.height = 90;
+  window.wantedges = 1;
+  state()->viewmode = 2;
+  view_->drag.startx = 40;
+  EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 120, 90, 1), nullptr);
+  EXPECT_NE(window.edgetree, nullptr);
+  EXPECT_EQ(view_->drag.startx, 40);
+  if (window.edgetree != nullptr) ideletetree_impl(&window.edgetree);
+  state()->viewmode = 0;
+  view_->drag.startx = -1;
+
+  auto ink = [&](qb::RasterDC& c) {
+    int n = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) n += c.getpixel(x, y) != white;
+    return n;
+  };
+  renderstate().animationbusy = 1;
+  for (int empty : {0, 1}) {
+    qb::RasterDC busy(120, 90, white);
+    window.dc = &busy;
+    zfolddesign* designs = state()->designlist;
+    if (empty) state()->designlist = nullptr;
+    view_->camera.background = 0x102030u;
+    EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 120, 90, 1), nullptr);
+    state()->designlist = designs;
+    EXPECT_EQ(ink(busy), 0) << "empty scene " << empty;
+  }
+  renderstate().animationbusy = 0;
 }
 
 TEST_F(RenderFrames, AHiddenMasterShowsAsAGhostOnlyWhileNoneOfItsCopiesShows) {
