@@ -172,6 +172,18 @@ int releaserendercontext() {
 
 int iClose3DdisplayLists_impl() { return releaserendercontext(); }
 
+void settexturelevel(zdoc_tag* doc, int level) {
+  z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  if (st == nullptr || level == st->texturelevel) return;
+  const bool lower = level < st->texturelevel;
+  st->texturelevel = static_cast<int16_t>(level);
+  // Textures made at the old level go and are made again at the new one
+  // as the designs are next drawn. Coming down after a shortage, the
+  // smaller ones need no more room: the shortage is over.
+  if (lower && st->outofmemory) st->outofmemory = 0;
+  releasedesigngraphics(doc, false);
+}
+
 void close3dcontextfor(zdoc_tag* doc) {
   if (doc != nullptr && doc == renderstate().lastdoc) iClose3DdisplayLists_impl();
 }
@@ -475,7 +487,7 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (!makeglcurrent()) return nullptr;
   s.lastdoc = doc;
   if (s.pendinglevel != 0) {
-    st->texturelevel = static_cast<int16_t>(s.pendinglevel);
+    settexturelevel(doc, s.pendinglevel);
     s.pendinglevel = 0;
   }
   // The first frame after an animation context was set starts the view's

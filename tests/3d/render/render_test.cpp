@@ -260,6 +260,36 @@ TEST_F(RenderFrames, TheFrameAfterAnAnimationContextStampsTheView) {
   EXPECT_EQ(renderstate().stampnext, 0);
 }
 
+// A texture level put back after a picture made at level 1 takes effect at
+// the next frame: what was built at level 1 is built again; the same level
+// put back rebuilds nothing.
+TEST_F(RenderFrames, ATextureLevelPutBackRebuildsTheDesignsGraphics) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  auto frame = [&] {
+    zimageitem* image = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
+    ASSERT_NE(image, nullptr);
+    destroyimageitem(&image);
+  };
+  state()->texturelevel = 1;
+  frame();
+  const int64_t built = cartonbuffersbuilt();
+  renderstate().pendinglevel = 1;
+  frame();
+  EXPECT_EQ(cartonbuffersbuilt(), built);
+  EXPECT_EQ(renderstate().pendinglevel, 0);
+  renderstate().pendinglevel = 3;
+  frame();
+  EXPECT_EQ(state()->texturelevel, 3);
+  EXPECT_EQ(renderstate().pendinglevel, 0);
+  EXPECT_GT(cartonbuffersbuilt(), built);
+  // Coming down after a shortage ends it.
+  state()->outofmemory = 1;
+  settexturelevel(doc_, 2);
+  EXPECT_EQ(state()->texturelevel, 2);
+  EXPECT_EQ(state()->outofmemory, 0);
+}
+
 // A view oriented to its background picture is not fitted again when its
 // window changes size; an ordinary fitted view is.
 TEST_F(RenderFrames, AViewOrientedToItsBackgroundIsNotRefitted) {
