@@ -586,38 +586,50 @@ TEST_F(RenderFrames, AParallelViewKeepsWhatLiesBeforeTheNearPlane) {
   destroyimageitem(&both);
 }
 
-TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
+// Smoothed edges are for what a window shows: its frame blends the
+// outline, an image of the same view is drawn without samples.
+TEST_F(RenderFrames, SmoothedEdgesBlendTheOutlineInAWindowOnly) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
-  auto mixed = [](const zimageitem* im) {
+  auto mixed = [](const qb::RasterDC& dc) {
     // Pixels that are neither white nor a flat shade: blended edge pixels.
+    const auto white = qb::rgbcolor(255, 255, 255);
     int64_t n = 0;
-    for (int y = 1; y + 1 < im->height; ++y)
-      for (int x = 1; x + 1 < im->width; ++x) {
-        uint8_t p[3], l[3], r[3];
-        getimagepixel(im, y, x, p);
-        getimagepixel(im, y, x - 1, l);
-        getimagepixel(im, y, x + 1, r);
-        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
-        const bool lw = l[0] == 255 && l[1] == 255 && l[2] == 255;
-        const bool rw = r[0] == 255 && r[1] == 255 && r[2] == 255;
-        if (!white && (lw || rw) && p[0] > 60) ++n;
+    for (int y = 1; y + 1 < dc.height(); ++y)
+      for (int x = 1; x + 1 < dc.width(); ++x) {
+        const auto p = dc.getpixel(x, y);
+        const bool edge = dc.getpixel(x - 1, y) == white || dc.getpixel(x + 1, y) == white;
+        if (p != white && edge && qb::redof(p) > 60) ++n;
       }
     return n;
   };
-  zimageitem* sharp = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  auto paint = [&](qb::RasterDC* dc) {
+    zwnddata_tag window{};
+    window.dc = dc;
+    window.width = dc->width();
+    window.height = dc->height();
+    EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, dc->width(), dc->height(), 1), nullptr);
+  };
+  qb::RasterDC sharp(320, 240, qb::rgbcolor(255, 255, 255));
+  paint(&sharp);
   const int resets = renderstate().resets;
   state()->smoothedges = 4;
-  zimageitem* smooth = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
-  state()->smoothedges = 0;
-  ASSERT_NE(sharp, nullptr);
-  ASSERT_NE(smooth, nullptr);
+  qb::RasterDC smooth(320, 240, qb::rgbcolor(255, 255, 255));
+  paint(&smooth);
   EXPECT_GT(renderstate().resets, resets);  // other samples: a fresh context
-  if (renderstate().caps.maxsamples >= 4) {
+  const int maxsamples = renderstate().caps.maxsamples;
+  if (maxsamples >= 4) {
     EXPECT_GT(mixed(smooth), mixed(sharp));
+    ASSERT_NE(renderstate().framebuffer, nullptr);
+    EXPECT_EQ(renderstate().framebuffer->samples, 4);
   }
-  destroyimageitem(&sharp);
-  destroyimageitem(&smooth);
+  zimageitem* image = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(renderstate().framebuffer, nullptr);
+  EXPECT_EQ(renderstate().framebuffer->samples, 0);
+  EXPECT_EQ(renderstate().framebuffer->msfbo, 0u);
+  destroyimageitem(&image);
+  state()->smoothedges = 0;
 }
 
 TEST_F(RenderFrames, BadInputGivesNoImage) {
