@@ -534,7 +534,7 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // A window showing a magnified part of its view, and a play under way,
   // leave some extras out.
   const bool zoomed = s.windowframe != 0 && view != nullptr && wnd != nullptr && wnd->zoom > 0.0f;
-  const bool playing = st->playing != 0;
+  const bool playing = st->playing == 1;
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;
   // Hidden designs may be shown (as ghosts) in a window, never in images,
