@@ -308,9 +308,11 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     const bool changed = width != s.lastwidth || height != s.lastheight || doc != s.lastdoc;
     camera->words[0] = width;
     camera->words[1] = height;
-    view->winwidth = width;
-    view->winheight = height;
+    // The view's drawing size is its window's: an image of the view, of
+    // whatever size, leaves it as it is.
     if (mode != kRenderImage) {
+      view->winwidth = width;
+      view->winheight = height;
       s.lastwidth = width;
       s.lastheight = height;
     }

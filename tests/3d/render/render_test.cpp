@@ -389,6 +389,15 @@ TEST_F(RenderFrames, AnImageEndsAViewChangeAndABusyEntryDrawsNothing) {
   destroyimageitem(&image);
   EXPECT_EQ(view_->drag.startx, -1);
   EXPECT_EQ(state()->entered, 1);
+  // An image of its own size leaves the view its window's drawing size.
+  view_->winwidth = 300;
+  view_->winheight = 200;
+  view_->fitstate = 1;
+  image = offscreen3dimage(doc_, view_, 640, 100, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  destroyimageitem(&image);
+  EXPECT_EQ(view_->winwidth, 300);
+  EXPECT_EQ(view_->winheight, 200);
 
   const auto white = qb::rgbcolor(255, 255, 255);
   qb::RasterDC dc(120, 90, white);
