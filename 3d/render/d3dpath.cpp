@@ -89,9 +89,12 @@ int bestmultisample(int format) {
 
 void probed3dcaps() {
   zglcaps& c = renderstate().caps;
+  // Hardware transform and lighting is read on the first probe only; the
+  // back-buffer format is the one the device was made with, never the
+  // probe's to choose.
+  if (c.d3dprobed == 0) c.hwtnl = 1;
   c.d3dprobed = 1;
-  c.hwtnl = 1;
-  c.d3dformat = kD3DFmtX8R8G8B8;
+  if (c.d3dformat == 0) c.d3dformat = kD3DFmtX8R8G8B8;
   c.texalpha = 1;
 }
 

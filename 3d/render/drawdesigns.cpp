@@ -1830,7 +1830,13 @@ void filldrawentries(zdoc_tag* doc, const z3dcamera* camera, int kind, int hidde
   const bool preview = renderstate().windowframe != 0 && s->edgepass == 0;
   zmatrix3d move = kIdentity3d;
   const bool displaced = preview && dragmovematrix(doc, &move);
+  // A hidden-line window shows the traced visible edges on its background;
+  // of the designs only those being dragged are drawn (as lines). Images
+  // have no traced edges to show, so they keep the white faces under the
+  // edges they draw themselves.
+  const bool edgesonly = kind == 4 && s->edgepass == 0 && renderstate().windowframe != 0;
   auto adddesign = [&](zfolddesign* d, const zmatrix3d* drag, int16_t copy) {
+    if (edgesonly && d->moving == 0) return;
     const bool glued = drawnasgluebody(doc, d, kind);
     if (d->invisible && !hiddenshown && !glued) return;
     // A hidden master stands for its copies only while none of them shows.

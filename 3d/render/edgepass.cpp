@@ -502,11 +502,15 @@ zitemtree* calcedgetree(zdoc_tag* doc, zview_tag* view, int* width, int* height,
   zitemtree* tree = nullptr;
   int w = 0, h = 0;
   zimageitem* image = nullptr;
+  // The view stands in for a view of the picture's own: a view change the
+  // user has under way in it is not the picture's to end.
+  const int32_t dragstart = view->drag.startx;
   for (int limit : {kEdgeImageLimit, kEdgeImageRetryLimit}) {
     if (!edgeimagesize(view, wnd, limit, &w, &h)) break;
     image = offscreen3dimage(doc, view, w, h, nullptr, kRenderImage);
     if (image != nullptr) break;
   }
+  view->drag.startx = dragstart;
   view->camera = camera;
   std::vector<zedgegroup> groups;
   groups.swap(edgepassgroups());

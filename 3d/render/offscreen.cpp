@@ -208,7 +208,10 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
   if (retry != 0) DeleteGLFramebuffer();
   if (s.caps.fbo) {
     int tw = tileside(s.caps, outofmemory, width), th = tileside(s.caps, outofmemory, height);
-    const int smooth = s.lastdoc != nullptr && s.lastdoc->foldmodel != nullptr ? s.lastdoc->foldmodel->smoothedges : 0;
+    // Antialiasing is for what a window shows; images are drawn without it.
+    const int smooth = s.windowframe != 0 && s.lastdoc != nullptr && s.lastdoc->foldmodel != nullptr
+                           ? s.lastdoc->foldmodel->smoothedges
+                           : 0;
     const int samples = smooth > 1 ? (smooth < s.caps.maxsamples ? smooth : s.caps.maxsamples) : 0;
     // A framebuffer of the same tile size that passed its test in an
     // earlier frame of this context is used again.

@@ -172,6 +172,18 @@ int releaserendercontext() {
 
 int iClose3DdisplayLists_impl() { return releaserendercontext(); }
 
+void settexturelevel(zdoc_tag* doc, int level) {
+  z3dstate* st = doc != nullptr ? doc->foldmodel : nullptr;
+  if (st == nullptr || level == st->texturelevel) return;
+  const bool lower = level < st->texturelevel;
+  st->texturelevel = static_cast<int16_t>(level);
+  // Textures made at the old level go and are made again at the new one
+  // as the designs are next drawn. Coming down after a shortage, the
+  // smaller ones need no more room: the shortage is over.
+  if (lower && st->outofmemory) st->outofmemory = 0;
+  releasedesigngraphics(doc, false);
+}
+
 void close3dcontextfor(zdoc_tag* doc) {
   if (doc != nullptr && doc == renderstate().lastdoc) iClose3DdisplayLists_impl();
 }
@@ -225,6 +237,9 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   zglrenderstate& s = renderstate();
   if (s.suspended) return nullptr;
   if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  // While an animation context goes, nothing is drawn at all, not even the
+  // background of an empty scene.
+  if (s.animationbusy) return nullptr;
   // What the six-axis device moved since the last frame.
   if (mode == kRenderWindow) apply3dmousemotion(doc, view);
   // A window editing the background picture shows it flat, and only it.
@@ -248,6 +263,10 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
   ensurecapabilities();
   if (s.animationbusy) return nullptr;
   z3dstate* st = doc->foldmodel;
+  st->entered = 1;
+  // An image ends a view change under way: the drag's start no longer
+  // stands for what the window shows.
+  if ((mode == kRenderImage || mode == kRenderShadowed) && view != nullptr) view->drag.startx = -1;
   // A shadow is cast while the setting is on, unless the shadows are hidden
   // or a cross section is being placed. Its grid is built by frames of its
   // own (one a light), so before this frame begins; it is kept until the
@@ -289,9 +308,11 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
     const bool changed = width != s.lastwidth || height != s.lastheight || doc != s.lastdoc;
     camera->words[0] = width;
     camera->words[1] = height;
-    view->winwidth = width;
-    view->winheight = height;
+    // The view's drawing size is its window's: an image of the view, of
+    // whatever size, leaves it as it is.
     if (mode != kRenderImage) {
+      view->winwidth = width;
+      view->winheight = height;
       s.lastwidth = width;
       s.lastheight = height;
     }
@@ -468,7 +489,7 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   if (!makeglcurrent()) return nullptr;
   s.lastdoc = doc;
   if (s.pendinglevel != 0) {
-    st->texturelevel = static_cast<int16_t>(s.pendinglevel);
+    settexturelevel(doc, s.pendinglevel);
     s.pendinglevel = 0;
   }
   // The first frame after an animation context was set starts the view's
@@ -515,7 +536,7 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   // A window showing a magnified part of its view, and a play under way,
   // leave some extras out.
   const bool zoomed = s.windowframe != 0 && view != nullptr && wnd != nullptr && wnd->zoom > 0.0f;
-  const bool playing = st->playing != 0;
+  const bool playing = st->playing == 1;
   std::vector<zdrawentry> entries;
   float nearest = 1e10f;
   // Hidden designs may be shown (as ghosts) in a window, never in images,

@@ -63,6 +63,9 @@ void release3dcontext();
 // forgotten, so that the next frame builds afresh; 1.
 int releaserendercontext();
 void close3dcontextfor(zdoc_tag* doc);
+// Gives the document another texture detail level: what was made at the
+// old one is made again at the next frame.
+void settexturelevel(zdoc_tag* doc, int level);
 // Images are limited in pixels per side.
 constexpr int kMaxImageSide = 32768;
 // The size of the image made for a request of width x height under a pixel

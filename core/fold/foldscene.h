@@ -879,6 +879,7 @@ struct z3dstate {
   int16_t outofmemory = 0;          // graphics memory ran out: smaller tiles, textures for one draw only
   int16_t texturelevel = 0;         // texture detail level, 1 to 4; 0 the default
   int16_t edgepass = 0;             // nonzero while the edge image is rendered
+  int16_t entered = 0;              // the scene has been drawn at least once
   // While a base face is being chosen: the design offered, and 1 when its
   // board edges are marked.
   zfolddesign* basefacedesign = nullptr;

@@ -74,6 +74,7 @@ TEST_F(RenderD3D, FormatsTriedInOrder) {
   d3dsupport().depth = [](int, int f) { return f == kD3DFmtD16; };
   ASSERT_TRUE(prepared3ddevice(state(), &w1_, false, 1, 64, 64));
   EXPECT_EQ(d.backformat, kD3DFmtR8G8B8);
+  EXPECT_EQ(renderstate().caps.d3dformat, kD3DFmtR8G8B8);
   EXPECT_EQ(d.depthformat, kD3DFmtD16);
   d3dsupport().depth = [](int, int) { return false; };
   EXPECT_FALSE(prepared3ddevice(state(), &w1_, true, 1, 64, 64));

@@ -16,6 +16,7 @@
 #include "core/model/sectiontree.h"
 #include "core/geom/primitives.h"
 #include "core/graphics/imagefiles.h"
+#include "core/graphics/images.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
 #include "tests/facility.h"
@@ -127,6 +128,42 @@ TEST_F(EdgeOverlay, AHiddenLineWindowDrawsItsTracedEdgesOnTheCarton) {
   const auto wires = paint(400, 300);
   EXPECT_EQ(wnd_.edgetree, nullptr);
   EXPECT_GT(inked(*wires), 300);
+}
+
+// Over a background that is not white the hidden-line window shows the
+// traced edges on that background: the designs themselves are not drawn,
+// while an image of the same view, which has no traced edges, shows them.
+TEST_F(EdgeOverlay, AHiddenLineWindowShowsItsEdgesOnTheBackground) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  window800();
+  view_->camera.background = 0x808080u;
+  auto background = [](const qb::RasterDC& dc) {
+    int n = 0;
+    for (int y = 0; y < dc.height(); ++y)
+      for (int x = 0; x < dc.width(); ++x) n += (dc.getpixel(x, y) & 0xFFFFFFu) == 0x808080u ? 1 : 0;
+    return n;
+  };
+  const auto shaded = paint(400, 300);
+  state()->viewmode = 4;
+  wnd_.wantedges = 1;
+  const auto hidden = paint(400, 300);
+  ASSERT_NE(wnd_.edgetree, nullptr);
+  const int all = 400 * 300;
+  EXPECT_LT(background(*shaded), all * 9 / 10);  // the carton covers a good part
+  EXPECT_GT(background(*hidden), all - (all - background(*shaded)) / 2);
+  EXPECT_LT(background(*hidden), all);  // the edges are there
+  zimageitem* image = offscreen3dimage(doc_, view_, 400, 300, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  int grey = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      uint8_t p[3];
+      getimagepixel(image, y, x, p);
+      grey += p[0] == 0x80 && p[1] == 0x80 && p[2] == 0x80;
+    }
+  destroyimageitem(&image);
+  EXPECT_LT(grey, all * 9 / 10);
 }
 
 // A zoomed window traces the edges its own camera sees: they land on what

@@ -20,6 +20,7 @@
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
 #include "core/graphics/imagefiles.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/viewpaint.h"
 #include "korvid/context.h"
@@ -259,6 +260,36 @@ TEST_F(RenderFrames, TheFrameAfterAnAnimationContextStampsTheView) {
   EXPECT_EQ(renderstate().stampnext, 0);
 }
 
+// A texture level put back after a picture made at level 1 takes effect at
+// the next frame: what was built at level 1 is built again; the same level
+// put back rebuilds nothing.
+TEST_F(RenderFrames, ATextureLevelPutBackRebuildsTheDesignsGraphics) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  auto frame = [&] {
+    zimageitem* image = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
+    ASSERT_NE(image, nullptr);
+    destroyimageitem(&image);
+  };
+  state()->texturelevel = 1;
+  frame();
+  const int64_t built = cartonbuffersbuilt();
+  renderstate().pendinglevel = 1;
+  frame();
+  EXPECT_EQ(cartonbuffersbuilt(), built);
+  EXPECT_EQ(renderstate().pendinglevel, 0);
+  renderstate().pendinglevel = 3;
+  frame();
+  EXPECT_EQ(state()->texturelevel, 3);
+  EXPECT_EQ(renderstate().pendinglevel, 0);
+  EXPECT_GT(cartonbuffersbuilt(), built);
+  // Coming down after a shortage ends it.
+  state()->outofmemory = 1;
+  settexturelevel(doc_, 2);
+  EXPECT_EQ(state()->texturelevel, 2);
+  EXPECT_EQ(state()->outofmemory, 0);
+}
+
 // A view oriented to its background picture is not fitted again when its
 // window changes size; an ordinary fitted view is.
 TEST_F(RenderFrames, AViewOrientedToItsBackgroundIsNotRefitted) {
@@ -343,6 +374,65 @@ TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
   EXPECT_GT(view_->camera.distance, 0.0f);
   EXPECT_EQ(view_->fitstate, 1);
   EXPECT_EQ(view_->camera.words[0], 160);
+}
+
+// An image of a view ends a view change under way in it; the edge picture
+// a window frame traces meanwhile does not. While an animation context
+// goes, a paint draws nothing, not even an empty scene's background.
+TEST_F(RenderFrames, AnImageEndsAViewChangeAndABusyEntryDrawsNothing) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  view_->drag.startx = 40;
+  state()->entered = 0;
+  zimageitem* image = offscreen3dimage(doc_, view_, 64, 48, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  destroyimageitem(&image);
+  EXPECT_EQ(view_->drag.startx, -1);
+  EXPECT_EQ(state()->entered, 1);
+  // An image of its own size leaves the view its window's drawing size.
+  view_->winwidth = 300;
+  view_->winheight = 200;
+  view_->fitstate = 1;
+  image = offscreen3dimage(doc_, view_, 640, 100, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  destroyimageitem(&image);
+  EXPECT_EQ(view_->winwidth, 300);
+  EXPECT_EQ(view_->winheight, 200);
+
+  const auto white = qb::rgbcolor(255, 255, 255);
+  qb::RasterDC dc(120, 90, white);
+  zwnddata_tag window{};
+  window.dc = &dc;
+  window.width = 120;
+  window.height = 90;
+  window.wantedges = 1;
+  state()->viewmode = 2;
+  view_->drag.startx = 40;
+  EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 120, 90, 1), nullptr);
+  EXPECT_NE(window.edgetree, nullptr);
+  EXPECT_EQ(view_->drag.startx, 40);
+  if (window.edgetree != nullptr) ideletetree_impl(&window.edgetree);
+  state()->viewmode = 0;
+  view_->drag.startx = -1;
+
+  auto ink = [&](qb::RasterDC& c) {
+    int n = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) n += c.getpixel(x, y) != white;
+    return n;
+  };
+  renderstate().animationbusy = 1;
+  for (int empty : {0, 1}) {
+    qb::RasterDC busy(120, 90, white);
+    window.dc = &busy;
+    zfolddesign* designs = state()->designlist;
+    if (empty) state()->designlist = nullptr;
+    view_->camera.background = 0x102030u;
+    EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, 120, 90, 1), nullptr);
+    state()->designlist = designs;
+    EXPECT_EQ(ink(busy), 0) << "empty scene " << empty;
+  }
+  renderstate().animationbusy = 0;
 }
 
 TEST_F(RenderFrames, AHiddenMasterShowsAsAGhostOnlyWhileNoneOfItsCopiesShows) {
@@ -505,38 +595,50 @@ TEST_F(RenderFrames, AParallelViewKeepsWhatLiesBeforeTheNearPlane) {
   destroyimageitem(&both);
 }
 
-TEST_F(RenderFrames, SmoothedEdgesBlendTheOutline) {
+// Smoothed edges are for what a window shows: its frame blends the
+// outline, an image of the same view is drawn without samples.
+TEST_F(RenderFrames, SmoothedEdgesBlendTheOutlineInAWindowOnly) {
   QB_NEED(haveegl(), "an EGL display (Mesa)");
   carton();
-  auto mixed = [](const zimageitem* im) {
+  auto mixed = [](const qb::RasterDC& dc) {
     // Pixels that are neither white nor a flat shade: blended edge pixels.
+    const auto white = qb::rgbcolor(255, 255, 255);
     int64_t n = 0;
-    for (int y = 1; y + 1 < im->height; ++y)
-      for (int x = 1; x + 1 < im->width; ++x) {
-        uint8_t p[3], l[3], r[3];
-        getimagepixel(im, y, x, p);
-        getimagepixel(im, y, x - 1, l);
-        getimagepixel(im, y, x + 1, r);
-        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
-        const bool lw = l[0] == 255 && l[1] == 255 && l[2] == 255;
-        const bool rw = r[0] == 255 && r[1] == 255 && r[2] == 255;
-        if (!white && (lw || rw) && p[0] > 60) ++n;
+    for (int y = 1; y + 1 < dc.height(); ++y)
+      for (int x = 1; x + 1 < dc.width(); ++x) {
+        const auto p = dc.getpixel(x, y);
+        const bool edge = dc.getpixel(x - 1, y) == white || dc.getpixel(x + 1, y) == white;
+        if (p != white && edge && qb::redof(p) > 60) ++n;
       }
     return n;
   };
-  zimageitem* sharp = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  auto paint = [&](qb::RasterDC* dc) {
+    zwnddata_tag window{};
+    window.dc = dc;
+    window.width = dc->width();
+    window.height = dc->height();
+    EXPECT_EQ(draw3dscene(doc_, view_, &window, kRenderWindow, nullptr, dc->width(), dc->height(), 1), nullptr);
+  };
+  qb::RasterDC sharp(320, 240, qb::rgbcolor(255, 255, 255));
+  paint(&sharp);
   const int resets = renderstate().resets;
   state()->smoothedges = 4;
-  zimageitem* smooth = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
-  state()->smoothedges = 0;
-  ASSERT_NE(sharp, nullptr);
-  ASSERT_NE(smooth, nullptr);
+  qb::RasterDC smooth(320, 240, qb::rgbcolor(255, 255, 255));
+  paint(&smooth);
   EXPECT_GT(renderstate().resets, resets);  // other samples: a fresh context
-  if (renderstate().caps.maxsamples >= 4) {
+  const int maxsamples = renderstate().caps.maxsamples;
+  if (maxsamples >= 4) {
     EXPECT_GT(mixed(smooth), mixed(sharp));
+    ASSERT_NE(renderstate().framebuffer, nullptr);
+    EXPECT_EQ(renderstate().framebuffer->samples, 4);
   }
-  destroyimageitem(&sharp);
-  destroyimageitem(&smooth);
+  zimageitem* image = offscreen3dimage(doc_, view_, 320, 240, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(renderstate().framebuffer, nullptr);
+  EXPECT_EQ(renderstate().framebuffer->samples, 0);
+  EXPECT_EQ(renderstate().framebuffer->msfbo, 0u);
+  destroyimageitem(&image);
+  state()->smoothedges = 0;
 }
 
 TEST_F(RenderFrames, BadInputGivesNoImage) {
