@@ -281,10 +281,14 @@ void tradedesignsections(zdoc_tag* doc, int a, int b) {
   clearmsg();
   if (u == nullptr) return;
   const int step = unfoldednumstep(doc);
+  // Taking a node out of the tree may move its neighbour into the parent's
+  // place and let the neighbour's own node go: the second section is found
+  // only after the first is out.
   zitemtree* na = findsubsection(u, name("D%d", a).c_str());
-  zitemtree* nb = findsubsection(u, name("D%d", b).c_str());
   clearmsg();
   if (na != nullptr) unlinktreenode(na);
+  zitemtree* nb = findsubsection(u, name("D%d", b).c_str());
+  clearmsg();
   if (nb != nullptr) unlinktreenode(nb);
   if (na == nullptr) na = newnamedtreenode(name("D%d", b).c_str());
   if (nb == nullptr) nb = newnamedtreenode(name("D%d", a).c_str());

@@ -3,7 +3,9 @@
 // preview.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/foldmodelservices.h"
@@ -296,5 +298,87 @@ TEST_F(FoldRestore, ACopyOfAnEmptyMasterTakesTheMasterBeforeIt) {
   EXPECT_EQ(first->next->masterp, first);
   EXPECT_EQ(first->next->master, 1);
 }
+
+}  // namespace
+
+namespace {
+
+// Stored designs by the master each names, its face count and whether its
+// section "D<h>" holds a flat design.
+struct zstoredlink {
+  int master;
+  int faces;
+  bool flat;
+};
+
+struct zlinkpattern {
+  const char* what;
+  std::vector<zstoredlink> designs;
+};
+
+class FoldRestoreLinks : public FoldRestore, public ::testing::WithParamInterface<zlinkpattern> {};
+
+// Whatever masters the file's designs name, the restore ends with every
+// design that stays a master of its own or a copy of one, its number naming
+// that master's place, and one section "D<h>" under "UNFOLDED" for each
+// design, each reached from there.
+TEST_P(FoldRestoreLinks, EveryLinkPatternEndsInMastersOfTheirOwn) {
+  const zlinkpattern& p = GetParam();
+  for (size_t h = 0; h < p.designs.size(); ++h)
+    if (p.designs[h].flat) flatsection(static_cast<int>(h) + 1);
+  for (const zstoredlink& l : p.designs) {
+    zfolddesign r;
+    r.faces.resize(static_cast<size_t>(l.faces));
+    r.master = l.master;
+    state()->scene.designs.push_back(r);
+  }
+  restorefolddesigns(doc_, doc_, 0);
+  clearmsg();
+  std::vector<zfolddesign*> all;
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) all.push_back(d);
+  ASSERT_LE(all.size(), p.designs.size());
+  EXPECT_EQ(state()->nbases, static_cast<int>(all.size()));
+  for (size_t k = 0; k < all.size(); ++k) {
+    zfolddesign* m = all[k]->masterp;
+    ASSERT_NE(m, nullptr) << k;
+    EXPECT_EQ(m->masterp, m) << k;
+    ASSERT_GE(all[k]->master, 1) << k;
+    ASSERT_LE(static_cast<size_t>(all[k]->master), all.size()) << k;
+    EXPECT_EQ(all[static_cast<size_t>(all[k]->master - 1)], m) << k;
+    // A master comes before its copies.
+    EXPECT_LE(static_cast<size_t>(all[k]->master), k + 1) << k;
+  }
+  zitemtree* u = findunfoldedsec(doc_);
+  clearmsg();
+  ASSERT_NE(u, nullptr);
+  std::vector<int> seen(p.designs.size() + 2, 0);
+  foreachsectionentry(u, [&](zitemtree* e) {
+    int h = 0;
+    if (e->header == nullptr || std::sscanf(e->header->name, "D%d", &h) != 1) return;
+    if (h >= 1 && static_cast<size_t>(h) < seen.size()) ++seen[static_cast<size_t>(h)];
+    int up = 0;
+    for (zitemtree* n = e; n != nullptr && n != u && up <= 64; n = n->parent) ++up;
+    EXPECT_LE(up, 64) << h;
+  });
+  for (size_t h = 1; h <= all.size(); ++h) EXPECT_EQ(seen[h], 1) << "D" << h;
+  for (size_t h = all.size() + 1; h < seen.size(); ++h) EXPECT_EQ(seen[h], 0) << "D" << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FoldRestoreLinks,
+    ::testing::Values(
+        zlinkpattern{"CopyOfAnEmptySelfMaster", {{1, 2, true}, {3, 2, false}, {3, 2, false}}},
+        zlinkpattern{"TwoNamingEachOther", {{2, 2, true}, {1, 2, true}}},
+        zlinkpattern{"TwoNamingEachOtherBothEmpty", {{2, 2, false}, {1, 2, false}}},
+        zlinkpattern{"ARingOfThree", {{2, 2, true}, {3, 2, true}, {1, 2, true}}},
+        zlinkpattern{"ARingOfThreeWithAnEmptyOne", {{2, 2, true}, {3, 2, false}, {1, 2, true}}},
+        zlinkpattern{"CopiesBeforeTheirMaster", {{3, 2, false}, {3, 2, false}, {3, 2, true}}},
+        zlinkpattern{"AChainBackwards", {{2, 2, false}, {3, 2, false}, {4, 2, false}, {4, 2, true}}},
+        zlinkpattern{"AMasterBeyondTheDesigns", {{1, 2, true}, {9, 2, false}, {-4, 2, true}}},
+        zlinkpattern{"ACopyOfADesignWithoutFaces", {{1, 0, true}, {1, 2, false}, {2, 2, true}}},
+        zlinkpattern{"ACopyWithAnotherFaceCount", {{1, 2, true}, {1, 3, false}, {2, 3, true}}},
+        zlinkpattern{"AllEmpty", {{1, 2, false}, {1, 2, false}, {2, 2, false}}},
+        zlinkpattern{"EveryoneNamesTheLast", {{4, 2, true}, {4, 2, true}, {4, 2, false}, {4, 2, false}}}),
+    [](const ::testing::TestParamInfo<zlinkpattern>& i) { return std::string(i.param.what); });
 
 }  // namespace
