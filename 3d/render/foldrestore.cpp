@@ -98,6 +98,10 @@ bool readoldfaces(zdoc_tag* src, int h, zfolddesign* d, int* folds) {
   const int faces = static_cast<int>(std::fmin(std::fmax(nfaces, 0.0f), 10000.0f));
   *folds = static_cast<int>(std::fmin(std::fmax(nfolds, 0.0f), 10000.0f));
   d->reals3[1] = optional(src, rec + "CAL", 0.0f);
+  // The board's thickness and its half, as a design from the workspace
+  // records has them.
+  d->thickness = d->reals3[1];
+  d->thickness2 = d->reals3[1] / 2.0f;
   d->grain = toshort(optional(src, rec + "GRAIN", 2.0f));
   optionaltext(src, rec + "FLU$", d->flutecode, 20);
   d->fluteflag = d->flutecode[0] != '\0' ? 1 : 0;
@@ -220,11 +224,16 @@ void linkstoredmasters(zdoc_tag* doc) {
   z3dstate* s = foldstate(doc);
   zitemtree* unfolded = findunfoldedsec(doc);
   clearmsg();
-  auto emptysection = [&](int number) {
+  // Faces that keep their outlines in the design's own record do not need
+  // its section.
+  auto emptysection = [&](int number, const zfolddesign* named) {
     if (unfolded == nullptr) return false;
     zitemtree* sec = findsubsection(unfolded, name("D%d", number).c_str());
     clearmsg();
-    return sec == nullptr || treenodeempty(sec);
+    if (sec != nullptr && !treenodeempty(sec)) return false;
+    for (const zfoldface* f = named->facelist; f != nullptr; f = f->next)
+      if (f->outlineitems != nullptr) return false;
+    return true;
   };
   int highest = 0;
   std::vector<zfolddesign*> all;
@@ -234,20 +243,25 @@ void linkstoredmasters(zdoc_tag* doc) {
     for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++n;
     return n;
   };
+  // Links are made afresh: a design not yet reached names no master.
+  for (zfolddesign* d : all) d->masterp = nullptr;
   for (size_t i = 0; i < all.size(); ++i) {
     zfolddesign* d = all[i];
     const int n = faces(d);
-    d->masterp = nullptr;
     d->designnumber = 0;
     if (n == 0) continue;
     zfolddesign* m = d;
     if (d->master > 0 && static_cast<size_t>(d->master) <= all.size()) {
-      int number = d->master;
-      // A design that names itself keeps its own faces whatever its
-      // section holds: it is no copy to be given another's.
-      if (static_cast<size_t>(number) != i + 1 && emptysection(number)) number = highest;
-      zfolddesign* c = number > 0 ? all[static_cast<size_t>(number - 1)] : nullptr;
-      if (c != nullptr && faces(c) == n) m = c;
+      zfolddesign* c = all[static_cast<size_t>(d->master - 1)];
+      if (faces(c) == n) {
+        m = c;
+        // The copies share their master's faces: one of another count
+        // cannot stand in for it.
+        if (emptysection(d->master, c)) {
+          zfolddesign* h = highest > 0 ? all[static_cast<size_t>(highest - 1)] : nullptr;
+          m = h != nullptr && faces(h) == n ? h : d;
+        }
+      }
     }
     // A chain of masters ends at the first design that is its own.
     if (m != d && m->masterp != nullptr) m = m->masterp;

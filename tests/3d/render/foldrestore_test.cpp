@@ -102,6 +102,7 @@ TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   state()->shadowgrid = new zshadowgrid;  // cast by the scene before
   // The design's name and the joining tolerance are kept beside the records.
   settextvarbyname(doc_, "FOLD.E1$", "Tray");
+  set("FOLD.BS1.CAL", 0.4f);
   definevarbyname(doc_, "FOLDA.");
   set("FOLDA.TRES", 0.75f);
   zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
@@ -113,6 +114,11 @@ TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
   EXPECT_EQ(faces, 3);
   EXPECT_STREQ(d->designname, "Tray");
+  // The board keeps its thickness and half of it; the grain defaults to 2.
+  EXPECT_FLOAT_EQ(d->caliper(), 0.4f);
+  EXPECT_FLOAT_EQ(d->thickness, 0.4f);
+  EXPECT_FLOAT_EQ(d->thickness2, 0.2f);
+  EXPECT_EQ(d->grain, 2);
   zfold* a = d->foldlist;
   ASSERT_NE(a, nullptr);
   zfold* b = a->masterlink;
@@ -279,9 +285,9 @@ TEST_F(FoldRestore, ADesignWithNothingToStandOnIsTakenOut) {
   for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->masterp, d);
 }
 
-// A copy whose named master has nothing in its section is made a copy of
-// the highest master taken before it, and so keeps standing; the empty
-// design that names itself goes.
+// A design whose named master has nothing in its section, itself too, is
+// made a copy of the highest master taken before it, and so keeps
+// standing; with none before it, it stays its own.
 TEST_F(FoldRestore, ACopyOfAnEmptyMasterTakesTheMasterBeforeIt) {
   flatsection(1);
   for (int master : {1, 3, 3}) {
@@ -292,11 +298,25 @@ TEST_F(FoldRestore, ACopyOfAnEmptyMasterTakesTheMasterBeforeIt) {
   }
   ASSERT_NE(restorefolddesigns(doc_, doc_, 0), nullptr);
   clearmsg();
-  ASSERT_EQ(designs(), 2);
+  ASSERT_EQ(designs(), 3);
   zfolddesign* first = state()->designlist;
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    EXPECT_EQ(d->masterp, first);
+    EXPECT_EQ(d->master, 1);
+  }
+  freedesignlist(&state()->designlist, 0);
+  zfolddesign r;
+  r.faces.resize(2);
+  r.master = 2;
+  state()->scene.designs.push_back(r);
+  r.master = 1;
+  state()->scene.designs.push_back(r);
+  ASSERT_NE(restorefolddesigns(doc_, doc_, 0), nullptr);
+  clearmsg();
+  ASSERT_EQ(designs(), 2);
+  first = state()->designlist;
   EXPECT_EQ(first->masterp, first);
   EXPECT_EQ(first->next->masterp, first);
-  EXPECT_EQ(first->next->master, 1);
 }
 
 }  // namespace
