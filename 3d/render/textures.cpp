@@ -136,6 +136,8 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
   checkglerror("makeGLtexture1 Below glGenTextures");
   glBindTexture(GL_TEXTURE_2D, name);
   checkglerror("makeGLtexture1 Below glBindTexture");
+  glEnable(GL_TEXTURE_2D);
+  checkglerror("makeGLtexture1 Below glEnable(GL_TEXTURE_2D)");
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   checkglerror("makeGLtexture1 Below glPixelStore1");
   const int chosen = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->imagefilter : 0;
