@@ -619,8 +619,13 @@ void readdims3d(zdoc_tag* src, zdoc_tag* target) {
     d->number = nextdimnumber(target);
     s->dims3d.push_back(d);
   }
+  measuredims3d(target);
+}
+
+void measuredims3d(zdoc_tag* target) {
+  if (target == nullptr || target->foldmodel == nullptr) return;
   const float unitscale = target->unitscale > 0.0f ? target->unitscale : 1.0f;
-  for (z3ddim* d : s->dims3d) {
+  for (z3ddim* d : target->foldmodel->dims3d) {
     const float dx = d->end[0] - d->start[0], dy = d->end[1] - d->start[1], dz = d->end[2] - d->start[2];
     d->value = std::sqrt(dx * dx + dy * dy + dz * dz) / unitscale;
   }
@@ -733,6 +738,8 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
     readdimstyle3d(src, target);
     readdims3d(src, target);
   }
+  // Every dimension is measured again, those the target held too.
+  measuredims3d(target);
   s->nbases = countdesigns(s);
   clampdesignranges(s);
   if (beside && first != nullptr) placedesignsfrom(target, view, first, place, false);

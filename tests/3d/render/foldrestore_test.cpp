@@ -189,7 +189,14 @@ TEST_F(FoldRestore, LiveDesignsOfAnotherDocumentMoveOverWithTheirMasters) {
   appenddesign(other->foldmodel, d);
   // Its group names it as design 1, and a damaged one names design 9.
   other->foldmodel->ranges = new zdesignrange{1, 1, 0, new zdesignrange{1, 9, 0, nullptr}};
+  // The target's own dimensions are measured again.
+  z3ddim* dim = new z3ddim;
+  dim->end[0] = 3;
+  dim->end[1] = 4;
+  dim->value = 0;
+  state()->dims3d.push_back(dim);
   EXPECT_EQ(restorefolddesigns(doc_, other, 0), d);
+  EXPECT_FLOAT_EQ(dim->value, 5.0f / (doc_->unitscale > 0.0f ? doc_->unitscale : 1.0f));
   EXPECT_EQ(designs(), 3);
   EXPECT_EQ(d->master, 3);
   EXPECT_EQ(other->foldmodel->designlist, nullptr);
