@@ -98,6 +98,10 @@ bool readoldfaces(zdoc_tag* src, int h, zfolddesign* d, int* folds) {
   const int faces = static_cast<int>(std::fmin(std::fmax(nfaces, 0.0f), 10000.0f));
   *folds = static_cast<int>(std::fmin(std::fmax(nfolds, 0.0f), 10000.0f));
   d->reals3[1] = optional(src, rec + "CAL", 0.0f);
+  // The board's thickness and its half, as a design from the workspace
+  // records has them.
+  d->thickness = d->reals3[1];
+  d->thickness2 = d->reals3[1] / 2.0f;
   d->grain = toshort(optional(src, rec + "GRAIN", 2.0f));
   optionaltext(src, rec + "FLU$", d->flutecode, 20);
   d->fluteflag = d->flutecode[0] != '\0' ? 1 : 0;
@@ -220,11 +224,16 @@ void linkstoredmasters(zdoc_tag* doc) {
   z3dstate* s = foldstate(doc);
   zitemtree* unfolded = findunfoldedsec(doc);
   clearmsg();
-  auto emptysection = [&](int number) {
+  // Faces that keep their outlines in the design's own record do not need
+  // its section.
+  auto emptysection = [&](int number, const zfolddesign* named) {
     if (unfolded == nullptr) return false;
     zitemtree* sec = findsubsection(unfolded, name("D%d", number).c_str());
     clearmsg();
-    return sec == nullptr || treenodeempty(sec);
+    if (sec != nullptr && !treenodeempty(sec)) return false;
+    for (const zfoldface* f = named->facelist; f != nullptr; f = f->next)
+      if (f->outlineitems != nullptr) return false;
+    return true;
   };
   int highest = 0;
   std::vector<zfolddesign*> all;
@@ -234,20 +243,25 @@ void linkstoredmasters(zdoc_tag* doc) {
     for (const zfoldface* f = d->facelist; f != nullptr; f = f->next) ++n;
     return n;
   };
+  // Links are made afresh: a design not yet reached names no master.
+  for (zfolddesign* d : all) d->masterp = nullptr;
   for (size_t i = 0; i < all.size(); ++i) {
     zfolddesign* d = all[i];
     const int n = faces(d);
-    d->masterp = nullptr;
     d->designnumber = 0;
     if (n == 0) continue;
     zfolddesign* m = d;
     if (d->master > 0 && static_cast<size_t>(d->master) <= all.size()) {
-      int number = d->master;
-      // A design that names itself keeps its own faces whatever its
-      // section holds: it is no copy to be given another's.
-      if (static_cast<size_t>(number) != i + 1 && emptysection(number)) number = highest;
-      zfolddesign* c = number > 0 ? all[static_cast<size_t>(number - 1)] : nullptr;
-      if (c != nullptr && faces(c) == n) m = c;
+      zfolddesign* c = all[static_cast<size_t>(d->master - 1)];
+      if (faces(c) == n) {
+        m = c;
+        // The copies share their master's faces: one of another count
+        // cannot stand in for it.
+        if (emptysection(d->master, c)) {
+          zfolddesign* h = highest > 0 ? all[static_cast<size_t>(highest - 1)] : nullptr;
+          m = h != nullptr && faces(h) == n ? h : d;
+        }
+      }
     }
     // A chain of masters ends at the first design that is its own.
     if (m != d && m->masterp != nullptr) m = m->masterp;
@@ -281,10 +295,14 @@ void tradedesignsections(zdoc_tag* doc, int a, int b) {
   clearmsg();
   if (u == nullptr) return;
   const int step = unfoldednumstep(doc);
+  // Taking a node out of the tree may move its neighbour into the parent's
+  // place and let the neighbour's own node go: the second section is found
+  // only after the first is out.
   zitemtree* na = findsubsection(u, name("D%d", a).c_str());
-  zitemtree* nb = findsubsection(u, name("D%d", b).c_str());
   clearmsg();
   if (na != nullptr) unlinktreenode(na);
+  zitemtree* nb = findsubsection(u, name("D%d", b).c_str());
+  clearmsg();
   if (nb != nullptr) unlinktreenode(nb);
   if (na == nullptr) na = newnamedtreenode(name("D%d", b).c_str());
   if (nb == nullptr) nb = newnamedtreenode(name("D%d", a).c_str());
@@ -601,8 +619,13 @@ void readdims3d(zdoc_tag* src, zdoc_tag* target) {
     d->number = nextdimnumber(target);
     s->dims3d.push_back(d);
   }
+  measuredims3d(target);
+}
+
+void measuredims3d(zdoc_tag* target) {
+  if (target == nullptr || target->foldmodel == nullptr) return;
   const float unitscale = target->unitscale > 0.0f ? target->unitscale : 1.0f;
-  for (z3ddim* d : s->dims3d) {
+  for (z3ddim* d : target->foldmodel->dims3d) {
     const float dx = d->end[0] - d->start[0], dy = d->end[1] - d->start[1], dz = d->end[2] - d->start[2];
     d->value = std::sqrt(dx * dx + dy * dy + dz * dz) / unitscale;
   }
@@ -715,6 +738,8 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
     readdimstyle3d(src, target);
     readdims3d(src, target);
   }
+  // Every dimension is measured again, those the target held too.
+  measuredims3d(target);
   s->nbases = countdesigns(s);
   clampdesignranges(s);
   if (beside && first != nullptr) placedesignsfrom(target, view, first, place, false);

@@ -17,6 +17,8 @@ void readdimstyle3d(zdoc_tag* source, zdoc_tag* target);
 // for each record "FOLD.DIM.D%d." the source keeps (a record without its
 // extension line's z is skipped); their lengths measured again.
 void readdims3d(zdoc_tag* source, zdoc_tag* target);
+// The length of every 3D dimension of the document, in its units.
+void measuredims3d(zdoc_tag* target);
 
 // Copies of the live designs of another document appended to the target,
 // each with its faces, folds and pose, its masters among the copies; the

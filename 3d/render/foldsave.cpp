@@ -147,15 +147,19 @@ void widenunfoldednumbers(zdoc_tag* doc) {
   zitemtree* u = findsubsection(doc->rootsection, "UNFOLDED");
   clearmsg();
   if (u == nullptr) return;
-  std::vector<zitemtree*> sections;
+  // Taking a section out or putting one in may move a neighbouring section
+  // to another node: each is found afresh by its name before it moves.
+  std::vector<std::string> names;
   foreachsectionentry(u, [&](zitemtree* n) {
-    if (n->header != nullptr) sections.push_back(n);
+    if (n->header != nullptr) names.push_back(sectionname(n));
   });
-  for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
-    zitemtree* n = *it;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const std::string& name = *it;
+    zitemtree* n = findsubsection(u, name.c_str());
+    clearmsg();
+    if (n == nullptr) continue;
     const int number = n->firstnum * 10;
     if (number > 30000) continue;
-    const std::string name = sectionname(n);
     unlinktreenode(n);
     addsectionnode(n, name.c_str(), number, u);
     n->header->parentnode = u;
@@ -222,6 +226,11 @@ zitemtree* emptyfoldedsection(zdoc_tag* doc) {
   if (swap) {
     const int lower = unfolded->firstnum;
     unlinktreenode(unfolded);
+    // Taking "UNFOLDED" out may have moved its neighbour to another node.
+    if (folded != nullptr) {
+      folded = findsubsection(root, "FOLDED");
+      clearmsg();
+    }
     if (folded != nullptr) unlinktreenode(folded);
     addsectionnode(unfolded, "UNFOLDED", number, root);
     unfolded->header->parentnode = root;

@@ -136,6 +136,8 @@ ztexture* makeGLtexture1(zdoc_tag* doc, uint8_t* pixels, int height, int width, 
   checkglerror("makeGLtexture1 Below glGenTextures");
   glBindTexture(GL_TEXTURE_2D, name);
   checkglerror("makeGLtexture1 Below glBindTexture");
+  glEnable(GL_TEXTURE_2D);
+  checkglerror("makeGLtexture1 Below glEnable(GL_TEXTURE_2D)");
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   checkglerror("makeGLtexture1 Below glPixelStore1");
   const int chosen = doc != nullptr && doc->foldmodel != nullptr ? doc->foldmodel->imagefilter : 0;
@@ -194,9 +196,11 @@ ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool f
   for (;;) {
     uint8_t* pixels = resampleimage(image, h, w);
     if (pixels == nullptr) {
-      // No room for the copy: stop making textures rather than fail at
-      // every one.
-      if (z3dstate* s = renderdocstate(doc); s != nullptr && !force && !failed && w > 0 && h > 0) s->outofmemory = 1;
+      // No room for a copy of the image's own pixels: stop making textures
+      // rather than fail at every one. A resampling that fails only ends
+      // this texture.
+      const bool own = !failed && w == image->width && h == image->height;
+      if (z3dstate* s = renderdocstate(doc); s != nullptr && own && w > 0 && h > 0) s->outofmemory = 1;
       return nullptr;
     }
     ztexture* t = makeGLtexture1(doc, pixels, h, w, force);

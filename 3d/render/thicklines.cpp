@@ -176,10 +176,13 @@ void queuethickline(const z3dcamera* camera, const float a[3], const float b[3],
   std::memcpy(l.to, b, sizeof l.to);
   const float dir[3] = {seg[0] / len, seg[1] / len, seg[2] / len};
   const float z[3] = {0, 0, 1}, x[3] = {1, 0, 0};
-  cross(dir, std::fabs(dir[2]) > 0.9f ? x : z, l.side);
+  cross(std::fabs(dir[2]) > 0.9f ? x : z, dir, l.side);
   const float s = length(l.side);
   for (float& v : l.side) v /= s;
-  l.width0 = l.width1 = factor * pixelsize3d(camera, nullptr);
+  // A width that comes out nothing (no camera, a flat view) is the plain
+  // default rather than an invisible line.
+  const float wide = factor * pixelsize3d(camera, nullptr);
+  l.width0 = l.width1 = wide > 0.0f && std::isfinite(wide) ? wide : 0.3f;
   l.colour = colour;
   l.kind = kind;
   pushthickline(l);

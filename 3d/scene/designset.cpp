@@ -97,6 +97,11 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
   // sections and the placed model are shared. A lofted body's copy shares
   // the model's print groups too: they stay in the body's section, and its
   // copy's section stays empty until the body goes and hands them over.
+  // The board, grain, flute and print flags as every copy of a design
+  // takes them; the GPU data is the copy's own, made when it is drawn.
+  copydesignproperties(s, true, c);
+  c->meshbuffers = nullptr;
+  c->vertexdata = nullptr;
   c->thickness = s->thickness;
   c->thickness2 = s->thickness2;
   std::memcpy(c->reals3, s->reals3, sizeof c->reals3);
@@ -115,7 +120,17 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
   std::memcpy(c->boarddesc, s->boarddesc, sizeof c->boarddesc);
   std::memcpy(c->designname, s->designname, sizeof c->designname);
   c->facesection = s->facesection;
+  // A folded design that names no master is its own: the copy names it.
+  if (s->master == 0 && s->model == 0) {
+    int n = 1;
+    for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr && d != s; d = d->next) ++n;
+    s->master = n;
+  }
   c->masterp = masterof(s);
+  if (s->model == 0) {
+    c->master = s->master;
+    c->designnumber = s->designnumber;
+  }
   copydesignfaces(s, c);
   copydesignfolds(doc, s, c, true, true, nullptr, nullptr);
   // Its mate folds, glue flaps and bends, as the original has them.

@@ -429,11 +429,15 @@ void addgraphicsoverlay(zdoc_tag* doc, zdoc_tag* flat, zitemtree* graphics, int 
   float count = 0.0f;
   getrealvarbyname(flat, "ZNOL", &count);
   const int n = count > 0.0f ? static_cast<int>(count) : 0;
-  std::vector<zitemtree*> old = topsections(flat);
+  // Taking a section out may move a neighbouring one to another node: the
+  // sections left are listed afresh after each.
+  std::vector<zitemtree*> old;
   std::vector<std::string> names;
-  for (zitemtree* s : old) {
+  for (std::vector<zitemtree*> left = topsections(flat); !left.empty(); left = topsections(flat)) {
+    zitemtree* s = left.front();
     names.push_back(nameof(s));
     unlinktreenode(s);
+    old.push_back(s);
   }
   char name[16];
   std::snprintf(name, sizeof name, "O%d", n + 1);

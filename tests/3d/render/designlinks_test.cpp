@@ -156,3 +156,35 @@ TEST_F(DesignLinks, NamesStayApartButCopiesShareThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy is of the same board: grain, flute, board build-up and pitch.
+TEST_F(DesignLinks, ACopyTakesItsBoardAndGrain) {
+  zfolddesign* a = panel(0);
+  a->grain = 1;
+  a->fluteflag = 1;
+  std::strcpy(a->flutecode, "B");
+  a->flutepitch = 6.5f;
+  a->board.nliners = 2;
+  a->layerpitches = {6.5f, 3.2f};
+  zfolddesign* copy = duplicatedesign(doc_, a);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->grain, 1);
+  EXPECT_EQ(copy->fluteflag, 1);
+  EXPECT_STREQ(copy->flutecode, "B");
+  EXPECT_FLOAT_EQ(copy->flutepitch, 6.5f);
+  EXPECT_EQ(copy->board.nliners, 2);
+  EXPECT_EQ(copy->layerpitches.size(), 2u);
+  EXPECT_EQ(copy->meshbuffers, nullptr);
+  EXPECT_EQ(copy->vertexdata, nullptr);
+  // A design that named no master is its own, and its copy names it.
+  zfolddesign* b = panel(300);
+  b->master = 0;
+  zfolddesign* other = duplicatedesign(doc_, b);
+  EXPECT_EQ(b->master, 3);
+  EXPECT_EQ(other->master, 3);
+  EXPECT_EQ(other->masterp, b->masterp != nullptr ? b->masterp : b);
+}
+
+}  // namespace

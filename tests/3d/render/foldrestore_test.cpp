@@ -3,7 +3,9 @@
 // preview.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../renderfixture.h"
 #include "3d/render/foldmodelservices.h"
@@ -100,6 +102,7 @@ TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   state()->shadowgrid = new zshadowgrid;  // cast by the scene before
   // The design's name and the joining tolerance are kept beside the records.
   settextvarbyname(doc_, "FOLD.E1$", "Tray");
+  set("FOLD.BS1.CAL", 0.4f);
   definevarbyname(doc_, "FOLDA.");
   set("FOLDA.TRES", 0.75f);
   zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
@@ -111,6 +114,11 @@ TEST_F(FoldRestore, OlderLayoutDesignsWithABrokenFold) {
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) ++faces;
   EXPECT_EQ(faces, 3);
   EXPECT_STREQ(d->designname, "Tray");
+  // The board keeps its thickness and half of it; the grain defaults to 2.
+  EXPECT_FLOAT_EQ(d->caliper(), 0.4f);
+  EXPECT_FLOAT_EQ(d->thickness, 0.4f);
+  EXPECT_FLOAT_EQ(d->thickness2, 0.2f);
+  EXPECT_EQ(d->grain, 2);
   zfold* a = d->foldlist;
   ASSERT_NE(a, nullptr);
   zfold* b = a->masterlink;
@@ -181,7 +189,14 @@ TEST_F(FoldRestore, LiveDesignsOfAnotherDocumentMoveOverWithTheirMasters) {
   appenddesign(other->foldmodel, d);
   // Its group names it as design 1, and a damaged one names design 9.
   other->foldmodel->ranges = new zdesignrange{1, 1, 0, new zdesignrange{1, 9, 0, nullptr}};
+  // The target's own dimensions are measured again.
+  z3ddim* dim = new z3ddim;
+  dim->end[0] = 3;
+  dim->end[1] = 4;
+  dim->value = 0;
+  state()->dims3d.push_back(dim);
   EXPECT_EQ(restorefolddesigns(doc_, other, 0), d);
+  EXPECT_FLOAT_EQ(dim->value, 5.0f / (doc_->unitscale > 0.0f ? doc_->unitscale : 1.0f));
   EXPECT_EQ(designs(), 3);
   EXPECT_EQ(d->master, 3);
   EXPECT_EQ(other->foldmodel->designlist, nullptr);
@@ -277,9 +292,9 @@ TEST_F(FoldRestore, ADesignWithNothingToStandOnIsTakenOut) {
   for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->masterp, d);
 }
 
-// A copy whose named master has nothing in its section is made a copy of
-// the highest master taken before it, and so keeps standing; the empty
-// design that names itself goes.
+// A design whose named master has nothing in its section, itself too, is
+// made a copy of the highest master taken before it, and so keeps
+// standing; with none before it, it stays its own.
 TEST_F(FoldRestore, ACopyOfAnEmptyMasterTakesTheMasterBeforeIt) {
   flatsection(1);
   for (int master : {1, 3, 3}) {
@@ -290,11 +305,107 @@ TEST_F(FoldRestore, ACopyOfAnEmptyMasterTakesTheMasterBeforeIt) {
   }
   ASSERT_NE(restorefolddesigns(doc_, doc_, 0), nullptr);
   clearmsg();
-  ASSERT_EQ(designs(), 2);
+  ASSERT_EQ(designs(), 3);
   zfolddesign* first = state()->designlist;
+  for (zfolddesign* d = first; d != nullptr; d = d->next) {
+    EXPECT_EQ(d->masterp, first);
+    EXPECT_EQ(d->master, 1);
+  }
+  freedesignlist(&state()->designlist, 0);
+  zfolddesign r;
+  r.faces.resize(2);
+  r.master = 2;
+  state()->scene.designs.push_back(r);
+  r.master = 1;
+  state()->scene.designs.push_back(r);
+  ASSERT_NE(restorefolddesigns(doc_, doc_, 0), nullptr);
+  clearmsg();
+  ASSERT_EQ(designs(), 2);
+  first = state()->designlist;
   EXPECT_EQ(first->masterp, first);
   EXPECT_EQ(first->next->masterp, first);
-  EXPECT_EQ(first->next->master, 1);
 }
+
+}  // namespace
+
+namespace {
+
+// Stored designs by the master each names, its face count and whether its
+// section "D<h>" holds a flat design.
+struct zstoredlink {
+  int master;
+  int faces;
+  bool flat;
+};
+
+struct zlinkpattern {
+  const char* what;
+  std::vector<zstoredlink> designs;
+};
+
+class FoldRestoreLinks : public FoldRestore, public ::testing::WithParamInterface<zlinkpattern> {};
+
+// Whatever masters the file's designs name, the restore ends with every
+// design that stays a master of its own or a copy of one, its number naming
+// that master's place, and one section "D<h>" under "UNFOLDED" for each
+// design, each reached from there.
+TEST_P(FoldRestoreLinks, EveryLinkPatternEndsInMastersOfTheirOwn) {
+  const zlinkpattern& p = GetParam();
+  for (size_t h = 0; h < p.designs.size(); ++h)
+    if (p.designs[h].flat) flatsection(static_cast<int>(h) + 1);
+  for (const zstoredlink& l : p.designs) {
+    zfolddesign r;
+    r.faces.resize(static_cast<size_t>(l.faces));
+    r.master = l.master;
+    state()->scene.designs.push_back(r);
+  }
+  restorefolddesigns(doc_, doc_, 0);
+  clearmsg();
+  std::vector<zfolddesign*> all;
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) all.push_back(d);
+  ASSERT_LE(all.size(), p.designs.size());
+  EXPECT_EQ(state()->nbases, static_cast<int>(all.size()));
+  for (size_t k = 0; k < all.size(); ++k) {
+    zfolddesign* m = all[k]->masterp;
+    ASSERT_NE(m, nullptr) << k;
+    EXPECT_EQ(m->masterp, m) << k;
+    ASSERT_GE(all[k]->master, 1) << k;
+    ASSERT_LE(static_cast<size_t>(all[k]->master), all.size()) << k;
+    EXPECT_EQ(all[static_cast<size_t>(all[k]->master - 1)], m) << k;
+    // A master comes before its copies.
+    EXPECT_LE(static_cast<size_t>(all[k]->master), k + 1) << k;
+  }
+  zitemtree* u = findunfoldedsec(doc_);
+  clearmsg();
+  ASSERT_NE(u, nullptr);
+  std::vector<int> seen(p.designs.size() + 2, 0);
+  foreachsectionentry(u, [&](zitemtree* e) {
+    int h = 0;
+    if (e->header == nullptr || std::sscanf(e->header->name, "D%d", &h) != 1) return;
+    if (h >= 1 && static_cast<size_t>(h) < seen.size()) ++seen[static_cast<size_t>(h)];
+    int up = 0;
+    for (zitemtree* n = e; n != nullptr && n != u && up <= 64; n = n->parent) ++up;
+    EXPECT_LE(up, 64) << h;
+  });
+  for (size_t h = 1; h <= all.size(); ++h) EXPECT_EQ(seen[h], 1) << "D" << h;
+  for (size_t h = all.size() + 1; h < seen.size(); ++h) EXPECT_EQ(seen[h], 0) << "D" << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FoldRestoreLinks,
+    ::testing::Values(
+        zlinkpattern{"CopyOfAnEmptySelfMaster", {{1, 2, true}, {3, 2, false}, {3, 2, false}}},
+        zlinkpattern{"TwoNamingEachOther", {{2, 2, true}, {1, 2, true}}},
+        zlinkpattern{"TwoNamingEachOtherBothEmpty", {{2, 2, false}, {1, 2, false}}},
+        zlinkpattern{"ARingOfThree", {{2, 2, true}, {3, 2, true}, {1, 2, true}}},
+        zlinkpattern{"ARingOfThreeWithAnEmptyOne", {{2, 2, true}, {3, 2, false}, {1, 2, true}}},
+        zlinkpattern{"CopiesBeforeTheirMaster", {{3, 2, false}, {3, 2, false}, {3, 2, true}}},
+        zlinkpattern{"AChainBackwards", {{2, 2, false}, {3, 2, false}, {4, 2, false}, {4, 2, true}}},
+        zlinkpattern{"AMasterBeyondTheDesigns", {{1, 2, true}, {9, 2, false}, {-4, 2, true}}},
+        zlinkpattern{"ACopyOfADesignWithoutFaces", {{1, 0, true}, {1, 2, false}, {2, 2, true}}},
+        zlinkpattern{"ACopyWithAnotherFaceCount", {{1, 2, true}, {1, 3, false}, {2, 3, true}}},
+        zlinkpattern{"AllEmpty", {{1, 2, false}, {1, 2, false}, {2, 2, false}}},
+        zlinkpattern{"EveryoneNamesTheLast", {{4, 2, true}, {4, 2, true}, {4, 2, false}, {4, 2, false}}}),
+    [](const ::testing::TestParamInfo<zlinkpattern>& i) { return std::string(i.param.what); });
 
 }  // namespace

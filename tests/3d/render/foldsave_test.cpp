@@ -108,6 +108,23 @@ TEST_F(FoldSave, DesignSectionsAreNumberedByTens) {
   EXPECT_NE(findsubsection(unfolded(), "D2"), nullptr);
 }
 
+// Each section moves on its own, whatever neighbours the moves of the
+// others leave it: five come out in order, each once, under its own name.
+TEST_F(FoldSave, EverySectionOfMoreDesignsIsNumberedByTensUnderItsName) {
+  for (int n = 1; n <= 5; ++n) {
+    carton();
+    addsection(("D" + std::to_string(n)).c_str(), n);
+  }
+  savefoldvars(0);
+  EXPECT_EQ(sectionnumbers(), (std::vector<int>{10, 20, 30, 40, 50}));
+  std::vector<std::string> names;
+  foreachsectionentry(unfolded(), [&](zitemtree* n) {
+    std::string name(n->header->name, sizeof n->header->name);
+    names.push_back(name.substr(0, name.find_first_of(std::string(" \0", 2))));
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"D1", "D2", "D3", "D4", "D5"}));
+}
+
 TEST_F(FoldSave, ManyDesignsKeepTheirSectionNumbers) {
   for (int n = 0; n < 2991; ++n) appenddesign(state(), newfolddesign());
   for (int n = 1; n <= 3; ++n) addsection(("D" + std::to_string(n)).c_str(), n);

@@ -74,6 +74,12 @@ TEST(SceneGeometry, PixelAndPlainLines) {
   EXPECT_FLOAT_EQ(q.lines[3].from[0], 6.0f);
   EXPECT_FLOAT_EQ(q.lines[3].to[0], 6.0f);
   EXPECT_EQ(q.lines[3].kind, 2);
+  // A line queued by its pixel factor takes the same side vector, and the
+  // default width where the factor gives none.
+  queuethickline(&c, a, b, 0.0f, 0xFFu, 2);
+  ASSERT_EQ(q.count, 5);
+  EXPECT_NEAR(q.lines[4].side[0], -1.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(q.lines[4].width0, 0.3f);
   clearthicklines();
 }
 
