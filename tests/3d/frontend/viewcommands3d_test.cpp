@@ -26,6 +26,7 @@
 #include "3d/render/renderstate.h"
 #include "app/corestreams.h"
 #include "app/geommgr.h"
+#include "app/mainframe.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/tempdocs.h"
 #include "platform/qt/clipboard.h"
@@ -351,6 +352,18 @@ TEST(RenderingOptions3D, ACancelledDialogEndsTheBitmapDrag) {
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(renderstate().dragtimer, 2);
   renderstate().dragtimer = 0;
+}
+
+// Without a main frame there are no rendering-engine options to open.
+TEST_F(ViewCommands3D, RenderingOptionsNeedTheMainFrame) {
+  ASSERT_EQ(CMainFrame::Get(), nullptr);
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++opened;
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(27803, 0, nullptr));
+  EXPECT_EQ(opened, 0);
 }
 
 TEST_F(ViewCommands3D, BaseFaceNeedsOneSelectedDesignWithFolds) {
