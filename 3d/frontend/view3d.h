@@ -13,6 +13,7 @@
 #include "3d/scene/bends.h"
 #include "3d/scene/viewhistory.h"
 #include "app/cadview.h"
+#include "app/geommgr.h"
 #include "app/toolmgr.h"
 
 constexpr int kToolViewAngle = 25574;
@@ -38,6 +39,17 @@ class C3DToolMgr : public CToolMgr {
 
  protected:
   std::unique_ptr<CTool> CreateTool(int id) override;
+};
+
+// A folded model is not drawn item by item: the item entry that the
+// design views' manager implements makes nothing here.
+class C3DGeometryMgr : public CGeometryMgr {
+ public:
+  using CGeometryMgr::CGeometryMgr;
+  std::string ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) override {
+    (void)hint, (void)text, (void)item;
+    return std::string();
+  }
 };
 
 class C3DView : public CKMView {
