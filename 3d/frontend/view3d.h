@@ -61,6 +61,11 @@ class C3DView : public CKMView {
 
   bool Is3DView() const override { return true; }
   bool IsPasteAvailable() override;
+  // Nothing flat lies under the cursor of a folded model.
+  bool PickAndDelete(CCadView* window, int x, int y) override {
+    (void)window, (void)x, (void)y;
+    return false;
+  }
   // The set-up of the first update: the 3D plot, the rendering engine, the
   // view-mode defaults, the window's 3D size and the camera restored.
   int ApplyStartupPlottingStyle() override;
