@@ -65,6 +65,9 @@ class SliderFilter : public QObject {
           slider_->OnBoxKey(key == Qt::Key_Left ? qb::kKeyLeft : qb::kKeyRight);
           return true;
         }
+        // Enter is the release's: the box's own handling of the press would
+        // pick a preset equal to the text and apply it a second time.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
         break;
       }
       case QEvent::KeyRelease: {

@@ -337,7 +337,11 @@ void C3DPreviewDlg::Rebuild(bool refresh) {
       clearmsg();
       if (linked && s != nullptr) s->sourcedocument = design_->GetZDoc();
       zwnddata_tag* w = view_->GetWndData();
-      iSelectWindowFold(z, view_->GetZView(), w, 0, 0, 100000000, 100000000, nullptr);
+      // Similar set: every fold of a class met in the window, whatever
+      // its group, so that no fold of the design stays as it was.
+      zselwindow3d similar;
+      similar.flag = 1;
+      iSelectWindowFold(z, view_->GetZView(), w, 0, 0, 100000000, 100000000, &similar);
       clearmsg();
       if (icheckvarexists(design_->GetZDoc(), "FOLDA.NFOLDS") == 0) iSetFoldAngle(z, view_->GetZView(), 1, 180.0f);
       clearmsg();

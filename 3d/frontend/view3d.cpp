@@ -82,6 +82,7 @@ void waitcursor(bool on) {
 
 C3DView::C3DView() : history_(8) {
   SetToolMgr(std::make_unique<C3DToolMgr>(this));
+  SetGeometryMgr(std::make_unique<C3DGeometryMgr>(this));
   // The hidden-line and shaded view modes draw the visible edges over the
   // scene; close-ups copy this window's data and show them too.
   GetWndData()->wantedges = 1;

@@ -13,6 +13,7 @@
 #include "3d/scene/bends.h"
 #include "3d/scene/viewhistory.h"
 #include "app/cadview.h"
+#include "app/geommgr.h"
 #include "app/toolmgr.h"
 
 constexpr int kToolViewAngle = 25574;
@@ -40,6 +41,17 @@ class C3DToolMgr : public CToolMgr {
   std::unique_ptr<CTool> CreateTool(int id) override;
 };
 
+// A folded model is not drawn item by item: the item entry that the
+// design views' manager implements makes nothing here.
+class C3DGeometryMgr : public CGeometryMgr {
+ public:
+  using CGeometryMgr::CGeometryMgr;
+  std::string ApplyItemGeometry(CKMPlotHint* hint, const std::string& text, int item) override {
+    (void)hint, (void)text, (void)item;
+    return std::string();
+  }
+};
+
 class C3DView : public CKMView {
  public:
   C3DView();
@@ -49,6 +61,11 @@ class C3DView : public CKMView {
 
   bool Is3DView() const override { return true; }
   bool IsPasteAvailable() override;
+  // Nothing flat lies under the cursor of a folded model.
+  bool PickAndDelete(CCadView* window, int x, int y) override {
+    (void)window, (void)x, (void)y;
+    return false;
+  }
   // The set-up of the first update: the 3D plot, the rendering engine, the
   // view-mode defaults, the window's 3D size and the camera restored.
   int ApplyStartupPlottingStyle() override;

@@ -15,6 +15,7 @@
 #include "app/desdoc.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/mainframe.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/viewgroups.h"
@@ -231,8 +232,11 @@ void C3DView::OnUnitsFormats() {
   invalidate(true);
 }
 
-// The main frame runs the same for the other views.
-void C3DView::OnRenderingOptions() { RunRenderingOptions(this); }
+// The main frame's own command, as the other views have it: nothing
+// without a main frame.
+void C3DView::OnRenderingOptions() {
+  if (CMainFrame* frame = GetMainFrame()) RunRenderingOptions(frame);
+}
 
 void C3DView::OnUpdateHandZoom(qb::desk::CommandUI& ui) {
   zdoc_tag* z = GetZDoc();

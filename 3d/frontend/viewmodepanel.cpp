@@ -546,8 +546,10 @@ void C3DViewModeCtrl::FillFromView(C3DView* view) {
   values.align = iGetBackGrdMode(z) != 0;
   float intensity = 0.0f, sharpness = 0.0f;
   values.shadow = iGetShadow(z, &intensity, &sharpness) == 1;
-  values.intensity = std::round(intensity);
-  values.sharpness = std::round(sharpness);
+  // The edits show the stored values as they are; only the up-downs (held
+  // at their middle here) would have taken them rounded.
+  values.intensity = intensity;
+  values.sharpness = sharpness;
   int continuous = 0, wheel = 0, lights = 0;
   iGetViewAngleMode(z, &continuous, &wheel, &lights);
   values.anglemode = continuous != 0 ? 1 : 0;

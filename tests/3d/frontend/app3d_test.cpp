@@ -374,6 +374,23 @@ TEST_F(Changed3DFile, ExitSavesOnYes) {
 // The perspective of one view (tool flags 4) is shown in all views again
 // when a tool that is not a viewing tool starts over; the flags are read
 // before the restart clears them.
+// The rendering-engine options of a 3D view are the main frame's command.
+TEST_F(Running3DApp, RenderingOptionsOpenAsTheMainFramesCommand) {
+  C3DDoc* doc = openempty3d();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<C3DView*>(doc->GetFirstKMView());
+  ASSERT_NE(view, nullptr);
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++opened;
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view->oncmdmsg(27803, 0, nullptr));
+  EXPECT_EQ(opened, 1);
+  qb::desk::setmodalhook(nullptr);
+  clearmsg();
+}
+
 TEST_F(Running3DApp, ARestartOverTheOneViewPerspectiveShowsItInAll) {
   C3DDoc* doc = openempty3d();
   ASSERT_NE(doc, nullptr);

@@ -3,6 +3,9 @@
 // text reported, committed values shown, the arrow keys, focus moves.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest/QTest>
 #include <cmath>
 #include <map>
 #include <string>
@@ -160,6 +163,32 @@ TEST_F(ViewAngleTool, TypedValuesComeIntoRange) {
   tool_.ElevationSlider().ApplyValueText(sliderlisttext("-0"));
   EXPECT_FLOAT_EQ(tool_.Elevation(), -0.00001f);
   EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
+}
+
+// Enter applies the typed text once, even when it is one of the presets
+// (which the box's own list would otherwise pick as well).
+TEST_F(ViewAngleTool, EnterAppliesTheTypedValueOnce) {
+  struct counting : C3DViewAngTool {
+    void OnSliderCommit(CSlider* slider, float value) override {
+      values.push_back(value);
+      C3DViewAngTool::OnSliderCommit(slider, value);
+    }
+    std::vector<float> values;
+  } tool;
+  ASSERT_TRUE(tool.Start(&view_));
+  ASSERT_TRUE(tool.CreateSliders(&bar_));
+  auto* box = qobject_cast<QComboBox*>(tool.AzimuthSlider().GetValueBox()->widget());
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->lineEdit(), nullptr);
+  for (const char* text : {"90", "47"}) {
+    tool.values.clear();
+    box->lineEdit()->setText(text);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(tool.values, std::vector<float>{std::stof(text)}) << text;
+  }
+  EXPECT_NEAR(azimuth(), 47.0f, 0.01f);
+  tool.Stop();
+  clearmsg();
 }
 
 TEST_F(ViewAngleTool, BadTextIsReportedAndChangesNothing) {

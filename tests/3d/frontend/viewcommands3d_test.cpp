@@ -26,6 +26,7 @@
 #include "3d/render/renderstate.h"
 #include "app/corestreams.h"
 #include "app/geommgr.h"
+#include "app/mainframe.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/tempdocs.h"
 #include "platform/qt/clipboard.h"
@@ -351,6 +352,35 @@ TEST(RenderingOptions3D, ACancelledDialogEndsTheBitmapDrag) {
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(renderstate().dragtimer, 2);
   renderstate().dragtimer = 0;
+}
+
+int leavesbelow(const zitemtree* n) {
+  if (n == nullptr) return 0;
+  if (n->kind == TREE_LEAF) return 1;
+  return leavesbelow(n->left) + leavesbelow(n->right);
+}
+
+// The item entry of the design views' manager makes nothing in a folded
+// model: no reference, no item, where the common manager would log one.
+TEST_F(ViewCommands3D, TheGeometryManagerMakesNoItems) {
+  CGeometryMgr* manager = view_.GetGeometryMgr();
+  ASSERT_NE(dynamic_cast<C3DGeometryMgr*>(manager), nullptr);
+  const int before = leavesbelow(z()->rootsection);
+  EXPECT_EQ(manager->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 1), "");
+  EXPECT_EQ(leavesbelow(z()->rootsection), before);
+  clearmsg();
+}
+
+// Without a main frame there are no rendering-engine options to open.
+TEST_F(ViewCommands3D, RenderingOptionsNeedTheMainFrame) {
+  ASSERT_EQ(CMainFrame::Get(), nullptr);
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+    ++opened;
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(27803, 0, nullptr));
+  EXPECT_EQ(opened, 0);
 }
 
 TEST_F(ViewCommands3D, BaseFaceNeedsOneSelectedDesignWithFolds) {

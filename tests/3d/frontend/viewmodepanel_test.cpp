@@ -198,6 +198,28 @@ TEST_F(ViewOptions, ShadowValuesOutsideTheRangeApplyNothing) {
   EXPECT_TRUE(blank());
 }
 
+// Shadow values that are not whole show as they are stored and come back
+// unchanged from an Apply that did not touch them.
+TEST_F(ViewOptions, ShadowValuesThatAreNotWholeSurviveAnApply) {
+  iSetShadow(z(), 1, 33.5f, 12.25f);
+  clearmsg();
+  CViewOptionsDlg dialog(&view_, nullptr);
+  std::string shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    auto& options = static_cast<CViewOptionsDlg&>(d);
+    shown = options.Panel().getdlgitemtext(2439) + " " + options.Panel().getdlgitemtext(2440);
+    d.oncommand(qb::makewparam(7036, qb::kNotifyButtonClicked), 0);
+    return qb::kAnswerCancel;
+  });
+  dialog.domodal(nullptr);
+  EXPECT_EQ(shown, "33.5 12.25");
+  float intensity = 0.0f, sharpness = 0.0f;
+  EXPECT_EQ(iGetShadow(z(), &intensity, &sharpness), 1);
+  EXPECT_FLOAT_EQ(intensity, 33.5f);
+  EXPECT_FLOAT_EQ(sharpness, 12.25f);
+  clearmsg();
+}
+
 // Typed values out of range are refused with the dialog's message, and
 // OK leaves the dialog open with nothing applied.
 TEST_F(ViewOptions, TypedValuesOutOfRangeAreRefusedAndKeepTheDialogOpen) {
