@@ -13,6 +13,8 @@
 #include "../renderfixture.h"
 #include "3d/render/animtimeline.h"
 #include "3d/render/camera.h"
+#include "3d/render/dims3d.h"
+#include "3d/render/drawdesigns.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -170,6 +172,32 @@ TEST_F(FrameEdits, TitlesAndFitsMakeTheTable) {
   EXPECT_GT(anim()->frametable[1].viewangle, 0.0f);
   EXPECT_FLOAT_EQ(view_->camera.viewangle, anim()->frametable[1].viewangle);
   EXPECT_FLOAT_EQ(anim()->frametable[2].viewangle, anim()->frametable[1].viewangle);
+}
+
+TEST_F(FrameEdits, DroppingAFrameFitMovesTheWholeSceneBack) {
+  frames({2.0f});
+  z3danimation* a = anim();
+  ASSERT_NE(a, nullptr);
+  // The fits had moved the scene by (5, 0, -2).
+  const float o[3] = {5, 0, -2};
+  for (int k = 0; k < 3; ++k) a->curoffset[k] = o[k];
+  z3ddim* dim = new z3ddim;
+  dim->start[0] = 10;
+  state()->dims3d.push_back(dim);
+  const float box[6] = {0, 0, 0, 100, 100, 50};
+  std::memcpy(state()->bbox, box, sizeof box);
+  float before[6], after[6];
+  ASSERT_TRUE(designsextent3d(doc_, before));
+  ASSERT_EQ(isetFrameScaleToFit_impl(doc_, view_, 1, 0), 1);
+  ASSERT_TRUE(designsextent3d(doc_, after));
+  EXPECT_NEAR(after[0], before[0] - 5, 1e-3);
+  EXPECT_NEAR(after[5], before[5] + 2, 1e-3);
+  EXPECT_NEAR(dim->start[0], 5.0f, 1e-4);
+  EXPECT_NEAR(state()->bbox[0], -5.0f, 1e-4);
+  EXPECT_NEAR(state()->bbox[5], 52.0f, 1e-4);
+  for (const float v : a->curoffset) EXPECT_EQ(v, 0.0f);
+  state()->dims3d.clear();
+  delete dim;
 }
 
 TEST_F(FrameEdits, AFitTranslationFadesOutTowardsTheNextFrameMarkedForFitting) {
