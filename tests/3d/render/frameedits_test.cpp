@@ -314,6 +314,33 @@ TEST_F(FrameEdits, DesignsTurnAboutTheirAxisBetweenFrames) {
   freechange(&b);
 }
 
+TEST_F(FrameEdits, ATurningDesignsReferencePointRunsStraight) {
+  z3dchange* a = newchange();
+  z3dchange* b = newchange();
+  z3dchangedesign* ea = adddesignchange(a, d_);
+  z3dchangedesign* eb = adddesignchange(b, d_);
+  ea->placement = kIdentity3d;
+  eb->placement = {{-1, 0, 0, 0, -1, 0, 0, 0, 1, 100, 0, 0}};
+  // The point 10 along the design's x, seen in both frames.
+  const float ra[3] = {10, 0, 0}, rb[3] = {90, 0, 0};
+  std::memcpy(ea->refpoint, ra, sizeof ra);
+  std::memcpy(eb->refpoint, rb, sizeof rb);
+  interpolateframe3d(doc_, a, b, 0.5f);
+  const zmatrix3d& m = d_->basefacep != nullptr ? d_->basefacep->facetransform : d_->transform;
+  // Halfway the point stands halfway, the design a quarter turn round it.
+  EXPECT_NEAR(m.m[0] * 10 + m.m[9], 50.0f, 1e-3);
+  EXPECT_NEAR(m.m[1] * 10 + m.m[10], 0.0f, 1e-3);
+  EXPECT_NEAR(std::fabs(m.m[10]), 10.0f, 1e-3);
+  // Reference points of different points of the design: the origin runs
+  // straight instead.
+  eb->refpoint[0] = 0;
+  interpolateframe3d(doc_, a, b, 0.5f);
+  EXPECT_NEAR(m.m[9], 50.0f, 1e-3);
+  EXPECT_NEAR(m.m[10], 0.0f, 1e-3);
+  freechange(&a);
+  freechange(&b);
+}
+
 // Random placements and angles: the interpolation stays finite and keeps
 // placements rotations.
 TEST_F(FrameEdits, RandomFramesInterpolateToFiniteRotations) {
