@@ -86,6 +86,15 @@ void C3DDoc::ApplyDimensionDefaults() {
   CDimensionDefaults3D look;
   if (look.Load(kOptionSystemThenUser) != 0) ShowText(LastOptionsErrorText(), kMessageError);
   text.size = dimtextsize3d(text.size, 0.0f);
+  // New dimensions of the document take the look of the 3D group too.
+  Dimension3DLookRecord drawn;
+  look.ToRecord(&drawn);
+  text.haslook = 1;
+  text.postyp = static_cast<int16_t>(drawn.textposition);
+  text.hsize = static_cast<int16_t>(drawn.arrowsize);
+  text.hwidth = static_cast<int16_t>(drawn.arrowwidth);
+  text.width = static_cast<int16_t>(drawn.thickness);
+  text.autor = static_cast<int16_t>(drawn.autorotatetext);
   if (CCadApp* app = GetCadApp()) {
     dim3ddefaults record;
     app->Transfer3DDimensionDefaults(&record, 1);

@@ -54,6 +54,12 @@ zmatrix3d* livepose(zfolddesign* d) { return d->basefacep != nullptr ? &d->basef
 
 float lerp(float a, float b, float f) { return a + (b - a) * f; }
 
+// The point in the frame of the placement (its turn taken as a rotation).
+void localpoint(const zmatrix3d& m, const float p[3], float out[3]) {
+  const float d[3] = {p[0] - m.m[9], p[1] - m.m[10], p[2] - m.m[11]};
+  for (int j = 0; j < 3; ++j) out[j] = m.m[3 * j] * d[0] + m.m[3 * j + 1] * d[1] + m.m[3 * j + 2] * d[2];
+}
+
 }  // namespace
 
 int addframe3d(zdoc_tag* doc) {
@@ -236,8 +242,21 @@ void interpolateframe3d(zdoc_tag* doc, const z3dchange* start, const z3dchange* 
     // The design turns by its share of the angle about the axis, and its
     // origin runs straight between the two places, so that a design that
     // turns and moves at once neither swings wide nor jumps.
-    if (std::fabs(angle) > 1e-5) turnrotation(&m, axis, angle * f);
     for (int i = 9; i < 12; ++i) m.m[i] = lerp(a.m[i], b.m[i], f);
+    if (std::fabs(angle) > 1e-5) {
+      turnrotation(&m, axis, angle * f);
+      // A turning design's reference point runs straight between its two
+      // places, the placement carried along with it; only when both
+      // entries name the same point of the design.
+      float la[3], lb[3];
+      localpoint(a, from->refpoint, la);
+      localpoint(b, e->refpoint, lb);
+      const float gap = std::fabs(la[0] - lb[0]) + std::fabs(la[1] - lb[1]) + std::fabs(la[2] - lb[2]);
+      if (std::isfinite(gap) && gap < 0.01f)
+        for (int k = 0; k < 3; ++k)
+          m.m[9 + k] = lerp(from->refpoint[k], e->refpoint[k], f) -
+                       (m.m[k] * la[0] + m.m[3 + k] * la[1] + m.m[6 + k] * la[2]);
+    }
     *livepose(e->design) = m;
     touch(e->design);
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "3d/render/boundingbox.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/foldtomeet.h"
@@ -361,10 +362,8 @@ int buildcrosssectiondesign() {
   // The section plane lies at the middle of the scene along the axis the
   // view looks along most.
   float planedepth = 0.0f;
-  float box[6];
-  const bool hasbox = s->sceneextent[0] <= s->sceneextent[3];
-  if (hasbox) std::memcpy(box, s->sceneextent, sizeof box);
-  else designsextent3d(doc, box);
+  float box[6] = {1, 0, 0, 0, 0, 0};
+  if (ensurebbox(doc)) std::memcpy(box, s->bbox, sizeof box);
   for (int k = 0; k < 3; ++k)
     if (std::fabs(fwd[k]) > 0.5f) {
       if (box[k] <= box[k + 3]) planedepth = 0.5f * (box[k] + box[k + 3]) * fwd[k];

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "3d/render/boundingbox.h"
 #include "3d/render/crosssection.h"
 #include "3d/render/designlinks.h"
 #include "3d/render/dragbitmap.h"
@@ -89,13 +90,13 @@ struct zplanebox {
   bool valid() const { return xmin <= xmax && ymin <= ymax; }
 };
 
+// The section is as deep as the model's bounding box, computed from the
+// designs when it has not been yet.
 bool scenebox(zdoc_tag* doc, float box[6]) {
   const z3dstate* s = doc->foldmodel;
-  if (s->sceneextent[0] <= s->sceneextent[3]) {
-    std::memcpy(box, s->sceneextent, 6 * sizeof(float));
-    return true;
-  }
-  return designsextent3d(doc, box);
+  if (!ensurebbox(doc)) return false;
+  std::memcpy(box, s->bbox, 6 * sizeof(float));
+  return true;
 }
 
 zplanebox projectedbboxplane(zdoc_tag* doc, const zview_tag* view) {
@@ -536,6 +537,8 @@ float iCSecGetBBDepth_impl() {
   s->dimmode = 0;
   float r[3], u[3], v[3];
   if (!sectionaxes(view, r, u, v)) return 0.0f;
+  // A flat or unset box is measured again from the designs.
+  if (!(s->bbox[0] < s->bbox[3])) s->bbox[3] = std::min(-1.0f, s->bbox[0] - 1.0f);
   float box[6];
   if (!scenebox(doc, box)) return 0.0f;
   const int k = std::fabs(v[0]) > 0.5f ? 0 : (std::fabs(v[1]) > 0.5f ? 1 : 2);

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "3d/render/animtimeline.h"
+#include "3d/render/boundingbox.h"
 #include "3d/render/camera.h"
+#include "3d/render/dims3d.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/designmoves.h"
 #include "core/fold/faceframe.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
@@ -141,11 +144,11 @@ float fitwholeanimation(zdoc_tag* doc, zview_tag* view, z3danimation* a) {
 void removeframeoffsets(zdoc_tag* doc, z3danimation* a) {
   const float* o = a->curoffset;
   if (o[0] != 0.0f || o[1] != 0.0f || o[2] != 0.0f) {
-    for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
-      d->transform.m[9] -= o[0];
-      d->transform.m[10] -= o[1];
-      d->transform.m[11] -= o[2];
-    }
+    // Back the way the fits moved it: the designs, the dimensions on them
+    // and the box round them.
+    shiftdesigns(doc, doc->foldmodel->designlist, -o[0], -o[1], -o[2]);
+    movedims3d(doc, -o[0], -o[1], -o[2]);
+    movebbox3d(doc, -o[0], -o[1], -o[2]);
   }
   for (int i = 0; i < 3; ++i) a->curoffset[i] = 0.0f;
   for (z3dchange* list : {a->behind, a->ahead})

@@ -653,7 +653,7 @@ int getuseopenglbitmaps() { return guseopenglbitmaps; }
 
 int iSetUseOpenGLbitmaps_impl(int on) {
   guseopenglbitmaps = on != 0 ? 1 : 0;
-  return guseopenglbitmaps;
+  return on;
 }
 
 int iGetHardwareSupport_impl(zdoc_tag* doc, int* cap1, int* cap2, int* cap3) {

@@ -32,12 +32,18 @@ void putname(char (&field)[N], const char* text, size_t limit) {
 int iget3ddimdefs_impl(zdimdefs3d* defs) {
   z3dstate* s = currentstate();
   if (s == nullptr || defs == nullptr) return 0;
-  std::memset(defs, 0, sizeof *defs);
+  *defs = zdimdefs3d{};
   putname(defs->fontname, s->dimfont, sizeof s->dimfont);
   putname(defs->wsfont, s->dimfontw, sizeof defs->wsfont);
   defs->size = s->dimsize;
   defs->format = static_cast<int8_t>(s->dimformat);
   defs->decimals = s->dimndec;
+  defs->haslook = 1;
+  defs->postyp = s->dimpostype;
+  defs->hsize = s->dimheadsize;
+  defs->hwidth = s->dimheadwidth;
+  defs->width = s->dimlinewidth;
+  defs->autor = s->dimautorotate;
   return 1;
 }
 
@@ -50,6 +56,13 @@ int iset3ddimdefs_impl(zdimdefs3d* defs) {
   if (std::isfinite(defs->size)) s->dimsize = defs->size;
   if (defs->format != 0) s->dimformat = static_cast<char>(defs->format);
   if (defs->decimals >= 0 && defs->decimals <= 9) s->dimndec = defs->decimals;
+  if (defs->haslook != 0) {
+    s->dimpostype = defs->postyp;
+    s->dimheadsize = defs->hsize;
+    s->dimheadwidth = defs->hwidth;
+    s->dimlinewidth = defs->width;
+    s->dimautorotate = static_cast<int16_t>(defs->autor != 0 ? 1 : 0);
+  }
   // New dimensions take the font's number; one that cannot be had is 20.
   int16_t number = 20;
   const bool found = fontrecordbyname(getcurdoc(), s->dimfontw, s->dimfont, &number) != nullptr;

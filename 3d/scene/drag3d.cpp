@@ -8,6 +8,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
+#include "3d/scene/viewangles.h"
 #include "core/fold/collisions.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -246,17 +247,38 @@ void* iResetRunStdDrag_impl(zdoc_tag*) {
   return nullptr;
 }
 
-int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
+int itrysetaxis_impl(zwnddata_tag*, int x, int y, float tol, int takepoint) {
   zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* s = doc->foldmodel;
   z3ddrag& g = drag3d();
-  for (int k = 0; k < 3; ++k) doc->foldmodel->pickpt[k] = g.axisorigin[k];
+  // The drag that follows runs from the axis origin, no farther than the
+  // scene's size allows.
+  for (int k = 0; k < 3; ++k) s->pickpt[k] = g.axisorigin[k];
   float box[6];
   float size = 0.0f;
   if (designsextent3d(doc, box) && box[0] <= box[3])
     size = std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
   g.axislength = axislengthfor(size, doc->unitscale);
-  return 1;
+  if (!std::isfinite(tol)) return 0;
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  // An axis arrow under the cursor wins over the designs' edges.
+  const int axis = alignaxisat(doc, view, fx, fy, tol, true);
+  if (axis != 0) {
+    iset3daxis_impl(axis);
+    return axis;
+  }
+  z3dsnap hit;
+  if (!snap3d(doc, view, fx, fy, tol, kSnapEdgePoint, &hit)) return 0;
+  if (takepoint != 0)
+    for (int k = 0; k < 3; ++k) s->pickpt[k] = s->pickuppt[k] = hit.point[k];
+  if (!setedgeaxis3d(s, hit.ends[0], hit.ends[1])) {
+    if (takepoint != 0) dropdragbitmap(doc);
+    return 0;
+  }
+  dropdragbitmap(doc);
+  return 4;
 }
 
 int igetalignaxis_impl(zwnddata_tag*, int x, int y, float tol) {

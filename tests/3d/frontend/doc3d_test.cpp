@@ -413,6 +413,10 @@ TEST(NewDoc3D, TakesTheStoredDimensionDefaults) {
     EXPECT_STREQ(got.wsfont, "COURIER.FT");
     EXPECT_FLOAT_EQ(got.size, r.expected);
     EXPECT_EQ(got.decimals, r.decimals);
+    // The document's new dimensions take the group's look too.
+    EXPECT_EQ(got.hsize, r.arrowsize);
+    EXPECT_EQ(got.width, 3);
+    EXPECT_EQ(got.autor, 1);
     EXPECT_FLOAT_EQ(AppDimensionDefaults().size, r.expected) << "the program's record follows";
     dim3ddefaults record;
     app.Transfer3DDimensionDefaults(&record, 1);

@@ -302,7 +302,9 @@ TEST_F(RenderViewOptions, OptionsBackEndsAndHighGraphics) {
   EXPECT_EQ(setuseopengl(1), 1);
   EXPECT_EQ(iSetUseOpenGLbitmaps_impl(0), 0);
   EXPECT_EQ(getuseopenglbitmaps(), 0);
-  iSetUseOpenGLbitmaps_impl(1);
+  // The answer is the value given; any non-zero value switches it on.
+  EXPECT_EQ(iSetUseOpenGLbitmaps_impl(5), 5);
+  EXPECT_EQ(getuseopenglbitmaps(), 1);
   setcurview(nullptr);
 }
 

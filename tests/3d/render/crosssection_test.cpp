@@ -13,6 +13,7 @@
 
 #include "../renderfixture.h"
 #include "3d/render/camera.h"
+#include "3d/render/boundingbox.h"
 #include "3d/render/crosssection.h"
 #include "3d/render/dragbitmap.h"
 #include "3d/render/drawdesigns.h"
@@ -278,9 +279,9 @@ TEST_F(CrossSection, ALineContinuingAnotherStartsByTheCreaseOffset) {
 
 TEST_F(CrossSection, AJointByTheBoxWallKeepsTheTurningBoardInside) {
   // The right wall of the scene box in the window plane.
+  ASSERT_TRUE(ensurebbox(doc_));
   float box[6];
-  if (state()->sceneextent[0] <= state()->sceneextent[3]) std::memcpy(box, state()->sceneextent, sizeof box);
-  else ASSERT_TRUE(designsextent3d(doc_, box));
+  std::memcpy(box, state()->bbox, sizeof box);
   float right = -1e30f;
   for (int k = 0; k < 8; ++k) {
     const float p[3] = {box[(k & 1) ? 3 : 0], box[(k & 2) ? 4 : 1], box[(k & 4) ? 5 : 2]};
@@ -407,6 +408,27 @@ TEST_F(CrossSection, AFoldAcrossTheDepthKeepsADesignOutOfTheSection) {
   look(kPi / 2);
   iCSecUpdate_impl();
   EXPECT_EQ(carton_->insection, 0);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
+TEST_F(CrossSection, TheSectionTakesItsDepthAndPlaneFromTheBoundingBox) {
+  // Not yet measured: starting the section measures the box from the designs.
+  float e[6];
+  ASSERT_TRUE(designsextent3d(doc_, e));
+  EXPECT_NEAR(iCSecGetBBDepth_impl(), e[4] - e[1], 1e-3);
+  EXPECT_LT(state()->bbox[0], state()->bbox[3]);
+  // A box the user made deeper and moved along the depth carries the section.
+  for (const float lo : {-30.0f, 0.0f}) {
+    SCOPED_TRACE(lo);
+    const float box[6] = {-10, lo, -5, 110, lo + 200, 60};
+    std::memcpy(state()->bbox, box, sizeof box);
+    EXPECT_NEAR(iCSecGetBBDepth_impl(), 200.0f, 1e-3);
+    build({{0, 0, 50, 0}, {50, 0, 50, 30}});
+    // The middle of the first strip's height lies in the box's middle.
+    zfoldface* f = section()->facelist;
+    const zpt3 p = xformflatpt(strips()[0][0], 20, followedby(f->facetransform, section()->transform));
+    EXPECT_NEAR(p.y, lo + 100, 0.01f);
+  }
   iCSecFinish_impl(0, 0, 0, 0, nullptr);
 }
 

@@ -13,6 +13,8 @@
 #include "../renderfixture.h"
 #include "3d/render/animtimeline.h"
 #include "3d/render/camera.h"
+#include "3d/render/dims3d.h"
+#include "3d/render/drawdesigns.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -172,6 +174,32 @@ TEST_F(FrameEdits, TitlesAndFitsMakeTheTable) {
   EXPECT_FLOAT_EQ(anim()->frametable[2].viewangle, anim()->frametable[1].viewangle);
 }
 
+TEST_F(FrameEdits, DroppingAFrameFitMovesTheWholeSceneBack) {
+  frames({2.0f});
+  z3danimation* a = anim();
+  ASSERT_NE(a, nullptr);
+  // The fits had moved the scene by (5, 0, -2).
+  const float o[3] = {5, 0, -2};
+  for (int k = 0; k < 3; ++k) a->curoffset[k] = o[k];
+  z3ddim* dim = new z3ddim;
+  dim->start[0] = 10;
+  state()->dims3d.push_back(dim);
+  const float box[6] = {0, 0, 0, 100, 100, 50};
+  std::memcpy(state()->bbox, box, sizeof box);
+  float before[6], after[6];
+  ASSERT_TRUE(designsextent3d(doc_, before));
+  ASSERT_EQ(isetFrameScaleToFit_impl(doc_, view_, 1, 0), 1);
+  ASSERT_TRUE(designsextent3d(doc_, after));
+  EXPECT_NEAR(after[0], before[0] - 5, 1e-3);
+  EXPECT_NEAR(after[5], before[5] + 2, 1e-3);
+  EXPECT_NEAR(dim->start[0], 5.0f, 1e-4);
+  EXPECT_NEAR(state()->bbox[0], -5.0f, 1e-4);
+  EXPECT_NEAR(state()->bbox[5], 52.0f, 1e-4);
+  for (const float v : a->curoffset) EXPECT_EQ(v, 0.0f);
+  state()->dims3d.clear();
+  delete dim;
+}
+
 TEST_F(FrameEdits, AFitTranslationFadesOutTowardsTheNextFrameMarkedForFitting) {
   frames({2.0f, 1.5f, 1.0f});
   gotoframe(doc_, 1);
@@ -282,6 +310,33 @@ TEST_F(FrameEdits, DesignsTurnAboutTheirAxisBetweenFrames) {
   EXPECT_NEAR(std::fabs(m.m[1]), 1.0f, 1e-4);
   EXPECT_NEAR(m.m[9], 50.0f, 1e-3);
   EXPECT_NEAR(m.m[8], 1.0f, 1e-5);
+  freechange(&a);
+  freechange(&b);
+}
+
+TEST_F(FrameEdits, ATurningDesignsReferencePointRunsStraight) {
+  z3dchange* a = newchange();
+  z3dchange* b = newchange();
+  z3dchangedesign* ea = adddesignchange(a, d_);
+  z3dchangedesign* eb = adddesignchange(b, d_);
+  ea->placement = kIdentity3d;
+  eb->placement = {{-1, 0, 0, 0, -1, 0, 0, 0, 1, 100, 0, 0}};
+  // The point 10 along the design's x, seen in both frames.
+  const float ra[3] = {10, 0, 0}, rb[3] = {90, 0, 0};
+  std::memcpy(ea->refpoint, ra, sizeof ra);
+  std::memcpy(eb->refpoint, rb, sizeof rb);
+  interpolateframe3d(doc_, a, b, 0.5f);
+  const zmatrix3d& m = d_->basefacep != nullptr ? d_->basefacep->facetransform : d_->transform;
+  // Halfway the point stands halfway, the design a quarter turn round it.
+  EXPECT_NEAR(m.m[0] * 10 + m.m[9], 50.0f, 1e-3);
+  EXPECT_NEAR(m.m[1] * 10 + m.m[10], 0.0f, 1e-3);
+  EXPECT_NEAR(std::fabs(m.m[10]), 10.0f, 1e-3);
+  // Reference points of different points of the design: the origin runs
+  // straight instead.
+  eb->refpoint[0] = 0;
+  interpolateframe3d(doc_, a, b, 0.5f);
+  EXPECT_NEAR(m.m[9], 50.0f, 1e-3);
+  EXPECT_NEAR(m.m[10], 0.0f, 1e-3);
   freechange(&a);
   freechange(&b);
 }

@@ -41,6 +41,25 @@ TEST_F(SceneDimDefaults, RecordGoesInAndComesBackWhole) {
   EXPECT_EQ(std::string(back.fontname), std::string(sizeof defs.fontname - 1, 'K'));
   EXPECT_EQ(state()->dimtype, 20);  // no such font to be had
   EXPECT_TRUE(gwork->messagecode[0] == ' ' || gwork->messagecode[0] == '\0');
+  // The look comes along when the record carries it, and only then.
+  EXPECT_EQ(back.haslook, 1);
+  back.haslook = 0;
+  back.hsize = 5;
+  iset3ddimdefs_impl(&back);
+  EXPECT_EQ(state()->dimheadsize, 3);
+  back.haslook = 1;
+  back.postyp = 2;
+  back.width = 1;
+  back.autor = 0;
+  iset3ddimdefs_impl(&back);
+  EXPECT_EQ(state()->dimheadsize, 5);
+  EXPECT_EQ(state()->dimpostype, 2);
+  EXPECT_EQ(state()->dimlinewidth, 1);
+  EXPECT_EQ(state()->dimautorotate, 0);
+  zdimdefs3d look{};
+  iget3ddimdefs_impl(&look);
+  EXPECT_EQ(look.hsize, 5);
+  EXPECT_EQ(look.hwidth, state()->dimheadwidth);
 }
 
 TEST_F(SceneDimDefaults, NoStateAnswersNothing) {

@@ -10,6 +10,7 @@
 #include "3d/scene/projection.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/render3d.h"
 #include "core/fold/stretchrecord.h"
 #include "core/fold/toolrecords.h"
 
@@ -203,6 +204,42 @@ TEST_F(Drag3d, AlignToEdgesAndAxes) {
   pixel(50, 0, 0, &x, &y);
   EXPECT_EQ(irotate3dalign_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 4, &degrees), -1);
   EXPECT_EQ(irotate3dalign_impl(nullptr, 2, 2, 4, &degrees), 0);
+  setcurview(nullptr);
+}
+
+TEST_F(Drag3d, TryingTheAxisTakesAnArrowFirstThenAnEdge) {
+  tube({100}, 50, kPi);
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  setcurview(view_);
+  float x, y;
+  // The arrows stand at the axis origin, away from the panel.
+  const float o[3] = {300, 300, 300};
+  for (int k = 0; k < 3; ++k) drag3d().axisorigin[k] = o[k];
+  struct {
+    float dx, dy, dz;
+    int axis;
+  } arrows[] = {{20, 0, 0, 1}, {0, 20, 0, 2}, {0, 0, 20, 3}};
+  for (const auto& a : arrows) {
+    SCOPED_TRACE(a.axis);
+    pixel(o[0] + a.dx, o[1] + a.dy, o[2] + a.dz, &x, &y);
+    EXPECT_EQ(itrysetaxis_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 4, 1), a.axis);
+    EXPECT_EQ(state()->curaxis, a.axis);
+    EXPECT_FLOAT_EQ(state()->axisvec[a.axis - 1], 1.0f);
+    EXPECT_FLOAT_EQ(state()->pickpt[0], 300.0f);  // the drag runs from the origin
+  }
+  EXPECT_GT(drag3d().axislength, 0.0f);
+  // No arrow under the cursor: the panel's bottom edge gives the direction,
+  // and with the point taken the drag runs from where it was picked.
+  pixel(50, 0, 0, &x, &y);
+  EXPECT_EQ(itrysetaxis_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 4, 1), 4);
+  EXPECT_NEAR(std::fabs(state()->axisvec[0]), 1.0f, 1e-4);
+  EXPECT_NEAR(state()->pickpt[0], 50.0f, 1.0f);
+  EXPECT_NEAR(state()->pickuppt[0], 50.0f, 1.0f);
+  // Without taking the point the pick-up point stays.
+  state()->pickuppt[0] = -7;
+  EXPECT_EQ(itrysetaxis_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 4, 0), 4);
+  EXPECT_EQ(state()->pickuppt[0], -7.0f);
+  EXPECT_EQ(itrysetaxis_impl(nullptr, 2, 2, 4, 1), 0);
   setcurview(nullptr);
 }
 
