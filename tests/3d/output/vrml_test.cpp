@@ -782,7 +782,7 @@ TEST_F(VrmlBox, WholeDesignImagesTurnWithTheirPlacementForTheGrain) {
   clearmsg();
 }
 
-TEST_F(VrmlBox, WholeDesignImagesArePlottedWithTheArtworkArcsAsCurves) {
+TEST_F(VrmlBox, WholeDesignImagesArePlottedFromCurvesWithoutChangingTheArtwork) {
   zfolddesign* d = box();
   look();
   zfoldface* wall = d->facelist->next->next;
@@ -801,9 +801,18 @@ TEST_F(VrmlBox, WholeDesignImagesArePlottedWithTheArtworkArcsAsCurves) {
   // A world textured face by face plots no whole-design picture: the arc stays.
   ASSERT_EQ(out(dir_ / "byface.wrl", 0, 1, 1, 3, 0), 1);
   EXPECT_EQ(kinds(ITEM_LINE), 1);
+  // The whole-design picture is plotted from curves made on copies: the
+  // export leaves the design's artwork as it was.
+  zitemtree* print = wall->printitems;
   ASSERT_EQ(out(dir_ / "whole.wrl", 0, 2, 1, 3, 0), 1);
-  EXPECT_EQ(kinds(ITEM_LINE), 0);
-  EXPECT_GT(kinds(ITEM_BEZIER), 0);
+  EXPECT_EQ(wall->printitems, print);
+  EXPECT_EQ(wall->backprintitems, nullptr);
+  EXPECT_EQ(kinds(ITEM_LINE), 1);
+  EXPECT_EQ(kinds(ITEM_BEZIER), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "wholevr1.jpg")) << "the whole-design picture is written";
+  // A second export draws the same again.
+  ASSERT_EQ(out(dir_ / "again.wrl", 0, 2, 1, 3, 0), 1);
+  EXPECT_EQ(kinds(ITEM_LINE), 1);
   ideletetree_impl(&wall->printitems);
   clearmsg();
 }
