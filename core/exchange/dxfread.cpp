@@ -27,6 +27,7 @@
 
 #include "core/geom/arcpieces.h"
 #include "core/geom/arcs.h"
+#include "core/geom/curves.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
@@ -1146,14 +1147,15 @@ class dxfreader {
     if (sweep < 0.0f) sweep += 6.2831855f * std::ceil(-sweep / 6.2831855f);
     if (!(a > 0.0f) || !std::isfinite(a) || sweep == 0.0f || sweep > 6.2831855f + 0.0001f) return;
     p2 = p1 + sweep;
-    // Pieces for a deviation of about 0.05 from the ellipse.
-    const float flat = a * std::fabs(1.0f - ratio);
-    int pieces = static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 4.0f)));
-    if (flat > 0.05f) {
-      const int more = static_cast<int>(std::ceil(std::fabs(sweep) * std::sqrt(flat / 0.05f) / 4.0f));
-      if (more > pieces) pieces = more;
-    }
+    // The pieces the core's ellipse step rule gives for a deviation of 0.05.
+    float step = 0.0f;
+    int pieces = 0;
+    iellipsedt_impl(a, sweep, 1.0f, ratio, 0.05f, &step, &pieces);
     if (pieces < 1) return;
+    // Each piece is rebuilt through three mapped points: a piece of a
+    // quarter turn or more (a whole near-circular ellipse is one piece by
+    // the rule) would start and end too close to fix its circle.
+    pieces = std::max(pieces, static_cast<int>(std::ceil(sweep / (kPi / 2.0f) - 1e-4f)));
     if (pieces > 720) pieces = 720;
     zitem* item = nullptr;
     allocitem(&item, ITEM_LINE);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/curves.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -978,6 +979,32 @@ TEST(DxfRead, TextsInTheFilesCodePage) {
     auto r = read(drawing(c.entity, section("HEADER", c.header)));
     ASSERT_EQ(r->items().size(), 1u);
     EXPECT_EQ(text(r->items()[0]), "50\xA1\xE3");
+  }
+}
+
+// An ellipse is cut into as many arcs as the core's ellipse step rule asks
+// for a deviation of 0.05, and never into pieces of a quarter turn or more.
+TEST(DxfRead, EllipsePiecesFollowTheEllipseStepRule) {
+  struct row {
+    const char* major;
+    const char* ratio;
+    const char* end;
+    float a, r, sweep;
+  } const rows[] = {
+      {"100", "0.5", "6.2831853", 100, 0.5f, 6.2831853f},
+      {"10", "0.2", "1.5", 10, 0.2f, 1.5f},
+      {"10", "1", "6.2831853", 10, 1.0f, 6.2831853f},   // a circle: one piece by the rule
+      {"0.5", "0.9", "6.2831853", 0.5f, 0.9f, 6.2831853f},
+  };
+  for (const row& w : rows) {
+    auto r = read(drawing(groups({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, w.major}, {21, "0"},
+                                  {40, w.ratio}, {41, "0"}, {42, w.end}})));
+    float step = 0;
+    int rule = 0;
+    iellipsedt_impl(w.a, w.sweep, 1.0f, w.r, 0.05f, &step, &rule);
+    const int quarter = static_cast<int>(std::ceil(w.sweep / 1.5707963f - 1e-4f));
+    EXPECT_EQ(static_cast<int>(r->items().size()), std::max(rule, quarter)) << w.major << " " << w.ratio;
+    for (zitem* i : r->items()) EXPECT_LT(std::fabs(geom(i).sweep), 1.5708f) << w.major << " " << w.ratio;
   }
 }
 
