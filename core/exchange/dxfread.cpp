@@ -1647,7 +1647,10 @@ class dxfreader {
   }
 
   // -------------------------------------------------------------- texts
-  void readtext(entity* e, itemlist* out) {
+  // An ATTRIB's vertical justification is its group 74: its 73 is the
+  // length of its field.
+  void readtext(entity* e, bool attrib, itemlist* out) {
+    const int vertical = attrib ? 74 : 73;
     std::string text;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0, h = 0, rot = 0, width = 1, oblique = 0;
     int hj = 0, vj = 0, n = 0;
@@ -1666,9 +1669,9 @@ class dxfreader {
         case 51: oblique = g.f; break;
         case 7: style = g.t; break;
         case 72: hj = g.i; break;
-        case 73:
-        case 74: vj = g.i; break;
-        default: break;
+        default:
+          if (g.code == vertical) vj = g.i;
+          break;
       }
     });
     if (!msgok() || n != 4 || !resolve(e)) return;
@@ -2459,7 +2462,7 @@ class dxfreader {
     else if (name == "SOLID") readcorners(&e, "SO", 6, &items);
     else if (name == "TRACE") readcorners(&e, "TR", 8, &items);
     else if (name == "3DFACE") readcorners(&e, "TH", 6, &items);
-    else if (name == "TEXT" || name == "ATTRIB") readtext(&e, &items);
+    else if (name == "TEXT" || name == "ATTRIB") readtext(&e, name == "ATTRIB", &items);
     else if (name == "MTEXT") readmtext(&e, &items);
     else if (name == "INSERT") readinsert(&e, dimmark, &items, &valid);
     else if (name == "VIEWPORT" && !inblock) readviewport(&e);

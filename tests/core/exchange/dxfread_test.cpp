@@ -610,6 +610,20 @@ TEST(DxfRead, TextsAndFonts) {
   EXPECT_EQ(astext(items[0])->justify % 1000, 43);
   EXPECT_EQ(astext(items[1])->justify % 1000, 43);
   EXPECT_EQ(text(r->fonts->next->next), "Arial|b1|i0");
+
+  // A TEXT's vertical justification is its group 73, an ATTRIB's its 74
+  // (an ATTRIB's 73 is its field length): both top right here, code 2.
+  const std::string tx = groups({{0, "TEXT"}, {8, "0"}, {1, "T"}, {10, "0"}, {20, "0"}, {40, "2"}, {72, "2"},
+                                 {11, "5"}, {21, "5"}, {73, "3"}, {74, "1"}});
+  const std::string at = groups({{0, "ATTRIB"}, {8, "0"}, {1, "A"}, {10, "0"}, {20, "0"}, {40, "2"}, {72, "2"},
+                                 {11, "5"}, {21, "5"}, {74, "3"}, {73, "1"}, {2, "TAG"}});
+  r = read(drawing(tx + at));
+  items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  for (zitem* i : items) {
+    EXPECT_EQ(astext(i)->justify / 1000, 2) << text(i);
+    EXPECT_FLOAT_EQ(astext(i)->cell.anchory, 5 + 0.35f * 2.2f) << text(i);  // "txt": height 1.1
+  }
 }
 
 TEST(DxfRead, BlocksInsertsAndLeaders) {
