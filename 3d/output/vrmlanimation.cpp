@@ -260,6 +260,7 @@ bool vrmlgatheranimation(zvrmlexport& x, const std::vector<std::vector<zvrmltree
   int number = 0;
   for (size_t i = 0; i < designs.size(); ++i) {
     zvrmldesignanim da;
+    da.designnumber = static_cast<int>(i) + 1;
     da.placements = dplace[i];
     da.visible = dvisible[i];
     if (!ordered.empty()) designkeys(designs[i], !trees[i].empty(), ordered, span, &da);
@@ -359,7 +360,7 @@ void vrmlswitchscript(zvrmlexport& x) {
   std::vector<int> numbers;
   for (const zfolddesign* d : x.animdesigns) {
     const zvrmldesignanim& a = x.designanim.at(d);
-    if (a.visibilitychanges) numbers.push_back(a.number);
+    if (a.visibilitychanges) numbers.push_back(a.designnumber);
   }
   t.line("");
   t.line("DEF SwitchFunctions Script {");
@@ -673,7 +674,7 @@ void vrmlanimation(zvrmlexport& x) {
     // Without export frames, one key a frame.
     const bool keyed = !a.visibilitytimes.empty();
     const int n = static_cast<int>(keyed ? a.visibilitytimes.size() : a.visible.size());
-    t.f("DEF VisibilityChange%d ScalarInterpolator {\n", a.number);
+    t.f("DEF VisibilityChange%d ScalarInterpolator {\n", a.designnumber);
     vrmlkeys(t, mode, keyed ? a.visibilitytimes.data() : x.times.data(), n);
     t.put("keyValue [");
     auto put = [&](int k) {
@@ -760,9 +761,9 @@ void vrmlanimation(zvrmlexport& x) {
   for (const zfolddesign* d : x.animdesigns) {
     const zvrmldesignanim& a = x.designanim.at(d);
     if (!a.visibilitychanges) continue;
-    t.f("ROUTE %s.fraction_changed TO VisibilityChange%d.set_fraction\n", timer, a.number);
-    t.f("ROUTE VisibilityChange%d.value_changed TO SwitchFunctions.ConvertChoice%d\n", a.number, a.number);
-    t.f("ROUTE SwitchFunctions.choiceval%d TO Design%dSwitch.set_whichChoice\n", a.number, a.number);
+    t.f("ROUTE %s.fraction_changed TO VisibilityChange%d.set_fraction\n", timer, a.designnumber);
+    t.f("ROUTE VisibilityChange%d.value_changed TO SwitchFunctions.ConvertChoice%d\n", a.designnumber, a.designnumber);
+    t.f("ROUTE SwitchFunctions.choiceval%d TO Design%dSwitch.set_whichChoice\n", a.designnumber, a.designnumber);
   }
   if (mode == 3) {
     int c = 0;

@@ -22,6 +22,8 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemextent.h"
+#include "core/model/sectioncopy.h"
+#include "core/lang/message.h"
 #include "core/model/extent.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
@@ -378,6 +380,43 @@ void vrmlfade(std::vector<uint8_t>* rgb, float showthrough) {
   for (uint8_t& c : *rgb) c = static_cast<uint8_t>(std::lround(c * s + (1.0f - s) * 255.0f));
 }
 
+namespace {
+
+// While alive, every face of the design draws from copies of its artwork;
+// the originals come back (and the copies go) when it ends.
+class artworkcopies {
+ public:
+  explicit artworkcopies(zfolddesign* d) {
+    if (d == nullptr) return;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      kept_.push_back({f, f->printitems, f->backprintitems});
+      f->printitems = duplicatetree(f->printitems, nullptr);
+      f->backprintitems = duplicatetree(f->backprintitems, nullptr);
+      clearmsg();
+    }
+  }
+  ~artworkcopies() {
+    for (const kept& k : kept_) {
+      ideletetree_impl(&k.face->printitems);
+      ideletetree_impl(&k.face->backprintitems);
+      k.face->printitems = k.print;
+      k.face->backprintitems = k.backprint;
+    }
+  }
+  artworkcopies(const artworkcopies&) = delete;
+  artworkcopies& operator=(const artworkcopies&) = delete;
+
+ private:
+  struct kept {
+    zfoldface* face;
+    zitemtree* print;
+    zitemtree* backprint;
+  };
+  std::vector<kept> kept_;
+};
+
+}  // namespace
+
 void vrmldesignimages(zvrmldesign& c) {
   zvrmlexport& x = *c.x;
   zfolddesign* d = c.design;
@@ -397,7 +436,11 @@ void vrmldesignimages(zvrmldesign& c) {
   const bool turned = d->grain == 2;
   // The whole-design picture is plotted from the faces' artwork once its
   // arcs are cubic curves; a copy of another design shares the master's.
-  if (d->masterp == nullptr || d->masterp == d) facearcstobeziers(d);
+  // The curves are made on copies of the artwork, so the export leaves the
+  // user's design as it was.
+  const bool master = d->masterp == nullptr || d->masterp == d;
+  artworkcopies copies(master ? d : nullptr);
+  if (master) facearcstobeziers(d);
   for (int side = 0; side < 2; ++side) {
     zvrmlplacement& pl = side == 0 ? c.outplace : c.inplace;
     pl = vrmldesignplacement(x0, y0, x0 + w, y0 + h, side, turned);

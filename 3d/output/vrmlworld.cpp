@@ -184,7 +184,7 @@ void writedesign(zvrmlexport& x, zfolddesign* d, int number, const std::vector<z
   if (x.o.textures && x.o.texturemode == 2 && glue == nullptr) vrmldesignimages(c);
   x.t.line("");
   if (!x.o.vrml1 && state == 2) {
-    x.t.f("DEF Design%dSwitch Switch{\n", anim->second.number);
+    x.t.f("DEF Design%dSwitch Switch{\n", number);
     x.t.line("choice [");
   }
   int levels = 0;

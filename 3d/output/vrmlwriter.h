@@ -71,6 +71,7 @@ struct zvrmltreenode {
 // What the animation changes of one design over the frames.
 struct zvrmldesignanim {
   int number = 0;                          // place in the animation's design list, from 1
+  int designnumber = 0;                    // place in the document's design list, from 1
   std::vector<zmatrix3d> placements;       // per frame
   bool turns = false, moves = false;
   std::vector<uint8_t> visible;            // per frame

@@ -27,6 +27,7 @@
 
 #include "core/geom/arcpieces.h"
 #include "core/geom/arcs.h"
+#include "core/geom/curves.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
@@ -1146,14 +1147,15 @@ class dxfreader {
     if (sweep < 0.0f) sweep += 6.2831855f * std::ceil(-sweep / 6.2831855f);
     if (!(a > 0.0f) || !std::isfinite(a) || sweep == 0.0f || sweep > 6.2831855f + 0.0001f) return;
     p2 = p1 + sweep;
-    // Pieces for a deviation of about 0.05 from the ellipse.
-    const float flat = a * std::fabs(1.0f - ratio);
-    int pieces = static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 4.0f)));
-    if (flat > 0.05f) {
-      const int more = static_cast<int>(std::ceil(std::fabs(sweep) * std::sqrt(flat / 0.05f) / 4.0f));
-      if (more > pieces) pieces = more;
-    }
+    // The pieces the core's ellipse step rule gives for a deviation of 0.05.
+    float step = 0.0f;
+    int pieces = 0;
+    iellipsedt_impl(a, sweep, 1.0f, ratio, 0.05f, &step, &pieces);
     if (pieces < 1) return;
+    // Each piece is rebuilt through three mapped points: a piece of a
+    // quarter turn or more (a whole near-circular ellipse is one piece by
+    // the rule) would start and end too close to fix its circle.
+    pieces = std::max(pieces, static_cast<int>(std::ceil(sweep / (kPi / 2.0f) - 1e-4f)));
     if (pieces > 720) pieces = 720;
     zitem* item = nullptr;
     allocitem(&item, ITEM_LINE);
@@ -1645,7 +1647,10 @@ class dxfreader {
   }
 
   // -------------------------------------------------------------- texts
-  void readtext(entity* e, itemlist* out) {
+  // An ATTRIB's vertical justification is its group 74: its 73 is the
+  // length of its field.
+  void readtext(entity* e, bool attrib, itemlist* out) {
+    const int vertical = attrib ? 74 : 73;
     std::string text;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0, h = 0, rot = 0, width = 1, oblique = 0;
     int hj = 0, vj = 0, n = 0;
@@ -1664,9 +1669,9 @@ class dxfreader {
         case 51: oblique = g.f; break;
         case 7: style = g.t; break;
         case 72: hj = g.i; break;
-        case 73:
-        case 74: vj = g.i; break;
-        default: break;
+        default:
+          if (g.code == vertical) vj = g.i;
+          break;
       }
     });
     if (!msgok() || n != 4 || !resolve(e)) return;
@@ -2457,7 +2462,7 @@ class dxfreader {
     else if (name == "SOLID") readcorners(&e, "SO", 6, &items);
     else if (name == "TRACE") readcorners(&e, "TR", 8, &items);
     else if (name == "3DFACE") readcorners(&e, "TH", 6, &items);
-    else if (name == "TEXT" || name == "ATTRIB") readtext(&e, &items);
+    else if (name == "TEXT" || name == "ATTRIB") readtext(&e, name == "ATTRIB", &items);
     else if (name == "MTEXT") readmtext(&e, &items);
     else if (name == "INSERT") readinsert(&e, dimmark, &items, &valid);
     else if (name == "VIEWPORT" && !inblock) readviewport(&e);

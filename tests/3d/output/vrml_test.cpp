@@ -490,14 +490,20 @@ TEST_F(VrmlBox, HiddenDesignsAndDesignsThatAppear) {
   ASSERT_EQ(out(p, 0, 1, 0, 3, 1), 1);
   s = slurp(p);
   EXPECT_TRUE(checkvrml(s).ok) << checkvrml(s).fault;
-  EXPECT_NE(s.find("DEF Design1Switch Switch{\nchoice ["), std::string::npos);
+  // The Switch, its interpolator and script take the design's number in
+  // the document (the second design), not its place among the moving ones.
+  EXPECT_NE(s.find("DEF Design2Switch Switch{\nchoice ["), std::string::npos);
+  EXPECT_EQ(s.find("Design1Switch"), std::string::npos);
   // The change is instant at the second frame: hidden until just before it.
-  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 0.99995 1.00000 1]\n"
+  EXPECT_NE(s.find("DEF VisibilityChange2 ScalarInterpolator {\nkey [ 0.00000 0.99995 1.00000 1]\n"
                    "keyValue [ -1 -1 0 0 ]"),
             std::string::npos)
-      << s.substr(s.find("DEF VisibilityChange1"), 120);
-  EXPECT_NE(s.find("DEF SwitchFunctions Script {"), std::string::npos);
-  EXPECT_NE(s.find("ROUTE SwitchFunctions.choiceval1 TO Design1Switch.set_whichChoice"), std::string::npos);
+      << s.substr(s.find("DEF VisibilityChange"), 120);
+  EXPECT_NE(s.find("DEF SwitchFunctions Script {\n  eventIn SFFloat ConvertChoice2\n  eventOut SFInt32 choiceval2\n"),
+            std::string::npos);
+  EXPECT_NE(s.find("function ConvertChoice2(value)"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE VisibilityChange2.value_changed TO SwitchFunctions.ConvertChoice2"), std::string::npos);
+  EXPECT_NE(s.find("ROUTE SwitchFunctions.choiceval2 TO Design2Switch.set_whichChoice"), std::string::npos);
 }
 
 // The walls turn in the first of two steps and the second only shows
@@ -525,7 +531,7 @@ TEST_F(VrmlBox, AFoldTurnedInOneStepEndsItsTurnAtThatStep) {
       " 1.000000 0.000000 0.000000 0.00000\n 1.000000 0.000000 0.000000 -1.57080\n"
       " 1.000000 0.000000 0.000000 -1.57080\n";
   EXPECT_EQ(s.substr(at, keys.size()), keys);
-  EXPECT_NE(s.find("DEF VisibilityChange1 ScalarInterpolator {\nkey [ 0.00000 0.99995 1.00000 1]\n"
+  EXPECT_NE(s.find("DEF VisibilityChange2 ScalarInterpolator {\nkey [ 0.00000 0.99995 1.00000 1]\n"
                    "keyValue [ -1 -1 0 0 ]"),
             std::string::npos);
 }
@@ -782,7 +788,7 @@ TEST_F(VrmlBox, WholeDesignImagesTurnWithTheirPlacementForTheGrain) {
   clearmsg();
 }
 
-TEST_F(VrmlBox, WholeDesignImagesArePlottedWithTheArtworkArcsAsCurves) {
+TEST_F(VrmlBox, WholeDesignImagesArePlottedFromCurvesWithoutChangingTheArtwork) {
   zfolddesign* d = box();
   look();
   zfoldface* wall = d->facelist->next->next;
@@ -801,9 +807,18 @@ TEST_F(VrmlBox, WholeDesignImagesArePlottedWithTheArtworkArcsAsCurves) {
   // A world textured face by face plots no whole-design picture: the arc stays.
   ASSERT_EQ(out(dir_ / "byface.wrl", 0, 1, 1, 3, 0), 1);
   EXPECT_EQ(kinds(ITEM_LINE), 1);
+  // The whole-design picture is plotted from curves made on copies: the
+  // export leaves the design's artwork as it was.
+  zitemtree* print = wall->printitems;
   ASSERT_EQ(out(dir_ / "whole.wrl", 0, 2, 1, 3, 0), 1);
-  EXPECT_EQ(kinds(ITEM_LINE), 0);
-  EXPECT_GT(kinds(ITEM_BEZIER), 0);
+  EXPECT_EQ(wall->printitems, print);
+  EXPECT_EQ(wall->backprintitems, nullptr);
+  EXPECT_EQ(kinds(ITEM_LINE), 1);
+  EXPECT_EQ(kinds(ITEM_BEZIER), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "wholevr1.jpg")) << "the whole-design picture is written";
+  // A second export draws the same again.
+  ASSERT_EQ(out(dir_ / "again.wrl", 0, 2, 1, 3, 0), 1);
+  EXPECT_EQ(kinds(ITEM_LINE), 1);
   ideletetree_impl(&wall->printitems);
   clearmsg();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/curves.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -609,6 +610,20 @@ TEST(DxfRead, TextsAndFonts) {
   EXPECT_EQ(astext(items[0])->justify % 1000, 43);
   EXPECT_EQ(astext(items[1])->justify % 1000, 43);
   EXPECT_EQ(text(r->fonts->next->next), "Arial|b1|i0");
+
+  // A TEXT's vertical justification is its group 73, an ATTRIB's its 74
+  // (an ATTRIB's 73 is its field length): both top right here, code 2.
+  const std::string tx = groups({{0, "TEXT"}, {8, "0"}, {1, "T"}, {10, "0"}, {20, "0"}, {40, "2"}, {72, "2"},
+                                 {11, "5"}, {21, "5"}, {73, "3"}, {74, "1"}});
+  const std::string at = groups({{0, "ATTRIB"}, {8, "0"}, {1, "A"}, {10, "0"}, {20, "0"}, {40, "2"}, {72, "2"},
+                                 {11, "5"}, {21, "5"}, {74, "3"}, {73, "1"}, {2, "TAG"}});
+  r = read(drawing(tx + at));
+  items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  for (zitem* i : items) {
+    EXPECT_EQ(astext(i)->justify / 1000, 2) << text(i);
+    EXPECT_FLOAT_EQ(astext(i)->cell.anchory, 5 + 0.35f * 2.2f) << text(i);  // "txt": height 1.1
+  }
 }
 
 TEST(DxfRead, BlocksInsertsAndLeaders) {
@@ -978,6 +993,32 @@ TEST(DxfRead, TextsInTheFilesCodePage) {
     auto r = read(drawing(c.entity, section("HEADER", c.header)));
     ASSERT_EQ(r->items().size(), 1u);
     EXPECT_EQ(text(r->items()[0]), "50\xA1\xE3");
+  }
+}
+
+// An ellipse is cut into as many arcs as the core's ellipse step rule asks
+// for a deviation of 0.05, and never into pieces of a quarter turn or more.
+TEST(DxfRead, EllipsePiecesFollowTheEllipseStepRule) {
+  struct row {
+    const char* major;
+    const char* ratio;
+    const char* end;
+    float a, r, sweep;
+  } const rows[] = {
+      {"100", "0.5", "6.2831853", 100, 0.5f, 6.2831853f},
+      {"10", "0.2", "1.5", 10, 0.2f, 1.5f},
+      {"10", "1", "6.2831853", 10, 1.0f, 6.2831853f},   // a circle: one piece by the rule
+      {"0.5", "0.9", "6.2831853", 0.5f, 0.9f, 6.2831853f},
+  };
+  for (const row& w : rows) {
+    auto r = read(drawing(groups({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, w.major}, {21, "0"},
+                                  {40, w.ratio}, {41, "0"}, {42, w.end}})));
+    float step = 0;
+    int rule = 0;
+    iellipsedt_impl(w.a, w.sweep, 1.0f, w.r, 0.05f, &step, &rule);
+    const int quarter = static_cast<int>(std::ceil(w.sweep / 1.5707963f - 1e-4f));
+    EXPECT_EQ(static_cast<int>(r->items().size()), std::max(rule, quarter)) << w.major << " " << w.ratio;
+    for (zitem* i : r->items()) EXPECT_LT(std::fabs(geom(i).sweep), 1.5708f) << w.major << " " << w.ratio;
   }
 }
 
