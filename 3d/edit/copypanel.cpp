@@ -172,7 +172,7 @@ int iSetCopyPanel_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int step, 
   if (step == 2 && view != nullptr && s->copypaneldata != nullptr && s->copypaneldata->state >= 1) {
     zcopypanel* c = s->copypaneldata;
     z3dsnap snap;
-    if (snap3d(doc, view, static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgePoint, &snap) &&
+    if (snap3d(doc, view, static_cast<float>(x), static_cast<float>(y), tol, kSnapEdgeDirection, &snap) &&
         snap.face != nullptr && snap.design != nullptr && snap.edge >= 0) {
       // The snapped edge runs from the start of its outline item to the
       // start of the next.

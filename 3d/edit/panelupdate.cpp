@@ -306,7 +306,9 @@ int iUpdatePanel_impl(zdoc_tag* doc) {
         *keptend = l;
         keptend = &l->next;
       } else if (!isrecorded) {
-        // The line that cut goes with the step, to come back on undo.
+        // The line that cut goes with the step, to come back on undo; it
+        // leaves the selection as it leaves the list.
+        dropconlineselection(s, 1, l);
         if (undo != nullptr)
           undo->conlines.push_back(
               {l, 0, 1, {(l->flatstart[0] + l->flatend[0]) / 2, (l->flatstart[1] + l->flatend[1]) / 2}});
@@ -317,6 +319,7 @@ int iUpdatePanel_impl(zdoc_tag* doc) {
         // it: before the step it was not there, so undo has nothing to
         // bring back.
         hasrecorded = false;
+        dropconlineselection(s, 1, l);
         delete l;
       }
     }

@@ -195,6 +195,29 @@ void keepjoints(const zfolddesign* design, zdesignsnapshot* s) {
   }
 }
 
+// The other undo and redo steps name the design's folds and faces by
+// pointer: those naming ones now kept aside take the ones of the same
+// numbers coming back, or undoing them later would turn or bend folds and
+// faces the design no longer holds (and that go when this step goes). The
+// step holding the snapshot is left alone: it applies its own entries
+// before trading, to the side it trades in.
+void refindstepentries(z3dstate* st, const zdesignsnapshot* s, zfolddesign* d, const zfold* oldfolds,
+                       const zfoldface* oldfaces) {
+  for (z3dundostep* list : {st->undohead, st->redohead})
+    for (z3dundostep* step = list; step != nullptr; step = step->next) {
+      bool own = false;
+      for (const zdesignsnapshot* n = step->snapshots; n != nullptr && !own; n = n->next) own = n == s;
+      if (own) continue;
+      for (zundoangle& a : step->angles)
+        if (a.design == d) refindfold(a.fold, oldfolds, d->foldlist);
+      for (zpendingundo* p = step->pending; p != nullptr; p = p->next)
+        for (zundoangle& a : p->angles)
+          if (a.design == d) refindfold(a.fold, oldfolds, d->foldlist);
+      for (zundobend& b : step->bends)
+        if (b.design == d) refindface(b.face, oldfaces, d->facelist);
+    }
+}
+
 // Joint records naming folds or faces kept aside take those of the same
 // numbers among the ones coming back; a record left without one of them
 // goes, and the mates and glue entries holding it forget it.
@@ -363,6 +386,7 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   // The refold poses the faces from the joints as it finds them: it never
   // makes them again.
   refindjoints(st, oldfolds, d, oldfaces);
+  refindstepentries(st, s, d, oldfolds, oldfaces);
   d->foldorder = nullptr;
   linkfolds(d);
   countfoldsfaces(d);

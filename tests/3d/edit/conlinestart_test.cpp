@@ -235,6 +235,92 @@ TEST_F(ConLinePlace, APanelLineLeftOverIsOneStepToo) {
   EXPECT_EQ(count(state()->conlines[1]), 1);
 }
 
+// A panel line and its cut undo and redo as one step among other edits of
+// the view, in any order: a construction line, a fold turned before the
+// cut and one turned after it. The lines always name the faces the design
+// holds at the time.
+TEST_F(ConLinePlace, PanelLineStepsUndoAndRedoAmongOtherEdits) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const z3dconlineentry e = t->entries[0];
+  const int16_t inward = static_cast<int16_t>(e.edgedir[0] > 0.0f ? 1 : 0);
+  const auto area = [&] { return std::fabs(calcchainarea(carton_->facelist->outlineitems)); };
+  const auto foldangle = [&] { return carton_->foldlist->angle; };
+  const auto facesheld = [&] {
+    for (const z3dconlinerec* list : state()->conlines)
+      for (const z3dconlinerec* l = list; l != nullptr; l = l->next) {
+        bool found = false;
+        for (const zfoldface* f = carton_->facelist; f != nullptr; f = f->next) found = found || f == l->face;
+        if (!found) return false;
+      }
+    return true;
+  };
+  const auto turn = [&](float angle) {
+    open3dundo(doc_);
+    recordfold(open3dundostep(doc_), carton_, carton_->foldlist);
+    setfoldangleundo(doc_, view_, carton_, carton_->foldlist, angle, false);
+    trim3dundo(doc_);
+  };
+  ASSERT_NE(carton_->foldlist, nullptr);
+  const float flat = foldangle();
+  // 1: a fold turned. 2: a panel line left over (10 in from the edge,
+  // square to it). 3: a construction line. 4: a panel line 30 in, cutting
+  // the face. 5: the fold turned again.
+  turn(2.0f);
+  t->negative = inward;
+  t->entries[0].anglemode = 1;
+  iSet3dLine_impl(doc_, view_, nullptr, 1.5707964f, 10.0f, 2, 5);
+  iSet3dConLine_impl(doc_, view_, nullptr, 0.0f, 0);
+  t->entries[0].anglemode = 0;
+  t->negative = inward;
+  iSet3dLine_impl(doc_, view_, nullptr, 30.0f, 100.0f, 2, 5);
+  turn(1.0f);
+  ASSERT_EQ(undorecords3d(doc_), 5);
+  // What each step count leaves: the face's area, placed panel lines,
+  // construction lines and the fold's angle.
+  struct Stand {
+    float area;
+    int panel, con;
+    float angle;
+  };
+  const Stand at[6] = {{4000, 0, 0, flat}, {4000, 0, 0, 2.0f}, {4000, 1, 0, 2.0f},
+                       {4000, 1, 1, 2.0f}, {3000, 1, 1, 2.0f}, {3000, 1, 1, 1.0f}};
+  int done = 5;
+  const auto check = [&](const char* how) {
+    SCOPED_TRACE(::testing::Message() << how << " to " << done);
+    EXPECT_NEAR(area(), at[done].area, 0.5f);
+    EXPECT_EQ(count(state()->conlines[1]), at[done].panel);
+    EXPECT_EQ(count(state()->conlines[0]), at[done].con);
+    EXPECT_NEAR(foldangle(), at[done].angle, 1e-4f);
+    EXPECT_TRUE(facesheld());
+  };
+  check("made");
+  // Back and forth across every step, then all the way down and up.
+  const int moves[] = {0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+  for (int m : moves) {
+    ASSERT_EQ(apply3dundo(m), 1);
+    done += m == 0 ? -1 : 1;
+    check(m == 0 ? "undo" : "redo");
+  }
+  EXPECT_EQ(done, 5);
+  // Undone below the cut, a new edit lets the steps ahead go; what is left
+  // still undoes.
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(apply3dundo(0), 1);
+  done = 3;
+  check("undo");
+  turn(2.5f);
+  EXPECT_EQ(apply3dundo(1), 0);
+  EXPECT_NEAR(foldangle(), 2.5f, 1e-4f);
+  ASSERT_EQ(apply3dundo(0), 1);
+  check("undo");
+  while (done > 0) {
+    ASSERT_EQ(apply3dundo(0), 1);
+    --done;
+    check("undo");
+  }
+}
+
 // The line through the started edge reaches past the face both ways and
 // meets the face's side edges and the construction lines of that face only,
 // in order along it; the edge it lies along is no crossing.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "../renderfixture.h"
+#include "3d/edit/conlineselect.h"
 #include "core/fold/conlines3d.h"
 #include "core/fold/designsnapshot.h"
 #include "core/fold/foldorder.h"
@@ -15,6 +16,7 @@
 #include "core/fold/measure3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/render3d.h"
+#include "core/fold/selqueries.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -122,13 +124,18 @@ TEST_F(PanelUpdate, LinesOnTwoFacesCutEachAndOneStays) {
   zfolddesign* d = tube({100, 60}, 50, kPi);
   zfoldface* a = d->facelist;
   zfoldface* b = a->next;
-  place(d, a, 0, 10, 100, 10);    // a cuts off its bottom 10
-  place(d, b, 110, 20, 120, 20);  // inside b: left over
+  z3dconlinerec* cutting = place(d, a, 0, 10, 100, 10);  // a cuts off its bottom 10
+  z3dconlinerec* inside = place(d, b, 110, 20, 120, 20);  // inside b: left over
+  // Both selected: the line that cut leaves the selection with the list.
+  ASSERT_EQ(selectconline(doc_, cutting, 0), 1);
+  ASSERT_EQ(selectconline(doc_, inside, 0), 1);
   EXPECT_EQ(iUpdatePanel_impl(doc_), 3);
   clearmsg();
   EXPECT_NEAR(area(d->facelist), 4000, 0.5f);
   EXPECT_NEAR(area(d->facelist->next), 3000, 0.5f);
   EXPECT_EQ(placedcount(), 1);
+  EXPECT_FALSE(conlineselected(doc_, cutting));
+  EXPECT_TRUE(conlineselected(doc_, inside));
 }
 
 // The face cut itself: a closed chain inside becomes a hole, an open chain
