@@ -8,6 +8,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/collisions.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -251,11 +252,9 @@ int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3ddrag& g = drag3d();
   for (int k = 0; k < 3; ++k) doc->foldmodel->pickpt[k] = g.axisorigin[k];
-  float box[6];
-  float size = 0.0f;
-  if (designsextent3d(doc, box) && box[0] <= box[3])
-    size = std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
-  g.axislength = axislengthfor(size, doc->unitscale);
+  // The reach is that of the default camera distance, so that a drag can
+  // carry a design well clear of the rest of the scene.
+  g.axislength = axislengthfor(scenedistance(doc), doc->unitscale);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "../renderfixture.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/stretchrecord.h"
@@ -204,6 +205,23 @@ TEST_F(Drag3d, AlignToEdgesAndAxes) {
   EXPECT_EQ(irotate3dalign_impl(nullptr, static_cast<int>(x), static_cast<int>(y), 4, &degrees), -1);
   EXPECT_EQ(irotate3dalign_impl(nullptr, 2, 2, 4, &degrees), 0);
   setcurview(nullptr);
+}
+
+// Setting up the axis puts its point at the origin of the axis and takes
+// the axis length from the scene's size as a camera distance.
+TEST_F(Drag3d, SettingUpTheAxisTakesTheSceneSize) {
+  tube({20}, 20, kPi);
+  drag3d().axisorigin[0] = 5;
+  drag3d().axisorigin[1] = 6;
+  drag3d().axisorigin[2] = 7;
+  setcurdoc(doc_);
+  ASSERT_EQ(itrysetaxis_impl(nullptr, 0, 0, 0, 0), 1);
+  EXPECT_EQ(state()->pickpt[0], 5);
+  EXPECT_EQ(state()->pickpt[1], 6);
+  EXPECT_EQ(state()->pickpt[2], 7);
+  const float size = scenedistance(doc_);
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(drag3d().axislength, axislengthfor(size, doc_->unitscale));
 }
 
 TEST(AxisLength, RoundFiguresFromTheSceneSize) {
