@@ -1,5 +1,7 @@
 #include "3d/render/crosssection.h"
 
+#include "3d/render/boundingbox.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -362,8 +364,8 @@ int buildcrosssectiondesign() {
   // view looks along most.
   float planedepth = 0.0f;
   float box[6];
-  const bool hasbox = s->sceneextent[0] <= s->sceneextent[3];
-  if (hasbox) std::memcpy(box, s->sceneextent, sizeof box);
+  // In the middle of the bounding box the section stands in.
+  if (ensurebbox(doc)) std::memcpy(box, s->bbox, sizeof box);
   else designsextent3d(doc, box);
   for (int k = 0; k < 3; ++k)
     if (std::fabs(fwd[k]) > 0.5f) {
