@@ -14,6 +14,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/segmentcounts.h"
 #include "core/fold/modelediting.h"
+#include "3d/render/basefaceplot.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
 #include "iface/guard3d.h"
@@ -378,10 +379,15 @@ zfolddesign* iaddunfolded(zdoc_tag* doc, zview_tag* view, zview_tag* view2d, int
          d = d->next)
       last = d;
     zfolddesign* added = nullptr;
+    // The designs of the previous add are discarded or accepted by now: the
+    // set-base-face dialog works on those of this add, or on none.
+    setbasefacedialoglist(nullptr);
     if (run3dguarded("iaddunfolded", 1111, true, "Trying to add an unfolded design", [&] {
           added = iaddunfolded_impl(doc, view, view2d, recordfolds, strict, design2d, mode, 0, solidvalue, settings,
                                     code, errors, errors24, errors3, partflag, imageresult);
         })) {
+      if (added != nullptr && doc->foldmodel != nullptr && doc->foldmodel->newdesigns == added)
+        setbasefacedialoglist(added);
       return added;
     }
     state = doc != nullptr ? doc->foldmodel : nullptr;

@@ -163,8 +163,14 @@ bool CAddUnfoldedDesDlg::oninitdialog() {
   gaps_.density = 0.5f;
   runadd();
   waitcursor(false);
-  if (code_ == 0 && design_ != nullptr) enddialog(complete());
-  else enddialog(qb::kAnswerCancel);
+  const int answer = code_ == 0 && design_ != nullptr ? complete() : static_cast<int>(qb::kAnswerCancel);
+  if (answer != qb::kAnswerOk) {
+    // The add's base-face step ends with the dialog however it ends: the
+    // designs it offered may be deleted next.
+    iclosebaseface();
+    clearmsg();
+  }
+  enddialog(answer);
   return true;
 }
 

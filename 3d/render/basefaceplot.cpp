@@ -55,7 +55,11 @@ zitem* copyitems(const zitem* items) {
 
 }  // namespace
 
-void setbasefacedialoglist(zfolddesign* first) { dialog().list = first; }
+void setbasefacedialoglist(zfolddesign* first) {
+  // The side of an earlier plot belongs to that plot's document.
+  dialog().list = first;
+  dialog().side = nullptr;
+}
 zfolddesign* basefacedialoglist() { return dialog().list; }
 zitemtree* basefacedialogplot() { return dialog().plot; }
 

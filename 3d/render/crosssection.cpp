@@ -1,5 +1,7 @@
 #include "3d/render/crosssection.h"
 
+#include "3d/render/boundingbox.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -362,8 +364,10 @@ int buildcrosssectiondesign() {
   // The section plane lies at the middle of the scene along the axis the
   // view looks along most.
   float planedepth = 0.0f;
-  float box[6] = {1, 0, 0, 0, 0, 0};
+  float box[6];
+  // In the middle of the bounding box the section stands in.
   if (ensurebbox(doc)) std::memcpy(box, s->bbox, sizeof box);
+  else designsextent3d(doc, box);
   for (int k = 0; k < 3; ++k)
     if (std::fabs(fwd[k]) > 0.5f) {
       if (box[k] <= box[k + 3]) planedepth = 0.5f * (box[k] + box[k + 3]) * fwd[k];

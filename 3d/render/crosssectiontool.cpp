@@ -90,12 +90,11 @@ struct zplanebox {
   bool valid() const { return xmin <= xmax && ymin <= ymax; }
 };
 
-// The section is as deep as the model's bounding box, computed from the
-// designs when it has not been yet.
+// The section stands in the document's bounding box: the one the user
+// may have sized, else the designs' extent.
 bool scenebox(zdoc_tag* doc, float box[6]) {
-  const z3dstate* s = doc->foldmodel;
   if (!ensurebbox(doc)) return false;
-  std::memcpy(box, s->bbox, 6 * sizeof(float));
+  std::memcpy(box, doc->foldmodel->bbox, 6 * sizeof(float));
   return true;
 }
 
@@ -537,8 +536,11 @@ float iCSecGetBBDepth_impl() {
   s->dimmode = 0;
   float r[3], u[3], v[3];
   if (!sectionaxes(view, r, u, v)) return 0.0f;
-  // A flat or unset box is measured again from the designs.
-  if (!(s->bbox[0] < s->bbox[3])) s->bbox[3] = std::min(-1.0f, s->bbox[0] - 1.0f);
+  // A box without extent counts as not computed and is measured again.
+  if (!(s->bbox[0] < s->bbox[3])) {
+    s->bbox[0] = 1.0f;
+    s->bbox[3] = -1.0f;
+  }
   float box[6];
   if (!scenebox(doc, box)) return 0.0f;
   const int k = std::fabs(v[0]) > 0.5f ? 0 : (std::fabs(v[1]) > 0.5f ? 1 : 2);

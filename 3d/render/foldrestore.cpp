@@ -824,4 +824,8 @@ void rebuild3dstate() {
   zfolddesign* first = restorefolddesigns(doc, doc, 0);
   if (first == nullptr || !msgok()) return;
   linkmasterdesigns(doc);
+  // The masters may now show other designs' sections than the restore
+  // found for them.
+  findallfacesecs(doc, foldstate(doc)->designlist);
+  clearmsg();
 }

@@ -9,6 +9,7 @@
 #include "3d/scene/projection.h"
 #include "3d/scene/snap3d.h"
 #include "3d/scene/viewangles.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/collisions.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
@@ -253,14 +254,11 @@ int itrysetaxis_impl(zwnddata_tag*, int x, int y, float tol, int takepoint) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
   z3ddrag& g = drag3d();
-  // The drag that follows runs from the axis origin, no farther than the
-  // scene's size allows.
+  // The drag that follows runs from the axis origin.
   for (int k = 0; k < 3; ++k) s->pickpt[k] = g.axisorigin[k];
-  float box[6];
-  float size = 0.0f;
-  if (designsextent3d(doc, box) && box[0] <= box[3])
-    size = std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]);
-  g.axislength = axislengthfor(size, doc->unitscale);
+  // The reach is that of the default camera distance, so that a drag can
+  // carry a design well clear of the rest of the scene.
+  g.axislength = axislengthfor(scenedistance(doc), doc->unitscale);
   if (!std::isfinite(tol)) return 0;
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
   // An axis arrow under the cursor wins over the designs' edges.

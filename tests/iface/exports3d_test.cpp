@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "3d/render/basefaceplot.h"
 #include "core/fold/bentface.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
@@ -363,6 +364,28 @@ TEST_F(Exports3d, AFaultWhileAddingCutsTheNewDesignsOffTheList) {
   kept->next = preview;
   preview->next = fresh;
   fresh->next = nullptr;
+}
+
+// The set-base-face dialog works on the designs of the last add only: a
+// new add, whether it makes designs or not, lets go of the earlier ones,
+// which it may discard.
+TEST_F(Exports3d, AddingLetsTheBaseFaceDialogGoOfTheEarlierAdd) {
+  z3dstate* s = state();
+  zfolddesign* earlier = newfolddesign();
+  appenddesign(s, earlier);
+  setbasefacedialoglist(earlier);
+  gguard3dprobe = [](const char*) -> bool { return true; };
+  int status = 0;
+  EXPECT_EQ(iaddunfolded(&doc_, &view_, nullptr, 1, 2, nullptr, 3, 4, nullptr, &status, nullptr, nullptr, nullptr,
+                         nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(basefacedialoglist(), nullptr);
+  // A fault of the body leaves none either.
+  setbasefacedialoglist(earlier);
+  gguard3dprobe = [](const char*) -> bool { throw std::runtime_error("fault"); };
+  iaddunfolded(&doc_, &view_, nullptr, 1, 2, nullptr, 3, 4, nullptr, &status, nullptr, nullptr, nullptr, nullptr,
+               nullptr);
+  EXPECT_EQ(basefacedialoglist(), nullptr);
 }
 
 TEST_F(Exports3d, FaultRepairsOfAddingRestoringAndThePlotTransform) {

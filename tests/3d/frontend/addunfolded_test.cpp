@@ -16,6 +16,7 @@
 #include "3d/frontend/addunfolded.h"
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/view3d.h"
+#include "3d/render/basefaceplot.h"
 #include "app/desdoc.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
@@ -202,7 +203,10 @@ TEST_F(AddUnfolded, RefusedConversionsEndWithTheirText) {
     folds_.clear();
     boxes_.clear();
     std::string text;
+    // The base-face step of a refused add ends with the dialog.
+    setbasefacedialoglist(&made_);
     EXPECT_EQ(run(&text), qb::kAnswerCancel) << r.code;
+    EXPECT_EQ(basefacedialoglist(), nullptr) << r.code;
     EXPECT_EQ(text, r.text) << r.code;
     EXPECT_EQ(folds_.size(), r.folds) << r.code;
     EXPECT_EQ(boxes_.size(), r.boxes) << r.code;

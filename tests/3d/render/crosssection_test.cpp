@@ -210,6 +210,27 @@ TEST_F(CrossSection, ShortLinesAreRefusedByTheCaliper) {
   }
 }
 
+// The section is as deep as the bounding box along the view's depth: the
+// box the user sized, or, when it has no extent, the designs' extent.
+TEST_F(CrossSection, TheDepthIsThatOfTheBoundingBox) {
+  float designs[6];
+  ASSERT_TRUE(designsextent3d(doc_, designs));
+  int axis = -1;
+  const float depth = iCSecGetBBDepth_impl();
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(designs[k + 3] - designs[k] - depth) < 1e-3f) axis = k;
+  ASSERT_GE(axis, 0) << depth;
+  EXPECT_GT(depth, 0.0f);
+  // Widened by the user along that axis.
+  state()->bbox[axis] -= 30;
+  EXPECT_NEAR(iCSecGetBBDepth_impl(), depth + 30, 1e-3f);
+  // A box flat in x counts as not measured.
+  state()->bbox[3] = state()->bbox[0];
+  EXPECT_NEAR(iCSecGetBBDepth_impl(), depth, 1e-3f);
+  EXPECT_LT(state()->bbox[0], state()->bbox[3]);
+  iCSecFinish_impl(0, 0, 0, 0, nullptr);
+}
+
 TEST_F(CrossSection, UndoingTheOnlyLineGoesBackToTheStart) {
   // Starting a section ends a dimension move.
   state()->dimmode = 5;

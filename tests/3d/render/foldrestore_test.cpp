@@ -256,7 +256,12 @@ TEST_F(FoldRestore, RebuildingTheOwnStateDropsThePasteEntryAndMastersTheDesigns)
   rebuild3dstate();
   EXPECT_TRUE(msgok());
   EXPECT_EQ(designs(), 2);
-  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) EXPECT_EQ(d->masterp, d);
+  for (zfolddesign* d = state()->designlist; d != nullptr; d = d->next) {
+    EXPECT_EQ(d->masterp, d);
+    // Each design shows its own section.
+    EXPECT_EQ(d->facesection, finddessec(doc_, d));
+    EXPECT_NE(d->facesection, nullptr);
+  }
   EXPECT_EQ(getpastesection(doc_, 0), nullptr);
   clearmsg();
   // Nothing stored: no designs and no message.

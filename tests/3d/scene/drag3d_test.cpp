@@ -8,6 +8,7 @@
 #include "../renderfixture.h"
 #include "3d/scene/drag3d.h"
 #include "3d/scene/projection.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
@@ -241,6 +242,24 @@ TEST_F(Drag3d, TryingTheAxisTakesAnArrowFirstThenAnEdge) {
   EXPECT_EQ(state()->pickuppt[0], -7.0f);
   EXPECT_EQ(itrysetaxis_impl(nullptr, 2, 2, 4, 1), 0);
   setcurview(nullptr);
+}
+
+// Setting up the axis puts its point at the origin of the axis and takes
+// the axis length from the scene's size as a camera distance.
+TEST_F(Drag3d, SettingUpTheAxisTakesTheSceneSize) {
+  tube({20}, 20, kPi);
+  drag3d().axisorigin[0] = 5;
+  drag3d().axisorigin[1] = 6;
+  drag3d().axisorigin[2] = 7;
+  setcurdoc(doc_);
+  // Nothing under the cursor: no axis is taken, but the drag is set up.
+  EXPECT_EQ(itrysetaxis_impl(nullptr, 0, 0, 0, 0), 0);
+  EXPECT_EQ(state()->pickpt[0], 5);
+  EXPECT_EQ(state()->pickpt[1], 6);
+  EXPECT_EQ(state()->pickpt[2], 7);
+  const float size = scenedistance(doc_);
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(drag3d().axislength, axislengthfor(size, doc_->unitscale));
 }
 
 TEST(AxisLength, RoundFiguresFromTheSceneSize) {
