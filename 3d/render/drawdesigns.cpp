@@ -1458,7 +1458,7 @@ void drawchunk(const zvertexbuffer& c) {
 // A placed model from its material groups, the most opaque first; white
 // and a little behind its edges in the edge pass.
 void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alpha, bool hiddenshown,
-               bool edgepass, const zmatrix3d* drag = nullptr) {
+               bool edgepass, const zmatrix3d* drag = nullptr, bool texturedview = true) {
   zsolidbuffers* b = solidbuffers(designsolid(doc, d));
   if (b == nullptr || b->groups.empty()) return;
   for (float v : d->transform.m)
@@ -1484,13 +1484,14 @@ void drawsolid(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, float alp
     // Short of graphics memory a group whose texture could not be kept
     // shows its picture through a texture made for this draw only.
     ztexture* onedraw = nullptr;
-    if (!edgepass && !hiddenshown && (g->texture == nullptr || g->texture->name == 0) && g->image != nullptr &&
+    if (texturedview && !edgepass && !hiddenshown && (g->texture == nullptr || g->texture->name == 0) && g->image != nullptr &&
         docoutofmemory(doc) != 0 && g->image->pixels != nullptr) {
       onedraw = makeTexture(doc, g->image, 0.0f, true);
       if (onedraw != nullptr && onedraw->name == 0) deletetexture(&onedraw);
     }
     const ztexture* own = onedraw != nullptr ? onedraw : g->texture;
-    const bool textured = !edgepass && !hiddenshown && own != nullptr && own->name != 0;
+    // A view drawn without textures shows the model in its plain colours.
+    const bool textured = texturedview && !edgepass && !hiddenshown && own != nullptr && own->name != 0;
     // A see-through view shows every group in its own colours at half its
     // opacity; otherwise a highlighted group shows the magenta texture.
     const bool highlighted = d->selected != 0 && camera->transparency == 0;
@@ -2122,7 +2123,7 @@ void draw3ddesigns(zdoc_tag* doc, const z3dcamera* camera, const std::vector<zdr
     } else if (e.face == nullptr && e.design->model > 0 && lines) {
       drawWireFrameSolid(doc, camera, e.design, e.design->selected != 0 || moving, hiddenshown, drag);
     } else if (e.face == nullptr && e.design->model > 0) {
-      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, drag);
+      drawsolid(doc, camera, e.design, e.alpha, hiddenshown, edgepass, drag, textured);
       if (findchains) drawedgepasssolid(doc, camera, e.design, edgepasswire() == 1 ? 1 : kind);
     } else if (edgepass && e.face != nullptr && !edgelines) {
       drawfaceidentity(doc, camera, e.design, e.face, drag);

@@ -340,6 +340,16 @@ bool polygonsoverlap(const std::vector<zp2>& a, const std::vector<zp2>& b) {
   return pointin(a[0], b) || pointin(b[0], a);
 }
 
+// Whether a polygon, seen on the face plane, overlaps the face's clip
+// outline: walls clear of the face neither cut it nor set its slab.
+bool overlapsclip(const zpolygon& poly, const zextent2& clip, const std::vector<zp2>& clipoutline) {
+  std::vector<zp2> flat;
+  for (const zp3& v : poly.points) flat.push_back({v.x, v.y});
+  const zextent2 pe = extentof(flat);
+  if (pe.x1 < clip.x0 || pe.x0 > clip.x1 || pe.y1 < clip.y0 || pe.y0 > clip.y1) return false;
+  return polygonsoverlap(flat, clipoutline);
+}
+
 void setname(zcutsec* s, const char* name) { std::snprintf(s->name, sizeof s->name, "%s", name); }
 
 float loopsarea(const zitem* l) { return l != nullptr ? calcchainarea(l) : 0.0f; }
@@ -850,7 +860,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
         // The first pass measures how deep the design's crossing walls go.
         float p = -1e30f, q = 1e30f;
         for (const zpolygon& poly : polys)
-          if (reaches(poly, -h, h))
+          if (reaches(poly, -h, h) && overlapsclip(poly, clip, clipoutline))
             for (const zp3& v : poly.points) {
               p = std::max(p, v.z);
               q = std::min(q, v.z);
@@ -860,12 +870,7 @@ int cutbydesigns(zdoc_tag* doc, zview_tag* view, zfolddesign* d, float t, int a,
       }
       for (const zpolygon& poly : polys) {
         const float lo = slab.shift - slab.half, hi = slab.shift + slab.half;
-        if (!reaches(poly, lo, hi)) continue;
-        std::vector<zp2> flat;
-        for (const zp3& v : poly.points) flat.push_back({v.x, v.y});
-        const zextent2 pe = extentof(flat);
-        if (pe.x1 < clip.x0 || pe.x0 > clip.x1 || pe.y1 < clip.y0 || pe.y0 > clip.y1) continue;
-        if (!polygonsoverlap(flat, clipoutline)) continue;
+        if (!reaches(poly, lo, hi) || !overlapsclip(poly, clip, clipoutline)) continue;
         std::vector<zp2> hole = slabhole(poly, lo, hi, ext);
         if (!hole.empty()) holes.push_back(std::move(hole));
       }

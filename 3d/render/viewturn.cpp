@@ -152,9 +152,13 @@ void rotateview3d(zdoc_tag* doc, zview_tag* view, int, int height, int mode, int
   mat3 q;
   mul(mt, xm, q);
   mul(q, m, q);
-  // The step turns in the view's own axes: it comes before the rotation.
-  mat3 out;
-  mul(q, r, out);
+  // r holds the matrix's columns as rows, so the step after the rotation
+  // comes first, transposed: a drag to the right brings the model's near
+  // side to the right, as the quarter turn to the right does.
+  mat3 qt, out;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) qt[i][j] = q[j][i];
+  mul(qt, r, out);
   takerotation(doc, view, out, s->keeprollzero != 0);
 }
 

@@ -213,10 +213,13 @@ TEST_F(ViewAngleTool, CommittedValueShowsInTheBox) {
 
 TEST_F(ViewAngleTool, RightArrowTurnsOneStepInFullQuality) {
   const float before = azimuth();
+  // The camera goes round the way the quarter turn to the right takes it.
+  const float round = view_.GetZView()->camera.azimuth;
   view_.SetFinalQuality(0);
   tool_.OnKeyDown(&view_, qb::kKeyRight, 1, 0);
   EXPECT_EQ(view_.GetFinalQuality(), 1);
   EXPECT_GT(std::fabs(azimuth() - before), 0.5f);
+  EXPECT_GT(std::remainder(view_.GetZView()->camera.azimuth - round, 6.2831855f), 0.0f);
   EXPECT_NEAR(tool_.Azimuth(), azimuth(), 0.01f);
   const float once = azimuth();
   tool_.OnKeyDown(&view_, qb::kKeyLeft, 1, 0);

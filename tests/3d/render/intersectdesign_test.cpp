@@ -547,3 +547,27 @@ TEST_F(IntersectDesign, TwoWallsThroughTheWholeHeightPartTheFaceInThree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Measured in two passes, a design's slab is set by the walls that cross
+// the face only: another wall of it standing clear of the face, reaching
+// far higher, leaves the slanted wall's whole section as the hole.
+TEST_F(IntersectDesign, WallsClearOfTheFaceDoNotSetTheSlab) {
+  const float s = std::sqrt(0.5f);
+  for (bool far : {false, true}) {
+    zfolddesign* d = board(0.5f);
+    zfolddesign* w = far ? tube({40, 100}, 20, kPi, 2.0f) : wall(50, 10, 30, 2.0f);
+    w->facelist->facetransform = {{s, 0, s, 0, 1, 0, -s, 0, s, 50 - 20 * s, 10, -20 * s}};
+    // Flat x 40..140 stands at x = 200, beside the board, from z -20 to 80.
+    if (far) w->facelist->next->facetransform = {{0, 0, 1, 0, 1, 0, -1, 0, 0, 200, 10, -60}};
+    EXPECT_EQ(intersect3ddesign(d, 0, 0, 1, 0), 1);
+    ASSERT_EQ(facecount(d), 1);
+    float total = 0;
+    for (float a : loopareas(d->facelist->outlineitems)) total += a;
+    EXPECT_NEAR(total, 4000 - 20 * (40 * s + 2 * s), 2.0f) << (far ? "with a far wall" : "alone");
+    freedesignlist(&state()->designlist, 0);
+  }
+}
+
+}  // namespace

@@ -542,3 +542,46 @@ TEST_F(SolidBuffers, ReleasesOfDisplayDataReachPlacedModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printed graphics switched off, a printed model shows its plain colour,
+// also while graphics memory is short and its print would otherwise be
+// made into a texture for the one draw.
+TEST_F(SolidBuffers, WithPrintedGraphicsOffAModelShowsNoPrint) {
+  QB_NEED(createglcontext(), "an EGL display (Mesa)");
+  zimageitem* im = squarepicture();
+  ASSERT_NE(im, nullptr);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      uint8_t* p = im->pixels + r * im->rowbytes + 3 * c;
+      p[0] = p[2] = 0;
+      p[1] = 220;
+    }
+  place({printedsquare(im)});
+  window800();
+  view_->camera.distance = 300.0f;
+  view_->fitstate = 1;
+  auto green = [&] {
+    zimageitem* frame = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+    EXPECT_NE(frame, nullptr);
+    if (frame == nullptr) return false;
+    uint8_t p[3] = {0, 0, 0};
+    getimagepixel(frame, 60, 80, p);
+    destroyimageitem(&frame);
+    return p[1] > p[0] + 40 && p[1] > p[2] + 40;
+  };
+  for (int16_t shortofmemory : {0, 1}) {
+    state()->outofmemory = shortofmemory;
+    state()->graphflag = 1;
+    EXPECT_TRUE(green()) << "printed, short of memory " << shortofmemory;
+    state()->graphflag = 0;
+    EXPECT_FALSE(green()) << "plain, short of memory " << shortofmemory;
+  }
+  state()->outofmemory = 0;
+  state()->graphflag = 1;
+  freevertexbuffers(&state()->scene.models.back());
+  destroyimageitem(&im);
+}
+
+}  // namespace

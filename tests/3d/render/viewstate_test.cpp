@@ -312,6 +312,63 @@ TEST_F(ViewState, TurnsByTimeKeyAndNinetyDegrees) {
   EXPECT_NE(state()->shadowgrid, nullptr);
 }
 
+// A drag or an arrow key turns the model with the pointer: its near side
+// goes the way the pointer goes, as the quarter turn to the right takes it.
+TEST_F(ViewState, DragsAndKeysTurnTheModelWithThePointer) {
+  z3dcamera& c = view_->camera;
+  state()->rotatebydistance = 1;
+  const float near[3] = {0, -10, 0};  // between the target and the eye
+  struct Case {
+    int mode, x, y, key;
+    int axis;      // view axis the near point should move along
+    float sign;    // +1 right / up
+  } cases[] = {
+      {0, 240, 150, 0, 0, 1},  {0, 160, 150, 0, 0, -1}, {0, 200, 110, 0, 2, 1},
+      {0, 200, 190, 0, 2, -1}, {0, 0, 0, 2, 0, 1},      {0, 0, 0, 1, 0, -1},
+      {0, 0, 0, 4, 2, 1},      {0, 0, 0, 3, 2, -1},
+  };
+  for (const Case& k : cases) {
+    c.azimuth = 0;
+    c.elevation = 0;
+    c.roll = 0;
+    c.distance = 100;
+    c.target[0] = c.target[1] = c.target[2] = 0;
+    placeeye(&c);
+    setviewmatrix(&c);
+    iStart3DViewDrag_impl(200, 150);
+    if (k.key == 0) {
+      iRotate3DDrag_impl(400, 300, k.mode, k.x, k.y);
+    } else {
+      iRotate3DArrow_impl(400, 300, k.mode, k.key, 0, 0);
+    }
+    float v[3];
+    worldtoview3d(&c, near, v);
+    EXPECT_GT(v[k.axis] * k.sign, 0.0f) << k.x << "," << k.y << " key " << k.key;
+  }
+  // The quarter turn to the right takes the near side the same way.
+  c.azimuth = 0;
+  c.elevation = 0;
+  placeeye(&c);
+  setviewmatrix(&c);
+  iRotateViewRight_impl();
+  float v[3];
+  worldtoview3d(&c, near, v);
+  EXPECT_GT(v[0], 0.0f);
+  // In the second frame a drag to the right rolls the picture clockwise:
+  // a point above the target goes right.
+  c.azimuth = 0;
+  c.elevation = 0;
+  c.roll = 0;
+  placeeye(&c);
+  setviewmatrix(&c);
+  iStart3DViewDrag_impl(200, 150);
+  iRotate3DDrag_impl(400, 300, 1, 240, 150);
+  const float above[3] = {0, 0, 10};
+  worldtoview3d(&c, above, v);
+  EXPECT_GT(v[0], 0.0f);
+  state()->rotatebydistance = 0;
+}
+
 TEST_F(ViewState, ZoomRuleMovesTheEyePastTheWidestAngle) {
   carton();
   z3dcamera& c = view_->camera;
