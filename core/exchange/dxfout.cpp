@@ -63,6 +63,15 @@ std::string cutlayer(const char* name) {
   return s;
 }
 
+// A layer as the file names it: cut as above and held to the 31 bytes a
+// layer name has, at a whole character, so that a double-byte character is
+// never split and the table and the entities name the layer alike.
+std::string layerfield(const char* name) {
+  std::string s = cutlayer(name);
+  if (s.size() > 31) s.resize(qb::wholechars(s.data(), s.size(), 31));
+  return s;
+}
+
 void common(const char* entity, const std::string& layer, const std::string& linetype, int colour) {
   pair("  0", entity);
   pair("  8", layer.c_str());
@@ -252,7 +261,7 @@ void dxfoutheader(const std::vector<std::string>& layers, const std::vector<cons
     integer(" 70", static_cast<int>(layers.size()));
     for (const std::string& l : layers) {
       pair("  0", "LAYER");
-      pair("  2", cutlayer(l.c_str()).c_str());
+      pair("  2", layerfield(l.c_str()).c_str());
       pair(" 70", "64");
       pair(" 62", "7");
       pair("  6", "CONTINUOUS");
@@ -310,8 +319,7 @@ void dxfoutheader(const std::vector<std::string>& layers, const std::vector<cons
 }
 
 void dxfsetlayer(const char* name) {
-  ds.layer = cutlayer(name);
-  if (ds.layer.size() > 31) ds.layer.resize(31);
+  ds.layer = layerfield(name);
 }
 
 bool dxfoutmap(const zdxfmaprec* map, int* code, std::string* linetype, std::string* layer) {
@@ -323,9 +331,9 @@ bool dxfoutmap(const zdxfmaprec* map, int* code, std::string* linetype, std::str
   for (const zdxfmaprec* r = map; r != nullptr; r = r->next) {
     if (r->incode != -1 && r->incode != *code) continue;
     // The record's layer is read with blanks for its underscores, while the
-    // current layer has its blanks written as underscores: the two spellings
-    // name one layer.
-    if (r->inlayer != "*" && cutlayer(r->inlayer.c_str()) != cutlayer(layer->c_str())) continue;
+    // current layer has its blanks written as underscores and is held to a
+    // layer's length: the two spellings name one layer.
+    if (r->inlayer != "*" && layerfield(r->inlayer.c_str()) != layerfield(layer->c_str())) continue;
     if (r->colour != -1) *code = r->colour;
     else if (*code < 1 || *code > 17) *code = 20;
     *linetype = r->linetype == "*" ? "CONTINUOUS" : r->linetype;

@@ -12,6 +12,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
 
 namespace {
@@ -359,6 +360,59 @@ TEST_F(SceneSelect, AfterASplitEveryFaceReachesItsSection) {
   for (zfoldface* f = a_->facelist; f != nullptr; f = f->next) f->facesection = nullptr;
   iSelectAllCopies_impl(doc_);
   for (zfoldface* f = a_->facelist; f != nullptr; f = f->next) EXPECT_NE(f->facesection, nullptr);
+}
+
+TEST_F(SceneSelect, AGluedBodysSphereReachesAWindowWithinItsMargin) {
+  // A window over a panel of the first design; the design's glue group's
+  // sphere is moved away along x until its centre lies a given number of
+  // projected radii beyond the window.
+  int x, y;
+  pixel(50, 30, &x, &y);
+  const float x1 = static_cast<float>(x - 3), y1 = static_cast<float>(y - 3);
+  const float x2 = static_cast<float>(x + 3), y2 = static_cast<float>(y + 3);
+  zgluegroup g;
+  g.designs = {a_};
+  g.radius = 20.0f;
+  a_->gluegroup = &g;
+  z3dcamera cam = view_->camera;
+  // How far beyond the window the projected centre of a sphere at c lies,
+  // in projected radii.
+  auto beyond = [&](float cxw) {
+    const float c[3] = {cxw, 30, 0};
+    float cx = 0, cy = 0;
+    project3dpoint(&cam, cam.view, c, &cx, &cy);
+    float r = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      float p[3] = {c[0], c[1], c[2]};
+      p[axis] += g.radius;
+      float px = 0, py = 0;
+      project3dpoint(&cam, cam.view, p, &px, &py);
+      r = std::max(r, std::hypot(px - cx, py - cy));
+    }
+    const float need = std::max(std::max(x1 - cx, cx - x2), std::max(y1 - cy, cy - y2));
+    return need / r;
+  };
+  auto placeat = [&](float ratio) {
+    for (float cxw = 50; cxw < 5000; cxw += 0.25f)
+      if (beyond(cxw) >= ratio) return cxw;
+    return -1.0f;
+  };
+  struct row {
+    float ratio;
+    int selected;
+  } rows[] = {{1.1f, 1}, {1.3f, 0}};
+  for (const row& r : rows) {
+    const float at = placeat(r.ratio);
+    ASSERT_GT(at, 0) << r.ratio;
+    g.centre[0] = at;
+    g.centre[1] = 30;
+    g.centre[2] = 0;
+    clear3dselection(doc_, &state()->designselection);
+    EXPECT_EQ(iSelectWindow3DDesign_impl(doc_, view_, nullptr, x - 3, y - 3, x + 3, y + 3, nullptr), r.selected)
+        << r.ratio;
+  }
+  clear3dselection(doc_, &state()->designselection);
+  a_->gluegroup = nullptr;
 }
 
 }  // namespace

@@ -280,6 +280,32 @@ TEST_F(DxfOut, DefaultsNameLayersWithBlanksByUnderscores) {
   }
 }
 
+// A layer named by a long title is held to 31 bytes at a whole character,
+// alike in the layer table, on the entities and for a defaults record that
+// names the whole title.
+TEST_F(DxfOut, LongLayerNamesAreCutAtAWholeCharacterAlike) {
+  // 30 letters, then a double-byte character (GBK "\xD6\xD0") and more.
+  const std::string title = std::string(30, 'A') + "\xD6\xD0" + "TAIL";
+  const std::string want = std::string(30, 'A');
+  const std::string defaults = "* " + title + "\n* * *\n";
+  zdxfmaprec* m = parsedxfoutdefaults(defaults.c_str(), defaults.size());
+  file_ = (dir_ / "T.DXF").string();
+  fs::remove(file_);
+  char msg[6];
+  dxfoutopen(file_.c_str(), msg);
+  const float scale = 1.0f;
+  dxfoutheader({title}, {}, &scale);
+  dxfsetlayer(title.c_str());
+  dxfoutitem(m, keep(line(0, 0, 10, 0, 1)));
+  dxfoutclose(&m, msg);
+  EXPECT_EQ(std::string(msg, 6), "      ");
+  const auto g = groups(readfile(file_));
+  EXPECT_EQ(after(g, "LAYER", 2), want);
+  ASSERT_EQ(count(g, 0, "LINE"), 1);
+  EXPECT_EQ(after(g, "LINE", 8), want);
+  EXPECT_EQ(after(g, "LINE", 62), "1");
+}
+
 // A TEXT value holds none of the core's codes: each has its DXF form, a
 // line break (one TEXT holds one line here) a blank.
 TEST(DxfOutText, ValuesHoldNoCoreCodes) {
