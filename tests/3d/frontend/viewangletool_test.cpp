@@ -235,6 +235,26 @@ TEST_F(ViewAngleTool, TheRightButtonMarksTheViewsToolBusy) {
   clearmsg();
 }
 
+// A busy turning tool is left at the view's next input: the manager puts a
+// fresh one in its place, not busy, with the same id.
+TEST_F(ViewAngleTool, ABusyTurningToolGivesWayToAFreshOne) {
+  CToolMgr* tools = view_.GetToolMgr();
+  view_.SelectTool(kToolViewAngle);
+  auto* first = dynamic_cast<C3DViewAngTool*>(tools->GetCurrentTool());
+  ASSERT_NE(first, nullptr);
+  // Not busy: the input goes on to the same tool.
+  EXPECT_EQ(tools->PopTool(), CToolMgr::kPopUnfinished);
+  EXPECT_EQ(tools->GetCurrentTool(), first);
+  view_.ShowContextMenu(&view_, 0, 10, 10, 10, 10);
+  ASSERT_TRUE(first->IsBusy());
+  EXPECT_NE(tools->PopTool(), CToolMgr::kPopUnfinished);
+  auto* next = dynamic_cast<C3DViewAngTool*>(tools->GetCurrentTool());
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->IsBusy());
+  EXPECT_EQ(view_.GetCurrentToolId(), kToolViewAngle);
+  clearmsg();
+}
+
 TEST_F(ViewAngleTool, SlidersShowWhileTheToolRunsAndGoWithIt) {
   bar_.showwindow(qb::kShow);
   auto shown = [&] {
