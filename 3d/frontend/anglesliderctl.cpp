@@ -113,7 +113,8 @@ int CSlider::MetricWidth() {
   return std::min(w, 1400);
 }
 
-int CSlider::GetGap() const { return 3; }
+int CSlider::GetGap() const { return MetricWidth() / 256; }
+int CSlider::GetLeftMargin() const { return MetricWidth() / 68; }
 int CSlider::GetTopMargin() const { return MetricWidth() / 256; }
 int CSlider::GetPreferredScrollWidth() const { return MetricWidth() / 3; }
 int CSlider::GetMinScrollWidth() const { return static_cast<int>(MetricWidth() * 1.5 / 25); }

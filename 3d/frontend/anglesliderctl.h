@@ -64,8 +64,10 @@ class CSlider : public qb::desk::Window {
   int GetMinScrollWidth() const;
   void SetScrollWidth(int width);
   void ShowScrollPart(bool show);
-  int GetGap() const;
-  int GetLeftMargin() const { return 6; }
+  // A slider's own spacing grows with the screen; the angle sliders keep
+  // theirs fixed.
+  virtual int GetGap() const;
+  virtual int GetLeftMargin() const;
   int GetTopMargin() const;
   virtual int GetPreferredScrollWidth() const;
   int GetMinTextWidth() const { return minwidth_; }
@@ -137,6 +139,8 @@ class CViewAngleSlider : public CSlider {
   uint32_t GetBitmapId() const override { return 12225; }
   std::vector<std::string> PresetTexts() const override { return {"0", "90", "180", "270"}; }
   int GetPreferredScrollWidth() const override { return MetricWidth() * 6 / 25; }
+  int GetGap() const override { return 3; }
+  int GetLeftMargin() const override { return 6; }
 };
 
 class CViewEleBmpSlider : public CSlider {
@@ -148,6 +152,8 @@ class CViewEleBmpSlider : public CSlider {
   uint32_t GetBitmapId() const override { return 12226; }
   std::vector<std::string> PresetTexts() const override { return {"-90", "-45", "0", "45", "90"}; }
   int GetPreferredScrollWidth() const override { return MetricWidth() * 4 / 25; }
+  int GetGap() const override { return 3; }
+  int GetLeftMargin() const override { return 6; }
 };
 
 class CRollAngSlider : public CSlider {
@@ -159,4 +165,6 @@ class CRollAngSlider : public CSlider {
   uint32_t GetBitmapId() const override { return 1070; }
   std::vector<std::string> PresetTexts() const override { return {"-90", "0", "90", "180"}; }
   int GetPreferredScrollWidth() const override { return MetricWidth() * 4 / 25; }
+  int GetGap() const override { return 3; }
+  int GetLeftMargin() const override { return 6; }
 };

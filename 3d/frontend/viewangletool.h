@@ -76,6 +76,10 @@ class C3DViewAngTool : public CSliderTool {
   }
   void RaiseContextMenuFlag() { contextmenu_ = 1; }
   bool IsBusy() const { return contextmenu_ != 0; }
+  // Once the right button has asked for its menu the tool is done: the
+  // manager goes back to the tool it ran over, in a folded view a fresh
+  // turning tool.
+  bool IsFinished() override { return IsBusy(); }
   virtual bool IsCtrlDown();
 
   // The camera read back into the cached angles and the sliders.

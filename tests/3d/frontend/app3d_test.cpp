@@ -371,9 +371,6 @@ TEST_F(Changed3DFile, ExitSavesOnYes) {
 
 // A 3D window's first set-up hands the program's snapping to the 3D picks
 // at the view's pick size.
-// The perspective of one view (tool flags 4) is shown in all views again
-// when a tool that is not a viewing tool starts over; the flags are read
-// before the restart clears them.
 // The rendering-engine options of a 3D view are the main frame's command.
 TEST_F(Running3DApp, RenderingOptionsOpenAsTheMainFramesCommand) {
   C3DDoc* doc = openempty3d();
@@ -391,6 +388,9 @@ TEST_F(Running3DApp, RenderingOptionsOpenAsTheMainFramesCommand) {
   clearmsg();
 }
 
+// The perspective of one view (tool flags 4) is shown in all views again
+// when a tool that is not a viewing tool starts over; the flags are read
+// before the restart clears them.
 TEST_F(Running3DApp, ARestartOverTheOneViewPerspectiveShowsItInAll) {
   C3DDoc* doc = openempty3d();
   ASSERT_NE(doc, nullptr);

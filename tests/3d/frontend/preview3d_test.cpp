@@ -17,8 +17,10 @@
 #include "app/desview.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "iface/docvars.h"
 #include "iface/viewsettings.h"
 #include "platform/qt/hooks.h"
+#include "tests/3d/foldedbox.h"
 
 #ifndef QB_TEST_OUTPUT_DIR
 #define QB_TEST_OUTPUT_DIR "test-output/3d"
@@ -184,6 +186,53 @@ TEST(PreviewFollows, TheShownPreviewMovesToTheActiveDesign) {
   EXPECT_EQ(CurrentPreview(), nullptr);
   a.OnCloseDocument();
   b.OnCloseDocument();
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// The Update of a design rebuilds its picture: the message hidden, the
+// design shown, and without a fold state of its own every fold at 180.
+TEST_F(Preview3D, AnUpdateShowsTheDesignWithItsFoldsAt180) {
+  CDesView view;
+  view.setdocument(&design_);
+  view.SetCoreDocument(design_.GetZDoc());
+  const std::string lines = qbtest::foldedboxcommands();
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = lines.find('\n', at);
+    int failed = 0;
+    view.Execute(lines.substr(at, end - at), false, false, &failed, true);
+    ASSERT_EQ(failed, 0) << lines.substr(at, end - at);
+    at = end + 1;
+  }
+  clearmsg();
+  ASSERT_EQ(icheckvarexists(design_.GetZDoc(), "FOLDA.NFOLDS"), 0);
+  clearmsg();
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerOk; });
+  {
+    C3DPreviewDlg preview(&design_, nullptr, nullptr);
+    ASSERT_TRUE(preview.createmodeless(nullptr));
+    preview.ShowMessage("x");
+    preview.Rebuild(true);
+    EXPECT_TRUE(preview.PictureShown());
+    EXPECT_FALSE(preview.MessageShown());
+    const z3dstate* s = preview.Document3D()->GetZDoc()->foldmodel;
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->designlist, nullptr);
+    EXPECT_EQ(s->designlist->next, nullptr);
+    int folds = 0;
+    for (const zfold* f = s->designlist->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->secondface == nullptr) continue;
+      ++folds;
+      EXPECT_NEAR(f->angle, 3.1415927f, 1e-4f) << folds;
+    }
+    EXPECT_EQ(folds, 4);
+  }
+  qb::desk::setmodalhook(nullptr);
+  view.setdocument(nullptr);
+  view.SetCoreDocument(nullptr);
   clearmsg();
 }
 

@@ -238,6 +238,26 @@ TEST_F(ViewAngleTool, TheRightButtonMarksTheViewsToolBusy) {
   clearmsg();
 }
 
+// A busy turning tool is left at the view's next input: the manager puts a
+// fresh one in its place, not busy, with the same id.
+TEST_F(ViewAngleTool, ABusyTurningToolGivesWayToAFreshOne) {
+  CToolMgr* tools = view_.GetToolMgr();
+  view_.SelectTool(kToolViewAngle);
+  auto* first = dynamic_cast<C3DViewAngTool*>(tools->GetCurrentTool());
+  ASSERT_NE(first, nullptr);
+  // Not busy: the input goes on to the same tool.
+  EXPECT_EQ(tools->PopTool(), CToolMgr::kPopUnfinished);
+  EXPECT_EQ(tools->GetCurrentTool(), first);
+  view_.ShowContextMenu(&view_, 0, 10, 10, 10, 10);
+  ASSERT_TRUE(first->IsBusy());
+  EXPECT_NE(tools->PopTool(), CToolMgr::kPopUnfinished);
+  auto* next = dynamic_cast<C3DViewAngTool*>(tools->GetCurrentTool());
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->IsBusy());
+  EXPECT_EQ(view_.GetCurrentToolId(), kToolViewAngle);
+  clearmsg();
+}
+
 TEST_F(ViewAngleTool, SlidersShowWhileTheToolRunsAndGoWithIt) {
   bar_.showwindow(qb::kShow);
   auto shown = [&] {
@@ -266,6 +286,39 @@ TEST_F(ViewAngleTool, FocusMovesRoundTheSliders) {
   EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.AzimuthSlider());
   tool_.OnToolKey(qb::kKeyRight);
   EXPECT_EQ(tool_.GetCurrentSlider(), &tool_.ElevationSlider());
+}
+
+// The spacing of the metrics table: a slider of the base grows it with the
+// screen width, the angle sliders keep 6 and 3.
+class BaseSpacedSlider : public CSlider {
+ public:
+  BaseSpacedSlider() : CSlider(azimuthslider()) {}
+  uint32_t GetLabelTextId() const override { return 21498; }
+  uint32_t GetControlId() const override { return 21515; }
+  uint32_t GetValueBoxId() const override { return 21516; }
+  std::vector<std::string> PresetTexts() const override { return {}; }
+};
+
+TEST(AngleSliderMetrics, TheBaseSpacingFollowsTheScreenAndTheAngleSlidersKeepTheirs) {
+  const int w = CSlider::MetricWidth();
+  ASSERT_LE(w, 1400);
+  BaseSpacedSlider base;
+  EXPECT_EQ(base.GetLeftMargin(), w / 68);
+  EXPECT_EQ(base.GetGap(), w / 256);
+  EXPECT_EQ(base.GetTopMargin(), w / 256);
+  EXPECT_EQ(base.GetPreferredScrollWidth(), w / 3);
+  CViewAngleSlider azimuth;
+  CViewEleBmpSlider elevation;
+  CRollAngSlider roll;
+  for (const CSlider* s : std::initializer_list<const CSlider*>{&azimuth, &elevation, &roll}) {
+    EXPECT_EQ(s->GetLeftMargin(), 6);
+    EXPECT_EQ(s->GetGap(), 3);
+    EXPECT_EQ(s->GetTopMargin(), w / 256);
+    EXPECT_EQ(s->GetMinScrollWidth(), static_cast<int>(w * 1.5 / 25));
+  }
+  EXPECT_EQ(azimuth.GetPreferredScrollWidth(), w * 6 / 25);
+  EXPECT_EQ(elevation.GetPreferredScrollWidth(), w * 4 / 25);
+  EXPECT_EQ(roll.GetPreferredScrollWidth(), w * 4 / 25);
 }
 
 // A slider with both optional buttons, which no angle slider of the view
