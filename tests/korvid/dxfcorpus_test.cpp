@@ -105,10 +105,11 @@ TEST_F(DxfCorpus, DrawingsKeepTheirExtentAndEntitiesThroughTwoRounds) {
       {"classic-r12.dxf", "Extent 0 0 200 100",
        {{"LINE", 8}, {"ARC", 2}, {"CIRCLE", 1}, {"INSERT", 2}, {"TEXT", 2}, {"LAYER", 1}}, ""},
       // A rounded closed polyline, an elliptical arc whose end is below its
-      // start, a spline, an MTEXT of two paragraphs without its reference
-      // width and an array insert of two columns and three rows.
+      // start (in as many arcs as the ellipse step rule asks), a spline, an
+      // MTEXT of two paragraphs without its reference width and an array
+      // insert of two columns and three rows.
       {"drafting-2000.dxf", "Extent 0 0 120 84.85",
-       {{"LINE", 4}, {"ARC", 27}, {"INSERT", 6}, {"TEXT", 2}, {"LAYER", 1}}, ""},
+       {{"LINE", 4}, {"ARC", 18}, {"INSERT", 6}, {"TEXT", 2}, {"LAYER", 1}}, ""},
       // UTF-8 texts, an MTEXT with its embedded object, a mirrored arc, a
       // hatch that is left out.
       {"newest-2018.dxf", "Extent 0 0 80 40", {{"LINE", 5}, {"ARC", 1}, {"TEXT", 3}, {"LAYER", 1}},
