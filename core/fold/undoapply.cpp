@@ -122,6 +122,35 @@ void unlinkdesign(z3dstate* s, zfolddesign* design) {
     }
 }
 
+// Designs a step takes out of the document go out of the selections and
+// the state's references with them: the step owns them now, and frees them
+// when it is dropped.
+void forgettakenout(zdoc_tag* doc, const zfolddesign* out) {
+  if (out == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  auto gone = [out](const zfolddesign* d) {
+    for (const zfolddesign* o = out; o != nullptr; o = o->next)
+      if (o == d) return true;
+    return false;
+  };
+  // The design selection is emptied, as after any change of the design set.
+  clear3dselection(doc, &s->designselection);
+  s->hasselection = 0;
+  for (zselnode3d** n = &s->foldselection; *n != nullptr;) {
+    if (!gone((*n)->design)) {
+      n = &(*n)->next;
+      continue;
+    }
+    zselnode3d* dead = *n;
+    *n = dead->next;
+    dead->next = nullptr;
+    freesellist(&dead);
+  }
+  std::erase_if(s->bendselection, [&](const z3dstate::zbendsel& b) { return gone(b.design); });
+  for (zfolddesign** p : {&s->focusdesign, &s->csecdesign, &s->sectiondesign, &s->basefacedesign})
+    if (gone(*p)) *p = nullptr;
+}
+
 void addchanged(std::vector<zfolddesign*>* list, zfolddesign* d) {
   if (d != nullptr && std::find(list->begin(), list->end(), d) == list->end()) list->push_back(d);
 }
@@ -503,6 +532,7 @@ int apply3dundo(int mode) {
     }
     step->added.clear();
     designset = true;
+    forgettakenout(doc, step->removed);
     // The empty sections the added designs were given go with them; the
     // designs kept for the way back forget them.
     const std::vector<zitemtree*> dropped = dropemptydesignsecs(doc, countlisted(s));
