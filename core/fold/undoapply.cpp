@@ -507,9 +507,21 @@ int apply3dundo(int mode) {
   // Only the first kind of design-set change a step holds is applied.
   bool designset = false;
   if (step->removed != nullptr) {
-    std::vector<zfolddesign*> back;
-    for (zfolddesign* d = step->removed; d != nullptr; d = d->next) back.push_back(d);
+    // Each master comes back before its copies, so that a copy never names
+    // a master standing after it in the list.
+    std::vector<zfolddesign*> taken, back;
+    for (zfolddesign* d = step->removed; d != nullptr; d = d->next) taken.push_back(d);
     step->removed = nullptr;
+    auto put = [&](zfolddesign* d) {
+      if (std::find(back.begin(), back.end(), d) == back.end()) back.push_back(d);
+    };
+    for (zfolddesign* d : taken) {
+      zfolddesign* m = d->masterp;
+      if (m != nullptr && m != d && std::find(taken.begin(), taken.end(), m) != taken.end()) put(m);
+      put(d);
+    }
+    // They come back unselected: the selection was emptied as they went.
+    for (zfolddesign* d : back) d->selected = 0;
     const int before = countlisted(s);
     for (zfolddesign* d : back) appenddesign(s, d);
     putbackmodels(s, step);

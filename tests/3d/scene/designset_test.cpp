@@ -1208,3 +1208,36 @@ TEST_F(SceneDesigns, UndoingACopyLeavesNoSelectionOfTheCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A master standing after its copy (the list was reordered) comes back
+// ahead of it when their deletion is undone.
+TEST_F(SceneDesigns, UndoingADeletionPutsEachMasterBeforeItsCopies) {
+  zfolddesign* a = carton();
+  select(a);
+  ASSERT_EQ(copyselection3d(doc_, 1, 150, 0, 0), 1);
+  zfolddesign* c = nth(2);
+  ASSERT_EQ(c->masterp, a);
+  zfolddesign* b = carton();
+  // The copy first, then the other design, then the master.
+  state()->designlist = c;
+  c->next = b;
+  b->next = a;
+  a->next = nullptr;
+  freesellist(&state()->designselection);
+  select(c);
+  select(a);
+  idel3ddesigns_impl();
+  ASSERT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(designcount(doc_), 3);
+  EXPECT_EQ(nth(1), b);
+  EXPECT_EQ(nth(2), a);
+  EXPECT_EQ(nth(3), c);
+  EXPECT_EQ(c->masterp, a);
+  EXPECT_EQ(a->selected, 0);
+  EXPECT_EQ(c->selected, 0);
+}
+
+}  // namespace
