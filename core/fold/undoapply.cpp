@@ -136,6 +136,8 @@ void forgettakenout(zdoc_tag* doc, const zfolddesign* out) {
   // The design selection is emptied, as after any change of the design set.
   clear3dselection(doc, &s->designselection);
   s->hasselection = 0;
+  // Nor is any design selected through a glued partner any more.
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->selected = 0;
   for (zselnode3d** n = &s->foldselection; *n != nullptr;) {
     if (!gone((*n)->design)) {
       n = &(*n)->next;
