@@ -11,6 +11,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/outlinerepair.h"
+#include "core/fold/tearpoints.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -18,6 +19,7 @@
 #include "core/mfg/creaseservices.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -59,9 +61,19 @@ bool insidechain(zcoord_tag p, zitem* chain) {
   return in;
 }
 
+// The print of a side of the face the part was cut from, as far as it
+// reaches the part, becomes the part's own under its face section.
+void copyprintpart(const zitemtree* from, const zsize_tag& box, const char* name, int number, zitemtree* fsec) {
+  if (from == nullptr) return;
+  zitemtree* print = copysectionwithin(from, &box);
+  if (print != nullptr) addsectionnode(print, name, number, fsec);
+}
+
 // The face's own section in the document: "FACE%d" numbered 10 n under the
-// design's section with an empty "OUTSIDE" that the outline fills.
-void addfacesection(zdoc_tag* doc, zfolddesign* d, zfoldface* f) {
+// design's section with an empty "OUTSIDE" that the outline fills and an
+// empty "INSIDE", and the print of both sides of the face it was cut from
+// where that print reaches its outline (clipped to it when found again).
+void addfacesection(zdoc_tag* doc, zfolddesign* d, zfoldface* f, const zfoldface* from, const zitem* outline) {
   if (doc == nullptr || d->facesection == nullptr) return;
   const int n = getfacenumber(d, f);
   if (n <= 0 || 10L * n > kMaxNumber) return;
@@ -71,6 +83,15 @@ void addfacesection(zdoc_tag* doc, zfolddesign* d, zfoldface* f) {
   if (fsec == nullptr) return;
   f->facesection = fsec;
   f->outlinesection = addsubsection(doc, fsec, "OUTSIDE", 100, 0);
+  addsubsection(doc, fsec, "INSIDE", 200, 0);
+  if (from != nullptr && outline != nullptr) {
+    zsize_tag box{};
+    itemlistextent(outline, &box);
+    box = {box.xmin - kOnLine, box.xmax + kOnLine, box.ymin - kOnLine, box.ymax + kOnLine};
+    copyprintpart(from->printitems, box, "PRINT", 300, fsec);
+    copyprintpart(from->backprintitems, box, "BACKPRINT", 400, fsec);
+  }
+  updateancestors(fsec);
 }
 
 }  // namespace
@@ -161,7 +182,7 @@ int replacefaceoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face, zhol
     zfoldface* target = face;
     if (i > 0) {
       target = appendfacecopy(design, face);
-      addfacesection(doc, design, target);
+      addfacesection(doc, design, target, face, outer[i]);
     }
     // Each hole goes with the outline around it.
     zholesec* own = nullptr;

@@ -122,6 +122,37 @@ void unlinkdesign(z3dstate* s, zfolddesign* design) {
     }
 }
 
+// Designs a step takes out of the document go out of the selections and
+// the state's references with them: the step owns them now, and frees them
+// when it is dropped.
+void forgettakenout(zdoc_tag* doc, const zfolddesign* out) {
+  if (out == nullptr) return;
+  z3dstate* s = doc->foldmodel;
+  auto gone = [out](const zfolddesign* d) {
+    for (const zfolddesign* o = out; o != nullptr; o = o->next)
+      if (o == d) return true;
+    return false;
+  };
+  // The design selection is emptied, as after any change of the design set.
+  clear3dselection(doc, &s->designselection);
+  s->hasselection = 0;
+  // Nor is any design selected through a glued partner any more.
+  for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) d->selected = 0;
+  for (zselnode3d** n = &s->foldselection; *n != nullptr;) {
+    if (!gone((*n)->design)) {
+      n = &(*n)->next;
+      continue;
+    }
+    zselnode3d* dead = *n;
+    *n = dead->next;
+    dead->next = nullptr;
+    freesellist(&dead);
+  }
+  std::erase_if(s->bendselection, [&](const z3dstate::zbendsel& b) { return gone(b.design); });
+  for (zfolddesign** p : {&s->focusdesign, &s->csecdesign, &s->sectiondesign, &s->basefacedesign})
+    if (gone(*p)) *p = nullptr;
+}
+
 void addchanged(std::vector<zfolddesign*>* list, zfolddesign* d) {
   if (d != nullptr && std::find(list->begin(), list->end(), d) == list->end()) list->push_back(d);
 }
@@ -478,9 +509,21 @@ int apply3dundo(int mode) {
   // Only the first kind of design-set change a step holds is applied.
   bool designset = false;
   if (step->removed != nullptr) {
-    std::vector<zfolddesign*> back;
-    for (zfolddesign* d = step->removed; d != nullptr; d = d->next) back.push_back(d);
+    // Each master comes back before its copies, so that a copy never names
+    // a master standing after it in the list.
+    std::vector<zfolddesign*> taken, back;
+    for (zfolddesign* d = step->removed; d != nullptr; d = d->next) taken.push_back(d);
     step->removed = nullptr;
+    auto put = [&](zfolddesign* d) {
+      if (std::find(back.begin(), back.end(), d) == back.end()) back.push_back(d);
+    };
+    for (zfolddesign* d : taken) {
+      zfolddesign* m = d->masterp;
+      if (m != nullptr && m != d && std::find(taken.begin(), taken.end(), m) != taken.end()) put(m);
+      put(d);
+    }
+    // They come back unselected: the selection was emptied as they went.
+    for (zfolddesign* d : back) d->selected = 0;
     const int before = countlisted(s);
     for (zfolddesign* d : back) appenddesign(s, d);
     putbackmodels(s, step);
@@ -503,6 +546,7 @@ int apply3dundo(int mode) {
     }
     step->added.clear();
     designset = true;
+    forgettakenout(doc, step->removed);
     // The empty sections the added designs were given go with them; the
     // designs kept for the way back forget them.
     const std::vector<zitemtree*> dropped = dropemptydesignsecs(doc, countlisted(s));

@@ -25,6 +25,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/lang/message.h"
@@ -568,6 +569,45 @@ TEST_F(IntersectDesign, WallsClearOfTheFaceDoNotSetTheSlab) {
     EXPECT_NEAR(total, 4000 - 20 * (40 * s + 2 * s), 2.0f) << (far ? "with a far wall" : "alone");
     freedesignlist(&state()->designlist, 0);
   }
+}
+
+// A face parted by a wall keeps its print on every part: the part cut off
+// takes the print groups that reach it, under its own "PRINT", and gets its
+// "INSIDE" beside its "OUTSIDE".
+TEST_F(IntersectDesign, APartCutOffTakesThePrintThatReachesIt) {
+  zfolddesign* d = board(0.5f);
+  ASSERT_TRUE(adddessec(doc_, d));
+  zfoldface* face = d->facelist;
+  ASSERT_NE(face->facesection, nullptr);
+  auto sub = [](zitemtree* parent, const char* name, int number) {
+    zitemtree* n = newtreenode();
+    addsectionnode(n, name, number, parent);
+    return n;
+  };
+  zitemtree* print = sub(face->facesection, "PRINT", 300);
+  zitemtree* left = sub(print, "G1", 100);
+  zitemtree* right = sub(print, "G2", 200);
+  insertitems(doc_, foldtest::square(10, 10, 5), left, 100);
+  insertitems(doc_, foldtest::square(80, 10, 5), right, 200);
+  updateancestors(print);
+  face->printitems = print;
+  wall(50, -10, 50, 2.0f);
+  EXPECT_EQ(intersect3ddesign(d, 0, 0, 0, 0), 1);
+  ASSERT_EQ(facecount(d), 2);
+  zfoldface* part = d->facelist->next;
+  ASSERT_NE(part->facesection, nullptr);
+  EXPECT_NE(findsubsection(part->facesection, "INSIDE"), nullptr);
+  ASSERT_NE(part->printitems, nullptr);
+  // The part's print lies on the part's side of the wall only.
+  zsize_tag outline{}, printed{};
+  itemlistextent(part->outlineitems, &outline);
+  zitem* items = nullptr;
+  gettreeitems(part->printitems, &items);
+  ASSERT_NE(items, nullptr);
+  itemlistextent(items, &printed);
+  EXPECT_GE(printed.xmin, outline.xmin - 0.01f);
+  EXPECT_LE(printed.xmax, outline.xmax + 0.01f);
+  clearmsg();
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/helpers3d.h"
 #include "core/geom/primitives.h"
@@ -97,6 +98,9 @@ TEST_F(SceneDesigns, CopyByOffsetIsOneUndoStepAndBadCountsChangeNothing) {
   EXPECT_EQ(apply3dundo(1), 1);
   EXPECT_EQ(designcount(doc_), 2);
   EXPECT_NE(findsubsection(u, "D2"), nullptr);
+  // The copy comes back unselected: the undo emptied the selection.
+  EXPECT_FALSE(design3dselected(state(), c));
+  select(c);
 
   // Counts out of range and offsets that are not numbers: nothing made, no
   // undo step.
@@ -1136,6 +1140,104 @@ TEST_F(SceneDesigns, AHeavySceneByItsDesignsAndTheirPolygons) {
   // More than 20 designs of their own, whatever they hold.
   for (int k = 0; k < 20; ++k) tube({20}, 20, 3.14159265f);
   EXPECT_EQ(is3dheavy(doc_), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The array copies' mirror: the plane across the axis through the pick
+// point, the copy carried on along the axis; the pick point itself lands
+// the distance on, whatever the axis's length or direction.
+TEST_F(SceneDesigns, TheCopyMirrorReflectsAcrossTheAxisThroughThePickPoint) {
+  struct Case {
+    float axis[3], pick[3], distance;
+  } cases[] = {{{1, 0, 0}, {20, 5, -3}, 30}, {{0, 0, 4}, {1, 2, 3}, -7}, {{1, 2, 2}, {-4, 0, 9}, 12}};
+  for (const Case& c : cases) {
+    for (int k = 0; k < 3; ++k) {
+      state()->axisvec[k] = c.axis[k];
+      state()->pickpt[k] = c.pick[k];
+    }
+    zmatrix3d m;
+    ASSERT_TRUE(mirrorcopytransform(doc_, c.distance, &m));
+    const float l = std::hypot(c.axis[0], c.axis[1], c.axis[2]);
+    const float a[3] = {c.axis[0] / l, c.axis[1] / l, c.axis[2] / l};
+    auto apply = [&](const float p[3], float out[3]) {
+      for (int r = 0; r < 3; ++r) out[r] = m.m[r] * p[0] + m.m[3 + r] * p[1] + m.m[6 + r] * p[2] + m.m[9 + r];
+    };
+    float q[3];
+    apply(c.pick, q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(q[k], c.pick[k] + c.distance * a[k], 1e-3) << k;
+    // A point one unit ahead of the pick point along the axis comes out one
+    // unit behind the moved pick point; a point beside the axis keeps its
+    // side.
+    const float ahead[3] = {c.pick[0] + a[0], c.pick[1] + a[1], c.pick[2] + a[2]};
+    apply(ahead, q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(q[k], c.pick[k] + (c.distance - 1) * a[k], 1e-3) << k;
+    float side[3] = {a[1] - a[2], a[2] - a[0], a[0] - a[1]};  // across the axis
+    float beside[3];
+    for (int k = 0; k < 3; ++k) beside[k] = c.pick[k] + side[k];
+    apply(beside, q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(q[k], c.pick[k] + c.distance * a[k] + side[k], 1e-3) << k;
+  }
+  // No axis, or a distance that is no number: no transform.
+  zmatrix3d m;
+  for (float& v : state()->axisvec) v = 0.0f;
+  EXPECT_FALSE(mirrorcopytransform(doc_, 5, &m));
+  state()->axisvec[0] = 1;
+  EXPECT_FALSE(mirrorcopytransform(doc_, std::numeric_limits<float>::quiet_NaN(), &m));
+}
+
+// Undoing a copy takes the copies out of the selection with them; the
+// selection may not keep naming designs the undo list now owns.
+TEST_F(SceneDesigns, UndoingACopyLeavesNoSelectionOfTheCopies) {
+  zfolddesign* a = carton();
+  select(a);
+  ASSERT_EQ(copyselection3d(doc_, 2, 150, 0, 0), 2);
+  ASSERT_EQ(designcount(doc_), 3);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  for (const zselnode3d* n = state()->designselection; n != nullptr; n = n->next)
+    EXPECT_TRUE(designexists(doc_, n->design));
+  // A new step drops the redo list and the copies with it: nothing left
+  // selected may name them.
+  select(a);
+  EXPECT_EQ(copyselection3d(doc_, 1, 80, 0, 0), 1);
+  for (const zselnode3d* n = state()->designselection; n != nullptr; n = n->next)
+    EXPECT_TRUE(designexists(doc_, n->design));
+}
+
+}  // namespace
+
+namespace {
+
+// A master standing after its copy (the list was reordered) comes back
+// ahead of it when their deletion is undone.
+TEST_F(SceneDesigns, UndoingADeletionPutsEachMasterBeforeItsCopies) {
+  zfolddesign* a = carton();
+  select(a);
+  ASSERT_EQ(copyselection3d(doc_, 1, 150, 0, 0), 1);
+  zfolddesign* c = nth(2);
+  ASSERT_EQ(c->masterp, a);
+  zfolddesign* b = carton();
+  // The copy first, then the other design, then the master.
+  state()->designlist = c;
+  c->next = b;
+  b->next = a;
+  a->next = nullptr;
+  freesellist(&state()->designselection);
+  select(c);
+  select(a);
+  idel3ddesigns_impl();
+  ASSERT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(designcount(doc_), 3);
+  EXPECT_EQ(nth(1), b);
+  EXPECT_EQ(nth(2), a);
+  EXPECT_EQ(nth(3), c);
+  EXPECT_EQ(c->masterp, a);
+  EXPECT_EQ(a->selected, 0);
+  EXPECT_EQ(c->selected, 0);
 }
 
 }  // namespace
