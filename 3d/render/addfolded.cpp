@@ -8,6 +8,7 @@
 
 #include "3d/render/foldrestore.h"
 #include "3d/scene/selection.h"
+#include "core/fold/camera3d.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/frameposes.h"
@@ -109,7 +110,13 @@ void iaddfolded_impl(z3daddrec* add) {
   recordaddeddesigns(doc, added.front(), getopenundo(doc));
   trim3dundo(doc);
   clearmsg();
-  if (view != nullptr) view->fitstate = 1;
+  // The camera takes in the scene with the added designs now: the next
+  // paint refits a fitted view only when its window or document changed.
+  if (view != nullptr) {
+    view->camera.distance = scenedistance(doc);
+    setcamera3d(doc, view, view->winwidth, view->winheight, 1, 0.0f);
+    clearmsg();
+  }
 }
 
 int iDo3dPaste_impl(zdoc_tag* doc, zview_tag* view, zfileiofns_tag* fns) {

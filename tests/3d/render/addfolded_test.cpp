@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../renderfixture.h"
+#include "3d/render/drawdesigns.h"
 #include "3d/scene/selection.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
@@ -147,6 +148,29 @@ TEST_F(AddFolded, CopiesComeInTheirPosesAndTheSourceKeepsItsDesigns) {
   EXPECT_NE(findsubsection(findunfoldedsec(doc_), "D2"), nullptr);
   EXPECT_NEAR(state()->designlist->next->facelist->facetransform.m[9], src->facelist->facetransform.m[9], 1e-4f);
   clearmsg();
+}
+
+// The view takes in the scene with what was added at once: a fitted view
+// is refitted at a paint only when its window or document changes.
+TEST_F(AddFolded, TheViewTakesInTheAddedDesigns) {
+  carton();
+  sourcetube();
+  clearmsg();
+  window800();
+  for (float& t : view_->camera.target) t = 5000.0f;
+  view_->camera.distance = 1.0f;
+  view_->fitstate = 0;
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(designs(doc_), 2);
+  float box[6];
+  ASSERT_TRUE(designsextent3d(doc_, box));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_GE(view_->camera.target[k], box[k] - 1.0f) << k;
+    EXPECT_LE(view_->camera.target[k], box[k + 3] + 1.0f) << k;
+  }
+  EXPECT_GT(view_->camera.distance, 10.0f);
+  EXPECT_EQ(view_->fitstate, 1);
 }
 
 TEST_F(AddFolded, AnEmptySourceAddsNothingAndLeavesNoStep) {
