@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "../foldedbox.h"
 #include "../renderfixture.h"
+#include "3d/scene/designset.h"
+#include "3d/scene/selection.h"
 #include "3d/render/foldrestore.h"
 #include "3d/render/foldsave.h"
 #include "core/fold/measure3d.h"
@@ -387,6 +391,72 @@ TEST_F(DesignRoundTrip, ADesignWithoutFacesIsLeftOutAndTheCopiesAfterItKeepTheir
   EXPECT_EQ(findsubsection(u, "D3"), nullptr);
   clearmsg();
   expectsamepose(c, back[1]);
+}
+
+// The box the console draws, folded and saved, opened as a 3D document,
+// copied twice and saved: each save opened again gives the same three
+// designs, the copies sharing the box's faces, one section "D<h>" for each
+// design with the flat box in the first, and no picture left in "FOLDED".
+TEST_F(DesignRoundTrip, TheConsoleBoxAndItsCopiesOpenAlikeSaveAfterSave) {
+  std::string why;
+  const fs::path box = qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "roundtrip-box", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
+  again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(again_);
+  ASSERT_EQ(restoredesignfile(again_, box.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  setcurdoc(again_);
+  rebuild3dstate();
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(again_->foldmodel, nullptr);
+  ASSERT_EQ(designs(again_->foldmodel).size(), 1u);
+  zfolddesign* first = again_->foldmodel->designlist;
+  toggle3ddesign(again_, first);
+  ASSERT_EQ(copyselection3d(again_, 2, 150, 0, 0), 2);
+  clearmsg();
+  setcurdoc(doc_);
+  auto check = [](zdoc_tag* d, const char* when) {
+    const std::vector<zfolddesign*> all = designs(d->foldmodel);
+    ASSERT_EQ(all.size(), 3u) << when;
+    EXPECT_EQ(d->foldmodel->nbases, 3) << when;
+    for (size_t k = 0; k < all.size(); ++k) {
+      EXPECT_EQ(all[k]->masterp, all[0]) << when << " design " << k + 1;
+      EXPECT_EQ(all[k]->master, 1) << when << " design " << k + 1;
+      int faces = 0, outlined = 0;
+      for (const zfoldface* f = all[k]->facelist; f != nullptr; f = f->next, ++faces)
+        if (f->facesection != nullptr) ++outlined;
+      EXPECT_EQ(faces, 5) << when << " design " << k + 1;
+      EXPECT_EQ(outlined, 5) << when << " design " << k + 1;
+      for (const zfold* f = all[k]->foldlist; f != nullptr; f = f->masterlink) {
+        EXPECT_EQ(f->excluded, 0) << when << " design " << k + 1;
+        EXPECT_NEAR(f->angle, 1.5707964f, 1e-5f) << when << " design " << k + 1;
+      }
+      EXPECT_NEAR(all[k]->facelist->facetransform.m[9] - all[0]->facelist->facetransform.m[9], 150.0f * k, 1e-2f)
+          << when << " design " << k + 1;
+    }
+    zitemtree* u = findunfoldedsec(d);
+    clearmsg();
+    ASSERT_NE(u, nullptr) << when;
+    std::vector<int> seen(6, 0);
+    foreachsectionentry(u, [&](zitemtree* e) {
+      int h = 0;
+      if (e->header != nullptr && std::sscanf(e->header->name, "D%d", &h) == 1 && h >= 0 && h < 6) ++seen[h];
+    });
+    for (int h = 1; h <= 5; ++h) EXPECT_EQ(seen[static_cast<size_t>(h)], h <= 3 ? 1 : 0) << when << " D" << h;
+    zitemtree* one = findsubsection(u, "D1");
+    clearmsg();
+    EXPECT_FALSE(treenodeempty(one)) << when;
+    zitemtree* folded = findsubsection(d->rootsection, "FOLDED");
+    clearmsg();
+    EXPECT_TRUE(folded == nullptr || treenodeempty(folded)) << when;
+  };
+  {
+    ReopenedDoc once(again_, "roundtrip-box-once");
+    check(once.doc(), "first save");
+    ReopenedDoc twice(once.doc(), "roundtrip-box-twice");
+    check(twice.doc(), "second save");
+  }
+  fs::remove_all(box.parent_path());
 }
 
 }  // namespace
