@@ -395,30 +395,18 @@ TEST_F(DesignRoundTrip, ADesignWithoutFacesIsLeftOutAndTheCopiesAfterItKeepTheir
 
 // The box the console draws, folded and saved, opened as a 3D document,
 // copied twice and saved: each save opened again gives the same three
-// designs, the copies sharing the box's faces, one section "D<h>" for each
-// design with the flat box in the first, and no picture left in "FOLDED".
+// designs where they were, the copies sharing the first one's faces, one
+// section "D<h>" for each design with the flat box in the first, and no
+// picture left in "FOLDED". So too when grouping has put a copy before the
+// box: the first design then stands as the master of the others.
 TEST_F(DesignRoundTrip, TheConsoleBoxAndItsCopiesOpenAlikeSaveAfterSave) {
   std::string why;
   const fs::path box = qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "roundtrip-box", QB_KORVID_PROGRAM, &why);
   ASSERT_FALSE(box.empty()) << why;
-  again_ = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  initdoc(again_);
-  ASSERT_EQ(restoredesignfile(again_, box.string().c_str()), 1) << std::string(gwork->messagecode, 6);
-  clearmsg();
-  setcurdoc(again_);
-  rebuild3dstate();
-  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
-  ASSERT_NE(again_->foldmodel, nullptr);
-  ASSERT_EQ(designs(again_->foldmodel).size(), 1u);
-  zfolddesign* first = again_->foldmodel->designlist;
-  toggle3ddesign(again_, first);
-  ASSERT_EQ(copyselection3d(again_, 2, 150, 0, 0), 2);
-  clearmsg();
-  setcurdoc(doc_);
-  auto check = [](zdoc_tag* d, const char* when) {
+  auto check = [](zdoc_tag* d, const std::vector<float>& xs, const std::string& when) {
     const std::vector<zfolddesign*> all = designs(d->foldmodel);
-    ASSERT_EQ(all.size(), 3u) << when;
-    EXPECT_EQ(d->foldmodel->nbases, 3) << when;
+    ASSERT_EQ(all.size(), xs.size()) << when;
+    EXPECT_EQ(d->foldmodel->nbases, static_cast<int>(xs.size())) << when;
     for (size_t k = 0; k < all.size(); ++k) {
       EXPECT_EQ(all[k]->masterp, all[0]) << when << " design " << k + 1;
       EXPECT_EQ(all[k]->master, 1) << when << " design " << k + 1;
@@ -431,18 +419,20 @@ TEST_F(DesignRoundTrip, TheConsoleBoxAndItsCopiesOpenAlikeSaveAfterSave) {
         EXPECT_EQ(f->excluded, 0) << when << " design " << k + 1;
         EXPECT_NEAR(f->angle, 1.5707964f, 1e-5f) << when << " design " << k + 1;
       }
-      EXPECT_NEAR(all[k]->facelist->facetransform.m[9] - all[0]->facelist->facetransform.m[9], 150.0f * k, 1e-2f)
+      EXPECT_NEAR(all[k]->facelist->facetransform.m[9] - all[0]->facelist->facetransform.m[9], xs[k] - xs[0], 1e-2f)
           << when << " design " << k + 1;
     }
     zitemtree* u = findunfoldedsec(d);
     clearmsg();
     ASSERT_NE(u, nullptr) << when;
-    std::vector<int> seen(6, 0);
+    std::vector<int> seen(xs.size() + 3, 0);
     foreachsectionentry(u, [&](zitemtree* e) {
       int h = 0;
-      if (e->header != nullptr && std::sscanf(e->header->name, "D%d", &h) == 1 && h >= 0 && h < 6) ++seen[h];
+      if (e->header != nullptr && std::sscanf(e->header->name, "D%d", &h) == 1 && h >= 0 &&
+          static_cast<size_t>(h) < seen.size())
+        ++seen[static_cast<size_t>(h)];
     });
-    for (int h = 1; h <= 5; ++h) EXPECT_EQ(seen[static_cast<size_t>(h)], h <= 3 ? 1 : 0) << when << " D" << h;
+    for (size_t h = 1; h < seen.size(); ++h) EXPECT_EQ(seen[h], h <= xs.size() ? 1 : 0) << when << " D" << h;
     zitemtree* one = findsubsection(u, "D1");
     clearmsg();
     EXPECT_FALSE(treenodeempty(one)) << when;
@@ -450,11 +440,41 @@ TEST_F(DesignRoundTrip, TheConsoleBoxAndItsCopiesOpenAlikeSaveAfterSave) {
     clearmsg();
     EXPECT_TRUE(folded == nullptr || treenodeempty(folded)) << when;
   };
-  {
-    ReopenedDoc once(again_, "roundtrip-box-once");
-    check(once.doc(), "first save");
-    ReopenedDoc twice(once.doc(), "roundtrip-box-twice");
-    check(twice.doc(), "second save");
+  for (const bool grouped : {false, true}) {
+    const std::string how = grouped ? "grouped, " : "";
+    zdoc_tag* opened = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(opened);
+    ASSERT_EQ(restoredesignfile(opened, box.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    setcurdoc(opened);
+    rebuild3dstate();
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    ASSERT_NE(opened->foldmodel, nullptr);
+    ASSERT_EQ(designs(opened->foldmodel).size(), 1u);
+    toggle3ddesign(opened, opened->foldmodel->designlist);
+    EXPECT_EQ(copyselection3d(opened, 2, 150, 0, 0), 2);
+    std::vector<float> xs = {0, 150, 300};
+    if (grouped) {
+      // The box and its first copy go to the end of the list.
+      std::vector<zfolddesign*> all = designs(opened->foldmodel);
+      for (size_t k = 0; k < all.size(); ++k)
+        if (design3dselected(opened->foldmodel, all[k]) != (k < 2)) toggle3ddesign(opened, all[k]);
+      EXPECT_TRUE(groupselection3d(opened));
+      xs = {300, 0, 150};
+    }
+    clearmsg();
+    setcurdoc(doc_);
+    {
+      ReopenedDoc once(opened, "roundtrip-box-once");
+      check(once.doc(), xs, how + "first save");
+      ReopenedDoc twice(once.doc(), "roundtrip-box-twice");
+      check(twice.doc(), xs, how + "second save");
+    }
+    setcurdoc(opened);
+    close3dcontextfor(opened);
+    freedoc(opened);
+    std::free(opened);
+    setcurdoc(doc_);
   }
   fs::remove_all(box.parent_path());
 }
