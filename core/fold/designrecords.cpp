@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/fold/foldrecords.h"
@@ -61,19 +62,21 @@ void bendrecordfrom(const zfoldface& rf, zfoldface* f) {
   f->bendrecord = b;
 }
 
-// A face no standing fold places: the folds place the others from it.
-bool unplacedface(const zfolddesign& d, const zfoldface* face) {
+// The faces a standing fold places: the folds place them from the others.
+std::unordered_set<const zfoldface*> placedfaces(const zfolddesign& d) {
+  std::unordered_set<const zfoldface*> placed;
   for (const zfold* f = d.foldlist; f != nullptr; f = f->masterlink)
-    if (f->excluded == 0 && f->firstface != nullptr && f->secondface == face) return false;
-  return true;
+    if (f->excluded == 0 && f->firstface != nullptr && f->secondface != nullptr) placed.insert(f->secondface);
+  return placed;
 }
 
 // Where a folded design without a base face stands: the placement of its
 // first face that no fold places. Moving or copying such a design moves its
 // faces, so this is what the file must keep for it to open where it was.
 zmatrix3d unbasedplacement(const zfolddesign& d) {
+  const std::unordered_set<const zfoldface*> placed = placedfaces(d);
   for (const zfoldface* f = d.facelist; f != nullptr; f = f->next)
-    if (unplacedface(d, f)) return f->facetransform;
+    if (placed.count(f) == 0) return f->facetransform;
   return d.facelist != nullptr ? d.facelist->facetransform : d.transform;
 }
 
@@ -268,8 +271,9 @@ zfolddesign* designfromrecord(const zfolddesign& r) {
     d->baseface = 0;
     // Without a base face the faces no fold places take the placement, and
     // the folds set the others down from them.
+    const std::unordered_set<const zfoldface*> placed = placedfaces(*d);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
-      if (unplacedface(*d, f)) f->facetransform = t;
+      if (placed.count(f) == 0) f->facetransform = t;
   }
   if (d->model > 0 && !finitematrix(d->transform)) d->transform = kIdentity3d;
   return d;
