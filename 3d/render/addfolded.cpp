@@ -95,8 +95,17 @@ void iaddfolded_impl(z3daddrec* add) {
       *at = nullptr;
       freedesignlist(&list, 0);
     }
-    for (zitemtree* sec : sections) {
-      zitemtree* t = sec;
+    // Taking a section out may move a neighbour's content into the
+    // parent's node and let the neighbour's node go, and adding one may
+    // move them too: the sections made are found by their names, each
+    // after the one before it is out.
+    for (size_t i = 1; i <= sections.size(); ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "D%d", count + static_cast<int>(i));
+      zitemtree* u = findunfoldedsec(doc);
+      zitemtree* t = u != nullptr ? findsubsection(u, name) : nullptr;
+      clearmsg();
+      if (t == nullptr) continue;
       unlinktreenode(t);
       releasetree(&t);
     }

@@ -205,8 +205,10 @@ ztexture* makeTexture(zdoc_tag* doc, const zimageitem* image, float hint, bool f
     }
     ztexture* t = makeGLtexture1(doc, pixels, h, w, force);
     if (t != nullptr) {
-      // A size that worked after a failure is as much as the device takes.
-      if (failed) caps.maxtexsize = std::max(w, h);
+      // A size that worked after a failure is as much as the device takes;
+      // the limit only ever comes down (a picture taken at its own size may
+      // be larger than the limit to begin with).
+      if (failed && (caps.maxtexsize <= 0 || std::max(w, h) < caps.maxtexsize)) caps.maxtexsize = std::max(w, h);
       return t;
     }
     // Out of memory stops textures for the document; a side the device

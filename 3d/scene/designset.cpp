@@ -15,6 +15,7 @@
 #include "3d/scene/mirrorrebuild.h"
 #include "3d/scene/selection.h"
 #include "3d/scene/snaplines.h"
+#include "core/model/itemlist.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/editservices.h"
 #include "core/fold/designsecs.h"
@@ -119,6 +120,15 @@ zfolddesign* duplicatedesign(zdoc_tag* doc, zfolddesign* s) {
   std::memcpy(c->flutecode, s->flutecode, sizeof c->flutecode);
   std::memcpy(c->boarddesc, s->boarddesc, sizeof c->boarddesc);
   std::memcpy(c->designname, s->designname, sizeof c->designname);
+  // The extra items are the copy's own, so that either design can go alone;
+  // the print settings and flag word go with them.
+  c->itemlist = icopyitemlist_impl(s->itemlist, nullptr);
+  c->flagword = s->flagword;
+  c->printcount = s->printcount;
+  c->printreals[0] = s->printreals[0];
+  c->printreals[1] = s->printreals[1];
+  c->printcolours[0] = s->printcolours[0];
+  c->printcolours[1] = s->printcolours[1];
   c->facesection = s->facesection;
   // A folded design that names no master is its own: the copy names it.
   if (s->master == 0 && s->model == 0) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/fold/foldrecords.h"
@@ -61,6 +62,24 @@ void bendrecordfrom(const zfoldface& rf, zfoldface* f) {
   f->bendrecord = b;
 }
 
+// The faces a standing fold places: the folds place them from the others.
+std::unordered_set<const zfoldface*> placedfaces(const zfolddesign& d) {
+  std::unordered_set<const zfoldface*> placed;
+  for (const zfold* f = d.foldlist; f != nullptr; f = f->masterlink)
+    if (f->excluded == 0 && f->firstface != nullptr && f->secondface != nullptr) placed.insert(f->secondface);
+  return placed;
+}
+
+// Where a folded design without a base face stands: the placement of its
+// first face that no fold places. Moving or copying such a design moves its
+// faces, so this is what the file must keep for it to open where it was.
+zmatrix3d unbasedplacement(const zfolddesign& d) {
+  const std::unordered_set<const zfoldface*> placed = placedfaces(d);
+  for (const zfoldface* f = d.facelist; f != nullptr; f = f->next)
+    if (placed.count(f) == 0) return f->facetransform;
+  return d.facelist != nullptr ? d.facelist->facetransform : d.transform;
+}
+
 zfolddesign recordof(const std::unordered_map<const zfolddesign*, int>& numbers, const zfolddesign& d) {
   zfolddesign r;
   r.thickness = d.caliper();
@@ -93,7 +112,7 @@ zfolddesign recordof(const std::unordered_map<const zfolddesign*, int>& numbers,
   }
   const int base = d.basefacep != nullptr ? getfacenumber(&d, d.basefacep) : 0;
   r.baseface = static_cast<int16_t>(d.model == 0 && base > 0 ? base : 0);
-  r.transform = d.model == 0 && d.basefacep != nullptr ? d.basefacep->facetransform : d.transform;
+  r.transform = d.model != 0 ? d.transform : (d.basefacep != nullptr ? d.basefacep->facetransform : unbasedplacement(d));
   r.colour1 = colourof(d.outside);
   r.specular1 = d.outside.specularpercent;
   r.colour2 = colourof(d.inside);
@@ -239,17 +258,22 @@ zfolddesign* designfromrecord(const zfolddesign& r) {
     fs = &f->masterlink;
   }
   countfoldsfaces(d);
+  // A placement far out of any scene is a damaged one: the base face
+  // stands unmoved instead.
+  zmatrix3d t = r.transform;
+  const bool far = std::fabs(t.m[9]) >= 1e9f && std::fabs(t.m[10]) >= 1e9f && std::fabs(t.m[11]) >= 1e9f;
+  if (far || !finitematrix(t)) t = kIdentity3d;
   if (faces > 0 && r.baseface >= 1 && r.baseface <= faces) {
     zfoldface* base = getfacebynumber(d, r.baseface);
-    // A placement far out of any scene is a damaged one: the base face
-    // stands unmoved instead.
-    zmatrix3d t = r.transform;
-    const bool far = std::fabs(t.m[9]) >= 1e9f && std::fabs(t.m[10]) >= 1e9f && std::fabs(t.m[11]) >= 1e9f;
-    if (far || !finitematrix(t)) t = kIdentity3d;
     base->facetransform = t;
     d->basefacep = base;
   } else {
     d->baseface = 0;
+    // Without a base face the faces no fold places take the placement, and
+    // the folds set the others down from them.
+    const std::unordered_set<const zfoldface*> placed = placedfaces(*d);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next)
+      if (placed.count(f) == 0) f->facetransform = t;
   }
   if (d->model > 0 && !finitematrix(d->transform)) d->transform = kIdentity3d;
   return d;

@@ -3,6 +3,8 @@
 // nothing added and no step when the source has no designs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -184,6 +186,37 @@ TEST_F(AddFolded, AnEmptySourceAddsNothingAndLeavesNoStep) {
   EXPECT_EQ(designs(doc_), 1);
   EXPECT_EQ(steps(), before);
   EXPECT_TRUE(msgok());
+}
+
+// A target already holding as many designs as a document takes gets none of
+// the source's: the sections made for them go again, each once, and the
+// target's own sections stay, each reached once from "UNFOLDED".
+TEST_F(AddFolded, AnAddBeyondTheDesignLimitTakesItsSectionsBackWhole) {
+  carton();
+  for (int i = 1; i < 2990; ++i) appenddesign(state(), newfolddesign());
+  for (int i = 0; i < 5; ++i) sourcetube();
+  zitemtree* u = findunfoldedsec(doc_);
+  clearmsg();
+  ASSERT_NE(u, nullptr);
+  auto names = [&] {
+    std::vector<std::string> v;
+    foreachsectionentry(u, [&](zitemtree* e) {
+      if (e->header != nullptr && e->header->name[0] == 'D') v.emplace_back(e->header->name);
+    });
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const std::vector<std::string> before = names();
+  const int steps0 = steps();
+  iaddfolded_impl(reinterpret_cast<z3daddrec*>(other_));
+  clearmsg();
+  EXPECT_EQ(designs(doc_), 2990);
+  EXPECT_EQ(steps(), steps0);
+  EXPECT_EQ(names(), before);
+  for (int h = 2991; h <= 2995; ++h) {
+    EXPECT_EQ(findsubsection(u, ("D" + std::to_string(h)).c_str()), nullptr) << h;
+    clearmsg();
+  }
 }
 
 // The clipboard as the front end hands it over: read callbacks over the

@@ -185,6 +185,23 @@ TEST_F(DesignLinks, ACopyTakesItsBoardAndGrain) {
   EXPECT_EQ(b->master, 3);
   EXPECT_EQ(other->master, 3);
   EXPECT_EQ(other->masterp, b->masterp != nullptr ? b->masterp : b);
+  // Its extra items are copies of its own; the print settings go along.
+  a->itemlist = foldtest::outline({{0, 0}, {10, 0}, {10, 10}});
+  a->printcount = 2;
+  a->printreals[1] = 0.25f;
+  a->printcolours[0] = 7;
+  a->flagword = 3;
+  zfolddesign* printed = duplicatedesign(doc_, a);
+  ASSERT_NE(printed->itemlist, nullptr);
+  EXPECT_NE(printed->itemlist, a->itemlist);
+  int items = 0, own = 0;
+  for (const zitem* i = a->itemlist; i != nullptr; i = i->next) ++own;
+  for (const zitem* i = printed->itemlist; i != nullptr; i = i->next) ++items;
+  EXPECT_EQ(items, own);
+  EXPECT_EQ(printed->printcount, 2);
+  EXPECT_FLOAT_EQ(printed->printreals[1], 0.25f);
+  EXPECT_EQ(printed->printcolours[0], 7);
+  EXPECT_EQ(printed->flagword, 3);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "../foldedbox.h"
 #include "../renderfixture.h"
+#include "3d/scene/designset.h"
+#include "3d/scene/selection.h"
 #include "3d/render/foldrestore.h"
 #include "3d/render/foldsave.h"
 #include "core/fold/measure3d.h"
@@ -387,6 +391,92 @@ TEST_F(DesignRoundTrip, ADesignWithoutFacesIsLeftOutAndTheCopiesAfterItKeepTheir
   EXPECT_EQ(findsubsection(u, "D3"), nullptr);
   clearmsg();
   expectsamepose(c, back[1]);
+}
+
+// The box the console draws, folded and saved, opened as a 3D document,
+// copied twice and saved: each save opened again gives the same three
+// designs where they were, the copies sharing the first one's faces, one
+// section "D<h>" for each design with the flat box in the first, and no
+// picture left in "FOLDED". So too when grouping has put a copy before the
+// box: the first design then stands as the master of the others.
+TEST_F(DesignRoundTrip, TheConsoleBoxAndItsCopiesOpenAlikeSaveAfterSave) {
+  std::string why;
+  const fs::path box = qbtest::makefoldedbox(fs::path(QB_TEST_OUTPUT_DIR) / "roundtrip-box", QB_KORVID_PROGRAM, &why);
+  ASSERT_FALSE(box.empty()) << why;
+  auto check = [](zdoc_tag* d, const std::vector<float>& xs, const std::string& when) {
+    const std::vector<zfolddesign*> all = designs(d->foldmodel);
+    ASSERT_EQ(all.size(), xs.size()) << when;
+    EXPECT_EQ(d->foldmodel->nbases, static_cast<int>(xs.size())) << when;
+    for (size_t k = 0; k < all.size(); ++k) {
+      EXPECT_EQ(all[k]->masterp, all[0]) << when << " design " << k + 1;
+      EXPECT_EQ(all[k]->master, 1) << when << " design " << k + 1;
+      int faces = 0, outlined = 0;
+      for (const zfoldface* f = all[k]->facelist; f != nullptr; f = f->next, ++faces)
+        if (f->facesection != nullptr) ++outlined;
+      EXPECT_EQ(faces, 5) << when << " design " << k + 1;
+      EXPECT_EQ(outlined, 5) << when << " design " << k + 1;
+      for (const zfold* f = all[k]->foldlist; f != nullptr; f = f->masterlink) {
+        EXPECT_EQ(f->excluded, 0) << when << " design " << k + 1;
+        EXPECT_NEAR(f->angle, 1.5707964f, 1e-5f) << when << " design " << k + 1;
+      }
+      EXPECT_NEAR(all[k]->facelist->facetransform.m[9] - all[0]->facelist->facetransform.m[9], xs[k] - xs[0], 1e-2f)
+          << when << " design " << k + 1;
+    }
+    zitemtree* u = findunfoldedsec(d);
+    clearmsg();
+    ASSERT_NE(u, nullptr) << when;
+    std::vector<int> seen(xs.size() + 3, 0);
+    foreachsectionentry(u, [&](zitemtree* e) {
+      int h = 0;
+      if (e->header != nullptr && std::sscanf(e->header->name, "D%d", &h) == 1 && h >= 0 &&
+          static_cast<size_t>(h) < seen.size())
+        ++seen[static_cast<size_t>(h)];
+    });
+    for (size_t h = 1; h < seen.size(); ++h) EXPECT_EQ(seen[h], h <= xs.size() ? 1 : 0) << when << " D" << h;
+    zitemtree* one = findsubsection(u, "D1");
+    clearmsg();
+    EXPECT_FALSE(treenodeempty(one)) << when;
+    zitemtree* folded = findsubsection(d->rootsection, "FOLDED");
+    clearmsg();
+    EXPECT_TRUE(folded == nullptr || treenodeempty(folded)) << when;
+  };
+  for (const bool grouped : {false, true}) {
+    const std::string how = grouped ? "grouped, " : "";
+    zdoc_tag* opened = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(opened);
+    ASSERT_EQ(restoredesignfile(opened, box.string().c_str()), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    setcurdoc(opened);
+    rebuild3dstate();
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    ASSERT_NE(opened->foldmodel, nullptr);
+    ASSERT_EQ(designs(opened->foldmodel).size(), 1u);
+    toggle3ddesign(opened, opened->foldmodel->designlist);
+    EXPECT_EQ(copyselection3d(opened, 2, 150, 0, 0), 2);
+    std::vector<float> xs = {0, 150, 300};
+    if (grouped) {
+      // The box and its first copy go to the end of the list.
+      std::vector<zfolddesign*> all = designs(opened->foldmodel);
+      for (size_t k = 0; k < all.size(); ++k)
+        if (design3dselected(opened->foldmodel, all[k]) != (k < 2)) toggle3ddesign(opened, all[k]);
+      EXPECT_TRUE(groupselection3d(opened));
+      xs = {300, 0, 150};
+    }
+    clearmsg();
+    setcurdoc(doc_);
+    {
+      ReopenedDoc once(opened, "roundtrip-box-once");
+      check(once.doc(), xs, how + "first save");
+      ReopenedDoc twice(once.doc(), "roundtrip-box-twice");
+      check(twice.doc(), xs, how + "second save");
+    }
+    setcurdoc(opened);
+    close3dcontextfor(opened);
+    freedoc(opened);
+    std::free(opened);
+    setcurdoc(doc_);
+  }
+  fs::remove_all(box.parent_path());
 }
 
 }  // namespace

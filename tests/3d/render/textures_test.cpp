@@ -87,6 +87,17 @@ TEST_F(RenderTextures, AFailingSideCapsLaterTextures) {
   EXPECT_EQ(renderstate().caps.maxtexsize, 2048);
   deletetexture(&t);
   EXPECT_EQ(t, nullptr);
+  // A picture taken at its own size beyond the limit, halved until it
+  // goes up, never raises the limit.
+  renderstate().caps.maxtexsize = 1024;
+  gtextureuploadlimit = 2048;
+  t = makeTexture(doc_, im, -1.0f, false);
+  gtextureuploadlimit = 0;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width, 2048);
+  EXPECT_EQ(renderstate().caps.maxtexsize, 1024);
+  deletetexture(&t);
+  renderstate().caps.maxtexsize = 2048;
   ztexture* f = fadedtexture(doc_, im, 40);
   ASSERT_NE(f, nullptr);
   deletetexture(&f);
