@@ -223,6 +223,43 @@ poly resampled(const poly& c, int n) {
   return out;
 }
 
+// The closed contour with the points dropped that lie within the tolerance
+// of the straight piece that replaces them; corners beyond it stay.
+void simplifyclosed(poly* c, double tol) {
+  const size_t n = c->size();
+  if (n < 4 || !(tol > 0)) return;
+  const poly& p = *c;
+  size_t far = 0;
+  for (size_t i = 1; i < n; ++i)
+    if (dist(p[i], p[0]) > dist(p[far], p[0])) far = i;
+  if (far == 0) return;
+  std::vector<char> keep(n, 0);
+  keep[0] = keep[far] = 1;
+  // Stretches from one kept point to the next (the last one back to 0).
+  std::vector<std::pair<size_t, size_t>> todo{{0, far}, {far, n}};
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    const pt pa = p[a], pb = p[b % n];
+    const double l = dist(pa, pb);
+    double worst = -1;
+    size_t at = a;
+    for (size_t i = a + 1; i < b; ++i) {
+      const double d = l > 1e-12 ? std::fabs((pb.x - pa.x) * (p[i].y - pa.y) - (pb.y - pa.y) * (p[i].x - pa.x)) / l
+                                 : dist(p[i], pa);
+      if (d > worst) worst = d, at = i;
+    }
+    if (at == a || worst <= tol) continue;
+    keep[at] = 1;
+    todo.push_back({a, at});
+    todo.push_back({at, b});
+  }
+  poly out;
+  for (size_t i = 0; i < n; ++i)
+    if (keep[i] != 0) out.push_back(p[i]);
+  c->swap(out);
+}
+
 double signedarea(const poly& c) {
   double a = 0;
   for (size_t i = 0; i < c.size(); ++i) {
@@ -555,7 +592,19 @@ int makeloftedbody(const std::vector<zgeomline>& drawnprofile, const std::vector
   // Heights from the bottom of the profile, contours counter-clockwise,
   // and a closing point above a top that is not one.
   std::vector<zloftsection> out;
-  for (const node& nd : nodes) {
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const node& nd = nodes[k];
+    // Where the profile runs flat the sections change fast with height and
+    // are cut finer.
+    double steep = 0;
+    for (const size_t o : {k - 1, k + 1}) {
+      if (o >= nodes.size()) continue;
+      const double dh = std::fabs(nodes[o].height - nd.height);
+      steep = std::max(steep, dh < kSame ? 100.0
+                                         : std::max(std::fabs(nodes[o].leftpos - nd.leftpos),
+                                                    std::fabs(nodes[o].rightpos - nd.rightpos)) / dh);
+    }
+    steep = std::min(steep, 3.0);
     zloftsection s;
     s.height = static_cast<float>(nd.height - pr.ext.y0);
     s.leftpos = static_cast<float>(nd.leftpos);
@@ -566,6 +615,7 @@ int makeloftedbody(const std::vector<zgeomline>& drawnprofile, const std::vector
       s.circumference = static_cast<float>(kPi * (xs.back() - xs.front()));
     }
     poly c = nd.contour;
+    simplifyclosed(&c, std::max(tol / (steep * std::sqrt(steep) + 1), 1e-5));
     if (closedlength(c) < kSame) c.clear();
     if (signedarea(c) < 0) std::reverse(c.begin(), c.end());
     for (const pt& p : c) s.contour.insert(s.contour.end(), {static_cast<float>(p.x), static_cast<float>(p.y)});

@@ -13,9 +13,9 @@
 namespace {
 
 constexpr double kTol = 0.005;
-// A triangle the outline covers in part is shared out in pieces of this
-// many to a side.
-constexpr int kCutSteps = 8;
+// A triangle crossed by a very detailed outline is cut into no more pieces
+// than this; the rest go whole where their middles lie.
+constexpr size_t kMaxPieces = 512;
 
 struct v3 {
   double x, y, z;
@@ -43,6 +43,44 @@ bool insideoutline(const std::vector<float>& c, double px, double py) {
     if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
   }
   return in;
+}
+
+// Whether the segment a-b reaches into the convex polygon: some part of it
+// lies strictly inside.
+bool segmentmeets(const std::vector<uv>& poly, uv a, uv b) {
+  double t0 = 0, t1 = 1;
+  const double orient = cross2(poly[0], poly[1], poly[2]) > 0 ? 1.0 : -1.0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const uv p = poly[i], q = poly[(i + 1) % poly.size()];
+    const double da = orient * cross2(p, q, a), db = orient * cross2(p, q, b);
+    if (da <= 1e-12 && db <= 1e-12) return false;
+    if (da < 0 || db < 0) {
+      const double t = da / (da - db);
+      if (da < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+    }
+  }
+  return t1 - t0 > 1e-12;
+}
+
+// The convex polygon cut by the line through a and b into its parts left
+// and right of it.
+void splitbyline(const std::vector<uv>& poly, uv a, uv b, std::vector<uv>* left, std::vector<uv>* right) {
+  const double scale = std::hypot(b.u - a.u, b.v - a.v);
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const uv p = poly[i], q = poly[(i + 1) % poly.size()];
+    double dp = cross2(a, b, p) / scale, dq = cross2(a, b, q) / scale;
+    if (std::fabs(dp) < 1e-9) dp = 0;
+    if (std::fabs(dq) < 1e-9) dq = 0;
+    if (dp >= 0) left->push_back(p);
+    if (dp <= 0) right->push_back(p);
+    if ((dp > 0 && dq < 0) || (dp < 0 && dq > 0)) {
+      const double s = dp / (dp - dq);
+      const uv x{p.u + s * (q.u - p.u), p.v + s * (q.v - p.v)};
+      left->push_back(x);
+      right->push_back(x);
+    }
+  }
 }
 
 // The area of the outline inside a triangle (counter-clockwise or not): the
@@ -188,9 +226,9 @@ bool mapprintgroup(zloftmodel* model, zprintgroup* group) {
     return true;
   };
 
-  // Growth from the seed across shared edges; a point is grown from only
-  // while it lies within the group's box, so that the triangles reaching
-  // out of it still have all their corners.
+  // Growth from the seed across shared edges; a triangle is grown from
+  // only while it reaches into the group's box, so that the triangles
+  // reaching out of it still have all their corners.
   std::vector<uv> at(static_cast<size_t>(np));
   std::vector<char> placed(static_cast<size_t>(np), 0);
   std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> edges;
@@ -219,10 +257,22 @@ bool mapprintgroup(zloftmodel* model, zprintgroup* group) {
   while (!open.empty()) {
     const int32_t t = open.front();
     open.pop_front();
+    // A developed triangle reaching into the box, even with every corner
+    // outside it (across one of its corners), passes the growth on. A
+    // wrapping group's coordinates do not depend on the way there, and its
+    // points beyond the seam are reached from their own side.
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int k = 0; k < 3; ++k) {
+      const uv c = at[static_cast<size_t>(body.indices[3 * t + k])];
+      lo[0] = std::min(lo[0], c.u), hi[0] = std::max(hi[0], c.u);
+      lo[1] = std::min(lo[1], c.v), hi[1] = std::max(hi[1], c.v);
+    }
+    if (!wraps && !inbox({std::clamp(0.5 * (e.xmin + e.xmax), lo[0], hi[0]), std::clamp(0.5 * (e.ymin + e.ymax), lo[1], hi[1])}))
+      continue;
     for (int k = 0; k < 3; ++k) {
       const int32_t a = body.indices[3 * t + k], b = body.indices[3 * t + (k + 1) % 3];
       const int32_t q = body.indices[3 * t + (k + 2) % 3];
-      if (!inbox(at[static_cast<size_t>(a)]) && !inbox(at[static_cast<size_t>(b)])) continue;
+      if (wraps && !inbox(at[static_cast<size_t>(a)]) && !inbox(at[static_cast<size_t>(b)])) continue;
       for (int32_t t2 : edges[{std::min(a, b), std::max(a, b)}]) {
         if (reached[static_cast<size_t>(t2)] != 0) continue;
         int32_t p = -1;
@@ -314,36 +364,60 @@ bool mapprintgroup(zloftmodel* model, zprintgroup* group) {
       onbody.triangle(p, none);
       continue;
     }
-    // In part: pieces of the triangle, each going where its middle lies.
-    const auto corner = [&](int r, int c, const uv* from, v3* pos, uv* tex) {
-      const double w1 = static_cast<double>(r) / kCutSteps, w2 = static_cast<double>(c) / kCutSteps, w0 = 1 - w1 - w2;
-      *pos = {w0 * p[0].x + w1 * p[1].x + w2 * p[2].x, w0 * p[0].y + w1 * p[1].y + w2 * p[2].y,
-              w0 * p[0].z + w1 * p[1].z + w2 * p[2].z};
-      *tex = {w0 * from[0].u + w1 * from[1].u + w2 * from[2].u, w0 * from[0].v + w1 * from[1].v + w2 * from[2].v};
-    };
-    const auto piece = [&](const int rc[3][2]) {
-      v3 pos[3];
-      uv tex[3];
-      for (const uv* from : {static_cast<const uv*>(q), static_cast<const uv*>(other)}) {
-        for (int k = 0; k < 3; ++k) corner(rc[k][0], rc[k][1], from, &pos[k], &tex[k]);
-        const double mu = (tex[0].u + tex[1].u + tex[2].u) / 3, mv = (tex[0].v + tex[1].v + tex[2].v) / 3;
-        if (insideoutline(group->outline, mu, mv)) {
-          ongroup.triangle(pos, tex);
-          return;
+    // In part: the triangle cut along every outline side that crosses it
+    // (on the far side of a seam also along the outline one width over),
+    // so that each piece lies wholly inside or wholly outside the outline.
+    std::vector<std::vector<uv>> pieces{{q[0], q[1], q[2]}};
+    const double shift = seam ? other[0].u - q[0].u : 0.0;
+    const size_t no = group->outline.size() / 2;
+    for (int frame = 0; frame < (seam ? 2 : 1); ++frame)
+      for (size_t k = 0; k < no; ++k) {
+        const size_t j = (k + 1) % no;
+        const double off = frame == 0 ? 0.0 : -shift;
+        const uv a{group->outline[2 * k] + off, group->outline[2 * k + 1]};
+        const uv b{group->outline[2 * j] + off, group->outline[2 * j + 1]};
+        if (std::hypot(b.u - a.u, b.v - a.v) < 1e-12) continue;
+        std::vector<std::vector<uv>> next;
+        for (std::vector<uv>& poly : pieces) {
+          if (!segmentmeets(poly, a, b) || pieces.size() + next.size() > kMaxPieces) {
+            next.push_back(std::move(poly));
+            continue;
+          }
+          std::vector<uv> left, right;
+          splitbyline(poly, a, b, &left, &right);
+          if (left.size() >= 3) next.push_back(std::move(left));
+          if (right.size() >= 3) next.push_back(std::move(right));
         }
-        if (!seam) break;
+        pieces.swap(next);
       }
-      onbody.triangle(pos, none);
+    const double det = cross2(q[0], q[1], q[2]);
+    const auto at3d = [&](uv t) {
+      const double w1 = cross2(q[0], t, q[2]) / det, w2 = cross2(q[0], q[1], t) / det;
+      const double w0 = 1 - w1 - w2;
+      return v3{w0 * p[0].x + w1 * p[1].x + w2 * p[2].x, w0 * p[0].y + w1 * p[1].y + w2 * p[2].y,
+                w0 * p[0].z + w1 * p[1].z + w2 * p[2].z};
     };
-    for (int r = 0; r < kCutSteps; ++r)
-      for (int c = 0; r + c < kCutSteps; ++c) {
-        const int up[3][2] = {{r, c}, {r + 1, c}, {r, c + 1}};
-        piece(up);
-        if (r + c + 1 < kCutSteps) {
-          const int down[3][2] = {{r + 1, c}, {r + 1, c + 1}, {r, c + 1}};
-          piece(down);
+    for (const std::vector<uv>& poly : pieces) {
+      double mu = 0, mv = 0;
+      for (const uv& t : poly) mu += t.u, mv += t.v;
+      mu /= static_cast<double>(poly.size()), mv /= static_cast<double>(poly.size());
+      const bool here = insideoutline(group->outline, mu, mv);
+      const bool over = !here && seam && insideoutline(group->outline, mu + shift, mv);
+      for (size_t k = 1; k + 1 < poly.size(); ++k) {
+        const uv corners[3] = {poly[0], poly[k], poly[k + 1]};
+        const v3 pos[3] = {at3d(corners[0]), at3d(corners[1]), at3d(corners[2])};
+        if (here) {
+          ongroup.triangle(pos, corners);
+        } else if (over) {
+          const uv moved[3] = {{corners[0].u + shift, corners[0].v},
+                               {corners[1].u + shift, corners[1].v},
+                               {corners[2].u + shift, corners[2].v}};
+          ongroup.triangle(pos, moved);
+        } else {
+          onbody.triangle(pos, none);
         }
       }
+    }
   }
   if (ongroup.indices.empty()) return false;
   zloftcell cell;

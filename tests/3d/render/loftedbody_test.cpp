@@ -96,11 +96,22 @@ TEST(LoftedBody, AProfileAloneGivesARoundBodyAtItsWidestWidth) {
   struct Level {
     float z, radius;
   };
+  // The rings are cut into straight pieces no further from the circle than
+  // the tolerance the resolution gives (about 0.0089 of width and height at
+  // 0.5), finer where the profile runs flat; a finer resolution cuts finer.
+  const float tol = 0.0089f * (40 + 100);
   for (const Level& l : {Level{0, 20}, Level{60, 20}, Level{80, 5}}) {
     const ring r = ringat(m, l.z);
     ASSERT_GT(r.count, 8) << l.z;
-    EXPECT_NEAR(r.minr, l.radius, 0.05f * l.radius) << l.z;
+    EXPECT_GE(r.minr, l.radius - tol) << l.z;
     EXPECT_NEAR(r.maxr, l.radius, 0.01f * l.radius) << l.z;
+  }
+  {
+    zloftmodel fine;
+    ASSERT_EQ(makeloftedbody(bottle(), {}, {}, 1, 2.0f, kLoftDefaultColour, &fine, nullptr), LOFT_OK);
+    const ring coarse = ringat(m, 80), r = ringat(fine, 80);
+    EXPECT_NEAR(r.minr, 5.0f, 0.02f);
+    EXPECT_GT(r.minr, coarse.minr);
   }
   // The same body wherever the outline starts, the closing piece crossing
   // the axis included.

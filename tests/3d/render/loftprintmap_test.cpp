@@ -121,4 +121,39 @@ TEST(LoftPrintMap, AGroupOffTheBodyChangesNothing) {
   EXPECT_FALSE(mapprintgroup(&m, &nan));
 }
 
+// A label whose sides cross the body's triangles is cut along its outline:
+// the covered pieces fill the label exactly and lie within it, and the body
+// keeps the rest of the surface with no gap or overlap.
+TEST(LoftPrintMap, APartlyCoveredTriangleIsCutAlongTheOutline) {
+  zloftmodel m = cylinder();
+  const auto surface = [](const zloftcell& c) {
+    double a = 0;
+    for (size_t t = 0; t + 2 < c.indices.size(); t += 3) {
+      const float* p = &c.points[3 * c.indices[t]];
+      const float* q = &c.points[3 * c.indices[t + 1]];
+      const float* r = &c.points[3 * c.indices[t + 2]];
+      const double u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]}, w[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+      a += 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
+                           std::pow(u[0] * w[1] - u[1] * w[0], 2));
+    }
+    return a;
+  };
+  const double before = surface(m.cells[0]);
+  // Sides off the body's rows and columns; the label a triangle, not a box.
+  zprintgroup g;
+  g.kind = LOFTGROUP_SIDE;
+  g.number = 1;
+  g.outline = {-6.3f, 13.7f, 5.9f, 13.7f, -0.2f, 26.1f};
+  g.height = 0.5f * (13.7f + 26.1f);
+  ASSERT_TRUE(mapprintgroup(&m, &g));
+  ASSERT_EQ(m.cells.size(), 2u);
+  const Range r = rangeof(m.cells[1]);
+  EXPECT_NEAR(r.area, 0.5 * 12.2 * 12.4, 0.01);
+  EXPECT_NEAR(r.umin, -6.3, 1e-3);
+  EXPECT_NEAR(r.umax, 5.9, 1e-3);
+  EXPECT_NEAR(r.vmin, 13.7, 1e-3);
+  EXPECT_NEAR(r.vmax, 26.1, 1e-3);
+  EXPECT_NEAR(surface(m.cells[0]) + surface(m.cells[1]), before, 1e-3 * before);
+}
+
 }  // namespace
