@@ -47,16 +47,6 @@ void put(zpt3 p, float v[3]) {
 
 zpt3 column(const zmatrix3d& t, int k) { return {t.m[3 * k], t.m[3 * k + 1], t.m[3 * k + 2]}; }
 
-void freecollision(z3dstate* s) {
-  zcollision* c = s->collisiondata;
-  if (c == nullptr) return;
-  for (int i = 0; i < c->count && c->intervals != nullptr; ++i)
-    for (void*& slot : c->intervals[i].display) std::free(slot);
-  std::free(c->intervals);
-  delete c;
-  s->collisiondata = nullptr;
-}
-
 bool bent(const zfoldface* f) { return f->facebend != nullptr || f->benddata != nullptr || f->bendshaped != 0; }
 
 // Moves every selected design by a vector (the drag moves them for good).
@@ -618,7 +608,7 @@ void iSetCollisionGutter_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, int on, 
       if (c == nullptr || std::fabs(c->gutter - g) > 0.005f) {
         // Built anew along the drag the view runs: the move axis through
         // its point, not the plane an earlier search used.
-        freecollision(s);
+        freecollisiondata(s);
         float n[3];
         put(vec3::unit(pt(s->axisdir), 1e-12f), n);
         if (!(std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]) > 0.5f)) n[0] = 1.0f;
@@ -626,7 +616,7 @@ void iSetCollisionGutter_impl(zdoc_tag* doc, zview_tag*, zwnddata_tag*, int on, 
         collisiongutter(doc, g);
       }
     } else {
-      freecollision(s);
+      freecollisiondata(s);
     }
   } else if (on != 0) {
     const float g = gutteron != 0 ? gutter : 0.0f;

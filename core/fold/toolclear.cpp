@@ -101,17 +101,21 @@ void givestretchentry(zstretchentry* e) {
   freestretchentries = e;
 }
 
-void clearcollisionrecord(zdoc_tag* doc) {
-  z3dstate* s = stateof(doc);
-  if (s == nullptr) return;
-  s->pickmode = 0;
-  zcollision* c = s->collisiondata;
+void freecollisiondata(z3dstate* s) {
+  zcollision* c = s != nullptr ? s->collisiondata : nullptr;
   if (c == nullptr) return;
   for (int i = 0; i < c->count && c->intervals != nullptr; ++i)
     for (void*& slot : c->intervals[i].display) std::free(slot);
   std::free(c->intervals);
   delete c;
   s->collisiondata = nullptr;
+}
+
+void clearcollisionrecord(zdoc_tag* doc) {
+  z3dstate* s = stateof(doc);
+  if (s == nullptr) return;
+  s->pickmode = 0;
+  freecollisiondata(s);
 }
 
 void freecopypaneldata(z3dstate* s) {

@@ -420,6 +420,9 @@ bool designrefpoint(const zfolddesign* design, float out[3]);
 zstretchentry* newstretchentry();
 void givestretchentry(zstretchentry* e);
 void clearcollisionrecord(zdoc_tag* doc);
+// The collision search's record and its display slots, without touching
+// the pick mode.
+void freecollisiondata(z3dstate* s);
 void freecopypaneldata(z3dstate* state);
 // Every tool record of a state that is about to go.
 void freetoolrecords(z3dstate* state);
