@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "3d/render/animtimeline.h"
+#include "core/fold/animrecords.h"
 #include "core/fold/designrecords.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/designsecs.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -479,6 +482,17 @@ zfolddesign* removeunstable(zdoc_tag* doc, zfolddesign* first) {
 }
 
 // The designs the workspace file left as records in the source's scene.
+// The file's animations made live over the designs read (in file order);
+// the current one is chosen as the save left it: the configurations record
+// when its first-frame time marks it current, else the plain animation.
+void restoredanimations(zdoc_tag* doc, const std::vector<zfolddesign*>& designs) {
+  if (restoreanimationrecords(doc, designs) == 0) return;
+  z3danimation* plain = findanimation(doc, 0);
+  z3danimation* config = findanimation(doc, 1);
+  if (plain != nullptr) choosestilldesign(doc, plain);
+  foldstate(doc)->curanim = config != nullptr && config->firstduration == 1.0f ? config : plain;
+}
+
 std::vector<zfolddesign*> takestoreddesigns(zdoc_tag* target, zdoc_tag* src, int count,
                                            std::vector<zfolddesign> records) {
   z3dstate* s = foldstate(target);
@@ -677,6 +691,9 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
       mergemasterchains(target);
     }
     first = removeunstable(target, first);
+    // A document restoring its own designs takes the animations the file
+    // kept for them, unless it has animations of its own.
+    if (src == target) restoredanimations(target, added);
   } else {
     if (!varexists(src, "FOLD.NBASES")) {
       clearmsg();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/animrecords.h"
 #include "core/fold/designrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
@@ -307,6 +308,9 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
       temp = embed->savetemp;
     }
   }
+  // The live animations are what the file keeps; their records are made
+  // before the writer decides which animation area the file gets.
+  if (is3ddocument(doc)) storeanimationrecords(doc);
   const char* written = named ? temp->name : target.c_str();
   zwsstate* st = createwsfile(doc, written, target.c_str(), embed, static_cast<int16_t>(revision), file,
                               !embedfiles.empty(), levelflag != 0, handle);

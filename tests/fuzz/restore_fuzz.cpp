@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/foldchanges.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/ws/wssave.h"
@@ -245,6 +247,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const zfoldface* x = d->facelist; x != nullptr && !own; x = x->next) own = x == d->basefacep;
       if (!own) __builtin_trap();
     }
+    // The animations the file held name only designs, folds and faces the
+    // rebuilt document has.
+    for (const z3danimation* a = doc->foldmodel->animlist; a != nullptr; a = a->next)
+      for (const z3dchange* list : {a->behind, a->ahead})
+        for (const z3dchange* r = list; r != nullptr; r = r->next) {
+          for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) {
+            bool found = false;
+            for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr && !found; d = d->next)
+              for (const zfold* f = d == e->design ? d->foldlist : nullptr; f != nullptr && !found; f = f->masterlink)
+                found = f == e->fold;
+            if (!found) __builtin_trap();
+          }
+          for (const z3dchangecurve* e = r->curves; e != nullptr; e = e->next)
+            if (getfacenumber(e->design, e->face) == 0) __builtin_trap();
+          for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) {
+            bool found = false;
+            for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr && !found; d = d->next)
+              found = d == e->design;
+            if (!found) __builtin_trap();
+          }
+        }
+    if (!doc->foldmodel->scene.animations.empty() && doc->foldmodel->animlist == nullptr &&
+        doc->foldmodel->designlist != nullptr)
+      __builtin_trap();
     setcurdoc(was);
   }
   gwork->pendingcode[0] = ' ';

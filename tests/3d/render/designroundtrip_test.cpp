@@ -1,6 +1,7 @@
 // A 3D document saved to its workspace file and opened again comes back with
 // the same designs in the same poses: faces, folds and their angles, the
-// placement of the base face, masters, board and colours.
+// placement of the base face, masters, board and colours, and the same
+// animations.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "../foldedbox.h"
 #include "../renderfixture.h"
+#include "3d/render/animtimeline.h"
 #include "3d/scene/designset.h"
 #include "3d/scene/selection.h"
 #include "3d/render/foldrestore.h"
@@ -22,7 +24,10 @@
 #include "core/fold/measure3d.h"
 #include "core/lang/varstore.h"
 #include "core/fold/designrecords.h"
+#include "core/fold/faceparts.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -480,3 +485,153 @@ TEST_F(DesignRoundTrip, TheConsoleBoxAndItsCopiesOpenAlikeSaveAfterSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// An animation written out by design, fold and face number, so that two
+// documents' animations compare as text.
+std::string describeanimations(const z3dstate* s) {
+  std::vector<const zfolddesign*> order;
+  for (const zfolddesign* d = s->designlist; d != nullptr; d = d->next) order.push_back(d);
+  auto number = [&](const zfolddesign* d) {
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i] == d) return static_cast<int>(i + 1);
+    return 0;
+  };
+  auto foldat = [](const zfolddesign* d, const zfold* f) {
+    int n = 1;
+    for (const zfold* x = d->foldlist; x != nullptr; x = x->masterlink, ++n)
+      if (x == f) return n;
+    return 0;
+  };
+  std::string out;
+  char b[160];
+  for (const z3danimation* a = s->animlist; a != nullptr; a = a->next) {
+    std::snprintf(b, sizeof b, "anim '%s' frames %d first %.4g%s\n", a->name, a->framecount, a->firstduration,
+                  a == s->curanim ? " current" : "");
+    out += b;
+    for (int k = 1; a->frametable != nullptr && k <= a->framecount; ++k) {
+      std::snprintf(b, sizeof b, " frame %d fit %d '%s'\n", k, a->frametable[k].scaletofit,
+                    a->frametable[k].title != nullptr ? a->frametable[k].title : "");
+      out += b;
+    }
+    for (const z3dchange* list : {a->behind, a->ahead}) {
+      out += list == a->behind ? " behind\n" : " ahead\n";
+      for (const z3dchange* r = list; r != nullptr; r = r->next) {
+        std::snprintf(b, sizeof b, "  record %.4g\n", r->duration);
+        out += b;
+        for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) {
+          std::snprintf(b, sizeof b, "   fold %d.%d %.5g %.5g %.5g\n", number(e->design), foldat(e->design, e->fold),
+                        e->values[0], e->values[1], e->values[2]);
+          out += b;
+        }
+        for (const z3dchangecurve* e = r->curves; e != nullptr; e = e->next) {
+          std::snprintf(b, sizeof b, "   bend %d.%d %.5g %.5g %.5g %.5g %.5g\n", number(e->design),
+                        getfacenumber(e->design, e->face), e->bend[0], e->bend[1], e->bend[2], e->bend[3], e->bend[4]);
+          out += b;
+        }
+        for (const z3dchangedesign* e = r->designs; e != nullptr; e = e->next) {
+          std::snprintf(b, sizeof b, "   pose %d hidden %d", number(e->design), e->invisible);
+          out += b;
+          for (float v : e->placement.m) {
+            std::snprintf(b, sizeof b, " %.5g", v);
+            out += b;
+          }
+          out += "\n";
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Frames recorded in the 3D view (a fold turned, a face bent, a design moved
+// and hidden) are in the reopened document, and playing them poses its
+// designs as they pose the saved ones.
+TEST_F(DesignRoundTrip, RecordedAnimationsComeBackAndPlayTheSame) {
+  zfolddesign* box = carton();
+  place(box, 0, 0, 0);
+  zfolddesign* lid = tube({50, 50, 50}, 30, 2.0f);
+  place(lid, -200.0f, 0.0f, 40.0f);
+  zfoldface* bent = lid->facelist->next;
+  newfaceangles(bent);
+  ASSERT_EQ(addframe3d(doc_), 2);  // the start frame
+  // Frame 2: a fold of the box turns and a face of the lid bends; each
+  // entry holds the value before, as every record leads back.
+  z3dchange* r = newchange();
+  zfold* turned = box->foldlist->masterlink;
+  addfoldchange(r, box, turned, turned->angle, turned->angle2, turned->value3);
+  turned->angle = 0.5f;
+  turned->angle2 = 0.25f;
+  place(box, 0, 0, 0);
+  addcurvechange(r, lid, bent, bent->bendrecord);
+  const float bend[5] = {1.5f, 2.5f, 0.75f, 3.0f, 2.0f};
+  std::memcpy(bent->bendrecord, bend, sizeof bend);
+  state()->pending = r;
+  ASSERT_EQ(addframe3d(doc_), 1);
+  // Frame 3: the lid moves and is hidden.
+  r = newchange();
+  adddesignchange(r, lid);
+  place(lid, -150.0f, 20.0f, 10.0f);
+  lid->invisible = 1;
+  state()->pending = r;
+  ASSERT_EQ(addframe3d(doc_), 1);
+  z3danimation* a = state()->curanim;
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->framecount, 3);
+  a->behind->duration = 1.5f;
+  zframeinfo* table = frametable(a);
+  table[2].scaletofit = 1;
+  table[3].title = strdup("lid off");
+  // One frame behind the current one and one ahead: both lists are kept.
+  ASSERT_EQ(gotoframe(doc_, 2), 2);
+  const std::string saved = describeanimations(state());
+  ASSERT_NE(saved.find("fold 1.2"), std::string::npos) << saved;
+  ASSERT_NE(saved.find("bend 2.2"), std::string::npos) << saved;
+  ASSERT_NE(saved.find("pose 2"), std::string::npos) << saved;
+  z3dstate* s = saveandopen();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(describeanimations(s), saved);
+  // Each pose entry names its design's base face.
+  ASSERT_NE(s->curanim, nullptr);
+  ASSERT_NE(s->curanim->ahead, nullptr);
+  ASSERT_NE(s->curanim->ahead->designs, nullptr);
+  EXPECT_EQ(s->curanim->ahead->designs->basefacenumber, 1);
+  EXPECT_TRUE(s->scene.animations.empty());
+  const std::vector<zfolddesign*> back = designs(s);
+  ASSERT_EQ(back.size(), 2u);
+  // Played to the end and back to the start, both documents pose alike.
+  for (float t : {100.0f, 0.0f, 2.0f}) {
+    setcurdoc(doc_);
+    iGotoAnimationTime_impl(doc_, nullptr, t);
+    setcurdoc(again_);
+    iGotoAnimationTime_impl(again_, nullptr, t);
+    setcurdoc(doc_);
+    SCOPED_TRACE(t);
+    EXPECT_EQ(currentframe(s->curanim), currentframe(state()->curanim));
+    expectsamepose(box, back[0]);
+    expectsamepose(lid, back[1]);
+    EXPECT_EQ(back[1]->invisible, lid->invisible) << t;
+    ASSERT_NE(back[1]->facelist->next->bendrecord, nullptr);
+    for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(back[1]->facelist->next->bendrecord[k], bent->bendrecord[k]) << t;
+  }
+  EXPECT_TRUE(msgok());
+}
+
+// A document without animations, or with a start frame only, writes none
+// and opens with none.
+TEST_F(DesignRoundTrip, NoAnimationIsWrittenWhereThereIsNone) {
+  place(carton(), 0, 0, 0);
+  for (int frames : {0, 1}) {
+    if (frames == 1) addframe3d(doc_);
+    z3dstate* s = saveandopen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->animlist, nullptr) << frames;
+    EXPECT_EQ(s->curanim, nullptr) << frames;
+    EXPECT_TRUE(state()->scene.animations.empty()) << frames;
+    reopened_.reset();
+    again_ = nullptr;
+  }
+}

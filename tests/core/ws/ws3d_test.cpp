@@ -384,6 +384,11 @@ TEST_F(Ws3d, DamagedAndNewerAreasRefuseTheRestore) {
   } cases[] = {
       {at.at(kWsKey3d4).start + 10, 2, "UWSPCE"},      // record version 2
       {at.at(kWsKeyAnim).start + 2, 3, "UWSPCE"},      // animation form 3
+      // An animation area cut short: its frames, groups or placements run
+      // past its end.
+      {at.at(kWsKeyAnim).start + 4, 0x7FFF, "CICODE"},
+      {at.at(kWsKeyAnim).start + 4 + 2, 0x7FFF, "CICODE"},
+      {at.at(kWsKeyAnim).start + 4 + 12 + 4 + 2, 2, "CICODE"},
       {at.at(kWsKey3d4).start + 12 + 11, 0x7FFF, "CICODE"},  // vertex count beyond the area
   };
   for (const Case& c : cases) {
