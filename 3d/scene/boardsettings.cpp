@@ -13,6 +13,8 @@
 #include "3d/render/displayrelease.h"
 #include "3d/render/foldmodelservices.h"
 #include "3d/render/glcontext.h"
+#include "3d/render/gluedraw.h"
+#include "3d/render/printimages.h"
 #include "3d/render/recordgraphics.h"
 #include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
@@ -25,6 +27,7 @@
 #include "core/fold/gluegroups.h"
 #include "core/fold/undo3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/renderrecord.h"
 #include "core/graphics/imagefiles.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -390,8 +393,8 @@ void applyboard(zdoc_tag* doc, zfolddesign* d, const zboardrec& r, bool* undoope
 // After a board change that turns the design over or changes its board's
 // shape: the folds find their sides again, the torn-top markers of the two
 // sides are worked out anew, and a design showing either marker draws its
-// printed sides again.
-void boardsidesafter(zdoc_tag* doc, zfolddesign* d, const zboardchange& c) {
+// printed sides again. True when it let go of a print made for the design.
+bool boardsidesafter(zdoc_tag* doc, zfolddesign* d, const zboardchange& c) {
   if (c.sides) {
     setfoldsideflags(d);
     if (d->reboardstate != 0) {
@@ -400,9 +403,13 @@ void boardsidesafter(zdoc_tag* doc, zfolddesign* d, const zboardchange& c) {
     }
   }
   if ((c.sides || c.geometry) && (d->reboardside[0] == 1 || d->reboardside[1] == 1)) {
+    const zrenderrecord* r = masterof(d)->renderrecord;
+    const bool printed = r != nullptr && (r->images[0] != nullptr || r->images[1] != nullptr);
     releasedesignside(doc, d, 1);
     releasedesignside(doc, d, 2);
+    return printed;
   }
+  return false;
 }
 
 }  // namespace
@@ -708,12 +715,17 @@ int iset3dBoardProperties_impl(zboardrec* r) {
   z3dstate* s = curstate3d();
   if (s == nullptr || r == nullptr) return 0;
   bool undoopen = false, released = false, geometry = false, visibility = false;
-  std::vector<zfolddesign*> done;
+  std::vector<zfolddesign*> done, reprint;
+  auto sidesafter = [&](zfolddesign* d, const zboardchange& c) {
+    zfolddesign* m = d->masterp != nullptr ? d->masterp : d;
+    if (boardsidesafter(doc, d, c) && std::find(reprint.begin(), reprint.end(), m) == reprint.end())
+      reprint.push_back(m);
+  };
   for (zfolddesign* d : selecteddesigns(s)) {
     if (std::find(done.begin(), done.end(), d) != done.end()) continue;
     zboardchange c;
     applyboard(doc, d, *r, &undoopen, &c);
-    boardsidesafter(doc, d, c);
+    sidesafter(d, c);
     done.push_back(d);
     // Copies show the same board: they take the same values.
     if (c.appearance)
@@ -721,7 +733,7 @@ int iset3dBoardProperties_impl(zboardrec* r) {
         if (std::find(done.begin(), done.end(), o) != done.end()) return;
         zboardchange oc;
         applyboard(doc, o, *r, &undoopen, &oc);
-        boardsidesafter(doc, o, oc);
+        sidesafter(o, oc);
         done.push_back(o);
       });
     if (c.appearance) groupfollows(doc, d);
@@ -738,6 +750,14 @@ int iset3dBoardProperties_impl(zboardrec* r) {
   if (r->apply[kBoardCaliper] != 0 && r->caliper > 0.0f && geometry) s->thickflag = 1;
   gluedtransparency(s);
   if (geometry) rebuildall3d(doc, false);
+  // The prints let go of above are made again at the graphic level in
+  // force, and every design still lacking one gets its own, as a new
+  // graphic level does.
+  if (!reprint.empty()) {
+    for (zfolddesign* m : reprint) buildprintimages(doc, m, std::max<int>(s->graphicres, 1));
+    rebuildgluedprints(doc);
+    refreshprintimages(doc);
+  }
   return released ? 1 : 0;
 }
 

@@ -196,6 +196,9 @@ int iSet3DGraphicRes_impl(int level) {
   }
   // Glued faces show their designs' prints, made again just above.
   if (!printed.empty()) rebuildgluedprints(doc);
+  // A master still without its prints gets them, as after any change of
+  // the looks.
+  refreshprintimages(doc);
   s->printimagesbuilt = static_cast<int16_t>(!printed.empty() && s->graphicres > old ? 1 : 0);
   return 1;
 }

@@ -356,6 +356,16 @@ TEST_F(PrintAtlas, RefreshesBuildWhatIsMissingOrWhatIsSelected) {
   ASSERT_NE(outside(d), nullptr);
   EXPECT_GT(printedpixels(outside(d), board), one);
   EXPECT_EQ(printedpixels(outside(other), board), one);
+  // A new graphic level makes the printed masters' pictures again, and one
+  // that had none yet gets its own.
+  releasedesignside(doc_, other, 1);
+  releasedesignside(doc_, other, 2);
+  ASSERT_EQ(outside(other), nullptr);
+  setcurdoc(doc_);
+  state()->graphicres = 1;
+  EXPECT_EQ(iSet3DGraphicRes_impl(2), 1);
+  EXPECT_NE(outside(d), nullptr);
+  EXPECT_NE(outside(other), nullptr);
   droprecord(d);
   droprecord(other);
 }

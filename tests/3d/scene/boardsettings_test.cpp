@@ -9,6 +9,7 @@
 
 #include "../renderfixture.h"
 #include "tinypng.h"
+#include "3d/render/printimages.h"
 #include "3d/scene/boardsettings.h"
 #include "3d/scene/selection.h"
 #include "core/fold/fold3dtypes.h"
@@ -260,6 +261,46 @@ TEST_F(SceneBoard, TurningTheBoardOverMovesTheTornTopBandToTheOtherSide) {
   EXPECT_EQ(d->reversed, 1);
   EXPECT_EQ(d->reboardside[0], 1);
   EXPECT_EQ(d->reboardside[1], 2);
+  std::remove(path.c_str());
+  clearmsg();
+}
+
+// Turning over a board whose torn-top band shows lets its prints go; they
+// are made again at once, and a design shown with a board picture but no
+// print yet gets its own too.
+TEST_F(SceneBoard, TurningTheBoardOverMakesItsPrintsAgain) {
+  const std::string path = writetinypng("reprint");
+  ASSERT_FALSE(path.empty());
+  zfolddesign* d = tube({100, 100}, 60, 3.14159265f);
+  idelitemlist_impl(&d->foldlist->items);
+  d->foldlist->items = foldtest::outline({{100, 0}, {100, 60}}, 109);
+  ASSERT_TRUE(loadreboardtexturefile(d, path.c_str()));
+  d->reboardstate = 0;
+  reboardsetup(doc_, d);
+  flatsections(doc_);
+  toggle3ddesign(doc_, d);
+  ASSERT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
+  toggle3ddesign(doc_, d);
+  toggle3ddesign(doc_, other_);
+  ASSERT_EQ(iset3DBoardTexture_impl(1, path.c_str()), 1);
+  toggle3ddesign(doc_, other_);
+  d->renderrecord = new zrenderrecord{};
+  other_->renderrecord = new zrenderrecord{};
+  ASSERT_NE(buildprintimages(doc_, d, 1), nullptr);
+  ASSERT_EQ(other_->renderrecord->images[0], nullptr);
+  toggle3ddesign(doc_, d);
+  zboardrec r{};
+  r.apply[kBoardReversed] = 1;
+  r.reversed = 1;
+  iset3dBoardProperties_impl(&r);
+  EXPECT_EQ(d->reboardside[0], 1);
+  EXPECT_NE(d->renderrecord->images[0], nullptr) << "the turned design's print is made again";
+  EXPECT_NE(other_->renderrecord->images[0], nullptr) << "a design lacking its print gets one";
+  for (zfolddesign* x : {d, other_}) {
+    freerenderrecord(x->renderrecord, true);
+    delete x->renderrecord;
+    x->renderrecord = nullptr;
+  }
   std::remove(path.c_str());
   clearmsg();
 }
