@@ -954,7 +954,7 @@ void clearselchangemarks(zdoc_tag* doc) {
     if (g->design != nullptr) clearchangemarks(g->design);
 }
 
-bool clearselectionmarks(zdoc_tag* doc) {
+bool clearselectionmarks(zdoc_tag* doc, std::vector<const zfolddesign*>* bendless) {
   if (doc == nullptr || doc->foldmodel == nullptr) return false;
   bool closure = false;
   // The two lists are walked side by side: their loads overlap. The
@@ -966,18 +966,27 @@ bool clearselectionmarks(zdoc_tag* doc) {
     zfoldface* face = g->design->facelist;
     zfold* fold = g->design->foldlist;
     int closurefolds = 0;
+    // The bends are noted on the way (the face's lies in the line of its
+    // mark, the fold's in its first): the refresh after the pose need not
+    // walk the design again to find it has none.
+    bool bent = false;
     while (face != nullptr || fold != nullptr) {
       if (face != nullptr) {
         face->reached = 0;
+        bent = bent || face->facebend != nullptr;
         face = face->next;
       }
       if (fold != nullptr) {
         fold->selmark = 0;
-        if (fold->bend != nullptr) fold->bend->changed = 0;
+        if (fold->bend != nullptr) {
+          fold->bend->changed = 0;
+          bent = true;
+        }
         if ((fold->foldkind == 5 || fold->linekind == 5) && isclosurefold(fold)) ++closurefolds;
         fold = fold->masterlink;
       }
     }
+    if (!bent && bendless != nullptr) bendless->push_back(g->design);
     closure = closure || (closurefolds >= 2 && closurefolds <= 4);
   }
   return closure;
@@ -1193,15 +1202,20 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
   }
 }
 
-void refreshafterangles(zdoc_tag* doc, int mode) {
+void refreshafterangles(zdoc_tag* doc, int mode, const std::vector<const zfolddesign*>* bendless) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
+  // Once a design's refresh has posed bends, the later designs are walked
+  // whole, whatever the walk before the step found.
+  bool posed = false;
   // The fold model's refold of the selection, the designs mated to it
   // included: bends posed for the new angles, the faces placed, then the
   // follow-up passes, the shared point groups, the pose buffers and the
   // mated groups. The faces are placed by one walk of the fold tree carried
   // in double, which a deep carton needs; loop folds follow from the joints.
   for (zfolddesign* d : selectedmatedesigns(doc)) {
-    const bool bendfaces = solverdesignrefresh(doc, d);
+    const bool known = !posed && bendless != nullptr && std::find(bendless->begin(), bendless->end(), d) != bendless->end();
+    const bool bendfaces = solverdesignrefresh(doc, d, known);
+    posed = posed || bendfaces;
     if (mode == 0) continue;
     posetreefolds(doc, d);
     // Bend faces are made when a design is set up, never by a pose: a
@@ -1273,11 +1287,20 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
   // Turning the hinge of a flexed closure lays its panels flat again first.
   // Without services the marks are cleared before it; the marks it sets
   // are cleared again after it, as they always were.
-  const bool closurefolds = closures || clearselectionmarks(doc);
-  if (closurefolds) flattenclosurepanels(doc);
+  // The designs the clearing found without bends, for the refresh after
+  // the pose; a closure laid flat or set, or a mechanism's step, may change
+  // the design and drops them. Kept from step to step.
+  static std::vector<const zfolddesign*> bendless;
+  bendless.clear();
+  const bool closurefolds = closures || clearselectionmarks(doc, &bendless);
+  if (closurefolds) {
+    bendless.clear();
+    flattenclosurepanels(doc);
+  }
   adjustclosureselection(doc);
   int propagated = 0;
   if (setclosureangles(doc, value) || mechanismfoldangles(doc, value) != 0) {
+    bendless.clear();
     if (!closures) clearselchangemarks(doc);
   } else {
     if (!closures) {
@@ -1308,7 +1331,7 @@ int setfoldangles(zdoc_tag* doc, int kind, float value) {
     state->undoopen = 0;
   }
   applyfoldangles(doc, &solution, kind, value);
-  refreshafterangles(doc, 1);
+  refreshafterangles(doc, 1, &bendless);
   clearfoldsolution(&solution);
   if (view != nullptr) {
     if (kind == 1) state->undoopen = 1;

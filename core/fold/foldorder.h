@@ -277,15 +277,18 @@ bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);
 // The moved marks of the selected designs' faces and the selection marks
 // of their folds cleared; true when one of those designs holds two to four
-// closure folds (a closure can only be found there).
-bool clearselectionmarks(zdoc_tag* doc);
+// closure folds (a closure can only be found there). The designs whose
+// folds and faces the walk found without a bend are added to bendless.
+bool clearselectionmarks(zdoc_tag* doc, std::vector<const zfolddesign*>* bendless = nullptr);
 void clearchangemarks(zfolddesign* design);
 int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold);
 int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all);
 void clearfoldsel(zdoc_tag* doc);
-// The fold model's refresh of the selected designs after their angles changed.
-void refreshafterangles(zdoc_tag* doc, int mode);
+// The fold model's refresh of the selected designs after their angles
+// changed. The designs in bendless (from the clearing of the marks before
+// the step, no bend made since) are not walked again for a bend.
+void refreshafterangles(zdoc_tag* doc, int mode, const std::vector<const zfolddesign*>* bendless = nullptr);
 
 // ---- 3D undo of fold angles
 void open3dundo(zdoc_tag* doc);

@@ -23,8 +23,10 @@ zfolddesign* leadingdesign(zdoc_tag* doc, zfolddesign* const* group, int count);
 // A joining mate brought into place by the solver.
 void resolvemate(zdoc_tag* doc, zfoldmate* mate);
 // The solver's refresh of a design after its folds or bends changed; false
-// when the design was found to have no bend faces.
-bool solverdesignrefresh(zdoc_tag* doc, zfolddesign* design);
+// when the design was found to have no bend faces. A caller whose own walk
+// of the design's folds and faces found no bend since they last changed
+// says so (bendless), and they are not walked again for one.
+bool solverdesignrefresh(zdoc_tag* doc, zfolddesign* design, bool bendless = false);
 
 struct zfold;
 // The 2D ends of a fold's bend lines: the first bend point of strip 0 and

@@ -180,8 +180,14 @@ void solverdesignsetup(zdoc_tag* doc, zfolddesign* design) {
   if (!folderrorset(doc)) design->bendsvalid = 1;
 }
 
-bool solverdesignrefresh(zdoc_tag* doc, zfolddesign* design) {
+bool solverdesignrefresh(zdoc_tag* doc, zfolddesign* design, bool bendless) {
   if (design == nullptr || design->vertexdata != nullptr || folderrorset(doc)) return true;
+  // Nothing to pose and no face frames: only the mate folds are left to ask.
+  if (bendless) {
+    for (const zfold* f = design->matefolds; f != nullptr; f = f->masterlink)
+      if (f->bend != nullptr) return solverdesignrefresh(doc, design, false);
+    return false;
+  }
   // The bends posed for the present angles, then the faces' tables. The
   // faces are asked for a bend on the same walk, side by side with the
   // folds: in a large design without bends the two lists' loads then
