@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/editservices.h"
 #include "core/fold/facedomains.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -216,6 +217,23 @@ void refindstepentries(z3dstate* st, const zdesignsnapshot* s, zfolddesign* d, c
       for (zundobend& b : step->bends)
         if (b.design == d) refindface(b.face, oldfaces, d->facelist);
     }
+  // So do the animation frames, the edits since the current frame and the
+  // change records: stepping to a frame after the step holding the folds
+  // aside is gone would turn folds already freed.
+  const auto refindchange = [&](z3dchange* r) {
+    for (; r != nullptr; r = r->next) {
+      for (z3dchangefold* e = r->folds; e != nullptr; e = e->next) refindfold(e->fold, oldfolds, d->foldlist);
+      for (z3dchangecurve* e = r->curves; e != nullptr; e = e->next)
+        if (e->design == d) refindface(e->face, oldfaces, d->facelist);
+    }
+  };
+  for (z3danimation* a = st->animlist; a != nullptr; a = a->next) {
+    refindchange(a->behind);
+    refindchange(a->ahead);
+  }
+  refindchange(st->pending);
+  refindchange(st->changeundo);
+  refindchange(st->changeredo);
 }
 
 // Joint records naming folds or faces kept aside take those of the same

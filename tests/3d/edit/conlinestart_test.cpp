@@ -8,6 +8,7 @@
 #include "../renderfixture.h"
 #include "3d/edit/conlineplace.h"
 #include "core/fold/conlines3d.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
@@ -319,6 +320,55 @@ TEST_F(ConLinePlace, PanelLineStepsUndoAndRedoAmongOtherEdits) {
     --done;
     check("undo");
   }
+}
+
+// Animation frames and the change records name the design's folds and
+// faces by pointer too: across a cut undone and redone they name those the
+// design holds, also once a new edit has let the cut's step go.
+TEST_F(ConLinePlace, FramesNameTheDesignsFoldsAcrossACutUndone) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const int16_t inward = static_cast<int16_t>(t->entries[0].edgedir[0] > 0.0f ? 1 : 0);
+  ASSERT_NE(carton_->foldlist, nullptr);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  z3dchange* frames[2] = {newchange(), newchange()};
+  anim->ahead = frames[0];
+  state()->changeundo = frames[1];
+  for (z3dchange* r : frames) {
+    r->folds = newchangefold();
+    r->folds->fold = carton_->foldlist;
+    r->folds->design = carton_;
+    r->curves = new z3dchangecurve;
+    r->curves->face = carton_->facelist;
+    r->curves->design = carton_;
+  }
+  const auto held = [&] {
+    for (const z3dchange* r : frames) {
+      bool fold = false, face = false;
+      for (const zfold* f = carton_->foldlist; f != nullptr; f = f->masterlink) fold = fold || f == r->folds->fold;
+      for (const zfoldface* f = carton_->facelist; f != nullptr; f = f->next) face = face || f == r->curves->face;
+      if (!fold || !face) return false;
+    }
+    return true;
+  };
+  const auto area = [&] { return std::fabs(calcchainarea(carton_->facelist->outlineitems)); };
+  t->entries[0].anglemode = 0;
+  t->negative = inward;
+  iSet3dLine_impl(doc_, view_, nullptr, 30.0f, 100.0f, 2, 5);
+  ASSERT_NEAR(area(), 3000.0f, 0.5f);
+  EXPECT_TRUE(held());
+  for (int m : {0, 1, 0}) {
+    ASSERT_EQ(apply3dundo(m), 1);
+    EXPECT_TRUE(held()) << (m == 0 ? "undo" : "redo");
+  }
+  EXPECT_NEAR(area(), 4000.0f, 0.5f);
+  open3dundo(doc_);
+  recordfold(open3dundostep(doc_), carton_, carton_->foldlist);
+  setfoldangleundo(doc_, view_, carton_, carton_->foldlist, 2.0f, false);
+  trim3dundo(doc_);
+  EXPECT_EQ(apply3dundo(1), 0);
+  EXPECT_TRUE(held());
 }
 
 // The line through the started edge reaches past the face both ways and
