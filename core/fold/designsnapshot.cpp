@@ -18,6 +18,7 @@
 #include "core/fold/mates.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/refold.h"
+#include "core/fold/toolrecords.h"
 #include "core/fold/release3d.h"
 #include "core/fold/undo3d.h"
 #include "core/mfg/loops.h"
@@ -236,6 +237,54 @@ void refindstepentries(z3dstate* st, const zdesignsnapshot* s, zfolddesign* d, c
   refindchange(st->changeredo);
 }
 
+// The marked faces and the copy-panel tool's picks name the design's faces
+// and folds too: they take those of the same numbers coming back, or the
+// next clear of the marks releases faces already freed. A pick left
+// without its face or fold is given up.
+void refindtoolpicks(z3dstate* st, zfolddesign* d, const zfold* oldfolds, const zfoldface* oldfaces) {
+  for (z3dstate::zbendsel& b : st->bendselection)
+    if (b.design == d) refindface(b.face, oldfaces, d->facelist);
+  std::erase_if(st->bendselection, [&](const z3dstate::zbendsel& b) { return b.design == d && b.face == nullptr; });
+  zcopypanel* c = st->copypaneldata;
+  if (c == nullptr) return;
+  bool lost = false;
+  if (c->design == d) {
+    const auto face = [&](zfoldface*& f) {
+      if (f == nullptr) return;
+      refindface(f, oldfaces, d->facelist);
+      lost = lost || f == nullptr;
+    };
+    const auto fold = [&](zfold*& f) {
+      if (f == nullptr) return;
+      refindfold(f, oldfolds, d->foldlist);
+      lost = lost || f == nullptr;
+    };
+    face(c->panel);
+    fold(c->hinge);
+    for (zfoldface*& f : c->faces) face(f);
+    for (zfold*& f : c->folds) fold(f);
+  }
+  if (lost) {
+    c->faces.clear();
+    c->folds.clear();
+    c->panel = nullptr;
+    c->hinge = nullptr;
+    c->target = nullptr;
+    c->targetdesign = nullptr;
+    c->preview.clear();
+    c->state = 0;
+    return;
+  }
+  if (c->targetdesign == d && c->target != nullptr) {
+    refindface(c->target, oldfaces, d->facelist);
+    if (c->target == nullptr) {
+      c->targetdesign = nullptr;
+      c->preview.clear();
+      if (c->state > 1) c->state = 1;
+    }
+  }
+}
+
 // Joint records naming folds or faces kept aside take those of the same
 // numbers among the ones coming back; a record left without one of them
 // goes, and the mates and glue entries holding it forget it.
@@ -405,6 +454,7 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   // makes them again.
   refindjoints(st, oldfolds, d, oldfaces);
   refindstepentries(st, s, d, oldfolds, oldfaces);
+  refindtoolpicks(st, d, oldfolds, oldfaces);
   d->foldorder = nullptr;
   linkfolds(d);
   countfoldsfaces(d);

@@ -10,6 +10,7 @@
 #include "core/fold/conlines3d.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -369,6 +370,57 @@ TEST_F(ConLinePlace, FramesNameTheDesignsFoldsAcrossACutUndone) {
   trim3dundo(doc_);
   EXPECT_EQ(apply3dundo(1), 0);
   EXPECT_TRUE(held());
+}
+
+// The marked faces and the copy-panel picks name the faces the design
+// holds across a cut undone and redone: clearing the marks later releases
+// the design's own faces.
+TEST_F(ConLinePlace, MarkedFacesAndCopyPanelPicksFollowACutUndone) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const int16_t inward = static_cast<int16_t>(t->entries[0].edgedir[0] > 0.0f ? 1 : 0);
+  ASSERT_NE(carton_->foldlist, nullptr);
+  zfoldface* second = carton_->facelist->next;
+  ASSERT_NE(second, nullptr);
+  state()->bendselection.push_back({carton_->facelist, carton_, 7});
+  zcopypanel* c = new zcopypanel();
+  state()->copypaneldata = c;
+  c->design = c->targetdesign = carton_;
+  c->panel = second;
+  c->faces = {second};
+  c->hinge = carton_->foldlist;
+  c->folds = {carton_->foldlist};
+  c->target = carton_->facelist;
+  c->state = 2;
+  const auto mine = [&](const zfoldface* face) {
+    for (const zfoldface* f = carton_->facelist; f != nullptr; f = f->next)
+      if (f == face) return true;
+    return false;
+  };
+  const auto held = [&] {
+    bool fold = false;
+    for (const zfold* f = carton_->foldlist; f != nullptr; f = f->masterlink) fold = fold || f == c->hinge;
+    return state()->bendselection.size() == 1 && mine(state()->bendselection[0].face) && fold &&
+           c->folds[0] == c->hinge && mine(c->panel) && c->faces[0] == c->panel && mine(c->target) && c->state == 2;
+  };
+  t->entries[0].anglemode = 0;
+  t->negative = inward;
+  iSet3dLine_impl(doc_, view_, nullptr, 30.0f, 100.0f, 2, 5);
+  ASSERT_NEAR(std::fabs(calcchainarea(carton_->facelist->outlineitems)), 3000.0f, 0.5f);
+  for (int m : {0, 1, 0}) {
+    ASSERT_EQ(apply3dundo(m), 1);
+    EXPECT_TRUE(held()) << (m == 0 ? "undo" : "redo");
+  }
+  // A new edit lets the cut's step go; the marks still clear cleanly.
+  open3dundo(doc_);
+  recordfold(open3dundostep(doc_), carton_, carton_->foldlist);
+  setfoldangleundo(doc_, view_, carton_, carton_->foldlist, 2.0f, false);
+  trim3dundo(doc_);
+  EXPECT_EQ(apply3dundo(1), 0);
+  EXPECT_TRUE(held());
+  iClearSelectBend_impl(doc_);
+  EXPECT_TRUE(state()->bendselection.empty());
+  freecopypaneldata(state());
 }
 
 // The line through the started edge reaches past the face both ways and
