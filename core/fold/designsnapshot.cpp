@@ -237,14 +237,22 @@ void refindstepentries(z3dstate* st, const zdesignsnapshot* s, zfolddesign* d, c
   refindchange(st->changeredo);
 }
 
-// The marked faces and the copy-panel tool's picks name the design's faces
-// and folds too: they take those of the same numbers coming back, or the
+// The marked faces and the panel and copy-panel tools' picks name the
+// design's faces and folds too: they take those of the same numbers coming back, or the
 // next clear of the marks releases faces already freed. A pick left
 // without its face or fold is given up.
 void refindtoolpicks(z3dstate* st, zfolddesign* d, const zfold* oldfolds, const zfoldface* oldfaces) {
   for (z3dstate::zbendsel& b : st->bendselection)
     if (b.design == d) refindface(b.face, oldfaces, d->facelist);
   std::erase_if(st->bendselection, [&](const z3dstate::zbendsel& b) { return b.design == d && b.face == nullptr; });
+  if (zpaneltool* t = st->paneldata) {
+    if (t->design == d) refindface(t->face, oldfaces, d->facelist);
+    refindfold(t->existingfold, oldfolds, d->foldlist);
+    for (zpaneledge& e : t->edges)
+      if (e.design == d) refindface(e.face, oldfaces, d->facelist);
+    for (zpanelside& e : t->sides)
+      if (e.edge.design == d) refindface(e.edge.face, oldfaces, d->facelist);
+  }
   zcopypanel* c = st->copypaneldata;
   if (c == nullptr) return;
   bool lost = false;

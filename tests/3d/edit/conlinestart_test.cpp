@@ -372,10 +372,10 @@ TEST_F(ConLinePlace, FramesNameTheDesignsFoldsAcrossACutUndone) {
   EXPECT_TRUE(held());
 }
 
-// The marked faces and the copy-panel picks name the faces the design
-// holds across a cut undone and redone: clearing the marks later releases
+// The marked faces and the panel and copy-panel tools' picks name the
+// faces the design holds across a cut undone and redone: clearing the marks later releases
 // the design's own faces.
-TEST_F(ConLinePlace, MarkedFacesAndCopyPanelPicksFollowACutUndone) {
+TEST_F(ConLinePlace, MarkedFacesAndToolPicksFollowACutUndone) {
   ASSERT_EQ(started_, 1);
   z3dconlinetool* t = tool();
   const int16_t inward = static_cast<int16_t>(t->entries[0].edgedir[0] > 0.0f ? 1 : 0);
@@ -392,6 +392,11 @@ TEST_F(ConLinePlace, MarkedFacesAndCopyPanelPicksFollowACutUndone) {
   c->folds = {carton_->foldlist};
   c->target = carton_->facelist;
   c->state = 2;
+  if (state()->paneldata == nullptr) state()->paneldata = new zpaneltool{};
+  zpaneltool* p = state()->paneldata;
+  p->design = p->edges[0].design = p->sides[0].edge.design = carton_;
+  p->face = p->edges[0].face = p->sides[0].edge.face = second;
+  p->existingfold = carton_->foldlist;
   const auto mine = [&](const zfoldface* face) {
     for (const zfoldface* f = carton_->facelist; f != nullptr; f = f->next)
       if (f == face) return true;
@@ -401,7 +406,8 @@ TEST_F(ConLinePlace, MarkedFacesAndCopyPanelPicksFollowACutUndone) {
     bool fold = false;
     for (const zfold* f = carton_->foldlist; f != nullptr; f = f->masterlink) fold = fold || f == c->hinge;
     return state()->bendselection.size() == 1 && mine(state()->bendselection[0].face) && fold &&
-           c->folds[0] == c->hinge && mine(c->panel) && c->faces[0] == c->panel && mine(c->target) && c->state == 2;
+           c->folds[0] == c->hinge && mine(c->panel) && c->faces[0] == c->panel && mine(c->target) && c->state == 2 && mine(p->face) && p->edges[0].face == p->face &&
+           p->sides[0].edge.face == p->face && p->existingfold == c->hinge;
   };
   t->entries[0].anglemode = 0;
   t->negative = inward;
@@ -421,6 +427,7 @@ TEST_F(ConLinePlace, MarkedFacesAndCopyPanelPicksFollowACutUndone) {
   iClearSelectBend_impl(doc_);
   EXPECT_TRUE(state()->bendselection.empty());
   freecopypaneldata(state());
+  iClearPanelData_impl(doc_, 1);
 }
 
 // The line through the started edge reaches past the face both ways and
