@@ -237,14 +237,17 @@ void refindstepentries(z3dstate* st, const zdesignsnapshot* s, zfolddesign* d, c
   refindchange(st->changeredo);
 }
 
-// The marked faces and the panel and copy-panel tools' picks name the
-// design's faces and folds too: they take those of the same numbers coming back, or the
+// The marked faces and the construction-line, panel and copy-panel tools'
+// picks name the design's faces and folds too: they take those of the same numbers coming back, or the
 // next clear of the marks releases faces already freed. A pick left
 // without its face or fold is given up.
 void refindtoolpicks(z3dstate* st, zfolddesign* d, const zfold* oldfolds, const zfoldface* oldfaces) {
   for (z3dstate::zbendsel& b : st->bendselection)
     if (b.design == d) refindface(b.face, oldfaces, d->facelist);
   std::erase_if(st->bendselection, [&](const z3dstate::zbendsel& b) { return b.design == d && b.face == nullptr; });
+  if (z3dconlinetool* t = st->conlinedata)
+    for (z3dconlineentry& e : t->entries)
+      if (e.design == d) refindface(e.face, oldfaces, d->facelist);
   if (zpaneltool* t = st->paneldata) {
     if (t->design == d) refindface(t->face, oldfaces, d->facelist);
     refindfold(t->existingfold, oldfolds, d->foldlist);

@@ -372,8 +372,8 @@ TEST_F(ConLinePlace, FramesNameTheDesignsFoldsAcrossACutUndone) {
   EXPECT_TRUE(held());
 }
 
-// The marked faces and the panel and copy-panel tools' picks name the
-// faces the design holds across a cut undone and redone: clearing the marks later releases
+// The marked faces and the construction-line, panel and copy-panel tools'
+// picks name the faces the design holds across a cut undone and redone: clearing the marks later releases
 // the design's own faces.
 TEST_F(ConLinePlace, MarkedFacesAndToolPicksFollowACutUndone) {
   ASSERT_EQ(started_, 1);
@@ -407,7 +407,7 @@ TEST_F(ConLinePlace, MarkedFacesAndToolPicksFollowACutUndone) {
     for (const zfold* f = carton_->foldlist; f != nullptr; f = f->masterlink) fold = fold || f == c->hinge;
     return state()->bendselection.size() == 1 && mine(state()->bendselection[0].face) && fold &&
            c->folds[0] == c->hinge && mine(c->panel) && c->faces[0] == c->panel && mine(c->target) && c->state == 2 && mine(p->face) && p->edges[0].face == p->face &&
-           p->sides[0].edge.face == p->face && p->existingfold == c->hinge;
+           p->sides[0].edge.face == p->face && p->existingfold == c->hinge && mine(t->entries[0].face);
   };
   t->entries[0].anglemode = 0;
   t->negative = inward;
