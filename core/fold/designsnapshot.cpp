@@ -10,6 +10,7 @@
 #include "core/fold/displaydata.h"
 #include "core/fold/editservices.h"
 #include "core/fold/facedomains.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
@@ -17,6 +18,7 @@
 #include "core/fold/mates.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/refold.h"
+#include "core/fold/toolrecords.h"
 #include "core/fold/release3d.h"
 #include "core/fold/undo3d.h"
 #include "core/mfg/loops.h"
@@ -216,6 +218,82 @@ void refindstepentries(z3dstate* st, const zdesignsnapshot* s, zfolddesign* d, c
       for (zundobend& b : step->bends)
         if (b.design == d) refindface(b.face, oldfaces, d->facelist);
     }
+  // So do the animation frames, the edits since the current frame and the
+  // change records: stepping to a frame after the step holding the folds
+  // aside is gone would turn folds already freed.
+  const auto refindchange = [&](z3dchange* r) {
+    for (; r != nullptr; r = r->next) {
+      for (z3dchangefold* e = r->folds; e != nullptr; e = e->next) refindfold(e->fold, oldfolds, d->foldlist);
+      for (z3dchangecurve* e = r->curves; e != nullptr; e = e->next)
+        if (e->design == d) refindface(e->face, oldfaces, d->facelist);
+    }
+  };
+  for (z3danimation* a = st->animlist; a != nullptr; a = a->next) {
+    refindchange(a->behind);
+    refindchange(a->ahead);
+  }
+  refindchange(st->pending);
+  refindchange(st->changeundo);
+  refindchange(st->changeredo);
+}
+
+// The marked faces and the construction-line, panel and copy-panel tools'
+// picks name the design's faces and folds too: they take those of the same numbers coming back, or the
+// next clear of the marks releases faces already freed. A pick left
+// without its face or fold is given up.
+void refindtoolpicks(z3dstate* st, zfolddesign* d, const zfold* oldfolds, const zfoldface* oldfaces) {
+  for (z3dstate::zbendsel& b : st->bendselection)
+    if (b.design == d) refindface(b.face, oldfaces, d->facelist);
+  std::erase_if(st->bendselection, [&](const z3dstate::zbendsel& b) { return b.design == d && b.face == nullptr; });
+  if (z3dconlinetool* t = st->conlinedata)
+    for (z3dconlineentry& e : t->entries)
+      if (e.design == d) refindface(e.face, oldfaces, d->facelist);
+  if (zpaneltool* t = st->paneldata) {
+    if (t->design == d) refindface(t->face, oldfaces, d->facelist);
+    refindfold(t->existingfold, oldfolds, d->foldlist);
+    for (zpaneledge& e : t->edges)
+      if (e.design == d) refindface(e.face, oldfaces, d->facelist);
+    for (zpanelside& e : t->sides)
+      if (e.edge.design == d) refindface(e.edge.face, oldfaces, d->facelist);
+  }
+  zcopypanel* c = st->copypaneldata;
+  if (c == nullptr) return;
+  bool lost = false;
+  if (c->design == d) {
+    const auto face = [&](zfoldface*& f) {
+      if (f == nullptr) return;
+      refindface(f, oldfaces, d->facelist);
+      lost = lost || f == nullptr;
+    };
+    const auto fold = [&](zfold*& f) {
+      if (f == nullptr) return;
+      refindfold(f, oldfolds, d->foldlist);
+      lost = lost || f == nullptr;
+    };
+    face(c->panel);
+    fold(c->hinge);
+    for (zfoldface*& f : c->faces) face(f);
+    for (zfold*& f : c->folds) fold(f);
+  }
+  if (lost) {
+    c->faces.clear();
+    c->folds.clear();
+    c->panel = nullptr;
+    c->hinge = nullptr;
+    c->target = nullptr;
+    c->targetdesign = nullptr;
+    c->preview.clear();
+    c->state = 0;
+    return;
+  }
+  if (c->targetdesign == d && c->target != nullptr) {
+    refindface(c->target, oldfaces, d->facelist);
+    if (c->target == nullptr) {
+      c->targetdesign = nullptr;
+      c->preview.clear();
+      if (c->state > 1) c->state = 1;
+    }
+  }
 }
 
 // Joint records naming folds or faces kept aside take those of the same
@@ -387,6 +465,7 @@ bool swapdesignsnapshot(zdoc_tag* doc, zdesignsnapshot* s) {
   // makes them again.
   refindjoints(st, oldfolds, d, oldfaces);
   refindstepentries(st, s, d, oldfolds, oldfaces);
+  refindtoolpicks(st, d, oldfolds, oldfaces);
   d->foldorder = nullptr;
   linkfolds(d);
   countfoldsfaces(d);

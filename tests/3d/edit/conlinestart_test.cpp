@@ -8,7 +8,9 @@
 #include "../renderfixture.h"
 #include "3d/edit/conlineplace.h"
 #include "core/fold/conlines3d.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldservices.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/picture3d.h"
@@ -319,6 +321,113 @@ TEST_F(ConLinePlace, PanelLineStepsUndoAndRedoAmongOtherEdits) {
     --done;
     check("undo");
   }
+}
+
+// Animation frames and the change records name the design's folds and
+// faces by pointer too: across a cut undone and redone they name those the
+// design holds, also once a new edit has let the cut's step go.
+TEST_F(ConLinePlace, FramesNameTheDesignsFoldsAcrossACutUndone) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const int16_t inward = static_cast<int16_t>(t->entries[0].edgedir[0] > 0.0f ? 1 : 0);
+  ASSERT_NE(carton_->foldlist, nullptr);
+  z3danimation* anim = newanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  z3dchange* frames[2] = {newchange(), newchange()};
+  anim->ahead = frames[0];
+  state()->changeundo = frames[1];
+  for (z3dchange* r : frames) {
+    r->folds = newchangefold();
+    r->folds->fold = carton_->foldlist;
+    r->folds->design = carton_;
+    r->curves = new z3dchangecurve;
+    r->curves->face = carton_->facelist;
+    r->curves->design = carton_;
+  }
+  const auto held = [&] {
+    for (const z3dchange* r : frames) {
+      bool fold = false, face = false;
+      for (const zfold* f = carton_->foldlist; f != nullptr; f = f->masterlink) fold = fold || f == r->folds->fold;
+      for (const zfoldface* f = carton_->facelist; f != nullptr; f = f->next) face = face || f == r->curves->face;
+      if (!fold || !face) return false;
+    }
+    return true;
+  };
+  const auto area = [&] { return std::fabs(calcchainarea(carton_->facelist->outlineitems)); };
+  t->entries[0].anglemode = 0;
+  t->negative = inward;
+  iSet3dLine_impl(doc_, view_, nullptr, 30.0f, 100.0f, 2, 5);
+  ASSERT_NEAR(area(), 3000.0f, 0.5f);
+  EXPECT_TRUE(held());
+  for (int m : {0, 1, 0}) {
+    ASSERT_EQ(apply3dundo(m), 1);
+    EXPECT_TRUE(held()) << (m == 0 ? "undo" : "redo");
+  }
+  EXPECT_NEAR(area(), 4000.0f, 0.5f);
+  open3dundo(doc_);
+  recordfold(open3dundostep(doc_), carton_, carton_->foldlist);
+  setfoldangleundo(doc_, view_, carton_, carton_->foldlist, 2.0f, false);
+  trim3dundo(doc_);
+  EXPECT_EQ(apply3dundo(1), 0);
+  EXPECT_TRUE(held());
+}
+
+// The marked faces and the construction-line, panel and copy-panel tools'
+// picks name the faces the design holds across a cut undone and redone: clearing the marks later releases
+// the design's own faces.
+TEST_F(ConLinePlace, MarkedFacesAndToolPicksFollowACutUndone) {
+  ASSERT_EQ(started_, 1);
+  z3dconlinetool* t = tool();
+  const int16_t inward = static_cast<int16_t>(t->entries[0].edgedir[0] > 0.0f ? 1 : 0);
+  ASSERT_NE(carton_->foldlist, nullptr);
+  zfoldface* second = carton_->facelist->next;
+  ASSERT_NE(second, nullptr);
+  state()->bendselection.push_back({carton_->facelist, carton_, 7});
+  zcopypanel* c = new zcopypanel();
+  state()->copypaneldata = c;
+  c->design = c->targetdesign = carton_;
+  c->panel = second;
+  c->faces = {second};
+  c->hinge = carton_->foldlist;
+  c->folds = {carton_->foldlist};
+  c->target = carton_->facelist;
+  c->state = 2;
+  if (state()->paneldata == nullptr) state()->paneldata = new zpaneltool{};
+  zpaneltool* p = state()->paneldata;
+  p->design = p->edges[0].design = p->sides[0].edge.design = carton_;
+  p->face = p->edges[0].face = p->sides[0].edge.face = second;
+  p->existingfold = carton_->foldlist;
+  const auto mine = [&](const zfoldface* face) {
+    for (const zfoldface* f = carton_->facelist; f != nullptr; f = f->next)
+      if (f == face) return true;
+    return false;
+  };
+  const auto held = [&] {
+    bool fold = false;
+    for (const zfold* f = carton_->foldlist; f != nullptr; f = f->masterlink) fold = fold || f == c->hinge;
+    return state()->bendselection.size() == 1 && mine(state()->bendselection[0].face) && fold &&
+           c->folds[0] == c->hinge && mine(c->panel) && c->faces[0] == c->panel && mine(c->target) && c->state == 2 && mine(p->face) && p->edges[0].face == p->face &&
+           p->sides[0].edge.face == p->face && p->existingfold == c->hinge && mine(t->entries[0].face);
+  };
+  t->entries[0].anglemode = 0;
+  t->negative = inward;
+  iSet3dLine_impl(doc_, view_, nullptr, 30.0f, 100.0f, 2, 5);
+  ASSERT_NEAR(std::fabs(calcchainarea(carton_->facelist->outlineitems)), 3000.0f, 0.5f);
+  for (int m : {0, 1, 0}) {
+    ASSERT_EQ(apply3dundo(m), 1);
+    EXPECT_TRUE(held()) << (m == 0 ? "undo" : "redo");
+  }
+  // A new edit lets the cut's step go; the marks still clear cleanly.
+  open3dundo(doc_);
+  recordfold(open3dundostep(doc_), carton_, carton_->foldlist);
+  setfoldangleundo(doc_, view_, carton_, carton_->foldlist, 2.0f, false);
+  trim3dundo(doc_);
+  EXPECT_EQ(apply3dundo(1), 0);
+  EXPECT_TRUE(held());
+  iClearSelectBend_impl(doc_);
+  EXPECT_TRUE(state()->bendselection.empty());
+  freecopypaneldata(state());
+  iClearPanelData_impl(doc_, 1);
 }
 
 // The line through the started edge reaches past the face both ways and
