@@ -16,6 +16,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct pt {
   double x = 0, y = 0;
+  bool corner = false;  // where a drawn item starts: kept whatever the tolerance
 };
 using poly = std::vector<pt>;
 
@@ -30,7 +31,7 @@ bool finiteline(const zgeomline& g) {
 // The item's points from start to end (the end excluded), arcs in chords
 // whose sagitta stays within the tolerance.
 void flatten(const zgeomline& g, double tol, poly* out) {
-  const pt s{g.startx, g.starty};
+  const pt s{g.startx, g.starty, true};
   if (g.radius < 0 || std::fabs(g.sweep) < 1e-6 || !(g.radius > 1e-6)) {
     out->push_back(s);
     return;
@@ -48,7 +49,7 @@ void flatten(const zgeomline& g, double tol, poly* out) {
   const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, 4096);
   for (int k = 0; k < n; ++k) {
     const double a = a0 + sweep * k / n;
-    out->push_back({g.centrex + r * std::cos(a), g.centrey + r * std::sin(a)});
+    out->push_back({g.centrex + r * std::cos(a), g.centrey + r * std::sin(a), k == 0});
   }
 }
 
@@ -176,7 +177,7 @@ double width(const poly& c) {
 poly scaledby(const poly& c, double k, pt m, double cx) {
   poly out;
   out.reserve(c.size());
-  for (const pt& p : c) out.push_back({cx + (p.x - m.x) * k, p.y - m.y});
+  for (const pt& p : c) out.push_back({cx + (p.x - m.x) * k, p.y - m.y, p.corner});
   return out;
 }
 
@@ -189,7 +190,7 @@ poly scaled(const poly& c, double w, double cx, bool alike = false) {
   const double k = sw > 1e-9 ? w / sw : 0;
   poly out;
   out.reserve(c.size());
-  for (const pt& p : c) out.push_back({cx + (p.x - mx) * k, (p.y - my) * (alike ? k : 1)});
+  for (const pt& p : c) out.push_back({cx + (p.x - mx) * k, (p.y - my) * (alike ? k : 1), p.corner});
   return out;
 }
 
@@ -224,7 +225,8 @@ poly resampled(const poly& c, int n) {
 }
 
 // The closed contour with the points dropped that lie within the tolerance
-// of the straight piece that replaces them; corners beyond it stay.
+// of the straight piece that replaces them: the curves come out in chords,
+// while the ends of the drawn items (a small notch or chamfer) all stay.
 void simplifyclosed(poly* c, double tol) {
   const size_t n = c->size();
   if (n < 4 || !(tol > 0)) return;
@@ -235,8 +237,12 @@ void simplifyclosed(poly* c, double tol) {
   if (far == 0) return;
   std::vector<char> keep(n, 0);
   keep[0] = keep[far] = 1;
+  for (size_t i = 0; i < n; ++i)
+    if (p[i].corner) keep[i] = 1;
   // Stretches from one kept point to the next (the last one back to 0).
-  std::vector<std::pair<size_t, size_t>> todo{{0, far}, {far, n}};
+  std::vector<std::pair<size_t, size_t>> todo;
+  for (size_t i = 0, from = 0; i <= n; ++i)
+    if (i == n || (i > 0 && keep[i] != 0)) todo.push_back({from, i}), from = i;
   while (!todo.empty()) {
     const auto [a, b] = todo.back();
     todo.pop_back();

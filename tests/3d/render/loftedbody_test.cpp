@@ -193,6 +193,26 @@ TEST(LoftedBody, MarkerLinesAndTheDrawingSide) {
   }
 }
 
+// Coarse cutting turns curves into fewer chords but keeps what is drawn
+// straight: a notch far shallower than the tolerance keeps its corners.
+TEST(LoftedBody, CoarseCuttingKeepsTheCornersOfTheDrawnItems) {
+  // A square 30 across with a notch 0.5 deep in its front side.
+  const std::vector<zgeomline> notched =
+      polygon({{85, 215}, {95, 215}, {100, 215.5f}, {105, 215}, {115, 215}, {115, 245}, {85, 245}});
+  zloftmodel m;
+  ASSERT_EQ(makeloftedbody(bottle(), {notched}, {}, 1, 0.0f, 0, &m, nullptr), LOFT_OK);
+  bool bottom = false, shoulder = false;
+  for (size_t v = 0; v + 2 < m.vertices.size(); v += 3) {
+    if (std::fabs(m.vertices[v + 2] - 30) > 1e-3f) continue;
+    const float x = m.vertices[v], y = m.vertices[v + 1];
+    // Stretched in x from 30 to the body's 40 about the square's centre.
+    bottom = bottom || (std::fabs(x) < 1e-3f && std::fabs(y + 14.5f) < 1e-3f);
+    shoulder = shoulder || (std::fabs(x + 20.0f / 3) < 1e-3f && std::fabs(y + 15) < 1e-3f);
+  }
+  EXPECT_TRUE(bottom);
+  EXPECT_TRUE(shoulder);
+}
+
 TEST(LoftedBody, ResolutionZeroCutsTheContourIntoPiecesOfAtMostTen) {
   // A body of square section 25 across: a contour 100 long.
   const std::vector<zgeomline> profile = polygon({{-12.5f, 0}, {12.5f, 0}, {12.5f, 30}, {-12.5f, 30}});
