@@ -15,6 +15,7 @@
 #include "core/lang/consoleline.h"
 #include "core/lang/errorreport.h"
 #include "core/lang/execloop.h"
+#include "core/lang/exprparse.h"
 #include "core/lang/handlers.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -250,6 +251,16 @@ void docmd() {
   getkeylongtext(kFreeValuesKey, text, &count);
   if (!msgok()) return;
   if (count > 0 && (text[0] == '"' || text[0] == '\'')) {
+    // Only a quote that closes at the end of the line encloses it; words
+    // after an earlier closing quote would otherwise run with the quote cut
+    // off their last word.
+    int close = 1;
+    skipquoted(text, count, &close);
+    if (!msgok()) return;
+    if (close < count) {
+      setmsg("UIDSUR");
+      return;
+    }
     text[0] = ' ';
     text[count - 1] = ' ';
   }

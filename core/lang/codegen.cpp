@@ -291,14 +291,27 @@ void emittextspan(int start, int end, int upper) {
     return;
   }
   if (upper) upperspan(start, end);
-  char q = at(start);
-  if (isquote(q) && end > start) {
-    // Quoted: drop the quotes, a doubled quote stands for one.
+  const char q = at(start);
+  if (isquote(q)) {
+    // The text ends at its closing quote, not at the end of the span: a
+    // word after it is a value too many, never a part of the name.
+    int close = start;
+    skipquoted(gwork->cmdtext, end, &close);
+    if (!msgok()) return;
+    if (close < end) {
+      int extra = close + 1;
+      while (extra < end && at(extra) == ' ') ++extra;
+      setmsgat("UIDSUR", extra);
+      return;
+    }
+    // A doubled quote stands for one.
     static char buf[kCmdTextSize];
     int n = 0;
     for (int p = start + 1; p < end; ++p) {
+      const unsigned char c = static_cast<unsigned char>(at(p));
       buf[n++] = at(p);
-      if (at(p) == q && p + 1 < end && at(p + 1) == q) ++p;
+      if (isleadbyte(c) && p + 1 < end) buf[n++] = at(++p);
+      else if (at(p) == q && p + 1 < end && at(p + 1) == q) ++p;
     }
     emitlongtext(buf, n);
     return;

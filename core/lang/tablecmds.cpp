@@ -127,9 +127,27 @@ zvarname chainname(uint32_t magnitude, zvarchainkind kind) {
 
 }  // namespace
 
+int enclosedinquotes(const char* text, int length) {
+  if (length <= 0 || (text[0] != '\'' && text[0] != '"')) return 0;
+  const char q = text[0];
+  int p = 1;
+  while (p < length) {
+    const unsigned char c = static_cast<unsigned char>(text[p]);
+    if (c >= 0x81 && c <= 0xFE && p + 1 < length) {
+      p += 2;
+    } else if (text[p] != q) {
+      ++p;
+    } else if (p + 1 < length && text[p + 1] == q) {
+      p += 2;
+    } else {
+      return p == length - 1 ? 1 : -1;
+    }
+  }
+  return -1;
+}
+
 void unquotepattern(const char** text, int* length) {
-  const char* t = *text;
-  if (*length >= 2 && (t[0] == '\'' || t[0] == '"') && t[*length - 1] == t[0]) {
+  if (enclosedinquotes(*text, *length) == 1) {
     ++*text;
     *length -= 2;
   }
@@ -290,9 +308,14 @@ void directorycmd() {
     int16_t length = 0;
     getkeyline(kFreeValuesKey, folder, &length);
     if (!msgok()) return;
-    // A folder written in quotes, as DO takes a quoted command line.
+    // A folder written in quotes, as DO takes a quoted command line; words
+    // after the closing quote are no part of the folder's name.
     const char* name = folder;
     int namelength = length;
+    if (enclosedinquotes(name, namelength) < 0) {
+      setmsg("UIDSUR");
+      return;
+    }
     unquotepattern(&name, &namelength);
     char code[6];
     changefolder(name, namelength, code);

@@ -17,6 +17,11 @@ enum zvarchainkind : int {
 void deletevarsmatching(zdoc_tag* doc, const char* patterns, int length, zvarnode** chain, zvarchainkind kind,
                         int* count);
 
+// 1 when the text is one quoted text (its opening quote closes at its last
+// character, a doubled quote inside standing for one), -1 when it begins
+// with a quote that closes earlier or never, 0 when it begins with none.
+int enclosedinquotes(const char* text, int length);
+
 // A name pattern or folder may be written in quotes; they are not part of
-// it.
+// it. Quotes that do not enclose the whole text are left in place.
 void unquotepattern(const char** text, int* length);

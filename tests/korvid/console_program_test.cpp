@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -403,6 +404,38 @@ TEST_F(ConsoleProgram, SaveThatCannotBeMadeFailsAndLeavesNothing) {
     EXPECT_EQ(left, std::vector<std::string>{"PIPE.QRD"}) << c.target;
   }
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A quoted name ends at its closing quote: a word after it fails the SAVE
+// at its own line, and no file is written under any part of the line.
+TEST_F(ConsoleProgram, SaveOfAQuotedNameWithMoreAfterItWritesNoFile) {
+  const fs::path saves = dir_ / "saves";
+  const char* const refused[] = {"SAVE 'A1.QRD' FOO", "SAVE 'B2.QRD' 'C.QRD'", "SAVE 'OUT.WRL' VRML",
+                                 "SAVE 'D.QRD'E", "SAVE 'F.QRD"};
+  for (const char* statement : refused) {
+    fs::remove_all(saves);
+    fs::create_directories(saves);
+    const std::string steps = file("steps.cmd", {"FROM 0,0 TO 10,0", statement});
+    EXPECT_EQ(runshell("cd " + q(saves.string()) + " && \"$K\" " + q(steps)), 1) << statement;
+    EXPECT_NE(err_.find("Error in line  2 in file"), std::string::npos) << statement << "\n" << err_;
+    EXPECT_EQ(out_.find("saved"), std::string::npos) << out_;
+    for (const auto& e : fs::directory_iterator(saves)) ADD_FAILURE() << statement << " wrote " << e.path();
+  }
+
+  // The names that are right are kept whole, a doubled quote as one.
+  fs::remove_all(saves);
+  fs::create_directories(saves);
+  const std::string steps =
+      file("steps.cmd", {"FROM 0,0 TO 10,0", "SAVE 'A2.QRD'", "SAVE A3.QRD", "SAVE 'A''4.QRD'", "SAVE \"A'5.QRD\""});
+  EXPECT_EQ(runshell("cd " + q(saves.string()) + " && \"$K\" " + q(steps)), 0) << err_;
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(saves)) written.push_back(e.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"A'4.QRD", "A'5.QRD", "A2.QRD", "A3.QRD"}));
+  const std::string ok = file("ok.cmd", {"SET A = 1"});
+  for (const std::string& name : written)
+    EXPECT_EQ(runshell("cd " + q(saves.string()) + " && \"$K\" --open \"" + name + "\" " + q(ok)), 0)
+        << name << "\n" << err_;
 }
 
 // A file that cannot be opened is a failure, and the files after it run.

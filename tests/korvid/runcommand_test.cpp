@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/lang/consoleline.h"
 #include "core/lang/errorreport.h"
@@ -173,6 +174,15 @@ TEST_F(RunCommandTest, DoRunsAQuotedLineWithoutItsQuotes) {
   EXPECT_TRUE(std::filesystem::exists(d + "/q"));
   flushconsole();
   EXPECT_EQ(console.find("Op system error"), std::string::npos) << console;
+
+  // Words after the closing quote are not run with the last one cut short.
+  const std::string more = "DO 'touch " + d + "/r' " + d + "/s";
+  EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, more.c_str(), code), 0);
+  EXPECT_EQ(std::string(code, 6), "UIDSUR");
+  clearmsg();
+  std::vector<std::string> made;
+  for (const auto& e : std::filesystem::directory_iterator(d)) made.push_back(e.path().filename().string());
+  EXPECT_EQ(made, std::vector<std::string>{"q"});
   std::filesystem::remove_all(d);
 }
 

@@ -217,6 +217,47 @@ TEST_F(LeadingValues, TextsAndFileNames) {
   EXPECT_NE(std::string(s.begin(), s.end()).find("My.qrd"), std::string::npos);
 }
 
+// A quoted file name ends at its closing quote: what follows is a keyword,
+// or a value too many at its first character, never a part of the name.
+TEST_F(LeadingValues, QuotedFileNamesEndAtTheirClosingQuote) {
+  const struct {
+    const char* statement;
+    const char* code;  // blank: compiles
+    int column;        // of a failure
+    std::string name;  // the text written, when it compiles
+  } cases[] = {
+      {"SAVe 'A1.QRD' FOO", "UIDSUR", 15, ""},
+      {"SAVe 'B2.QRD' 'C.QRD'", "UIDSUR", 15, ""},
+      {"SAVe 'OUT.WRL' VRML", "UIDSUR", 16, ""},
+      {"SAVe 'A1.QRD'FOO", "UIDSUR", 14, ""},
+      {"SAVe 'A1.QRD", "UIQMIS", 0, ""},
+      {"SAVe 'A2.QRD'", "      ", 0, "A2.QRD"},
+      {"SAVe A3.QRD", "      ", 0, "A3.QRD"},
+      {"SAVe 'A''B.QRD'", "      ", 0, "A'B.QRD"},
+      {"SAVe \"A'B.QRD\"", "      ", 0, "A'B.QRD"},
+      {"SAVe 'A1.QRD' EPSF", "      ", 0, "A1.QRD"},
+      {"SAVe `\xb0\x60.QRD`", "      ", 0, "\xb0\x60.QRD"},
+      {"INClude 'A.QRD' FOO", "UIDSUR", 17, ""},
+      {"GEOMtool 'G.CMD' 'H'", "UIDSUR", 18, ""},
+      {"STYle 'S' FOO", "UIDSUR", 11, ""},
+      {"EXEcute 'x.cmd'", "      ", 0, "X.CMD"},
+      {"OPEn OUTput 'F.TXT' FOO FILe N", "UIDSUR", 21, ""},
+      {"OPEn OUTput 'F.TXT' FILe N", "      ", 0, "F.TXT"},
+      {"MAP KEYboard 'A B'", "UIQMIS", 0, ""},
+  };
+  for (const auto& c : cases) {
+    compile(c.statement);
+    EXPECT_EQ(msgcode(), std::string(c.code)) << c.statement;
+    if (c.column > 0) {
+      EXPECT_EQ(gwork->errorcolumn, c.column) << c.statement;
+    }
+    if (c.name.empty()) continue;
+    const bytes written = code();
+    std::string text = std::string(1, static_cast<char>(kOpPushText)) + static_cast<char>(c.name.size()) + c.name;
+    EXPECT_NE(std::string(written.begin(), written.end()).find(text), std::string::npos) << c.statement;
+  }
+}
+
 TEST_F(LeadingValues, GosubCompilesByName) {
   gvarbinding.on = 1;
   compile("GOSUB SUB1");

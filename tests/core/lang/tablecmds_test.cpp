@@ -126,6 +126,12 @@ TEST_F(TableCommands, WorkingFolder) {
   currentfoldertext(text, &length);
   EXPECT_EQ(textlines(), std::vector<std::string>{std::string(text, static_cast<size_t>(length))});
   EXPECT_EQ(exec("DIRectory '/no/such/folder/here'"), "UFAVOL");
+  // A word after the closing quote is a value too many, even where a folder
+  // bears the name the quotes would cut out of the line.
+  std::filesystem::create_directories(std::filesystem::path(target) / "A' 'B");
+  EXPECT_EQ(exec("DIRectory 'A' 'B'"), "UIDSUR");
+  EXPECT_EQ(std::filesystem::canonical(std::filesystem::current_path()), std::filesystem::canonical(target));
+  std::filesystem::remove(std::filesystem::path(target) / "A' 'B");
   std::filesystem::current_path(before);
 }
 
