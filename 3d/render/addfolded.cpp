@@ -160,6 +160,7 @@ int iDo3dPaste_impl(zdoc_tag* doc, zview_tag* view, zfileiofns_tag* fns) {
     for (zfolddesign* d = s->designlist; d != nullptr; d = d->next)
       if (++n > before) toggle3ddesign(doc, d);
     refreshselstate3d(s);
+    s->selchanged = 1;
     clearmsg();
     if (view != nullptr) view->fitstate = 1;
   }

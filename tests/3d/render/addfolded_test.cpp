@@ -258,8 +258,10 @@ TEST_F(AddFolded, APastedDocumentAddsItsDesignsSelected) {
   zfolddesign* src = sourcetube();
   ASSERT_TRUE(toclipboard(other_, doc_, "paste-"));
   zfileiofns_tag fns{clipread, clipwrite, clipseek};
+  state()->selchanged = 0;
   EXPECT_EQ(iDo3dPaste_impl(doc_, view_, &fns), 1);
   ASSERT_EQ(designs(doc_), 2);
+  EXPECT_EQ(state()->selchanged, 1);
   const zfolddesign* pasted = state()->designlist->next;
   EXPECT_TRUE(design3dselected(state(), pasted));
   EXPECT_FALSE(design3dselected(state(), state()->designlist));
