@@ -42,33 +42,59 @@ std::string name(const char* f, int a) {
   std::snprintf(b, sizeof b, f, a);
   return b;
 }
-// A member that must be there: its absence leaves the store's message code.
+// The code a member missing before left, kept over the reading of the
+// next member (the store answers nothing while a code is set).
+std::string takemsg() {
+  const std::string kept = msgok() ? std::string() : std::string(gwork->messagecode, 6);
+  clearmsg();
+  return kept;
+}
+
+void putmsg(const std::string& kept) {
+  if (!kept.empty()) setmsg(kept.c_str());
+}
+
+// A member that must be there: its absence leaves the store's message code
+// and the member 0. The first such code is kept, and the members after it
+// are still read.
 bool required(zdoc_tag* src, const std::string& n, float* v) {
   *v = 0.0f;
+  const std::string kept = takemsg();
   if (!varexists(src, n.c_str())) {
-    getrealvarbyname(src, n.c_str(), v);
-    if (msgok()) setmsg("UIVUND");
+    putmsg(kept.empty() ? "UIVUND" : kept);
     return false;
   }
   getrealvarbyname(src, n.c_str(), v);
-  if (!std::isfinite(*v)) *v = 0.0f;
-  return msgok();
+  const bool read = msgok();
+  if (!read || !std::isfinite(*v)) *v = 0.0f;
+  putmsg(kept);
+  return read;
 }
 
+// An optional member leaves no message of its own and keeps the one a
+// required member before it left.
 float optional(zdoc_tag* src, const std::string& n, float fallback) {
-  if (!varexists(src, n.c_str())) return fallback;
+  const std::string kept = takemsg();
   float v = fallback;
-  getrealvarbyname(src, n.c_str(), &v);
-  clearmsg();
-  return std::isfinite(v) ? v : fallback;
+  bool read = false;
+  if (varexists(src, n.c_str())) {
+    getrealvarbyname(src, n.c_str(), &v);
+    read = msgok();
+    clearmsg();
+  }
+  putmsg(kept);
+  return read && std::isfinite(v) ? v : fallback;
 }
 
 void optionaltext(zdoc_tag* src, const std::string& n, char* out, int size) {
-  if (!varexists(src, n.c_str())) return;
-  char b[kVarTextSize + 1] = {0};
-  gettextvarbyname(src, n.c_str(), b, kVarTextSize);
-  clearmsg();
-  std::snprintf(out, static_cast<size_t>(size), "%.*s", size - 1, b);
+  const std::string kept = takemsg();
+  if (varexists(src, n.c_str())) {
+    char b[kVarTextSize + 1] = {0};
+    gettextvarbyname(src, n.c_str(), b, kVarTextSize);
+    clearmsg();
+    std::snprintf(out, static_cast<size_t>(size), "%.*s", size - 1, b);
+  }
+  putmsg(kept);
 }
 
 int16_t toshort(float v) { return v > 32767.0f ? 32767 : (v < -32768.0f ? -32768 : static_cast<int16_t>(v)); }
@@ -81,11 +107,17 @@ int countdesigns(const z3dstate* s) {
 
 void readmaterial(zdoc_tag* src, const std::string& rec, zfoldmaterial* m) {
   zcolourrec c{};
-  if (varexists(src, rec.c_str())) {
+  const std::string kept = takemsg();
+  const bool present = varexists(src, rec.c_str());
+  putmsg(kept);
+  if (present) {
     static const char* const inks[4] = {"CYAN", "MAGNTA", "YELLOW", "BLACK"};
     for (int i = 0; i < 4; ++i) c.cmyk[i] = optional(src, rec + inks[i], 0.0f);
   } else {
+    // The ink of a design saved without its colours, reported to the
+    // restore's caller.
     c.cmyk[3] = 10.0f;
+    if (msgok()) setmsg("UIVUND");
   }
   colourfromcmyk(&c);
   setmaterialfromcolour(m, c.base, 0.0f);
@@ -647,11 +679,13 @@ void measuredims3d(zdoc_tag* target) {
 
 namespace {
 
-zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
+// A member missing from a design record of the older layout takes its
+// default and comes back in membercode, apart from the message code,
+// which a failed restore alone leaves.
+zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src, std::string* membercode) {
   z3dstate* s = foldstate(target);
   const int count = countdesigns(s);
   zfolddesign* first = nullptr;
-  std::string membercode;
   // Designs added to a scene that has some are set down beside them.
   zview_tag* view = getcurview();
   float place[3] = {0, 0, 0};
@@ -727,7 +761,7 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
         // A missing member of a fold, placement or colour is reported; the
         // restore goes on.
         if (!msgok()) {
-          membercode.assign(gwork->messagecode, 6);
+          if (membercode->empty()) membercode->assign(gwork->messagecode, 6);
           clearmsg();
         }
       }
@@ -761,15 +795,11 @@ zfolddesign* takedesigns(zdoc_tag* target, zdoc_tag* src) {
   clampdesignranges(s);
   if (beside && first != nullptr) placedesignsfrom(target, view, first, place, false);
   emptyfolded(target);
-  if (!membercode.empty()) setmsg(membercode.c_str());
   return first;
 }
 
-}  // namespace
-
-zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
-  if (target == nullptr || src == nullptr) return nullptr;
-  zfolddesign* first = takedesigns(target, src);
+zfolddesign* restoredesigns(zdoc_tag* target, zdoc_tag* src, std::string* membercode) {
+  zfolddesign* first = takedesigns(target, src, membercode);
   rebuildloftmodels(target);
   // Whatever came (or failed to come), the sections of every design are
   // found again and the floor shadow, cast by the old scene, is dropped;
@@ -782,6 +812,16 @@ zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
   formgluegroups(target);
   clearshadowgrid(target);
   if (!code.empty()) setmsg(code.c_str());
+  return first;
+}
+
+}  // namespace
+
+zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* src, int) {
+  if (target == nullptr || src == nullptr) return nullptr;
+  std::string membercode;
+  zfolddesign* first = restoredesigns(target, src, &membercode);
+  if (msgok() && !membercode.empty()) setmsg(membercode.c_str());
   return first;
 }
 
@@ -838,7 +878,10 @@ void rebuild3dstate() {
     deletedocsection(doc, "PASTE");
     clearmsg();
   }
-  zfolddesign* first = restorefolddesigns(doc, doc, 0);
+  // A file whose design records lack a member opens with the member's
+  // default: only a restore that failed refuses it.
+  std::string membercode;
+  zfolddesign* first = restoredesigns(doc, doc, &membercode);
   if (first == nullptr || !msgok()) return;
   linkmasterdesigns(doc);
   // The masters may now show other designs' sections than the restore

@@ -8,7 +8,10 @@ struct zdoc_tag;
 struct zfolddesign;
 
 // The first design added to the target, or none. The source may be the
-// target itself.
+// target itself. A design record that cannot be read fails the restore
+// with its message code; a member missing from a record that can be read
+// takes its default and its code is left for the caller, the designs
+// restored (opening a document, which rebuilds its 3D state, drops it).
 zfolddesign* restorefolddesigns(zdoc_tag* target, zdoc_tag* source, int flag);
 // The style of 3D dimensions from "FOLD.DIM."; the head sizes, line width
 // and automatic rotation only when "FOLD.DIM.HSIZE" is there.

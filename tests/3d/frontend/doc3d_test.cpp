@@ -31,6 +31,10 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "core/ws/wssave.h"
+#include "core/model/sectiontree.h"
+#include "core/model/sectionpath.h"
+#include "core/lang/varstore.h"
 #include "iface/display3d.h"
 #include "iface/docvars.h"
 #include "iface/fold3d.h"
@@ -42,6 +46,7 @@
 #include "platform/base/resources.h"
 #include "platform/qt/hooks.h"
 #include "tests/3d/foldedbox.h"
+#include "tests/core/fold/foldfixture.h"
 
 namespace {
 
@@ -538,6 +543,75 @@ TEST(Doc3DFile, DamagedFileFailsWithAMessage) {
   EXPECT_FALSE(shown.empty());
   doc.OnCloseDocument();
   fs::remove(bad);
+  clearmsg();
+}
+
+// A design file of the older layout whose first fold lacks the x of its
+// start opens with its design, that x 0 and the fold's other members read,
+// and no message.
+TEST(Doc3DFile, AnOlderLayoutFileLackingAFoldMemberOpensWithItsDesign) {
+  const fs::path file = fs::temp_directory_path() / ("olderlayout-" + std::to_string(::getpid()) + ".Q3D");
+  {
+    zdoc_tag* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(src);
+    newfolddocument(src, false);
+    zitemtree* u = findunfoldedsec(src);
+    clearmsg();
+    ASSERT_NE(u, nullptr);
+    zitemtree* sec = newnamedtreenode("D1");
+    addsectionnode(sec, "D1", 10, u);
+    sec->header->parentnode = u;
+    zitem* line = foldtest::outline({{0, 0}, {10, 0}});
+    idelitemlist_impl(&line->next);
+    static_cast<zitemhdr*>(line)->itemnum = 1;
+    additemnode(src, line, sec, nullptr);
+    auto set = [&](const std::string& n, float v) { setrealvarbyname(src, n.c_str(), v); };
+    definevarbyname(src, "FOLD.");
+    set("FOLD.NBASES", 1);
+    definevarbyname(src, "FOLD.BS1.");
+    set("FOLD.BS1.NFACES", 3);
+    set("FOLD.BS1.NFOLDS", 2);
+    set("FOLD.BS1.FACE1", 1);
+    for (const char* c : {"X1", "Y2", "Z3"}) set(std::string("FOLD.BS1.") + c, 1);
+    for (const char* c : {"Y1", "Z1", "X2", "Z2", "X3", "Y3", "SHIFTX", "SHIFTY", "SHIFTZ"})
+      set(std::string("FOLD.BS1.") + c, 0);
+    for (int k = 1; k <= 2; ++k) {
+      const std::string f = "FOLD.BS1.FD" + std::to_string(k) + ".";
+      definevarbyname(src, f.c_str());
+      if (k == 2) set(f + "STX", 10.0f * k);
+      set(f + "STY", 0);
+      set(f + "ENX", 10.0f * k);
+      set(f + "ENY", 10);
+      set(f + "ANGLE", 1.5707964f);
+      set(f + "BROKEN", 0);
+      set(f + "FACE1", static_cast<float>(k));
+      set(f + "FACE2", static_cast<float>(k + 1));
+    }
+    clearmsg();
+    ASSERT_EQ(savedesignfile(src, file.string().c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+    clearmsg();
+    destroydoc(src);
+    std::free(src);
+  }
+  std::vector<std::string> shown;
+  C3DDoc doc;
+  doc.SetHandler(std::make_unique<recorder>(&shown));
+  ASSERT_TRUE(doc.OnOpenDocument(file.string())) << (shown.empty() ? "" : shown[0]);
+  EXPECT_TRUE(shown.empty()) << shown[0];
+  const z3dstate* s = doc.GetZDoc()->foldmodel;
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->designlist, nullptr);
+  EXPECT_EQ(s->designlist->next, nullptr);
+  const zfold* a = s->designlist->foldlist;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->masterlink, nullptr);
+  EXPECT_FLOAT_EQ(a->start[0], 0.0f);
+  EXPECT_FLOAT_EQ(a->end[0], 10.0f);
+  EXPECT_NEAR(a->angle, 1.5707964f, 1e-5f);
+  EXPECT_EQ(a->excluded, 0);
+  EXPECT_NEAR(a->masterlink->angle, 1.5707964f, 1e-5f);
+  doc.OnCloseDocument();
+  fs::remove(file);
   clearmsg();
 }
 

@@ -2,8 +2,10 @@
 // another document's live designs; the dimension style and the stored
 // preview.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,14 @@
 #include "core/fold/measure3d.h"
 #include "core/fold/unfolded.h"
 #include "core/fold/render3d.h"
+#include "core/fold/tempdesigns.h"
 #include "core/lang/message.h"
 #include "core/model/pastebuffer.h"
 #include "core/lang/varstore.h"
+#include "core/model/doc.h"
 #include "core/model/sectionpath.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
 #include "korvid/context.h"
 
 namespace {
@@ -412,5 +418,97 @@ INSTANTIATE_TEST_SUITE_P(
         zlinkpattern{"AllEmpty", {{1, 2, false}, {1, 2, false}, {2, 2, false}}},
         zlinkpattern{"EveryoneNamesTheLast", {{4, 2, true}, {4, 2, true}, {4, 2, false}, {4, 2, false}}}),
     [](const ::testing::TestParamInfo<zlinkpattern>& i) { return std::string(i.param.what); });
+
+}  // namespace
+
+namespace {
+
+// A design record of the older layout that lacks members a save of its
+// own would have written: each takes its default, the members after it are
+// still read, and the restore tells its caller; opening a file of it gives
+// its designs without a message.
+TEST_F(FoldRestore, AnOlderLayoutFileLackingMembersOpensWithTheirDefaults) {
+  olddesign(1, 3);
+  set("FOLD.NBASES", 1);
+  // No colour records at all, the first fold without its start's x and
+  // the second without its second face, the placement without its z shift.
+  deletevarbyname(doc_, "FOLD.BS1.FD1.STX");
+  deletevarbyname(doc_, "FOLD.BS1.FD2.FACE2");
+  deletevarbyname(doc_, "FOLD.BS1.SHIFTZ");
+  clearmsg();
+  auto expectdefaults = [](zfolddesign* d, const char* how) {
+    ASSERT_NE(d, nullptr) << how;
+    zfold* a = d->foldlist;
+    ASSERT_NE(a, nullptr) << how;
+    zfold* b = a->masterlink;
+    ASSERT_NE(b, nullptr) << how;
+    EXPECT_FLOAT_EQ(a->start[0], 0.0f) << how;
+    EXPECT_FLOAT_EQ(a->end[0], 10.0f) << how;
+    EXPECT_NEAR(a->angle, 1.5707964f, 1e-5f) << how;
+    EXPECT_EQ(a->number, 3) << how;
+    EXPECT_NE(a->secondface, nullptr) << how;
+    EXPECT_EQ(b->secondface, nullptr) << how;
+    EXPECT_EQ(b->excluded, 1) << how;
+    EXPECT_EQ(b->number, 4) << how;
+    // The ink of a design without colours.
+    EXPECT_FLOAT_EQ(d->outside.cmyk[3], 10.0f) << how;
+    EXPECT_FLOAT_EQ(d->inside.cmyk[3], 10.0f) << how;
+  };
+  const std::string path = ::testing::TempDir() + "foldrestore-members-" + std::to_string(::getpid()) + ".Q3D";
+  ASSERT_EQ(savedesignfile(doc_, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+
+  zfolddesign* d = restorefolddesigns(doc_, doc_, 0);
+  EXPECT_TRUE(msgis("UIVUND"));
+  clearmsg();
+  EXPECT_EQ(designs(), 1);
+  expectdefaults(d, "restored");
+
+  // Only the colour records missing: reported alike.
+  zdoc_tag* other = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(other);
+  ASSERT_EQ(restoredesignfile(other, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  for (const char* m : {"FOLD.BS1.FD1.STX", "FOLD.BS1.FD2.FACE2", "FOLD.BS1.SHIFTZ"}) setrealvarbyname(other, m, 0);
+  setrealvarbyname(other, "FOLD.BS1.FD2.FACE2", 3);
+  setcurdoc(other);
+  if (other->foldmodel == nullptr) new3dstate(&other->foldmodel);
+  clearmsg();
+  EXPECT_NE(restorefolddesigns(other, other, 0), nullptr);
+  EXPECT_TRUE(msgis("UIVUND"));
+  clearmsg();
+  setcurdoc(doc_);
+  freedoc(other);
+  std::free(other);
+
+  // The file read back and rebuilt as the 3D document opens it.
+  other = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(other);
+  ASSERT_EQ(restoredesignfile(other, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  setcurdoc(other);
+  rebuild3dstate();
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(other->foldmodel, nullptr);
+  expectdefaults(other->foldmodel->designlist, "rebuilt");
+  if (other->foldmodel->designlist != nullptr) {
+    EXPECT_EQ(other->foldmodel->designlist->next, nullptr);
+    EXPECT_EQ(other->foldmodel->designlist->masterp, other->foldmodel->designlist);
+  }
+  setcurdoc(doc_);
+  freedoc(other);
+  std::free(other);
+  clearmsg();
+
+  // The file opened whole.
+  zdoc_tag* opened = opendesigndoc(nullptr, path.c_str(), nullptr);
+  ASSERT_NE(opened, nullptr) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(opened->foldmodel, nullptr);
+  expectdefaults(opened->foldmodel->designlist, "opened");
+  destroydoc(opened);
+  std::free(opened);
+  std::remove(path.c_str());
+  clearmsg();
+}
 
 }  // namespace
