@@ -549,10 +549,12 @@ int apply3dundo(int mode) {
     const int before = countlisted(s);
     for (zfolddesign* d : back) appenddesign(s, d);
     putbackmodels(s, step);
+    // The groups that went with them come back at the front of the list.
     if (step->groupsall == 0 && step->groups != nullptr) {
-      zdesignrange** tail = &s->ranges;
+      zdesignrange** tail = &step->groups;
       while (*tail != nullptr) tail = &(*tail)->next;
-      *tail = step->groups;
+      *tail = s->ranges;
+      s->ranges = step->groups;
       step->groups = nullptr;
     }
     step->added = back;

@@ -1269,12 +1269,27 @@ TEST_F(SceneDesigns, UndoingACopyTakesTheGroupOverTheCopiesAlong) {
   EXPECT_EQ(spans(), (spanlist{{1, 2}}));
   ASSERT_EQ(apply3dundo(1), 1);
   EXPECT_EQ(designcount(doc_), 4);
-  EXPECT_EQ(spans(), (spanlist{{1, 2}, {3, 4}}));
+  EXPECT_EQ(spans(), (spanlist{{3, 4}, {1, 2}}));
   // Undone again, a fresh step drops the redo list with the group it kept.
   ASSERT_EQ(apply3dundo(0), 1);
   select(a);
   ASSERT_EQ(copyselection3d(doc_, 1, 80, 0, 0), 1);
   EXPECT_EQ(spans(), (spanlist{{1, 2}}));
+  // A deleted group's designs come back with their group.
+  freesellist(&state()->designselection);
+  select(a);
+  select(b);
+  idel3ddesigns_impl();
+  ASSERT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(spans(), spanlist{});
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(designcount(doc_), 3);
+  EXPECT_EQ(spans(), (spanlist{{2, 3}}));
+  EXPECT_EQ(nth(2), a);
+  EXPECT_EQ(nth(3), b);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(spans(), spanlist{});
 }
 
 }  // namespace
