@@ -153,6 +153,28 @@ void forgettakenout(zdoc_tag* doc, const zfolddesign* out) {
     if (gone(*p)) *p = nullptr;
 }
 
+// The ranges whose first or last number lies beyond n move, in order, from
+// the list to the step, in place of the copies the step kept of them.
+void movegroupsbeyond(zdesignrange** ranges, zdesignrange** kept, int n) {
+  while (*kept != nullptr) {
+    zdesignrange* next = (*kept)->next;
+    delete *kept;
+    *kept = next;
+  }
+  zdesignrange** tail = kept;
+  for (zdesignrange** at = ranges; *at != nullptr;) {
+    zdesignrange* g = *at;
+    if (g->first <= n && g->last <= n) {
+      at = &g->next;
+      continue;
+    }
+    *at = g->next;
+    g->next = nullptr;
+    *tail = g;
+    tail = &g->next;
+  }
+}
+
 void addchanged(std::vector<zfolddesign*>* list, zfolddesign* d) {
   if (d != nullptr && std::find(list->begin(), list->end(), d) == list->end()) list->push_back(d);
 }
@@ -527,6 +549,14 @@ int apply3dundo(int mode) {
     const int before = countlisted(s);
     for (zfolddesign* d : back) appenddesign(s, d);
     putbackmodels(s, step);
+    // The groups that went with them come back at the front of the list.
+    if (step->groupsall == 0 && step->groups != nullptr) {
+      zdesignrange** tail = &step->groups;
+      while (*tail != nullptr) tail = &(*tail)->next;
+      *tail = s->ranges;
+      s->ranges = step->groups;
+      step->groups = nullptr;
+    }
     step->added = back;
     designset = true;
     // Designs back at the end own a section each again; a copy's is empty.
@@ -547,6 +577,9 @@ int apply3dundo(int mode) {
     step->added.clear();
     designset = true;
     forgettakenout(doc, step->removed);
+    // Groups reaching past the designs left go with the designs taken out,
+    // and come back with them.
+    if (step->groupsall == 0) movegroupsbeyond(&s->ranges, &step->groups, countlisted(s));
     // The empty sections the added designs were given go with them; the
     // designs kept for the way back forget them.
     const std::vector<zitemtree*> dropped = dropemptydesignsecs(doc, countlisted(s));

@@ -1241,3 +1241,55 @@ TEST_F(SceneDesigns, UndoingADeletionPutsEachMasterBeforeItsCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group over designs a copy added goes with them when the copy is undone,
+// and comes back with them on redo; a group over the designs left stays.
+TEST_F(SceneDesigns, UndoingACopyTakesTheGroupOverTheCopiesAlong) {
+  zfolddesign* a = tube({20}, 20, 3.14159265f);
+  zfolddesign* b = tube({20}, 20, 3.14159265f);
+  select(a);
+  select(b);
+  ASSERT_TRUE(groupselection3d(doc_));
+  ASSERT_EQ(copyselection3d(doc_, 1, 80, 0, 0), 2);
+  ASSERT_EQ(designcount(doc_), 4);
+  zdesignrange** tail = &state()->ranges;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = new zdesignrange{3, 4, 1, nullptr};
+  auto spans = [&] {
+    std::vector<std::pair<int, int>> v;
+    for (const zdesignrange* r = state()->ranges; r != nullptr; r = r->next) v.emplace_back(r->first, r->last);
+    return v;
+  };
+  using spanlist = std::vector<std::pair<int, int>>;
+  ASSERT_EQ(spans(), (spanlist{{1, 2}, {3, 4}}));
+  ASSERT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(designcount(doc_), 2);
+  EXPECT_EQ(spans(), (spanlist{{1, 2}}));
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(designcount(doc_), 4);
+  EXPECT_EQ(spans(), (spanlist{{3, 4}, {1, 2}}));
+  // Undone again, a fresh step drops the redo list with the group it kept.
+  ASSERT_EQ(apply3dundo(0), 1);
+  select(a);
+  ASSERT_EQ(copyselection3d(doc_, 1, 80, 0, 0), 1);
+  EXPECT_EQ(spans(), (spanlist{{1, 2}}));
+  // A deleted group's designs come back with their group.
+  freesellist(&state()->designselection);
+  select(a);
+  select(b);
+  idel3ddesigns_impl();
+  ASSERT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(spans(), spanlist{});
+  ASSERT_EQ(apply3dundo(0), 1);
+  ASSERT_EQ(designcount(doc_), 3);
+  EXPECT_EQ(spans(), (spanlist{{2, 3}}));
+  EXPECT_EQ(nth(2), a);
+  EXPECT_EQ(nth(3), b);
+  ASSERT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(designcount(doc_), 1);
+  EXPECT_EQ(spans(), spanlist{});
+}
+
+}  // namespace

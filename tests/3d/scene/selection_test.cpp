@@ -374,6 +374,12 @@ TEST_F(SceneSelect, AGluedBodysSphereReachesAWindowWithinItsMargin) {
   g.designs = {a_};
   g.radius = 20.0f;
   a_->gluegroup = &g;
+  // A failed assertion below leaves early: the design must not keep naming
+  // the group on this frame.
+  struct unhook {
+    zfolddesign* d;
+    ~unhook() { d->gluegroup = nullptr; }
+  } hook{a_};
   z3dcamera cam = view_->camera;
   // How far beyond the window the projected centre of a sphere at c lies,
   // in projected radii.
