@@ -11,6 +11,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -85,6 +86,27 @@ TEST_F(SceneViewMode, OnlyChangesThatNeedItRebuildTheDisplayData) {
   set(0, state()->thickflag, 0);
   draw();
   EXPECT_EQ(cartonbuffersbuilt(), buffers + 1);
+  setcurview(nullptr);
+}
+
+TEST_F(SceneViewMode, AThicknessChangeOfTheViewOptionsRebuildsTheFaces) {
+  zfolddesign* d = carton();
+  setcurdoc(doc_);
+  setcurview(view_);
+  ASSERT_NE(d->facelist, nullptr);
+  zfoldface* f = d->facelist;
+  state()->thickflag = 1;
+  ASSERT_NE(makeref(doc_, d, f, 1), nullptr);
+  // The same thickness keeps the faces as built.
+  isetviewoptions_impl(state()->graphflag, 0, 0, 1, 0.0f);
+  EXPECT_NE(f->curnode, nullptr);
+  // A thin board needs the faces laid out again.
+  isetviewoptions_impl(state()->graphflag, 0, 0, 0, 0.0f);
+  EXPECT_EQ(state()->thickflag, 0);
+  EXPECT_EQ(f->curnode, nullptr);
+  ASSERT_NE(makeref(doc_, d, f, 1), nullptr);
+  isetviewoptions_impl(state()->graphflag, 0, 0, 1, 0.0f);
+  EXPECT_EQ(f->curnode, nullptr);
   setcurview(nullptr);
 }
 
