@@ -289,7 +289,7 @@ void iSetLightAngle_impl(int i, float azimuth, float elevation) {
   s->lightelevation[i] = static_cast<float>(std::clamp(elevation * kDegree, -kHalfPi, kHalfPi));
   s->curlight = i;
   // Turning a light is no reason to fit the view anew.
-  if (zview_tag* v = getcurview()) v->rezoom = 0;
+  if (zview_tag* v = getcurview()) v->fitstate = 0;
 }
 
 int iGetLightColor_impl(int i) {
@@ -316,7 +316,7 @@ void iSetLightColor_impl(int i, int colour) {
 int iSetLightsOn_impl(zdoc_tag* doc, int on) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   const int was = doc->foldmodel->lightson;
-  doc->foldmodel->lightson = static_cast<int16_t>(on != 0 ? 1 : 0);
+  doc->foldmodel->lightson = static_cast<int16_t>(on);
   return was;
 }
 

@@ -142,12 +142,12 @@ TEST_F(SceneViewMode, ABackgroundPictureReplacesTheOldOneOnlyWhenItReads) {
   EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 3);
   EXPECT_EQ(backgrounds(), 0);
   EXPECT_EQ(state()->backgroundflag, 0);
-  view_->rezoom = 1;
+  view_->fitstate = 1;
   EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
   EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
   EXPECT_EQ(backgrounds(), 1);
   EXPECT_EQ(state()->backgroundflag, 1);
-  EXPECT_EQ(view_->rezoom, 0);
+  EXPECT_EQ(view_->fitstate, 0);
   zitemtree* sec = findsubsection(doc_->rootsection, "BACKGRD");
   ASSERT_NE(sec, nullptr);
   zitemtree* leaf = nullptr;
