@@ -289,7 +289,7 @@ void iSetLightAngle_impl(int i, float azimuth, float elevation) {
   s->lightelevation[i] = static_cast<float>(std::clamp(elevation * kDegree, -kHalfPi, kHalfPi));
   s->curlight = i;
   // Turning a light is no reason to fit the view anew.
-  if (zview_tag* v = getcurview()) v->rezoom = 0;
+  if (zview_tag* v = getcurview()) v->fitstate = 0;
 }
 
 int iGetLightColor_impl(int i) {
@@ -316,7 +316,7 @@ void iSetLightColor_impl(int i, int colour) {
 int iSetLightsOn_impl(zdoc_tag* doc, int on) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 0;
   const int was = doc->foldmodel->lightson;
-  doc->foldmodel->lightson = static_cast<int16_t>(on != 0 ? 1 : 0);
+  doc->foldmodel->lightson = static_cast<int16_t>(on);
   return was;
 }
 
@@ -324,9 +324,11 @@ void* igetlightangler_impl(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return nullptr;
   z3dstate* s = doc->foldmodel;
   if (s->lightsfollowview == 0) return nullptr;
-  const rows3 v = viewrows(view->camera);
+  // The light's turn against the camera is its turn in the scene taken
+  // back through the camera's.
+  const rows3 vt = transpose(viewrows(view->camera));
   for (int i = 0; i < lightslots(s); ++i)
-    anglesof(mul(lightturn(s->lightviewazimuth[i], s->lightviewelevation[i]), v), &s->lightazimuth[i],
+    anglesof(mul(lightturn(s->lightviewazimuth[i], s->lightviewelevation[i]), vt), &s->lightazimuth[i],
              &s->lightelevation[i]);
   return nullptr;
 }
@@ -334,12 +336,12 @@ void* igetlightangler_impl(zdoc_tag* doc, zview_tag* view) {
 int isetlightangler_impl(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr || doc->foldmodel == nullptr || view == nullptr) return 0;
   z3dstate* s = doc->foldmodel;
-  const rows3 vt = transpose(viewrows(view->camera));
-  for (int i = 0; i < lightslots(s); ++i) {
-    // The light's own turn taken back through the view.
-    anglesof(mul(lightturn(s->lightazimuth[i], s->lightelevation[i]), vt), &s->lightviewazimuth[i],
+  // A light's turn is laid out as a camera's, so its direction in the
+  // scene comes from its turn against the camera followed by the camera's.
+  const rows3 v = viewrows(view->camera);
+  for (int i = 0; i < lightslots(s); ++i)
+    anglesof(mul(lightturn(s->lightazimuth[i], s->lightelevation[i]), v), &s->lightviewazimuth[i],
              &s->lightviewelevation[i]);
-  }
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "3d/render/dragbitmap.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
@@ -24,10 +25,14 @@ void setviewoptions3d(zdoc_tag* doc, int graphics, int thick) {
   z3dstate* s = doc != nullptr ? doc->foldmodel : nullptr;
   if (s == nullptr) return;
   // Any mode other than 0 draws the board thick: only on against off counts.
-  const bool changed = s->graphflag != graphics || (s->thickflag != 0) != (thick != 0);
+  const bool thickchanged = (s->thickflag != 0) != (thick != 0);
+  const bool changed = s->graphflag != graphics || thickchanged;
   s->graphflag = static_cast<int16_t>(graphics);
   s->thickflag = static_cast<int16_t>(thick);
   if (changed && renderstate().lastdoc == doc) releasedesigngraphics(doc, false);
+  // The faces' vertices were laid out for the old thickness: a thin face
+  // has one sheet, a thick one two.
+  if (thickchanged) rebuildall3d(doc, false);
   // Only a held picture asks for the full redraw now; without one the
   // paint already draws the scene.
   dropdragbitmapifany3d(doc);

@@ -155,7 +155,8 @@ int iSet3DBackGroundImage_impl(zdoc_tag* doc, zview_tag* view, const char* file)
   additemnode(doc, picture, sec, nullptr);
   clearmsg();
   doc->foldmodel->backgroundflag = 1;
-  if (view != nullptr) view->rezoom = 0;
+  // The view stays as the picture was placed against it.
+  if (view != nullptr) view->fitstate = 0;
   savefoldvars(0);
   rebindfolded(doc, view);
   return 1;

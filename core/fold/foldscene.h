@@ -743,7 +743,7 @@ struct z3dstate {
   float lightviewazimuth[kMaxLights] = {};
   float lightviewelevation[kMaxLights] = {};
   int16_t lightsfollowview = 0;
-  int16_t lightson = 1;
+  int16_t lightson = 0;
   float bulbscale = 1.0f, bulbradius = 0.0f, bulbx = 0.0f, bulby = 0.0f;
   // A view drag turns by the pointer's distance instead of the time; the
   // roll is put back to 0 after every turn.

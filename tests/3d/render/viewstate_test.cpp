@@ -188,10 +188,17 @@ TEST_F(ViewState, LightAnglesAndDrags) {
   float a = 0, e = 0;
   iGetLightAngle_impl(0, &a, &e);
   EXPECT_NEAR(a, 360.0f, 1e-3);
+  // Turning a light cancels the view's pending fit.
+  view_->fitstate = 1;
   iSetLightAngle_impl(0, 0, 20);
+  EXPECT_EQ(view_->fitstate, 0);
   iGetLightAngle_impl(0, &a, &e);
   EXPECT_NEAR(a, 0.0f, 1e-3);
   EXPECT_NEAR(e, 20.0f, 1e-3);
+  // The lights-on setting starts off and keeps what it is given.
+  EXPECT_EQ(state()->lightson, 0);
+  EXPECT_EQ(iSetLightsOn_impl(doc_, 2), 0);
+  EXPECT_EQ(state()->lightson, 2);
 
   carton();
   view_->camera.distance = 500;
@@ -232,11 +239,12 @@ TEST_F(ViewState, LightsFollowTheView) {
   isetlightangler_impl(doc_, view_);
   EXPECT_NEAR(state()->lightviewazimuth[0], 0.7f, 1e-4);
   EXPECT_NEAR(state()->lightviewelevation[0], 0.3f, 1e-4);
-  // The view turns by 0.4 about the vertical: a level light goes along.
+  // The view turns by 0.4 about the vertical: a level light fixed in the
+  // scene stands 0.4 less round from the camera.
   c.azimuth = 0.4f;
   setviewmatrix(&c);
   igetlightangler_impl(doc_, view_);
-  EXPECT_NEAR(state()->lightazimuth[1], 1.5f, 1e-4);
+  EXPECT_NEAR(state()->lightazimuth[1], 0.7f, 1e-4);
   EXPECT_NEAR(state()->lightelevation[1], 0.0f, 1e-4);
   state()->lightsfollowview = 0;
   state()->lightazimuth[1] = 1.1f;

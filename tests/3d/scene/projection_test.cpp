@@ -227,6 +227,42 @@ TEST(SceneAxis, AxesAndEdges) {
 
 using SceneView = RenderDocTest;
 
+// A light fixed in the scene points the same way in the scene after the
+// camera turns: its eye-space direction, as handed to the graphics
+// library, taken back through the camera.
+TEST_F(SceneView, AFixedLightKeepsItsSceneDirectionWhenTheViewTurns) {
+  carton();
+  z3dcamera& c = view_->camera;
+  resetcamera3d(&c);
+  c.distance = 400;
+  placeeye(&c);
+  setcurdoc(doc_);
+  setcurview(view_);
+  z3dstate* st = state();
+  auto scenedir = [&](int i, float out[3]) {
+    const double a = st->lightazimuth[i], e = st->lightelevation[i];
+    // Eye space is y-up; the scene's view space has depth along y.
+    const double g[3] = {-std::sin(a) * std::cos(e), std::sin(e), std::cos(a) * std::cos(e)};
+    const double v[3] = {g[0], -g[2], g[1]};
+    const float* m = c.view.m;  // column-major: row r, column k at m[3k + r]
+    for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(m[3 * k] * v[0] + m[3 * k + 1] * v[1] + m[3 * k + 2] * v[2]);
+  };
+  isetviewangles_impl(20, 15);
+  st->lightsfollowview = 1;
+  float before[3][3], after[3][3];
+  for (int i = 0; i < 3; ++i) scenedir(i, before[i]);
+  const float views[][2] = {{110, 15}, {200, -30}, {-75, 60}};
+  for (const auto& w : views) {
+    isetviewangles_impl(w[0], w[1]);
+    for (int i = 0; i < 3; ++i) {
+      scenedir(i, after[i]);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[i][k], before[i][k], 2e-3f) << w[0] << " " << i << " " << k;
+    }
+  }
+  st->lightsfollowview = 0;
+  setcurview(nullptr);
+}
+
 TEST_F(SceneView, AnglesAxisAndCloseUps) {
   carton();
   z3dcamera& c = view_->camera;

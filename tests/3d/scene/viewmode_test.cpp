@@ -11,6 +11,7 @@
 #include "3d/render/drawdesigns.h"
 #include "3d/render/glcontext.h"
 #include "3d/render/renderstate.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/render3d.h"
 #include "core/lang/message.h"
@@ -88,6 +89,27 @@ TEST_F(SceneViewMode, OnlyChangesThatNeedItRebuildTheDisplayData) {
   setcurview(nullptr);
 }
 
+TEST_F(SceneViewMode, AThicknessChangeOfTheViewOptionsRebuildsTheFaces) {
+  zfolddesign* d = carton();
+  setcurdoc(doc_);
+  setcurview(view_);
+  ASSERT_NE(d->facelist, nullptr);
+  zfoldface* f = d->facelist;
+  state()->thickflag = 1;
+  ASSERT_NE(makeref(doc_, d, f, 1), nullptr);
+  // The same thickness keeps the faces as built.
+  isetviewoptions_impl(state()->graphflag, 0, 0, 1, 0.0f);
+  EXPECT_NE(f->curnode, nullptr);
+  // A thin board needs the faces laid out again.
+  isetviewoptions_impl(state()->graphflag, 0, 0, 0, 0.0f);
+  EXPECT_EQ(state()->thickflag, 0);
+  EXPECT_EQ(f->curnode, nullptr);
+  ASSERT_NE(makeref(doc_, d, f, 1), nullptr);
+  isetviewoptions_impl(state()->graphflag, 0, 0, 1, 0.0f);
+  EXPECT_EQ(f->curnode, nullptr);
+  setcurview(nullptr);
+}
+
 TEST_F(SceneViewMode, ANewTextureLevelDropsTheTexturesOnce) {
   carton();
   setcurdoc(doc_);
@@ -120,12 +142,12 @@ TEST_F(SceneViewMode, ABackgroundPictureReplacesTheOldOneOnlyWhenItReads) {
   EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, "/tmp/no-such-background.png"), 3);
   EXPECT_EQ(backgrounds(), 0);
   EXPECT_EQ(state()->backgroundflag, 0);
-  view_->rezoom = 1;
+  view_->fitstate = 1;
   EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
   EXPECT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
   EXPECT_EQ(backgrounds(), 1);
   EXPECT_EQ(state()->backgroundflag, 1);
-  EXPECT_EQ(view_->rezoom, 0);
+  EXPECT_EQ(view_->fitstate, 0);
   zitemtree* sec = findsubsection(doc_->rootsection, "BACKGRD");
   ASSERT_NE(sec, nullptr);
   zitemtree* leaf = nullptr;
