@@ -333,9 +333,13 @@ TEST_F(ConLinePlace, FramesNameTheDesignsFoldsAcrossACutUndone) {
   ASSERT_NE(carton_->foldlist, nullptr);
   z3danimation* anim = newanimation(doc_, 0);
   ASSERT_NE(anim, nullptr);
-  z3dchange* frames[2] = {newchange(), newchange()};
+  // The third is the edits pending since the current frame: applying or
+  // dropping them after the cut is undone must touch the design's own folds.
+  z3dchange* frames[3] = {newchange(), newchange(), newchange()};
   anim->ahead = frames[0];
   state()->changeundo = frames[1];
+  ASSERT_EQ(state()->pending, nullptr);
+  state()->pending = frames[2];
   for (z3dchange* r : frames) {
     r->folds = newchangefold();
     r->folds->fold = carton_->foldlist;
@@ -370,6 +374,9 @@ TEST_F(ConLinePlace, FramesNameTheDesignsFoldsAcrossACutUndone) {
   trim3dundo(doc_);
   EXPECT_EQ(apply3dundo(1), 0);
   EXPECT_TRUE(held());
+  ASSERT_EQ(state()->pending, frames[2]);
+  refreshchange(state()->pending);
+  EXPECT_FLOAT_EQ(frames[2]->folds->values[0], frames[2]->folds->fold->angle);
 }
 
 // The marked faces and the construction-line, panel and copy-panel tools'
