@@ -432,7 +432,9 @@ void closedesignsection(zdoc_tag* doc, int at, int last, int step) {
   if (u == nullptr) return;
   if (zitemtree* gone = findsubsection(u, name("D%d", at).c_str())) {
     unlinktreenode(gone);
-    releasetree(&gone);
+    // Nothing of a design that cannot stand uses the items its section
+    // held, so they go with it.
+    ideletetree_impl(&gone);
   }
   clearmsg();
   for (int k = at + 1; k <= last; ++k) {

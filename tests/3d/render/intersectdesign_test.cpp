@@ -587,8 +587,9 @@ TEST_F(IntersectDesign, APartCutOffTakesThePrintThatReachesIt) {
   zitemtree* print = sub(face->facesection, "PRINT", 300);
   zitemtree* left = sub(print, "G1", 100);
   zitemtree* right = sub(print, "G2", 200);
-  insertitems(doc_, foldtest::square(10, 10, 5), left, 100);
-  insertitems(doc_, foldtest::square(80, 10, 5), right, 200);
+  insertitems(doc_, foldtest::square(10, 10, 5), left, 199);
+  insertitems(doc_, foldtest::square(80, 10, 5), right, 299);
+  ASSERT_TRUE(msgok());
   updateancestors(print);
   face->printitems = print;
   wall(50, -10, 50, 2.0f);
