@@ -92,41 +92,7 @@ bool conlinehit(zdoc_tag* doc, zview_tag* view, float x, float y, float within, 
   if (cam.words[0] <= 0 || cam.words[1] <= 0) return false;
   zsnaprecord rec{};
   if (snapconlines3d(doc, &cam, x, y, within, &rec) == 0 || !(rec.distance < within)) return false;
-  *hit = z3dsnap{};
-  for (int e = 0; e < 2; ++e) {
-    std::memcpy(hit->ends[e], rec.slots[e].point, sizeof hit->ends[e]);
-    hit->endpx[e][0] = rec.slots[e].screen[0];
-    hit->endpx[e][1] = rec.slots[e].screen[1];
-  }
-  int slot = 0;
-  if (endpick) {
-    float best = 1e30f;
-    for (int k = 0; k < 3; ++k) {
-      const float d = std::hypot(rec.slots[k].screen[0] - x, rec.slots[k].screen[1] - y);
-      if (d < best) {
-        best = d;
-        slot = k;
-      }
-    }
-    hit->dist = best;
-    std::memcpy(hit->point, rec.slots[slot].point, sizeof hit->point);
-    hit->px = rec.slots[slot].screen[0];
-    hit->py = rec.slots[slot].screen[1];
-  } else {
-    // The point of the segment whose image is nearest the cursor.
-    const float ax = hit->endpx[0][0], ay = hit->endpx[0][1];
-    const float dx = hit->endpx[1][0] - ax, dy = hit->endpx[1][1] - ay, l2 = dx * dx + dy * dy;
-    const float t = l2 > 0.0f ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0f, 1.0f) : 0.0f;
-    float px = 0, py = 0;
-    const float d0 = project3dpoint(&cam, cam.view, hit->ends[0], &px, &py);
-    const float d1 = project3dpoint(&cam, cam.view, hit->ends[1], &px, &py);
-    const float den = (1 - t) * d1 + d0 * t;
-    const float ts = cam.perspective != 0 && std::fabs(den) > 1e-12f ? d0 * t / den : t;
-    for (int k = 0; k < 3; ++k) hit->point[k] = hit->ends[0][k] + (hit->ends[1][k] - hit->ends[0][k]) * ts;
-    hit->depth = project3dpoint(&cam, cam.view, hit->point, &hit->px, &hit->py);
-    hit->dist = rec.distance;
-  }
-  hit->kind = 1;
+  *hit = snapofrecord(&cam, rec, x, y, endpick);
   return true;
 }
 

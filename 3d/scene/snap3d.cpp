@@ -463,8 +463,6 @@ zfolddesign* snapboxes3d(zdoc_tag* doc, zview_tag* view, float x, float y, float
   return winner;
 }
 
-namespace {
-
 // A construction line, contact segment or panel line as a snap result: its
 // two ends, and the snap point at the nearest of its ends and middle (an
 // end pick) or at the point of its image nearest the cursor.
@@ -490,19 +488,26 @@ z3dsnap snapofrecord(z3dcamera* cam, const zsnaprecord& rec, float x, float y, b
     hit.px = rec.slots[slot].screen[0];
     hit.py = rec.slots[slot].screen[1];
   } else {
+    // The point of the segment whose image is nearest the cursor, taken
+    // back along the segment through the perspective.
     const float ax = hit.endpx[0][0], ay = hit.endpx[0][1];
     const float dx = hit.endpx[1][0] - ax, dy = hit.endpx[1][1] - ay, l2 = dx * dx + dy * dy;
     const float t = l2 > 0.0f ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0f, 1.0f) : 0.0f;
-    for (int k = 0; k < 3; ++k) hit.point[k] = hit.ends[0][k] + (hit.ends[1][k] - hit.ends[0][k]) * t;
-    hit.px = ax + t * dx;
-    hit.py = ay + t * dy;
-    hit.dist = std::hypot(x - hit.px, y - hit.py);
+    float px = 0, py = 0;
+    const float d0 = project3dpoint(cam, cam->view, hit.ends[0], &px, &py);
+    const float d1 = project3dpoint(cam, cam->view, hit.ends[1], &px, &py);
+    const float den = (1 - t) * d1 + d0 * t;
+    const float ts = cam->perspective != 0 && std::fabs(den) > 1e-12f ? d0 * t / den : t;
+    for (int k = 0; k < 3; ++k) hit.point[k] = hit.ends[0][k] + (hit.ends[1][k] - hit.ends[0][k]) * ts;
   }
   hit.depth = project3dpoint(cam, cam->view, hit.point, &hit.px, &hit.py);
+  if (!endpick) hit.dist = std::hypot(x - hit.px, y - hit.py);
   hit.edge = -1;
   hit.kind = 1;
   return hit;
 }
+
+namespace {
 
 // The panel lines snap only while the panel tool is at work: elsewhere a
 // face's edge is the designs' own snap.

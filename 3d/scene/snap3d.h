@@ -5,6 +5,9 @@
 
 #include <vector>
 
+struct zsnaprecord;
+struct z3dcamera;
+
 struct zdoc_tag;
 struct zview_tag;
 struct zfolddesign;
@@ -59,6 +62,10 @@ zfold* snapfoldedge(zdoc_tag* doc, zview_tag* view, float x, float y, float tol,
 // gives kSnapTool with its point, else the panel line's point is kSnapBox.
 // 0 when nothing snapped.
 int snap3d(zdoc_tag* doc, zview_tag* view, float x, float y, float tol, int mode, z3dsnap* result);
+// A construction line, contact segment or panel line as a snap result: its
+// two ends, and the snap point at the nearest of its ends and middle (an
+// end pick) or at the point of its image nearest the cursor.
+z3dsnap snapofrecord(z3dcamera* cam, const zsnaprecord& rec, float x, float y, bool endpick);
 // The nearest edge within the tolerance of the boxes drawn round designs:
 // designs marked extended (not hidden, not dragged along by a move or
 // turn), design groups marked extended, the scene's bounding box when it
