@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 
 #include "app/cadview.h"
+#include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mfgdoc.h"
 #include "app/msgboxes.h"
@@ -82,6 +83,7 @@ void CSelectMachinesDlg::preselect(CShowSelectionTree& tree, bool byname, const 
 void CSelectMachinesDlg::preselectparamset() {
   if (Mode() == 1 || usedesignset) {
     preselect(paramtree, true, "pset.name$");
+    if (paramtree.Selected() != nullptr) OnParamSetChanged();
     return;
   }
   CStartupDesignDefaults startup(nullptr, "");
@@ -90,8 +92,11 @@ void CSelectMachinesDlg::preselectparamset() {
   const std::string name = sets != nullptr ? sets->GetText("Manufacturing") : std::string();
   if (name.empty()) {
     paramtree.ClearSelection();
-  } else if (paramtree.SelectByName(name) && paramtree.Widget() != nullptr) {
-    paramtree.Widget()->setFocus();
+  } else if (paramtree.SelectByName(name)) {
+    if (paramtree.Widget() != nullptr) paramtree.Widget()->setFocus();
+    // A set chosen for the user brings its presses along, as a set the user
+    // picks does.
+    OnParamSetChanged();
   }
 }
 
@@ -140,6 +145,8 @@ bool CSelectMachinesDlg::oninitdialog() {
   }
   if (mode <= 0 || mode == 1) {
     if (!paramtree.Fill(&paramsets)) ShowError(DefaultsErrorText());
+    // The set remembered from the last run is a choice like any other.
+    OnParamSetChanged();
     preselectparamset();
   }
   hasparamsets = paramtree.HasItems();
@@ -324,7 +331,13 @@ bool CSelectMachinesDlg::ApplyChoices() {
   return true;
 }
 
+void CSelectMachinesDlg::oncancel() {
+  CWaitCursorScope wait;
+  Dialog::oncancel();
+}
+
 void CSelectMachinesDlg::onok() {
+  CWaitCursorScope wait;
   readflags();
   if (!ValidateChoices()) return;
   if (ApplyChoices()) enddialog(qb::kAnswerOk);

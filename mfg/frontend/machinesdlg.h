@@ -26,6 +26,7 @@ class CSelectMachinesDlg : public qb::desk::Dialog, public CMachineSettings {
   int DoModal() { return domodal(parent_); }
   bool oninitdialog() override;
   void onok() override;
+  void oncancel() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   // The applying sequence after the choices were checked; false keeps the
   // dialog open.

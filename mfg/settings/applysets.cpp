@@ -380,8 +380,10 @@ bool CMachineSettings::CheckPressLimits(int kind, CParameterSetTableData* set) {
     put("&pdata.dminh", diesize, "MinHeight");
   }
   bool ok = RunPressCheck(kind);
-  if (ok && recheck_) ok = RunPressCheck(3);
-  if (ok) MarkModified();
+  if (ok && recheck_) {
+    ok = RunPressCheck(3);
+    if (ok) MarkModified();
+  }
   for (const char* n : {"&tmper", "&tmd1$", "&tmd2$", "&pdata."}) ideleteivar(doc_, n);
   return ok;
 }

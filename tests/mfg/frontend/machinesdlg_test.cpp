@@ -4,7 +4,9 @@
 
 #include <QTreeWidget>
 
+#include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/mansets.h"
 #include "defaults/catalogue/presses.h"
 #include "defaults/defaults.h"
@@ -215,6 +217,38 @@ TEST_F(MfgMachines, TheDesignsPressIsOfferedAndAClickInTheTreeDropsIt) {
   dialog.DoModal();
   EXPECT_EQ(text("dprs.name$"), "Press B");
   design.OnCloseDocument();
+}
+
+}  // namespace
+
+namespace {
+
+// The installation's default set is chosen on opening and brings its
+// presses along, without the user touching the tree.
+TEST_F(MfgMachines, TheDefaultSetBringsItsPressesAlong) {
+  savepresses({"Press A", "Press B"});
+  {
+    CManDefaultsParamSets sets(nullptr, "");
+    CTableData* row = sets.AddRow("Cartons");
+    row->SetText("DiePress", "Defaults\\Die press parameter sets\\Press B");
+    ASSERT_EQ(sets.Save(kDefaultsUser), 0) << DefaultsErrorText();
+    CStartupDesignDefaults startup(nullptr, "");
+    auto* chosen = startup.At<CDefaultParameterSets>(2);
+    ASSERT_NE(chosen, nullptr);
+    chosen->SetText("Manufacturing", "Cartons");
+    ASSERT_EQ(startup.Save(kDefaultsUser), 0) << DefaultsErrorText();
+  }
+  CSelectMachinesDlg dialog(&view, 0, &doc, nullptr);
+  onmodal = [&](qb::desk::Dialog& d) {
+    auto& m = static_cast<CSelectMachinesDlg&>(d);
+    EXPECT_NE(m.paramtree.Selected(), nullptr);
+    EXPECT_NE(m.dietree.Selected(), nullptr);
+    if (m.dietree.Selected() != nullptr) {
+      EXPECT_EQ(m.dietree.Selected()->GetKeyName(), "Press B");
+    }
+    return qb::kAnswerCancel;
+  };
+  dialog.DoModal();
 }
 
 }  // namespace
