@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -90,6 +91,7 @@ void markpath(zitem* c) {
     l->pointage = 0;
     l->bridgeset = 0;
   }
+  clearlistbridges(c);
 }
 
 zlineitem* newconn(zcoord_tag a, zcoord_tag b) {

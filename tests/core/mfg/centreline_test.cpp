@@ -18,6 +18,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/bridgedata.h"
 
 namespace {
 
@@ -142,8 +143,22 @@ TEST_F(CentrePath, ARectangleStrokeGivesOneTrimmedLine) {
   appenditem(&loop, line(0, 10, 0, 10, 1));
   appenditem(&loop, line(0, 10, 1, 0, 1));
   appenditem(&loop, line(0, 0, 1, 0, 0));
+  // The edges' bridges, codes and flags do not carry over to the path.
+  for (zitem* i = loop; i != nullptr; i = i->next) {
+    zbridgedata* bridge = allocbridgedata(1, 2, 0, 0);
+    bridge->width = 3.0f;
+    asline(i)->bridge = bridge;
+    asline(i)->bridgekind = 1;
+    asline(i)->bridgeset = 1;
+    asline(i)->pointage = 3;
+  }
   zitem* path = centrelinepath(loop, 0.5f);
   ASSERT_EQ(countlist(path), 1);
+  EXPECT_EQ(asline(path)->typecode, 18);
+  EXPECT_EQ(asline(path)->pointage, 0);
+  EXPECT_EQ(asline(path)->bridgeset, 0);
+  EXPECT_EQ(asline(path)->bridgekind, 0);
+  EXPECT_EQ(asline(path)->bridge, nullptr);
   const zgeomline& g = asline(path)->geom;
   EXPECT_NEAR(std::min(g.startx, g.endx), 0.25f, 1e-3);
   EXPECT_NEAR(std::max(g.startx, g.endx), 9.75f, 1e-3);
