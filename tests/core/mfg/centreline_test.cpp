@@ -220,6 +220,27 @@ TEST_F(CentreCleanup, ShortShadowsOfALongerChainGo) {
   for (zitem*& c : chains) idelitemlist_impl(&c);
 }
 
+TEST_F(CentreCleanup, AConnectionMeetingAChainIsJudgedByItsTangentThere) {
+  // A quarter arc of radius 10 leaves (10, 0) upwards and meets the upright
+  // line x = 5 at (5, 8.66), where it runs at 150 degrees: across the line,
+  // not along it, although its start tangent runs along it.
+  const zcoord_tag c{0, 0};
+  zlineitem* arc = newcircle(&c, 20, 1);
+  arc->geom.startx = 10;
+  arc->geom.starty = 0;
+  arc->geom.sweep = static_cast<float>(3.14159265358979323846 / 2);
+  arc->geom.endx = 0;
+  arc->geom.endy = 10;
+  calcgeomlength(&arc->geom);
+  zitem* chain = line(0, 5, 4, 5, 12);
+  EXPECT_FALSE(crosseschain(arc, chain, kW, true));
+  // A line leaving the arc point along the upright meets it tangentially.
+  zitem* along = line(0, 5, 8.66f, 5.001f, 20);
+  EXPECT_TRUE(crosseschain(along, chain, kW, true));
+  zitem* a = arc;
+  for (zitem* p : {a, chain, along}) idelitemlist_impl(&p);
+}
+
 TEST_F(CentreCleanup, GapsAreBridgedButNeverThroughTheOutline) {
   zitemtree* outline = rectangle(10, 1);
   std::vector<zitem*> chains{line(0, 1, 0.5f, 4, 0.5f), line(0, 4 + 0.3f * kW, 0.5f, 8, 0.5f)};
