@@ -187,21 +187,11 @@ bool swaps(const zsortkey& a, const zsortkey& b, bool horizontal) {
   return as > bs;
 }
 
-void mergesort(std::vector<zsortkey>& v, std::vector<zsortkey>& tmp, size_t lo, size_t hi, bool horizontal) {
-  if (hi - lo < 2) return;
-  const size_t mid = (lo + hi) / 2;
-  mergesort(v, tmp, lo, mid, horizontal);
-  mergesort(v, tmp, mid, hi, horizontal);
-  size_t i = lo, j = mid, k = lo;
-  while (i < mid && j < hi) tmp[k++] = swaps(v[i], v[j], horizontal) ? v[j++] : v[i++];
-  while (i < mid) tmp[k++] = v[i++];
-  while (j < hi) tmp[k++] = v[j++];
-  for (size_t n = lo; n < hi; ++n) v[n] = tmp[n];
-}
-
-// Rows (or columns) with a tolerance of 2.0, in order along them. The
-// tolerance makes the order no strict one, so a merge sort does the bulk and
-// neighbour swaps, at most one pass per channel, settle the rest.
+// Rows (or columns) with a tolerance of 2.0, in order along them, by
+// neighbour swaps until a pass swaps nothing. The tolerance makes the order
+// no strict one, so the result depends on the swaps made: a faster sort would
+// order some layouts differently. Rows that keep swapping in a cycle stop
+// after a bounded number of passes.
 void sortchannels(zitem** list, bool horizontal) {
   std::vector<zsortkey> v;
   for (zitem* c = *list; c != nullptr; c = c->next) {
@@ -209,9 +199,8 @@ void sortchannels(zitem** list, bool horizontal) {
     centre(c, &k.x, &k.y);
     v.push_back(k);
   }
-  std::vector<zsortkey> tmp(v.size());
-  mergesort(v, tmp, 0, v.size(), horizontal);
-  for (size_t pass = 0; pass < v.size(); ++pass) {
+  const size_t mostpasses = 2 * v.size() + 2;
+  for (size_t pass = 0; pass < mostpasses; ++pass) {
     bool swapped = false;
     for (size_t i = 0; i + 1 < v.size(); ++i) {
       if (swaps(v[i], v[i + 1], horizontal)) {

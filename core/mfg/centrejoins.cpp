@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
@@ -90,6 +91,7 @@ void markpath(zitem* c) {
     l->pointage = 0;
     l->bridgeset = 0;
   }
+  clearlistbridges(c);
 }
 
 zlineitem* newconn(zcoord_tag a, zcoord_tag b) {
@@ -156,8 +158,14 @@ bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentfl
       const bool openend = pointdistance(p1, fs) <= kTol || pointdistance(p1, fe) <= kTol;
       if (!openend) {
         const float rg = g.radius >= 0 ? g.radius : 1e30f, rh = h.radius >= 0 ? h.radius : 1e30f;
-        const vec tg = g.radius < 0 ? tangent(g, 0) : tangent(g, 0);
-        const vec th = tangent(h, 0);
+        // The unit tangents where the two meet (an arc's turns along it).
+        auto tangentthere = [&](const zgeomline& x) {
+          if (x.radius < 0) return tangent(x, 0);
+          const vec r{double(p1.x) - x.centrex, double(p1.y) - x.centrey};
+          return unit(x.sweep >= 0 ? vec{-r.y, r.x} : vec{r.y, -r.x});
+        };
+        const vec tg = tangentthere(g);
+        const vec th = tangentthere(h);
         if (std::min(rg, rh) <= 1.3f * w || std::fabs(cross(tg, th)) < 0.5) return true;
       }
     } else if (inside(p1)) {

@@ -9,6 +9,7 @@
 
 #include "core/geom/arcsplit.h"
 #include "core/geom/bezierexpand.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -159,6 +160,7 @@ zitem* smallloopcontours(zitem** list, float w) {
     if (ring != nullptr) {
       if (countlist(ring) > 2) mergecentrelines(nullptr, false, 2 * w, false, &ring);
       for (zitem* i = ring; i != nullptr; i = i->next) pathitem(i);
+      clearlistbridges(ring);
       ringsend.append(ring);
     } else {
       listend.append(icopyitemlist_impl(c, nullptr));
@@ -265,6 +267,8 @@ zitem* centrelinepath(const zitem* outline, float w) {
   listtail resultend(&result);
   for (zitem* c : chains) {
     for (zitem* i = c; i != nullptr; i = i->next) pathitem(i);
+    // The centre pieces are copies of bridged edges: a path has no bridges.
+    clearlistbridges(c);
     resultend.append(c);
   }
   straightenflatarcs(result);

@@ -24,6 +24,11 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w);
 void joinpathends(zitemtree* outline, std::vector<zitem*>* chains, float w);
 // Open ends run on to a nearby chain.
 void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float w);
+// Whether a candidate connection clashes with one chain: two crossings
+// away from its ends, a meeting strictly inside it, or (with the tangent
+// flag) a single meeting away from the chain's open ends where the two run
+// too tightly curved or too nearly alike.
+bool crosseschain(const zitem* item, const zitem* chain, float w, bool tangentflag);
 // While on, the joins and the all-pairs merge take every pair afresh at
 // each step instead of their indexes, the running on of dangling ends
 // tries every chain and the final merge pass measures every pair: the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
@@ -43,11 +44,15 @@ void reportcopy(int code, const zitem* chain, zlaserprocesserrors* errors) {
 
 bool anybridges(const zitem* list) {
   for (; list != nullptr; list = list->next)
-    if (isline(list) && asline(list)->bridge != nullptr && asline(list)->bridgekind > 0) {
-      zbridgedata* b = asline(list)->bridge;
-      (void)b;
-      return true;
-    }
+    if (isline(list) && asline(list)->bridge != nullptr && asline(list)->bridgekind > 0) return true;
+  return false;
+}
+
+// A line item whose bridge record holds bridges (a record of nicks alone
+// leaves no gaps in a pocket).
+bool carriesbridges(const zitem* list) {
+  for (; list != nullptr; list = list->next)
+    if (isline(list) && asline(list)->bridge != nullptr && asline(list)->bridge->count > 0) return true;
   return false;
 }
 
@@ -198,7 +203,7 @@ zpathnode* laserrulepath(zdoc_tag* doc, const zlaserplace* env, const zoutputtoo
   bool bridging = false;
   if (!(k == 0 || k == 1 || k >= 5 || bridgefree)) {
     if (shape <= 4) bridging = true;
-    else if (shape == 5) bridging = anybridges(chain);
+    else if (shape == 5) bridging = carriesbridges(chain);
   }
   zitem* kept = nullptr;
   const bool keepforrings = mode >= 5 && mode != 6 && passes >= 2 && !(shape == 5 && bridging);

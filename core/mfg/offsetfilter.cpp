@@ -37,16 +37,18 @@ void handon(zoutstage* st, zoffsetfilter* f) {
   if (std::fabs(f->distance) > kTol) {
     if (haskey(KEY_SN) || haskey(KEY_CP)) {
       zitem* result = nullptr;
-      offsetloops(0, f->extend, f->distance, list, &result);
+      offsetloops(haskey(KEY_CP) ? 1 : 0, f->extend, f->distance, list, &result);
       idelitemlist_impl(&list);
       list = result;
     } else {
       offsetanychain(f->distance, f->extend, &list);
     }
-  }
-  if (!msgok()) {
-    idelitemlist_impl(&list);
-    return;
+    // An offset that fails gives nothing to hand on; the search goes on.
+    if (!msgok()) {
+      clearmsg();
+      idelitemlist_impl(&list);
+      return;
+    }
   }
   if (list == nullptr) return;
   if (gwork->parsedcmd.cmdcode == VERB_FOLLOW || haskey(KEY_LOOP)) mergechain(list, 0, kTol);

@@ -175,7 +175,7 @@ void CISequence::autoorient() {
     if (others->next == nullptr) {
       result.push_back(leafof(document, others, k + 1));
     } else {
-      sequenceanyitems(&others, true);
+      sequenceanyitems(&others, false);
       std::vector<zitemtree*> members = numbered(document, others);
       if (k == 0) result = members;
       else result.push_back(groupof(members, k + 1));
@@ -199,7 +199,7 @@ void CISequence::autorenumber() {
     ends[static_cast<size_t>(i)] = t;
     appenditem(&lines, newlineitem(&t.start, &t.end));
   }
-  sequenceitemlist(&lines, true);
+  sequenceitemlist(&lines, false);
   std::vector<travel> ordered;
   for (const zitem* l = lines; l != nullptr; l = l->next) {
     travel t{};

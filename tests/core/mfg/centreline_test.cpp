@@ -18,6 +18,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/bridgedata.h"
 
 namespace {
 
@@ -142,8 +143,22 @@ TEST_F(CentrePath, ARectangleStrokeGivesOneTrimmedLine) {
   appenditem(&loop, line(0, 10, 0, 10, 1));
   appenditem(&loop, line(0, 10, 1, 0, 1));
   appenditem(&loop, line(0, 0, 1, 0, 0));
+  // The edges' bridges, codes and flags do not carry over to the path.
+  for (zitem* i = loop; i != nullptr; i = i->next) {
+    zbridgedata* bridge = allocbridgedata(1, 2, 0, 0);
+    bridge->width = 3.0f;
+    asline(i)->bridge = bridge;
+    asline(i)->bridgekind = 1;
+    asline(i)->bridgeset = 1;
+    asline(i)->pointage = 3;
+  }
   zitem* path = centrelinepath(loop, 0.5f);
   ASSERT_EQ(countlist(path), 1);
+  EXPECT_EQ(asline(path)->typecode, 18);
+  EXPECT_EQ(asline(path)->pointage, 0);
+  EXPECT_EQ(asline(path)->bridgeset, 0);
+  EXPECT_EQ(asline(path)->bridgekind, 0);
+  EXPECT_EQ(asline(path)->bridge, nullptr);
   const zgeomline& g = asline(path)->geom;
   EXPECT_NEAR(std::min(g.startx, g.endx), 0.25f, 1e-3);
   EXPECT_NEAR(std::max(g.startx, g.endx), 9.75f, 1e-3);
@@ -203,6 +218,27 @@ TEST_F(CentreCleanup, ShortShadowsOfALongerChainGo) {
   ASSERT_EQ(chains.size(), 2u);
   EXPECT_FLOAT_EQ(asline(chains[1])->geom.starty, 3.0f);
   for (zitem*& c : chains) idelitemlist_impl(&c);
+}
+
+TEST_F(CentreCleanup, AConnectionMeetingAChainIsJudgedByItsTangentThere) {
+  // A quarter arc of radius 10 leaves (10, 0) upwards and meets the upright
+  // line x = 5 at (5, 8.66), where it runs at 150 degrees: across the line,
+  // not along it, although its start tangent runs along it.
+  const zcoord_tag c{0, 0};
+  zlineitem* arc = newcircle(&c, 20, 1);
+  arc->geom.startx = 10;
+  arc->geom.starty = 0;
+  arc->geom.sweep = static_cast<float>(3.14159265358979323846 / 2);
+  arc->geom.endx = 0;
+  arc->geom.endy = 10;
+  calcgeomlength(&arc->geom);
+  zitem* chain = line(0, 5, 4, 5, 12);
+  EXPECT_FALSE(crosseschain(arc, chain, kW, true));
+  // A line leaving the arc point along the upright meets it tangentially.
+  zitem* along = line(0, 5, 8.66f, 5.001f, 20);
+  EXPECT_TRUE(crosseschain(along, chain, kW, true));
+  zitem* a = arc;
+  for (zitem* p : {a, chain, along}) idelitemlist_impl(&p);
 }
 
 TEST_F(CentreCleanup, GapsAreBridgedButNeverThroughTheOutline) {

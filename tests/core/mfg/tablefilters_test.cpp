@@ -19,6 +19,7 @@
 #include "core/model/search.h"
 #include "core/mfg/followpath.h"
 #include "core/model/itemtrees.h"
+#include "core/model/extent.h"
 
 namespace {
 
@@ -357,6 +358,58 @@ TEST_F(TableFilters, CreaseChannelsWithoutTheFullSetUp) {
   EXPECT_NEAR(l[1]->geom.length, 0.1001f, 1e-5);
   EXPECT_FLOAT_EQ(l[2]->geom.startx, 60.0f);
   EXPECT_EQ(count(ITEM_SECTION), 1);
+}
+
+TEST_F(TableFilters, CreaseRowsSortByNeighbourSwapsOnly) {
+  // Centres 1.5 apart in y count as one row, 3 apart as two: the order is no
+  // strict one, and only neighbour swaps give this result.
+  setvar("TW1", 3.0f);
+  ASSERT_TRUE(start({TOOL_CC1}));
+  const float centres[4][2] = {{5, 1.5f}, {3, 3}, {0, 4.5f}, {4, 0}};
+  std::vector<zitem*> in{begin()};
+  for (const auto& c : centres) in.push_back(path(c[0] - 1, c[1], c[0] + 1, c[1], 2, 2));
+  in.push_back(end());
+  feed(in);
+  const auto l = lines();
+  ASSERT_EQ(l.size(), 4u);
+  const float want[4][2] = {{4, 0}, {3, 3}, {5, 1.5f}, {0, 4.5f}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(l[i]->geom.startx + 1, want[i][0]) << i;
+    EXPECT_FLOAT_EQ(l[i]->geom.starty, want[i][1]) << i;
+  }
+}
+
+TEST_F(TableFilters, CreaseChannelsWithTheFullSetUpFollowTheGrain) {
+  // Grain along y: the vertical crease runs along it (tool 1, code 100),
+  // the horizontal one across (tool 3, code 101). Tool 1 cuts 2 + 2 x 1 x
+  // tan 45 = 4 with an overlap of 2 + 0.5, so a 7 wide channel takes three
+  // passes 1.5 apart; tool 3 covers its channel in one pass.
+  for (auto [name, v] : {std::pair{"WGAL", 30.0f}, {"TW1", 7.0f}, {"TW2", 3.0f}, {"GRAIN", 1.0f}, {"BAS1", 2.0f},
+                         {"TAP1", 45.0f}, {"DEP1", 1.0f}, {"COLAP", 0.5f}, {"BAS3", 3.0f}, {"TAP3", 0.0f},
+                         {"DEP3", 1.0f}, {"DPOPT", 2.0f}})
+    setvar(name, v);
+  ASSERT_TRUE(start({TOOL_CC1})) << code();
+  feed({begin(), path(0, 0, 50, 0, 2, 2), path(80, 40, 80, 0, 223, 2), end()});
+  const auto l = lines();
+  ASSERT_EQ(l.size(), 4u);
+  std::vector<float> xs;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(l[i]->typecode, 100);
+    // Directed towards increasing y.
+    EXPECT_LT(l[i]->geom.starty, l[i]->geom.endy);
+    xs.push_back(l[i]->geom.startx);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_NEAR(xs[0], 78.5f, 1e-3);
+  EXPECT_NEAR(xs[1], 80.0f, 1e-3);
+  EXPECT_NEAR(xs[2], 81.5f, 1e-3);
+  EXPECT_EQ(l[3]->typecode, 101);
+  EXPECT_FLOAT_EQ(l[3]->geom.starty, 0.0f);
+  // A required value missing stops the set-up with its name.
+  clearmsg();
+  ASSERT_EQ(deletevarbyname(&doc, "COLAP"), 1);
+  EXPECT_FALSE(start({TOOL_CC1}));
+  EXPECT_EQ(code(), "PVCOLA");
 }
 
 TEST_F(TableFilters, CreasesJoinAcrossAStraightCutOnly) {
@@ -794,6 +847,71 @@ TEST_F(TableFilters, BadSettingsAreRefusedAtSetUp) {
     EXPECT_EQ(holder.first, nullptr);
     if (c.real != nullptr) deletevarbyname(&doc, c.real);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class OffsetFilter : public TableFilters {
+ protected:
+  bool startoffset(float distance) {
+    freestages(&doc, &holder.first);
+    holder = {};
+    insertstage(STAGE_TABLE, &holder)->parameter = distance;
+    initstages(&holder.first);
+    return msgok();
+  }
+  static std::vector<zitem*> square(float x, float y) {
+    return {path(x, y, x + 10, y, 1, 2), path(x + 10, y, x + 10, y + 10, 1, 2), path(x + 10, y + 10, x, y + 10, 1, 2),
+            path(x, y + 10, x, y, 1, 2)};
+  }
+};
+
+TEST_F(OffsetFilter, EachOutermostSectionComesOutAsOneOffsetGroup) {
+  clearcmdstate();
+  ASSERT_TRUE(startoffset(1.0f));
+  std::vector<zitem*> in{begin()};
+  for (zitem* i : square(0, 0)) in.push_back(i);
+  in.push_back(end());
+  in.push_back(begin());
+  for (zitem* i : square(50, 0)) in.push_back(i);
+  in.push_back(end());
+  // Gathered after the last outermost end: never handed on.
+  in.push_back(path(0, 30, 10, 30, 1, 2));
+  feed(in);
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(count(ITEM_SECTION), 2);
+  EXPECT_EQ(count(ITEM_SECEND), 2);
+  // The counter-clockwise squares grow by the distance on every side.
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zlineitem* l : lines()) {
+    zsize_tag s;
+    segmentextent(&l->geom, &s);
+    unionextent(&s, &e);
+  }
+  EXPECT_NEAR(e.xmin, -1.0f, 1e-3);
+  EXPECT_NEAR(e.xmax, 61.0f, 1e-3);
+  EXPECT_NEAR(e.ymax, 11.0f, 1e-3);
+  EXPECT_GT(area(), 2 * 100.0 + 2 * 39.0);
+}
+
+TEST_F(OffsetFilter, SmallDistancesPassAndOtherItemsAreRefused) {
+  clearcmdstate();
+  ASSERT_TRUE(startoffset(0.005f));
+  feed({begin(), path(0, 0, 10, 0, 1, 2), path(10, 0, 10, 5, 1, 2), end()});
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_FLOAT_EQ(lines()[0]->geom.starty, 0.0f);
+  EXPECT_FLOAT_EQ(lines()[1]->geom.endy, 5.0f);
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  // A text in the gathered section stops the search.
+  ASSERT_TRUE(startoffset(1.0f));
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  feed({begin(), path(0, 0, 10, 0, 1, 2), text, end()});
+  EXPECT_EQ(code(), "UILDAT");
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
