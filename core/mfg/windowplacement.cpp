@@ -874,11 +874,13 @@ int countwindows(zitemtree* n, bool* fullsize) {
 
 // written marks the file numbers whose entries a window has set in this
 // run: the scales start at 1, so an entry's value cannot tell.
-void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a, int oneup,
+void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a,
                  std::vector<bool>* written) {
   const int filenum = w.filenum < 1 ? 1 : w.filenum;
   if (w.filetype == 1) {
-    const int at = doc != nullptr && doc->docmode == 3 ? oneup : filenum - 1;
+    // On a layout the window shows the one-up of its file number, and the
+    // one-up arrays are indexed by that number itself.
+    const int at = doc != nullptr && doc->docmode == 3 ? filenum : filenum - 1;
     if (at < 0 || at >= kReportFiles) return;
     if (a.oneupx != nullptr) a.oneupx[at] = r.scale;
     if (a.sides != nullptr) a.sides[at] = static_cast<float>(r.side);
@@ -1022,7 +1024,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
           zwindowresult r{};
           content = makewindowcontent(doc, &w, view, oneup, run, filenum, &r, name);
           if (keep) restore3dviewstate(doc, kept);
-          storeresult(w, doc, r, arrays, oneup, &written);
+          storeresult(w, doc, r, arrays, &written);
         }
       }
       if (content != nullptr) {

@@ -750,6 +750,51 @@ TEST_F(ReportRun, AOneUpWindowOfALayoutFollowsTheCurrentViewsClasses) {
   clearmsg();
 }
 
+TEST_F(ReportRun, AOneUpWindowOfALayoutReportsUnderItsOneUpNumber) {
+  zsidedoc lay;
+  lay.doc.docmode = 3;
+  zitemtree* l1 = addsection(lay.doc.rootsection, "L1", 100);
+  for (int k = 1; k <= 2; ++k) {
+    char file[16];
+    std::snprintf(file, sizeof file, "B%d.QRD", k);
+    zdoc_tag* design = addembeddoc(&lay.doc, file);
+    design->loaded = 1;
+    design->rootsection = newnamedtreenode("");
+    initenviron(design, design->rootsection, &design->workenv);
+    zitemtree* n = addsection(design->rootsection, "A", 100);
+    zlineitem* l = newlinexy(0, 0, 10, 10);
+    l->itemnum = 100;
+    l->typecode = 1;
+    additemnode(design, l, n, nullptr);
+    zitem* inc = newsectionitem();
+    zsectionitem* si = assection(inc);
+    char name[16];
+    std::snprintf(name, sizeof name, "O%d        ", k);
+    std::memcpy(si->name, name, sizeof si->name);
+    si->itemnum = static_cast<uint16_t>(100 * k);
+    si->include = 1;
+    si->placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+    addincludenode(inc, design, l1);
+    ideleteitem_impl(&inc);
+  }
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(100, 1, 2, 0.5f, {0, 0}, {100, 100}), tree, nullptr);
+  zdoc_tag* saved = getcurdoc();
+  zview_tag* savedview = getcurview();
+  setcurdoc(&lay.doc);
+  setcurview(&lay.view);
+  std::fill(std::begin(oneupx_), std::end(oneupx_), 1.0f);
+  place(tree, nullptr);
+  setcurdoc(saved);
+  setcurview(savedview);
+  EXPECT_NEAR(oneupx_[2], 0.5f, 1e-6) << "the calc texts of one-up 2 read index 2";
+  EXPECT_FLOAT_EQ(oneupx_[1], 1.0f);
+  EXPECT_FLOAT_EQ(oneupx_[0], 1.0f);
+  EXPECT_NE(child(tree, "FWIN100"), nullptr);
+  ideletetree_impl(&tree);
+  clearmsg();
+}
+
 // A design placed in a layout is shown whole by a kind-2 window: its working
 // section goes back to the top, so the classes of all its top sections count.
 TEST_F(ReportRun, APlacedDesignsWindowGathersClassesFromItsTop) {
