@@ -181,6 +181,15 @@ zitemtree* replacebysection(zitemtree* section, int number, zitem* items, const 
   return node;
 }
 
+zitemtree* replacebygridbar(zitemtree* section, int number, zitem* profile) {
+  char name[16];
+  std::snprintf(name, sizeof name, "LTL%d", number);
+  zitemtree* node = replacebysection(section, number, nullptr, name, 0);
+  replacebysection(node, 0, profile, "MOD", 0);
+  clearmsg();
+  return node;
+}
+
 namespace {
 
 void replaceleafitem(zitemtree* section, int number, zitem* item) {
@@ -453,6 +462,8 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
     setcurview(hostview);
     clearoneupcontext();
     gwork->report.window = 0;
+    gwork->report.side = 0;
+    gwork->report.dieside = 0;
     gwork->expr.sheetscale[0] = gwork->expr.sheetscale[1] = 1.0f;
 
     if (!failed && !changed) continue;  // a plain text keeps what it shows
@@ -492,7 +503,10 @@ void evalcalctexts(zitemtree* section, const std::vector<zreportsource*>* source
       if (drawing != nullptr) {
         char name[16];
         std::snprintf(name, sizeof name, "LTL%d", place.number);
-        replacebysection(place.section, place.number, drawing, name, 0);
+        if (gb != nullptr && lt == nullptr && ht == nullptr)
+          replacebygridbar(place.section, place.number, drawing);
+        else
+          replacebysection(place.section, place.number, drawing, name, 0);
         continue;
       }
       // No drawing (an entry outside its table): the text shows nothing.

@@ -51,6 +51,9 @@ int nthlayoutdesign(zdoc_tag* layout, int useids, int n, int countall, zdoc_tag*
 // The item of that number in the section replaced by a new section of that
 // name, number and class holding the items (consumed, numbered from 1).
 zitemtree* replacebysection(zitemtree* section, int number, zitem* items, const char* name, int klass);
+// The item of that number replaced by the section "LTL<number>" holding a
+// grid bar's profile as its section "MOD" (number 0).
+zitemtree* replacebygridbar(zitemtree* section, int number, zitem* profile);
 
 // The line through the centre of the text's box in its direction, as long
 // as the box's height for a steep text and its width otherwise; the text

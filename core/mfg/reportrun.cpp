@@ -4,7 +4,6 @@
 // windows are filled and its calc texts evaluated, and its texts are
 // stroked for the output device.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +36,7 @@
 #include "core/style/plotconvert.h"
 #include "core/style/typetables.h"
 #include "core/ws/cmdlog.h"
+#include "core/ws/cmdlogclasses.h"
 #include "core/ws/cmdlogclean.h"
 #include "core/ws/cmdlogresize.h"
 #include "korvid/context.h"
@@ -75,31 +75,16 @@ void setreportunit(zdoc_tag* report) {
   report->pointtol = 0.005f / report->unitscale;
 }
 
-bool startswith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
-
-// A text command that shows a database text: its item reference is
-// remembered so that the text can be fitted into its frame afterwards.
+// A text command that shows a prompted or database text: the item
+// reference that ends it, so that the text can be fitted into its frame
+// once the replay is done.
 bool showsdatabasetext(const std::string& cmd, std::string* ref) {
-  std::string upper = cmd;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  size_t at = upper.find_first_not_of(' ');
-  if (at == std::string::npos || upper.compare(at, 4, "TEXT") != 0) return false;
-  at = upper.find_first_not_of(' ', at + 4);
-  if (at == std::string::npos) return false;
-  const std::string rest = upper.substr(at);
-  bool db = startswith(rest, "DBREC.") || startswith(rest, "DBGETUSR(");
-  if (!db && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    size_t end = 1;
-    while (end < rest.size() && end < 6 && (std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '.'))
-      ++end;
-    db = end >= 1 && end < rest.size() && rest[end] == '$' && end + 1 >= 2;
-  }
-  if (!db) return false;
-  const size_t open = cmd.find_last_of('(');
-  if (open == std::string::npos) return false;
-  const size_t close = cmd.find(')', open);
-  *ref = cmd.substr(open, close == std::string::npos ? std::string::npos : close - open + 1);
-  return !ref->empty();
+  char name[8];
+  if (prompttextvar(cmd.c_str(), name) == 0) return false;
+  char text[kLogTextSize];
+  if (referencetext(cmd.c_str(), text) <= 0) return false;
+  *ref = text;
+  return true;
 }
 
 // Replays the template's command log in the template; the code of a
@@ -157,20 +142,25 @@ struct zstroketext {
   zitem* text;
 };
 
-void collecttexts(zitemtree* n, zitemtree* section, int cls, std::vector<zstroketext>* out) {
+// Texts are taken in search order. A section sets the class of the texts
+// that follow it; when it ends the class falls back to 1000, not to that of
+// the section around it.
+void collecttexts(zitemtree* n, zitemtree* section, int* cls, std::vector<zstroketext>* out) {
   if (n == nullptr || n->kind == TREE_INCLUDE) return;
-  if (n->header != nullptr) {
+  const bool header = n->header != nullptr;
+  if (header) {
     section = n;
     const int c = n->header->classcode;
-    cls = c > 1000 && c < 2000 ? c : 1000;
+    *cls = c > 1000 && c < 2000 ? c : 1000;
   }
   if (n->kind == TREE_LEAF) {
     if (n->item != nullptr && n->item->type == ITEM_TEXT && section != nullptr)
-      out->push_back({section, astext(n->item)->itemnum, cls, icopyitem_impl(n->item)});
-    return;
+      out->push_back({section, astext(n->item)->itemnum, *cls, icopyitem_impl(n->item)});
+  } else {
+    collecttexts(n->left, section, cls, out);
+    collecttexts(n->right, section, cls, out);
   }
-  collecttexts(n->left, section, cls, out);
-  collecttexts(n->right, section, cls, out);
+  if (header) *cls = 1000;
 }
 
 // The template's tree copied item by item: placed designs are read
@@ -201,7 +191,8 @@ zitemtree* copytemplatetree(zdoc_tag* report) {
 void strokereporttexts(int mode, zitemtree* node) {
   if (node == nullptr) return;
   std::vector<zstroketext> texts;
-  collecttexts(node, node, 1000, &texts);
+  int cls = 1000;
+  collecttexts(node, node, &cls, &texts);
   zdoc_tag* doc = getcurdoc();
   for (zstroketext& t : texts) {
     zitem* strokes = nullptr;
@@ -234,8 +225,8 @@ void strokereporttexts(int mode, zitemtree* node) {
         ideleteitem_impl(&s);
       }
     }
-    char name[16];
-    std::snprintf(name, sizeof name, "T%d", t.number);
+    char name[32];
+    generatedsecname(t.number, "T", name, sizeof name);
     addsectionnode(sec, name, t.number, t.section);
     sec->header->classcode = static_cast<int16_t>(t.classcode);
     ideleteitem_impl(&t.text);

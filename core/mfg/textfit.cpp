@@ -127,6 +127,7 @@ bool wraptextwidth(zdoc_tag* doc, ztextitem* text, float width, float height) {
 #include <cstdio>
 #include <cstring>
 
+#include "core/cmds/layerqueries.h"
 #include "core/geom/intersect.h"
 #include "korvid/context.h"
 #include "core/geom/primitives.h"
@@ -196,17 +197,44 @@ bool finditemref(const char* ref, zitemtree* section, zitemtree** holder, int* n
   return true;
 }
 
+namespace {
+
+// A reference to a section stands for the section's first item.
+zitemtree* firstentry(zitemtree* node) {
+  if (node == nullptr || node->header == nullptr || node->kind == TREE_INCLUDE) return node;
+  zitemtree* first = nullptr;
+  foreachsectionentry(node, [&](zitemtree* n) {
+    if (first == nullptr) first = n;
+  });
+  return first;
+}
+
+}  // namespace
+
 void fittextsinframes(zdoc_tag* doc, zitemtree* section, const std::vector<std::string>& refs) {
-  if (section == nullptr) return;
+  // Without a section the references read as the command language reads
+  // them, from the document's top.
+  const bool fromtop = section == nullptr;
+  if (fromtop) {
+    if (doc == nullptr || doc->rootsection == nullptr) return;
+    initenviron(doc, doc->rootsection, &doc->workenv);
+    section = doc->rootsection;
+  }
   const float raylength = std::fmax(section->extent.xmax - section->extent.xmin,
                                     section->extent.ymax - section->extent.ymin);
   if (!(raylength > 0) || !std::isfinite(raylength)) return;
   for (const std::string& ref : refs) {
-    zitemtree* holder = nullptr;
-    int number = 0;
-    if (!finditemref(ref.c_str(), section, &holder, &number)) continue;
     zitemtree* leaf = nullptr;
-    finditembynum(holder, number, &leaf);
+    if (fromtop) {
+      leaf = finditemrefnode(doc, ref.c_str());
+      clearmsg();
+    } else {
+      zitemtree* holder = nullptr;
+      int number = 0;
+      if (!finditemref(ref.c_str(), section, &holder, &number)) continue;
+      finditembynum(holder, number, &leaf);
+    }
+    leaf = firstentry(leaf);
     if (leaf == nullptr || leaf->kind != TREE_LEAF || leaf->item == nullptr || leaf->item->type != ITEM_TEXT) continue;
     ztextitem* text = astext(leaf->item);
     const float size = text->cell.size;

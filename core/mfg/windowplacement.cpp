@@ -39,8 +39,10 @@
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/textitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/style/graphicsconvert.h"
 #include "core/style/typetables.h"
 #include "core/ws/wsrestore.h"
@@ -671,18 +673,16 @@ zitemtree* filenametext(const zfilewinitem* w, const std::string& name) {
   const float len = static_cast<float>(name.size());
   const float height = std::fmin((w->corner2.x - w->corner1.x) / (len + 1.0f) / 0.7f, 25.4f);
   const float cx = (w->corner1.x + w->corner2.x) / 2, cy = (w->corner1.y + w->corner2.y) / 2;
+  int16_t fontnumber = 20;
+  zfont* font = getcurtextfont(getcurdoc(), &fontnumber);
+  clearmsg();
+  const zcoord_tag start{cx - (len + 0.6f) * 0.35f * height, cy - height / 2};
   zitem* item = nullptr;
-  allocitem(&item, ITEM_TEXT);
+  newtextitem(font, 0.0f, 1.0f, name.c_str(), static_cast<int>(name.size()), start,
+              ztextsas{height, 0.0f, 0.2618f}, fontnumber, &item);
+  clearmsg();
   if (item == nullptr) return nullptr;
-  ztextitem* text = astext(item);
-  text->itemnum = 100;
-  text->typecode = 1;
-  text->cell.size = height;
-  text->cell.anchorx = cx - (len + 0.6f) * 0.35f * height;
-  text->cell.anchory = cy - height / 2;
-  text->cell.slant = 0.2618f;
-  text->widthscale = 1.0f;
-  setlongstr(&text->text, name.c_str(), static_cast<int>(name.size()));
+  astext(item)->itemnum = 100;
   zitemtree* node = newtreenode();
   // A fresh node is an empty leaf; items go below an inner node.
   node->kind = TREE_INNER;
@@ -705,6 +705,21 @@ bool centredfit(const zfilewinitem* w, const zsize_tag& e, ztransform_tag* t) {
   t->tx = (w->corner1.x + w->corner2.x) / 2 - s * (e.xmin + e.xmax) / 2;
   t->ty = (w->corner1.y + w->corner2.y) / 2 - s * (e.ymin + e.ymax) / 2;
   return true;
+}
+
+// The sections of a restored file that a window does not show (classes 11,
+// 13, 99 and below 0), with all below them.
+void dropunshownsections(zitemtree* section) {
+  std::vector<int> drop;
+  std::vector<zitemtree*> below;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+    const int c = n->header->classcode;
+    if (c < 0 || c == 11 || c == 13 || c == 99) drop.push_back(n->firstnum);
+    else below.push_back(n);
+  });
+  for (int number : drop) deleteitembynum(section, number);
+  for (zitemtree* n : below) dropunshownsections(n);
 }
 
 // The restored file fitted and centred in the window; none when it does
@@ -731,6 +746,7 @@ zitemtree* restoredcontent(const zfilewinitem* w, const std::string& name) {
     filteredextent(nullptr, &env, &e);
     ztransform_tag t{};
     if (centredfit(w, e, &t)) node = duplicatetree(topnode(doc), &t);
+    if (node != nullptr) dropunshownsections(node);
     if (node != nullptr && saveddoc != nullptr) {
       zenviron dest{};
       initenviron(saveddoc, topnode(saveddoc), &dest);
@@ -858,11 +874,13 @@ int countwindows(zitemtree* n, bool* fullsize) {
 
 // written marks the file numbers whose entries a window has set in this
 // run: the scales start at 1, so an entry's value cannot tell.
-void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a, int oneup,
+void storeresult(const zfilewinitem& w, zdoc_tag* doc, const zwindowresult& r, const zwindowarrays& a,
                  std::vector<bool>* written) {
   const int filenum = w.filenum < 1 ? 1 : w.filenum;
   if (w.filetype == 1) {
-    const int at = doc != nullptr && doc->docmode == 3 ? oneup : filenum - 1;
+    // On a layout the window shows the one-up of its file number, and the
+    // one-up arrays are indexed by that number itself.
+    const int at = doc != nullptr && doc->docmode == 3 ? filenum : filenum - 1;
     if (at < 0 || at >= kReportFiles) return;
     if (a.oneupx != nullptr) a.oneupx[at] = r.scale;
     if (a.sides != nullptr) a.sides[at] = static_cast<float>(r.side);
@@ -893,7 +911,9 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
   bool fullsize = false;
   const int windows = countwindows(run.report, &fullsize);
   zdoc_tag* host = getcurdoc();
-  auto resolve = [&](const zfilewinitem& w, zdoc_tag** doc, zview_tag** view, int* oneup, const char** name) {
+  // Measuring the full-size windows takes the alternate of a design only.
+  auto resolve = [&](const zfilewinitem& w, zdoc_tag** doc, zview_tag** view, int* oneup, const char** name,
+                     bool measuring) {
     *doc = nullptr;
     *view = nullptr;
     *oneup = 0;
@@ -919,7 +939,8 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
     *oneup = s->oneup;
     *name = s->filename;
     const int m = s->doc != nullptr ? s->doc->docmode : -1;
-    if (w.filetype == 3 && windows > 1 && (m == 0 || m == 1 || m == 4 || m == 5) && s->altdoc != nullptr) {
+    const bool alternate = measuring ? m == 1 : (m == 0 || m == 1 || m == 4 || m == 5);
+    if (w.filetype == 3 && windows > 1 && alternate && s->altdoc != nullptr) {
       *doc = s->altdoc;
       *view = s->altview;
     }
@@ -944,7 +965,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
       zview_tag* view = nullptr;
       int oneup = 0;
       const char* name = "";
-      resolve(*w, &doc, &view, &oneup, &name);
+      resolve(*w, &doc, &view, &oneup, &name, true);
       if (doc == nullptr) continue;
       zwindowresult r{};
       zitemtree* content = makewindowcontent(doc, w, view, 0, run, w->filenum, &r, name);
@@ -981,7 +1002,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
         zview_tag* view = nullptr;
         int oneup = 0;
         const char* name = "";
-        resolve(w, &doc, &view, &oneup, &name);
+        resolve(w, &doc, &view, &oneup, &name, false);
         const int filenum = w.filenum < 1 ? 1 : w.filenum;
         if (doc != nullptr && w.filetype == kFileNames) {
           const int at = filenum - 1;
@@ -1003,7 +1024,7 @@ float placereportwindows(const zwindowrun& run, const zwindowarrays& arrays) {
           zwindowresult r{};
           content = makewindowcontent(doc, &w, view, oneup, run, filenum, &r, name);
           if (keep) restore3dviewstate(doc, kept);
-          storeresult(w, doc, r, arrays, oneup, &written);
+          storeresult(w, doc, r, arrays, &written);
         }
       }
       if (content != nullptr) {

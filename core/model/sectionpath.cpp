@@ -297,12 +297,16 @@ int parseitemreftext(const char* text, char* path, int* number) {
   return 1;
 }
 
+void generatedsecname(int number, const char* prefix, char* text, size_t size) {
+  if (number % 100 == 0) std::snprintf(text, size, "%s%d", prefix, number / 100);
+  else if (number >= 300) std::snprintf(text, size, "%s%d", prefix, number);
+  else std::snprintf(text, size, "%s0%d", prefix, number);
+}
+
 void setgeneratedsecname(zitemtree* parent, zitemtree* node, int number, const char* prefix,
                          int16_t classcode) {
   char text[32];
-  if (number % 100 == 0) std::snprintf(text, sizeof text, "%s%d", prefix, number / 100);
-  else if (number >= 300) std::snprintf(text, sizeof text, "%s%d", prefix, number);
-  else std::snprintf(text, sizeof text, "%s0%d", prefix, number);
+  generatedsecname(number, prefix, text, sizeof text);
   zsechead* h = newsechead();
   std::memset(h->name, ' ', 10);
   for (int i = 0; i < 10 && text[i] != '\0'; ++i) h->name[i] = text[i];

@@ -6,6 +6,7 @@
 // separated by ":" and each selects a direct sub-section (or include).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct zdoc_tag;
@@ -69,6 +70,10 @@ void deletesectionsmatching(const char* text, int length);
 
 // ---- names
 void uniquesectionname(int mode, const zenviron* env, char* name);
+// The name of a section generated for an item: the prefix and the item
+// number, a multiple of 100 written divided by 100 and a number below 300
+// with a leading "0".
+void generatedsecname(int number, const char* prefix, char* text, size_t size);
 void setgeneratedsecname(zitemtree* parent, zitemtree* node, int number, const char* prefix,
                          int16_t classcode);
 // Wraps the list as a nested section named letter and number: a section

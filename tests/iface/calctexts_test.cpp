@@ -18,6 +18,7 @@
 #include "core/model/propdefaults.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/fonts.h"
 #include "core/style/hatchprops.h"
 #include "core/model/work.h"
 #include "iface/viewsettings.h"
@@ -346,6 +347,29 @@ TEST_F(CalcTexts, ResultsAreFittedIntoTheCellAroundThem) {
   EXPECT_FALSE(finditemref("(,12.34)", sec(":PAGE"), &holder, &number)) << "no item 1234";
   EXPECT_FALSE(finditemref("12.34", sec(":PAGE"), &holder, &number));
   EXPECT_FALSE(finditemref("(NOSUCH,1)", sec(":PAGE"), &holder, &number));
+}
+
+TEST_F(CalcTexts, TemplateTextsAreFittedThroughReferencesFromTheTop) {
+  // Two equal cells; the first text is named through its section.
+  for (int k : {1, 2}) {
+    zitemtree* page = addsection(doc.rootsection, k == 1 ? "PAGE" : "PAGE2", 100 * k);
+    additemnode(&doc, line(10, 0, -1.5f, 0, 2.5f), page, nullptr);
+    additemnode(&doc, line(20, 6, -1.5f, 6, 2.5f), page, nullptr);
+    additemnode(&doc, line(30, 0, -1.5f, 30, -1.5f), page, nullptr);
+    additemnode(&doc, line(40, 0, 2.5f, 30, 2.5f), page, nullptr);
+    ztextitem* t = text(page, 5, "AAA BB CC", nullptr, 0);
+    t->cell.size = 1;
+    t->cell.anchorx = 0.5f;
+    t->cell.anchory = 0;
+    measuretextitemextent(&doc, t);
+  }
+  // The references hold from the top whatever section is current.
+  initenviron(&doc, sec(":PAGE2"), &doc.workenv);
+  fittextsinframes(&doc, nullptr, {"(,1)", "(PAGE2,0.05)", "(NOSUCH,1)"});
+  EXPECT_EQ(shown(sec(":PAGE"), 5), "AAA{nl}BB CC");
+  EXPECT_EQ(shown(sec(":PAGE2"), 5), "AAA{nl}BB CC");
+  EXPECT_EQ(doc.workenv.node, doc.rootsection);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

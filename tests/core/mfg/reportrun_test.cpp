@@ -29,7 +29,9 @@
 #include "core/model/undo.h"
 #include "core/fold/foldscene.h"
 #include "core/mfg/windowplacement.h"
+#include "core/style/fonts.h"
 #include "core/style/graphicsconvert.h"
+#include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -213,7 +215,14 @@ TEST_F(ReportRun, AFileThatDoesNotReadShowsItsNameCentred) {
   EXPECT_NEAR(t->cell.size, h, 1e-4);
   EXPECT_NEAR(t->cell.anchorx, 50 - 8.6f * 0.35f * h, 1e-3);
   EXPECT_NEAR(t->cell.anchory, 20 - h / 2, 1e-4);
+  EXPECT_NEAR(t->cell.slant, 0.2618f, 1e-6);
   EXPECT_EQ(t->itemnum, 100);
+  // The name starts at its lower left corner, in the current text font.
+  EXPECT_EQ(t->justify, 6);
+  int16_t font = 0;
+  getcurtextfont(&doc, &font);
+  clearmsg();
+  EXPECT_EQ(t->typecode, font);
   ideletetree_impl(&content);
   setlongstr(&w->filename, "", 0);
   EXPECT_EQ(makefilenamewindow(&doc, w, &view, 0, 0, 0), nullptr);  // empty expression
@@ -265,27 +274,36 @@ TEST_F(ReportRun, TheTemplateUnitFollowsItsUnitVariable) {
 }
 
 TEST_F(ReportRun, TextsBecomeSectionsOfTheirStrokesInTheirClass) {
-  zitemtree* tree = newnamedtreenode("");
-  struct Case {
-    int16_t cls;
-    int16_t expected;
-  } cases[] = {{1500, 1500}, {2000, 1000}, {900, 1000}};
-  int number = 100;
-  for (const Case& c : cases) {
-    char nm[8];
-    std::snprintf(nm, sizeof nm, "S%d", number);
-    zitemtree* s = addsection(tree, nm, number, c.cls);
+  auto addtext = [&](zitemtree* s, int number) {
     zitem* i = nullptr;
     allocitem(&i, ITEM_TEXT);
     ztextitem* t = astext(i);
-    t->itemnum = 100;
+    t->itemnum = static_cast<uint16_t>(number);
     t->typecode = 1;
     t->cell.size = 5;
     t->widthscale = 1;
     setlongstr(&t->text, "AB", 2);
     additemnode(&doc, i, s, nullptr);
+  };
+  zitemtree* tree = newnamedtreenode("");
+  // The section of a text is named after the text's item number.
+  struct Case {
+    int16_t cls;
+    int text;
+    const char* name;
+    int16_t expected;
+  } cases[] = {{1500, 100, "T1", 1500}, {2000, 150, "T0150", 1000}, {900, 350, "T350", 1000}};
+  int number = 100;
+  for (const Case& c : cases) {
+    char nm[8];
+    std::snprintf(nm, sizeof nm, "S%d", number);
+    addtext(addsection(tree, nm, number, c.cls), c.text);
     number += 100;
   }
+  // A text after a nested section takes class 1000, not its section's.
+  zitemtree* outer = addsection(tree, "OUTER", 900, 1500);
+  addtext(addsection(outer, "INNER", 100, 1200), 100);
+  addtext(outer, 200);
   strokereporttexts(1, tree);
   number = 100;
   for (const Case& c : cases) {
@@ -293,11 +311,17 @@ TEST_F(ReportRun, TextsBecomeSectionsOfTheirStrokesInTheirClass) {
     std::snprintf(nm, sizeof nm, "S%d", number);
     zitemtree* s = child(tree, nm);
     ASSERT_NE(s, nullptr);
-    zitemtree* t = child(s, "T100");
+    zitemtree* t = child(s, c.name);
     ASSERT_NE(t, nullptr) << nm;
     EXPECT_EQ(t->header->classcode, c.expected) << nm;
     number += 100;
   }
+  zitemtree* inner = child(outer, "INNER");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(child(inner, "T1"), nullptr);
+  EXPECT_EQ(child(inner, "T1")->header->classcode, 1200);
+  ASSERT_NE(child(outer, "T2"), nullptr);
+  EXPECT_EQ(child(outer, "T2")->header->classcode, 1000);
   ideletetree_impl(&tree);
 }
 
@@ -402,11 +426,22 @@ TEST_F(ReportRun, AGridBarIsDrawnScaledIntoTheTextBox) {
   EXPECT_NEAR(e.ymax - e.ymin, bh / 4, 1e-3);
   EXPECT_NEAR((e.xmin + e.xmax) / 2, (box.xmin + box.xmax) / 2, 1e-3);
   EXPECT_NEAR((e.ymin + e.ymax) / 2, (box.ymin + box.ymax) / 2, 1e-3);
-  while (drawing != nullptr) {
-    zitem* n = drawing->next;
-    ideleteitem_impl(&drawing);
-    drawing = n;
-  }
+  // The profile stands in the text's place as a section of its own inside
+  // the sample's section.
+  zitemtree* page = newnamedtreenode("");
+  ztextitem* shown = newtext();
+  shown->itemnum = 700;
+  additemnode(&doc, shown, page, nullptr);
+  zitemtree* sample = replacebygridbar(page, 700, drawing);
+  ASSERT_EQ(child(page, "LTL700"), sample);
+  EXPECT_EQ(sample->firstnum, 700);
+  zitemtree* mod = child(sample, "MOD");
+  ASSERT_NE(mod, nullptr);
+  EXPECT_EQ(mod->firstnum, 0);
+  int inside = 0;
+  foreachsectionentry(mod, [&](zitemtree*) { ++inside; });
+  EXPECT_EQ(inside, 4);
+  ideletetree_impl(&page);
   freegridbarshapes();
 }
 
@@ -457,6 +492,39 @@ TEST_F(ReportRun, ARunFillsTheTemplatesWindowsFromItsSources) {
   EXPECT_NEAR(fwin->extent.xmax - fwin->extent.xmin, 20, 1e-3);  // fitted at 0.5
   EXPECT_EQ(windows(rep.doc.rootsection), 1);  // the template keeps its window
   ideletetree_impl(&page);
+}
+
+TEST_F(ReportRun, ARestoredDesignShowsNeitherItsOutputNorItsHiddenClasses) {
+  char dir[] = "/tmp/reportdesign_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/D.QRD";
+  {
+    zsidedoc d;
+    struct Layer {
+      const char* name;
+      int16_t cls;
+    } layers[] = {{"GOOD", 0}, {"CONS", 11}, {"DIMS", 13}, {"TEMPOUTPUT", 99}};
+    int number = 100;
+    for (const Layer& l : layers) {
+      d.addline(addsection(d.doc.rootsection, l.name, number, l.cls), 100, 0, 0, 10, 5);
+      number += 100;
+    }
+    ASSERT_EQ(savedesignfile(&d.doc, path.c_str(), 0), 1);
+  }
+  clearmsg();
+  zfilewinitem* w = window(100, 5, 1, 0, {0, 0}, {100, 100});
+  const std::string expr = "'" + path + "'";
+  setlongstr(&w->filename, expr.c_str(), static_cast<int>(expr.size()));
+  zitemtree* content = makefilenamewindow(&doc, w, &view, 0, 0, 0);
+  ASSERT_NE(content, nullptr);
+  EXPECT_NE(child(content, "GOOD"), nullptr);
+  for (const char* hidden : {"CONS", "DIMS", "TEMPOUTPUT"}) EXPECT_EQ(child(content, hidden), nullptr) << hidden;
+  ideletetree_impl(&content);
+  std::remove(path.c_str());
+  rmdir(dir);
+  zitem* item = w;
+  ideleteitem_impl(&item);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(ReportRun, APictureFileIsFittedAndCentredAsAnImageGroup) {
@@ -679,6 +747,51 @@ TEST_F(ReportRun, AOneUpWindowOfALayoutFollowsTheCurrentViewsClasses) {
   idelseldata_impl(&view.viewfilter);
   zitem* item = w;
   ideleteitem_impl(&item);
+  clearmsg();
+}
+
+TEST_F(ReportRun, AOneUpWindowOfALayoutReportsUnderItsOneUpNumber) {
+  zsidedoc lay;
+  lay.doc.docmode = 3;
+  zitemtree* l1 = addsection(lay.doc.rootsection, "L1", 100);
+  for (int k = 1; k <= 2; ++k) {
+    char file[16];
+    std::snprintf(file, sizeof file, "B%d.QRD", k);
+    zdoc_tag* design = addembeddoc(&lay.doc, file);
+    design->loaded = 1;
+    design->rootsection = newnamedtreenode("");
+    initenviron(design, design->rootsection, &design->workenv);
+    zitemtree* n = addsection(design->rootsection, "A", 100);
+    zlineitem* l = newlinexy(0, 0, 10, 10);
+    l->itemnum = 100;
+    l->typecode = 1;
+    additemnode(design, l, n, nullptr);
+    zitem* inc = newsectionitem();
+    zsectionitem* si = assection(inc);
+    char name[16];
+    std::snprintf(name, sizeof name, "O%d        ", k);
+    std::memcpy(si->name, name, sizeof si->name);
+    si->itemnum = static_cast<uint16_t>(100 * k);
+    si->include = 1;
+    si->placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+    addincludenode(inc, design, l1);
+    ideleteitem_impl(&inc);
+  }
+  zitemtree* tree = newnamedtreenode("");
+  additemnode(&doc, window(100, 1, 2, 0.5f, {0, 0}, {100, 100}), tree, nullptr);
+  zdoc_tag* saved = getcurdoc();
+  zview_tag* savedview = getcurview();
+  setcurdoc(&lay.doc);
+  setcurview(&lay.view);
+  std::fill(std::begin(oneupx_), std::end(oneupx_), 1.0f);
+  place(tree, nullptr);
+  setcurdoc(saved);
+  setcurview(savedview);
+  EXPECT_NEAR(oneupx_[2], 0.5f, 1e-6) << "the calc texts of one-up 2 read index 2";
+  EXPECT_FLOAT_EQ(oneupx_[1], 1.0f);
+  EXPECT_FLOAT_EQ(oneupx_[0], 1.0f);
+  EXPECT_NE(child(tree, "FWIN100"), nullptr);
+  ideletetree_impl(&tree);
   clearmsg();
 }
 
