@@ -346,6 +346,16 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     }
     appenditemtail(item, head, tail);
   };
+  // The same for an item that goes into the tree at once; none when the
+  // carrying consumed it.
+  auto carried = [&](zitem* item) -> zitem* {
+    zdoc_tag* src = state != nullptr ? state->environment.document : nullptr;
+    if (src == nullptr || src == doc) return item;
+    zitem* one = item;
+    mergepastedtypes(src, doc, transmirrors(&searchtransform) != searchmirrored(state) ? 1 : 0, &one);
+    clearmsg();
+    return one;
+  };
   startsearch(&env, &filter, nullptr, 1, &searchtransform, nullptr, req.window != nullptr ? 1 : 0, &state);
   clearmsg();
   zitem* item = nullptr;
@@ -476,6 +486,10 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && t != ITEM_DIM2 && req.graphics2 != nullptr) {
         applyoutputdimstyle(doc, req.graphics2, asdim(item));
         clearmsg();
+      }
+      if (t == ITEM_TEXT || (t >= ITEM_DIM1 && t <= ITEM_DIM4)) {
+        item = carried(item);
+        if (item == nullptr) continue;
       }
       if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && t != ITEM_DIM2 && (req.kind <= 3 || req.kind == 6 || req.kind == 9 || req.kind == 11)) {
         const int number = ashdr(item)->itemnum;
