@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/chainorder.h"
+#include "core/mfg/loops.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
@@ -29,7 +33,82 @@ zcoord_tag applyt(const ztransform_tag* t, zcoord_tag p) {
   return {t->m11 * p.x + t->m12 * p.y + t->tx, t->m21 * p.x + t->m22 * p.y + t->ty};
 }
 
+int16_t penof(const zitem* i) { return isline(i) ? asline(i)->pointage : 0; }
+
+bool endtoend(const zitem* loop) {
+  for (const zitem* i = loop; i != nullptr && i->next != nullptr; i = i->next)
+    if (!same(endof(i), startof(i->next))) return false;
+  return true;
+}
+
+// The extent of the loop's ends as the output sees them.
+zsize_tag outputextent(const zitem* loop, const ztransform_tag* transform) {
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zitem* i = loop; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const zgeomline& g = asline(i)->geom;
+    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}}) {
+      const zcoord_tag q = applyt(transform, p);
+      e.xmin = std::fmin(e.xmin, q.x);
+      e.xmax = std::fmax(e.xmax, q.x);
+      e.ymin = std::fmin(e.ymin, q.y);
+      e.ymax = std::fmax(e.ymax, q.y);
+    }
+  }
+  return e;
+}
+
 }  // namespace
+
+void startloopnearcorner(zcoord_tag corner, zitem** loop) {
+  if (*loop == nullptr) return;
+  // A board outline comes in search order; traced pieces are in order
+  // already and keep it.
+  if (!endtoend(*loop)) {
+    zitemgroup* groups = orderchains(getcurdoc(), nullptr, 1, 0, 0, 0, *loop, nullptr);
+    *loop = joinchaingroups(&groups);
+    clearmsg();
+    if (*loop == nullptr) return;
+  }
+  if (calcchainarea(*loop) < 0) reverseitemlist(loop);
+  std::vector<zitem*> v;
+  for (zitem* i = *loop; i != nullptr; i = i->next) v.push_back(i);
+  const size_t n = v.size();
+  size_t seam = n;
+  for (size_t k = 0; k < n; ++k)
+    if (penof(v[k]) != penof(v[(k + n - 1) % n])) {
+      seam = k;
+      break;
+    }
+  if (seam == n) {
+    float best = 1e30f;
+    seam = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const float d = dist(startof(v[k]), corner);
+      if (d < best) {
+        best = d;
+        seam = k;
+      }
+    }
+  }
+  if (seam == 0) return;
+  v[seam - 1]->next = nullptr;
+  v[n - 1]->next = v[0];
+  *loop = v[seam];
+}
+
+void renumberpiecebridges(zitem* items) {
+  // A piece runs counter-clockwise: tacks set on the right of its rules
+  // now lie on their left.
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->bridge == nullptr) continue;
+    zbridgedata rec{};
+    copybridgedata(asline(i)->bridgekind, asline(i)->bridge, &rec);
+    if (rec.count < 1 || rec.style < 20 || rec.style > 29) continue;
+    rec.style = static_cast<int16_t>(rec.style % 10 + 10);
+    setitembridgesuniform(&rec, i);
+  }
+}
 
 zitem* collectdieoutline(bool dropsplit, const zseldata* filter, const zenviron* env, bool* splitfound,
                          zitem** sizeonly) {
@@ -70,18 +149,14 @@ zitem* collectdieoutline(bool dropsplit, const zseldata* filter, const zenviron*
 int classifyedgeruns(const zitem* loop, const ztransform_tag* transform, zedgerun** runs) {
   *runs = nullptr;
   std::vector<zedgerun> out;
-  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
-  for (const zitem* i = loop; i != nullptr; i = i->next) {
-    if (!isline(i)) continue;
-    const zgeomline& g = asline(i)->geom;
-    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}}) {
-      const zcoord_tag q = applyt(transform, p);
-      e.xmin = std::fmin(e.xmin, q.x);
-      e.xmax = std::fmax(e.xmax, q.x);
-      e.ymin = std::fmin(e.ymin, q.y);
-      e.ymax = std::fmax(e.ymax, q.y);
-    }
-  }
+  const zsize_tag e = outputextent(loop, transform);
+  // The runs start at the seam nearest the output's lower-left corner.
+  zitem* ordered = copychain(loop);
+  zcoord_tag corner{e.xmin, e.ymin};
+  if (transform != nullptr) untranspoint(e.xmin, e.ymin, transform, &corner);
+  startloopnearcorner(corner, &ordered);
+  renumberpiecebridges(ordered);
+  loop = ordered;
   int lastside = -1;
   int lastpen = -1;
   zitem* runtail = nullptr;
@@ -108,6 +183,7 @@ int classifyedgeruns(const zitem* loop, const ztransform_tag* transform, zedgeru
     lastside = side;
     lastpen = pen;
   }
+  freechain(&ordered);
   if (out.empty()) return 0;
   *runs = new zedgerun[out.size()];
   for (size_t k = 0; k < out.size(); ++k) (*runs)[k] = out[k];

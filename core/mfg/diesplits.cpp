@@ -136,37 +136,6 @@ zitemtree* addchild(zitemtree* parent, const char* name, int number) {
 }
 
 
-// Rotated to start at the first pen change, or else at the item starting
-// nearest to the corner; counter-clockwise.
-void startloopnearcorner(zcoord_tag corner, zitem** loop) {
-  if (*loop == nullptr) return;
-  if (calcchainarea(*loop) < 0) reverseitemlist(loop);
-  std::vector<zitem*> v;
-  for (zitem* i = *loop; i != nullptr; i = i->next) v.push_back(i);
-  const size_t n = v.size();
-  size_t seam = n;
-  for (size_t k = 0; k < n; ++k)
-    if (penof(v[k]) != penof(v[(k + n - 1) % n])) {
-      seam = k;
-      break;
-    }
-  if (seam == n) {
-    float best = 1e30f;
-    seam = 0;
-    for (size_t k = 0; k < n; ++k) {
-      const float d = dist(startof(v[k]), corner);
-      if (d < best) {
-        best = d;
-        seam = k;
-      }
-    }
-  }
-  if (seam == 0) return;
-  v[seam - 1]->next = nullptr;
-  v[n - 1]->next = v[0];
-  *loop = v[seam];
-}
-
 // Makes A end where B starts, by the nearest meeting point of their lines
 // or circles that lies beyond A's end and before B's start.
 void joinedgeruns(zitem* a, zitem* b) {

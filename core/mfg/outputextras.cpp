@@ -148,9 +148,7 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
     char name[11] = {};
     std::memcpy(name, n->header->name, 10);
     int number = -1;
-    char tailc = 0;
-    if (name[0] != 'N' || std::sscanf(name, "N%d%c", &number, &tailc) < 1 || number < 0) return;
-    if (tailc != 0 && tailc != ' ') return;
+    if (name[0] != 'N' || std::sscanf(name, "N%d", &number) != 1 || number < 0) return;
     zitem* loop = leafcopies(n);
     if (loop == nullptr) return;
     zcoord_tag at{};

@@ -159,6 +159,7 @@ void setupoutputselection(const zoutputrequestlayers& req, zenviron* env, zselda
   filter->kindflags[SELF_MASK] = 0;
   filter->graphicsmode = static_cast<int16_t>(req.mode == 3 ? 1 : req.mode);
   const uint8_t on = req.mode == 2 ? 0 : 1;
+  filter->kindflags[SELF_FILL] = on;
   filter->kindflags[SELF_STROKE] = on;
   filter->kindflags[SELF_IMAGE] = on;
   filter->kindflags[SELF_GRAPHICS] = on;

@@ -39,8 +39,30 @@ using namespace laserpath;
 
 namespace {
 
-// Path mode of the last die run, read by graphics runs.
+// Side value of the last die and strip run, read by graphics runs.
 int gLastSide = 0;
+
+bool keptgroupclass(int c) {
+  return c == 903 || (c >= 907 && c <= 909) || c == 991 || c == 992 || (c >= 1001 && c <= 2000);
+}
+
+// Sub-sections left with nothing in them go, except groups, which keep
+// their place in the output's numbering.
+void pruneemptysections(zitemtree* section) {
+  std::vector<zitemtree*> subs;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF && n->kind != TREE_INCLUDE && n->header != nullptr) subs.push_back(n);
+  });
+  for (zitemtree* n : subs) {
+    if (keptgroupclass(n->header->classcode)) continue;
+    if (n->extent.xmin >= 1e10f) {
+      unlinktreenode(n);
+      ideletetree_impl(&n);
+    } else {
+      pruneemptysections(n);
+    }
+  }
+}
 
 bool groupclass(const zsectionitem* s) {
   const int c = s->typecode;
@@ -233,7 +255,8 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     clearmsg();
     if (side == 2) mirror = !mirror;
   }
-  if (req.mode != 3) gLastSide = side;
+  // Graphics runs follow the side of the die and strip run before them.
+  if (req.mode == 2) gLastSide = side;
   const bool oneupson = side == 1 || side == 2 || st->subdocs != 0 || req.sample != nullptr;
   const int toolgroups = req.sample != nullptr ? 1 : st->toolgroups;
   int pathmode = st->pathmode;
@@ -322,6 +345,16 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       item = one;
     }
     appenditemtail(item, head, tail);
+  };
+  // The same for an item that goes into the tree at once; none when the
+  // carrying consumed it.
+  auto carried = [&](zitem* item) -> zitem* {
+    zdoc_tag* src = state != nullptr ? state->environment.document : nullptr;
+    if (src == nullptr || src == doc) return item;
+    zitem* one = item;
+    mergepastedtypes(src, doc, transmirrors(&searchtransform) != searchmirrored(state) ? 1 : 0, &one);
+    clearmsg();
+    return one;
   };
   startsearch(&env, &filter, nullptr, 1, &searchtransform, nullptr, req.window != nullptr ? 1 : 0, &state);
   clearmsg();
@@ -454,6 +487,10 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
         applyoutputdimstyle(doc, req.graphics2, asdim(item));
         clearmsg();
       }
+      if (t == ITEM_TEXT || (t >= ITEM_DIM1 && t <= ITEM_DIM4)) {
+        item = carried(item);
+        if (item == nullptr) continue;
+      }
       if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && t != ITEM_DIM2 && (req.kind <= 3 || req.kind == 6 || req.kind == 9 || req.kind == 11)) {
         const int number = ashdr(item)->itemnum;
         zitem* lines = textoutputitems(doc, 3, false, item, current->header != nullptr ? current->header->classcode : 0);
@@ -533,6 +570,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   if (state != nullptr) endsearch(&state);
   flushtools();
   clearmsg();
+  if (req.mode == 3) pruneemptysections(root);
 
   // Bar identification and crease-end annotation (over the search's filter).
   if (req.settings != nullptr) {

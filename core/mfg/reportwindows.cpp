@@ -106,7 +106,7 @@ int findscaledview(zdoc_tag* doc, const zenviron* env, const zseldata* selection
         if (searchextent(env, selection, &e) != 0) *scale = windowfitscale(w, env->document, &e, nullptr, 0, nullptr);
         clearmsg();
       }
-      if (w->sideup != 0 && env != nullptr && mirror != nullptr && windowmirrors(env->document, w)) *mirror = 1;
+      if (w->sideup != 0 && env != nullptr && mirror != nullptr) *mirror = windowmirrors(env->document, w);
     });
   });
   return found;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/func/docvars.h"
+#include "core/geom/labelpoints.h"
 #include "core/geom/transform.h"
 #include "core/mfg/textoutput.h"
 #include "core/model/textitems.h"
@@ -188,19 +189,26 @@ void dropthinloops(zitem** chain) {
 }
 
 
-void addrubberlabel(zdoc_tag* doc, float labelheight, const char* piecename, float width, float factor,
-                    zitem** chain) {
+void addrubberlabel(zdoc_tag* doc, float labelheight, zitemtree* piecesec, const char* piecename, float width,
+                    float factor, zitem** chain) {
   int rubber = 0, piece = 0;
   if (chain == nullptr || *chain == nullptr || std::sscanf(piecename, "R%dN%d", &rubber, &piece) != 2) return;
   const float h = labelheight * 0.254f;
   if (!(h > 0) || !finite(h)) return;
+  // The label reads along the strip where the piece is widest; a piece whose
+  // outline gives no direction reads level at any inside point.
   zcoord_tag at{};
-  findinsidepointchain(*chain, &at);
+  float angle = 0.0f;
+  if (piecesec == nullptr || !labelpointinstrip(piecesec, &at, width, &angle)) {
+    clearpending();
+    angle = 0.0f;
+    findinsidepointchain(*chain, &at);
+  }
   char text[16];
   std::snprintf(text, sizeof text, "%d", piece);
-  double turn = M_PI / 2;
+  double turn = angle + M_PI / 2;
   if (turn > 3 * M_PI / 4) turn -= M_PI;
-  zitem* flat = labeloutline(doc, text, h, 0.0f, at);
+  zitem* flat = labeloutline(doc, text, h, angle, at);
   zitem* turned = labeloutline(doc, text, h, static_cast<float>(turn), at);
   if (flat == nullptr && turned == nullptr) return;
   float s = 1.0f, r = 0.7f;
@@ -318,7 +326,7 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
       if (chain == nullptr) continue;
       startatoutline(&chain);
       dropthinloops(&chain);
-      if (labels && sname.rfind("SHEET", 0) != 0) addrubberlabel(doc, labelheight, sname.c_str(), rubberwidth, 0.8f, &chain);
+      if (labels && sname.rfind("SHEET", 0) != 0) addrubberlabel(doc, labelheight, sec, sname.c_str(), rubberwidth, 0.8f, &chain);
       appendpathlist(&paths, rulestotoolpaths(doc, tooling, 0, nullptr, kind, 1, nullptr, chain, 0, 0, 0, errors));
     }
     for (zpathnode* p = paths; p != nullptr; p = p->next) p->reversible = 0;

@@ -139,6 +139,12 @@ struct zedgerun {
 // The loop's boundary cut into runs by the side of the output extent they
 // lie on (the loop is only read).
 int classifyedgeruns(const zitem* loop, const ztransform_tag* transform, zedgerun** runs);
+// The loop in connected order, counter-clockwise, starting at its first pen
+// change, or else at the item that starts nearest the corner.
+void startloopnearcorner(zcoord_tag corner, zitem** loop);
+// Tacks on the right side of the piece's rules (styles 20 to 29) move to
+// the left (10 to 19), their widths made uniform.
+void renumberpiecebridges(zitem* items);
 // Output paths of the board outline (consumed) for the sides of the edge
 // mask (1 left, 2 right, 4 bottom, 8 top; 15 all).
 zpathnode* outputdieedges(int mask, zitem* outline, const zoutputsettings* settings,

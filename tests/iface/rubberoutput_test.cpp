@@ -2,6 +2,7 @@
 // tool paths of their pieces under the output section.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -166,6 +167,60 @@ TEST_F(IfaceRubberOutput, LabelsAndSheetMarks) {
   EXPECT_EQ(marks97, 4);
   EXPECT_EQ(marks98, 4);
   EXPECT_GT(labels, 0);
+}
+
+TEST_F(IfaceRubberOutput, LabelsReadAlongASlantedStrip) {
+  // A strip 60 long and 8 wide running at 45 degrees.
+  for (const char* name : {"RUBT.", "RUBT.R1.", "RUBT.R1.WIDTH"}) definevarbyname(&doc, name);
+  setrealvarbyname(&doc, "RUBT.R1.WIDTH", 8.0f);
+  zitemtree* rl = addsection(doc.rootsection, "RLAYOUT", 500);
+  zitemtree* s1 = addsection(rl, "S1RT1", 100);
+  zitemtree* p = addsection(s1, "R1N11111", 100);
+  const float a = 60.0f / std::sqrt(2.0f), b = 8.0f / std::sqrt(2.0f);
+  const float xs[5] = {0, a, a - b, -b, 0}, ys[5] = {0, a, a + b, b, 0};
+  for (int k = 0; k < 4; ++k) {
+    zitem* edge = line(100 + k, xs[k], ys[k], xs[k + 1], ys[k + 1], 220);
+    additemnode(&doc, edge, p, nullptr);
+  }
+  unsigned char settings[128] = {};
+  settings[94] = 1;
+  const float height = 10.0f;
+  std::memcpy(settings + 96, &height, sizeof height);
+  ASSERT_EQ(imakeRubberOutput(&doc, 0, settings, nullptr, &errors), 1);
+  // The spread of the label's ends lies along the strip.
+  std::vector<zcoord_tag> ends;
+  struct walk {
+    static void go(zitemtree* n, std::vector<zcoord_tag>* e) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE && asline(n->item)->typecode == 222) {
+          const zgeomline& g = asline(n->item)->geom;
+          e->push_back({g.startx, g.starty});
+          e->push_back({g.endx, g.endy});
+        }
+        return;
+      }
+      go(n->left, e);
+      go(n->right, e);
+    }
+  };
+  walk::go(sec(":TEMPOUTPUT:S1RT1"), &ends);
+  ASSERT_FALSE(ends.empty());
+  double mx = 0, my = 0;
+  for (const zcoord_tag& e : ends) {
+    mx += e.x;
+    my += e.y;
+  }
+  mx /= ends.size();
+  my /= ends.size();
+  double sxx = 0, syy = 0, sxy = 0;
+  for (const zcoord_tag& e : ends) {
+    sxx += (e.x - mx) * (e.x - mx);
+    syy += (e.y - my) * (e.y - my);
+    sxy += (e.x - mx) * (e.y - my);
+  }
+  const double axis = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  EXPECT_NEAR(axis, M_PI / 4, 0.2);
 }
 
 TEST_F(IfaceRubberOutput, WithoutRubberLayoutTheOldOutputStays) {

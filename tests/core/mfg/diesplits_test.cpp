@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/laserprocess.h"
@@ -122,6 +124,44 @@ TEST_F(DieSplits, EdgeRunsBySide) {
   for (int k = 0; k < n; ++k) idelitemlist_impl(&runs[k].items);
   delete[] runs;
   idelitemlist_impl(&loop);
+}
+
+TEST_F(DieSplits, EdgeRunsFollowTheBoardFromItsLowerLeftCorner) {
+  // A board outline as a search hands it over: not end to end.
+  zitem* loop = chainof({line(0, 20, 10, 0, 10, 170), line(0, 0, 0, 20, 0, 170), line(0, 0, 10, 0, 0, 170),
+                         line(0, 20, 0, 20, 10, 170)});
+  zedgerun* runs = nullptr;
+  const int n = classifyedgeruns(loop, nullptr, &runs);
+  ASSERT_EQ(n, 4);
+  for (int k = 0; k < n; ++k) EXPECT_EQ(runs[k].side, k + 1);
+  const zgeomline& first = asline(runs[0].items)->geom;
+  EXPECT_NEAR(first.startx, 0.0f, 0.005f);
+  EXPECT_NEAR(first.starty, 0.0f, 0.005f);
+  for (int k = 0; k < n; ++k) idelitemlist_impl(&runs[k].items);
+  delete[] runs;
+  idelitemlist_impl(&loop);
+}
+
+TEST_F(DieSplits, TacksOnTheRightOfAPieceMoveToItsLeft) {
+  static zbridgedata rec;
+  struct zcase {
+    int16_t style;
+    int16_t expected;
+  };
+  for (const zcase c : {zcase{23, 13}, zcase{20, 10}, zcase{29, 19}, zcase{13, 13}, zcase{3, 3}, zcase{33, 33}}) {
+    rec = zbridgedata{};
+    rec.kind = 1;
+    rec.count = 1;
+    rec.width = 3.0f;
+    rec.style = c.style;
+    zitem* rule = line(0, 0, 0, 100, 0, 1);
+    setitembridges(&rec, rule);
+    renumberpiecebridges(rule);
+    ASSERT_NE(asline(rule)->bridge, nullptr);
+    EXPECT_EQ(asline(rule)->bridge->style, c.expected) << c.style;
+    EXPECT_EQ(asline(rule)->bridge->count, 1);
+    idelitemlist_impl(&rule);
+  }
 }
 
 TEST_F(DieSplits, EdgeSectionNumbers) {

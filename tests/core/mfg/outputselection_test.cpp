@@ -52,6 +52,19 @@ TEST_F(OutputSelection, WithoutLayerNamesTheViewsLayersStay) {
   EXPECT_FALSE(passes(400));
 }
 
+TEST_F(OutputSelection, GraphicsKindsPassEveryModeButTheDieOutput) {
+  for (int mode : {0, 1, 2, 3}) {
+    zoutputrequestlayers req;
+    req.mode = mode;
+    setup(req);
+    const uint8_t on = mode == 2 ? 0 : 1;
+    for (int flag : {SELF_FILL, SELF_STROKE, SELF_IMAGE, SELF_GRAPHICS}) EXPECT_EQ(filter.kindflags[flag], on) << mode;
+    EXPECT_EQ(filter.kindflags[SELF_CONSTRUCT], 0);
+    EXPECT_EQ(filter.kindflags[SELF_MASK], 0);
+    EXPECT_EQ(filter.graphicsmode, mode == 3 ? 1 : mode);
+  }
+}
+
 TEST_F(OutputSelection, RulePathStandsInForTheDie) {
   appendselrange(&view.viewfilter, SELK_ITEMS, 100, 100);
   appendselrange(&view.viewfilter, SELK_ITEMS, 200, 200);
