@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -167,6 +168,119 @@ TEST(CurveChains, ListsBecomeClosedChainRecordsThatGetExtentsOnce) {
   deletelooplist(&chains);
   idelitemlist_impl(&open);
   idelitemlist_impl(&other);
+}
+
+}  // namespace
+
+namespace {
+
+int countof(const zitem* list) {
+  int n = 0;
+  for (; list != nullptr; list = list->next) ++n;
+  return n;
+}
+
+// The x of every vertex of the outline's items lying on y = 10.
+std::vector<float> cornersalong(const zitem* outline) {
+  std::vector<float> xs;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (std::fabs(g.starty - 10) < 1e-4f && std::fabs(g.endy - 10) < 1e-4f) xs.push_back(std::fmin(g.startx, g.endx));
+  }
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
+// A curved row as the conversion leaves it: the master segment (0..4) with
+// the whole curve (0..10) and a further segment (4..10), between a panel
+// below and a flap above. The edge along the row is a crease (2) on the
+// flap and a cut (1) on the panel.
+struct CurvedRow {
+  zfolddesign* d;
+  zfold* master;
+  zfold* segment;
+};
+
+class CurvedRowTest : public FoldDocTest {
+ protected:
+  CurvedRow curvedrow();
+};
+
+CurvedRow CurvedRowTest::curvedrow() {
+  zitem* flap = foldtest::outline({{0, 10}, {10, 10}, {10, 20}, {0, 20}});
+  asline(flap)->typecode = 2;
+  zfolddesign* d = design({foldtest::square(0, 0, 10), flap});
+  zfold* m = fold(d, d->facelist, d->facelist->next, 0, 10, 4, 10, 3.14159265f);
+  m->kind = 1;
+  m->items = polyline({{0, 10}, {4, 10}}, 2);
+  m->items3 = polyline({{0, 10}, {4, 10}, {10, 10}}, 2);
+  m->refpoint[0] = 2, m->refpoint[1] = 10;
+  zfold* s = fold(d, d->facelist, d->facelist->next, 4, 10, 10, 10, 3.14159265f);
+  s->kind = 2;
+  s->items = polyline({{4, 10}, {10, 10}}, 2);
+  s->refpoint[0] = 7, s->refpoint[1] = 10;
+  return {d, m, s};
+}
+
+TEST_F(CurvedRowTest, ACurvedRowIsPointedFromItsSegmentsAndItsFacesTakeTheCorners) {
+  const CurvedRow row = curvedrow();
+  makecurvefoldrecords(row.d);
+  auto* r = static_cast<zcurvefoldrec*>(row.master->curverecord);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(row.segment->curverecord, nullptr);
+  // A section from each segment end to the next, both sides.
+  ASSERT_EQ(r->count, 2);
+  ASSERT_NE(r->other, nullptr);
+  EXPECT_NEAR(r->sections[0].ends[2], 4.0f, 1e-4);
+  EXPECT_NEAR(r->sections[1].ends[0], 4.0f, 1e-4);
+  EXPECT_NEAR(r->sections[1].ends[2], 10.0f, 1e-4);
+  r->sections[1].wanted = 5;
+  makecurvefoldrecords(row.d);  // the same ends: the record and its counts stay
+  EXPECT_EQ(row.master->curverecord, r);
+  EXPECT_EQ(r->sections[1].wanted, 5);
+
+  curvefoldsegcounts(row.d, 0);
+  rebuildcurvefolds(doc_, row.d);
+  // The whole curve stays as drawn; its points' lines are the record's.
+  EXPECT_EQ(countof(row.master->items3), 2);
+  EXPECT_NEAR(listlength(r->line), 10.0f, 1e-3);
+  EXPECT_NEAR(listlength(r->otherline), 10.0f, 1e-3);
+  // The segment runs through its stretch of the points.
+  EXPECT_GE(countof(row.segment->items), 4);
+  EXPECT_NEAR(listlength(row.segment->items), 6.0f, 1e-3);
+  // Both faces take a corner at every point of the row, the side edges stay.
+  const std::vector<float> corners{0, 1, 2, 3, 4, 5.5f, 7, 8.5f};
+  for (zfoldface* f : {row.d->facelist, row.d->facelist->next}) {
+    const std::vector<float> got = cornersalong(f->outlineitems);
+    ASSERT_EQ(got.size(), corners.size());
+    for (size_t k = 0; k < corners.size(); ++k) EXPECT_NEAR(got[k], corners[k], 1e-3) << k;
+    EXPECT_EQ(countof(f->outlineitems), 11);
+  }
+  // Again: the corners are there already.
+  rebuildcurvefaces(doc_, row.d);
+  EXPECT_EQ(countof(row.d->facelist->next->outlineitems), 11);
+}
+
+TEST_F(CurvedRowTest, OutlinesAsCutsBendOnlyTheFacesWhoseEdgeIsNoCut) {
+  const CurvedRow row = curvedrow();
+  makecurvefoldrecords(row.d);
+  curvefoldpoints(row.d, 1);
+  zfoldface* panel = row.d->facelist;
+  zfoldface* flap = panel->next;
+  outlineascuts(doc_, row.d);
+  // The flap's crease edge takes the corners and stays a crease; the
+  // panel's edge along the row is a cut and stays whole.
+  EXPECT_EQ(countof(flap->outlineitems), 11);
+  for (const zitem* i = flap->outlineitems; i != nullptr; i = i->next) {
+    if (std::fabs(asline(i)->geom.starty - 10) < 1e-4f && std::fabs(asline(i)->geom.endy - 10) < 1e-4f) {
+      EXPECT_EQ(asline(i)->typecode, 2);
+    }
+  }
+  EXPECT_EQ(countof(panel->outlineitems), 4);
+  // A fold kept flat on one side leaves both faces as they are.
+  row.master->sideflag = 1;
+  rebuildcurvefaces(doc_, row.d);
+  EXPECT_EQ(countof(panel->outlineitems), 4);
 }
 
 }  // namespace
