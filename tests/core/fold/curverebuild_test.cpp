@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/fold/curvefolds.h"
+#include "core/fold/designmoves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -281,6 +282,23 @@ TEST_F(CurvedRowTest, OutlinesAsCutsBendOnlyTheFacesWhoseEdgeIsNoCut) {
   row.master->sideflag = 1;
   rebuildcurvefaces(doc_, row.d);
   EXPECT_EQ(countof(panel->outlineitems), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurvedRowTest, ACopyRefreshedFromItsMasterSharesNoCurvedFoldRecord) {
+  const CurvedRow row = curvedrow();
+  makecurvefoldrecords(row.d);
+  ASSERT_NE(row.master->curverecord, nullptr);
+  zfolddesign* copy = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10)});
+  copy->masterp = row.d;
+  refreshdesignfrom(doc_, row.d, copy);
+  int folds = 0;
+  for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink, ++folds) EXPECT_EQ(f->curverecord, nullptr);
+  EXPECT_EQ(folds, 2);
+  // Each is freed with its own design.
 }
 
 }  // namespace
