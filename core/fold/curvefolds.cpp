@@ -324,6 +324,36 @@ void curvefoldpoints(zfolddesign* design, int mode) {
         unit *= 1.1f;
         sum = sumcounts();
       }
+      // The other side of a curved fold too finely drawn for its count
+      // follows the points its first side was given.
+      const zcurvesection& firstside = r->sections[s];
+      if (sum > w && otherside && firstside.points != nullptr && firstside.allocated > 0) {
+        idelitemlist_impl(&chain);
+        zitem* tail = nullptr;
+        for (int j = 0; j < firstside.allocated; ++j) {
+          const zcurvepoint& a = firstside.points[j];
+          const zcurvepoint& b = firstside.points[j + 1];
+          zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+          l->typecode = b.rule;
+          appenditemtail(l, &chain, &tail);
+        }
+        items.clear();
+        total = 0.0f;
+        for (zitem* i = chain; i != nullptr; i = i->next) {
+          items.push_back(i);
+          total += asline(i)->geom.length;
+        }
+        if (!(total > 0.0f)) {
+          idelitemlist_impl(&chain);
+          continue;
+        }
+        unit = 1.1f * total / static_cast<float>(w);
+        sum = sumcounts();
+        for (int k = 0; k < 5 && sum > w; ++k) {
+          unit *= 1.1f;
+          sum = sumcounts();
+        }
+      }
       if (sum > w) {
         idelitemlist_impl(&chain);
         idelitemlist_impl(&source);

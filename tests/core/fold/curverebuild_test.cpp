@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/fold/curvefolds.h"
@@ -299,6 +300,36 @@ TEST_F(CurvedRowTest, ACopyRefreshedFromItsMasterSharesNoCurvedFoldRecord) {
   for (zfold* f = copy->foldlist; f != nullptr; f = f->masterlink, ++folds) EXPECT_EQ(f->curverecord, nullptr);
   EXPECT_EQ(folds, 2);
   // Each is freed with its own design.
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurveRebuild, AnOtherSideTooFinelyDrawnForItsCountFollowsTheFirstSidesPoints) {
+  zfolddesign* d = design({foldtest::square(0, 0, 12), foldtest::square(0, 12, 12)});
+  zfold* m = fold(d, d->facelist, d->facelist->next, 0, 12, 12, 12, 3.14159265f);
+  m->kind = 1;
+  // Six items: four points can never hold them.
+  m->items = polyline({{0, 12}, {2, 12}, {4, 12}, {6, 12}, {8, 12}, {10, 12}, {12, 12}}, 2);
+  zcurvefoldrec* r = newcurvefoldrec(1, true);
+  const float ends[4] = {0, 12, 12, 12};
+  for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = r->other[0].ends[k] = ends[k];
+  m->curverecord = r;
+  r->sections[0].allocated = 4;
+  r->sections[0].points = static_cast<zcurvepoint*>(std::calloc(5, sizeof(zcurvepoint)));
+  for (int j = 0; j <= 4; ++j) {
+    r->sections[0].points[j].x = 3.0f * static_cast<float>(j);
+    r->sections[0].points[j].y = 12;
+    r->sections[0].points[j].rule = 2;
+  }
+  r->other[0].wanted = 4;
+  EXPECT_NO_THROW(curvefoldpoints(d, 2));
+  ASSERT_EQ(r->other[0].allocated, 4);
+  for (int j = 0; j <= 4; ++j) EXPECT_NEAR(r->other[0].points[j].x, 3.0f * static_cast<float>(j), 1e-4) << j;
+  // A fold of kind 3 has no first side to follow: the count is a range fault.
+  m->kind = 3;
+  EXPECT_ANY_THROW(curvefoldpoints(d, 2));
 }
 
 }  // namespace
