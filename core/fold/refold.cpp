@@ -12,6 +12,7 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldrefs.h"
@@ -318,6 +319,8 @@ int recheckcopies(zdoc_tag* doc, zfolddesign* list, zfolddesign* master) {
         if (std::fabs(node->angles[k] - f->angle) > 1e-5f) {
           mark(f->firstface);
           mark(f->secondface);
+          // The copy's bend is posed again for the angle it holds now.
+          if (f->bend != nullptr) f->bend->changed = 1;
         }
       }
       if (face->bendshaped != 0 && !samebendrecord(face->bendrecord, node->bendrecord)) mark(face);
