@@ -36,8 +36,6 @@ struct zcurvefoldrec {
 zcurvefoldrec* newcurvefoldrec(int sections, bool otherside);
 void freecurvefoldrec(void** slot);
 
-// The part of the chain between the points nearest to a and b, running
-// from a to b (copies).
 // The curved fold's line: of a master segment the whole curved fold, else
 // its own items.
 zitem* curvelineof(const zfold* fold);
@@ -46,9 +44,12 @@ zitem* curvelineof(const zfold* fold);
 // where a segment of it starts or ends. A record whose sections end where
 // they did keeps its counts.
 void makecurvefoldrecords(zfolddesign* design);
+// The part of the chain between the points nearest to a and b, running
+// from a to b (copies).
 zitem* trimchainbetween(const zitem* chain, const float a[2], const float b[2]);
-// Mode 1: the point arrays of the curved folds' sections, their new line
-// items replacing the fold's.
+// Mode 1: the point arrays of the curved folds' sections, the straight
+// lines through them replacing the fold's line (kept in the record for a
+// master segment); mode 2 the same for the other side.
 void curvefoldpoints(zfolddesign* design, int mode);
 
 // The point count a curved fold's section wants: 8 for a classified fold
