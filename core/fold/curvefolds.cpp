@@ -8,11 +8,13 @@
 
 #include "core/fold/foldorder.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/outlinerebuild.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/refoldservices.h"
 #include "core/fold/segmentcounts.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 
@@ -147,10 +149,96 @@ void freecurvefoldrec(void** slot) {
   for (zcurvesection* list : {r->sections, r->other})
     if (list != nullptr)
       for (int k = 0; k < r->count; ++k) std::free(list[k].points);
+  idelitemlist_impl(&r->line);
+  idelitemlist_impl(&r->otherline);
   delete[] r->sections;
   delete[] r->other;
   delete r;
   *slot = nullptr;
+}
+
+zitem* curvelineof(const zfold* fold) {
+  if (fold == nullptr) return nullptr;
+  return fold->items3 != nullptr ? fold->items3 : fold->items;
+}
+
+namespace {
+
+// The point at the arc length along the chain's line items.
+zcoord_tag pointalong(const std::vector<const zitem*>& items, float at) {
+  float run = 0.0f;
+  for (const zitem* i : items) {
+    const zgeomline& g = asline(i)->geom;
+    if (at <= run + g.length || i == items.back())
+      return pointat(g, g.length > 0.0f ? std::fmin(1.0f, std::fmax(0.0f, (at - run) / g.length)) : 0.0f);
+    run += g.length;
+  }
+  return {0, 0};
+}
+
+// The places along the curve where the sections of the curved fold end:
+// its two ends and the ends of every segment of it, in order.
+std::vector<float> sectionbreaks(const zfolddesign* design, zfold* curved, const std::vector<const zitem*>& items,
+                                 float total) {
+  std::vector<float> at{0.0f, total};
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f != curved && !((f->kind == 2 || f->kind == 4) && nearestcurvefold(design, f) == curved)) continue;
+    at.push_back(placeof(items, f->start));
+    at.push_back(placeof(items, f->end));
+  }
+  std::sort(at.begin(), at.end());
+  std::vector<float> out;
+  for (float a : at)
+    if (out.empty() || a - out.back() > 0.005f) out.push_back(a);
+  // The last place is the curve's end, not a segment end just short of it.
+  if (out.size() > 1 && total - out.back() <= 0.005f) out.back() = total;
+  else if (out.size() > 1 && out.back() < total) out.push_back(total);
+  return out;
+}
+
+}  // namespace
+
+void makecurvefoldrecords(zfolddesign* design) {
+  if (design == nullptr || design->vertexdata != nullptr) return;
+  for (zfold* list : {design->foldlist, design->matefolds})
+    for (zfold* f = list; f != nullptr; f = f->masterlink) {
+      if (f->kind != 1 && f->kind != 3) {
+        freecurvefoldrec(&f->curverecord);
+        continue;
+      }
+      std::vector<const zitem*> items;
+      float total = 0.0f;
+      for (const zitem* i = curvelineof(f); i != nullptr; i = i->next)
+        if (i->type == ITEM_LINE) {
+          items.push_back(i);
+          total += asline(i)->geom.length;
+        }
+      if (items.empty() || !(total > 0.005f)) {
+        freecurvefoldrec(&f->curverecord);
+        continue;
+      }
+      const std::vector<float> breaks = sectionbreaks(design, f, items, total);
+      const int n = static_cast<int>(breaks.size()) - 1;
+      std::vector<zcoord_tag> ends;
+      for (float b : breaks) ends.push_back(pointalong(items, b));
+      zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
+      bool same = r != nullptr && r->count == n && (r->other != nullptr) == (f->kind == 1);
+      for (int k = 0; same && k < n; ++k) {
+        const float* e = r->sections[k].ends;
+        same = std::hypot(e[0] - ends[k].x, e[1] - ends[k].y) < 0.005f &&
+               std::hypot(e[2] - ends[k + 1].x, e[3] - ends[k + 1].y) < 0.005f;
+      }
+      if (same) continue;
+      freecurvefoldrec(&f->curverecord);
+      r = newcurvefoldrec(n, f->kind == 1);
+      for (zcurvesection* sections : {r->sections, r->other})
+        if (sections != nullptr)
+          for (int k = 0; k < n; ++k) {
+            sections[k].ends[0] = ends[k].x, sections[k].ends[1] = ends[k].y;
+            sections[k].ends[2] = ends[k + 1].x, sections[k].ends[3] = ends[k + 1].y;
+          }
+      f->curverecord = r;
+    }
 }
 
 zitem* trimchainbetween(const zitem* chain, const float a[2], const float b[2]) {
@@ -196,12 +284,14 @@ void curvefoldpoints(zfolddesign* design, int mode) {
   if (mode == 2)
     for (zfold* f = design->matefolds; f != nullptr; f = f->masterlink) folds.push_back(f);
   for (zfold* f : folds) {
-    if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || f->items == nullptr) continue;
+    zitem* curve = curvelineof(f);
+    if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || curve == nullptr) continue;
     zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
-    zcurvesection* sections = mode == 2 && f->kind == 1 && r->other != nullptr ? r->other : r->sections;
-    zitem* source = icopyitemlist_impl(f->items, nullptr);
+    const bool otherside = mode == 2 && f->kind == 1 && r->other != nullptr;
+    zcurvesection* sections = otherside ? r->other : r->sections;
+    zitem* source = icopyitemlist_impl(curve, nullptr);
     std::vector<int16_t> rules;
-    for (zitem* i = f->items; i != nullptr; i = i->next) {
+    for (zitem* i = curve; i != nullptr; i = i->next) {
       rules.push_back(ashdr(i)->typecode);
       ashdr(i)->typecode = 99;
     }
@@ -234,12 +324,42 @@ void curvefoldpoints(zfolddesign* design, int mode) {
         unit *= 1.1f;
         sum = sumcounts();
       }
+      // The other side of a curved fold too finely drawn for its count
+      // follows the points its first side was given.
+      const zcurvesection& firstside = r->sections[s];
+      if (sum > w && otherside && firstside.points != nullptr && firstside.allocated > 0) {
+        idelitemlist_impl(&chain);
+        zitem* tail = nullptr;
+        for (int j = 0; j < firstside.allocated; ++j) {
+          const zcurvepoint& a = firstside.points[j];
+          const zcurvepoint& b = firstside.points[j + 1];
+          zlineitem* l = newlinexy(a.x, a.y, b.x, b.y);
+          l->typecode = b.rule;
+          appenditemtail(l, &chain, &tail);
+        }
+        items.clear();
+        total = 0.0f;
+        for (zitem* i = chain; i != nullptr; i = i->next) {
+          items.push_back(i);
+          total += asline(i)->geom.length;
+        }
+        if (!(total > 0.0f)) {
+          idelitemlist_impl(&chain);
+          continue;
+        }
+        unit = 1.1f * total / static_cast<float>(w);
+        sum = sumcounts();
+        for (int k = 0; k < 5 && sum > w; ++k) {
+          unit *= 1.1f;
+          sum = sumcounts();
+        }
+      }
       if (sum > w) {
         idelitemlist_impl(&chain);
         idelitemlist_impl(&source);
         idelitemlist_impl(&lines);
         size_t k = 0;
-        for (zitem* i = f->items; i != nullptr; i = i->next, ++k) ashdr(i)->typecode = rules[k];
+        for (zitem* i = curve; i != nullptr; i = i->next, ++k) ashdr(i)->typecode = rules[k];
         limitcheck(false, "nsegs");
       }
       // Points at their proportional places along the whole chain.
@@ -284,13 +404,14 @@ void curvefoldpoints(zfolddesign* design, int mode) {
     }
     idelitemlist_impl(&source);
     size_t k = 0;
-    for (zitem* i = f->items; i != nullptr; i = i->next, ++k) ashdr(i)->typecode = rules[k];
-    if (lines != nullptr && mode == 1) {
-      idelitemlist_impl(&f->items);
-      f->items = lines;
-    } else if (lines != nullptr) {
-      idelitemlist_impl(&f->items2);
-      f->items2 = lines;
+    for (zitem* i = curve; i != nullptr; i = i->next, ++k) ashdr(i)->typecode = rules[k];
+    // A master segment keeps its whole curve as drawn (its bends follow the
+    // arcs): the lines through its points go to its record. A fold that is
+    // its own curve takes them as its line, the other side's beside it.
+    zitem** keep = f->items3 != nullptr ? (mode == 1 ? &r->line : &r->otherline) : (mode == 1 ? &f->items : &f->items2);
+    if (lines != nullptr) {
+      idelitemlist_impl(keep);
+      *keep = lines;
     }
   }
 }
@@ -299,12 +420,13 @@ void curvefoldsegcounts(zfolddesign* design, int b) {
   if (design == nullptr) return;
   for (zfold* list : {design->foldlist, design->matefolds})
     for (zfold* f = list; f != nullptr; f = f->masterlink) {
-      if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || f->items == nullptr) continue;
+      const zitem* curve = curvelineof(f);
+      if ((f->kind != 1 && f->kind != 3) || f->curverecord == nullptr || curve == nullptr) continue;
       zcurvefoldrec* r = static_cast<zcurvefoldrec*>(f->curverecord);
       int total = 0;
       for (int s = 0; s < r->count; ++s) {
         zcurvesection& sec = r->sections[s];
-        zitem* chain = trimchainbetween(f->items, sec.ends, sec.ends + 2);
+        zitem* chain = trimchainbetween(curve, sec.ends, sec.ends + 2);
         const float step = segmentstep(chain, 80.0f);
         splitlonglines(chain, step);
         const float d = segmentstep(chain, step);
@@ -600,5 +722,165 @@ void rebuildcurvefolds(zdoc_tag* doc, zfolddesign* design) {
     f->items = line;
   }
   refinefoldends(design);
-  (void)doc;
+  rebuildcurvefaces(doc, design);
 }
+
+namespace {
+
+float distancetolist(const zitem* list, zcoord_tag p) {
+  zcoord_tag near{};
+  if (list == nullptr || nearestitem(const_cast<zitem*>(list), p, &near, nullptr) == nullptr) return 1e30f;
+  return std::hypot(near.x - p.x, near.y - p.y);
+}
+
+// Whether the straight or round item lies along the line: its ends and its
+// middle within the distance.
+bool runsalong(const zitem* i, const zitem* line, float within) {
+  const zgeomline& g = asline(i)->geom;
+  for (float t : {0.0f, 0.5f, 1.0f})
+    if (!(distancetolist(line, pointat(g, t)) < within)) return false;
+  return true;
+}
+
+// The face's outline cut at every point of the curved fold that lies
+// inside one of its edges along the fold (an edge found among the
+// candidates); none when nothing was cut.
+zitem* curvesideitems(const zitem* outline, const zitem* candidates, const zitem* curve,
+                      const std::vector<zcoord_tag>& points) {
+  std::vector<zitem*> items;
+  std::vector<std::vector<float>> cuts;
+  bool any = false;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    items.push_back(c);
+    cuts.emplace_back();
+    if (i->type != ITEM_LINE || asline(i)->geom.length <= 0.01f || !runsalong(i, curve, 0.01f)) continue;
+    if (!runsalong(i, candidates, 0.005f)) continue;
+    const zgeomline& g = asline(i)->geom;
+    for (const zcoord_tag& p : points) {
+      float t = 0.0f;
+      if (g.radius > 0.0f) {
+        float a = std::atan2(p.y - g.centrey, p.x - g.centrex) - std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+        const float full = 6.2831853f;
+        while (g.sweep > 0.0f && a < 0.0f) a += full;
+        while (g.sweep < 0.0f && a > 0.0f) a -= full;
+        t = g.sweep != 0.0f ? a / g.sweep : 0.0f;
+      } else {
+        const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+        t = ((p.x - g.startx) * dx + (p.y - g.starty) * dy) / (dx * dx + dy * dy);
+      }
+      if (!(t > 0.0f && t < 1.0f)) continue;
+      const zcoord_tag q = pointat(g, t);
+      // Within 0.005 of the edge and not at one of its ends.
+      if (std::hypot(q.x - p.x, q.y - p.y) >= 0.005f || t * g.length < 0.005f || (1.0f - t) * g.length < 0.005f)
+        continue;
+      cuts.back().push_back(t);
+      any = true;
+    }
+  }
+  if (!any) {
+    for (zitem* c : items) ideleteitem_impl(&c);
+    return nullptr;
+  }
+  return cutitems(items, cuts);
+}
+
+// Ends of consecutive items that stopped short of each other within the
+// tolerance are brought together.
+void mergecurveitems(zitem** items, float tolerance) {
+  for (zitem* i = items != nullptr ? *items : nullptr; i != nullptr && i->next != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || i->next->type != ITEM_LINE) continue;
+    zgeomline& a = asline(i)->geom;
+    zgeomline& b = asline(i->next)->geom;
+    const float d = std::hypot(a.endx - b.startx, a.endy - b.starty);
+    if (d > 0.0f && d < tolerance && a.radius <= 0.0f) {
+      a.endx = b.startx, a.endy = b.starty;
+      calcgeomlength(&a);
+    }
+  }
+}
+
+bool curveitemschanged(const zitem* a, const zitem* b) {
+  for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+    if (a->type != b->type) return true;
+    if (a->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(a)->geom;
+    const zgeomline& h = asline(b)->geom;
+    if (std::hypot(g.startx - h.startx, g.starty - h.starty) > 0.005f || std::hypot(g.endx - h.endx, g.endy - h.endy) > 0.005f)
+      return true;
+  }
+  return a != b;
+}
+
+std::vector<zcoord_tag> storedpointsof(const zfold* f);
+
+}  // namespace
+
+void rebuildcurvefaces(zdoc_tag* doc, zfolddesign* design, const std::vector<zitem*>* asitems) {
+  if (design == nullptr || design->vertexdata != nullptr) return;
+  std::vector<zfoldface*> faces;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) faces.push_back(f);
+  const auto candidatesof = [&](const zfoldface* face) -> const zitem* {
+    if (asitems == nullptr) return face->outlineitems;
+    for (size_t k = 0; k < faces.size() && k < asitems->size(); ++k)
+      if (faces[k] == face) return (*asitems)[k];
+    return nullptr;
+  };
+  for (zfold* list : {design->foldlist, design->matefolds})
+    for (zfold* f = list; f != nullptr; f = f->masterlink) {
+      const zitem* curve = curvelineof(f);
+      if (f->curverecord == nullptr || curve == nullptr) continue;
+      const std::vector<zcoord_tag> points = storedpointsof(f);
+      if (points.empty()) continue;
+      // A fold kept flat on one side bends neither face: their edges stay.
+      if (f->sideflag != 0) continue;
+      for (zfoldface* face : {f->firstface, f->secondface}) {
+        if (face == nullptr || face->outlineitems == nullptr) continue;
+        const zitem* candidates = candidatesof(face);
+        if (candidates == nullptr) continue;
+        zitem* items = curvesideitems(face->outlineitems, candidates, curve, points);
+        if (items == nullptr) continue;
+        mergecurveitems(&items, 0.01f);
+        if (!curveitemschanged(items, face->outlineitems)) {
+          idelitemlist_impl(&items);
+          continue;
+        }
+        setfaceoutline(doc, design, face, items);
+      }
+    }
+}
+
+void outlineascuts(zdoc_tag* doc, zfolddesign* design) {
+  if (design == nullptr || design->vertexdata != nullptr) return;
+  std::vector<zitem*> lists;
+  for (zfoldface* face = design->facelist; face != nullptr; face = face->next) {
+    bool keep107 = false;
+    for (const zitem* g = face->graphicsitems; g != nullptr && !keep107; g = g->next)
+      keep107 = g->type == ITEM_LINE && rule(g) == 107;
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (const zitem* i = face->outlineitems; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const int code = rule(i);
+      if (code == 1 || code == 99 || code == 102 || code == 105 || code == 261 || (keep107 && code == 107)) continue;
+      zitem* c = icopyitem_impl(i);
+      c->next = nullptr;
+      ashdr(c)->typecode = 1;
+      appenditemtail(c, &head, &tail);
+    }
+    lists.push_back(head);
+  }
+  rebuildcurvefaces(doc, design, &lists);
+  for (zitem*& l : lists) idelitemlist_impl(&l);
+}
+
+namespace {
+
+std::vector<zcoord_tag> storedpointsof(const zfold* f) {
+  std::vector<zcoord_tag> out;
+  for (const zcurvepoint* p : storedpoints(f)) out.push_back({p->x, p->y});
+  return out;
+}
+
+}  // namespace

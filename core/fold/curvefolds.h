@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct zitem;
 struct zfold;
@@ -26,15 +27,29 @@ struct zcurvefoldrec {
   zcurvesection* sections = nullptr;  // new[]
   zcurvesection* other = nullptr;     // new[] or none
   int32_t total = 0;
+  // Of a master segment: the straight lines through the points of the
+  // first and of the other side (owned). Its whole curve stays as drawn:
+  // the bends are laid along its arcs.
+  zitem* line = nullptr;
+  zitem* otherline = nullptr;
 };
 zcurvefoldrec* newcurvefoldrec(int sections, bool otherside);
 void freecurvefoldrec(void** slot);
 
+// The curved fold's line: of a master segment the whole curved fold, else
+// its own items.
+zitem* curvelineof(const zfold* fold);
+// Every curved fold (kind 1 or 3) of the fold list and the mate-fold list
+// given its record: one section between each two places along its line
+// where a segment of it starts or ends. A record whose sections end where
+// they did keeps its counts.
+void makecurvefoldrecords(zfolddesign* design);
 // The part of the chain between the points nearest to a and b, running
 // from a to b (copies).
 zitem* trimchainbetween(const zitem* chain, const float a[2], const float b[2]);
-// Mode 1: the point arrays of the curved folds' sections, their new line
-// items replacing the fold's.
+// Mode 1: the point arrays of the curved folds' sections, the straight
+// lines through them replacing the fold's line (kept in the record for a
+// master segment); mode 2 the same for the other side.
 void curvefoldpoints(zfolddesign* design, int mode);
 
 // The point count a curved fold's section wants: 8 for a classified fold
@@ -71,3 +86,14 @@ void refinefoldends(zfolddesign* design);
 // The curved folds of the design given their points again after the
 // solver's pairing of the two sides, and the segments their lines.
 void rebuildcurvefolds(zdoc_tag* doc, zfolddesign* design);
+// The faces on both sides of every curved fold with points take a corner at
+// each of its points where their outline runs along the fold (a one-sided
+// fold leaves them flat); a changed outline is refilled and passed to the
+// copies. With asitems (one list a face, in face-list order) the edges
+// along the folds are looked for among those items instead of the
+// outlines'; the rule types stay the outlines'.
+void rebuildcurvefaces(zdoc_tag* doc, zfolddesign* design, const std::vector<zitem*>* asitems = nullptr);
+// The faces' outlines taken as cuts (every item but the cuts, construction
+// lines, rules 102, 105 and 261 and, on a face whose graphics hold one,
+// 107, copied as rule type 1) for rebuildcurvefaces.
+void outlineascuts(zdoc_tag* doc, zfolddesign* design);

@@ -209,6 +209,9 @@ void copyownedfoldparts(const zfold* p, zfold* q) {
   q->drawnline = copyitems(p->drawnline);
   for (int i = 0; i < 2; ++i) q->sideloops[i] = p->sideloops[i] != nullptr ? copyholesec(p->sideloops[i]) : nullptr;
   q->bend = nullptr;
+  // The curved-fold record is the source's own: the copy's next refold
+  // makes its own, and the two are freed apart.
+  q->curverecord = nullptr;
 }
 
 // ---------------------------------------------------------------- moves

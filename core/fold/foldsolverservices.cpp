@@ -148,6 +148,8 @@ void solverprepare(zdoc_tag* doc, zfolddesign* design) {
   // makes them again.
   freedesign3ddata(doc, design);
   if (!folderrorset(doc)) fitdesignoutlines(doc, design);
+  // The curved folds' sections follow their segments as they are now.
+  makecurvefoldrecords(design);
 }
 
 int solverfolddomains(zfolddesign* design, int mode) {

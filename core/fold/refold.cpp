@@ -12,6 +12,7 @@
 #include "core/fold/designmoves.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/docqueries3d.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldrefs.h"
@@ -80,7 +81,7 @@ bool outlinesnear(zitem* a, zitem* b, float within) {
 // neighbours: faces that hold a knife edge (4) or are all score (9) keep
 // that rule all round. An all-score face beside another face is scored
 // into it rather than lying on its own.
-void classifyfluted(zfolddesign* d) {
+void classifyfluted(zdoc_tag* doc, zfolddesign* d) {
   const bool fluted = !d->layerpitches.empty() || (d->flutecode[0] != '\0' && d->flutecode[0] != ' ' && d->caliper() > 0.1f);
   if (!fluted || d->vertexdata != nullptr) return;
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
@@ -90,6 +91,9 @@ void classifyfluted(zfolddesign* d) {
         if (g != f && g->outlineitems != nullptr && outlinesnear(f->outlineitems, g->outlineitems, 0.05f))
           f->outlinetype = 0;
   }
+  // The faces take their corners along the curved folds as cut edges,
+  // before the marked ones are retyped.
+  outlineascuts(doc, d);
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     if (f->outlinetype == 0) continue;
     for (zitem* i = f->outlineitems; i != nullptr; i = i->next)
@@ -190,7 +194,7 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
     } else {
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
       leaveposebuffers(doc, d, true);
-      classifyfluted(d);
+      classifyfluted(doc, d);
     }
     copyfaceoutlinestocopies(doc, d);
     solverprepare(doc, d);
@@ -315,6 +319,8 @@ int recheckcopies(zdoc_tag* doc, zfolddesign* list, zfolddesign* master) {
         if (std::fabs(node->angles[k] - f->angle) > 1e-5f) {
           mark(f->firstface);
           mark(f->secondface);
+          // The copy's bend is posed again for the angle it holds now.
+          if (f->bend != nullptr) f->bend->changed = 1;
         }
       }
       if (face->bendshaped != 0 && !samebendrecord(face->bendrecord, node->bendrecord)) mark(face);

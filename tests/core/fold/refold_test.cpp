@@ -12,6 +12,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/designextent.h"
 #include "core/fold/displaydata.h"
+#include "core/fold/facebends.h"
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -523,7 +524,9 @@ TEST_F(Refold, CopiesShowingOtherAnglesAreRecomputed) {
   node->angles[0] += 5e-6f;
   EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 0);
   node->angles[0] += 1e-4f;
+  copy->foldlist->bend = newbend();
   EXPECT_EQ(recheckcopies(doc_, state()->designlist, master), 1);
+  EXPECT_EQ(copy->foldlist->bend->changed, 1);
   EXPECT_EQ(grecomputed, 1);
   EXPECT_EQ(face->changed, 1);
   EXPECT_EQ(copy->facelist->next->changed, 1);
