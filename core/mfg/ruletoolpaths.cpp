@@ -12,6 +12,7 @@
 #include "core/geom/chaingroups.h"
 #include "core/geom/transform.h"
 #include "core/mfg/chainorder.h"
+#include "core/mfg/samplecuts.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
@@ -24,6 +25,8 @@
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemfilter.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "core/style/rulequeries.h"
 #include "core/style/ruletypes.h"
 #include "core/style/specialrules.h"
@@ -510,25 +513,51 @@ void dropnonloops(zdoc_tag* doc, zitem** chain, zlaserprocesserrors* errors) {
   if (chain == nullptr || *chain == nullptr) return;
   for (const zitem* i = *chain; i != nullptr; i = i->next)
     if (isline(i) && asline(i)->bridge != nullptr && asline(i)->bridgekind > 0) return;
-  zitem* copy = copychain(*chain);
-  zitemgroup* groups = additemstosection(doc, copy, 0, 0.012f);
+  // The loop forming tells the closed loops from the open pieces, also
+  // where a piece hangs off a loop.
+  zitemtree* tree = nullptr;
+  treeadditems(doc, copychain(*chain), 0, &tree);
+  if (tree == nullptr) return;
+  zitem* gaps = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t openparts = 0;
+  buildloops(8, 0.012f, tree, &gaps, &gross, &net, &openparts);
+  idelitemlist_impl(&gaps);
   clearpending();
-  zitem* loops = nullptr;
-  zitem* open = nullptr;
-  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
-    if (g->items == nullptr) continue;
-    if (dist(chainstart(g->items), chainend(g->items)) <= 0.012f) append(&loops, g->items);
-    else append(&open, g->items);
-    g->items = nullptr;
-  }
-  freeitemgroups(groups);
+  const char* name = "NONLOOPS";
+  zitemtree* open = samplesubsection(tree, name);
   if (open == nullptr) {
+    name = "OUTSIDEN";
+    open = samplesubsection(tree, name);
+  }
+  clearpending();
+  if (open == nullptr) {
+    ideletetree_impl(&tree);
+    return;
+  }
+  auto geometry = [](zitemtree* node) {
+    zitem* out = nullptr;
+    for (zitem* i = icopyitemlist_impl(gettreeitems(node, nullptr), nullptr); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      if (geometric(i)) append(&out, i);
+      else ideleteitem_impl(&i);
+      i = next;
+    }
+    return out;
+  };
+  zitem* pieces = geometry(open);
+  deletesamplesection(tree, name);
+  clearpending();
+  zitem* loops = geometry(tree);
+  ideletetree_impl(&tree);
+  if (pieces == nullptr) {
     freechain(&loops);
     return;
   }
   freechain(chain);
   *chain = loops;
-  report(4, open, errors);
+  report(4, pieces, errors);
 }
 
 zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int chainclass, void* neighbours,
