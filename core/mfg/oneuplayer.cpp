@@ -419,20 +419,19 @@ std::vector<zoneuplabel> layoutlabels(zdoc_tag* layout, int mode, float size) {
   return out;
 }
 
-zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size) {
+void addoneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size, zitem** head, zitem** tail) {
   zoneuplabel label;
-  if (!oneuplabelplace(layout, oneup, mode, size, &label)) return nullptr;
+  if (!oneuplabelplace(layout, oneup, mode, size, &label)) return;
   const float height = label.height;
   const zcoord_tag at = label.at;
   const std::string& text = label.text;
   zitem* t = nullptr;
   newplottextitem("Block", "", height, 0.0f, 0.0f, 1.0f, at, 4, text.c_str(), static_cast<int>(text.size()), &t);
   clearmsg();
-  if (t != nullptr) {
-    t->next = nullptr;
-    ashdr(t)->itemnum = 0;
-  }
-  return t;
+  if (t == nullptr) return;
+  t->next = nullptr;
+  ashdr(t)->itemnum = 0;
+  appenditemtail(t, head, tail);
 }
 
 float oneuplabelheight(float width, int letters, float size) {
@@ -793,7 +792,7 @@ int filterincludes(const zseldata* selection, int group, zitemtree* node, void* 
         zsectionitem* s = assection(ref);
         std::snprintf(s->u.filename, sizeof s->u.filename, "%s", p->document->docfilename);
         s->extent = inc->extent;
-        if (zitem* label = oneuplabel(layout, ref, labelmode, labelsize)) appenditemtail(label, &labels, &labelstail);
+        addoneuplabel(layout, ref, labelmode, labelsize, &labels, &labelstail);
         ideleteitem_impl(&ref);
       }
     }
