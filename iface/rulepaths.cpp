@@ -24,6 +24,7 @@
 #include "core/mfg/rulepathchecks.h"
 #include "core/mfg/rulepathedit.h"
 #include "core/mfg/rulepathjoinsplit.h"
+#include "core/mfg/rulepathlayer.h"
 #include "core/mfg/rulepathmake.h"
 #include "core/mfg/rulepathwrap.h"
 #include "core/model/doc.h"
@@ -98,20 +99,6 @@ std::unique_ptr<zbridgedata> bridgesof(const zitem* item) {
   std::memset(rec.get(), 0, sizeof(zbridgedata));
   igetbridgedata_impl(item, rec.get());
   return rec;
-}
-
-// The path and, with congruent set, the paths congruent to it, turned and
-// mirrored ones included, as the bridging of paths finds them (the path
-// first).
-std::vector<zitemtree*> targets(zdoc_tag* doc, zitemtree* path, bool withcongruent) {
-  std::vector<zitemtree*> out{path};
-  if (!withcongruent) return out;
-  std::vector<zitemtree*> nodes(kMaxRulePathNodes);
-  const int n = rulepathcopies(doc, true, true, path->firstnum, nodes.data());
-  clearmsg();
-  for (int k = 0; k < n; ++k)
-    if (nodes[static_cast<size_t>(k)] != path) out.push_back(nodes[static_cast<size_t>(k)]);
-  return out;
 }
 
 // Changes of items and paths, undoable like a command's.
@@ -282,7 +269,7 @@ int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float /*unused*/,
     positions.resize(static_cast<size_t>(std::max(n, 0)));
     const std::vector<float> widths(positions.size(), width);
     bridgechange change(doc);
-    for (zitemtree* t : targets(doc, p, congruent != 0)) {
+    for (zitemtree* t : congruentrulepaths(doc, p, congruent != 0)) {
       zitem* own = rulepathitems(t);
       zitem* copy = icopyitemlist_impl(own, nullptr);
       setpathbridges(positions.data(), widths.data(), static_cast<int>(positions.size()), copy);
@@ -314,7 +301,7 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
         if (rec->count > 0) w = rec->width;
       }
     if (width >= 0.0f) w = width;
-    const std::vector<zitemtree*> paths = targets(doc, p, congruent != 0);
+    const std::vector<zitemtree*> paths = congruentrulepaths(doc, p, congruent != 0);
     std::vector<int> numbers;
     for (zitemtree* t : paths) numbers.push_back(t->firstnum);
     bridgechange change(doc);
@@ -370,7 +357,7 @@ int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings,
     if (rule == nullptr || settings == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> found = targets(doc, p, congruent != 0);
+    const std::vector<zitemtree*> found = congruentrulepaths(doc, p, congruent != 0);
     const int count = static_cast<int>(found.size());
     if (settings->mode != 0) return count;  // pitch mode bridges on its grid
     // The longest item of the path (the first of equals) and its place.
@@ -405,7 +392,7 @@ int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list)
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> all = targets(doc, p, true);
+    const std::vector<zitemtree*> all = congruentrulepaths(doc, p, true);
     int copied = 0;
     for (size_t i = 1; i < all.size(); ++i) {
       if (numbers != nullptr) numbers[copied] = all[i]->firstnum;
@@ -422,7 +409,7 @@ int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list) {
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> paths = targets(doc, p, all != 0);
+    const std::vector<zitemtree*> paths = congruentrulepaths(doc, p, all != 0);
     if (list != nullptr)
       for (zitemtree* t : paths)
         for (zitem* item : itemsof(t)) appenditem(list, icopyitem_impl(item));
@@ -454,7 +441,7 @@ int isetrulepathtype(zdoc_tag* doc, int path, int ruletype, int subtype, int poi
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> paths = targets(doc, p, congruent != 0);
+    const std::vector<zitemtree*> paths = congruentrulepaths(doc, p, congruent != 0);
     bridgechange change(doc);
     for (zitemtree* t : paths)
       for (zitem* item : itemsof(t))
@@ -478,7 +465,7 @@ int irulepathplothints(zdoc_tag* doc, int path, int /*unused*/, zplothints* hint
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
-    const std::vector<zitemtree*> paths = targets(doc, p, true);
+    const std::vector<zitemtree*> paths = congruentrulepaths(doc, p, true);
     if (hints != nullptr) {
       // Extents the record held are given back, not dropped.
       iclearplothints_impl(hints);
@@ -602,32 +589,11 @@ struct zpathbridge {
   zcoord_tag point{};
 };
 
-// The bridge whose centre lies nearest the point (strictly nearer than the
-// ones before); bridges counted in item order.
-zpathbridge nearestpathbridge(zitemtree* path, const zcoord_tag& point) {
+// The bridge whose centre lies nearest the point, as the bridge edits find
+// it.
+zpathbridge nearestbridgeof(zitemtree* path, const zcoord_tag& point) {
   zpathbridge best;
-  float bestdist = 0.0f;
-  float start = 0.0f;
-  int number = 0;
-  for (zitem* item : itemsof(path)) {
-    const float length = itemlength(item);
-    if (item->type == ITEM_LINE) {
-      auto rec = bridgesof(item);
-      const zgeomline& g = asline(item)->geom;
-      for (int i = 0; i < rec->count && i < kMaxBridges; ++i) {
-        ++number;
-        const float at = bridgecentre(rec.get(), i, length);
-        zcoord_tag c{};
-        ipointonline_impl(&g, at, &c);
-        const float d = std::hypot(c.x - point.x, c.y - point.y);
-        if (best.number == 0 || d < bestdist) {
-          best = {number, start + at, rec->width, c};
-          bestdist = d;
-        }
-      }
-    }
-    start += length;
-  }
+  best.position = nearestpathbridge(path, point, &best.point, &best.width, &best.number);
   return best;
 }
 
@@ -721,13 +687,14 @@ int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, flo
     if (width != nullptr) *width = 0.0f;
     zitemtree* p = findpath(rulesection(doc), path);
     if (p == nullptr || point == nullptr) return 0;
-    const zpathbridge b = nearestpathbridge(p, *point);
+    const zpathbridge b = nearestbridgeof(p, *point);
     if (b.number == 0) return 0;
     if (found != nullptr) *found = b.point;
     if (width != nullptr) *width = b.width;
-    float q = 0.0f;
+    // Measured along the path as the bridge position is.
     zcoord_tag foot{};
-    if (!projectonpath(p, *point, &q, &foot)) return 0;
+    const float q = projectalong(rulepathitems(p), *point, &foot);
+    if (q < 0.0f) return 0;
     const float along = std::max(std::fabs(b.position - q) - b.width / 2.0f, 0.0f);
     const float across = std::hypot(point->x - foot.x, point->y - foot.y);
     return std::hypot(along, across) < tolerance ? b.number : 0;
@@ -739,18 +706,20 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, int 
     zitemtree* rule = rulesection(doc);
     zitemtree* p = findpath(rule, path);
     if (p == nullptr || point == nullptr) return 0;
-    const zpathbridge b = nearestpathbridge(p, *point);
+    const zpathbridge b = nearestbridgeof(p, *point);
     if (b.number == 0 || b.width == 0.0f) return 0;
     const float reach = b.width / 2.0f - kSamePosition;
     int deleted = 0;
     bridgechange change(doc);
-    for (zitemtree* t : targets(doc, p, congruent != 0)) {
+    for (zitemtree* t : congruentrulepaths(doc, p, congruent != 0)) {
       float start = 0.0f;
       for (zitem* item : itemsof(t)) {
+        // Positions count the path's lines, as the nearest bridge's does.
+        if (item->type != ITEM_LINE) continue;
         const float length = itemlength(item);
         const float at = b.position - start;
         start += length;
-        if (item->type != ITEM_LINE || at <= -reach || at >= length + reach) continue;
+        if (at <= -reach || at >= length + reach) continue;
         auto rec = bridgesof(item);
         if (rec->count <= 0) continue;
         setbridgelength(rec.get(), length);
@@ -874,7 +843,7 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat) {
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 0;
     std::vector<int> numbers;
-    for (zitemtree* t : targets(doc, p, repeat != 0)) numbers.push_back(t->firstnum);
+    for (zitemtree* t : congruentrulepaths(doc, p, repeat != 0)) numbers.push_back(t->firstnum);
     bridgechange change(doc);
     for (int number : numbers) {
       // Nodes of the section may move as it shrinks: found anew each time.

@@ -107,8 +107,9 @@ int etchcodeoflayer(const zitemtree* node) {
     n = n->header->parentnode;
   }
   if (layer == nullptr) return 18;
-  std::string name(layer->header->name, 10);
-  name = name.substr(0, name.find(' '));
+  // Names are compared over all ten characters: "FSTRIP 2" is no FSTRIP.
+  std::string name(layer->header->name, strnlen(layer->header->name, 10));
+  name.erase(name.find_last_not_of(' ') + 1);
   if (name == "DIE") return 18;
   if (name == "FSTRIP") return 178;
   if (name == "MSTRIP") return 193;

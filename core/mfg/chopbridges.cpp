@@ -241,7 +241,7 @@ void setchopbridges(zdoc_tag* doc, const zchopparams& p, zitemgroup* paths) {
   const int code = pointsizecode(poi);
   const float e = std::max(2 * wbri - 0.005f, p.slant);
   const zbritune* tune = doc != nullptr ? &doc->bridging : nullptr;
-  static zbridgedata rec;
+  zbridgedata rec{};
   for (zitemgroup* g = paths; g != nullptr; g = g->next)
     for (zitem* i = g->items; i != nullptr; i = i->next) {
       if (i->type != ITEM_LINE) continue;

@@ -136,7 +136,7 @@ void cutleaf(const intentry* table, int count, bool withbridges, zitemtree* node
   float uncut = 0.0f;
   if (bridged) {
     zlineitem* line = asline(item);
-    static zbridgedata rec;
+    zbridgedata rec{};
     copybridgedata(line->bridgekind, line->bridge, &rec);
     if (rec.count > 0 && rec.kind != 3) setbridgelength(&rec, line->geom.length);
     rec.varying = 0;

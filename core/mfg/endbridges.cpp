@@ -20,8 +20,6 @@ using namespace laserpath;
 
 namespace {
 
-zbridgedata gends;
-
 int basecode(zdoc_tag* doc, int code, bool* skip) {
   *skip = false;
   if (!isspecialcode(code)) return code;
@@ -126,7 +124,7 @@ int jointneedsbridge(const zitem* item, const zitem* previous, zitemtree* tree) 
 void addendbridges(int atstart, int atend, float size, zitem* item) {
   if (!isline(item) || (!atstart && !atend) || !finite(size)) return;
   zlineitem* l = asline(item);
-  zbridgedata& r = gends;
+  zbridgedata r{};
   igetbridgedata_impl(item, &r);
   const float len = l->geom.length;
   if (r.count > 0) setbridgelength(&r, len);

@@ -155,11 +155,14 @@ int matchoutputfilter(zdoc_tag* doc, const zoutputtooling* tooling, const zitem*
 // of the code, its tool code (139 + tool number) out; without a tooling
 // record (or a pair) 0, and the code itself goes out.
 int32_t filtertoolforcode(zdoc_tag* doc, const zoutputtooling* tooling, int code, int32_t* toolcode);
-// The texts of a special-rule pattern as one tool chain of code 18's tool
+// The texts of a special-rule pattern as one tool chain of the code's tool
 // (consumed): their output items, engraved as single centre lines in path
 // mode 2 and above with a tooling record (path mode 2 without one); none
 // when the filters refuse them.
-zpathnode* texttoolchains(zdoc_tag* doc, const zoutputtooling* tooling, int mode, int kind, zitem* texts);
+zpathnode* toolchainsforcode(zdoc_tag* doc, const zoutputtooling* tooling, int mode, int kind, int code,
+                             zitem* texts);
+// The items of the list whose width flag is 0, moved out in order.
+zitem* takenowidthitems(zitem** list);
 // 139 + the first pair's tool number (1 to 30) of the item's filter, a text
 // tested as a horizontal line from its position; else -1.
 int outputfiltercode(zdoc_tag* doc, const zoutputtooling* tooling, const zitem* item);

@@ -292,10 +292,29 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
     code = 107;
     pathmode = 2;
   }
-  if (texts != nullptr && pathmode >= 2 && !(req.tooling == nullptr && pathmode == 3)) {
+  if (texts != nullptr) {
     textoutputlist(src, pathmode, req.kind, code, req.mirror, &texts);
-    append(&rules, texts);
-    texts = nullptr;
+    clearmsg();
+    // Texts that kept their font are engraved as single lines and cut with
+    // the rules; a plain output in path mode 3 keeps them as texts.
+    if (pathmode >= 2 && !(req.tooling == nullptr && pathmode == 3)) {
+      zitem* out = nullptr;
+      zitem** tail = &out;
+      while (texts != nullptr) {
+        zitem* i = texts;
+        texts = i->next;
+        i->next = nullptr;
+        if (i->type == ITEM_TEXT) {
+          zitem* lines = textcentrelines(src, i, pathmode, code, false, true);
+          clearmsg();
+          ideleteitem_impl(&i);
+          i = lines;
+        }
+        *tail = i;
+        while (*tail != nullptr) tail = &(*tail)->next;
+      }
+      append(&rules, out);
+    }
   }
   clearmsg();
   setcurdoc(cur);
@@ -400,20 +419,19 @@ std::vector<zoneuplabel> layoutlabels(zdoc_tag* layout, int mode, float size) {
   return out;
 }
 
-zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size) {
+void addoneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size, zitem** head, zitem** tail) {
   zoneuplabel label;
-  if (!oneuplabelplace(layout, oneup, mode, size, &label)) return nullptr;
+  if (!oneuplabelplace(layout, oneup, mode, size, &label)) return;
   const float height = label.height;
   const zcoord_tag at = label.at;
   const std::string& text = label.text;
   zitem* t = nullptr;
   newplottextitem("Block", "", height, 0.0f, 0.0f, 1.0f, at, 4, text.c_str(), static_cast<int>(text.size()), &t);
   clearmsg();
-  if (t != nullptr) {
-    t->next = nullptr;
-    ashdr(t)->itemnum = 0;
-  }
-  return t;
+  if (t == nullptr) return;
+  t->next = nullptr;
+  ashdr(t)->itemnum = 0;
+  appenditemtail(t, head, tail);
 }
 
 float oneuplabelheight(float width, int letters, float size) {
@@ -774,7 +792,7 @@ int filterincludes(const zseldata* selection, int group, zitemtree* node, void* 
         zsectionitem* s = assection(ref);
         std::snprintf(s->u.filename, sizeof s->u.filename, "%s", p->document->docfilename);
         s->extent = inc->extent;
-        if (zitem* label = oneuplabel(layout, ref, labelmode, labelsize)) appenditemtail(label, &labels, &labelstail);
+        addoneuplabel(layout, ref, labelmode, labelsize, &labels, &labelstail);
         ideleteitem_impl(&ref);
       }
     }

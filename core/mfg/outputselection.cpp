@@ -203,23 +203,15 @@ void setupoutputselection(const zoutputrequestlayers& req, zenviron* env, zselda
       namedlayerpresent(req.count, req.names, ":RULEPATH"))
     addlaserprocesserror(22, nullptr, req.errors);
   if (req.stripboard == 1) {
-    if (layernode(doc, "MSTRIP") != nullptr) {
-      addlayer(doc, filter, "MSTRIP");
-      removeselvalue(filter, SELK_TYPES, 0);
-      removeselvalue(filter, SELK_TYPES, 84);
-      for (int t = 183; t <= 194; ++t) removeselvalue(filter, SELK_TYPES, t);
-      for (int t : {184, 185, 180, 181}) addselrange(filter, SELK_TYPES, t);
-    }
+    // The male board's own layer, with its cutting aids.
+    if (layernode(doc, "MSTRIP") != nullptr) addmstriplayer(filter, 3);
   } else if (req.stripboard == 2) {
     for (int t : {184, 185, 177, 178, 179}) removeselvalue(filter, SELK_TYPES, t);
   } else {
-    if (passes(doc, filter, "FSTRIP") && !passes(doc, filter, "MSTRIP") && layernode(doc, "MSTRIP") != nullptr) {
-      addlayer(doc, filter, "MSTRIP");
-      removeselvalue(filter, SELK_TYPES, 0);
-      removeselvalue(filter, SELK_TYPES, 84);
-      for (int t = 183; t <= 194; ++t) removeselvalue(filter, SELK_TYPES, t);
-      for (int t : {180, 181}) addselrange(filter, SELK_TYPES, t);
-    }
+    // A die with the female board shows the male one too, without its
+    // cutting aids.
+    if (passes(doc, filter, "FSTRIP") && !passes(doc, filter, "MSTRIP") && layernode(doc, "MSTRIP") != nullptr)
+      addmstriplayer(filter, 2);
     zitemtree* rulepath = layernode(doc, "RULEPATH");
     if (viewrulepath && passes(doc, filter, "DIE") && nonempty(rulepath)) {
       excludelayer(doc, filter, "DIE");

@@ -367,7 +367,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
         (oneupson || req.labelmode > 0)) {
       zsectionitem* s = assection(item);
       if (req.labelmode > 0)
-        if (zitem* label = oneuplabel(doc, s, req.labelmode, req.labelsize)) appenditemtail(label, &others, &otherstail);
+        addoneuplabel(doc, s, req.labelmode, req.labelsize, &others, &otherstail);
       if (oneupson) {
         if (req.mode == 2 && side != 3 && findoutputsubdoc(subdocs, s->u.filename, s->typecode) == nullptr) {
           subreq.mirror = transmirrors(&s->placement) != transmirrors(&searchtransform) ? !mirror : mirror;

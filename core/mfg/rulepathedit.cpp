@@ -79,15 +79,6 @@ class zpathedits {
   std::vector<zitemtree*> saved_;
 };
 
-std::vector<zitemtree*> copiesof(zdoc_tag* doc, zitemtree* path, bool congruent) {
-  std::vector<zitemtree*> nodes(kMaxRulePathNodes);
-  const int n = rulepathcopies(doc, congruent, true, path->firstnum, nodes.data());
-  clearmsg();
-  nodes.resize(static_cast<size_t>(std::max(n, 0)));
-  if (nodes.empty()) nodes.push_back(path);
-  return nodes;
-}
-
 // The first item's common bridge width (0 without bridges).
 float defaultwidth(const zitem* items) {
   for (const zitem* i = items; i != nullptr; i = i->next) {
@@ -332,6 +323,17 @@ bool toothcentreproperty(zdoc_tag* doc, zitemtree* path, const zpathbritune* st,
   return true;
 }
 
+std::vector<zitemtree*> congruentrulepaths(zdoc_tag* doc, zitemtree* path, bool congruent) {
+  std::vector<zitemtree*> out{path};
+  if (!congruent) return out;
+  std::vector<zitemtree*> nodes(kMaxRulePathNodes);
+  const int n = rulepathcopies(doc, true, true, path->firstnum, nodes.data());
+  clearmsg();
+  for (int k = 0; k < n; ++k)
+    if (nodes[static_cast<size_t>(k)] != path) out.push_back(nodes[static_cast<size_t>(k)]);
+  return out;
+}
+
 float nearestpathbridge(zitemtree* path, zcoord_tag point, zcoord_tag* at, float* width, int* number) {
   float best = 0.0f, bestdist = 0.0f, start = 0.0f;
   int count = 0;
@@ -404,7 +406,7 @@ int addbridge(zdoc_tag* doc, zitemtree* rule, zitemtree* path, zcoord_tag point,
   const float dpos = nearestpathbridge(path, point, &bp, &w, &number);
   const bool consider = w > 0.0f && std::fabs(dpos - fpos) < 1.2f * w;
   int result = 0;
-  for (zitemtree* t : copiesof(doc, path, congruent)) {
+  for (zitemtree* t : congruentrulepaths(doc, path, congruent)) {
     zitem* own = rulepathitems(t);
     zcoord_tag at{};
     pointandangleat(own, fpos, &at);
@@ -489,7 +491,7 @@ int alignrulepathbridge_impl(zdoc_tag* doc, zitemtree* path, bool congruent, con
   if (!(std::hypot(along, pointdistance(bridgepoint, foot)) < 1000.0f)) return 0;
   zpathedits edits(doc, rule, true);
   bool deleted = false;
-  for (zitemtree* t : copiesof(doc, path, congruent)) {
+  for (zitemtree* t : congruentrulepaths(doc, path, congruent)) {
     edits.touch(t);
     deleted = deletebridgeat(doc, rule, t, pos, w) || deleted;
   }

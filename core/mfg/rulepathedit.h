@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
 #include "core/mfg/rulelength.h"
@@ -54,4 +55,8 @@ int alignrulepathbridge_impl(zdoc_tag* doc, zitemtree* path, bool congruent, con
 // whether one was.
 bool deletebridgeat(zdoc_tag* doc, zitemtree* rule, zitemtree* path, float position, float width);
 // The nearest bridge: its path position, point, width and number (0 none).
+// Positions run along the path's lines, as the bridge edits count them.
 float nearestpathbridge(zitemtree* path, zcoord_tag point, zcoord_tag* at, float* width, int* number);
+// The path first, then (with congruent set) the paths congruent to it,
+// turned and mirrored ones included.
+std::vector<zitemtree*> congruentrulepaths(zdoc_tag* doc, zitemtree* path, bool congruent);

@@ -12,6 +12,7 @@
 #include "core/geom/chaingroups.h"
 #include "core/geom/transform.h"
 #include "core/mfg/chainorder.h"
+#include "core/mfg/samplecuts.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/laserreport.h"
@@ -24,6 +25,8 @@
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemfilter.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "core/style/rulequeries.h"
 #include "core/style/ruletypes.h"
 #include "core/style/specialrules.h"
@@ -104,14 +107,15 @@ float beamof(const ztoolentry* e) {
   return b;
 }
 
-// Every line or arc of the list loses its bridges.
-void clearbridges(zitem* list) {
+// The pattern of a special-rule chain marked on the board: its plain
+// geometry under the tool of rule code 17, its texts under that of 18.
+// Every line or arc of the list loses its bridges (kept to this file: the
+// rule editing has a one-item service of that name).
+void clearitembridges(zitem* list) {
   for (zitem* i = list; i != nullptr; i = i->next)
     if (isline(i)) setitembridges(nullptr, i);
 }
 
-// The pattern of a special-rule chain marked on the board: its plain
-// geometry under the tool of rule code 17, its texts under that of 18.
 zpathnode* specialrulemarks(const zconvstate& st, const zitem* chain) {
   zitem* pattern = expandrulelist(st.doc, false, copychain(chain));
   clearpending();
@@ -139,7 +143,7 @@ zpathnode* specialrulemarks(const zconvstate& st, const zitem* chain) {
   if (pattern != nullptr) appendpathlist(&nodes, newtoolpath(st.tooling, pattern));
   if (texts != nullptr) {
     const int mode = static_cast<const zspecialrules*>(st.specials)->pathmode;
-    appendpathlist(&nodes, texttoolchains(st.doc, st.tooling, mode, st.kind, texts));
+    appendpathlist(&nodes, toolchainsforcode(st.doc, st.tooling, mode, st.kind, 18, texts));
   }
   return nodes;
 }
@@ -182,11 +186,29 @@ float zipperphase(zdoc_tag* doc, const zitem* chain) {
   return h - (teeth - 1.0f) * period;
 }
 
-zpathnode* texttoolchains(zdoc_tag* doc, const zoutputtooling* tooling, int mode, int kind, zitem* texts) {
+zitem* takenowidthitems(zitem** list) {
+  zitem* out = nullptr;
+  zitem** tail = &out;
+  for (zitem** p = list; *p != nullptr;) {
+    if (widthof(*p) == 0) {
+      zitem* i = *p;
+      *p = i->next;
+      i->next = nullptr;
+      *tail = i;
+      tail = &i->next;
+    } else {
+      p = &(*p)->next;
+    }
+  }
+  return out;
+}
+
+zpathnode* toolchainsforcode(zdoc_tag* doc, const zoutputtooling* tooling, int mode, int kind, int code,
+                             zitem* texts) {
   if (texts == nullptr) return nullptr;
-  int32_t textcode = 18;
-  const int32_t textvalue = filtertoolforcode(doc, tooling, 18, &textcode);
-  textoutputlist(doc, mode, kind, 18, false, &texts);
+  int32_t textcode = code;
+  const int32_t textvalue = filtertoolforcode(doc, tooling, code, &textcode);
+  textoutputlist(doc, mode, kind, code, false, &texts);
   clearpending();
   // Texts that kept their font are engraved as single lines where the path
   // mode asks for it; otherwise they would reach the tool as text items.
@@ -198,7 +220,7 @@ zpathnode* texttoolchains(zdoc_tag* doc, const zoutputtooling* tooling, int mode
       texts = i->next;
       i->next = nullptr;
       if (i->type == ITEM_TEXT) {
-        zitem* lines = textcentrelines(doc, i, mode, 18, false, true);
+        zitem* lines = textcentrelines(doc, i, mode, code, false, true);
         clearpending();
         ideleteitem_impl(&i);
         i = lines;
@@ -277,7 +299,7 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
   // The special rules' patterns marked on the board.
   zpathnode* marks = nullptr;
   if (st.specials != nullptr && rt != nullptr) {
-    if (st.neighbours == nullptr) clearbridges(chain);
+    if (st.neighbours == nullptr) clearitembridges(chain);
     marks = specialrulemarks(st, chain);
   }
   // Offset rules.
@@ -326,19 +348,7 @@ zpathnode* grouptoolpaths(const zconvstate& st, int filterindex, zitem* chain) {
   if (chain == nullptr) return withmarks(nullptr, marks);
   zpathnode* nodes = nullptr;
   if (tooling != nullptr && filter != nullptr) {
-    zitem* nowidth = nullptr;
-    if (piecemode == -2) {
-      for (zitem** p = &chain; *p != nullptr;) {
-        if (widthof(*p) == 0) {
-          zitem* i = *p;
-          *p = i->next;
-          i->next = nullptr;
-          append(&nowidth, i);
-        } else {
-          p = &(*p)->next;
-        }
-      }
-    }
+    zitem* nowidth = piecemode == -2 ? takenowidthitems(&chain) : nullptr;
     float twin = 0.0f;
     const int narrow = narrowtwinpass(tooling, filterindex, &twin);
     zpathnode* separate = nullptr;
@@ -510,25 +520,51 @@ void dropnonloops(zdoc_tag* doc, zitem** chain, zlaserprocesserrors* errors) {
   if (chain == nullptr || *chain == nullptr) return;
   for (const zitem* i = *chain; i != nullptr; i = i->next)
     if (isline(i) && asline(i)->bridge != nullptr && asline(i)->bridgekind > 0) return;
-  zitem* copy = copychain(*chain);
-  zitemgroup* groups = additemstosection(doc, copy, 0, 0.012f);
+  // The loop forming tells the closed loops from the open pieces, also
+  // where a piece hangs off a loop.
+  zitemtree* tree = nullptr;
+  treeadditems(doc, copychain(*chain), 0, &tree);
+  if (tree == nullptr) return;
+  zitem* gaps = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t openparts = 0;
+  buildloops(8, 0.012f, tree, &gaps, &gross, &net, &openparts);
+  idelitemlist_impl(&gaps);
   clearpending();
-  zitem* loops = nullptr;
-  zitem* open = nullptr;
-  for (zitemgroup* g = groups; g != nullptr; g = g->next) {
-    if (g->items == nullptr) continue;
-    if (dist(chainstart(g->items), chainend(g->items)) <= 0.012f) append(&loops, g->items);
-    else append(&open, g->items);
-    g->items = nullptr;
-  }
-  freeitemgroups(groups);
+  const char* name = "NONLOOPS";
+  zitemtree* open = samplesubsection(tree, name);
   if (open == nullptr) {
+    name = "OUTSIDEN";
+    open = samplesubsection(tree, name);
+  }
+  clearpending();
+  if (open == nullptr) {
+    ideletetree_impl(&tree);
+    return;
+  }
+  auto geometry = [](zitemtree* node) {
+    zitem* out = nullptr;
+    for (zitem* i = icopyitemlist_impl(gettreeitems(node, nullptr), nullptr); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      if (geometric(i)) append(&out, i);
+      else ideleteitem_impl(&i);
+      i = next;
+    }
+    return out;
+  };
+  zitem* pieces = geometry(open);
+  deletesamplesection(tree, name);
+  clearpending();
+  zitem* loops = geometry(tree);
+  ideletetree_impl(&tree);
+  if (pieces == nullptr) {
     freechain(&loops);
     return;
   }
   freechain(chain);
   *chain = loops;
-  report(4, open, errors);
+  report(4, pieces, errors);
 }
 
 zpathnode* rulestotoolpaths(zdoc_tag* doc, const zoutputtooling* tooling, int chainclass, void* neighbours,

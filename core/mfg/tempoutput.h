@@ -260,8 +260,9 @@ zdoc_tag* findoutputsubdoc(const std::vector<zdoc_tag*>& chain, const char* name
 // Documents of equal names numbered in chain order ("%s%d.QRD", "%s%d").
 void uniquesubdocnames(std::vector<zdoc_tag*>& chain);
 // The name label of a one-up include (mode 2: its print item's name), a
-// text item of item number 0; none for a design not found or no extent.
-zitem* oneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size);
+// text item of item number 0, appended to the list (head and tail); nothing
+// for a design not found or no extent.
+void addoneuplabel(zdoc_tag* layout, const zitem* oneup, int mode, float size, zitem** head, zitem** tail);
 // Where that label goes: its text (core code page), the start of its base
 // line and its height; false when there is none.
 struct zoneuplabel {

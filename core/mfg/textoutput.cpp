@@ -174,7 +174,7 @@ zitem* textoutputitems(zdoc_tag* doc, int mode, bool singleline, const zitem* te
   return result;
 }
 
-void textoutputlist(zdoc_tag* doc, int /*mode*/, int kind, int ruletype, bool mirror, zitem** list) {
+void textoutputlist(zdoc_tag* doc, int mode, int kind, int ruletype, bool mirror, zitem** list) {
   if (kind == 10 || list == nullptr) return;
   zitem* in = *list;
   *list = nullptr;
@@ -200,6 +200,9 @@ void textoutputlist(zdoc_tag* doc, int /*mode*/, int kind, int ruletype, bool mi
     zitem* plot = plotitems(doc, item);
     if (mirror && dim) itransitemlist_impl(&flip, plot);
     const int code = codeof(item);
+    // Path mode 1 draws every text in the plotter's stroke font, and so do
+    // arrows.
+    const bool ownfont = mode != 1 && item->type != ITEM_ARROW;
     ideleteitem_impl(&item);
     while (plot != nullptr) {
       zitem* p = plot;
@@ -207,7 +210,7 @@ void textoutputlist(zdoc_tag* doc, int /*mode*/, int kind, int ruletype, bool mi
       p->next = nullptr;
       if (p->type == ITEM_TEXT) {
         if (code > 30000) ashdr(p)->typecode = static_cast<int16_t>(code);
-        zfont* pf = getfont(doc, ashdr(p)->typecode);
+        zfont* pf = ownfont ? getfont(doc, ashdr(p)->typecode) : nullptr;
         clearmsg();
         // A text with a font stays a text; one without goes to the stroke
         // font and takes the rule type.

@@ -499,6 +499,43 @@ TEST_F(TempOutputOneUps, SampleTextsTakeTheTextClassWord) {
   }
 }
 
+// In path mode 2 the texts reach the tool as single lines cut with the
+// rules, in mode 3 (plain output) they stay texts.
+TEST_F(TempOutputOneUps, SubDocumentTextsAreSingleLinesInPathModeTwo) {
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "AB", 2, zcoord_tag{2, 2}, ztextsas{3.0f, 0.0f, 0.0f}, 20, &text);
+  ASSERT_NE(text, nullptr);
+  ashdr(text)->itemnum = 300;
+  additemnode(design, text, design->rootsection, nullptr);
+  for (const int mode : {2, 3}) {
+    zoutputsettings settings{};
+    settings.pathmode = mode;
+    zsubdocrequest req;
+    req.settings = &settings;
+    req.kind = 3;
+    zdoc_tag* sub = makeoutputsubdoc(&doc, "BOX.QRD", 1, req);
+    ASSERT_NE(sub, nullptr) << mode;
+    int texts = 0, lines = 0;
+    std::function<void(const zitemtree*)> walk = [&](const zitemtree* n) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr) {
+          texts += n->item->type == ITEM_TEXT;
+          lines += n->item->type == ITEM_LINE;
+        }
+        return;
+      }
+      walk(n->left);
+      walk(n->right);
+    };
+    walk(sub->rootsection);
+    EXPECT_EQ(texts, mode == 2 ? 0 : 1) << mode;
+    EXPECT_EQ(lines > 4, mode == 2) << "the square and the letters, mode " << mode;
+    deletedoc(sub);
+    clearmsg();
+  }
+}
+
 // The lines of a sub-document, and whether they stand as plain rules in
 // the group "GROUP1" of "S" rather than as paths.
 struct zsubdoclines {

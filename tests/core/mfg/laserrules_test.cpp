@@ -657,6 +657,16 @@ TEST_F(RuleToolPaths, ErrorsAreReportedAndTheConversionGoesOn) {
     idelitemlist_impl(&copy);
     idelitemlist_impl(&chain);
   }
+  {
+    // A piece hanging off a corner of the loop goes; the loop stays.
+    zitem* chain = join(rect(0, 0, 5, 5, 2), ln(5, 5, 9, 9, 2));
+    Report r;
+    dropnonloops(&doc, &chain, &r.r);
+    EXPECT_TRUE(hascode(&r.r, 4));
+    EXPECT_EQ(loopfix::count(chain), 4);
+    EXPECT_TRUE(loopfix::closedchain(chain));
+    idelitemlist_impl(&chain);
+  }
 }
 
 TEST_F(RuleToolPaths, OffsetRulesAndFailedOffsets) {

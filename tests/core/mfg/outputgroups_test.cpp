@@ -52,7 +52,8 @@ TEST_F(OutputGroups, ClassesByLayerNameOrCounterClass) {
     int16_t classcode;
     int expect;
   } cases[] = {{"DIE", 0, 18},    {"FSTRIP", 0, 178}, {"MSTRIP", 0, 193}, {"GUILL", 0, 197},
-               {"BLANK", 0, 201}, {"COUNTER", 0, 107}, {"PLATE", 9, 107}, {"DIEBOARD", 0, 18}};
+               {"BLANK", 0, 201}, {"COUNTER", 0, 107}, {"PLATE", 9, 107}, {"DIEBOARD", 0, 18},
+               {"FSTRIP 2", 0, 18}};
   int number = 100;
   for (const auto& c : cases) {
     zitemtree* layer = addsection(doc.rootsection, c.layer, number, c.classcode);

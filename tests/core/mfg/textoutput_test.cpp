@@ -73,7 +73,7 @@ TEST_F(TextOutput, PatternTextsAreEngravedAsSingleLinesFromPathModeTwo) {
   auto texts = [&](int mode) {
     zitem* copy = icopyitem_impl(t);
     copy->next = nullptr;
-    zpathnode* node = texttoolchains(&doc_, nullptr, mode, 0, copy);
+    zpathnode* node = toolchainsforcode(&doc_, nullptr, mode, 0, 18, copy);
     int kept = 0, lines = 0;
     for (zpathnode* p = node; p != nullptr; p = p->next)
       for (const zitem* i = p->items; i != nullptr; i = i->next) {
