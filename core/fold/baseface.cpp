@@ -22,6 +22,7 @@
 #include "core/fold/storedclosures.h"
 #include "core/fold/tearbase.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
@@ -157,20 +158,27 @@ void restorebaseundo(zdoc_tag* doc) {
     return;
   }
   z3dstate* s = doc->foldmodel;
-  z3dchange* r = newchange();
-  for (const zbaseundo& e : *gbaseundo) {
-    if (!indesignlist(s, e.design) || e.design->foldlist == nullptr) continue;
-    z3dchangedesign* n = newdesignnode(e.design, r);
-    n->basefacenumber = static_cast<int16_t>(e.place);
-    for (zfold* f = e.design->foldlist; f != nullptr; f = f->masterlink)
-      addfoldchange(r, e.design, f, f->angle, f->angle2, f->value3);
-  }
-  r->flag = 1;
-  if (changeempty(r)) {
-    freechange(&r);
-  } else {
-    r->next = s->changeundo;
-    s->changeundo = r;
+  // The change becomes a step of the 3D undo list: each design's first
+  // base face where it stood, and the fold values it had, so that undo
+  // folds it from that face again in the same pose.
+  const bool own = s->undoopen == 0;
+  z3dundostep* step = own ? push3dundo(s, 1) : getopenundo(doc);
+  if (step != nullptr) {
+    for (const zbaseundo& e : *gbaseundo) {
+      zfolddesign* d = e.design;
+      if (!indesignlist(s, d) || d->foldlist == nullptr) continue;
+      zfoldface* face = d->facelist;
+      for (int k = 1; face != nullptr && k < e.place; ++k) face = face->next;
+      if (face == nullptr) continue;
+      zundopose pose = currentpose(d);
+      pose.baseface = static_cast<int16_t>(e.place);
+      pose.placement = face->facetransform;
+      step->poses.push_back(pose);
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) recordfold(step, d, f);
+    }
+    if (!step->poses.empty()) step->posestaken = 1;
+    // An empty step of its own goes again as the list is trimmed.
+    if (own) trim3dundo(doc);
   }
   clearbaseundo();
 }
