@@ -418,7 +418,14 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
   }
   const bool refold = s->refoldrequested != 0;
   s->refoldrequested = 0;
-  if (keepangles == 0 && all) {
+  if (keepangles != 0) {
+    // The folds keep the angles the flat design was saved with: so does
+    // the view it was seen in.
+    if (design == s->designlist && s->sourcedocument != nullptr && getcurview() != nullptr) {
+      adoptdesignview3d(s->sourcedocument, doc, getcurview());
+      clearmsg();
+    }
+  } else if (all) {
     for (zfolddesign* d = N; d != nullptr; d = d->next) {
       if (d->basefacep != nullptr) d->basefacep->facetransform = kIdentity3d;
       for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = kPi;
@@ -501,7 +508,16 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
     setcamera3d(doc, view, view->winwidth, view->winheight, 1, 0.3f);
     invalidateframezoom(doc);
   }
-  if (notfirst) s->sourcedocument = nullptr;
+  if (notfirst) {
+    s->sourcedocument = nullptr;
+  } else if (keepangles != 0 && s->sourcedocument != nullptr) {
+    // Its animations come with it (none when the document has some).
+    zdoc_tag* was = getcurdoc();
+    setcurdoc(doc);
+    restoreanimvars(s->sourcedocument);
+    setcurdoc(was);
+    clearmsg();
+  }
   if (confirm) {
     rebuildalloutlines(doc);
     std::vector<zfolddesign*> set;

@@ -22,6 +22,7 @@
 #include "core/fold/undo3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
+#include "core/lang/varstore.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "foldfixture.h"
@@ -473,6 +474,47 @@ TEST_F(Refold, AConfirmedBaseFacePlacesTheCameraAndANewDesignStandsBesideTheOthe
   EXPECT_GT(view.camera.distance, first);
   setcurview(before);
   freeview(&view);
+}
+
+TEST_F(Refold, KeepingTheAnglesOfTheFirstDesignBringsItsViewAndAnimationsBack) {
+  // The flat document the design came from, with the view and a frame it
+  // was last folded with.
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  newfolddocument(flat, false);
+  setcurdoc(flat);
+  definevarbyname(flat, "FOLDA.");
+  setrealvarbyname(flat, "FOLDA.VANGLE", 45.0f);
+  setrealvarbyname(flat, "FOLDA.VELEV", 20.0f);
+  definevarbyname(flat, "ANIM.");
+  definevarbyname(flat, "ANIM.R1.");
+  setrealvarbyname(flat, "ANIM.R1.TIME", 2.0f);
+  settextvarbyname(flat, "ANIM.R1.F1$", "1 1 1.0");
+  setcurdoc(doc_);
+  clearmsg();
+  zview_tag view{};
+  iinitview_impl(&view);
+  zview_tag* before = getcurview();
+  setcurview(&view);
+  zfolddesign* a = box();
+  state()->sourcedocument = flat;
+  // Without the flag the view and the animations stay as they are.
+  state()->newdesigns = a;
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 0, 0, 0, 0, 0));
+  EXPECT_EQ(view.camera.azimuth, 0.0f);
+  EXPECT_EQ(state()->animlist, nullptr);
+  state()->newdesigns = a;
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 0, 1, 0, 0, 1));
+  EXPECT_NEAR(view.camera.azimuth, 45.0f * 0.01745329f, 1e-5f);
+  EXPECT_NEAR(view.camera.elevation, 20.0f * 0.01745329f, 1e-5f);
+  ASSERT_NE(state()->animlist, nullptr);
+  EXPECT_NE(state()->animlist->ahead, nullptr);
+  state()->sourcedocument = nullptr;
+  setcurview(before);
+  freeview(&view);
+  freedoc(flat);
+  std::free(flat);
+  clearmsg();
 }
 
 TEST_F(Refold, ThePiecesOfATornDesignStandOnTheFaceMatchingTheChosenOne) {
