@@ -280,7 +280,7 @@ void removebaseless(zdoc_tag* doc) {
 void reversefolddirs(zfolddesign* design) {
   if (design == nullptr) return;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    if (f->linekind == 2 || !foldagainstfaces(f)) continue;
+    if (f->foldkind == 2 || !foldagainstfaces(f)) continue;
     std::swap(f->start[0], f->end[0]);
     std::swap(f->start[1], f->end[1]);
     f->direction[0] = -f->direction[0];

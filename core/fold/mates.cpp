@@ -301,6 +301,7 @@ zfold* makematefold(zfoldmate* m) {
   n->angle = f->angle;
   n->angle2 = f->angle2;
   n->value3 = f->value3;
+  n->foldkind = f->foldkind;
   n->linekind = f->linekind;
   n->kind = f->kind;
   n->flagbyte = f->flagbyte;
