@@ -22,6 +22,7 @@
 #include "core/fold/storedclosures.h"
 #include "core/fold/tearbase.h"
 #include "core/fold/teargroups.h"
+#include "core/fold/undo3d.h"
 #include "core/fold/unfolded.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
@@ -157,20 +158,27 @@ void restorebaseundo(zdoc_tag* doc) {
     return;
   }
   z3dstate* s = doc->foldmodel;
-  z3dchange* r = newchange();
-  for (const zbaseundo& e : *gbaseundo) {
-    if (!indesignlist(s, e.design) || e.design->foldlist == nullptr) continue;
-    z3dchangedesign* n = newdesignnode(e.design, r);
-    n->basefacenumber = static_cast<int16_t>(e.place);
-    for (zfold* f = e.design->foldlist; f != nullptr; f = f->masterlink)
-      addfoldchange(r, e.design, f, f->angle, f->angle2, f->value3);
-  }
-  r->flag = 1;
-  if (changeempty(r)) {
-    freechange(&r);
-  } else {
-    r->next = s->changeundo;
-    s->changeundo = r;
+  // The change becomes a step of the 3D undo list: each design's first
+  // base face where it stood, and the fold values it had, so that undo
+  // folds it from that face again in the same pose.
+  const bool own = s->undoopen == 0;
+  z3dundostep* step = own ? push3dundo(s, 1) : getopenundo(doc);
+  if (step != nullptr) {
+    for (const zbaseundo& e : *gbaseundo) {
+      zfolddesign* d = e.design;
+      if (!indesignlist(s, d) || d->foldlist == nullptr) continue;
+      zfoldface* face = d->facelist;
+      for (int k = 1; face != nullptr && k < e.place; ++k) face = face->next;
+      if (face == nullptr) continue;
+      zundopose pose = currentpose(d);
+      pose.baseface = static_cast<int16_t>(e.place);
+      pose.placement = face->facetransform;
+      step->poses.push_back(pose);
+      for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) recordfold(step, d, f);
+    }
+    if (!step->poses.empty()) step->posestaken = 1;
+    // An empty step of its own goes again as the list is trimmed.
+    if (own) trim3dundo(doc);
   }
   clearbaseundo();
 }
@@ -272,7 +280,7 @@ void removebaseless(zdoc_tag* doc) {
 void reversefolddirs(zfolddesign* design) {
   if (design == nullptr) return;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
-    if (f->linekind == 2 || !foldagainstfaces(f)) continue;
+    if (f->foldkind == 2 || !foldagainstfaces(f)) continue;
     std::swap(f->start[0], f->end[0]);
     std::swap(f->start[1], f->end[1]);
     f->direction[0] = -f->direction[0];
@@ -410,7 +418,14 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
   }
   const bool refold = s->refoldrequested != 0;
   s->refoldrequested = 0;
-  if (keepangles == 0 && all) {
+  if (keepangles != 0) {
+    // The folds keep the angles the flat design was saved with: so does
+    // the view it was seen in.
+    if (design == s->designlist && s->sourcedocument != nullptr && getcurview() != nullptr) {
+      adoptdesignview3d(s->sourcedocument, doc, getcurview());
+      clearmsg();
+    }
+  } else if (all) {
     for (zfolddesign* d = N; d != nullptr; d = d->next) {
       if (d->basefacep != nullptr) d->basefacep->facetransform = kIdentity3d;
       for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->angle = kPi;
@@ -493,7 +508,16 @@ bool isetbaseface_impl(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int 
     setcamera3d(doc, view, view->winwidth, view->winheight, 1, 0.3f);
     invalidateframezoom(doc);
   }
-  if (notfirst) s->sourcedocument = nullptr;
+  if (notfirst) {
+    s->sourcedocument = nullptr;
+  } else if (keepangles != 0 && s->sourcedocument != nullptr) {
+    // Its animations come with it (none when the document has some).
+    zdoc_tag* was = getcurdoc();
+    setcurdoc(doc);
+    restoreanimvars(s->sourcedocument);
+    setcurdoc(was);
+    clearmsg();
+  }
   if (confirm) {
     rebuildalloutlines(doc);
     std::vector<zfolddesign*> set;

@@ -4,6 +4,7 @@
 
 #include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
+#include "core/fold/docqueries3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
@@ -157,10 +158,19 @@ void designextent3d(zdoc_tag* doc, zfolddesign* first, zfolddesign* last, bool a
           for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
           refreshdesign3d(doc, d);
         }
+        // A placed model has no faces: its parts' points stand for them.
+        if (d->facelist == nullptr)
+          if (const z3dmodel* solid = designsolid(doc, d)) {
+            const zmatrix3d t = composed(d->transform, v);
+            for (const z3dmesh& m : solid->meshes) takepoints(t, m.vertices.data(), m.vertexcount(), box);
+          }
       } else {
+        // Vertex data keeps its points in the record itself or in blocks.
         const zmatrix3d t = composed(d->transform, v);
-        for (const zvertexblock* b = d->vertexdata->blocks; b != nullptr; b = b->next)
-          if (b->points != nullptr) takepoints(t, b->points, b->count, box);
+        if (d->vertexdata->points != nullptr) takepoints(t, d->vertexdata->points, d->vertexdata->count, box);
+        else
+          for (const zvertexblock* b = d->vertexdata->blocks; b != nullptr; b = b->next)
+            if (b->points != nullptr) takepoints(t, b->points, b->count, box);
       }
     }
     if (d == last) break;

@@ -324,7 +324,7 @@ zitem* sharededgeitems(const zfold* f) {
   zitem* tail = nullptr;
   const zitem* other = f->secondface->outlineitems;
   for (const zitem* i = f->firstface->outlineitems; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE || isfoldtype(rule(i)) == 0) continue;
+    if (i->type != ITEM_LINE || !foldcode(rule(i))) continue;
     if (chaindistance(other, startof(i)) > 0.05f || chaindistance(other, endof(i)) > 0.05f ||
         chaindistance(other, midof(i)) > 0.05f)
       continue;

@@ -301,6 +301,7 @@ zfold* makematefold(zfoldmate* m) {
   n->angle = f->angle;
   n->angle2 = f->angle2;
   n->value3 = f->value3;
+  n->foldkind = f->foldkind;
   n->linekind = f->linekind;
   n->kind = f->kind;
   n->flagbyte = f->flagbyte;
@@ -938,7 +939,10 @@ bool matelisted(zdoc_tag* doc, const zfoldmate* mate) {
 int imateall_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->foldmodel == nullptr) return 1;
   z3dstate* s = doc->foldmodel;
-  z3dchange* record = newchange();
+  // One step of the 3D undo list takes every pair back apart, with the
+  // fold values the closing changed.
+  const bool own = s->undoopen == 0;
+  z3dundostep* undo = own ? push3dundo(s, 1) : getopenundo(doc);
   int ok = 0, failed = 0;
   for (zfolddesign* d = s->designlist; d != nullptr; d = d->next) {
     if (d->invisible != 0) continue;
@@ -947,10 +951,20 @@ int imateall_impl(zdoc_tag* doc) {
       float t[6];
       int r = 0;
       if (zfoldmate* p = findmatepartner(doc, m, t)) {
-        notechange(record, m, 1);
+        if (undo != nullptr) {
+          // Both sides once when the pair is on one design.
+          for (zfolddesign* e : {m->design, p->design != m->design ? p->design : nullptr})
+            if (e != nullptr)
+              for (zfold* f = e->foldlist; f != nullptr; f = f->masterlink) recordfold(undo, e, f);
+        }
         link(m, p, t);
         makematefolds(doc, m, 1);
         r = closemate(doc, m, 1, 1);
+        if (r == 1 && undo != nullptr && m->partner != nullptr) {
+          zundomate e{m, m->partner, {}};
+          for (int k = 0; k < 6; ++k) e.transform[k] = m->transform[k];
+          undo->mates.push_back(e);
+        }
       } else {
         r = attachmate(doc, m);
       }
@@ -958,12 +972,9 @@ int imateall_impl(zdoc_tag* doc) {
       else ++failed;
     }
   }
-  if (ok == 0) {
-    freechange(&record);
-  } else {
-    record->flag = 1;
-    record->next = s->changeundo;
-    s->changeundo = record;
+  if (own) {
+    if (ok == 0) dropopenundo(doc);
+    else trim3dundo(doc);
   }
   return failed > 0 ? 0 : 1;
 }

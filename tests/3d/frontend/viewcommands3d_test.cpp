@@ -33,6 +33,7 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "core/fold/foldscene.h"
+#include "core/fold/undo3d.h"
 #include "iface/display3d.h"
 #include "iface/fold3d.h"
 #include "iface/state3d.h"
@@ -401,10 +402,10 @@ TEST_F(ViewCommands3D, BaseFaceNeedsOneSelectedDesignWithFolds) {
 
 namespace {
 
-// The change records of the 3D undo list (a base face step is one).
+// The steps of the 3D undo list (a base face change is one).
 int undosteps(zdoc_tag* doc) {
   int n = 0;
-  for (z3dchange* u = doc->foldmodel->changeundo; u != nullptr; u = u->next) ++n;
+  for (z3dundostep* u = doc->foldmodel->undohead; u != nullptr; u = u->next) ++n;
   return n;
 }
 
@@ -466,8 +467,8 @@ TEST_F(ViewCommands3D, ThreeClicksThenOKLeaveTheThirdFaceAndOneUndoStep) {
   EXPECT_EQ(d->basefacep, third);
   ASSERT_EQ(undosteps(doc), before + 1);
   // The step brings back the face the design had before the first click.
-  ASSERT_NE(doc->foldmodel->changeundo->designs, nullptr);
-  EXPECT_EQ(doc->foldmodel->changeundo->designs->basefacenumber, 2);
+  ASSERT_EQ(doc->foldmodel->undohead->poses.size(), 1u);
+  EXPECT_EQ(doc->foldmodel->undohead->poses[0].baseface, 2);
   EXPECT_TRUE(doc_.modified());
   clearmsg();
 }

@@ -119,6 +119,37 @@ TEST_F(DesignExtent, RunsOfDesignsAndAViewingTransform) {
   releasemasterdisplay(doc_, b);
 }
 
+TEST_F(DesignExtent, PlacedModelsAndVertexDataCountWithTheFolds) {
+  state()->thickflag = 0;
+  zfolddesign* a = design({foldtest::square(0, 0, 10)});
+  // A model without faces, placed 100 along x: its parts' points count.
+  zfolddesign* solid = newfolddesign();
+  appenddesign(state(), solid);
+  state()->scene.models.emplace_back();
+  state()->scene.models.back().meshes.emplace_back();
+  state()->scene.models.back().meshes.back().vertices = {0, 0, 0, 4, 2, 3};
+  solid->model = static_cast<int32_t>(state()->scene.models.size());
+  solid->transform.m[9] = 100.0f;
+  float e[6];
+  extent(a, nullptr, true, nullptr, e);
+  EXPECT_FLOAT_EQ(e[3], 104.0f);
+  EXPECT_FLOAT_EQ(e[5], 3.0f);
+  const float diagonal = 1.4f * std::sqrt(104.0f * 104.0f + 10.0f * 10.0f + 3.0f * 3.0f);
+  EXPECT_NEAR(designsdiagonal(doc_), diagonal, 1e-3f);
+  // Vertex data that keeps its points in the record itself, not in blocks.
+  float points[3] = {-7, 1, 1};
+  zvertexrecord own{};
+  own.count = 1;
+  own.points = points;
+  solid->model = 0;
+  solid->vertexdata = &own;
+  extent(a, nullptr, true, nullptr, e);
+  EXPECT_FLOAT_EQ(e[0], 0.0f);
+  EXPECT_FLOAT_EQ(e[3], 93.0f);
+  solid->vertexdata = nullptr;
+  releasemasterdisplay(doc_, a);
+}
+
 TEST_F(DesignExtent, OnlyLargeFlatMeshesUseTheirOutline) {
   zfolddesign* d = design({foldtest::square(0, 0, 10)});
   zfoldface* f = d->facelist;

@@ -39,6 +39,24 @@ TEST_F(FoldLines, TwoRectanglesSharingAnEdgeFoldAlongIt) {
   EXPECT_EQ(f->excluded, 0);
 }
 
+TEST_F(FoldLines, ASharedEdgeOfAnyFoldRuleGivesTheFoldItsLineAndEnds) {
+  // The crease rules of the 3D side count with the ordinary fold rules.
+  for (int code : {2, 101, 103, 108, 109}) {
+    zitem* a = panel(0, 10, 1);
+    zitem* b = panel(10, 25, 3);
+    asline(a->next)->typecode = static_cast<int16_t>(code);
+    asline(b->next->next->next)->typecode = static_cast<int16_t>(code);
+    zfolddesign* d = design({a, b});
+    // Ends well off the edge: only the shared edge brings them onto it.
+    zfold* f = fold(d, d->facelist, d->facelist->next, 10, -2, 10, 12, kPi);
+    buildfoldline(doc_, d, f);
+    ASSERT_NE(f->items, nullptr) << code;
+    EXPECT_EQ(asline(f->items)->typecode, code);
+    EXPECT_NEAR(listlength(f->items), 10, 1e-4) << code;
+    EXPECT_NEAR(f->start[1], 0, 1e-5) << code;
+  }
+}
+
 TEST_F(FoldLines, AFoldEndingMidwaySplitsTheFold) {
   zfolddesign* d = design({panel(0, 10, 1), panel(10, 25, 3)});
   zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi);

@@ -250,7 +250,12 @@ TEST_F(SolverSteps, FoldsRunningAgainstTheirFacesAreFound) {
   EXPECT_TRUE(foldagainstfaces(f));
   // The direction is computed again on the way.
   EXPECT_FLOAT_EQ(f->direction[1], 1);
-  // The base-face step turns such a fold round.
+  // The base-face step turns such a fold round, but never a curved one.
+  f->foldkind = 2;
+  reversefolddirs(d);
+  EXPECT_FLOAT_EQ(f->direction[1], 1);
+  EXPECT_FLOAT_EQ(f->start[1], 0);
+  f->foldkind = 1;
   reversefolddirs(d);
   EXPECT_FLOAT_EQ(f->direction[1], -1);
   EXPECT_FALSE(foldagainstfaces(f));

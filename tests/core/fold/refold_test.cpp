@@ -19,9 +19,11 @@
 #include "core/fold/mates.h"
 #include "core/fold/refold.h"
 #include "core/fold/refoldservices.h"
+#include "core/fold/render3d.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
+#include "core/lang/varstore.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "foldfixture.h"
@@ -245,12 +247,28 @@ TEST_F(Refold, MatesOfTwoDesignsWithoutARingJoinWithoutDrivingAFold) {
 
 TEST_F(Refold, MateAllWithoutDesignsSucceedsAndRecordsNothing) {
   EXPECT_EQ(imateall_impl(doc_), 1);
-  EXPECT_EQ(state()->changeundo, nullptr);
+  EXPECT_EQ(state()->undohead, nullptr);
   // A mate without partner fails the whole and records nothing either.
   zfolddesign* a = box();
   mate(a, a->facelist, "lonely", 0, 5, 5);
   EXPECT_EQ(imateall_impl(doc_), 0);
-  EXPECT_EQ(state()->changeundo, nullptr);
+  EXPECT_EQ(state()->undohead, nullptr);
+  EXPECT_EQ(state()->undoopen, 0);
+}
+
+TEST_F(Refold, MateAllIsOneUndoStepThatPartsThePairsAgain) {
+  zfolddesign* a = box();
+  zfolddesign* b = box(30);
+  zfoldmate* m = mate(a, a->facelist, "flap", 0, 5, 5);
+  mate(b, b->facelist, "flap", 3, 5, 35);
+  EXPECT_EQ(imateall_impl(doc_), 1);
+  ASSERT_EQ(m->engaged, 1);
+  ASSERT_NE(state()->undohead, nullptr);
+  EXPECT_EQ(state()->undohead->next, nullptr);
+  EXPECT_EQ(state()->undoopen, 0);
+  EXPECT_EQ(apply3dundo(0), 1);
+  EXPECT_EQ(m->engaged, 0);
+  EXPECT_EQ(m->partner, nullptr);
 }
 
 TEST_F(Refold, MatesUnderARandomlyFailingSolverGetTheirPoseBack) {
@@ -316,16 +334,17 @@ TEST_F(Refold, BaseFaceUndoKeepsTheFirstFaceOfEveryDesign) {
   EXPECT_EQ(baseundocount(), 121);
   restorebaseundo(doc_);
   EXPECT_EQ(baseundocount(), 0);
-  ASSERT_NE(state()->changeundo, nullptr);
-  int entries = 0;
-  for (const z3dchangedesign* e = state()->changeundo->designs; e != nullptr; e = e->next) {
-    ++entries;
-    EXPECT_EQ(e->basefacenumber, e->design == d ? 1 : 2);
-  }
-  EXPECT_EQ(entries, 121);
-  // Applying the step gives the first design its first face back.
-  swapchange(doc_, state()->changeundo);
+  ASSERT_NE(state()->undohead, nullptr);
+  EXPECT_EQ(state()->undoopen, 0);
+  ASSERT_EQ(state()->undohead->poses.size(), 121u);
+  for (const zundopose& p : state()->undohead->poses) EXPECT_EQ(p.baseface, p.design == d ? 1 : 2);
+  // Undoing the step gives the first design its first face back, and redo
+  // the face it had when the change was confirmed.
+  EXPECT_EQ(apply3dundo(0), 1);
   EXPECT_EQ(d->basefacep, d->facelist);
+  EXPECT_EQ(many.front()->basefacep, many.front()->facelist->next);
+  EXPECT_EQ(apply3dundo(1), 1);
+  EXPECT_EQ(d->basefacep, d->facelist->next);
 }
 
 TEST_F(Refold, ZeroAreaFacesMakeBadDesignsOnceAndAtMostFour) {
@@ -456,6 +475,47 @@ TEST_F(Refold, AConfirmedBaseFacePlacesTheCameraAndANewDesignStandsBesideTheOthe
   EXPECT_GT(view.camera.distance, first);
   setcurview(before);
   freeview(&view);
+}
+
+TEST_F(Refold, KeepingTheAnglesOfTheFirstDesignBringsItsViewAndAnimationsBack) {
+  // The flat document the design came from, with the view and a frame it
+  // was last folded with.
+  zdoc_tag* flat = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(flat);
+  newfolddocument(flat, false);
+  setcurdoc(flat);
+  definevarbyname(flat, "FOLDA.");
+  setrealvarbyname(flat, "FOLDA.VANGLE", 45.0f);
+  setrealvarbyname(flat, "FOLDA.VELEV", 20.0f);
+  definevarbyname(flat, "ANIM.");
+  definevarbyname(flat, "ANIM.R1.");
+  setrealvarbyname(flat, "ANIM.R1.TIME", 2.0f);
+  settextvarbyname(flat, "ANIM.R1.F1$", "1 1 1.0");
+  setcurdoc(doc_);
+  clearmsg();
+  zview_tag view{};
+  iinitview_impl(&view);
+  zview_tag* before = getcurview();
+  setcurview(&view);
+  zfolddesign* a = box();
+  state()->sourcedocument = flat;
+  // Without the flag the view and the animations stay as they are.
+  state()->newdesigns = a;
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 0, 0, 0, 0, 0));
+  EXPECT_EQ(view.camera.azimuth, 0.0f);
+  EXPECT_EQ(state()->animlist, nullptr);
+  state()->newdesigns = a;
+  EXPECT_TRUE(isetbaseface_impl(doc_, a, a->facelist, 0, 1, 0, 0, 1));
+  EXPECT_NEAR(view.camera.azimuth, 45.0f * 0.01745329f, 1e-5f);
+  EXPECT_NEAR(view.camera.elevation, 20.0f * 0.01745329f, 1e-5f);
+  ASSERT_NE(state()->animlist, nullptr);
+  EXPECT_NE(state()->animlist->ahead, nullptr);
+  state()->sourcedocument = nullptr;
+  setcurview(before);
+  freeview(&view);
+  freedoc(flat);
+  std::free(flat);
+  clearmsg();
 }
 
 TEST_F(Refold, ThePiecesOfATornDesignStandOnTheFaceMatchingTheChosenOne) {
