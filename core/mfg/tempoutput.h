@@ -139,6 +139,10 @@ struct zedgerun {
 // The loop's boundary cut into runs by the side of the output extent they
 // lie on (the loop is only read).
 int classifyedgeruns(const zitem* loop, const ztransform_tag* transform, zedgerun** runs);
+// Makes run A's last item end where run B's first item starts, at the
+// meeting point of their lines or circles beyond A's end and before B's
+// start; left as they are when the two do not meet that way.
+void joinedgeruns(zitem* a, zitem* b);
 // Output paths of the board outline (consumed) for the sides of the edge
 // mask (1 left, 2 right, 4 bottom, 8 top; 15 all).
 zpathnode* outputdieedges(int mask, zitem* outline, const zoutputsettings* settings,
