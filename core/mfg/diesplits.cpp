@@ -653,9 +653,15 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
     for (const zedgerun& r : runs) anyrun = anyrun || r.items != nullptr;
     zitemtree* holder = piecenode != nullptr ? piecenode : target;
     if (dienode == nullptr && !anyrun) {
+      // Nothing to cut in it, but the piece keeps its place among the
+      // numbered pieces.
       for (zedgerun& r : runs) freechain(&r.items);
       for (zitem*& h : holes) freechain(&h);
-      if (piecenode != nullptr) ideletetree_impl(&piecenode);
+      if (piecenode != nullptr) {
+        char name[16];
+        splitsectionname(index, name);
+        addsectionnode(piecenode, name, std::min(piecestep * index, 29990), target);
+      }
       continue;
     }
     // The start holes of every run that goes out.
