@@ -661,6 +661,8 @@ zitem* pointage0lines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, in
         }
         const zcoord_tag gs2 = chainstart(G), ge2 = chainend(G);
         if (dist(gs2, he) < 0.1f || dist(ge2, he) < 0.1f) {
+          // Turned to start where H ends.
+          if (dist(gs2, he) > dist(ge2, he)) reverseitemlist(&chains[g]);
           ++atend;
           eg = g;
         }
