@@ -136,26 +136,74 @@ zitemtree* addchild(zitemtree* parent, const char* name, int number) {
 }
 
 
-// Makes A end where B starts, by the nearest meeting point of their lines
-// or circles that lies beyond A's end and before B's start.
+// How far a point of A's line or circle lies beyond A's end (negative:
+// short of it), and how far a point of B's lies before B's start.
+float beyondend(const zgeomline& g, zcoord_tag p) {
+  if (g.radius < 0) {
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float len = std::hypot(dx, dy);
+    if (len <= 0) return -1e30f;
+    return ((p.x - g.startx) * dx + (p.y - g.starty) * dy) / len - len;
+  }
+  // Around the circle from the start in the arc's sense.
+  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  float a = std::atan2(p.y - g.centrey, p.x - g.centrex) - a0;
+  if (g.sweep < 0) a = -a;
+  while (a < 0) a += 6.2831853f;
+  while (a >= 6.2831853f) a -= 6.2831853f;
+  // A point at the start is a whole turn on, not short of the end.
+  if (a * g.radius <= kTol) a = 6.2831853f;
+  return (a - std::fabs(g.sweep)) * g.radius;
+}
+
+float beforestart(const zgeomline& g, zcoord_tag p) {
+  if (g.radius < 0) {
+    const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+    const float len = std::hypot(dx, dy);
+    if (len <= 0) return -1e30f;
+    return -((p.x - g.startx) * dx + (p.y - g.starty) * dy) / len;
+  }
+  // Around the circle backwards from the start.
+  zgeomline r = g;
+  std::swap(r.startx, r.endx);
+  std::swap(r.starty, r.endy);
+  r.sweep = -g.sweep;
+  return beyondend(r, p);
+}
+
+}  // namespace
+
+// Makes A end where B starts, by the meeting point of their lines or
+// circles beyond A's end and before B's start that needs the least
+// extension of the two.
 void joinedgeruns(zitem* a, zitem* b) {
   if (!isline(a) || !isline(b)) return;
   const zcoord_tag ae = endof(a), bs = startof(b);
   if (same(ae, bs)) return;
   zlineitem* la = asline(a);
   zlineitem* lb = asline(b);
-  if (la->geom.radius >= 0 || lb->geom.radius >= 0) return;
-  const float ax = la->geom.endx - la->geom.startx, ay = la->geom.endy - la->geom.starty;
-  const float bx = lb->geom.endx - lb->geom.startx, by = lb->geom.endy - lb->geom.starty;
-  const float den = ax * by - ay * bx;
-  if (std::fabs(den) < 1e-9f) return;
-  const float t = ((lb->geom.startx - la->geom.startx) * by - (lb->geom.starty - la->geom.starty) * bx) / den;
-  const float u = ((lb->geom.startx - la->geom.startx) * ay - (lb->geom.starty - la->geom.starty) * ax) / den;
-  const float la_len = std::hypot(ax, ay), lb_len = std::hypot(bx, by);
-  if (la_len <= 0 || lb_len <= 0) return;
-  // Beyond A's end and before B's start, each within the tolerance.
-  if (t * la_len < la_len - kTol || u * lb_len > kTol) return;
-  const zcoord_tag p{la->geom.startx + t * ax, la->geom.starty + t * ay};
+  zintstage& s = intstage;
+  s.linea = la->geom;
+  s.lineb = lb->geom;
+  s.tol = kTol;
+  s.unbounda = s.unboundb = 1;
+  intstaged();
+  if (s.count <= 0) return;
+  const zcoord_tag pts[2] = {s.pta1, s.pta2};
+  int best = -1;
+  float bestext = 0;
+  for (int k = 0; k < std::min<int>(s.count, 2); ++k) {
+    const float ea = beyondend(la->geom, pts[k]);
+    const float eb = beforestart(lb->geom, pts[k]);
+    if (ea < -kTol || eb < -kTol) continue;
+    const float ext = std::fmax(ea, 0.0f) + std::fmax(eb, 0.0f);
+    if (best < 0 || ext < bestext) {
+      best = k;
+      bestext = ext;
+    }
+  }
+  if (best < 0) return;
+  const zcoord_tag p = pts[best];
   la->geom.endx = p.x;
   la->geom.endy = p.y;
   lb->geom.startx = p.x;
@@ -163,6 +211,8 @@ void joinedgeruns(zitem* a, zitem* b) {
   calcgeomlength(&la->geom);
   calcgeomlength(&lb->geom);
 }
+
+namespace {
 
 zitem* insetpiece(const zitem* loop, float inset) {
   zitem* c = copychain(loop);
@@ -572,9 +622,15 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
     for (const zedgerun& r : runs) anyrun = anyrun || r.items != nullptr;
     zitemtree* holder = piecenode != nullptr ? piecenode : target;
     if (dienode == nullptr && !anyrun) {
+      // Nothing to cut in it, but the piece keeps its place among the
+      // numbered pieces.
       for (zedgerun& r : runs) freechain(&r.items);
       for (zitem*& h : holes) freechain(&h);
-      if (piecenode != nullptr) ideletetree_impl(&piecenode);
+      if (piecenode != nullptr) {
+        char name[16];
+        splitsectionname(index, name);
+        addsectionnode(piecenode, name, std::min(piecestep * index, 29990), target);
+      }
       continue;
     }
     // The start holes of every run that goes out.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chaingroups.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
@@ -585,11 +586,15 @@ zitem* pointage0lines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, in
   zitem* rules = nullptr;
   zitem* tail = nullptr;
   zitem* item = nullptr;
+  // The marks are sized by everything drawn, rules or not.
+  zsize_tag all{1e11f, -1e11f, 1e11f, -1e11f};
   while (state != nullptr) {
     nextsearchitem(&state, &item);
     if (item == nullptr) break;
     item->next = nullptr;
-    if (isline(item) && std::isfinite(asline(item)->geom.length) && getrulekind(codeof(item)) == 1) {
+    const bool curve = item->type == ITEM_BEZIER;
+    if (isline(item) || curve) iitemextent_impl(item, &all);
+    if (((isline(item) && std::isfinite(asline(item)->geom.length)) || curve) && getrulekind(codeof(item)) == 1) {
       const int c = codeof(item);
       if (c >= 41 && c <= 79) {
         setspecialrulebasetype(doc, item);
@@ -607,7 +612,8 @@ zitem* pointage0lines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, in
     setcurdoc(cur);
     return nullptr;
   }
-  const zsize_tag all = chainextent(rules);
+  expandbeziers(doc, &rules);
+  clearmsg();
   const float marklength = 0.005f * ((all.xmax - all.xmin) + (all.ymax - all.ymin));
   zitem* fordropouts = dropouts != nullptr ? copychain(rules) : nullptr;
   if (copy != nullptr) *copy = copychain(rules);
@@ -655,6 +661,8 @@ zitem* pointage0lines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, in
         }
         const zcoord_tag gs2 = chainstart(G), ge2 = chainend(G);
         if (dist(gs2, he) < 0.1f || dist(ge2, he) < 0.1f) {
+          // Turned to start where H ends.
+          if (dist(gs2, he) > dist(ge2, he)) reverseitemlist(&chains[g]);
           ++atend;
           eg = g;
         }

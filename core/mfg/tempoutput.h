@@ -145,6 +145,10 @@ void startloopnearcorner(zcoord_tag corner, zitem** loop);
 // Tacks on the right side of the piece's rules (styles 20 to 29) move to
 // the left (10 to 19), their widths made uniform.
 void renumberpiecebridges(zitem* items);
+// Makes run A's last item end where run B's first item starts, at the
+// meeting point of their lines or circles beyond A's end and before B's
+// start; left as they are when the two do not meet that way.
+void joinedgeruns(zitem* a, zitem* b);
 // Output paths of the board outline (consumed) for the sides of the edge
 // mask (1 left, 2 right, 4 bottom, 8 top; 15 all).
 zpathnode* outputdieedges(int mask, zitem* outline, const zoutputsettings* settings,

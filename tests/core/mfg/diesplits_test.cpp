@@ -164,6 +164,58 @@ TEST_F(DieSplits, TacksOnTheRightOfAPieceMoveToItsLeft) {
   }
 }
 
+
+TEST_F(DieSplits, EdgeRunsJoinWhereTheirLinesMeet) {
+  struct Case {
+    float ax, ay, bx, by;  // A's end, B's start
+    float jx, jy;          // where both are afterwards
+  };
+  // A runs along y = 0 from x = 0, B up along x = 10 to y = 10.
+  const Case cases[] = {
+      {9.9f, 0.0f, 10.0f, 0.1f, 10.0f, 0.0f},        // a corner gap is closed at the corner
+      {9.997f, 0.0f, 10.0f, 0.003f, 9.997f, 0.0f},   // ends already together: untouched
+      {12.0f, 0.0f, 10.0f, 0.1f, 12.0f, 0.0f},       // the corner lies behind A's end
+  };
+  for (const Case& c : cases) {
+    zitem* a = line(0, 0, 0, c.ax, c.ay, 170);
+    zitem* b = line(0, c.bx, c.by, 10, 10, 170);
+    joinedgeruns(a, b);
+    EXPECT_NEAR(asline(a)->geom.endx, c.jx, 1e-3f) << c.ax;
+    EXPECT_NEAR(asline(a)->geom.endy, c.jy, 1e-3f) << c.ax;
+    if (c.jx == 10.0f) {
+      EXPECT_NEAR(asline(b)->geom.startx, 10.0f, 1e-3f);
+      EXPECT_NEAR(asline(b)->geom.starty, 0.0f, 1e-3f);
+      EXPECT_NEAR(asline(a)->geom.length, 10.0f, 1e-3f);
+    } else {
+      EXPECT_NEAR(asline(b)->geom.starty, c.by, 1e-6f);
+    }
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+  }
+}
+
+TEST_F(DieSplits, EdgeRunJoinsAnArcAtTheNearerMeetingPoint) {
+  // A along y = 0 towards the circle of radius 10 about the origin; B an arc
+  // of it running clockwise from 170 degrees to 90 degrees.
+  zitem* a = line(0, -20, 0, -10.5f, 0, 170);
+  const float s = 170.0f * 0.01745329f;
+  zitem* b = line(0, 10 * std::cos(s), 10 * std::sin(s), 0, 10, 170);
+  zgeomline& g = asline(b)->geom;
+  g.radius = 10;
+  g.centrex = g.centrey = 0;
+  g.sweep = -80.0f * 0.01745329f;
+  calcgeomlength(&g);
+  joinedgeruns(a, b);
+  EXPECT_NEAR(asline(a)->geom.endx, -10.0f, 1e-3f);
+  EXPECT_NEAR(asline(a)->geom.endy, 0.0f, 1e-3f);
+  EXPECT_NEAR(g.startx, -10.0f, 1e-3f);
+  EXPECT_NEAR(g.starty, 0.0f, 1e-3f);
+  EXPECT_NEAR(g.sweep, -90.0f * 0.01745329f, 1e-3f);
+  EXPECT_NEAR(g.endy, 10.0f, 1e-3f);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
 TEST_F(DieSplits, EdgeSectionNumbers) {
   EXPECT_EQ(edgesectionnumber("EDGE12E3", "EDGE"), 3);
   EXPECT_EQ(edgesectionnumber("DIEEDGE", "EDGE"), -1);

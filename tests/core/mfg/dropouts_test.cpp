@@ -11,6 +11,7 @@
 #include "core/mfg/bridgerules.h"
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/mfgoutput.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/itemextent.h"
 #include "core/model/work.h"
@@ -259,6 +260,39 @@ TEST_F(Dropouts, CheckOfTheOneUpLayer) {
   checkdropouts(&doc, &view, &all, 2, false, &report);
   EXPECT_EQ(laserreportcount(&report), 0);
   freelaserprocesserrors(&report);
+  idelseldata_impl(&all);
+}
+
+// A curved rule is checked like any other: as the lines and arcs that
+// follow it.
+TEST_F(Dropouts, CurvedRuleOfPointageZeroIsFound) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  zbezieritem* z = asbezier(curve);
+  z->typecode = 1;
+  z->pointage = 0;
+  z->itemnum = 100;
+  z->p[0] = {0, 0};
+  z->p[1] = {3, 4};
+  z->p[2] = {7, 4};
+  z->p[3] = {10, 0};
+  additemnode(&doc, curve, l1, nullptr);
+  zitem* straight = line(110, 20, 0, 30, 0, 1);
+  asline(straight)->pointage = 2;
+  additemnode(&doc, straight, l1, nullptr);
+  zseldata all{};
+  iinitseldata_impl(&all);
+  zitem* marks = nullptr;
+  zitem* zeros = igetpointage0lines_impl(&doc, &view, &all, &marks);
+  ASSERT_NE(zeros, nullptr);
+  for (zitem* i = zeros; i != nullptr; i = i->next) {
+    EXPECT_EQ(i->type, ITEM_LINE);
+    EXPECT_EQ(ashdr(i)->typecode, 100);
+    EXPECT_LE(asline(i)->geom.startx, 10.01f);  // the straight rule has a pointage
+  }
+  idelitemlist_impl(&zeros);
+  idelitemlist_impl(&marks);
   idelseldata_impl(&all);
 }
 
