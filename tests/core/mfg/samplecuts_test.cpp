@@ -657,6 +657,16 @@ TEST_F(SampleCuts, FilletsRoundRightAnglesButNotShallowTurns) {
   ASSERT_EQ(countlist(l), 3);
   EXPECT_NEAR(asline(l->next)->geom.radius, 1.0f, 1e-3f);
   idelitemlist_impl(&l);
+  // The item after the corner loses its first 1.0; its nick stays at (5, 3).
+  l = list({ln(0, 0, 5, 0), ln(5, 0, 5, 5)});
+  setnicks(l->next, {3.0f}, 1.0f);
+  filletcorners(&settings, &l);
+  ASSERT_EQ(countlist(l), 3);
+  static zbridgedata rec;
+  ASSERT_EQ(igetbridgedata_impl(l->next->next, &rec), 1);
+  ASSERT_EQ(rec.nickcount, 1);
+  EXPECT_NEAR(asline(l->next->next)->geom.starty + rec.nickcentres[0], 3.0f, 1e-3f);
+  idelitemlist_impl(&l);
   const float a = 3.0f * 0.01745329f;
   l = list({ln(0, 0, 5, 0), ln(5, 0, 5 + 5 * std::cos(a), 5 * std::sin(a))});
   filletcorners(&settings, &l);
