@@ -192,7 +192,7 @@ void collectstripcuts(const zsampleparams* settings, zdoc_tag* doc, zitemtree* o
   if (h->tree != nullptr) dropduplicatenicks(h);
   if (doc != nullptr)
     for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
-      if (d->docmode != 5 || d->rootsection == nullptr) continue;
+      if (d->dockind != 5 || d->rootsection == nullptr) continue;
       for (const char* name : {"SCUT", "SPERFCUT", "NICKS"}) deletesamplesection(d->rootsection, name);
     }
   if (cuttree != nullptr) {

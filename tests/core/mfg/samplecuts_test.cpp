@@ -920,7 +920,7 @@ TEST_F(SampleCuts, StripCutsComeFirstAndSubDocumentsLoseTheirCutLayers) {
   put(out, "STRIP", 200, nullptr);
   put(out, "B", 300, ln(5, 5, 6, 5, 120));
   zdoc_tag* sub = addembeddoc(&doc, "sub1");
-  sub->docmode = 5;
+  sub->dockind = 5;
   sub->rootsection = newnamedtreenode("");
   for (const char* name : {"SCUT", "SPERFCUT", "NICKS", "KEEP"}) put(sub->rootsection, name, 100, nullptr);
   znicktreeholder holder{nullptr};

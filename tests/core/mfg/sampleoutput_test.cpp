@@ -594,11 +594,22 @@ TEST_F(SampleOutput, LayoutStripAndSubDocumentsEachGetTheirRun) {
   additemnode(&doc, scut, strip2, nullptr);
   settings.CutStrippingRules = 1;
   makesampleoutput(&settings, root2, nullptr);
+  // The sub-document's cut went through its run (no raw cut is left) and
+  // its cut layer was taken away for the cut job at the root.
   bool subcut = false;
   foreachsectionentry(sub->rootsection, [&](zitemtree* n) {
     if (n->header != nullptr && name(n) == "SCUT") subcut = true;
   });
-  EXPECT_TRUE(subcut);
+  EXPECT_FALSE(subcut);
+  int rawcuts = 0;
+  zenviron se = envof(sub->rootsection);
+  se.document = sub;
+  searchsectioncopies(&se, [&](zitem* c, int) {
+    if (c->type == ITEM_LINE && asline(c)->typecode == 1) ++rawcuts;
+    c->next = nullptr;
+    ideleteitem_impl(&c);
+  });
+  EXPECT_EQ(rawcuts, 0);
   EXPECT_NE(samplesubsection(root2, "SCUTS"), nullptr);
   EXPECT_EQ(samplesubsection(samplesubsection(root2, "STRIP"), "SCUT"), nullptr);
   clearmsg();
