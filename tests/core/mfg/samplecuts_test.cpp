@@ -977,6 +977,17 @@ TEST_F(SampleCuts, ShortPieceAtANickIsAbsorbed) {
   expectseg(got[0], 0, 0, 10.5f, 0);
   ideletetree_impl(&cuts);
   ideletetree_impl(&nicks);
+  // On a circle the longer arc's sweep grows with its moved end.
+  treeadditems(&doc, list({arcitem(0, 0, 10, 0, 1.0f, 120), arcitem(0, 0, 10, 1.0f, 0.05f, 120)}), 0, &cuts);
+  treeadditems(&doc, arcitem(0, 0, 10, 1.05f, 0.1f, 17), 0, &nicks);
+  mergenickcuts(&settings, &doc, nicks, cuts);
+  zitem* left = gettreeitems(cuts, nullptr);
+  ASSERT_EQ(countlist(left), 1);
+  EXPECT_NEAR(asline(left)->geom.sweep, 1.05f, 1e-3f);
+  EXPECT_NEAR(asline(left)->geom.length, 10.5f, 1e-2f);
+  EXPECT_NEAR(asline(left)->geom.endx, 10 * std::cos(1.05f), 1e-3f);
+  ideletetree_impl(&cuts);
+  ideletetree_impl(&nicks);
 }
 
 // ---- Numbering limits and damaged networks -------------------------------------------
