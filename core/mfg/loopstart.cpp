@@ -51,6 +51,17 @@ bool runsfit(const zcornerrun* runs, const zitem* loop) {
   return true;
 }
 
+// The item's start was cut back by `cut`: its nicks and bridges, measured
+// from the start, keep their places on the board.
+void shiftnicks(zitem* item, float cut) {
+  if (!(cut > 0.0f) || !isline(item) || asline(item)->bridge == nullptr) return;
+  zbridgedata& rec = gloopnicks;
+  if (igetbridgedata_impl(item, &rec) != 1) return;
+  for (int k = 0; k < std::min<int>(rec.nickcount, kMaxNicks); ++k) rec.nickcentres[k] -= cut;
+  for (int k = 0; k < std::min<int>(rec.count, kMaxBridges); ++k) rec.centres[k] -= cut;
+  setitembridges(&rec, item);
+}
+
 }  // namespace
 
 bool isrightturn(const zitem* a, const zitem* b) {
@@ -173,8 +184,10 @@ void filletcorners(const zsampleparams* settings, zitem** loop) {
       continue;
     }
     clearmsg();
+    const float cut = asline(N)->geom.length - b.length;
     asline(P)->geom = a;
     asline(N)->geom = b;
+    shiftnicks(N, cut);
     zitem* arc = icopyitem_impl(P);
     arc->next = nullptr;
     setitembridges(nullptr, arc);

@@ -4,8 +4,10 @@
 // and creases), and the section is rebuilt from the result.
 #include <cmath>
 
+#include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/mfg/laserreport.h"
+#include "core/mfg/outputfilters.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/samplegeom.h"
@@ -81,12 +83,15 @@ struct zexpansion {
   }
 
   static zitem* piece(const zitem* src, float d1, float d2, int code) {
-    zitem* c = icopyitem_impl(src);
-    c->next = nullptr;
-    if (isline(c)) {
-      const zgeomline orig = asline(src)->geom;
-      setpiece(orig, d1, d2, &asline(c)->geom);
+    zitem* c = nullptr;
+    if (isline(src)) {
+      c = icopyitem_impl(src);
+      setpiece(asline(src)->geom, d1, d2, &asline(c)->geom);
+    } else {
+      // A curve is trimmed along its true length.
+      c = subitem(src, d1, d2);
     }
+    c->next = nullptr;
     setrule(c, code);
     return c;
   }
@@ -98,10 +103,10 @@ struct zexpansion {
       b = cleanlength(pair[1]);
     }
     const int cut = row.cutcode != kNoCode ? row.cutcode : rulecode(p);
-    const float L = lengthof(p);
+    const float L = isline(p) ? lengthof(p) : itemlength(p);
     const float P = a + b;
     long n = 0;
-    if (P > 0.0f && isline(p)) {
+    if (P > 0.0f) {
       const double q = std::floor((static_cast<double>(L) - b) / P);
       n = q > 0 ? static_cast<long>(std::fmin(q, kMaxPatternPieces)) : 0;
     }

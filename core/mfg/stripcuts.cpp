@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/lang/message.h"
 #include "core/mfg/overlaps.h"
 #include "core/mfg/outputrecords.h"
@@ -133,20 +134,18 @@ void mergenickcuts(const zsampleparams* settings, zdoc_tag* doc, zitemtree* nick
     zgeomline& L = asline(longest->item)->geom;
     const zgeomline& S = asline(shortest->item)->geom;
     const zcoord_tag ss{S.startx, S.starty}, se{S.endx, S.endy}, ls{L.startx, L.starty}, le{L.endx, L.endy};
-    bool applied = true;
+    // An arc keeps its sense and its sweep follows the moved end.
     if (same(ss, le)) {
-      L.endx = se.x, L.endy = se.y;
+      setgeomlineend(1, &se, &L);
     } else if (same(ss, ls)) {
-      L.startx = se.x, L.starty = se.y;
+      setgeomlineend(2, &se, &L);
     } else if (same(se, le)) {
-      L.endx = ss.x, L.endy = ss.y;
+      setgeomlineend(1, &ss, &L);
     } else if (same(se, ls)) {
-      L.startx = ss.x, L.starty = ss.y;
+      setgeomlineend(2, &ss, &L);
     } else {
-      applied = false;
+      continue;
     }
-    if (!applied) continue;
-    if (!isarc(longest->item)) L.length = std::hypot(L.endx - L.startx, L.endy - L.starty);
     unlinktreenode(shortest);
     ideletetree_impl(&shortest);
   }
@@ -192,7 +191,7 @@ void collectstripcuts(const zsampleparams* settings, zdoc_tag* doc, zitemtree* o
   if (h->tree != nullptr) dropduplicatenicks(h);
   if (doc != nullptr)
     for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
-      if (d->docmode != 5 || d->rootsection == nullptr) continue;
+      if (d->dockind != 5 || d->rootsection == nullptr) continue;
       for (const char* name : {"SCUT", "SPERFCUT", "NICKS"}) deletesamplesection(d->rootsection, name);
     }
   if (cuttree != nullptr) {

@@ -657,6 +657,16 @@ TEST_F(SampleCuts, FilletsRoundRightAnglesButNotShallowTurns) {
   ASSERT_EQ(countlist(l), 3);
   EXPECT_NEAR(asline(l->next)->geom.radius, 1.0f, 1e-3f);
   idelitemlist_impl(&l);
+  // The item after the corner loses its first 1.0; its nick stays at (5, 3).
+  l = list({ln(0, 0, 5, 0), ln(5, 0, 5, 5)});
+  setnicks(l->next, {3.0f}, 1.0f);
+  filletcorners(&settings, &l);
+  ASSERT_EQ(countlist(l), 3);
+  static zbridgedata rec;
+  ASSERT_EQ(igetbridgedata_impl(l->next->next, &rec), 1);
+  ASSERT_EQ(rec.nickcount, 1);
+  EXPECT_NEAR(asline(l->next->next)->geom.starty + rec.nickcentres[0], 3.0f, 1e-3f);
+  idelitemlist_impl(&l);
   const float a = 3.0f * 0.01745329f;
   l = list({ln(0, 0, 5, 0), ln(5, 0, 5 + 5 * std::cos(a), 5 * std::sin(a))});
   filletcorners(&settings, &l);
@@ -910,7 +920,7 @@ TEST_F(SampleCuts, StripCutsComeFirstAndSubDocumentsLoseTheirCutLayers) {
   put(out, "STRIP", 200, nullptr);
   put(out, "B", 300, ln(5, 5, 6, 5, 120));
   zdoc_tag* sub = addembeddoc(&doc, "sub1");
-  sub->docmode = 5;
+  sub->dockind = 5;
   sub->rootsection = newnamedtreenode("");
   for (const char* name : {"SCUT", "SPERFCUT", "NICKS", "KEEP"}) put(sub->rootsection, name, 100, nullptr);
   znicktreeholder holder{nullptr};
@@ -965,6 +975,17 @@ TEST_F(SampleCuts, ShortPieceAtANickIsAbsorbed) {
   const auto got = segs(gettreeitems(cuts, nullptr));
   ASSERT_EQ(got.size(), 1u);
   expectseg(got[0], 0, 0, 10.5f, 0);
+  ideletetree_impl(&cuts);
+  ideletetree_impl(&nicks);
+  // On a circle the longer arc's sweep grows with its moved end.
+  treeadditems(&doc, list({arcitem(0, 0, 10, 0, 1.0f, 120), arcitem(0, 0, 10, 1.0f, 0.05f, 120)}), 0, &cuts);
+  treeadditems(&doc, arcitem(0, 0, 10, 1.05f, 0.1f, 17), 0, &nicks);
+  mergenickcuts(&settings, &doc, nicks, cuts);
+  zitem* left = gettreeitems(cuts, nullptr);
+  ASSERT_EQ(countlist(left), 1);
+  EXPECT_NEAR(asline(left)->geom.sweep, 1.05f, 1e-3f);
+  EXPECT_NEAR(asline(left)->geom.length, 10.5f, 1e-2f);
+  EXPECT_NEAR(asline(left)->geom.endx, 10 * std::cos(1.05f), 1e-3f);
   ideletetree_impl(&cuts);
   ideletetree_impl(&nicks);
 }

@@ -204,6 +204,30 @@ TEST_F(SampleOutput, RuleExpansionFollowsTheLineTypeSettings) {
   }
 }
 
+TEST_F(SampleOutput, CurvedPerforationIsCutAlongItsLength) {
+  settings.GPerfCutLen = 1.0f;
+  settings.GPerfGapLen = 0.5f;
+  settings.LineType[1] = 9;
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  for (int k = 0; k < 4; ++k) asbezier(b)->p[k] = zcoord_tag{10.0f * static_cast<float>(k) / 3.0f, 0};
+  ashdr(b)->typecode = 3;
+  zitemtree* n = out({b});
+  zenviron e = envof(n);
+  expandsamplerules(&settings, &e, nullptr);
+  std::vector<std::pair<float, float>> got;
+  for (zitem* i = itemsof(n); i != nullptr; i = i->next) {
+    ASSERT_EQ(i->type, ITEM_BEZIER);
+    EXPECT_EQ(ashdr(i)->typecode, 3);
+    got.emplace_back(asbezier(i)->p[0].x, asbezier(i)->p[3].x);
+  }
+  ASSERT_EQ(got.size(), 6u);
+  for (size_t k = 0; k < got.size(); ++k) {
+    EXPECT_NEAR(got[k].first, 0.75f + 1.5f * static_cast<float>(k), 2e-2) << k;
+    EXPECT_NEAR(got[k].second, 1.75f + 1.5f * static_cast<float>(k), 2e-2) << k;
+  }
+}
+
 TEST_F(SampleOutput, PatternLengthsThatMakeNoPeriodGiveOnePiece) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct row {
@@ -570,11 +594,22 @@ TEST_F(SampleOutput, LayoutStripAndSubDocumentsEachGetTheirRun) {
   additemnode(&doc, scut, strip2, nullptr);
   settings.CutStrippingRules = 1;
   makesampleoutput(&settings, root2, nullptr);
+  // The sub-document's cut went through its run (no raw cut is left) and
+  // its cut layer was taken away for the cut job at the root.
   bool subcut = false;
   foreachsectionentry(sub->rootsection, [&](zitemtree* n) {
     if (n->header != nullptr && name(n) == "SCUT") subcut = true;
   });
-  EXPECT_TRUE(subcut);
+  EXPECT_FALSE(subcut);
+  int rawcuts = 0;
+  zenviron se = envof(sub->rootsection);
+  se.document = sub;
+  searchsectioncopies(&se, [&](zitem* c, int) {
+    if (c->type == ITEM_LINE && asline(c)->typecode == 1) ++rawcuts;
+    c->next = nullptr;
+    ideleteitem_impl(&c);
+  });
+  EXPECT_EQ(rawcuts, 0);
   EXPECT_NE(samplesubsection(root2, "SCUTS"), nullptr);
   EXPECT_EQ(samplesubsection(samplesubsection(root2, "STRIP"), "SCUT"), nullptr);
   clearmsg();
