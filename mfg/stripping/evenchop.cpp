@@ -107,7 +107,7 @@ int CIEvenChop::SelectFirstLine(zdoc_tag* doc, zcoord_tag* point, float tol) {
     return 0;
   }
   sheet = sh->extent;
-  outlines = collectdieitems(doc, "1", nullptr);
+  outlines = oneuploopitems(doc);
   state = 1;
   return 1;
 }
@@ -159,7 +159,7 @@ zitem* CIEvenChop::MakeChopRules(float sp, int n) {
                           firstpoint.y + static_cast<float>(i) * sp * chopdirection.y};
     int limited = 0;
     zitem* rule =
-        makestriprule(document, snapped, tolerance, base, direction, &sheet, &hooks, &area, grid, outlines, &limited);
+        makestriprule(document, second, tolerance, base, direction, &sheet, &hooks, &area, grid, outlines, &limited);
     // A rule comes in pieces (its lead-in, the trace, hooks): all of it.
     if (rule != nullptr) iappitemlist_impl(rule, &out);
   }
