@@ -78,6 +78,13 @@ int componentcode(zdoc_tag* doc, const char* name, const char* description) {
   return code;
 }
 
+zitemtree* insertnamed(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* parent,
+                       void (*namer)(int, char*), int number, zitem* items, int code) {
+  char name[kBlkTextSize];
+  namer(number, name);
+  return insertnamedas(doc, view, hints, parent, name, number, items, code);
+}
+
 zitemtree* insertnamed(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* parent, const char* prefix,
                        int number, zitem* items, int code) {
   char name[32];
@@ -250,11 +257,11 @@ int CIBlkHWareParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, 
     setrule(a, 247);
     items = a;
   }
-  insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[0]), "N", n, items, code);
+  insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[0]), blknamehardware, n, items, code);
   zitem* groups[] = {lower, upper, pusher};
   for (int k = 0; k < 3; ++k)
     if (groups[k] != nullptr)
-      insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[k + 1]), "N", n, groups[k], 1000);
+      insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[k + 1]), blknamehardware, n, groups[k], 1000);
   num = static_cast<unsigned int>(n);
   return 1;
 }
@@ -409,13 +416,13 @@ int PlaceJoggerComponent(zdoc_tag* doc, zview_tag* view, zplothints* hints, zite
     return 0;
   }
   const int n = lastitemnum(fs) + 1;
-  if (insertnamed(doc, view, hints, fs, "N", n, frame, code) == nullptr) {
+  if (insertnamed(doc, view, hints, fs, blknamejogger, n, frame, code) == nullptr) {
     idelitemlist_impl(&lower);
     return 0;
   }
   if (lower != nullptr) {
     zitemtree* ls = GetOrCreateSection(doc, ":BLKLTOOL:JGR", 0, &created);
-    if (ls != nullptr) insertnamed(doc, view, hints, ls, "N", n, lower, 1000);
+    if (ls != nullptr) insertnamed(doc, view, hints, ls, blknamejogger, n, lower, 1000);
     else idelitemlist_impl(&lower);
   }
   return n;

@@ -146,7 +146,7 @@ int CIPushAirHParams::BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** c
   }
   if (merge) {
     char path[kBlkPathSize];
-    std::snprintf(path, sizeof path, "%s:%s%d", ":BLKPUSHER:PUSH", "N", n);
+    blknamepusheredge(n, path);
     droptree(contour);
     zitemtree* edge = FindSectionByPath(doc, path);
     if (edge == nullptr) return 1;
