@@ -570,7 +570,12 @@ void followstriprule(zdoc_tag* doc, zitemtree* strip, int end, zitem** rule, int
       } else if (!samepoint(a, at)) {
         continue;
       }
-      if (samepoint(a, b)) continue;
+      if (samepoint(a, b)) {
+        // A piece of no length at the joint goes with the rule, unfollowed.
+        used[k] = true;
+        record(records, pieces[k]);
+        continue;
+      }
       const zcoord_tag d = unit(a, b);
       const float dot = dir.x * d.x + dir.y * d.y;
       if (dot > best + 0.01f) {

@@ -232,6 +232,7 @@ TEST_F(StripRuleTest, PickFollowsTheConnectedPieces) {
   additemnode(&doc, line(3, 60, 50, 80, 60, 93), strip, nullptr);  // bends on
   additemnode(&doc, line(4, 40, 0, 40, 20, 93), strip, nullptr);   // not connected
   additemnode(&doc, line(5, 0, 70, 100, 70, 1), strip, nullptr);   // a knife, not a strip rule
+  additemnode(&doc, line(6, 60, 50, 60, 50, 93), strip, nullptr);  // no length, at a joint
   updateancestors(strip);
   int bent = 0;
   zcoord_tag nearest{};
@@ -248,7 +249,7 @@ TEST_F(StripRuleTest, PickFollowsTheConnectedPieces) {
   EXPECT_TRUE((s.x == 0 && e.x == 80) || (s.x == 80 && e.x == 0)) << s.x << " " << e.x;
   int n = 0;
   for (zstriprecord* r = records; r != nullptr; r = r->next) ++n;
-  EXPECT_EQ(n, 3);
+  EXPECT_EQ(n, 4) << "the piece of no length is recorded with the rule, not followed";
   freestriprecords(&records);
   idelitemlist_impl(&rule);
   EXPECT_EQ(pickstriprule(&doc, strip, zcoord_tag{50, 70}, 1, &bent, &nearest, nullptr), nullptr);
