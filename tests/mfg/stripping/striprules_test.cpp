@@ -427,3 +427,29 @@ TEST_F(StripRuleTest, TracedToTheFirstRuleItMeets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first line of a chop row may be any rule of the die and strip
+// layers, a crease as well as a knife or a strip rule.
+TEST_F(StripRuleTest, EvenChopStartsAtAnyRule) {
+  box(make(":SHEET"), 0, -20, 100, 40);
+  box(make(":L1"), 200, 200, 210, 210);
+  zitemtree* die = make(":DIE");
+  additemnode(&doc, line(100, 0, 0, 100, 0, 2), die, nullptr);
+  additemnode(&doc, line(200, 0, 10, 100, 10, 93), die, nullptr);
+  updateancestors(die);
+  for (const float y : {0.0f, 10.0f}) {
+    SCOPED_TRACE(y);
+    CIEvenChop chop;
+    zcoord_tag p{50, y + 0.2f};
+    ASSERT_EQ(chop.SelectFirstLine(&doc, &p, 0.5f), 1);
+    EXPECT_NEAR(chop.firstpoint.y, y, 1e-4);
+  }
+  CIEvenChop chop;
+  zcoord_tag nowhere{50, 5};
+  EXPECT_EQ(chop.SelectFirstLine(&doc, &nowhere, 0.5f), 0);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
