@@ -35,8 +35,21 @@ namespace {
 
 constexpr float kDegrees = 0.01745329f;
 
-const char* const kHwareSections[] = {":BLKFRAME:BLKHWARE", ":BLKLTOOL:BLKHWARE", ":BLKUTOOL:BLKHWARE",
-                                      ":BLKPUSHER:BLKHWARE"};
+// The hardware sections of the four tool layers, as their name builder
+// gives them.
+struct hardwaresections {
+  hardwaresections() {
+    const char* const layers[] = {":BLKFRAME", ":BLKLTOOL", ":BLKUTOOL", ":BLKPUSHER"};
+    for (int k = 0; k < 4; ++k) {
+      blknamehardwaresection(layers[k], paths[k]);
+      list[k] = paths[k];
+    }
+  }
+  char paths[4][kBlkTextSize];
+  const char* list[4];
+};
+const hardwaresections kHardware;
+const char* const* const kHwareSections = kHardware.list;
 const int16_t kLowerRules[] = {227, 230, 229, 228};
 const int16_t kPusherRules[] = {236, 235, 238, 237};
 

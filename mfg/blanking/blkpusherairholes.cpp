@@ -133,8 +133,8 @@ int CIPushAirHParams::CloseSectionSlots(zdoc_tag*, zitemtree** section) {
 
 int CIPushAirHParams::GetContourPath(char* buf, short n) {
   if (buf == nullptr) return 0;
-  if (n > 0) std::snprintf(buf, kBlkPathSize, "%s:%s:%s%d", upper ? ":BLKUTOOL" : ":BLKPUSHER", "AIRH", "N", n);
-  else buf[0] = '\0';
+  if (upper) blknameupperairhole(n, buf);
+  else blknamepusherairhole(n, buf);
   return 1;
 }
 

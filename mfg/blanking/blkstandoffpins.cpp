@@ -372,7 +372,7 @@ int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
       break;
     }
   PlaceStandOffPinsAtCandidates(doc, r, &params, candidates, A, B);
-  std::snprintf(path, sizeof path, ":BLKPUSHER:AIRH:N%d", n);
+  blknamepusherairhole(n, path);
   zitemtree* air = FindSectionByPath(doc, path);
   if (air != nullptr && !isextentempty(&air->extent))
     PlaceStandOffPinGrid(doc, &params, FindSectionByPath(doc, apath), FindSectionByPath(doc, bpath), pusher, air);
