@@ -57,8 +57,8 @@ unsigned int placehole(zdoc_tag* doc, zview_tag* view, zplothints* hints, const 
   zitemtree* tree = tackedhole(doc, items);
   if (tree == nullptr) return 0;
   const int n = lastitemnum(parent) + 1;
-  char name[32];
-  std::snprintf(name, sizeof name, "N%d", n);
+  char name[kBlkTextSize];
+  blknameairhole(n, name);
   if (n > kMaxItemNumber) {
     ideletetree_impl(&tree);
     return 0;

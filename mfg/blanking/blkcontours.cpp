@@ -608,7 +608,7 @@ int CIBlkHoleParams::CloseSectionSlots(zdoc_tag*, zitemtree** section) {
 
 int CIBlkHoleParams::GetContourPath(char* buf, short n) {
   if (buf == nullptr) return 0;
-  if (n > 0) contourname(buf, ":BLKLTOOL:LHOLE", n);
+  if (n > 0) blknameblankhole(n, buf);
   else std::snprintf(buf, kBlkPathSize, "%s", ":BLKLTOOL:COMBO");
   return 1;
 }
@@ -687,8 +687,7 @@ int CIPushEdgeParams::CloseSectionSlots(zdoc_tag*, zitemtree** section) {
 
 int CIPushEdgeParams::GetContourPath(char* buf, short n) {
   if (buf == nullptr) return 0;
-  if (n > 0) contourname(buf, ":BLKPUSHER:PUSH", n);
-  else buf[0] = '\0';
+  blknamepusheredge(n, buf);
   return 1;
 }
 

@@ -59,16 +59,17 @@ bool crossesany(zdoc_tag* doc, zitem* items, const char* const* paths, int count
   return hit;
 }
 
-// The items (consumed) as the next component "<prefix><n>" of the section.
-int placecomponent(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* path, const char* prefix,
+// The items (consumed) as the next component of the section, named by the
+// part's name builder.
+int placecomponent(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* path, void (*namer)(int, char*),
                    zitem* items, unsigned int& num) {
   zitemtree* tree = nullptr;
   treeadditems(doc, items, 0, &tree);
   if (tree == nullptr) return 1;
   zitemtree* parent = FindSectionByPath(doc, path);
   const int n = lastitemnum(parent) + 1;
-  char name[32];
-  std::snprintf(name, sizeof name, "%s%d", prefix, n);
+  char name[kBlkTextSize];
+  namer(n, name);
   if (parent == nullptr || n > kMaxItemNumber || std::strlen(name) > 10) {
     ideletetree_impl(&tree);
     return 0;
@@ -174,7 +175,7 @@ int CIBlkSBarParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, z
   GetTrans(pos, 0, t);
   zitem* items = BuildComponent(doc, t);
   if (items == nullptr) return 0;
-  return placecomponent(doc, view, hints, ":BLKFRAME:SBAR", "SBAR", items, num);
+  return placecomponent(doc, view, hints, ":BLKFRAME:SBAR", blknamesupportbar, items, num);
 }
 
 zcoord_tag CIBlkSBarParams::PosPt(zcoord_tag pt, int midway, zcoord_tag other) {
@@ -304,7 +305,7 @@ int CIBlkNSSParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zc
     idelitemlist_impl(&items);
     return 0;
   }
-  return placecomponent(doc, view, hints, ":BLKFRAME:NSS", "S", items, num);
+  return placecomponent(doc, view, hints, ":BLKFRAME:NSS", blknamesword, items, num);
 }
 
 bool CIBlkNSSParams::AcceptsSubsection(zdoc_tag* doc, zitemtree* sub) {
@@ -385,7 +386,7 @@ int CIPCellParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zco
   GetTrans(pos, 0, t);
   zitem* items = BuildComponent(doc, t);
   if (items == nullptr) return 0;
-  return placecomponent(doc, view, hints, ":BLKFRAME:PCELL", "PC", items, num);
+  return placecomponent(doc, view, hints, ":BLKFRAME:PCELL", blknamephotocell, items, num);
 }
 
 zcoord_tag CIPCellParams::PosPt(float height) {

@@ -35,8 +35,21 @@ namespace {
 
 constexpr float kDegrees = 0.01745329f;
 
-const char* const kHwareSections[] = {":BLKFRAME:BLKHWARE", ":BLKLTOOL:BLKHWARE", ":BLKUTOOL:BLKHWARE",
-                                      ":BLKPUSHER:BLKHWARE"};
+// The hardware sections of the four tool layers, as their name builder
+// gives them.
+struct hardwaresections {
+  hardwaresections() {
+    const char* const layers[] = {":BLKFRAME", ":BLKLTOOL", ":BLKUTOOL", ":BLKPUSHER"};
+    for (int k = 0; k < 4; ++k) {
+      blknamehardwaresection(layers[k], paths[k]);
+      list[k] = paths[k];
+    }
+  }
+  char paths[4][kBlkTextSize];
+  const char* list[4];
+};
+const hardwaresections kHardware;
+const char* const* const kHwareSections = kHardware.list;
 const int16_t kLowerRules[] = {227, 230, 229, 228};
 const int16_t kPusherRules[] = {236, 235, 238, 237};
 
@@ -76,6 +89,13 @@ int componentcode(zdoc_tag* doc, const char* name, const char* description) {
   const int code = blankingclasscode(doc, use);
   clearmsg();
   return code;
+}
+
+zitemtree* insertnamed(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* parent,
+                       void (*namer)(int, char*), int number, zitem* items, int code) {
+  char name[kBlkTextSize];
+  namer(number, name);
+  return insertnamedas(doc, view, hints, parent, name, number, items, code);
 }
 
 zitemtree* insertnamed(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* parent, const char* prefix,
@@ -250,11 +270,11 @@ int CIBlkHWareParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, 
     setrule(a, 247);
     items = a;
   }
-  insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[0]), "N", n, items, code);
+  insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[0]), blknamehardware, n, items, code);
   zitem* groups[] = {lower, upper, pusher};
   for (int k = 0; k < 3; ++k)
     if (groups[k] != nullptr)
-      insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[k + 1]), "N", n, groups[k], 1000);
+      insertnamed(doc, view, hints, FindSectionByPath(doc, kHwareSections[k + 1]), blknamehardware, n, groups[k], 1000);
   num = static_cast<unsigned int>(n);
   return 1;
 }
@@ -409,13 +429,13 @@ int PlaceJoggerComponent(zdoc_tag* doc, zview_tag* view, zplothints* hints, zite
     return 0;
   }
   const int n = lastitemnum(fs) + 1;
-  if (insertnamed(doc, view, hints, fs, "N", n, frame, code) == nullptr) {
+  if (insertnamed(doc, view, hints, fs, blknamejogger, n, frame, code) == nullptr) {
     idelitemlist_impl(&lower);
     return 0;
   }
   if (lower != nullptr) {
     zitemtree* ls = GetOrCreateSection(doc, ":BLKLTOOL:JGR", 0, &created);
-    if (ls != nullptr) insertnamed(doc, view, hints, ls, "N", n, lower, 1000);
+    if (ls != nullptr) insertnamed(doc, view, hints, ls, blknamejogger, n, lower, 1000);
     else idelitemlist_impl(&lower);
   }
   return n;

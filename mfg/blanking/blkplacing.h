@@ -30,8 +30,12 @@ zitem* extractrules(zitem** items, const int16_t* rules, int count);
 // description is empty; 0 for no name.
 int componentcode(zdoc_tag* doc, const char* name, const char* description);
 // The items (consumed; none gives an empty section) as the sub-section
-// "<prefix><number>" of parent at that number with the class code, recorded
-// as new. None (the items freed) when it cannot be made.
+// named by the part's name builder for the number, in parent at that number
+// with the class code, recorded as new. None (the items freed) when it
+// cannot be made.
+zitemtree* insertnamed(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* parent,
+                       void (*namer)(int, char*), int number, zitem* items, int code);
+// The same named "<prefix><number>".
 zitemtree* insertnamed(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* parent, const char* prefix,
                        int number, zitem* items, int code);
 zitemtree* insertnamedas(zdoc_tag* doc, zview_tag* view, zplothints* hints, zitemtree* parent, const char* name,

@@ -133,8 +133,8 @@ int CIPushAirHParams::CloseSectionSlots(zdoc_tag*, zitemtree** section) {
 
 int CIPushAirHParams::GetContourPath(char* buf, short n) {
   if (buf == nullptr) return 0;
-  if (n > 0) std::snprintf(buf, kBlkPathSize, "%s:%s:%s%d", upper ? ":BLKUTOOL" : ":BLKPUSHER", "AIRH", "N", n);
-  else buf[0] = '\0';
+  if (upper) blknameupperairhole(n, buf);
+  else blknamepusherairhole(n, buf);
   return 1;
 }
 
@@ -146,7 +146,7 @@ int CIPushAirHParams::BuildContour(zdoc_tag* doc, zview_tag* view, zitemtree** c
   }
   if (merge) {
     char path[kBlkPathSize];
-    std::snprintf(path, sizeof path, "%s:%s%d", ":BLKPUSHER:PUSH", "N", n);
+    blknamepusheredge(n, path);
     droptree(contour);
     zitemtree* edge = FindSectionByPath(doc, path);
     if (edge == nullptr) return 1;

@@ -124,8 +124,8 @@ int PlaceStandOffPin(zdoc_tag* doc, zitem* items, const ztransform_tag& transfor
   }
   zitem* upper = extractitemsbyrule(233, &items);
   const int n = lastitemnum(A) + 1;
-  char name[32];
-  std::snprintf(name, sizeof name, "PIN%d", n);
+  char name[kBlkTextSize];
+  blknamestandoffpin(n, name);
   const int m = lastitemnum(B) + 1;
   if (n > kMaxItemNumber || m > kMaxItemNumber || std::strlen(name) > 10) {
     idelitemlist_impl(&items);
@@ -235,13 +235,8 @@ int CIBlkSOPParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zc
   if (doc == nullptr || view == nullptr || hints == nullptr) return 0;
   currentpair pair(doc, view);
   char apath[kBlkPathSize], bpath[kBlkPathSize];
-  if (pusher == 0) {
-    std::snprintf(apath, sizeof apath, ":BLKPUSHER:SOP");
-    std::snprintf(bpath, sizeof bpath, ":BLKUTOOL:SOP");
-  } else {
-    std::snprintf(apath, sizeof apath, ":BLKPUSHER:SOP:N%u", pusher);
-    std::snprintf(bpath, sizeof bpath, ":BLKUTOOL:SOP:N%u", pusher);
-  }
+  blknamestandoffsection(static_cast<int>(pusher), apath);
+  blknameupperstandoffsection(static_cast<int>(pusher), bpath);
   int created = 0;
   zitemtree* A = GetOrCreateSection(doc, apath, 0, &created);
   zitemtree* B = GetOrCreateSection(doc, bpath, 0, &created);
@@ -357,7 +352,7 @@ int CIPresserParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, c
   }
   if (items == nullptr) return 1;
   const int n = lastitemnum(section) + 1;
-  if (insertnamed(doc, view, hints, section, "P", n, items, code) != nullptr) num = static_cast<unsigned int>(n);
+  if (insertnamed(doc, view, hints, section, blknamepresser, n, items, code) != nullptr) num = static_cast<unsigned int>(n);
   return 1;
 }
 
@@ -496,7 +491,7 @@ int CITBoltParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, zco
     zitem* items = BuildComponent(doc, t);
     if (items == nullptr) return;
     const int n = lastitemnum(FindSectionByPath(doc, ":BLKUTOOL:TBOLT")) + 1;
-    if (insertnamed(doc, view, hints, FindSectionByPath(doc, ":BLKUTOOL:TBOLT"), "P", n, items, code) != nullptr)
+    if (insertnamed(doc, view, hints, FindSectionByPath(doc, ":BLKUTOOL:TBOLT"), blknametbolt, n, items, code) != nullptr)
       out = static_cast<unsigned int>(n);
   };
   place(pos, num);

@@ -275,7 +275,7 @@ int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
   const int read = readpinparams(doc, 3, nullptr, &params);
   clearmsg();
   char path[kBlkPathSize];
-  std::snprintf(path, sizeof path, ":BLKPUSHER:PUSH:N%d", n);
+  blknamepusheredge(n, path);
   zitemtree* pusher = FindSectionByPath(doc, path);
   // Merged pushers keep one section for several designs: the design's own
   // number then names no pusher, and the pusher holding the design is used.
@@ -283,13 +283,13 @@ int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
       blkPairMax(doc) > kTol) {
     const int k = pusherofdesign(doc, n);
     if (k > 0) {
-      std::snprintf(path, sizeof path, ":BLKPUSHER:PUSH:N%d", k);
+      blknamepusheredge(k, path);
       pusher = FindSectionByPath(doc, path);
     }
   }
   char apath[kBlkPathSize], bpath[kBlkPathSize];
-  std::snprintf(apath, sizeof apath, ":BLKPUSHER:SOP:N%d", n);
-  std::snprintf(bpath, sizeof bpath, ":BLKUTOOL:SOP:N%d", n);
+  blknamestandoffsection(n, apath);
+  blknameupperstandoffsection(n, bpath);
   const bool hadA = FindSectionByPath(doc, apath) != nullptr;
   const bool hadB = FindSectionByPath(doc, bpath) != nullptr;
   int created = 0;
@@ -372,7 +372,7 @@ int AddStandOffPins(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
       break;
     }
   PlaceStandOffPinsAtCandidates(doc, r, &params, candidates, A, B);
-  std::snprintf(path, sizeof path, ":BLKPUSHER:AIRH:N%d", n);
+  blknamepusherairhole(n, path);
   zitemtree* air = FindSectionByPath(doc, path);
   if (air != nullptr && !isextentempty(&air->extent))
     PlaceStandOffPinGrid(doc, &params, FindSectionByPath(doc, apath), FindSectionByPath(doc, bpath), pusher, air);

@@ -125,6 +125,25 @@ void trimat(const zitem* neighbour, zcoord_tag cursor, zcoord_tag middle, float 
   }
 }
 
+// The item of the outlines nearest to the point (arcs by their curve), the
+// point on it and its distance along the item.
+const zitem* nearestoutline(const zitem* outlines, zcoord_tag p, zcoord_tag* on, float* along) {
+  const zitem* best = nullptr;
+  float bestd = 1e30f;
+  for (const zitem* i = outlines; i != nullptr; i = i->next) {
+    zcoord_tag q{};
+    float pos = 0, d = 0;
+    if (!projpointitem(p, i, &q, &pos, &d)) continue;
+    if (std::fabs(d) < bestd) {
+      bestd = std::fabs(d);
+      best = i;
+      *on = q;
+      *along = pos;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 CIDragStrip::CIDragStrip()
@@ -187,18 +206,7 @@ zitem* CIDragStrip::SelectStripRule(zdoc_tag* doc, zcoord_tag* point, float tol)
   if (getrealvarbyname(doc, "STRIP.GRID.BNLN", &gridon) == 0) gridon = 0;
   clearmsg();
   if (bent != 0 || gridon > 0) gridlength = gridbarlength(doc, 1);
-  // The closed outlines of the one-ups and their inner loops, in one list:
-  // the rule is kept outside the first and inside the second alike.
-  {
-    zpathlist* outer = nullptr;
-    zpathlist* inner = nullptr;
-    formoneuploops(doc, 0, &outer, &inner);
-    for (zpathlist* l : {outer, inner})
-      for (const zpathlist* r = l; r != nullptr; r = r->next) iappitemlist_impl(regionitemscopy(r), &outlines);
-    freepathlist(&outer);
-    freepathlist(&inner);
-    clearmsg();
-  }
+  outlines = oneuploopitems(doc);
   if (outlines == nullptr) {
     idelitemlist_impl(&rule);
     return nullptr;
@@ -295,32 +303,26 @@ float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends_, int 
   if (selected == 0 || c == nullptr) return 1e10f;
   cursor = *c;
   tolerance = tol;
-  // A rule keeps its own axis while dragged: taking the axis from where the
-  // cursor lies beside the outline would turn a vertical rule dragged along
-  // a one-up's side into a horizontal one, measured along itself.
+  snaptoends = snaptoends_;
+  // The outline item nearest to the cursor: the rule runs out from it, to
+  // its right-hand side, and with snapping to ends the offset is measured
+  // from its nearer end.
+  zcoord_tag onoutline = cursor;
+  float along = 0;
+  const zitem* nearestitem = nearestoutline(outlines, cursor, &onoutline, &along);
   const bool oblique = std::fabs(direction.x) > 0.005f && std::fabs(direction.y) > 0.005f;
   if (oblique || keepdirection != 0) dragdirection = direction;
-  else dragdirection = std::fabs(direction.x) >= std::fabs(direction.y) ? zcoord_tag{1, 0} : zcoord_tag{0, 1};
-  snaptoends = snaptoends_;
-  // The outline item nearest to the cursor: the drag runs to its right-hand
-  // side, and with snapping to ends the offset is measured from its nearer
-  // end.
-  const zitem* nearestitem = nullptr;
-  float bestd = 1e30f;
-  for (const zitem* i = outlines; i != nullptr; i = i->next) {
-    const zcoord_tag a = startof(i), b = endof(i);
-    const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-    const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((cursor.x - a.x) * dx + (cursor.y - a.y) * dy) / l2)) : 0;
-    const float d = std::hypot(cursor.x - (a.x + k * dx), cursor.y - (a.y + k * dy));
-    if (d < bestd) {
-      bestd = d;
-      nearestitem = i;
-    }
-  }
+  else if (std::fabs(cursor.x - onoutline.x) > std::fabs(cursor.y - onoutline.y)) dragdirection = zcoord_tag{1, 0};
+  else dragdirection = zcoord_tag{0, 1};
   if (nearestitem != nullptr) {
-    zcoord_tag t{};
-    itemtangentat(nearestitem, 0, &t);
-    if (t.y * dragdirection.x - t.x * dragdirection.y < 0)
+    zcurvepoint t{};
+    if (!pointtangentatdist(document, nearestitem, along, &t)) {
+      zcoord_tag s{};
+      itemtangentat(nearestitem, 0, &s);
+      t.tx = s.x;
+      t.ty = s.y;
+    }
+    if (t.ty * dragdirection.x - t.tx * dragdirection.y < 0)
       dragdirection = zcoord_tag{-dragdirection.x, -dragdirection.y};
   }
   normal = zcoord_tag{dragdirection.y, -dragdirection.x};
@@ -348,7 +350,6 @@ float CIDragStrip::GetDragOffset(zcoord_tag* c, float tol, int snaptoends_, int 
     const float across = (s.x - cursor.x) * normal.x + (s.y - cursor.y) * normal.y;
     if (std::fabs(across) > nearest) continue;
     const float at = (s.x - base.x) * normal.x + (s.y - base.y) * normal.y;
-    if (at < 0.005f) continue;  // the rule itself
     nearest = std::fabs(across);
     offset = at;
     hit = true;

@@ -5,30 +5,20 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "mfg/stripping/striprules.h"
-
-namespace {
-
-zcoord_tag startof(const zitem* i) {
-  zcoord_tag p{};
-  itemstartpt(i, &p);
-  return p;
-}
-zcoord_tag endof(const zitem* i) {
-  zcoord_tag p{};
-  itemendpt(i, &p);
-  return p;
-}
-
-}  // namespace
 
 CIEvenChop::CIEvenChop()
     : document(nullptr),
@@ -52,36 +42,52 @@ CIEvenChop::~CIEvenChop() {
 }
 
 zitem* CIEvenChop::PickLine(zdoc_tag* doc, zcoord_tag point, float tol, zcoord_tag* out) {
-  const zsize_tag window{point.x - tol, point.x + tol, point.y - tol, point.y + tol};
-  zitem* lines = collectdieitems(doc, "1,19,93,94,96", &window);
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  // Any rule of the die and strip layers, in plain sections and groups.
+  zseldata filter;
+  parsetypeset(&filter, "0..2,1000..", "1..");
+  zlineitem* probe = newlinexy(point.x, point.y, point.x, point.y);
   zitem* best = nullptr;
   float bestdist = tol;
-  for (zitem* i = lines; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    const zcoord_tag s = startof(i), e = endof(i);
-    const float len = std::hypot(e.x - s.x, e.y - s.y);
-    if (len <= 0) continue;
-    const float along = ((point.x - s.x) * (e.x - s.x) + (point.y - s.y) * (e.y - s.y)) / len;
-    const float t = std::fmax(0.0f, std::fmin(len, along));
-    const zcoord_tag p{s.x + t * (e.x - s.x) / len, s.y + t * (e.y - s.y) / len};
-    const float d = std::hypot(point.x - p.x, point.y - p.y);
-    if (d <= bestdist) {
-      bestdist = d;
-      best = i;
-      if (out != nullptr) {
-        if (t <= tol) *out = s;
-        else if (len - t <= tol) *out = e;
-        else *out = p;
+  for (const char* name : {"L1", "DIE", "STRIP"}) {
+    zitemtree* layer = findsubsection(doc->rootsection, name);
+    clearmsg();
+    if (layer == nullptr) continue;
+    zenviron env;
+    initenviron(doc, layer, &env);
+    zsearch* state = nullptr;
+    startnearsearch(&env, probe, tol, &filter, 0, &identitytrans, 1, &state);
+    zitem* item = nullptr;
+    while (state != nullptr) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      item->next = nullptr;
+      zcoord_tag on{};
+      float at = 0, d = 0;
+      const bool line = item->type == ITEM_LINE && projpointitem(point, item, &on, &at, &d);
+      if (line && std::fabs(d) <= bestdist) {
+        bestdist = std::fabs(d);
+        idelitemlist_impl(&best);
+        best = item;
+        if (out != nullptr) {
+          zcoord_tag s{}, e{};
+          itemstartpt(item, &s);
+          itemendpt(item, &e);
+          if (std::hypot(on.x - s.x, on.y - s.y) <= tol) *out = s;
+          else if (std::hypot(on.x - e.x, on.y - e.y) <= tol) *out = e;
+          else *out = on;
+        }
+      } else {
+        ideleteitem_impl(&item);
       }
     }
+    if (state != nullptr) endsearch(&state);
+    clearmsg();
   }
-  zitem* picked = nullptr;
-  if (best != nullptr) {
-    picked = icopyitem_impl(best);
-    picked->next = nullptr;
-  }
-  idelitemlist_impl(&lines);
-  return picked;
+  zitem* p = probe;
+  ideleteitem_impl(&p);
+  idelseldata_impl(&filter);
+  return best;
 }
 
 int CIEvenChop::SelectFirstLine(zdoc_tag* doc, zcoord_tag* point, float tol) {
@@ -107,7 +113,7 @@ int CIEvenChop::SelectFirstLine(zdoc_tag* doc, zcoord_tag* point, float tol) {
     return 0;
   }
   sheet = sh->extent;
-  outlines = collectdieitems(doc, "1", nullptr);
+  outlines = oneuploopitems(doc);
   state = 1;
   return 1;
 }
@@ -159,7 +165,7 @@ zitem* CIEvenChop::MakeChopRules(float sp, int n) {
                           firstpoint.y + static_cast<float>(i) * sp * chopdirection.y};
     int limited = 0;
     zitem* rule =
-        makestriprule(document, snapped, tolerance, base, direction, &sheet, &hooks, &area, grid, outlines, &limited);
+        makestriprule(document, second, tolerance, base, direction, &sheet, &hooks, &area, grid, outlines, &limited);
     // A rule comes in pieces (its lead-in, the trace, hooks): all of it.
     if (rule != nullptr) iappitemlist_impl(rule, &out);
   }

@@ -168,17 +168,9 @@ zpathlist* fixedwasteregions(zdoc_tag* doc) {
     r->next = nullptr;
     bool inside = false;
     if (r->items != nullptr) {
-      // A point just inside the region: its boundary runs counter-clockwise,
-      // so the left of its first piece is inside.
-      zcoord_tag a{}, b{};
-      itemstartpt(r->items, &a);
-      itemendpt(r->items, &b);
-      const float len = std::hypot(b.x - a.x, b.y - a.y);
-      if (len > 0) {
-        const zcoord_tag p{0.5f * (a.x + b.x) - 0.01f * (b.y - a.y) / len,
-                           0.5f * (a.y + b.y) + 0.01f * (b.x - a.x) / len};
-        inside = pointinloop(&p, fixed, kSame) == 1;
-      }
+      zcoord_tag p{1e10f, 1e10f};
+      findinsidepointchain(r->items, &p);
+      inside = p.x < 1e10f && pointinloop(&p, fixed, kSame) == 1;
     }
     if (inside) {
       *tail = r;

@@ -588,7 +588,13 @@ int CISequence::MakeGroup() {
   zitemtree** back = new zitemtree*[rest.size()];
   std::copy(rest.begin(), rest.end(), back);
   putmembers(group, back, static_cast<int>(rest.size()));
+  // An empty group dropped leaves no gap: the numbers close up behind it.
   deleteemptygroups(group);
+  takemembers(group, &members, &count);
+  std::sort(members, members + count,
+            [](const zitemtree* a, const zitemtree* b) { return a->firstnum < b->firstnum; });
+  for (int i = 0; i < count; ++i) setmembernumber(members[i], i + 1);
+  putmembers(group, members, count);
   renamegroups(group);
   emptyselection();
   return 1;

@@ -629,7 +629,10 @@ void handoveralign(zdoc_tag* doc, zitemtree* component) {
   } else {
     undosaverangein(nullptr, doc, heir, align->firstnum, align->firstnum);
   }
-  int number = std::max(30000, lastitemnum(align) + 1);
+  // The lines end at number 30000, the last number an item may have, so
+  // that several of them all find room; they follow any lines already
+  // there.
+  int number = std::max(kMaxItemNumber - static_cast<int>(handed.size()) + 1, lastitemnum(align) + 1);
   for (zitem* l : handed) {
     if (number > kMaxItemNumber) {
       ideleteitem_impl(&l);

@@ -306,10 +306,21 @@ int CIStripCom::Place(zcoord_tag cursor, int mode, ztransform_tag* placement) {
     return 4;
   }
   if (mode == 3) return 4;
+  // Free, following the cursor, unless the cursor is by the guide's
+  // nearest piece: along it within twice the radius of its ends, and
+  // across it within twice the radius of the guide or of the fit's lift.
   zcoord_tag near{}, dir{};
   float dist = 0;
-  if (!nearestpiece(guideoutline, cursor, &near, &dir, &dist) || dist > 2 * radius + std::fabs(fitoffset) + reach)
-    return 4;
+  const zitem* piece = nullptr;
+  if (referenceline == nullptr || !nearestpiece(guideoutline, cursor, &near, &dir, &dist, &piece)) return 4;
+  {
+    zcoord_tag a{}, b{};
+    itemstartpt(piece, &a);
+    itemendpt(piece, &b);
+    const float along = (cursor.x - a.x) * dir.x + (cursor.y - a.y) * dir.y;
+    if (along < -2 * radius || along > std::hypot(b.x - a.x, b.y - a.y) + 2 * radius) return 4;
+    if (dist > 2 * radius && std::fabs(dist - fitoffset) > 2 * radius) return 4;
+  }
   // The guide in the frame of its nearest piece, and the best turn there.
   const ztransform_tag toframe{-(dir.x * near.x + dir.y * near.y), -(-dir.y * near.x + dir.x * near.y),
                                dir.x, dir.y, -dir.y, dir.x};

@@ -23,6 +23,8 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/rubberchainservices.h"
+#include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -33,6 +35,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "korvid/context.h"
 #include "mfg/stripping/sectionleaves.h"
 
 namespace {
@@ -295,6 +298,19 @@ int limitatstriprules(zdoc_tag* doc, zcoord_tag point, zitem* rule) {
   return 1;
 }
 
+zitem* oneuploopitems(zdoc_tag* doc) {
+  zpathlist* outer = nullptr;
+  zpathlist* inner = nullptr;
+  formoneuploops(doc, 0, &outer, &inner);
+  zitem* items = nullptr;
+  for (zpathlist* l : {outer, inner})
+    for (const zpathlist* r = l; r != nullptr; r = r->next) iappitemlist_impl(regionitemscopy(r), &items);
+  freepathlist(&outer);
+  freepathlist(&inner);
+  clearmsg();
+  return items;
+}
+
 zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag base, zcoord_tag dir,
                      const zsize_tag* sheet, const zhookparams* hooks, const zsize_tag* clip, float gridlength,
                      const zitem* outlines, int* limited) {
@@ -385,6 +401,7 @@ void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket,
     return;
   }
   if (bracket != 0) {
+    isetcurrdocview(doc, view);
     beginundostep(doc);
     openundostep(doc);
   }
@@ -472,8 +489,10 @@ void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket,
   ijointree_impl(rule, user);
   if (newuser) undorecordnode(doc, user);
   else undorecordnode(doc, rule);
-  if (bracket != 0) endundostep(doc);
-  (void)view;
+  if (bracket != 0) {
+    endundostep(doc);
+    isetcurrdocview(nullptr, nullptr);
+  }
 }
 
 namespace {
@@ -551,7 +570,12 @@ void followstriprule(zdoc_tag* doc, zitemtree* strip, int end, zitem** rule, int
       } else if (!samepoint(a, at)) {
         continue;
       }
-      if (samepoint(a, b)) continue;
+      if (samepoint(a, b)) {
+        // A piece of no length at the joint goes with the rule, unfollowed.
+        used[k] = true;
+        record(records, pieces[k]);
+        continue;
+      }
       const zcoord_tag d = unit(a, b);
       const float dot = dir.x * d.x + dir.y * d.y;
       if (dot > best + 0.01f) {

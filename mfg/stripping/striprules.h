@@ -41,6 +41,11 @@ void absorbshortends(zitem** run);
 // 1 when the rule was cut to run between the nearest existing strip rules
 // on both sides of the point.
 int limitatstriprules(zdoc_tag* doc, zcoord_tag point, zitem* rule);
+// The closed outlines of the one-ups of ":L1" with their inner loops, in
+// one list (copies): a loop inside an outline is a hole of it, so clipping
+// a rule to keep outside the list keeps the pieces inside the holes too.
+// None without one-ups.
+zitem* oneuploopitems(zdoc_tag* doc);
 // One strip rule through base along direction, clipped to the clip extent
 // and kept out of the one-ups (their die items, only read), the piece
 // nearest to the pick point within reach; none when there is none.

@@ -1,5 +1,6 @@
 // The strip rule drag tool: snapping to a parallel rule's start with the
-// snap ends running upward, and moving or copying a rule.
+// snap ends running upward, and moving or copying a rule. The one-up of
+// the main fixture lies far off, so those drags keep the rule's direction.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -54,7 +55,7 @@ TEST_F(DragStripTest, VerticalRuleSnapsToANeighbourStart) {
   int snapped = 0;
   zcoord_tag s{}, e{};
   float angle = -1;
-  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 1, &snapped, &s, &e, &angle);
   EXPECT_EQ(snapped, 1);
   EXPECT_NEAR(offset, 30, 1e-4);
   EXPECT_NEAR(angle, 1.5707964f, 1e-6);
@@ -62,7 +63,7 @@ TEST_F(DragStripTest, VerticalRuleSnapsToANeighbourStart) {
   EXPECT_LT(s.y, e.y) << "the snap ends run upward";
   // Away from the neighbour: no snap.
   cursor = {35, 40};
-  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle), 15, 1e-4);
+  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 1, &snapped, &s, &e, &angle), 15, 1e-4);
   EXPECT_EQ(snapped, 0);
   zitem* lines = drag.GetDragLines(15);
   ASSERT_NE(lines, nullptr);
@@ -80,13 +81,13 @@ TEST_F(DragStripTest, CopyKeepsTheOldRuleAndMoveReplacesIt) {
   ASSERT_NE(rule, nullptr);
   idelitemlist_impl(&rule);
   zcoord_tag cursor{35, 40};
-  drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  drag.GetDragOffset(&cursor, 0.5f, 0, 1, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(drag.MoveStripRule(15, 1, &view), 0);
   EXPECT_EQ(ruleat(20), 1);
   EXPECT_EQ(ruleat(35), 1);
   EXPECT_EQ(steps(), 1);
   cursor = {70, 40};
-  drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  drag.GetDragOffset(&cursor, 0.5f, 0, 1, nullptr, nullptr, nullptr, nullptr);
   drag.MoveStripRule(50, 0, &view);
   EXPECT_EQ(ruleat(20), 0);
   EXPECT_EQ(ruleat(70), 1);
@@ -103,9 +104,13 @@ TEST_F(DragStripTest, CopyKeepsTheOldRuleAndMoveReplacesIt) {
 
 namespace {
 
-TEST_F(DragStripTest, EndsCrossingTwoNeighboursAreTrimmedAtBoth) {
-  // Two more vertical rules with a rule from one to the other; the moved
-  // rule is traced from the right border and passes the nearer one.
+TEST_F(StripTest, EndsCrossingTwoNeighboursAreTrimmedAtBoth) {
+  // Two vertical rules with a rule from one to the other; moved up, the
+  // rule (running away from the one-up far to the left) is traced from the
+  // right border and cut back at both neighbours.
+  box(make(":SHEET"), 0, 0, 100, 100);
+  oneup(-200, 200);
+  zitemtree* strip = make(":STRIP");
   additemnode(&doc, line(3, 60, 0, 60, 100, 93), strip, nullptr);
   additemnode(&doc, line(4, 90, 0, 90, 100, 93), strip, nullptr);
   additemnode(&doc, line(5, 60, 30, 90, 30, 93), strip, nullptr);
@@ -116,7 +121,7 @@ TEST_F(DragStripTest, EndsCrossingTwoNeighboursAreTrimmedAtBoth) {
   ASSERT_NE(rule, nullptr);
   idelitemlist_impl(&rule);
   zcoord_tag cursor{75, 60};
-  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 1, nullptr, nullptr, nullptr, nullptr);
   EXPECT_NEAR(offset, 30, 1e-4);
   zitem* lines = drag.GetDragLines(offset);
   ASSERT_NE(lines, nullptr);
@@ -170,7 +175,7 @@ TEST_F(DragStripTest, MovedRuleSplitsTheRulesItCrosses) {
   ASSERT_NE(rule, nullptr);
   idelitemlist_impl(&rule);
   zcoord_tag cursor{35, 70};
-  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NEAR(offset, 15, 1e-4);
   const std::string before = state();
   EXPECT_EQ(drag.MoveStripRule(offset, 0, &view), 0);
@@ -345,13 +350,13 @@ TEST_F(DragStripTest, HooksOfOtherRulesAreNoSnapTargets) {
   zcoord_tag s{}, e{};
   float angle = -1;
   zcoord_tag cursor{80, 99.8f};
-  drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  drag.GetDragOffset(&cursor, 0.5f, 0, 1, &snapped, &s, &e, &angle);
   EXPECT_EQ(snapped, 0);
   cursor = {80, 59.8f};
-  drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle);
+  drag.GetDragOffset(&cursor, 0.5f, 0, 1, &snapped, &s, &e, &angle);
   EXPECT_EQ(snapped, 0) << "a strip line outside the strip rules";
   cursor = {80, 79.8f};
-  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 0, &snapped, &s, &e, &angle), 50, 1e-4);
+  EXPECT_NEAR(drag.GetDragOffset(&cursor, 0.5f, 0, 1, &snapped, &s, &e, &angle), 50, 1e-4);
   EXPECT_EQ(snapped, 1);
   EXPECT_EQ(angle, 0);
 }
@@ -379,6 +384,57 @@ TEST_F(StripTest, LooseCutsInTheLayerAreNoOneUps) {
   zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
   EXPECT_NE(rule, nullptr);
   idelitemlist_impl(&rule);
+}
+
+}  // namespace
+
+namespace {
+
+// The rule runs out from the outline side nearest the cursor: a rule
+// standing on a one-up's top, dragged beside its right side, turns to run
+// out to the right, unless it is told to keep its own direction.
+TEST_F(StripTest, TheDragAxisFollowsTheOutlineSideNearTheCursor) {
+  box(make(":SHEET"), 0, 0, 100, 100);
+  box(make(":L1"), 30, 30, 70, 70);
+  oneup(30, 30, 40);
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(1, 50, 70, 50, 100, 93), strip, nullptr);
+  updateancestors(strip);
+  CIDragStrip drag;
+  zcoord_tag p{50, 85};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  struct Case {
+    zcoord_tag cursor;
+    int keep;
+    bool horizontal;
+    float offset;
+  };
+  const Case cases[] = {
+      {{60, 85}, 0, false, 10},  // above the top side
+      {{80, 50}, 0, true, 20},   // beside the right side
+      {{80, 50}, 1, false, 30},  // the same, keeping the rule's direction
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cursor.x << "," << c.cursor.y << " keep " << c.keep);
+    zcoord_tag at = c.cursor;
+    EXPECT_NEAR(drag.GetDragOffset(&at, 0.5f, 0, c.keep, nullptr, nullptr, nullptr, nullptr), c.offset, 1e-3);
+    EXPECT_NEAR(std::fabs(c.horizontal ? drag.dragdirection.x : drag.dragdirection.y), 1, 1e-6);
+  }
+  // Beside the right side the rule is rebuilt across at the cursor's height.
+  zcoord_tag at{80, 50};
+  const float offset = drag.GetDragOffset(&at, 0.5f, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  zitem* lines = drag.GetDragLines(offset);
+  ASSERT_NE(lines, nullptr);
+  zcoord_tag a{}, b{};
+  itemstartpt(lines, &a);
+  itemendpt(lines, &b);
+  EXPECT_NEAR(a.y, 50, 1e-3);
+  EXPECT_NEAR(b.y, 50, 1e-3);
+  EXPECT_GE(std::fmin(a.x, b.x), 70 - 1e-3) << "outside the one-up";
+  idelitemlist_impl(&lines);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

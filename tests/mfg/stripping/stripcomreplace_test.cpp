@@ -156,6 +156,7 @@ TEST_F(StripComReplaceTest, DeletedSubComponentHandsOverItsReferenceLines) {
   additemnode(&doc, line(1, 0, 0, 10, 0, 203), a, nullptr);  // the parent holds it
   additemnode(&doc, line(2, 2, 5, 4, 5, 203), a, nullptr);
   additemnode(&doc, line(3, 2, 6, 4, 6, 190), a, nullptr);
+  additemnode(&doc, line(4, 4, 5, 4, 8, 203), a, nullptr);
   updateancestors(a);
   zitemtree* b = pin(parent, "PIN2", 2, 20, 702);
   const int free = lastitemnum(b) + 1;
@@ -165,9 +166,12 @@ TEST_F(StripComReplaceTest, DeletedSubComponentHandsOverItsReferenceLines) {
   ASSERT_NE(align, nullptr);
   EXPECT_EQ(align->firstnum, free);
   EXPECT_EQ(align->header->classcode, 99);
-  EXPECT_EQ(entries(align), 1);
+  // Both lines of its own are handed over, in their order, ending at 30000.
+  EXPECT_EQ(entries(align), 2);
+  ASSERT_NE(lineat(":MSTRIP:GT1:PIN2:ALIGN", 29999), nullptr);
+  EXPECT_NEAR(lineat(":MSTRIP:GT1:PIN2:ALIGN", 29999)->geom.starty, 5, 1e-4);
   ASSERT_NE(lineat(":MSTRIP:GT1:PIN2:ALIGN", 30000), nullptr);
-  EXPECT_NEAR(lineat(":MSTRIP:GT1:PIN2:ALIGN", 30000)->geom.starty, 5, 1e-4);
+  EXPECT_NEAR(lineat(":MSTRIP:GT1:PIN2:ALIGN", 30000)->geom.endy, 8, 1e-4);
   undosteps(&doc, false);
   clearmsg();
   EXPECT_EQ(state(), before);

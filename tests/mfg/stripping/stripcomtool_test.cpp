@@ -87,17 +87,25 @@ TEST_F(StripComToolTest, ModeFourTurnsByQuarterTurns) {
   CIStripCom tool;
   ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
   idelitemlist_impl(&items);
+  // The cursors lie within twice the radius of the insert's sides.
   for (zcoord_tag cursor : {zcoord_tag{50, 45}, zcoord_tag{55, 52}, zcoord_tag{44, 56}}) {
     zcoord_tag at{};
     double angle = 0;
-    const int result = tool.GetPosition(&cursor, 4, 1, &at, &angle);
+    const int result = tool.GetPosition(&cursor, 4, 3, &at, &angle);
     // Placed in the guide, on a candidate segment near a corner, or placed
     // with the footprint leaving it.
     EXPECT_TRUE(result >= 1 && result <= 3) << result;
     EXPECT_NEAR(std::remainder(angle, 90.0), 0.0, 1e-3) << angle;
-    const int free = tool.GetPosition(&cursor, 1, 1, &at, &angle);
+    const int free = tool.GetPosition(&cursor, 1, 3, &at, &angle);
     EXPECT_TRUE(free >= 1 && free <= 3) << free;
   }
+  // Farther from every side than twice the radius, the component follows
+  // the cursor.
+  zcoord_tag middle{50, 50}, at{};
+  double angle = 0;
+  EXPECT_EQ(tool.GetPosition(&middle, 1, 1, &at, &angle), 4);
+  EXPECT_NEAR(at.x, 50, 1e-4);
+  EXPECT_NEAR(at.y, 50, 1e-4);
 }
 
 TEST_F(StripComToolTest, MovingSomethingThatIsNoComponent) {

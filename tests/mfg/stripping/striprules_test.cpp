@@ -232,6 +232,7 @@ TEST_F(StripRuleTest, PickFollowsTheConnectedPieces) {
   additemnode(&doc, line(3, 60, 50, 80, 60, 93), strip, nullptr);  // bends on
   additemnode(&doc, line(4, 40, 0, 40, 20, 93), strip, nullptr);   // not connected
   additemnode(&doc, line(5, 0, 70, 100, 70, 1), strip, nullptr);   // a knife, not a strip rule
+  additemnode(&doc, line(6, 60, 50, 60, 50, 93), strip, nullptr);  // no length, at a joint
   updateancestors(strip);
   int bent = 0;
   zcoord_tag nearest{};
@@ -248,7 +249,7 @@ TEST_F(StripRuleTest, PickFollowsTheConnectedPieces) {
   EXPECT_TRUE((s.x == 0 && e.x == 80) || (s.x == 80 && e.x == 0)) << s.x << " " << e.x;
   int n = 0;
   for (zstriprecord* r = records; r != nullptr; r = r->next) ++n;
-  EXPECT_EQ(n, 3);
+  EXPECT_EQ(n, 4) << "the piece of no length is recorded with the rule, not followed";
   freestriprecords(&records);
   idelitemlist_impl(&rule);
   EXPECT_EQ(pickstriprule(&doc, strip, zcoord_tag{50, 70}, 1, &bent, &nearest, nullptr), nullptr);
@@ -422,6 +423,32 @@ TEST_F(StripRuleTest, TracedToTheFirstRuleItMeets) {
   // The foot on the knife x = 50 + y / 5.
   EXPECT_NEAR(b.x, 50 + b.y / 5, 1e-3);
   idelitemlist_impl(&made);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+// The first line of a chop row may be any rule of the die and strip
+// layers, a crease as well as a knife or a strip rule.
+TEST_F(StripRuleTest, EvenChopStartsAtAnyRule) {
+  box(make(":SHEET"), 0, -20, 100, 40);
+  box(make(":L1"), 200, 200, 210, 210);
+  zitemtree* die = make(":DIE");
+  additemnode(&doc, line(100, 0, 0, 100, 0, 2), die, nullptr);
+  additemnode(&doc, line(200, 0, 10, 100, 10, 93), die, nullptr);
+  updateancestors(die);
+  for (const float y : {0.0f, 10.0f}) {
+    SCOPED_TRACE(y);
+    CIEvenChop chop;
+    zcoord_tag p{50, y + 0.2f};
+    ASSERT_EQ(chop.SelectFirstLine(&doc, &p, 0.5f), 1);
+    EXPECT_NEAR(chop.firstpoint.y, y, 1e-4);
+  }
+  CIEvenChop chop;
+  zcoord_tag nowhere{50, 5};
+  EXPECT_EQ(chop.SelectFirstLine(&doc, &nowhere, 0.5f), 0);
   EXPECT_TRUE(msgok());
 }
 
