@@ -15,6 +15,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/measure3d.h"
+#include "core/fold/matelabels.h"
 #include "core/fold/tearregions.h"
 #include "core/fold/boardtexture.h"
 #include "core/fold/unfolded.h"
@@ -417,7 +418,10 @@ void copydesignflaps(zfolddesign* original, zfolddesign* copy) {
   // place in the list.
   const zfoldmate* m = original->mates;
   for (zfoldmate* c = copy->mates; c != nullptr && m != nullptr; c = c->next, m = m->next)
-    if (c->face == nullptr) c->face = copyface(original, copy, m->face);
+    if (c->face == nullptr) {
+      c->face = copyface(original, copy, m->face);
+      addfacematelabel(c, c->face);
+    }
 }
 
 bool mirrorfoldedcopy(zdoc_tag* doc, zfolddesign* original, zfolddesign* copy, const zmatrix3d& mirror) {

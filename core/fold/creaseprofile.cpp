@@ -172,12 +172,13 @@ bool creaseprofile(const zfolddesign* design, const zfold* fold, float angle, co
   const int high = hasflutecode(design) ? 1 : 0;
   bool mirror = low == high && !s1 && !s2;
   const bool bothfaces = fold != nullptr && fold->firstface != nullptr && fold->secondface != nullptr;
-  double r = a / 2;
+  double r = mirror ? -a / 2 : a / 2;
+  // A bent crease at the free edge of a fold with one face faces the way
+  // its cut leans: the angle is taken as it stands, and the profile mirrors.
   if (bent && !bothfaces && fold->cutangle < 0) {
     r = -a / 2;
     mirror = true;
   }
-  if (mirror) r = -r;
   const double g = std::cos(r), h = std::sin(r);
   if (s2) {
     if (!layercreaseprofile(design, static_cast<float>(a), out, fold, face)) return false;
@@ -236,6 +237,9 @@ bool creaseprofile(const zfolddesign* design, const zfold* fold, float angle, co
         x11 = -(y0 - y11);
         out->y[0] = static_cast<float>(y11 - (y0 - y11) * std::cos(r) / std::sin(r));
       }
+      // The crease end leans by r: the far surface's end moves across, and
+      // the points before it follow in even steps.
+      out->x[11] = static_cast<float>(x11);
       out->nx[0] = static_cast<float>(-std::sin(r));
       out->ny[0] = static_cast<float>(std::cos(r));
       for (int i = 7; i <= 10; ++i) out->x[i] = static_cast<float>(out->x[i] + (i - 7) / 4.0 * x11);

@@ -22,6 +22,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/linkrecords.h"
+#include "core/fold/matelabels.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
@@ -592,6 +593,11 @@ void copydesignmates(zfolddesign* s, zfolddesign* t) {
     c->glue = nullptr;  // the source's pair holds it
     c->design = t;
     c->face = matchitembyplace(m->face, t->facelist);
+    // The record copy still names the source's next label on its face: the
+    // copy joins its own face's chain instead, so that the face lets go of
+    // it when freed.
+    c->facenext = nullptr;
+    addfacematelabel(c, c->face);
     c->fold = m->fold != nullptr ? nearestfoldto(t, m->fold) : nullptr;
     c->next = nullptr;
     *slot = c;

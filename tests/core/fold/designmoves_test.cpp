@@ -14,6 +14,7 @@
 #include "core/fold/undo3d.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/matelabels.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
 
@@ -321,6 +322,45 @@ TEST_F(DesignMoves, MateFoldBendsFollowTheCopy) {
   ASSERT_NE(t->matefolds->bend, nullptr);
   EXPECT_NE(t->matefolds->bend, m->bend);
   EXPECT_EQ(t->matefolds->bend->strips[0].domain2, &t->facelist->facebend->domains[0]);
+}
+
+TEST_F(DesignMoves, CopiedMatesJoinTheirOwnFacesLabels) {
+  zfolddesign* s = panels(0, kPi / 2);
+  zfoldface* second = s->facelist->next;
+  zfoldmate** slot = &s->mates;
+  for (float x : {12.0f, 16.0f}) {
+    zfoldmate* m = newfoldmate();
+    m->design = s;
+    m->face = second;
+    m->point[0] = x;
+    m->point[1] = 5;
+    addfacematelabel(m, second);
+    *slot = m;
+    slot = &m->next;
+  }
+  zfolddesign* t = design({});
+  copydesignfaces(s, t);
+  copydesignfolds(doc_, s, t, true, true, nullptr, nullptr);
+  copydesignmates(s, t);
+  zfoldface* copied = t->facelist->next;
+  ASSERT_NE(t->mates, nullptr);
+  ASSERT_NE(t->mates->next, nullptr);
+  EXPECT_EQ(t->mates->face, copied);
+  // The copies make the copied face's chain, in order, and leave the
+  // source's chain as it was.
+  EXPECT_EQ(copied->labels, t->mates);
+  EXPECT_EQ(t->mates->facenext, t->mates->next);
+  EXPECT_EQ(t->mates->next->facenext, nullptr);
+  EXPECT_EQ(second->labels, s->mates);
+  EXPECT_EQ(s->mates->facenext, s->mates->next);
+  // Freeing the copy's face lets go of its labels, never of the source's.
+  zfoldface* keep = copied->next;
+  t->facelist->next = keep;
+  freefoldface(copied);
+  EXPECT_EQ(t->mates->face, nullptr);
+  EXPECT_EQ(t->mates->next->face, nullptr);
+  EXPECT_EQ(s->mates->face, second);
+  EXPECT_EQ(second->labels, s->mates);
 }
 
 }  // namespace

@@ -136,6 +136,34 @@ TEST(CreaseProfiles, InsetsOffsetsAndTheSmallestCaliper) {
   for (zfolddesign* d : {fluted, solid, thin, b, thick}) freefolddesign(d);
 }
 
+TEST(CreaseProfiles, ABentCreaseLeansItsEndByHalfTheBend) {
+  // A solid board of caliper 1 folded to 2.0: half the bend is 0.5708, and
+  // the profile is mirrored, so the turn is taken the other way round.
+  zfolddesign* d = board(1.0f, false);
+  const float angle = 2.0f;
+  const double r = -(kPi - angle) / 2;
+  zfoldface one{}, two{};
+  zfold f;
+  f.cutangle = 0.5f;
+  f.firstface = &one;
+  f.secondface = &two;
+  zcreaseprofile p{};
+  ASSERT_TRUE(creaseprofile(d, &f, angle, nullptr, 2, &p));
+  // Mirrored: the far surface's end is point 0 now. Its surfaces' ends lie
+  // 0.1 apart across the board (-0.4 and -0.5 before mirroring).
+  EXPECT_NEAR(p.x[0], 0.1 * std::tan(r), 1e-5);
+  EXPECT_NEAR(p.y[0], 0.5f, 1e-6);
+  EXPECT_NEAR(p.x[11], 0.0f, 1e-6);
+  // At a free edge with the cut leaning back the crease faces the other
+  // way: point 0's normal, mirrored into point 11, leans with the turn.
+  f.secondface = nullptr;
+  f.cutangle = -0.5f;
+  ASSERT_TRUE(creaseprofile(d, &f, angle, nullptr, 2, &p));
+  EXPECT_NEAR(p.nx[11], -std::sin(r), 1e-5);
+  EXPECT_NEAR(p.ny[11], -std::cos(r), 1e-5);
+  freefolddesign(d);
+}
+
 TEST(CreaseProfiles, CutEdgeSpecialAndLayerCreasesFromTheBoardsBendProfiles) {
   // Insets of a 1.0 board: the chamfered cut edge (rules 4, 9, 103), the
   // flat crease bend (206, 101) and the flat radius bend (108, 109).
