@@ -251,6 +251,32 @@ TEST_F(TableFilters, ToolPathCornersAndPassThrough) {
   EXPECT_EQ(lines().size(), 5u);
 }
 
+TEST_F(TableFilters, ToolPathSplitsWhereItTurnsBackAndKeepsBothCaps) {
+  setvar("TW1", 2.0f);
+  // Doubling back within the tool's width gives two outlines of four.
+  ASSERT_TRUE(start({TOOL_TOOL}));
+  feed({begin(), path(0, 0, 10, 0, 40, 1), path(10, 0, 0, 0, 40, 1), end()});
+  EXPECT_EQ(lines().size(), 8u);
+  // An arc tighter than the half width loses its inner side, not the caps:
+  // outer side, end cap, start cap.
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  ASSERT_TRUE(start({TOOL_TOOL}));
+  zitem* arc = path(0.5f, 0, 0, 0.5f, 40, 1);
+  asline(arc)->geom.radius = 0.5f;
+  asline(arc)->geom.centrex = 0.0f;
+  asline(arc)->geom.centrey = 0.0f;
+  asline(arc)->geom.sweep = static_cast<float>(kPi / 2);
+  asline(arc)->geom.length = static_cast<float>(kPi / 4);
+  feed({begin(), arc, end()});
+  const auto l = lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_FLOAT_EQ(l[0]->geom.radius, 1.5f);
+  EXPECT_FLOAT_EQ(l[2]->geom.radius, 1.0f);
+  EXPECT_FLOAT_EQ(l[2]->geom.centrex, 0.5f);
+  EXPECT_FLOAT_EQ(l[2]->geom.centrey, 0.0f);
+}
+
 TEST_F(TableFilters, ToolWithoutAnyWidthIsRefused) {
   ASSERT_TRUE(start({TOOL_ACTUAL}));
   freestages(&doc, &holder.first);
