@@ -631,6 +631,17 @@ TEST_F(FillStage, HatchesAtOneOrTwoAngles) {
   EXPECT_EQ(groups(), (std::vector<std::string>{"          ", "FILL1     ", "FILL2     "}));
   ASSERT_EQ(lines().size(), 18u);
   EXPECT_NEAR(lines()[9]->geom.startx, lines()[9]->geom.endx, 1e-3) << "the second hatch runs across";
+  // The next region starts again at the first angle.
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  ASSERT_TRUE(start({TOOL_FILL}));
+  std::vector<zitem*> two = square(20);
+  for (zitem* i : square(20)) two.push_back(i);
+  feed(two);
+  EXPECT_EQ(groups(), (std::vector<std::string>{"          ", "FILL1     ", "FILL2     ", "          ",
+                                                "FILL3     ", "FILL4     "}));
+  ASSERT_EQ(lines().size(), 36u);
+  EXPECT_NEAR(lines()[18]->geom.starty, lines()[18]->geom.endy, 1e-3) << "the first hatch of the second region";
 }
 
 TEST_F(FillStage, NoUsableWidthIsRefused) {
