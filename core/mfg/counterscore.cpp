@@ -452,21 +452,24 @@ void trimscoreends(const zcountercutdata* d, zscorepath* p) {
     }
   } else {
     auto sameat = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol; };
-    if (a1 > 0.959926 && a1 < 1.483522 && !p->folded && sameat(ccend(geom(f)), p->startnear) && f->next != nullptr) {
+    // A single item moves at both ends; there is nothing to bridge to.
+    if (a1 > 0.959926 && a1 < 1.483522 && !p->folded && sameat(ccend(geom(f)), p->startnear)) {
       const double r = direction(p->startnear, p->startfar) + kPi / 2;
       geom(f).endx += static_cast<float>(cw / 2 * std::cos(r));
       geom(f).endy += static_cast<float>(cw / 2 * std::sin(r));
       straighten(geom(f));
-      bridgescoreitems(f->next, f);
+      if (f->next != nullptr) bridgescoreitems(f->next, f);
     }
-    if (a2 > 0.959926 && a2 < 1.483522 && !p->folded && sameat(ccstart(geom(last)), p->endnear) && last != f) {
+    if (a2 > 0.959926 && a2 < 1.483522 && !p->folded && sameat(ccstart(geom(last)), p->endnear)) {
       const double r = direction(p->endnear, p->endfar) - kPi / 2;
       geom(last).startx += static_cast<float>(cw / 2 * std::cos(r));
       geom(last).starty += static_cast<float>(cw / 2 * std::sin(r));
       straighten(geom(last));
-      zitem* before = p->chain;
-      while (before->next != last) before = before->next;
-      bridgescoreitems(last, before);
+      if (last != f) {
+        zitem* before = p->chain;
+        while (before->next != last) before = before->next;
+        bridgescoreitems(last, before);
+      }
     }
   }
   mergechain(p->chain, 0, kTol);

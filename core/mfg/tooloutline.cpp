@@ -254,7 +254,8 @@ void flushtooloutline(zoutstage* st, ztooloutlinedata* d) {
   const float w = d->halfwidth[d->tool - 1];
   zoutbuild out;
   emitoutlineside(right, d->pathend, d->endleft, tmpl, w, &out);
-  if (left != nullptr) emitoutlineside(left, d->pathstart, d->startright, tmpl, w, &out);
+  // A left side that collapsed on a tight arc still leaves the start cap.
+  emitoutlineside(left, d->pathstart, d->startright, tmpl, w, &out);
   ideleteitem_impl(&tmpl);
   appendtolist(st, out.first);
   d->startright.x = kFar;

@@ -251,6 +251,32 @@ TEST_F(TableFilters, ToolPathCornersAndPassThrough) {
   EXPECT_EQ(lines().size(), 5u);
 }
 
+TEST_F(TableFilters, ToolPathSplitsWhereItTurnsBackAndKeepsBothCaps) {
+  setvar("TW1", 2.0f);
+  // Doubling back within the tool's width gives two outlines of four.
+  ASSERT_TRUE(start({TOOL_TOOL}));
+  feed({begin(), path(0, 0, 10, 0, 40, 1), path(10, 0, 0, 0, 40, 1), end()});
+  EXPECT_EQ(lines().size(), 8u);
+  // An arc tighter than the half width loses its inner side, not the caps:
+  // outer side, end cap, start cap.
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  ASSERT_TRUE(start({TOOL_TOOL}));
+  zitem* arc = path(0.5f, 0, 0, 0.5f, 40, 1);
+  asline(arc)->geom.radius = 0.5f;
+  asline(arc)->geom.centrex = 0.0f;
+  asline(arc)->geom.centrey = 0.0f;
+  asline(arc)->geom.sweep = static_cast<float>(kPi / 2);
+  asline(arc)->geom.length = static_cast<float>(kPi / 4);
+  feed({begin(), arc, end()});
+  const auto l = lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_FLOAT_EQ(l[0]->geom.radius, 1.5f);
+  EXPECT_FLOAT_EQ(l[2]->geom.radius, 1.0f);
+  EXPECT_FLOAT_EQ(l[2]->geom.centrex, 0.5f);
+  EXPECT_FLOAT_EQ(l[2]->geom.centrey, 0.0f);
+}
+
 TEST_F(TableFilters, ToolWithoutAnyWidthIsRefused) {
   ASSERT_TRUE(start({TOOL_ACTUAL}));
   freestages(&doc, &holder.first);
@@ -605,6 +631,17 @@ TEST_F(FillStage, HatchesAtOneOrTwoAngles) {
   EXPECT_EQ(groups(), (std::vector<std::string>{"          ", "FILL1     ", "FILL2     "}));
   ASSERT_EQ(lines().size(), 18u);
   EXPECT_NEAR(lines()[9]->geom.startx, lines()[9]->geom.endx, 1e-3) << "the second hatch runs across";
+  // The next region starts again at the first angle.
+  for (zitem* i : out) ideleteitem_impl(&i);
+  out.clear();
+  ASSERT_TRUE(start({TOOL_FILL}));
+  std::vector<zitem*> two = square(20);
+  for (zitem* i : square(20)) two.push_back(i);
+  feed(two);
+  EXPECT_EQ(groups(), (std::vector<std::string>{"          ", "FILL1     ", "FILL2     ", "          ",
+                                                "FILL3     ", "FILL4     "}));
+  ASSERT_EQ(lines().size(), 36u);
+  EXPECT_NEAR(lines()[18]->geom.starty, lines()[18]->geom.endy, 1e-3) << "the first hatch of the second region";
 }
 
 TEST_F(FillStage, NoUsableWidthIsRefused) {
