@@ -108,6 +108,12 @@ void CMfgPlotSelDlg::FillLayers() {
     if (paths[k] == current) fixedentry = static_cast<int>(k);
 }
 
+bool CMfgPlotSelDlg::GetSavedPosition(qb::winpoint* at) const {
+  if (!position_.has_value()) return false;
+  if (at != nullptr) *at = *position_;
+  return true;
+}
+
 void CMfgPlotSelDlg::AfterApply() {
   CMfgDoc* doc = owner_ != nullptr ? owner_->GetMfgDocument() : nullptr;
   if (doc == nullptr || owner_->GetZDoc() == nullptr || paths.empty()) return;

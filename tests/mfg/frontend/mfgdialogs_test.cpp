@@ -383,6 +383,8 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
   EXPECT_EQ(names.back(), "Glue");
   EXPECT_EQ(paths.back(), ":L1O1");
   EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
+  qb::winpoint kept{};
+  EXPECT_FALSE(view.GetViewModePosition(&kept)) << "the next view mode opens where its template puts it";
   onmodal = [](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); };
   view.oncmdmsg(27793, 0, nullptr);
   EXPECT_EQ(listener.heard, 2);
