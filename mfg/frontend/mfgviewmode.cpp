@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include <QListWidget>
 
 #include "app/mfgdoc.h"
 #include "app/mfgview.h"
 #include "core/lang/message.h"
-#include "core/lang/varstore.h"
 #include "core/model/view.h"
 #include "iface/docvars.h"
 #include "iface/mfglayers.h"
+#include "iface/overlays.h"
 #include "platform/base/codepage.h"
 #include "platform/base/winstyles.h"
 
@@ -89,14 +88,10 @@ void CMfgPlotSelDlg::FillLayers() {
     names.push_back(doc->GetLayerDisplayName(layer));
     paths.push_back(path);
   }
-  float count = 0;
-  igetirealvar(z, "ZNOL", &count);
-  const int overlays = std::isfinite(count) && count > 0 ? static_cast<int>(count) : 0;
+  const int overlays = icountoverlays(z, 0);
   for (int j = 1; j <= overlays && names.size() < kMostEntries; ++j) {
-    char variable[32];
-    std::snprintf(variable, sizeof variable, "O%d.NAME$", j);
-    char name[kVarTextSize + 1] = {};
-    igetitextvar(z, variable, name);
+    char name[kOverlayNameBuffer] = {};
+    igetoverlayname(z, 0, j, name);
     names.push_back(qb::toutf8(name));
     paths.push_back(":L1O" + std::to_string(j));
   }
@@ -111,6 +106,12 @@ void CMfgPlotSelDlg::FillLayers() {
   const std::string current = doc->GetCurrentLayerSection();
   for (size_t k = 0; k < paths.size(); ++k)
     if (paths[k] == current) fixedentry = static_cast<int>(k);
+}
+
+bool CMfgPlotSelDlg::GetSavedPosition(qb::winpoint* at) const {
+  if (!position_.has_value()) return false;
+  if (at != nullptr) *at = *position_;
+  return true;
 }
 
 void CMfgPlotSelDlg::AfterApply() {

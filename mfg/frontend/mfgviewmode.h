@@ -3,6 +3,7 @@
 // view shows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ class CMfgPlotSelDlg : public CPlotSelectDlg {
   explicit CMfgPlotSelDlg(CMfgView* owner);
   bool oninitdialog() override;
   void AfterApply() override;
+  // The place to reopen at lives with this dialog only: a new one opens
+  // where its template puts it.
+  void SavePosition(qb::winpoint at) override { position_ = at; }
+  bool GetSavedPosition(qb::winpoint* at) const override;
   int DoModal() { return domodal(nullptr); }
 
   // The layers and overlays listed (at most 100), their section paths and
@@ -35,6 +40,7 @@ class CMfgPlotSelDlg : public CPlotSelectDlg {
   bool CreateLayerList();
   CMfgView* owner_;
   qb::desk::ListBox layerlist_;
+  std::optional<qb::winpoint> position_;
 };
 
 void EditMfgViewMode(CMfgView* view);

@@ -16,11 +16,10 @@
 namespace {
 
 constexpr uint32_t kDiameter = 5143, kWood = 5144, kShrink = 5145, kStretch = 5146, kRotary = 5453, kGroup = 5454;
-constexpr uint32_t kRotaryFields[] = {kGroup, kDiameter, kShrink, kStretch, 5456, 5455, 5457};
+// The rotary fields without an edit of their own: the group box and the labels.
+constexpr uint32_t kRotaryStatics[] = {kGroup, 5456, 5455, 5457};
 // The tools that add horizontal and vertical splits to the die board.
 constexpr int kSplitTools[] = {25754, 25755};
-
-std::string factortext(float v) { return TrimLeadingBlanks(FormatNumber(v, 68, 6, 100)); }
 
 }  // namespace
 
@@ -39,12 +38,20 @@ bool CChangeRotdefDlg::oninitdialog() {
     if (doc == nullptr || igetirealvar(doc, name, &v) == 0) return fallback;
     return v;
   };
-  // The lengths keep every decimal they have: a shortened text would be
-  // stored back shortened on OK.
-  setdlgitemtext(kDiameter, FormatDecimal(value("DPRS.CLND", 0.0f)));
-  setdlgitemtext(kWood, FormatDecimal(value("DPRS.WOODH", DefaultWood(lengthfactor()))));
-  setdlgitemtext(kShrink, factortext(value("DPRS.DESLEV", 1.0f)));
-  setdlgitemtext(kStretch, factortext(value("DPRS.CLNLEV", 1.0f)));
+  const std::pair<uint32_t, CValueEdit*> edits[] = {
+      {kDiameter, &diameter_}, {kWood, &wood_}, {kShrink, &shrink_}, {kStretch, &stretch_}};
+  for (const auto& [id, edit] : edits) {
+    if (!edit->exists()) edit->subclassdlgitem(id, this);
+    edit->SetCadView(view_);
+    if (edit->exists() && edit->GetButtonWnd() == nullptr) edit->AttachKeypadButton(this, 1, false);
+  }
+  // The factors are plain numbers, not lengths.
+  shrink_.SetFormat('D', 6);
+  stretch_.SetFormat('D', 6);
+  diameter_.SetValue(value("DPRS.CLND", 0.0f));
+  wood_.SetValue(value("DPRS.WOODH", DefaultWood(lengthfactor())));
+  shrink_.SetValue(value("DPRS.DESLEV", 1.0f));
+  stretch_.SetValue(value("DPRS.CLNLEV", 1.0f));
   rotary = doc != nullptr ? igetrotdieboardflag(doc) : 0;
   clearmsg();
   checkdlgbutton(kRotary, rotary != 0 ? qb::kChecked : qb::kUnchecked);
@@ -54,8 +61,12 @@ bool CChangeRotdefDlg::oninitdialog() {
 
 void CChangeRotdefDlg::UpdateEnableState() {
   rotary = isdlgbuttonchecked(kRotary) == qb::kChecked ? 1 : 0;
-  for (uint32_t id : kRotaryFields)
-    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(rotary != 0);
+  const bool on = rotary != 0;
+  // The wood thickness belongs to flat dies too and stays enabled.
+  for (CValueEdit* edit : {&diameter_, &shrink_, &stretch_})
+    if (edit->exists()) edit->EnableWindow(on);
+  for (uint32_t id : kRotaryStatics)
+    if (qb::desk::Window* w = getdlgitem(id)) w->enablewindow(on);
 }
 
 intptr_t CChangeRotdefDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -67,20 +78,20 @@ intptr_t CChangeRotdefDlg::windowproc(uint32_t message, uintptr_t wparam, intptr
   return Dialog::windowproc(message, wparam, lparam);
 }
 
-float CChangeRotdefDlg::read(uint32_t id, float fallback) const {
-  if (view_ == nullptr) return fallback;
+float CChangeRotdefDlg::read(CValueEdit& edit, float fallback) {
+  if (view_ == nullptr || !edit.exists()) return fallback;
   int failed = 0;
-  const float v = view_->EvaluateReal(getdlgitemtext(id), &failed);
+  const float v = edit.GetValue(&failed);
   clearmsg();
   return failed != 0 || !std::isfinite(v) ? fallback : v;
 }
 
 void CChangeRotdefDlg::onok() {
   rotary = isdlgbuttonchecked(kRotary) == qb::kChecked ? 1 : 0;
-  const float diameter = read(kDiameter, 0.0f);
-  const float wood = read(kWood, DefaultWood(lengthfactor()));
-  const float shrink = read(kShrink, 1.0f);
-  const float stretch = read(kStretch, 1.0f);
+  const float diameter = read(diameter_, 0.0f);
+  const float wood = read(wood_, DefaultWood(lengthfactor()));
+  const float shrink = read(shrink_, 1.0f);
+  const float stretch = read(stretch_, 1.0f);
   zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
   if (doc == nullptr) {
     enddialog(qb::kAnswerOk);

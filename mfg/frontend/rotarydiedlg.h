@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/qt/dialog.h"
+#include "ui/controls/valueedit.h"
 
 class CKMView;
 
@@ -25,9 +26,11 @@ class CChangeRotdefDlg : public qb::desk::Dialog {
 
  private:
   float lengthfactor() const;
-  float read(uint32_t id, float fallback) const;
+  float read(CValueEdit& edit, float fallback);
   CKMView* view_;
   qb::desk::Window* parent_;
+  // Diameter 5143, wood thickness 5144, shrink 5145, stretch 5146.
+  CValueEdit diameter_, wood_, shrink_, stretch_;
 };
 
 // The view command: the dialog, then the split tools started again.

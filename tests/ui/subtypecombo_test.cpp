@@ -25,6 +25,11 @@ class Owner : public qb::desk::Window {
     create(p);
   }
   ~Owner() override { destroywindow(); }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    if (message == qb::kMsgUser + 142) told.push_back(static_cast<int>(wparam));
+    return Window::windowproc(message, wparam, lparam);
+  }
+  std::vector<int> told;
 };
 
 class SubtypeCombo : public ::testing::Test {
@@ -89,6 +94,22 @@ TEST_F(SubtypeCombo, ANumberAbove100IsRefusedWithTheRange) {
   combo_.settext("5");
   EXPECT_TRUE(combo_.OnKillFocus());
   EXPECT_EQ(combo_.CurrentNumber(), 5);
+}
+
+TEST_F(SubtypeCombo, LeavingTheComboTakesTheTypedNumberAndTellsTheOwner) {
+  combo_.SetAddUnnamed(true);
+  combo_.setcursel(-1);
+  combo_.settext("7");
+  combo_.sendmessage(qb::kMsgKillFocus, 0, 0);
+  EXPECT_EQ(combo_.CurrentNumber(), 7);
+  EXPECT_EQ(combo_.getcount(), 4) << "the unnamed number got its entry";
+  EXPECT_EQ(owner_.told, std::vector<int>{2462});
+  // A refused number tells nobody.
+  combo_.setcursel(-1);
+  combo_.settext("150");
+  combo_.sendmessage(qb::kMsgKillFocus, 0, 0);
+  EXPECT_EQ(owner_.told.size(), 1u);
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ int leadingnumber(const std::string& text) {
 }  // namespace
 
 CSubtypeComboBox::CSubtypeComboBox()
-    : user_(new CSubtypeCatalog(nullptr, "")), system_(new CSubtypeCatalog(nullptr, "")) {}
+    : user_(new CSubtypeCatalog(nullptr, "")), system_(new CSubtypeCatalog(nullptr, "")) {
+  setkillfocusnotice(false);
+}
 
 CSubtypeComboBox::~CSubtypeComboBox() {
   delete user_;
@@ -131,6 +133,12 @@ bool CSubtypeComboBox::OnKillFocus() {
   if (!SelectNumber(n)) return false;
   notify();
   return true;
+}
+
+intptr_t CSubtypeComboBox::defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  const intptr_t r = ComboBox::defwindowproc(message, wparam, lparam);
+  if (message == qb::kMsgKillFocus && exists()) OnKillFocus();
+  return r;
 }
 
 void CSubtypeComboBox::notify() {

@@ -30,6 +30,8 @@ class CSubtypeComboBox : public qb::desk::ComboBox {
   // The entry typed taken when the combo loses the focus; true when one
   // was taken (the owner is then told, message 1166).
   bool OnKillFocus();
+  // A lost focus is handled here (OnKillFocus), not told to the parent.
+  intptr_t defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   // Numbers without a name get an entry of their own when typed (the
   // geometry page's combo).
   void SetAddUnnamed(bool on) { addunnamed_ = on; }

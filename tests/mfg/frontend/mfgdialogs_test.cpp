@@ -347,12 +347,15 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
   doc.SetCurrentMfgLayer(0, true);
   const std::string current = doc.GetCurrentLayerSection();
   ASSERT_FALSE(current.empty());
-  std::vector<std::string> names;
+  // The one-up's overlays follow the layers, by the names the layout keeps.
+  addlayoutoverlay(z, "Glue");
+  std::vector<std::string> names, paths;
   onmodal = [&](qb::desk::Dialog& d) {
     auto* mode = dynamic_cast<CMfgPlotSelDlg*>(&d);
     EXPECT_NE(mode, nullptr);
     if (mode == nullptr) return static_cast<int>(qb::kAnswerCancel);
     names = mode->names;
+    paths = mode->paths;
     EXPECT_GE(mode->fixedentry, 0);
     if (mode->fixedentry >= 0) {
       EXPECT_EQ(mode->paths[static_cast<size_t>(mode->fixedentry)], current);
@@ -376,7 +379,12 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
   EXPECT_EQ(dialogsrun, 1);
   EXPECT_EQ(listener.heard, 1);
   EXPECT_GE(names.size(), 20u);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), "Glue");
+  EXPECT_EQ(paths.back(), ":L1O1");
   EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
+  qb::winpoint kept{};
+  EXPECT_FALSE(view.GetViewModePosition(&kept)) << "the next view mode opens where its template puts it";
   onmodal = [](qb::desk::Dialog&) { return static_cast<int>(qb::kAnswerCancel); };
   view.oncmdmsg(27793, 0, nullptr);
   EXPECT_EQ(listener.heard, 2);
