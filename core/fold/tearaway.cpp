@@ -476,9 +476,18 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
     const int k = t->narrowindex < 0 ? n : n - 2 + (t->middlenarrow == 0 ? 1 : 0);
     if (k <= 1 && t->curlangle <= 1e-5f && n > 0 && t->chain != nullptr && t->chain[0].curl != 0) t->curlangle = 0.5f;
     // The narrow face of a chain read afresh.
-    if (t->narrowindex < 0 && n > 1) {
-      const int s0 = thinfaceindex(t);
-      if (s0 >= 0) t->narrowindex = s0;
+    int s0 = t->narrowindex;
+    if (s0 < 0 && n > 1) s0 = thinfaceindex(t);
+    if (s0 >= 0) {
+      t->narrowindex = s0;
+      // A strip inside the chain parts it in two runs that peel towards
+      // it: the first run is the steps before the strip.
+      if (s0 > 0 && s0 < n - 1) {
+        t->narrowinside = 1;
+        t->firstrun = s0;
+      } else {
+        t->firstrun = 0;
+      }
     }
     if (t->deleteonly == 0) setcurlflags(t, true);
     refolddesign(doc, g, true);
@@ -502,8 +511,17 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   if (f == nullptr) f = g->facelist;
   zpt3 q0{0, 0, 0}, n0{0, 0, 1}, q1{1, 0, 0}, dummy{};
   if (f != nullptr) {
-    getfacepoint3d(g, f, t->endpoint, &q0, &n0);
-    const float p1[2] = {t->endpoint[0] + t->teardirection[0], t->endpoint[1] + t->teardirection[1]};
+    // A chain torn from a strip inside it ends in a whole face: the piece
+    // turns about a point inside that face rather than the tear's end.
+    float from[2] = {t->endpoint[0], t->endpoint[1]};
+    if (t->narrowinside != 0 && f->outlineitems != nullptr) {
+      zcoord_tag inside{};
+      findinsidepointchain(f->outlineitems, &inside);
+      from[0] = inside.x;
+      from[1] = inside.y;
+    }
+    getfacepoint3d(g, f, from, &q0, &n0);
+    const float p1[2] = {from[0] + t->teardirection[0], from[1] + t->teardirection[1]};
     getfacepoint3d(g, f, p1, &q1, &dummy);
   }
   const zpt3 x = unit(sub(q1, q0), 1e-6f);

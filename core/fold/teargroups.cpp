@@ -14,6 +14,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/matelabels.h"
 #include "core/fold/mates.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
@@ -411,6 +412,8 @@ zfoldmate* copymate(const zfoldmate* m, zfolddesign* design, zfoldface* face) {
   zfoldmate** slot = &design->mates;
   while (*slot != nullptr) slot = &(*slot)->next;
   *slot = c;
+  // The face's own list is what draws, snapshots and frees its mates.
+  addfacematelabel(c, face);
   return c;
 }
 

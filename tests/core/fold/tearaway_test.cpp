@@ -434,6 +434,56 @@ TEST_F(TearAway, APeeledChainTurnsItsFoldsStepByStep) {
   iClearTearAwayAnim_impl(&t);
 }
 
+TEST_F(TearAway, AStripInsideTheChainPartsItInTwoRunsThatLeaveTheStripsFoldsAlone) {
+  // Two faces, a strip one unit wide, a last face: torn along x.
+  using foldtest::outline;
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10),
+                           outline({{20, 0}, {21, 0}, {21, 10}, {20, 10}}), outline({{21, 0}, {31, 0}, {31, 10}, {21, 10}})});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* strip = b->next;
+  zfoldface* c = strip->next;
+  zfold* f1 = fold(d, a, b, 10, 0, 10, 10, kPi);
+  zfold* f2 = fold(d, b, strip, 20, 0, 20, 10, kPi);
+  zfold* f3 = fold(d, strip, c, 21, 0, 21, 10, kPi);
+  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+  f3->refpoint[0] = 21, f3->refpoint[1] = 5;
+  d->basefacep = a;
+  d->teargroup = 3;
+  d->tearpart = 1;
+  zTearAwayAnimData t{};
+  t.design = d;
+  t.chain = static_cast<ztearchainentry*>(std::calloc(4, sizeof(ztearchainentry)));
+  t.chain[0] = {a, f1, 0, 0};
+  t.chain[1] = {b, f2, 0, 0};
+  t.chain[2] = {strip, f3, 0, 0};
+  t.chain[3] = {c, nullptr, 0, 0};
+  t.chainlength = 4;
+  t.teardirection[0] = 1;
+  t.tearlength = 31;
+  t.endpoint[0] = 30;
+  t.endpoint[1] = 5;
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+  EXPECT_EQ(t.narrowindex, 2);
+  EXPECT_EQ(t.narrowinside, 1);
+  EXPECT_EQ(t.firstrun, 2);
+  // The first run opens the fold before the strip's neighbour; the folds on
+  // either side of the strip tear rather than open.
+  z3danimation* anim = findanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  int first = 0;
+  for (const z3dchange* r = anim->ahead; r != nullptr; r = r->next)
+    for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) {
+      EXPECT_NE(e->fold, f2);
+      EXPECT_NE(e->fold, f3);
+      if (e->fold == f1) ++first;
+    }
+  EXPECT_GE(first, 1);
+  iClearTearAwayAnim_impl(&t);
+}
+
 }  // namespace
 
 namespace {
@@ -585,6 +635,7 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
   EXPECT_EQ(m->engaged, 1);
   EXPECT_NEAR(m->partner->point[0], 7, 1e-4);
   EXPECT_EQ(other->mates, m->partner);
+  EXPECT_EQ(other->facelist->labels, m->partner);
   // Copied onto a face that holds the whole marker only.
   zfolddesign* small = design({foldtest::square(7, 0, 5)});
   copymatestoface(piece_, piece_->facelist->next, small, small->facelist);
@@ -595,6 +646,7 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
   ASSERT_NE(large->mates, nullptr);
   EXPECT_EQ(large->mates->partner, nullptr);
   EXPECT_EQ(large->mates->engaged, 0);
+  EXPECT_EQ(large->facelist->labels, large->mates);
 }
 
 }  // namespace
