@@ -341,6 +341,49 @@ void addgroupentries(zdoc_tag* doc, zfolddesign* design, z3dchange* frame, bool 
   }
 }
 
+namespace {
+
+// A later tear of the group that continued from the removed one switched
+// with a short frame naming only its piece; without the earlier tear it
+// needs the group's rest and switch frames of its own again.
+void restoreswitchframes(zdoc_tag* doc, z3danimation* a, zfolddesign* g) {
+  if (g == nullptr || g->teargroup == 0) return;
+  for (z3dchange* r = a->ahead; r != nullptr && r->next != nullptr; r = r->next) {
+    if (r->designs == nullptr || r->designs->next != nullptr || r->blockrecord != nullptr || r->saved2 != nullptr ||
+        std::fabs(r->duration - 0.06f) > 0.001f)
+      continue;
+    const zfolddesign* q = r->designs->design;
+    if (q == nullptr || q->teargroup != g->teargroup || q->tearpart <= 0) continue;
+    z3dchange* after = r->next;
+    z3dchange* added = nullptr;
+    z3dchange* torn = newframe(a, &added);
+    addgroupentries(doc, g, torn, true);
+    // The switch frame's fold and curve entries keep their own step.
+    if (r->folds != nullptr || r->curves != nullptr) {
+      z3dchange* moved = newframe(a, &added);
+      moved->folds = r->folds;
+      moved->curves = r->curves;
+      moved->duration = r->duration;
+      r->folds = nullptr;
+      r->curves = nullptr;
+    }
+    while (z3dchangedesign* e = r->designs) {
+      r->designs = e->next;
+      e->next = nullptr;
+      releasechangedesign(&e);
+    }
+    addgroupentries(doc, g, r, false);
+    r->next = added;
+    z3dchange* tail = added;
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = after;
+    setgroupinvisible(doc, g, true);
+    return;
+  }
+}
+
+}  // namespace
+
 int removetearframes(zdoc_tag* doc, zTearAwayAnimData* t) {
   if (doc == nullptr || doc->foldmodel == nullptr || t->animpresent == 0) return 0;
   z3danimation* a = findanimation(doc, 0);
@@ -355,6 +398,7 @@ int removetearframes(zdoc_tag* doc, zTearAwayAnimData* t) {
     r->next = nullptr;
     freechange(&r);
   }
+  if (t->continues == 0) restoreswitchframes(doc, a, t->design);
   recountframes(a);
   if (a->framecount > 1) return 2;
   freeanimation(doc, a);

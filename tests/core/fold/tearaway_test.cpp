@@ -560,6 +560,51 @@ TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
   EXPECT_EQ(findanimation(doc_, 0), nullptr);
 }
 
+TEST_F(TearAway, RemovingATearGivesALaterContinuedTearItsOwnRestAndSwitchFrames) {
+  z3danimation* a = newanimation(doc_, 0);
+  state()->curanim = a;
+  // The earlier tear's frame, the later tear's short switch (naming only
+  // the piece, with a fold step of its own) and its move-away.
+  z3dchange* earlier = newchange();
+  adddesignchange(earlier, piece_)->invisible = 1;
+  earlier->duration = 0.5f;
+  z3dchange* sw = newchange();
+  adddesignchange(sw, piece_);
+  addfoldchange(sw, piece_, piece_->foldlist, 1.0f, 0, 0);
+  sw->duration = 0.06f;
+  z3dchange* move = newchange();
+  adddesignchange(move, piece_);
+  move->duration = 1.0f;
+  earlier->next = sw;
+  sw->next = move;
+  a->ahead = earlier;
+  recountframes(a);
+  data_.animpresent = 1;
+  data_.startframe = 1;
+  data_.endframe = 2;
+  ASSERT_EQ(removetearframes(doc_, &data_), 2);
+  // Rest, switch, the switch's fold step, the move-away.
+  ASSERT_EQ(a->framecount, 5);
+  const z3dchange* rest = a->ahead;
+  EXPECT_EQ(rest, sw);
+  ASSERT_EQ(entries(rest), 2);
+  EXPECT_FLOAT_EQ(rest->duration, 0.03f);
+  EXPECT_EQ(rest->folds, nullptr);
+  const z3dchange* torn = rest->next;
+  ASSERT_EQ(entries(torn), 2);
+  for (const z3dchangedesign* e = torn->designs; e != nullptr; e = e->next)
+    EXPECT_EQ(e->invisible, e->design == intact_ ? 1 : 0);
+  const z3dchange* step = torn->next;
+  ASSERT_NE(step->folds, nullptr);
+  EXPECT_EQ(step->folds->fold, piece_->foldlist);
+  EXPECT_FLOAT_EQ(step->duration, 0.06f);
+  EXPECT_EQ(step->designs, nullptr);
+  EXPECT_EQ(step->next, move);
+  // At rest the intact design shows.
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_EQ(piece_->invisible, 1);
+}
+
 }  // namespace
 
 namespace {
