@@ -560,6 +560,40 @@ TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
   EXPECT_EQ(findanimation(doc_, 0), nullptr);
 }
 
+TEST_F(TearAway, MakingTheAnimationCurrentTakesTheConfigurationsStartingPoseFirst) {
+  z3danimation* plain = newanimation(doc_, 0);
+  z3danimation* config = newanimation(doc_, 1);
+  zfoldface* f = piece_->facelist;
+  f->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  for (int i = 0; i < 5; ++i) f->bendrecord[i] = static_cast<float>(i + 1);
+  // A later configuration, then the starting pose (a zero duration).
+  z3dchange* later = newchange();
+  later->duration = 1.0f;
+  const float laterpose[5] = {20, 20, 20, 20, 20};
+  addcurvechange(later, piece_, f, laterpose);
+  z3dchange* start = newchange();
+  const float pose[5] = {6, 7, 8, 9, 10};
+  addcurvechange(start, piece_, f, pose);
+  later->next = start;
+  config->ahead = later;
+  recountframes(config);
+  state()->curanim = config;
+  makeanimcurrent(doc_);
+  EXPECT_EQ(state()->curanim, plain);
+  // Only the starting pose was applied, and it leads the list again.
+  EXPECT_EQ(config->ahead, start);
+  EXPECT_EQ(start->next, later);
+  EXPECT_FLOAT_EQ(f->bendrecord[0], 6.0f);
+  EXPECT_FLOAT_EQ(f->bendrecord[4], 10.0f);
+  EXPECT_FLOAT_EQ(later->curves->bend[0], 20.0f);
+  // Without a starting pose the configuration stays as it is.
+  start->duration = 0.5f;
+  state()->curanim = config;
+  makeanimcurrent(doc_);
+  EXPECT_EQ(state()->curanim, plain);
+  EXPECT_FLOAT_EQ(f->bendrecord[0], 6.0f);
+}
+
 TEST_F(TearAway, RemovingATearGivesALaterContinuedTearItsOwnRestAndSwitchFrames) {
   z3danimation* a = newanimation(doc_, 0);
   state()->curanim = a;
