@@ -19,6 +19,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/refold.h"
+#include "core/fold/release3d.h"
 #include "core/fold/teargroups.h"
 #include "core/fold/tearends.h"
 #include "core/fold/tearpath.h"
@@ -534,6 +535,8 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
       }
     }
     if (t->deleteonly == 0) setcurlflags(t, true);
+    // The curling faces' new bend records need new bends and meshes.
+    freedesign3ddata(doc, g);
     refolddesign(doc, g, true);
   }
   // The pieces stand on the intact design as the tear begins; the folds
