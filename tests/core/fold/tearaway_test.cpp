@@ -726,6 +726,23 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
   EXPECT_EQ(large->mates->partner, nullptr);
   EXPECT_EQ(large->mates->engaged, 0);
   EXPECT_EQ(large->facelist->labels, large->mates);
+  // A marker whose ends and middle lie on the face but which crosses a
+  // notch of it is not wholly on it; one along the face's edge is.
+  zfolddesign* notched = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {6, 20}, {6, 5}, {4, 5}, {4, 20}, {0, 20}})});
+  zfolddesign* source = design({foldtest::square(0, 0, 30)});
+  zfoldmate* across = newfoldmate();
+  across->face = source->facelist;
+  across->design = source;
+  zitem* t2 = nullptr;
+  appenditemtail(newlinexy(2, 15, 22, 15), &across->markers, &t2);
+  source->mates = across;
+  copymatestoface(source, source->facelist, notched, notched->facelist);
+  EXPECT_EQ(notched->mates, nullptr);
+  zitem* t3 = nullptr;
+  idelitemlist_impl(&across->markers);
+  appenditemtail(newlinexy(0, 5, 0, 15), &across->markers, &t3);
+  copymatestoface(source, source->facelist, notched, notched->facelist);
+  EXPECT_NE(notched->mates, nullptr);
 }
 
 }  // namespace
