@@ -9,6 +9,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
+#include "core/fold/tearaway.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -224,13 +225,15 @@ void makeanimcurrent(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr) return;
   z3danimation* k = findanimation(doc, 1);
-  if (k != nullptr && s->curanim == k && k->ahead != nullptr) {
-    // The configurations pose is given back, and what it now holds is the
-    // pose to return to.
-    for (z3dchange* r = k->ahead; r != nullptr; r = r->next) {
-      swapchange(doc, r);
-      refreshchange(r);
-    }
+  if (k != nullptr && s->curanim == k && takestartpose(k, 0) != 0) {
+    // The designs go back to the configurations' starting pose, and that
+    // record, now holding the pose left, is put first again.
+    clearshadow(doc);
+    zdoc_tag* was = getcurdoc();
+    setcurdoc(doc);
+    apply3dundo(5);
+    setcurdoc(was);
+    takestartpose(k, 0);
   }
   if (z3danimation* a = findanimation(doc, 0)) s->curanim = a;
 }

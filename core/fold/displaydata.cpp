@@ -6,6 +6,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/render3d.h"
+#include "core/fold/sharedgroups.h"
 #include "core/model/doc.h"
 
 void freedisplaypools_meshes();
@@ -137,6 +138,8 @@ void releasemasterdisplay(zdoc_tag* doc, zfolddesign* design) {
       d->posebuffers = nullptr;
     }
     freemeshbuffers(d, true);
+    // The solver's point groups were made from the meshes that went.
+    freesharedgroups(d);
   });
 }
 
@@ -154,6 +157,8 @@ void rebuildall3d(zdoc_tag* doc, bool meshes) {
       d->posebuffers = nullptr;
     }
     freemeshbuffers(d, true);
+    // The solver's point groups were made from the meshes that went.
+    freesharedgroups(d);
   });
 }
 

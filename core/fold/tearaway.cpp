@@ -19,6 +19,7 @@
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/refold.h"
+#include "core/fold/release3d.h"
 #include "core/fold/teargroups.h"
 #include "core/fold/tearends.h"
 #include "core/fold/tearpath.h"
@@ -341,6 +342,49 @@ void addgroupentries(zdoc_tag* doc, zfolddesign* design, z3dchange* frame, bool 
   }
 }
 
+namespace {
+
+// A later tear of the group that continued from the removed one switched
+// with a short frame naming only its piece; without the earlier tear it
+// needs the group's rest and switch frames of its own again.
+void restoreswitchframes(zdoc_tag* doc, z3danimation* a, zfolddesign* g) {
+  if (g == nullptr || g->teargroup == 0) return;
+  for (z3dchange* r = a->ahead; r != nullptr && r->next != nullptr; r = r->next) {
+    if (r->designs == nullptr || r->designs->next != nullptr || r->blockrecord != nullptr || r->saved2 != nullptr ||
+        std::fabs(r->duration - 0.06f) > 0.001f)
+      continue;
+    const zfolddesign* q = r->designs->design;
+    if (q == nullptr || q->teargroup != g->teargroup || q->tearpart <= 0) continue;
+    z3dchange* after = r->next;
+    z3dchange* added = nullptr;
+    z3dchange* torn = newframe(a, &added);
+    addgroupentries(doc, g, torn, true);
+    // The switch frame's fold and curve entries keep their own step.
+    if (r->folds != nullptr || r->curves != nullptr) {
+      z3dchange* moved = newframe(a, &added);
+      moved->folds = r->folds;
+      moved->curves = r->curves;
+      moved->duration = r->duration;
+      r->folds = nullptr;
+      r->curves = nullptr;
+    }
+    while (z3dchangedesign* e = r->designs) {
+      r->designs = e->next;
+      e->next = nullptr;
+      releasechangedesign(&e);
+    }
+    addgroupentries(doc, g, r, false);
+    r->next = added;
+    z3dchange* tail = added;
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = after;
+    setgroupinvisible(doc, g, true);
+    return;
+  }
+}
+
+}  // namespace
+
 int removetearframes(zdoc_tag* doc, zTearAwayAnimData* t) {
   if (doc == nullptr || doc->foldmodel == nullptr || t->animpresent == 0) return 0;
   z3danimation* a = findanimation(doc, 0);
@@ -355,6 +399,7 @@ int removetearframes(zdoc_tag* doc, zTearAwayAnimData* t) {
     r->next = nullptr;
     freechange(&r);
   }
+  if (t->continues == 0) restoreswitchframes(doc, a, t->design);
   recountframes(a);
   if (a->framecount > 1) return 2;
   freeanimation(doc, a);
@@ -476,11 +521,22 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
     const int k = t->narrowindex < 0 ? n : n - 2 + (t->middlenarrow == 0 ? 1 : 0);
     if (k <= 1 && t->curlangle <= 1e-5f && n > 0 && t->chain != nullptr && t->chain[0].curl != 0) t->curlangle = 0.5f;
     // The narrow face of a chain read afresh.
-    if (t->narrowindex < 0 && n > 1) {
-      const int s0 = thinfaceindex(t);
-      if (s0 >= 0) t->narrowindex = s0;
+    int s0 = t->narrowindex;
+    if (s0 < 0 && n > 1) s0 = thinfaceindex(t);
+    if (s0 >= 0) {
+      t->narrowindex = s0;
+      // A strip inside the chain parts it in two runs that peel towards
+      // it: the first run is the steps before the strip.
+      if (s0 > 0 && s0 < n - 1) {
+        t->narrowinside = 1;
+        t->firstrun = s0;
+      } else {
+        t->firstrun = 0;
+      }
     }
     if (t->deleteonly == 0) setcurlflags(t, true);
+    // The curling faces' new bend records need new bends and meshes.
+    freedesign3ddata(doc, g);
     refolddesign(doc, g, true);
   }
   // The pieces stand on the intact design as the tear begins; the folds
@@ -502,8 +558,17 @@ int iMakeTearAwayAnim_impl(zdoc_tag* doc, zTearAwayAnimData* t) {
   if (f == nullptr) f = g->facelist;
   zpt3 q0{0, 0, 0}, n0{0, 0, 1}, q1{1, 0, 0}, dummy{};
   if (f != nullptr) {
-    getfacepoint3d(g, f, t->endpoint, &q0, &n0);
-    const float p1[2] = {t->endpoint[0] + t->teardirection[0], t->endpoint[1] + t->teardirection[1]};
+    // A chain torn from a strip inside it ends in a whole face: the piece
+    // turns about a point inside that face rather than the tear's end.
+    float from[2] = {t->endpoint[0], t->endpoint[1]};
+    if (t->narrowinside != 0 && f->outlineitems != nullptr) {
+      zcoord_tag inside{};
+      findinsidepointchain(f->outlineitems, &inside);
+      from[0] = inside.x;
+      from[1] = inside.y;
+    }
+    getfacepoint3d(g, f, from, &q0, &n0);
+    const float p1[2] = {from[0] + t->teardirection[0], from[1] + t->teardirection[1]};
     getfacepoint3d(g, f, p1, &q1, &dummy);
   }
   const zpt3 x = unit(sub(q1, q0), 1e-6f);

@@ -14,6 +14,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/matelabels.h"
 #include "core/fold/mates.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/facebends.h"
@@ -24,6 +25,7 @@
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -391,18 +393,6 @@ zfoldface* nearestfaceto(zfolddesign* design, const float target[3], float* dist
 
 namespace {
 
-bool onorinside(const zitem* outline, float x, float y) {
-  if (idistfromlines_impl({x, y}, outline) <= 0.005f) return true;
-  bool inside = false;
-  for (const zitem* i = outline; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(i)->geom;
-    if ((g.starty > y) != (g.endy > y) && g.startx + (y - g.starty) * (g.endx - g.startx) / (g.endy - g.starty) > x)
-      inside = !inside;
-  }
-  return inside;
-}
-
 zfoldmate* copymate(const zfoldmate* m, zfolddesign* design, zfoldface* face) {
   zfoldmate* c = copymaterecord(m);
   c->matefold = nullptr;
@@ -411,6 +401,8 @@ zfoldmate* copymate(const zfoldmate* m, zfolddesign* design, zfoldface* face) {
   zfoldmate** slot = &design->mates;
   while (*slot != nullptr) slot = &(*slot)->next;
   *slot = c;
+  // The face's own list is what draws, snapshots and frees its mates.
+  addfacematelabel(c, face);
   return c;
 }
 
@@ -435,17 +427,16 @@ void copymatestoface(zfolddesign* s, zfoldface* fs, zfolddesign* t, zfoldface* f
   if (s == nullptr || fs == nullptr || t == nullptr || ft == nullptr || ft->outlineitems == nullptr) return;
   std::vector<const zfoldmate*> wholly;
   for (const zfoldmate* m = s->mates; m != nullptr; m = m->next) {
-    if (m->face != fs || m->matefold != nullptr) continue;
-    bool on = m->markers != nullptr;
-    for (const zitem* i = m->markers; i != nullptr && on; i = i->next) {
-      if (i->type != ITEM_LINE) continue;
-      const zgeomline& g = asline(i)->geom;
-      zcoord_tag mid{};
-      igetmidpt_impl(i, &mid);
-      on = onorinside(ft->outlineitems, g.startx, g.starty) && onorinside(ft->outlineitems, g.endx, g.endy) &&
-           onorinside(ft->outlineitems, mid.x, mid.y);
-    }
-    if (on) wholly.push_back(m);
+    if (m->face != fs || m->matefold != nullptr || m->markers == nullptr) continue;
+    // The markers clipped by the face keep their length when the mate lies
+    // wholly on it (a marker along the face's edge stays whole).
+    zitem* clipped = icopyitemlist_impl(m->markers, nullptr);
+    const float before = listlength(m->markers);
+    clipitemsbyloops(ft->outlineitems, nullptr, true, false, 0, true, &clipped);
+    const float after = clipped != nullptr ? listlength(clipped) : 0.0f;
+    idelitemlist_impl(&clipped);
+    clearmsg();
+    if (after >= before - 0.005f) wholly.push_back(m);
   }
   for (const zfoldmate* m : wholly) copymate(m, t, ft);
 }

@@ -18,6 +18,7 @@
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/segmentcounts.h"
+#include "core/fold/sharedgroups.h"
 #include "core/geom/loopcalls.h"
 #include "core/geom/outlines.h"
 #include "core/geom/transform.h"
@@ -361,9 +362,16 @@ TEST_F(FaceMeshes, AFlatFaceMeshHasBothSidesAndItsNodesAreReused) {
   zfacenode* b = makeref(doc_, d, f, 0);
   EXPECT_NE(b, a);
   EXPECT_EQ(a->next, b);
+  // The solver's point groups were made from the meshes and go with them.
+  d->sharedgroups = new zsharedgroup[1]();
+  d->nsharedgroups = 1;
+  d->pointgroupstate = 2;
   releasemasterdisplay(doc_, d);
   EXPECT_EQ(f->mesh, nullptr);
   EXPECT_EQ(f->curnode, nullptr);
+  EXPECT_EQ(d->sharedgroups, nullptr);
+  EXPECT_EQ(d->nsharedgroups, 0);
+  EXPECT_EQ(d->pointgroupstate, 0);
 }
 
 TEST_F(FaceMeshes, AThickFaceDoublesItsVerticesAndAddsWalls) {

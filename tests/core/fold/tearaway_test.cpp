@@ -434,6 +434,56 @@ TEST_F(TearAway, APeeledChainTurnsItsFoldsStepByStep) {
   iClearTearAwayAnim_impl(&t);
 }
 
+TEST_F(TearAway, AStripInsideTheChainPartsItInTwoRunsThatLeaveTheStripsFoldsAlone) {
+  // Two faces, a strip one unit wide, a last face: torn along x.
+  using foldtest::outline;
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10),
+                           outline({{20, 0}, {21, 0}, {21, 10}, {20, 10}}), outline({{21, 0}, {31, 0}, {31, 10}, {21, 10}})});
+  zfoldface* a = d->facelist;
+  zfoldface* b = a->next;
+  zfoldface* strip = b->next;
+  zfoldface* c = strip->next;
+  zfold* f1 = fold(d, a, b, 10, 0, 10, 10, kPi);
+  zfold* f2 = fold(d, b, strip, 20, 0, 20, 10, kPi);
+  zfold* f3 = fold(d, strip, c, 21, 0, 21, 10, kPi);
+  f1->refpoint[0] = 10, f1->refpoint[1] = 5;
+  f2->refpoint[0] = 20, f2->refpoint[1] = 5;
+  f3->refpoint[0] = 21, f3->refpoint[1] = 5;
+  d->basefacep = a;
+  d->teargroup = 3;
+  d->tearpart = 1;
+  zTearAwayAnimData t{};
+  t.design = d;
+  t.chain = static_cast<ztearchainentry*>(std::calloc(4, sizeof(ztearchainentry)));
+  t.chain[0] = {a, f1, 0, 0};
+  t.chain[1] = {b, f2, 0, 0};
+  t.chain[2] = {strip, f3, 0, 0};
+  t.chain[3] = {c, nullptr, 0, 0};
+  t.chainlength = 4;
+  t.teardirection[0] = 1;
+  t.tearlength = 31;
+  t.endpoint[0] = 30;
+  t.endpoint[1] = 5;
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+  EXPECT_EQ(t.narrowindex, 2);
+  EXPECT_EQ(t.narrowinside, 1);
+  EXPECT_EQ(t.firstrun, 2);
+  // The first run opens the fold before the strip's neighbour; the folds on
+  // either side of the strip tear rather than open.
+  z3danimation* anim = findanimation(doc_, 0);
+  ASSERT_NE(anim, nullptr);
+  int first = 0;
+  for (const z3dchange* r = anim->ahead; r != nullptr; r = r->next)
+    for (const z3dchangefold* e = r->folds; e != nullptr; e = e->next) {
+      EXPECT_NE(e->fold, f2);
+      EXPECT_NE(e->fold, f3);
+      if (e->fold == f1) ++first;
+    }
+  EXPECT_GE(first, 1);
+  iClearTearAwayAnim_impl(&t);
+}
+
 }  // namespace
 
 namespace {
@@ -508,6 +558,85 @@ TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
   EXPECT_TRUE(grouphastearframes(doc_, intact_));
   EXPECT_EQ(removeteardesignframes(doc_, piece_), 3);
   EXPECT_EQ(findanimation(doc_, 0), nullptr);
+}
+
+TEST_F(TearAway, MakingTheAnimationCurrentTakesTheConfigurationsStartingPoseFirst) {
+  z3danimation* plain = newanimation(doc_, 0);
+  z3danimation* config = newanimation(doc_, 1);
+  zfoldface* f = piece_->facelist;
+  f->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  for (int i = 0; i < 5; ++i) f->bendrecord[i] = static_cast<float>(i + 1);
+  // A later configuration, then the starting pose (a zero duration).
+  z3dchange* later = newchange();
+  later->duration = 1.0f;
+  const float laterpose[5] = {20, 20, 20, 20, 20};
+  addcurvechange(later, piece_, f, laterpose);
+  z3dchange* start = newchange();
+  const float pose[5] = {6, 7, 8, 9, 10};
+  addcurvechange(start, piece_, f, pose);
+  later->next = start;
+  config->ahead = later;
+  recountframes(config);
+  state()->curanim = config;
+  makeanimcurrent(doc_);
+  EXPECT_EQ(state()->curanim, plain);
+  // Only the starting pose was applied, and it leads the list again.
+  EXPECT_EQ(config->ahead, start);
+  EXPECT_EQ(start->next, later);
+  EXPECT_FLOAT_EQ(f->bendrecord[0], 6.0f);
+  EXPECT_FLOAT_EQ(f->bendrecord[4], 10.0f);
+  EXPECT_FLOAT_EQ(later->curves->bend[0], 20.0f);
+  // Without a starting pose the configuration stays as it is.
+  start->duration = 0.5f;
+  state()->curanim = config;
+  makeanimcurrent(doc_);
+  EXPECT_EQ(state()->curanim, plain);
+  EXPECT_FLOAT_EQ(f->bendrecord[0], 6.0f);
+}
+
+TEST_F(TearAway, RemovingATearGivesALaterContinuedTearItsOwnRestAndSwitchFrames) {
+  z3danimation* a = newanimation(doc_, 0);
+  state()->curanim = a;
+  // The earlier tear's frame, the later tear's short switch (naming only
+  // the piece, with a fold step of its own) and its move-away.
+  z3dchange* earlier = newchange();
+  adddesignchange(earlier, piece_)->invisible = 1;
+  earlier->duration = 0.5f;
+  z3dchange* sw = newchange();
+  adddesignchange(sw, piece_);
+  addfoldchange(sw, piece_, piece_->foldlist, 1.0f, 0, 0);
+  sw->duration = 0.06f;
+  z3dchange* move = newchange();
+  adddesignchange(move, piece_);
+  move->duration = 1.0f;
+  earlier->next = sw;
+  sw->next = move;
+  a->ahead = earlier;
+  recountframes(a);
+  data_.animpresent = 1;
+  data_.startframe = 1;
+  data_.endframe = 2;
+  ASSERT_EQ(removetearframes(doc_, &data_), 2);
+  // Rest, switch, the switch's fold step, the move-away.
+  ASSERT_EQ(a->framecount, 5);
+  const z3dchange* rest = a->ahead;
+  EXPECT_EQ(rest, sw);
+  ASSERT_EQ(entries(rest), 2);
+  EXPECT_FLOAT_EQ(rest->duration, 0.03f);
+  EXPECT_EQ(rest->folds, nullptr);
+  const z3dchange* torn = rest->next;
+  ASSERT_EQ(entries(torn), 2);
+  for (const z3dchangedesign* e = torn->designs; e != nullptr; e = e->next)
+    EXPECT_EQ(e->invisible, e->design == intact_ ? 1 : 0);
+  const z3dchange* step = torn->next;
+  ASSERT_NE(step->folds, nullptr);
+  EXPECT_EQ(step->folds->fold, piece_->foldlist);
+  EXPECT_FLOAT_EQ(step->duration, 0.06f);
+  EXPECT_EQ(step->designs, nullptr);
+  EXPECT_EQ(step->next, move);
+  // At rest the intact design shows.
+  EXPECT_EQ(intact_->invisible, 0);
+  EXPECT_EQ(piece_->invisible, 1);
 }
 
 }  // namespace
@@ -585,6 +714,7 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
   EXPECT_EQ(m->engaged, 1);
   EXPECT_NEAR(m->partner->point[0], 7, 1e-4);
   EXPECT_EQ(other->mates, m->partner);
+  EXPECT_EQ(other->facelist->labels, m->partner);
   // Copied onto a face that holds the whole marker only.
   zfolddesign* small = design({foldtest::square(7, 0, 5)});
   copymatestoface(piece_, piece_->facelist->next, small, small->facelist);
@@ -595,6 +725,24 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
   ASSERT_NE(large->mates, nullptr);
   EXPECT_EQ(large->mates->partner, nullptr);
   EXPECT_EQ(large->mates->engaged, 0);
+  EXPECT_EQ(large->facelist->labels, large->mates);
+  // A marker whose ends and middle lie on the face but which crosses a
+  // notch of it is not wholly on it; one along the face's edge is.
+  zfolddesign* notched = design({foldtest::outline({{0, 0}, {30, 0}, {30, 20}, {6, 20}, {6, 5}, {4, 5}, {4, 20}, {0, 20}})});
+  zfolddesign* source = design({foldtest::square(0, 0, 30)});
+  zfoldmate* across = newfoldmate();
+  across->face = source->facelist;
+  across->design = source;
+  zitem* t2 = nullptr;
+  appenditemtail(newlinexy(2, 15, 22, 15), &across->markers, &t2);
+  source->mates = across;
+  copymatestoface(source, source->facelist, notched, notched->facelist);
+  EXPECT_EQ(notched->mates, nullptr);
+  zitem* t3 = nullptr;
+  idelitemlist_impl(&across->markers);
+  appenditemtail(newlinexy(0, 5, 0, 15), &across->markers, &t3);
+  copymatestoface(source, source->facelist, notched, notched->facelist);
+  EXPECT_NE(notched->mates, nullptr);
 }
 
 }  // namespace
