@@ -9,6 +9,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/render3d.h"
+#include "core/fold/tearaway.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -223,14 +224,14 @@ int gotoframe(zdoc_tag* doc, int target) {
 void makeanimcurrent(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr) return;
+  // Leaving the configurations record for the animation puts the designs
+  // back in its starting pose (the frame of no duration), not in whichever
+  // configuration was shown last.
   z3danimation* k = findanimation(doc, 1);
-  if (k != nullptr && s->curanim == k && k->ahead != nullptr) {
-    // The configurations pose is given back, and what it now holds is the
-    // pose to return to.
-    for (z3dchange* r = k->ahead; r != nullptr; r = r->next) {
-      swapchange(doc, r);
-      refreshchange(r);
-    }
+  if (k != nullptr && s->curanim == k && takestartpose(k, 0) != 0) {
+    clearshadow(doc);
+    applyconfigurationpose(doc);
+    takestartpose(k, 0);
   }
   if (z3danimation* a = findanimation(doc, 0)) s->curanim = a;
 }
@@ -273,6 +274,11 @@ int ideleteFrame_impl() {
     invalidateframezoom(doc);
   }
   if (k > 1) {
+    // Edits made since the frame was reached are given up first: left in
+    // place, the pending record would keep them where the record of the
+    // deleted frame should lead back, and the refreshed record would carry
+    // them into the next frame.
+    if (s->pending != nullptr) applypending(doc, s);
     z3dchange* r = a->behind;
     a->behind = r->next;
     r->next = nullptr;
