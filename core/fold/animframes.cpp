@@ -224,15 +224,13 @@ int gotoframe(zdoc_tag* doc, int target) {
 void makeanimcurrent(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
   if (s == nullptr) return;
+  // Leaving the configurations record for the animation puts the designs
+  // back in its starting pose (the frame of no duration), not in whichever
+  // configuration was shown last.
   z3danimation* k = findanimation(doc, 1);
   if (k != nullptr && s->curanim == k && takestartpose(k, 0) != 0) {
-    // The designs go back to the configurations' starting pose, and that
-    // record, now holding the pose left, is put first again.
     clearshadow(doc);
-    zdoc_tag* was = getcurdoc();
-    setcurdoc(doc);
-    apply3dundo(5);
-    setcurdoc(was);
+    applyconfigurationpose(doc);
     takestartpose(k, 0);
   }
   if (z3danimation* a = findanimation(doc, 0)) s->curanim = a;
@@ -276,6 +274,11 @@ int ideleteFrame_impl() {
     invalidateframezoom(doc);
   }
   if (k > 1) {
+    // Edits made since the frame was reached are given up first: left in
+    // place, the pending record would keep them where the record of the
+    // deleted frame should lead back, and the refreshed record would carry
+    // them into the next frame.
+    if (s->pending != nullptr) applypending(doc, s);
     z3dchange* r = a->behind;
     a->behind = r->next;
     r->next = nullptr;

@@ -285,11 +285,26 @@ zitemtree* makereboardsection(zdoc_tag* doc, zfolddesign* d, int side, const zsi
     keeplargestpiece(&pieces, &clipped);
     if (clipped != nullptr && f->firstface != nullptr && f->secondface != nullptr) clipbandtofaces(f, &clipped);
     if (clipped == nullptr) continue;
-    // Tiles along the band, in the band's own frame from its start.
-    const float length = std::hypot(ex - sx, ey - sy);
-    for (float along = 0.0f; along < length; along += tw)
-      for (float across = -a; across < a; across += th) {
-        const zcoord_tag o{sx + along * u.x + across * n.x, sy + along * u.y + across * n.y};
+    // The tiles lie on the grid of the tile size turned into the band's
+    // direction, from the multiples at or below the band's lowest corner
+    // over its extent, so that bands meeting at a corner or along a line
+    // carry one pattern.
+    float amin = 1e30f, amax = -1e30f, cmin = 1e30f, cmax = -1e30f;
+    for (const float sa : {-a, a})
+      for (const zcoord_tag p : {zcoord_tag{sx + sa * n.x, sy + sa * n.y}, zcoord_tag{ex + sa * n.x, ey + sa * n.y}}) {
+        const float along = p.x * u.x + p.y * u.y, across = p.x * n.x + p.y * n.y;
+        amin = std::fmin(amin, along);
+        amax = std::fmax(amax, along);
+        cmin = std::fmin(cmin, across);
+        cmax = std::fmax(cmax, across);
+      }
+    float a0 = static_cast<float>(static_cast<int>(amin / tw)) * tw;
+    float c0 = static_cast<float>(static_cast<int>(cmin / th)) * th;
+    while (a0 > amin) a0 -= tw;
+    while (c0 > cmin) c0 -= th;
+    for (float along = a0; along < amax; along += tw)
+      for (float across = c0; across < cmax; across += th) {
+        const zcoord_tag o{along * u.x + across * n.x, along * u.y + across * n.y};
         zitem* tile = nullptr;
         makequad(o, {o.x + tw * u.x, o.y + tw * u.y}, {o.x + tw * u.x + th * n.x, o.y + tw * u.y + th * n.y},
                  {o.x + th * n.x, o.y + th * n.y}, &tile);

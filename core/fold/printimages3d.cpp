@@ -188,14 +188,6 @@ int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* props) {
         props->centrex = (e.xmin + e.xmax) * 0.5f;
         props->centrey = (e.ymin + e.ymax) * 0.5f;
       }
-      zitem* sized = itemnumbered(d->facesection, back ? 29999 : 30000);
-      if (sized != nullptr && sized->type == ITEM_IMAGE) {
-        const zimageitem* s = static_cast<const zimageitem*>(sized);
-        zsize_tag e{};
-        imageextent(s, &e);
-        props->centrex = (e.xmin + e.xmax) * 0.5f;
-        props->centrey = (e.ymin + e.ymax) * 0.5f;
-      }
     }
   }
   if (im != nullptr) {
@@ -205,7 +197,16 @@ int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* props) {
     props->height = e.ymax - e.ymin;
     imagename(im, props->name, sizeof props->name);
     props->status = props->name[0] != '\0' ? 2 : 1;
-    if (props->status == 1) std::snprintf(props->name, sizeof props->name, "0");
+    // The tile the print was sized to, when the design keeps one, gives
+    // the size and place the picture was set with.
+    const zitem* sized = d->vertexdata == nullptr ? itemnumbered(d->facesection, back ? 29999 : 30000) : nullptr;
+    if (sized != nullptr && sized->type == ITEM_MASK) {
+      const zmaskitem* tile = static_cast<const zmaskitem*>(sized);
+      props->width = tile->width;
+      props->height = tile->length;
+      props->centrex = tile->pos.x;
+      props->centrey = tile->pos.y;
+    }
   }
   return props->status + 3;
 }

@@ -215,6 +215,9 @@ void iset3dDimProperties_impl(zdimrec3d* dim);
 int iget3ddimdefs_impl(zdimdefs3d* defs);
 int iset3ddimdefs_impl(zdimdefs3d* defs);
 int apply3dundo(int arg0);
+// The configurations record's first frame ahead applied to the document as
+// apply3dundo's configuration mode does for the current one.
+int applyconfigurationpose(zdoc_tag* doc);
 // The print graphics of a design's flat source for a side (1 outside, 2
 // inside, 3 both) brought into the frame of its faces, or none: copies the
 // caller frees. Of a design that is one piece of several, only the print

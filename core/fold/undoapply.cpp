@@ -852,3 +852,7 @@ int applyframe(zdoc_tag* doc, int mode) {
 }
 
 }  // namespace
+
+int applyconfigurationpose(zdoc_tag* doc) {
+  return doc != nullptr && doc->foldmodel != nullptr ? applyframe(doc, 5) : 0;
+}

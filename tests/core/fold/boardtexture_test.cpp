@@ -13,6 +13,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/unfolded.h"
+#include "core/lang/longstr.h"
 #include "core/fold/printimages3d.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -141,6 +142,33 @@ TEST_F(BoardTexture, TheBandFollowsTheSideAndTheReversedFlag) {
   EXPECT_TRUE(msgok());
 }
 
+// The torn-top tiles lie on the grid of the texture's size, not at the
+// band's edge: a band about y = 30 takes the row of tiles from y = 24 (the
+// texture is 48 x 24).
+TEST_F(BoardTexture, BandTilesLieOnTheTextureGrid) {
+  zfolddesign* d = design({foldtest::square(0, 0, 20)});
+  zfold* f = fold(d, d->facelist, nullptr, 0, 30, 20, 30, 3.14159265f);
+  f->items = foldtest::outline({{0, 30}, {20, 30}}, 108);
+  d->reals3[1] = 1.0f;
+  ASSERT_TRUE(loadreboardtexturefile(d, smallpicture().c_str()));
+  d->reboardside[0] = 1;
+  zitemtree* holder = newnamedtreenode("FACE1");
+  zitemtree* band = makereboardsection(doc_, d, 0, zsize_tag{0, 20, 0, 60}, holder, 1);
+  ASSERT_NE(band, nullptr);
+  zitemtree* cut = findsubsection(band, "C1");
+  clearmsg();
+  ASSERT_NE(cut, nullptr);
+  zitemtree* leaf = nullptr;
+  finditembynum(cut, 200, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  const zimageitem* tile = static_cast<const zimageitem*>(leaf->item);
+  EXPECT_FLOAT_EQ(tile->corners[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(tile->corners[0].y, 24.0f);
+  EXPECT_FLOAT_EQ(tile->corners[3].y, 48.0f);
+  clearmsg();
+  ideletetree_impl(&holder);
+}
+
 TEST_F(BoardTexture, TilesCoverTheBox) {
   zfolddesign* d = design({});
   ASSERT_TRUE(loadreboardtexturefile(d, smallpicture().c_str()));
@@ -195,6 +223,60 @@ TEST_F(PrintImages, CoveringAndPartialImagesOfAFace) {
   EXPECT_EQ(largestprintface(doc_, d, false, 1, nullptr, nullptr), f);
   EXPECT_EQ(classifyfaceprint(doc_, d, 0, true, f, nullptr), 0);
   EXPECT_TRUE(msgok());
+  dropsectionedface(d);
+}
+
+// The picture's size and centre come from the face's image and the
+// design's face section, unless the design keeps the tile the print was
+// sized to (item 30000 outside, 29999 inside): then from that tile.
+TEST_F(PrintImages, PictureDataTakesTheSizingTileWhenTheDesignKeepsOne) {
+  zfolddesign* d = design({});
+  zfoldface* f = sectionedface(d, foldtest::square(0, 0, 10));
+  zitemtree* print = addsubsection(doc_, f->facesection, "PRINT", 300, 0);
+  zitemtree* group = addsubsection(doc_, print, "F1", 100, kSectionClassImages);
+  zitem* it = nullptr;
+  allocitem(&it, ITEM_IMAGE);
+  zimageitem* im = static_cast<zimageitem*>(it);
+  im->itemnum = 200;
+  im->fourcorner = 1;
+  im->corners[0] = {0, 0};
+  im->corners[1] = {10.5f, 0};
+  im->corners[2] = {0, 10};
+  im->corners[3] = {10.5f, 10};
+  makelongstr("logo.png", 8, &im->name);
+  additemnode(doc_, im, group, nullptr);
+  d->facesection = newnamedtreenode("D1");
+  d->facesection->extent = {0, 10, 0, 10};
+  zselnode3d* n = newselnode();
+  n->design = d;
+  state()->designselection = n;
+
+  z3dimageproperties p{};
+  ASSERT_EQ(iGet3dImageData_impl(doc_, false, &p), 5);
+  EXPECT_STREQ(p.name, "logo.png");
+  EXPECT_FLOAT_EQ(p.width, 10.5f);
+  EXPECT_FLOAT_EQ(p.height, 10.0f);
+  EXPECT_FLOAT_EQ(p.centrex, 5.0f);
+
+  zitem* t = nullptr;
+  allocitem(&t, ITEM_MASK);
+  zmaskitem* tile = static_cast<zmaskitem*>(t);
+  tile->itemnum = 30000;
+  tile->pos = {4, 6};
+  tile->width = 8;
+  tile->length = 9;
+  additemnode(doc_, tile, d->facesection, nullptr);
+  ASSERT_EQ(iGet3dImageData_impl(doc_, false, &p), 5);
+  EXPECT_FLOAT_EQ(p.width, 8.0f);
+  EXPECT_FLOAT_EQ(p.height, 9.0f);
+  EXPECT_FLOAT_EQ(p.centrex, 4.0f);
+  EXPECT_FLOAT_EQ(p.centrey, 6.0f);
+  // An image without a file name keeps an empty name.
+  freelongstr(&im->name);
+  ASSERT_EQ(iGet3dImageData_impl(doc_, false, &p), 4);
+  EXPECT_STREQ(p.name, "");
+  clearmsg();
+  ideletetree_impl(&d->facesection);
   dropsectionedface(d);
 }
 

@@ -242,6 +242,58 @@ TEST_F(FoldChanges, DeletingFramesKeepsThePosesOfTheOthers) {
   EXPECT_EQ(getanimframes(doc_, nullptr), 0);
 }
 
+// Frame 2 turns a second fold, frame 3 only the first. Deleting frame 2
+// while an edit of the second fold is pending must show frame 1, and frame 3
+// (now 2) must still show the second fold as frame 2 left it, not as edited.
+TEST_F(FoldChanges, DeletingAFrameWithEditsPendingGivesTheEditsUp) {
+  zfold* g = fold(d_, d_->facelist, d_->facelist->next, 0, 0, 0, 10, kPi);
+  z3danimation* a = newanimation(doc_, 0);
+  a->framecount = 3;
+  a->ahead = newchange();
+  addfoldchange(a->ahead, d_, g, 2.0f, 0, 0);
+  a->ahead->next = newchange();
+  addfoldchange(a->ahead->next, d_, f_, 1.0f, 0, 0);
+  state()->curanim = a;
+  ASSERT_EQ(gotoframe(doc_, 2), 2);
+  state()->pending = newchange();
+  addfoldchange(state()->pending, d_, g, 2.0f, 0, 0);
+  g->angle = 0.5f;
+  EXPECT_EQ(ideleteFrame_impl(), 1);
+  EXPECT_EQ(current(), 1);
+  EXPECT_EQ(state()->pending, nullptr);
+  EXPECT_FLOAT_EQ(g->angle, kPi);
+  EXPECT_FLOAT_EQ(f_->angle, kPi);
+  ASSERT_EQ(gotoframe(doc_, 2), 2);
+  EXPECT_FLOAT_EQ(g->angle, 2.0f);
+  EXPECT_FLOAT_EQ(f_->angle, 1.0f);
+}
+
+// Leaving the configurations record for the animation shows the record's
+// starting pose (its frame of no duration), whichever configuration lies
+// ahead of it.
+TEST_F(FoldChanges, MakingTheAnimationCurrentRestoresTheStartingConfiguration) {
+  z3danimation* plain = animation({2.0f});
+  z3danimation* config = newanimation(doc_, 1);
+  z3dchange* other = newchange();
+  addfoldchange(other, d_, f_, 1.0f, 0, 0);
+  other->duration = 3.0f;
+  z3dchange* start = newchange();
+  addfoldchange(start, d_, f_, 0.5f, 0, 0);
+  start->duration = 0.0f;
+  config->behind = start;
+  config->ahead = other;
+  state()->curanim = config;
+  makeanimcurrent(doc_);
+  EXPECT_EQ(state()->curanim, plain);
+  EXPECT_FLOAT_EQ(f_->angle, 0.5f);
+  EXPECT_EQ(config->ahead, start);
+  EXPECT_EQ(config->behind, nullptr);
+  // Not current: nothing is applied.
+  f_->angle = kPi;
+  makeanimcurrent(doc_);
+  EXPECT_FLOAT_EQ(f_->angle, kPi);
+}
+
 TEST_F(FoldChanges, FramesWithoutAStateOrAnimation) {
   int k = 7;
   EXPECT_EQ(getanimframes(doc_, &k), 0);
