@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "core/geom/chaingroups.h"
@@ -575,16 +576,26 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
       writeoutputgroups(&paths, dienode, req.diesaw != nullptr ? 4 : 0);
       unlinktreenode(dienode);
     }
-    // Runs as paths, each remembering the group key of its rule type.
-    std::vector<int> runkey(runs.size(), 1000);
+    // Runs as paths; the group key of each path is remembered under the
+    // rule type of its first item, since the saw and the run order later
+    // see only items again.
+    std::map<int, int> typekey;
+    std::vector<int> firstkey(runs.size(), 1000);
     for (size_t j = 0; j < runs.size(); ++j) {
       if (runs[j].items == nullptr) continue;
       zpathnode* p = rulestotoolpaths(doc, req.tooling, st->toolgroups, nullptr, 0, 2, req.specials, runs[j].items, 0, 0,
                                       0, req.errors);
       clearmsg();
-      if (p != nullptr) runkey[j] = p->groupkey;
+      if (p != nullptr) firstkey[j] = p->groupkey;
+      for (const zpathnode* q = p; q != nullptr; q = q->next)
+        if (q->items != nullptr && q->items->type >= ITEM_LINE) typekey[codeof(q->items)] = q->groupkey;
       runs[j].items = pathlistitems(&p);
     }
+    auto keyof = [&](const zitem* i, int fallback) {
+      if (i == nullptr || i->type < ITEM_LINE) return fallback;
+      const auto it = typekey.find(codeof(i));
+      return it != typekey.end() ? it->second : fallback;
+    };
     for (size_t j = 0; j < runs.size(); ++j) {
       if (runs[j].items == nullptr) continue;
       for (size_t d = 1; d < runs.size(); ++d) {
@@ -600,11 +611,22 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
     if (req.diesaw != nullptr) {
       for (size_t j = 0; j < runs.size(); ++j) {
         if (runs[j].items == nullptr) continue;
-        zpathnode* p = newpathnode(runs[j].items);
+        // The run goes to the saw as its paths again: one for each stretch
+        // of one rule type, with that rule type's key.
+        zpathnode* p = nullptr;
+        for (zitem* i = runs[j].items; i != nullptr;) {
+          zitem* last = i;
+          while (last->next != nullptr && codeof(last->next) == codeof(i)) last = last->next;
+          zitem* rest = last->next;
+          last->next = nullptr;
+          zpathnode* q = newpathnode(i);
+          q->groupkey = keyof(i, firstkey[j]);
+          q->reversible = 1;
+          q->orderflag = 1;
+          appendpathlist(&p, q);
+          i = rest;
+        }
         runs[j].items = nullptr;
-        p->groupkey = runkey[j];
-        p->reversible = 1;
-        p->orderflag = 1;
         p = diesawpaths(req.tooling, 1, req.sawtypes, req.sawcount, req.diesaw, pieces[k], p, nullptr, req.errors);
         clearmsg();
         for (zitem* i = pathlistitems(&p); i != nullptr;) {
@@ -616,7 +638,11 @@ void makediesplitoutput(const zenviron* layer, zitem** outline, const zdiesplitr
       }
     }
     std::vector<size_t> runorder(runs.size());
-    for (size_t j = 0; j < runs.size(); ++j) runorder[j] = j;
+    std::vector<int> runkey(runs.size(), 1000);
+    for (size_t j = 0; j < runs.size(); ++j) {
+      runorder[j] = j;
+      if (runs[j].items != nullptr) runkey[j] = keyof(runs[j].items, firstkey[j]);
+    }
     std::stable_sort(runorder.begin(), runorder.end(), [&](size_t a, size_t b) { return runkey[a] < runkey[b]; });
     bool anyrun = false;
     for (const zedgerun& r : runs) anyrun = anyrun || r.items != nullptr;

@@ -546,14 +546,19 @@ void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** s
   freechain(&unbridged);
 }
 
-void pointagejointmark(const zitem* a, const zitem* b, float length, zitem** out) {
-  if (!isline(a) || !isline(b) || codeof(a) != codeof(b)) return;
-  const int pa = asline(a)->pointage, pb = asline(b)->pointage;
+void pointagejointmark(const zitem* chaina, const zitem* b, float length, zitem** out) {
+  // A chain's rule type and pointage are those of its first item, as in the
+  // pointage-0 check; the joint itself is A's last item against B's first.
+  if (!isline(chaina) || !isline(b) || codeof(chaina) != codeof(b)) return;
+  const int pa = asline(chaina)->pointage, pb = asline(b)->pointage;
   if (pa == 0 || pb == 0 || pa == pb) return;
+  const zitem* a = chaina;
+  while (a->next != nullptr) a = a->next;
+  if (!isline(a)) return;
   const zcoord_tag ta = directionat(a, true), tb = directionat(b, false);
   const float dot = ta.x * tb.x + ta.y * tb.y;
   if (dot < -0.8f) return;
-  const int c = codeof(a);
+  const int c = codeof(chaina);
   const bool crease = c == 2 || c == 5 || c == 6 || c == 223 || c == 224 || (c >= 253 && c <= 255);
   if (crease && dot < 0.84f) return;
   zcoord_tag s{ta.x + tb.x, ta.y + tb.y};
@@ -667,10 +672,10 @@ zitem* pointage0lines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, in
           eg = g;
         }
       }
-      if (atstart == 1) pointagejointmark(tailof(chains[sg]), H, marklength, &marks);
+      if (atstart == 1) pointagejointmark(chains[sg], H, marklength, &marks);
       if (atend == 1) {
         if (dist(chainstart(chains[eg]), he) > dist(chainend(chains[eg]), he)) reverseitemlist(&chains[eg]);
-        pointagejointmark(tailof(H), chains[eg], marklength, &marks);
+        pointagejointmark(H, chains[eg], marklength, &marks);
       }
     }
     for (zitem*& c : chains) freechain(&c);

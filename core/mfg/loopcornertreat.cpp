@@ -58,6 +58,10 @@ bool cornerpiece(const zitem* i, float w) { return isarc(i) && asline(i)->geom.r
 bool smoothturn(const zitem* a, const zitem* b, double cos25) {
   return dot(endtangent(a), starttangent(b)) >= static_cast<float>(cos25);
 }
+// A turn of less than 25 degrees, the limit itself excluded.
+bool lessthan25(const zitem* a, const zitem* b, double cos25) {
+  return dot(endtangent(a), starttangent(b)) > static_cast<float>(cos25);
+}
 
 // Copies of both items with the rule type; their merge when they continue
 // one another, else none.
@@ -98,9 +102,9 @@ void computerundata(const zsampleparams* settings, const zitem* loop, zcornerrun
     r->middlereach = std::min(pointtopart(startof(r->middle), r->end), pointtopart(endof(lastof(r->middle)), r->first));
   const zitem* firstlast = lastof(r->first);
   if (r->middle != nullptr)
-    r->smooth = smoothturn(firstlast, r->middle, settings->cos25) && smoothturn(lastof(r->middle), r->end, settings->cos25);
+    r->smooth = lessthan25(firstlast, r->middle, settings->cos25) && lessthan25(lastof(r->middle), r->end, settings->cos25);
   else
-    r->smooth = smoothturn(firstlast, r->end, settings->cos25);
+    r->smooth = lessthan25(firstlast, r->end, settings->cos25);
   r->method = settings->cornermethod;
   if (settings->cornermethod != 0 && !r->smooth && settings->cornerjoindist > r->middlereach) r->method = 1;
   if (r->method == 0) r->state = -1;
@@ -392,7 +396,7 @@ void treatloopcorners(zdoc_tag* doc, const zsampleparams* settings, int mode, zi
       for (size_t k = 0; k < c.size(); ++k) {
         zitem* O = c[k];
         zitem* P = c[(k + 1) % c.size()];
-        if (smoothturn(O, P, cos25)) {
+        if (lessthan25(O, P, cos25)) {
           if (mark(O) == 1 && mark(P) == 3 && good(P)) {
             setmark(P, 1);
             changed = true;

@@ -316,8 +316,8 @@ struct zview_tag;
 // boundary with bridges too far apart or too narrow, of the rules (only
 // read), by the work record's dropout parameters; copies of rule type 101.
 void finddropouts(zdoc_tag* doc, const zitem* rules, zitem** dropouts, zitem** single, zitem** stretches);
-// The joint mark between the end of a and the start of b when they are of
-// one rule type with different non-zero pointages.
+// The joint mark between the end of chain a and the start of chain b when
+// their first items are of one rule type with different non-zero pointages.
 void pointagejointmark(const zitem* a, const zitem* b, float length, zitem** out);
 // The joint marks of the filter's rules (mode 0: none); the out lists given
 // are filled: rules of pointage 0 (rule type 100), the dropout findings, a

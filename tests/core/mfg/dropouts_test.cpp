@@ -230,6 +230,29 @@ TEST_F(Dropouts, PointageJointMarks) {
   }
 }
 
+// A chain counts by its first item: a chain that starts at pointage 2 and
+// ends in a piece of pointage 3 still differs from a chain of pointage 3.
+TEST_F(Dropouts, JointMarkComparesTheChainsFirstItems) {
+  for (const int lastpointage : {3, 2}) {
+    zlineitem* a1 = newlinexy(-20, 0, -10, 0);
+    zlineitem* a2 = newlinexy(-10, 0, 0, 0);
+    zlineitem* b = newlinexy(0, 0, 10, 0);
+    a1->typecode = a2->typecode = b->typecode = 1;
+    a1->pointage = 2;
+    a2->pointage = static_cast<int16_t>(lastpointage);
+    b->pointage = 3;
+    a1->next = a2;
+    zitem* marks = nullptr;
+    pointagejointmark(a1, b, 1.0f, &marks);
+    EXPECT_NE(marks, nullptr) << lastpointage;
+    idelitemlist_impl(&marks);
+    zitem* ia = a1;
+    zitem* ib = b;
+    idelitemlist_impl(&ia);
+    ideleteitem_impl(&ib);
+  }
+}
+
 TEST_F(Dropouts, CheckOfTheOneUpLayer) {
   zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
   int n = 100;
