@@ -190,11 +190,14 @@ bool innercrossing(const zitem* segment, zitemtree* outline, float margin, zcoor
       return *pos > margin && *pos < g.length - margin;
     };
     float pos1 = 0, pos2 = 0;
-    if (inside(p1, &pos1)) {
+    const bool firstcounts = inside(p1, &pos1);
+    if (firstcounts) {
       *point = p1;
       found = true;
     }
-    if (count > 1 && inside(p2, &pos2) && (!found || pos2 < pos1)) {
+    // The second point of this item, when it lies before its first or the
+    // first did not count; what earlier items gave does not matter.
+    if (count > 1 && inside(p2, &pos2) && (!firstcounts || pos2 < pos1)) {
       *point = p2;
       found = true;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/geom/bridgedpieces.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/laserpaths.h"
@@ -15,7 +16,6 @@
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/itemextent.h"
-#include "core/style/bridgesplit.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruletypes.h"
 #include "core/style/specialrules.h"
@@ -56,10 +56,11 @@ bool carriesbridges(const zitem* list) {
   return false;
 }
 
-// The line items cut at their bridge gaps; true when anything was cut.
-bool applybridgegaps(zitem** list) {
+// The line items cut at their bridge gaps, the gaps measured with the
+// beam; true when any item carried bridges.
+bool cutatbridgegaps(float beam, zitem** list) {
   if (!anybridges(*list)) return false;
-  const bool cut = splitatbridges(kSplitAtBridges, nullptr, 1.0f, list);
+  const bool cut = applybridgegaps(beam, list);
   clearpending();
   return cut;
 }
@@ -213,13 +214,13 @@ zpathnode* laserrulepath(zdoc_tag* doc, const zlaserplace* env, const zoutputtoo
   bool dropped = false, openchain = false, necks = false;
   // 10. Shapes.
   if (shape == 0) {
-    if (bridging) applybridgegaps(&chain);
+    if (bridging) cutatbridgegaps(beam, &chain);
     path = chain;
     chain = nullptr;
   } else if (shape == 1 || shape == 2) {
     const int fill = shape == 2;
     if (bridging) {
-      applybridgegaps(&chain);
+      cutatbridgegaps(beam, &chain);
       zitem* cur = chain;
       chain = nullptr;
       while (cur != nullptr) {
@@ -307,7 +308,7 @@ zpathnode* laserrulepath(zdoc_tag* doc, const zlaserplace* env, const zoutputtoo
   }
   // 11. Rings, markers and what cannot be burned.
   if (path != nullptr) {
-    const bool cut = bridging && applybridgegaps(&path);
+    const bool cut = bridging && cutatbridgegaps(beam, &path);
     if (!cut && !openchain && !necks) {
       if (shape == 5) pocketrings(kept != nullptr ? kept : chain, 1, beam, overlap, leadin, twinwidth, &path);
       else if ((shape == 3 || shape == 4) && leadin)

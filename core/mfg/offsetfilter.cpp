@@ -8,6 +8,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/countertune.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/toolstages.h"
 #include "core/model/doc.h"
@@ -36,8 +37,13 @@ void handon(zoutstage* st, zoffsetfilter* f) {
   f->gathered = nullptr;
   if (std::fabs(f->distance) > kTol) {
     if (haskey(KEY_SN) || haskey(KEY_CP)) {
+      // "CP" offsets as a counter plate, at the cut offset of the counter
+      // settings; with no cut offset set there the counter outline would
+      // vanish, so the loops are offset by the command's own distance.
+      const float cut = countertune().cutoffset;
+      const int counter = haskey(KEY_CP) && std::isfinite(cut) && cut > kTol ? 1 : 0;
       zitem* result = nullptr;
-      offsetloops(haskey(KEY_CP) ? 1 : 0, f->extend, f->distance, list, &result);
+      offsetloops(counter, f->extend, f->distance, list, &result);
       idelitemlist_impl(&list);
       list = result;
     } else {
@@ -61,8 +67,8 @@ void handon(zoutstage* st, zoffsetfilter* f) {
 
 }  // namespace
 
-void starttablestage(zoutstage* st) {
-  freetablestage(st);
+void setupoffsetfilter(zoutstage* st) {
+  freeoffsetfilter(st);
   auto* f = new zoffsetfilter;
   f->extend = haskey(KEY_EXTEND) ? 1 : 0;
   f->distance = st->parameter;
@@ -70,7 +76,7 @@ void starttablestage(zoutstage* st) {
   st->state = 2;
 }
 
-void tablestage(zsearch*, zview_tag*, zoutstage* st, const zitem* input) {
+void runoffsetfilter(zoutstage* st, const zitem* input) {
   auto* f = static_cast<zoffsetfilter*>(st->data);
   if (input == nullptr || f == nullptr) return;
   switch (input->type) {
@@ -99,7 +105,7 @@ void tablestage(zsearch*, zview_tag*, zoutstage* st, const zitem* input) {
   }
 }
 
-void freetablestage(zoutstage* st) {
+void freeoffsetfilter(zoutstage* st) {
   auto* f = static_cast<zoffsetfilter*>(st->data);
   if (f == nullptr) return;
   idelitemlist_impl(&f->gathered);

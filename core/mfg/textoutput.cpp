@@ -14,6 +14,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
+#include "core/style/dimdraw.h"
 #include "core/style/fonts.h"
 #include "core/style/plotconvert.h"
 #include "core/style/strokeoutlines.h"
@@ -197,7 +198,10 @@ void textoutputlist(zdoc_tag* doc, int mode, int kind, int ruletype, bool mirror
       continue;
     }
     if (mirror && dim) itranspitem_impl(&flip, item);
-    zitem* plot = plotitems(doc, item);
+    // Output kinds above 5 keep arrowheads as arrow items.
+    zitem* plot = nullptr;
+    igetplottextitem(doc, nullptr, kind > 5, item, &plot);
+    clearmsg();
     if (mirror && dim) itransitemlist_impl(&flip, plot);
     const int code = codeof(item);
     // Path mode 1 draws every text in the plotter's stroke font, and so do

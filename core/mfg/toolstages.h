@@ -57,9 +57,9 @@ void freemaskfilter(zoutstage* stage);
 // Beziers of each outermost section come out as one group offset sideways
 // by the stage's parameter. Any other item (or a nested section under KERf
 // and TRAnsform) gives "UILDAT".
-void starttablestage(zoutstage* stage);
-void tablestage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
-void freetablestage(zoutstage* stage);
+void setupoffsetfilter(zoutstage* stage);
+void runoffsetfilter(zoutstage* stage, const zitem* input);
+void freeoffsetfilter(zoutstage* stage);
 // Kind -4: the input stretched to the stage's width and height. The first
 // section marker with an extent (the plotted section's) fixes the stretch:
 // that extent keeps its lower left corner and takes the width and height

@@ -97,7 +97,7 @@ void freestagedata(zdoc_tag* doc, zoutstage* st) {
   } else if (st->kind == STAGE_BP) {
     freedimlines(st);
   } else if (st->kind == STAGE_TABLE) {
-    freetablestage(st);
+    freeoffsetfilter(st);
   } else if (st->kind == STAGE_M) {
     freemaskfilter(st);
   } else if (st->kind == STAGE_STRETCH) {
@@ -145,7 +145,7 @@ void convert(zsearch* search, zview_tag* view, zoutstage* st, const zitem* input
       geometrystage(st, input);
       return;
     case STAGE_TABLE:
-      tablestage(search, view, st, input);
+      runoffsetfilter(st, input);
       return;
     default:
       setmsg("UIDINV");
@@ -268,7 +268,7 @@ void initstages(zoutstage** chain) {
           freestretchstage(st);
           break;
         case STAGE_TABLE:
-          starttablestage(st);
+          setupoffsetfilter(st);
           break;
         default:
           break;

@@ -108,6 +108,25 @@ TEST_F(CentreLine, EdgesRunningTheSameWayDoNotFace) {
   idelitemlist_impl(&b);
 }
 
+// The point comes from the last outline item that crosses inside the
+// margins, whichever of its two meetings counts.
+TEST_F(CentreLine, InnerCrossingPointOfTheLastItemThatCrosses) {
+  zitem* outline = line(0, 3, -1, 3, 1);
+  zitem* arc = line(0, 0, 0, 1, 0);
+  const zcoord_tag top{3.1f, 2.9f}, bottom{3.1f, -2.9f}, last{5.6115f, 1.45f};
+  arc3points(&top, &bottom, &last, &asline(arc)->geom);
+  outline->next = arc;  // meets the segment at x = 0.2 and at x = 6.0
+  zitemtree* tree = treeof(outline);
+  zitem* segment = line(0, 0, 0, 10, 0);
+  zcoord_tag at{};
+  ASSERT_TRUE(findinnercrossing(segment, tree, 0.5f, &at));
+  EXPECT_NEAR(at.x, 6.0f, 1e-3);
+  EXPECT_NEAR(at.y, 0.0f, 1e-3);
+  idelitemlist_impl(&segment);
+  idelitemlist_impl(&outline);
+  ideletetree_impl(&tree);
+}
+
 TEST_F(CentreLine, InnerCrossingsAwayFromTheEndsAndSmoothJoins) {
   zitem* loop = rect(10, 1);
   zitemtree* tree = treeof(loop);

@@ -324,6 +324,24 @@ TEST_F(LaserPath, GenericKindsAndBridging) {
   }
 }
 
+TEST_F(LaserPath, BridgedLoopStartsAfterItsGap) {
+  // A closed centre line cut at a bridge runs on from the gap's far side,
+  // so that the loop comes out as one run.
+  const ztoolentry t = tool(0, 0.2f);
+  const ztoolpair p = pair(1);
+  zitem* loop = ln(0, 0, 10, 0, 102);
+  loop->next = ln(10, 0, 10, 10, 102);
+  loop->next->next = ln(10, 10, 0, 10, 102);
+  loop->next->next->next = ln(0, 10, 0, 0, 102);
+  addendbridges(0, 1, 2.0f, loop);
+  Nodes n;
+  n.head = laserrulepath(&doc, nullptr, nullptr, &t, &p, 0, 0, 1, 0, 0, loop, nullptr);
+  ASSERT_NE(n.head, nullptr);
+  EXPECT_NEAR(listlength(n.head->items), 38.0f, 1e-3);
+  EXPECT_NEAR(asline(n.head->items)->geom.startx, 10.0f, 1e-4);
+  EXPECT_NEAR(asline(n.head->items)->geom.starty, 0.0f, 1e-4);
+}
+
 TEST(LaserLoops, Roundness) {
   zitem* circle = arc(0, 0, 5, 0, 6.2831853f);
   EXPECT_TRUE(isroundloop(circle));

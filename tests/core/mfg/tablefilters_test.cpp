@@ -12,6 +12,7 @@
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/countertune.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/tablefilters.h"
 #include "core/mfg/toolstages.h"
@@ -931,6 +932,40 @@ TEST_F(OffsetFilter, EachOutermostSectionComesOutAsOneOffsetGroup) {
   EXPECT_NEAR(e.xmax, 61.0f, 1e-3);
   EXPECT_NEAR(e.ymax, 11.0f, 1e-3);
   EXPECT_GT(area(), 2 * 100.0 + 2 * 39.0);
+}
+
+// "SN" offsets loop by loop; "CP" as a counter plate, which without a cut
+// offset in the counter settings falls back to the command's distance.
+TEST_F(OffsetFilter, LoopByLoopOffsetsEachLoopByTheDistance) {
+  const float kept = countertune().cutoffset;
+  countertune().cutoffset = 0.0f;
+  for (int key : {KEY_SN, KEY_CP}) {
+    clearcmdstate();
+    closekeyword(key);
+    ASSERT_TRUE(startoffset(-1.0f));
+    std::vector<zitem*> in{begin()};
+    for (zitem* i : square(0, 0)) in.push_back(i);
+    for (zitem* i : square(50, 0)) in.push_back(i);
+    in.push_back(end());
+    feed(in);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(count(ITEM_SECTION), 1) << key;
+    // Both counter-clockwise squares shrink by 1 on every side.
+    zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+    for (const zlineitem* l : lines()) {
+      zsize_tag s;
+      segmentextent(&l->geom, &s);
+      unionextent(&s, &e);
+    }
+    EXPECT_NEAR(e.xmin, 1.0f, 1e-3) << key;
+    EXPECT_NEAR(e.xmax, 59.0f, 1e-3) << key;
+    EXPECT_NEAR(e.ymin, 1.0f, 1e-3) << key;
+    EXPECT_NEAR(area(), 2 * 64.0, 0.1) << key;
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+  }
+  countertune().cutoffset = kept;
+  clearcmdstate();
 }
 
 TEST_F(OffsetFilter, SmallDistancesPassAndOtherItemsAreRefused) {

@@ -67,6 +67,34 @@ TEST_F(TextOutput, KindTenLeavesTheListAndKindsMapToRules) {
   for (const auto& c : table) EXPECT_EQ(outputkindrule(c.kind), c.rule) << c.kind;
 }
 
+// Output kinds above 5 keep an arrowhead as an arrow item; below, it is
+// drawn as lines. Either way everything takes the output's rule type.
+TEST_F(TextOutput, ArrowsStayArrowItemsAboveOutputKindFive) {
+  auto through = [&](int kind) {
+    zitem* arrow = nullptr;
+    allocitem(&arrow, ITEM_ARROW);
+    auto* a = static_cast<zarrowitem*>(arrow);
+    a->start = {0, 0};
+    a->end = {20, 0};
+    a->headsize = 3;
+    a->width = 0;
+    a->sweep = 0;
+    textoutputlist(&doc_, 2, kind, 125, false, &arrow);
+    int arrows = 0, lines = 0;
+    for (const zitem* i = arrow; i != nullptr; i = i->next) {
+      EXPECT_EQ(static_cast<const zitemhdr*>(i)->typecode, 125) << kind;
+      arrows += i->type == ITEM_ARROW;
+      lines += i->type == ITEM_LINE;
+    }
+    idelitemlist_impl(&arrow);
+    return std::make_pair(arrows, lines);
+  };
+  EXPECT_EQ(through(6), std::make_pair(1, 0));
+  const auto drawn = through(3);
+  EXPECT_EQ(drawn.first, 0);
+  EXPECT_GT(drawn.second, 0);
+}
+
 TEST_F(TextOutput, PatternTextsAreEngravedAsSingleLinesFromPathModeTwo) {
   zitem* t = text("L");
   ASSERT_NE(t, nullptr);
