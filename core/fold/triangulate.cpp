@@ -157,17 +157,29 @@ bool diagonalok(const std::vector<pt>& poly, int ia, double tol, int ib) {
   return strictlyinside(mid, poly);
 }
 
+// The segment's pieces between its crossings with the boundary, each
+// inside or not by its middle: the part inside must be all of it but 0.01;
+// a segment almost wholly on the boundary is judged by its midpoint.
 bool diagonalinside(const std::vector<pt>& poly, int ia, int ib) {
   const pt a = poly[ia], b = poly[ib];
   const size_t n = poly.size();
+  std::vector<double> cuts{0.0, 1.0};
   for (size_t i = 0; i < n; ++i) {
-    const pt q1 = poly[i], q2 = poly[(i + 1) % n];
     double s = 0, t = 0;
-    if (!crossing(a, b, q1, q2, &s, &t)) continue;
-    const pt x{a.x + s * (b.x - a.x), a.y + s * (b.y - a.y)};
-    if (dist(x, a) > 0.01 && dist(x, b) > 0.01) return false;
+    if (crossing(a, b, poly[i], poly[(i + 1) % n], &s, &t)) cuts.push_back(std::clamp(s, 0.0, 1.0));
   }
-  return insideortouching({(a.x + b.x) / 2, (a.y + b.y) / 2}, poly, kTol);
+  std::sort(cuts.begin(), cuts.end());
+  const double length = dist(a, b);
+  double inside = 0.0;
+  for (size_t k = 1; k < cuts.size(); ++k) {
+    const double piece = (cuts[k] - cuts[k - 1]) * length;
+    if (piece <= 0.0) continue;
+    const double m = (cuts[k] + cuts[k - 1]) / 2;
+    const pt q{a.x + m * (b.x - a.x), a.y + m * (b.y - a.y)};
+    if (boundarydistance(q, poly) > 1e-6 && strictlyinside(q, poly)) inside += piece;
+  }
+  if (inside < 0.01) return insideortouching({(a.x + b.x) / 2, (a.y + b.y) / 2}, poly, kTol);
+  return inside >= length - 0.01;
 }
 
 int oppositevertex(const std::vector<pt>& poly, pt inside, int a) {
