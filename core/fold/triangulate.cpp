@@ -8,9 +8,13 @@
 #include <cstring>
 
 #include "core/fold/rangefault.h"
+#include "core/lang/message.h"
+#include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -500,12 +504,10 @@ int32_t* splitpa(const float* points, int32_t count, int32_t mode, int32_t* ntri
 
 void opencutins(zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return;
-  double minx = 1e300;
-  for (zitem* it = *chain; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(it)->geom;
-    minx = std::min({minx, static_cast<double>(g.startx), static_cast<double>(g.endx)});
-  }
+  // The extent, so that an arc bulging out to the left counts by its bulge.
+  zsize_tag box{};
+  itemlistextent(*chain, &box);
+  const double minx = box.xmin;
   for (zitem* s = *chain; s != nullptr; s = s->next) {
     if (s->type != ITEM_LINE || asline(s)->typecode != 99) continue;
     const zgeomline& gs = asline(s)->geom;
@@ -528,21 +530,37 @@ void opencutins(zitem** chain) {
     if (leftmost.x > 1e299) continue;
     zitem* hit = nullptr;
     double hitx = -1e300;
+    // The horizontal from the hole's leftmost point out to the left of
+    // the chain, for the arcs that cross it.
+    zlineitem* ray = newlinexy(static_cast<float>(minx - 1.0), static_cast<float>(leftmost.y),
+                               static_cast<float>(leftmost.x), static_cast<float>(leftmost.y));
+    auto consider = [&](zitem* it, double x) {
+      if (x > hitx && x < leftmost.x && x > minx - 1.0) {
+        hitx = x;
+        hit = it;
+      }
+    };
     auto scan = [&](zitem* from, zitem* to) {
       for (zitem* it = from; it != to && it != nullptr; it = it->next) {
-        if (it->type != ITEM_LINE || asline(it)->geom.radius > 0.0f) continue;
+        if (it->type != ITEM_LINE) continue;
         const zgeomline& g = asline(it)->geom;
         if (!(g.starty > leftmost.y && g.endy < leftmost.y)) continue;
-        const double t = (leftmost.y - g.starty) / (static_cast<double>(g.endy) - g.starty);
-        const double x = g.startx + t * (static_cast<double>(g.endx) - g.startx);
-        if (x > hitx && x < leftmost.x && x > minx - 1.0) {
-          hitx = x;
-          hit = it;
+        if (g.radius > 0.0f) {
+          int16_t count = 0;
+          intentry hits[kMaxIntEntries];
+          intitems(ray, it, static_cast<float>(kTol), &count, hits);
+          for (int k = 0; k < count; ++k) consider(it, hits[k].x);
+          continue;
         }
+        const double t = (leftmost.y - g.starty) / (static_cast<double>(g.endy) - g.starty);
+        consider(it, g.startx + t * (static_cast<double>(g.endx) - g.startx));
       }
     };
     scan(*chain, s);
     scan(close->next, nullptr);
+    zitem* r = ray;
+    ideleteitem_impl(&r);
+    clearmsg();
     if (hit == nullptr) continue;
     zlineitem* l = asline(hit);
     const pt cross{hitx, leftmost.y};
@@ -550,10 +568,17 @@ void opencutins(zitem** chain) {
       continue;
     zitem* copy = icopyitem_impl(hit);
     zlineitem* c = asline(copy);
-    l->geom.endx = c->geom.startx = static_cast<float>(cross.x);
-    l->geom.endy = c->geom.starty = static_cast<float>(cross.y);
-    calcitemlength(l);
-    calcitemlength(c);
+    if (l->geom.radius > 0.0f) {
+      // Both halves stay on the circle, each with its share of the sweep.
+      const zcoord_tag at{static_cast<float>(cross.x), static_cast<float>(cross.y)};
+      setitemend(1, &at, hit);
+      setitemend(2, &at, copy);
+    } else {
+      l->geom.endx = c->geom.startx = static_cast<float>(cross.x);
+      l->geom.endy = c->geom.starty = static_cast<float>(cross.y);
+      calcitemlength(l);
+      calcitemlength(c);
+    }
     copy->next = hit->next;
     hit->next = copy;
   }
