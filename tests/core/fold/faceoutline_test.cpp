@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/fold/boardtexture.h"
 #include "core/fold/rangefault.h"
 #include "core/mfg/loops.h"
 #include "foldfixture.h"
@@ -65,23 +66,27 @@ TEST_F(FaceOutlines, LongCreaseRunsAreInsetByHowTheirJointsContinue) {
   struct Case {
     int16_t spurcode;
     bool allthree;
+    bool inface;  // the lines lie in a face's own section, as drawn
     double area;
   };
   const Case cases[] = {
-      {1, true, 390.0},   // cut lines at every joint
-      {2, true, 390.0},   // creases count too
-      {1, false, 398.0},  // one joint alone
-      {7, true, 398.0},   // a rule kind outside the searched ones
-      {99, true, 398.0},  // nor do cut-in segments
+      {1, true, false, 390.0},   // cut lines at every joint
+      {2, true, false, 390.0},   // creases count too
+      {1, true, true, 390.0},    // found below the design's section
+      {1, false, false, 398.0},  // one joint alone
+      {7, true, false, 398.0},   // a rule kind outside the searched ones
+      {99, true, false, 398.0},  // nor do cut-in segments
   };
   for (const Case& c : cases) {
     zfolddesign* d = design({});
     d->facesection = newnamedtreenode("D1");
+    zitemtree* into = c.inface ? addsubsection(doc_, d->facesection, "FACE1", 10, 0) : d->facesection;
+    ASSERT_NE(into, nullptr);
     for (float x : {5.0f, 10.0f, 15.0f}) {
       if (!c.allthree && x == 10.0f) continue;
       zlineitem* spur = newlinexy(x, 0, x, -10);
       spur->typecode = c.spurcode;
-      additemnode(doc_, spur, d->facesection, nullptr);
+      additemnode(doc_, spur, into, nullptr);
     }
     zitem* o = foldtest::outline({{0, 0}, {5, 0}, {10, 0}, {15, 0}, {20, 0}, {20, 20}, {0, 20}});
     zitem* it = o;
