@@ -23,7 +23,9 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "korvid/context.h"
 
 namespace {
@@ -124,32 +126,42 @@ bool loopok(const zitem* loop) {
   return std::fabs(calcchainarea(loop)) > 0.005 * chainlength(loop);
 }
 
-// Lines at the joint of the design's section that continue it elsewhere.
+// Lines at the joint of the design's section that continue it elsewhere:
+// cut and crease lines of the drawn sections only, so that marks, texts and
+// the 3D side's own layers do not count as a continuation.
 bool attachedatjoint(zdoc_tag* doc, const zfolddesign* design, const zitem* first, const zitem* second) {
   if (doc == nullptr || design == nullptr || design->facesection == nullptr) return false;
   const zcoord_tag joint = endof(first);
-  bool found = false;
   const zcoord_tag a = startof(first), b = endof(second);
-  std::vector<zitemtree*> stack{design->facesection};
-  while (!stack.empty() && !found) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n == nullptr) continue;
-    const zsize_tag& e = n->extent;
-    if (joint.x < e.xmin - 0.005f || joint.x > e.xmax + 0.005f || joint.y < e.ymin - 0.005f || joint.y > e.ymax + 0.005f)
-      continue;
-    if (n->kind == TREE_LEAF) {
-      const zitem* it = n->item;
-      if (it == nullptr || it->type != ITEM_LINE) continue;
-      const zcoord_tag s = startof(it), t = endof(it);
-      const zcoord_tag other = same(s, joint) ? t : (same(t, joint) ? s : zcoord_tag{1e30f, 1e30f});
-      if (other.x > 1e29f) continue;
-      if (distance(other, a) > 2.0 && distance(other, b) > 2.0) found = true;
-      continue;
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0..2,100..", "1..6,8..9,15,100,108..109,205..206,223..224,251..256,261");
+  zenviron env{};
+  initenviron(doc, design->facesection, &env);
+  zlineitem* probe = newlinexy(joint.x, joint.y, joint.x, joint.y);
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsearch* s = nullptr;
+  startnearsearch(&env, probe, 0.005f, &filter, 0, &identity, 1, &s);
+  bool found = false;
+  while (s != nullptr && !found) {
+    zitem* it = nullptr;
+    nextnearitem(&s, &it);
+    if (it == nullptr) break;
+    if (it->type == ITEM_LINE) {
+      const zcoord_tag p = startof(it), q = endof(it);
+      const bool atstart = same(p, joint), atend = same(q, joint);
+      if (atstart || atend) {
+        const zcoord_tag other = atstart ? q : p;
+        found = distance(other, a) > 2.0 && distance(other, b) > 2.0;
+      }
     }
-    stack.push_back(n->left);
-    stack.push_back(n->right);
+    ideleteitem_impl(&it);
   }
+  if (s != nullptr) endsearch(&s);
+  zitem* pr = probe;
+  ideleteitem_impl(&pr);
+  idelseldata_impl(&filter);
+  if (!msgok()) clearmsg();
   return found;
 }
 
@@ -308,7 +320,9 @@ void keeplargestfaceloop(zholesec** loops, zholesec** holes) {
     if (keep) {
       *keeptail = r;
       keeptail = &r->next;
-    } else if (holes != nullptr) {
+    } else if (holes != nullptr && !outer[i]) {
+      // Only holes go back: another outer loop lies off the face and is
+      // dropped with the cut-ins that reached it.
       *handtail = r;
       handtail = &r->next;
     } else {

@@ -18,8 +18,8 @@ void cleanfaceoutline(zdoc_tag* doc, zfolddesign* design, float distance, zitem*
 // Up to four loops traced from the chain's longest line and joined; the
 // chain is replaced (empty when no loop is found).
 void simplifyoutline(zitem** chain);
-// The largest outer loop is kept; with a hole list the others are handed out
-// as loops of copies.
+// The largest outer loop is kept; with a hole list the holes among the others
+// are handed out and the other outer loops dropped.
 void keeplargestfaceloop(zholesec** loops, zholesec** holes);
 // The outline of a thick face rebuilt from its closed loops: cut-ins
 // dropped, gaps up to 0.025 closed, at most 101 loops, outer loops smaller

@@ -26,6 +26,7 @@
 #include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -282,19 +283,24 @@ zfold* makematefold(zfoldmate* m) {
     return nullptr;
   zfold* n = newfold();
   n->items = f->items != nullptr ? icopyitemlist_impl(f->items, nullptr) : nullptr;
-  for (zitem* i = n->items; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE) continue;
-    zgeomline& g = asline(i)->geom;
-    const float sx = g.startx, sy = g.starty, ex = g.endx, ey = g.endy;
-    g.startx = t[0] * sx + t[2] * sy + t[4];
-    g.starty = t[1] * sx + t[3] * sy + t[5];
-    g.endx = t[0] * ex + t[2] * ey + t[4];
-    g.endy = t[1] * ex + t[3] * ey + t[5];
-  }
+  // Arcs go over with their centres and, under a mirror, their sense.
+  const ztransform_tag carry{t[4], t[5], t[0], t[2], t[1], t[3]};
+  for (zitem* i = n->items; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE) transgeomline(&carry, &asline(i)->geom);
   n->start[0] = t[0] * f->start[0] + t[2] * f->start[1] + t[4];
   n->start[1] = t[1] * f->start[0] + t[3] * f->start[1] + t[5];
   n->end[0] = t[0] * f->end[0] + t[2] * f->end[1] + t[4];
   n->end[1] = t[1] * f->end[0] + t[3] * f->end[1] + t[5];
+  if (n->items != nullptr && n->items->type == ITEM_LINE) {
+    zitem* last = n->items;
+    while (last->next != nullptr) last = last->next;
+    if (last->type == ITEM_LINE) {
+      n->start[0] = asline(n->items)->geom.startx;
+      n->start[1] = asline(n->items)->geom.starty;
+      n->end[0] = asline(last)->geom.endx;
+      n->end[1] = asline(last)->geom.endy;
+    }
+  }
   n->design = m->design;
   n->sourcefold = f;
   n->firstface = p->face;

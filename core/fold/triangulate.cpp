@@ -8,9 +8,13 @@
 #include <cstring>
 
 #include "core/fold/rangefault.h"
+#include "core/lang/message.h"
+#include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -157,17 +161,29 @@ bool diagonalok(const std::vector<pt>& poly, int ia, double tol, int ib) {
   return strictlyinside(mid, poly);
 }
 
+// The segment's pieces between its crossings with the boundary, each
+// inside or not by its middle: the part inside must be all of it but 0.01;
+// a segment almost wholly on the boundary is judged by its midpoint.
 bool diagonalinside(const std::vector<pt>& poly, int ia, int ib) {
   const pt a = poly[ia], b = poly[ib];
   const size_t n = poly.size();
+  std::vector<double> cuts{0.0, 1.0};
   for (size_t i = 0; i < n; ++i) {
-    const pt q1 = poly[i], q2 = poly[(i + 1) % n];
     double s = 0, t = 0;
-    if (!crossing(a, b, q1, q2, &s, &t)) continue;
-    const pt x{a.x + s * (b.x - a.x), a.y + s * (b.y - a.y)};
-    if (dist(x, a) > 0.01 && dist(x, b) > 0.01) return false;
+    if (crossing(a, b, poly[i], poly[(i + 1) % n], &s, &t)) cuts.push_back(std::clamp(s, 0.0, 1.0));
   }
-  return insideortouching({(a.x + b.x) / 2, (a.y + b.y) / 2}, poly, kTol);
+  std::sort(cuts.begin(), cuts.end());
+  const double length = dist(a, b);
+  double inside = 0.0;
+  for (size_t k = 1; k < cuts.size(); ++k) {
+    const double piece = (cuts[k] - cuts[k - 1]) * length;
+    if (piece <= 0.0) continue;
+    const double m = (cuts[k] + cuts[k - 1]) / 2;
+    const pt q{a.x + m * (b.x - a.x), a.y + m * (b.y - a.y)};
+    if (boundarydistance(q, poly) > 1e-6 && strictlyinside(q, poly)) inside += piece;
+  }
+  if (inside < 0.01) return insideortouching({(a.x + b.x) / 2, (a.y + b.y) / 2}, poly, kTol);
+  return inside >= length - 0.01;
 }
 
 int oppositevertex(const std::vector<pt>& poly, pt inside, int a) {
@@ -488,12 +504,10 @@ int32_t* splitpa(const float* points, int32_t count, int32_t mode, int32_t* ntri
 
 void opencutins(zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return;
-  double minx = 1e300;
-  for (zitem* it = *chain; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zgeomline& g = asline(it)->geom;
-    minx = std::min({minx, static_cast<double>(g.startx), static_cast<double>(g.endx)});
-  }
+  // The extent, so that an arc bulging out to the left counts by its bulge.
+  zsize_tag box{};
+  itemlistextent(*chain, &box);
+  const double minx = box.xmin;
   for (zitem* s = *chain; s != nullptr; s = s->next) {
     if (s->type != ITEM_LINE || asline(s)->typecode != 99) continue;
     const zgeomline& gs = asline(s)->geom;
@@ -516,21 +530,37 @@ void opencutins(zitem** chain) {
     if (leftmost.x > 1e299) continue;
     zitem* hit = nullptr;
     double hitx = -1e300;
+    // The horizontal from the hole's leftmost point out to the left of
+    // the chain, for the arcs that cross it.
+    zlineitem* ray = newlinexy(static_cast<float>(minx - 1.0), static_cast<float>(leftmost.y),
+                               static_cast<float>(leftmost.x), static_cast<float>(leftmost.y));
+    auto consider = [&](zitem* it, double x) {
+      if (x > hitx && x < leftmost.x && x > minx - 1.0) {
+        hitx = x;
+        hit = it;
+      }
+    };
     auto scan = [&](zitem* from, zitem* to) {
       for (zitem* it = from; it != to && it != nullptr; it = it->next) {
-        if (it->type != ITEM_LINE || asline(it)->geom.radius > 0.0f) continue;
+        if (it->type != ITEM_LINE) continue;
         const zgeomline& g = asline(it)->geom;
         if (!(g.starty > leftmost.y && g.endy < leftmost.y)) continue;
-        const double t = (leftmost.y - g.starty) / (static_cast<double>(g.endy) - g.starty);
-        const double x = g.startx + t * (static_cast<double>(g.endx) - g.startx);
-        if (x > hitx && x < leftmost.x && x > minx - 1.0) {
-          hitx = x;
-          hit = it;
+        if (g.radius > 0.0f) {
+          int16_t count = 0;
+          intentry hits[kMaxIntEntries];
+          intitems(ray, it, static_cast<float>(kTol), &count, hits);
+          for (int k = 0; k < count; ++k) consider(it, hits[k].x);
+          continue;
         }
+        const double t = (leftmost.y - g.starty) / (static_cast<double>(g.endy) - g.starty);
+        consider(it, g.startx + t * (static_cast<double>(g.endx) - g.startx));
       }
     };
     scan(*chain, s);
     scan(close->next, nullptr);
+    zitem* r = ray;
+    ideleteitem_impl(&r);
+    clearmsg();
     if (hit == nullptr) continue;
     zlineitem* l = asline(hit);
     const pt cross{hitx, leftmost.y};
@@ -538,10 +568,17 @@ void opencutins(zitem** chain) {
       continue;
     zitem* copy = icopyitem_impl(hit);
     zlineitem* c = asline(copy);
-    l->geom.endx = c->geom.startx = static_cast<float>(cross.x);
-    l->geom.endy = c->geom.starty = static_cast<float>(cross.y);
-    calcitemlength(l);
-    calcitemlength(c);
+    if (l->geom.radius > 0.0f) {
+      // Both halves stay on the circle, each with its share of the sweep.
+      const zcoord_tag at{static_cast<float>(cross.x), static_cast<float>(cross.y)};
+      setitemend(1, &at, hit);
+      setitemend(2, &at, copy);
+    } else {
+      l->geom.endx = c->geom.startx = static_cast<float>(cross.x);
+      l->geom.endy = c->geom.starty = static_cast<float>(cross.y);
+      calcitemlength(l);
+      calcitemlength(c);
+    }
     copy->next = hit->next;
     hit->next = copy;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/fold/boardtexture.h"
 #include "core/fold/rangefault.h"
 #include "core/mfg/loops.h"
 #include "foldfixture.h"
@@ -56,6 +57,45 @@ TEST_F(FaceOutlines, PlainOutlinesAreOnlyInset) {
   EXPECT_EQ(pieces(o), 1);
   for (const zitem* it = o; it != nullptr; it = it->next) EXPECT_LT(asline(it)->typecode, 30000);
   idelitemlist_impl(&o);
+}
+
+// A crease side of four items is pulled in by half the distance only when
+// every joint has a cut or crease line of the design going on from it; a
+// joint met only by a line of another kind takes a tenth.
+TEST_F(FaceOutlines, LongCreaseRunsAreInsetByHowTheirJointsContinue) {
+  struct Case {
+    int16_t spurcode;
+    bool allthree;
+    bool inface;  // the lines lie in a face's own section, as drawn
+    double area;
+  };
+  const Case cases[] = {
+      {1, true, false, 390.0},   // cut lines at every joint
+      {2, true, false, 390.0},   // creases count too
+      {1, true, true, 390.0},    // found below the design's section
+      {1, false, false, 398.0},  // one joint alone
+      {7, true, false, 398.0},   // a rule kind outside the searched ones
+      {99, true, false, 398.0},  // nor do cut-in segments
+  };
+  for (const Case& c : cases) {
+    zfolddesign* d = design({});
+    d->facesection = newnamedtreenode("D1");
+    zitemtree* into = c.inface ? addsubsection(doc_, d->facesection, "FACE1", 10, 0) : d->facesection;
+    ASSERT_NE(into, nullptr);
+    for (float x : {5.0f, 10.0f, 15.0f}) {
+      if (!c.allthree && x == 10.0f) continue;
+      zlineitem* spur = newlinexy(x, 0, x, -10);
+      spur->typecode = c.spurcode;
+      additemnode(doc_, spur, into, nullptr);
+    }
+    zitem* o = foldtest::outline({{0, 0}, {5, 0}, {10, 0}, {15, 0}, {20, 0}, {20, 20}, {0, 20}});
+    zitem* it = o;
+    for (int i = 0; i < 4; ++i, it = it->next) asline(it)->typecode = 3;
+    cleanfaceoutline(doc_, d, 1.0f, &o);
+    EXPECT_NEAR(std::fabs(calcchainarea(o)), c.area, 1e-2) << "spur code " << c.spurcode;
+    idelitemlist_impl(&o);
+    ideletetree_impl(&d->facesection);
+  }
 }
 
 TEST_F(FaceOutlines, DegenerateRoundsAreTracedFromTheSeventhAndStopBelowTheSmallestDistance) {
@@ -130,8 +170,8 @@ TEST_F(FaceOutlines, CodesGapsAndHoles) {
   }
   EXPECT_EQ(pieces(o), 2) << "the outline with the crossing hole, then the inner hole\n" << dump;
   idelitemlist_impl(&o);
-  // A hole outside its face, joined by a cut-in running out of it: the face
-  // keeps its own outline and the stray loop stays apart.
+  // A loop outside its face, joined by a cut-in running out of it: the face
+  // keeps its own outline and the stray loop, no hole of it, is dropped.
   o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {30, 5}, {30, 7}, {28, 7}, {28, 5}, {30, 5}, {10, 5}, {10, 10}, {0, 10}});
   it = o;
   for (int i = 0; i < 2; ++i) it = it->next;
@@ -141,6 +181,7 @@ TEST_F(FaceOutlines, CodesGapsAndHoles) {
   cleanfaceoutline(doc_, d, 0.0f, &o);
   ASSERT_NE(o, nullptr);
   EXPECT_GE(std::fabs(calcchainarea(o)), 100.0 - 1e-2);
+  EXPECT_EQ(pieces(o), 1);
   idelitemlist_impl(&o);
   clearmsg();
 }

@@ -620,14 +620,32 @@ TEST_F(Refold, NoMateFoldBesideAParallelFoldOfThePartnerFace) {
   EXPECT_EQ(makematefold(m), nullptr);
   longfold->start[1] = keep[0][1], longfold->end[1] = keep[1][1];
   longfold->refpoint[1] = 35;
-  // Turned a quarter, it crosses b's fold and is made on b's face.
+  // Turned a quarter, it crosses b's fold and is made on b's face; a curved
+  // fold line goes over with its arc's centre.
   const float turned[6] = {0, 1, -1, 0, 45, 25};
   for (int k = 0; k < 6; ++k) m->transform[k] = turned[k];
+  idelitemlist_impl(&m->fold->items);
+  zlineitem* arc = newlinexy(10, 0, 10, 10);
+  arc->geom.radius = 5;
+  arc->geom.centrex = 10;
+  arc->geom.centrey = 5;
+  arc->geom.sweep = 3.14159265f;
+  calcitemlength(arc);
+  m->fold->items = arc;
   zfold* made = makematefold(m);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->sourcefold, m->fold);
   EXPECT_EQ(made->firstface, p->face);
   EXPECT_EQ(b->matefolds, made);
+  ASSERT_NE(made->items, nullptr);
+  const zgeomline& g = asline(made->items)->geom;
+  EXPECT_NEAR(g.centrex, 40, 1e-4);
+  EXPECT_NEAR(g.centrey, 35, 1e-4);
+  EXPECT_NEAR(g.radius, 5, 1e-4);
+  EXPECT_NEAR(made->start[0], 45, 1e-4);
+  EXPECT_NEAR(made->start[1], 35, 1e-4);
+  EXPECT_NEAR(made->end[0], 35, 1e-4);
+  EXPECT_NEAR(made->end[1], 35, 1e-4);
   // Asked again, the same mate fold is given.
   EXPECT_EQ(makematefold(m), made);
 }

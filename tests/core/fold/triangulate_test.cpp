@@ -165,6 +165,41 @@ TEST(Triangulation, CutInsOpenAVertexOnTheBoundaryToTheLeft) {
   loops->next = nullptr;
   deleteloop(&loops);
   deleteloop(&open);
+  // The left side a half circle bulging out: the arc is split where the
+  // level of the hole's leftmost point meets it, both halves on the circle.
+  zitem* round = nullptr;
+  zitem* tail = nullptr;
+  const float p[][4] = {{0, 0, 10, 0}, {10, 0, 10, 3}, {10, 3, 7, 3}, {7, 3, 3, 3}, {3, 3, 3, 7},
+                        {3, 7, 7, 7},  {7, 7, 7, 3}, {7, 3, 10, 3}, {10, 3, 10, 10}, {10, 10, 0, 10}};
+  for (int i = 0; i < 10; ++i) {
+    zlineitem* l = newlinexy(p[i][0], p[i][1], p[i][2], p[i][3]);
+    l->typecode = (i == 2 || i == 7) ? 99 : 1;
+    appenditemtail(l, &round, &tail);
+  }
+  zlineitem* arc = newlinexy(0, 10, 0, 0);
+  arc->geom.radius = 5;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 5;
+  arc->geom.sweep = 3.14159265f;
+  calcitemlength(arc);
+  zcoord_tag mid{};
+  igetmidpt_impl(arc, &mid);
+  ASSERT_LT(mid.x, -4.9f) << "the arc must bulge to the left";
+  appenditemtail(arc, &round, &tail);
+  opencutins(&round);
+  ASSERT_EQ(countitems(round), 12);
+  it = round;
+  for (int i = 0; i < 10; ++i) it = it->next;
+  itemendpt(it, &e);
+  itemstartpt(it->next, &s);
+  const float x = -std::sqrt(25.0f - 4.0f);
+  EXPECT_NEAR(e.x, x, 1e-3);
+  EXPECT_NEAR(e.y, 3, 1e-3);
+  EXPECT_NEAR(s.x, x, 1e-3);
+  EXPECT_NEAR(s.y, 3, 1e-3);
+  EXPECT_NEAR(asline(it)->geom.radius, 5, 1e-3);
+  EXPECT_NEAR(asline(it)->geom.length + asline(it->next)->geom.length, 3.14159265f * 5, 1e-2);
+  idelitemlist_impl(&round);
 }
 
 // A 10 x 10 square standing on a corner with a 4 x 4 hole turned the same
