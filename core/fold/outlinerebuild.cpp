@@ -164,7 +164,7 @@ float segmentbudget(const std::vector<const zitem*>& groups, std::vector<float>*
     long n = 0;
     for (const zitem* g : groups)
       for (const zitem* i = g; i != nullptr; i = i->next)
-        n += i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f ? calcnsegments(t, i) : 1;
+        n += calcnsegments(t, i);  // arcs and Beziers alike; 1 for the rest
     if (tried != nullptr) tried->push_back(t);
     return n;
   };

@@ -49,6 +49,23 @@ TEST_F(SavedOutlines, SegmentBudgetStopsAfterTheCoarsestTolerance) {
   tried.clear();
   EXPECT_FLOAT_EQ(segmentbudget({small}, &tried), 0.5f);
   EXPECT_EQ(tried.size(), 1u);
+  // Beziers count by their own segments: 150 of 71 at 0.5 exceed the
+  // budget, of 51 at 1 they do not.
+  zitem* curves = nullptr;
+  zitem* last = nullptr;
+  for (int k = 0; k < 150; ++k) {
+    zitem* b = nullptr;
+    allocitem(&b, ITEM_BEZIER);
+    b->next = nullptr;
+    zbezieritem* z = asbezier(b);
+    z->p[0] = {0, 0};
+    z->p[1] = {0, 5000};
+    z->p[2] = {0, 5000};
+    z->p[3] = {0, 0};
+    appenditemtail(b, &curves, &last);
+  }
+  EXPECT_FLOAT_EQ(segmentbudget({curves}, nullptr), 1.0f);
+  idelitemlist_impl(&curves);
   idelitemlist_impl(&big);
   idelitemlist_impl(&small);
 }
