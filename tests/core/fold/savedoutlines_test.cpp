@@ -98,6 +98,44 @@ TEST_F(SavedOutlines, FoldEdgePiecesAreSnappedOrDropped) {
   }
 }
 
+zlineitem* arcof(float cx, float cy, float r, float from, float sweep) {
+  zlineitem* l = newlinexy(cx + r * std::cos(from), cy + r * std::sin(from), cx + r * std::cos(from + sweep),
+                           cy + r * std::sin(from + sweep));
+  l->geom.radius = r;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.sweep = sweep;
+  l->geom.length = r * std::fabs(sweep);
+  return l;
+}
+
+TEST_F(SavedOutlines, FoldEdgesLaidIntoARoundedOutlineKeepItsArcs) {
+  // A 10 x 10 square whose top side is a half circle; the piece lies along
+  // the bottom side, or along the middle of the half circle.
+  const float pi = 3.14159265f;
+  for (const bool onarc : {false, true}) {
+    zitem* outline = nullptr;
+    zitem* tail = nullptr;
+    appenditemtail(newlinexy(0, 0, 10, 0), &outline, &tail);
+    appenditemtail(newlinexy(10, 0, 10, 10), &outline, &tail);
+    appenditemtail(arcof(5, 10, 5, 0, pi), &outline, &tail);
+    appenditemtail(newlinexy(0, 10, 0, 0), &outline, &tail);
+    zlineitem* piece = onarc ? arcof(5, 10, 5, pi / 4, pi / 2) : newlinexy(2, 0, 8, 0);
+    piece->typecode = 2;
+    zitem* result = attachfoldedges({piece}, outline);
+    int creases = 0, arcs = 0;
+    for (const zitem* i = result; i != nullptr; i = i->next) {
+      if (asline(i)->typecode == 2) ++creases;
+      if (asline(i)->geom.radius > 0.0f) ++arcs;
+    }
+    EXPECT_EQ(creases, 1) << onarc;
+    EXPECT_EQ(arcs, onarc ? 3 : 1) << onarc;
+    EXPECT_NEAR(listlength(result), 30 + 5 * pi, 1e-2) << onarc;
+    EXPECT_NEAR(std::fabs(calcchainarea(result)), 100 + 12.5f * pi, 0.05f) << onarc;
+    idelitemlist_impl(&result);
+  }
+}
+
 TEST_F(SavedOutlines, SetThenResetRestoresEveryOutline) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
   zfolddesign* other = design({foldtest::square(0, 30, 10)});
