@@ -303,6 +303,27 @@ TEST_F(SavedOutlines, CurvedFoldSectionCountsFollowTheirLength) {
     freefoldlist(&d->foldlist);
     linkfolds(d);
   }
+  // A long straight run ending in a small arc: the arc sets the step, but
+  // the run is not cut at it, so the count stays at 60 (52 + 1 points by
+  // the items).
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 10, 102, 12, 3.14159265f);
+  f->kind = 3;
+  zlineitem* run = newlinexy(0, 10, 100, 10);
+  zlineitem* bend = newlinexy(100, 10, 102, 12);
+  bend->geom.radius = 2;
+  bend->geom.centrex = 100;
+  bend->geom.centrey = 12;
+  bend->geom.sweep = 3.14159265f / 2;
+  bend->geom.length = 3.14159265f;
+  run->typecode = bend->typecode = 2;
+  run->next = bend;
+  f->items = run;
+  zcurvefoldrec* r = newcurvefoldrec(1, false);
+  const float ends[4] = {0, 10, 102, 12};
+  for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = ends[k];
+  f->curverecord = r;
+  curvefoldsegcounts(d, 0);
+  EXPECT_EQ(r->sections[0].wanted, 60);
 }
 
 }  // namespace
