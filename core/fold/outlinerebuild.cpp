@@ -468,9 +468,30 @@ bool cutoneslit(zholesec* loop, zitem** cuts) {
 }  // namespace
 
 void cutnarrowslits(zholesec* loops, zitem** cuts) {
-  for (zholesec* l = loops; l != nullptr; l = l->next)
-    while (l->items != nullptr && cutoneslit(l, cuts)) {
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    for (bool again = true; again;) {
+      while (l->items != nullptr && cutoneslit(l, cuts)) {
+      }
+      again = false;
+      // A closed loop's last item is followed by its first: a slit across
+      // the loop's start is looked for with the last item taken to the front.
+      zitem* last = lastitemof(l->items);
+      if (last == nullptr || last == l->items || !agree(endpt(last), startpt(l->items))) continue;
+      zitem* before = l->items;
+      while (before->next != last) before = before->next;
+      before->next = nullptr;
+      last->next = l->items;
+      l->items = last;
+      if (cutoneslit(l, cuts)) {
+        again = true;
+        continue;
+      }
+      // None there: the loop keeps its start.
+      l->items = last->next;
+      last->next = nullptr;
+      before->next = last;
     }
+  }
 }
 
 void unionoverlaps(zholesec** loops) {

@@ -391,6 +391,28 @@ TEST_F(FaceOutlineRebuild, AZeroWidthSlitIsCutBackAndDrawnAsAGraphicsLine) {
   EXPECT_NEAR(listlength(f->graphicsitems), 3, 1e-3);
 }
 
+TEST_F(FaceOutlineRebuild, ASlitAcrossTheLoopsStartIsCutToo) {
+  // The loop starts coming back out of a slit 4 deep and ends going in.
+  zholesec* loop = allocholesec();
+  loop->items = foldtest::outline({{5, 4}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}});
+  zitem* cuts = nullptr;
+  cutnarrowslits(loop, &cuts);
+  ASSERT_NE(cuts, nullptr);
+  EXPECT_NEAR(listlength(cuts), 4, 1e-4);
+  EXPECT_NEAR(listlength(loop->items), 40, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(loop->items)), 100, 1e-3);
+  idelitemlist_impl(&cuts);
+  // A loop without one keeps its items and its start.
+  zitem* plain = foldtest::square(0, 0, 10);
+  const zcoord_tag start = itemstartpoint(plain);
+  loop->items = plain;
+  cutnarrowslits(loop, &cuts);
+  EXPECT_EQ(cuts, nullptr);
+  EXPECT_EQ(loop->items, plain);
+  EXPECT_EQ(itemstartpoint(loop->items).x, start.x);
+  CleanUpHoleSecStruct_impl(&loop);
+}
+
 TEST_F(FaceOutlineRebuild, GraphicsAlongTheOutlineGoAndTooManyGroupsAreDropped) {
   zfolddesign* d = design({foldtest::square(0, 0, 100)});
   zfoldface* f = d->facelist;
