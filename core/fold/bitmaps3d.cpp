@@ -15,6 +15,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/view.h"
 #include "korvid/context.h"
 #include "korvid/plotcore.h"
 
@@ -50,12 +51,31 @@ void copyrenderedpixels(const uint32_t* rendered, int width, int height, zbitmap
   }
 }
 
+void setviewportsize(zview_tag* view, int width, int height) {
+  if (view == nullptr) return;
+  view->camera.words[0] = width;
+  view->camera.words[1] = height;
+  view->winwidth = width;
+  view->winheight = height;
+}
+
 int render3dtodib(zdoc_tag* doc, zview_tag* view, int width, int height, zbitmap24* bm) {
   if (doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->viewmode < 2 || bm == nullptr) return 0;
   if (width <= 0 || height <= 0 || bm->pixels == nullptr) return 0;
   zdoc_tag* saved = getcurdoc();
   setcurdoc(doc);
+  if (view == nullptr) view = getcurview();
+  // The view renders at the bitmap's size and keeps its own afterwards.
+  const int32_t oldsize[4] = {view != nullptr ? view->camera.words[0] : 0, view != nullptr ? view->camera.words[1] : 0,
+                              view != nullptr ? view->winwidth : 0, view != nullptr ? view->winheight : 0};
+  setviewportsize(view, width, height);
   zimageitem* image = render3dimage(doc, view, width, height, 0);
+  if (view != nullptr) {
+    view->camera.words[0] = oldsize[0];
+    view->camera.words[1] = oldsize[1];
+    view->winwidth = oldsize[2];
+    view->winheight = oldsize[3];
+  }
   setcurdoc(saved);
   if (image == nullptr) return 0;
   const int w = image->width, h = image->height;
@@ -158,12 +178,14 @@ int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int
           found = e;
       }
     } else if (found < 0) {
-      zfoldface* face = largestprintface(doc, d, kind == 2, 0, &picture, nullptr);
+      zfoldface* face = largestprintface(doc, d, kind == 2, 1, &picture, nullptr);
       zitem* graphics = face != nullptr ? designprintgraphics(doc, d, kind) : nullptr;
-      entitled = face != nullptr && graphics != nullptr && picture != nullptr;
-      idelitemlist_impl(&graphics);
-      for (int e = 0; e < table->count && found < 0 && entitled; ++e)
+      // A printed face has its entry; one already holding the same picture
+      // is shared when the side's print graphics are there to draw it.
+      entitled = face != nullptr;
+      for (int e = 0; e < table->count && found < 0 && graphics != nullptr; ++e)
         if (samepicture(static_cast<const zimageitem*>(table->entries[e].picture), picture)) found = e;
+      idelitemlist_impl(&graphics);
     }
     if (found < 0 && entitled) {
       if (!grow(table)) {

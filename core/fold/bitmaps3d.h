@@ -28,6 +28,8 @@ struct zbitmap24 {
 // Copies the rendered pixels (0x00RRGGBB, row by row) into the bitmap,
 // leaving the bitmap's pixel where the rendered one is pure white.
 void copyrenderedpixels(const uint32_t* rendered, int width, int height, zbitmap24* bitmap);
+// The view's viewport size: its camera's and its window's.
+void setviewportsize(zview_tag* view, int width, int height);
 // 1 when the scene was rendered into the bitmap; 0 without a 3D state, for
 // a view type below 2 or when the renderer gives nothing.
 int render3dtodib(zdoc_tag* doc, zview_tag* view, int width, int height, zbitmap24* bitmap);
@@ -55,9 +57,10 @@ struct zimagetable {
 };
 // The entries of one kind over the design list (1 the outside print, 2 the
 // inside print, 3 the board): designs of one master share an entry; boards
-// of equal key and value share one; prints of one picture share one (a
-// design whose largest printed face shows no picture, or whose print
-// graphics the renderer does not give, has none). Each design's index goes
+// of equal key and value share one; a design with a printed face on the
+// side has a print entry, shared with one of the same picture when the
+// side's print graphics are there (a design without a printed face has
+// none). Each design's index goes
 // to index (one per design in list order, -1 none). The number of entries.
 int buildimagetable(zdoc_tag* doc, int kind, zimagetable* table, int* index, int capacity);
 // The board entries (kind 3).

@@ -427,7 +427,13 @@ void curvefoldsegcounts(zfolddesign* design, int b) {
       for (int s = 0; s < r->count; ++s) {
         zcurvesection& sec = r->sections[s];
         zitem* chain = trimchainbetween(curve, sec.ends, sec.ends + 2);
-        const float step = segmentstep(chain, 80.0f);
+        // The step starts at 80, held to twice the length of any item of
+        // rule type 0 (its own count is not kept: 1); long straight lines are
+        // cut at it before the chain's curves give the step.
+        float step = 80.0f;
+        for (const zitem* i = chain; i != nullptr; i = i->next)
+          if (i->type == ITEM_LINE && rule(i) == 0 && asline(i)->geom.length > 0.0f)
+            step = std::fmin(step, 2.0f * asline(i)->geom.length);
         splitlonglines(chain, step);
         const float d = segmentstep(chain, step);
         float length = 0.0f;

@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/fold/foldscene.h"
+#include "core/fold/outlinerebuild.h"
 #include "core/fold/triangulate.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/style/doccolours.h"
 #include "core/style/pencolours.h"
+#include "core/geom/chainhelpers.h"
 #include "core/geom/primitives.h"
+#include "core/model/itemextent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/style/dimdraw.h"
@@ -59,6 +63,8 @@ void thinrun(zitem** run) {
     merged = false;
     for (zitem* q = *run; q != nullptr && q->next != nullptr;) {
       zitem* r = q->next;
+      // Arcs stay: two arcs whose joint lies on the chord can still bow far
+      // from it (an S), which the chord would lose.
       if (!straight(q) || !straight(r)) {
         q = r;
         continue;
@@ -112,48 +118,73 @@ bool thinlongoutline(zitem** graphics) {
   return true;
 }
 
+bool thinlongoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (face == nullptr) return false;
+  zitem* items = face->graphicsitems;
+  if (!thinlongoutline(&items)) return false;
+  face->graphicsitems = nullptr;
+  setfacegraphics(doc, design, face, items);
+  return true;
+}
+
 bool dropoutlinegraphics(zitem** graphics, const zitem* outline) {
   if (graphics == nullptr || *graphics == nullptr || outline == nullptr) return false;
-  // Connected groups: runs of items that meet end to end.
-  std::vector<zitem*> groups;
-  zitem* it = *graphics;
-  while (it != nullptr) {
-    zitem* last = it;
-    while (last->next != nullptr && joined(last, last->next)) last = last->next;
-    zitem* next = last->next;
-    last->next = nullptr;
-    groups.push_back(it);
-    it = next;
+  // Connected groups: items whose ends meet within 0.005, in any order and
+  // either direction, so that a drawing stored out of order still forms
+  // one group.
+  std::vector<zitem*> items;
+  for (zitem* it = *graphics; it != nullptr; it = it->next) items.push_back(it);
+  const size_t n = items.size();
+  std::vector<size_t> root(n);
+  for (size_t i = 0; i < n; ++i) root[i] = i;
+  auto find = [&](size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  std::vector<zcoord_tag> ends(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    ends[2 * i] = itemstartpoint(items[i]);
+    itemendpt(items[i], &ends[2 * i + 1]);
   }
-  bool removed = false;
-  zitem* keep = nullptr;
-  zitem* tail = nullptr;
-  for (zitem* g : groups) {
-    bool near = true;
-    for (const zitem* a = g; a != nullptr && near; a = a->next) {
-      if (a->type != ITEM_LINE) {
-        near = false;
-        break;
-      }
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+          const zcoord_tag p = ends[2 * i + a], q = ends[2 * j + b];
+          if (std::fabs(p.x - q.x) < 0.005f && std::fabs(p.y - q.y) < 0.005f) root[find(i)] = find(j);
+        }
+  // A group stays when any of its items lies off the outline.
+  std::vector<char> off(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const zitem* a = items[i];
+    bool far = a->type != ITEM_LINE;
+    if (!far) {
       double x = 0, y = 0;
       midpoint(a, &x, &y);
       double best = 1e300;
       for (const zitem* o = outline; o != nullptr; o = o->next)
         if (o->type == ITEM_LINE) best = std::fmin(best, segdist(x, y, asline(o)->geom));
-      near = best <= 0.2;
+      far = !(best <= 0.2);
     }
-    if (near) {
-      removed = true;
-      idelitemlist_impl(&g);
-      continue;
-    }
-    if (tail == nullptr) keep = g;
-    else tail->next = g;
-    for (tail = g; tail->next != nullptr; tail = tail->next) {
+    if (far) off[find(i)] = 1;
+  }
+  bool removed = false;
+  for (size_t i = 0; i < n; ++i) removed = removed || off[find(i)] == 0;
+  if (!removed) return false;
+  zitem* keep = nullptr;
+  zitem** tail = &keep;
+  for (size_t i = 0; i < n; ++i) {
+    zitem* it = items[i];
+    it->next = nullptr;
+    if (off[find(i)] != 0) {
+      *tail = it;
+      tail = &it->next;
+    } else {
+      idelitemlist_impl(&it);
     }
   }
   *graphics = keep;
-  return removed;
+  return true;
 }
 
 int16_t colourcode(zdoc_tag* doc, uint32_t colour) {
@@ -183,42 +214,26 @@ zcoord_tag endpoint(const zitem* it) {
   return e;
 }
 
+// The chain's extent, arcs' bulges included.
 box boxof(const zitem* chain) {
   box b;
-  for (const zitem* it = chain; it != nullptr; it = it->next) {
-    b.add(itemstartpoint(it));
-    b.add(endpoint(it));
-  }
+  if (chain == nullptr) return b;
+  zsize_tag e{};
+  itemlistextent(chain, &e);
+  b.x0 = e.xmin;
+  b.x1 = e.xmax;
+  b.y0 = e.ymin;
+  b.y1 = e.ymax;
   return b;
 }
 
-// Inside the closed chain, by the crossings of its chords.
-bool insidechain(zcoord_tag q, const zitem* chain) {
-  bool in = false;
-  for (const zitem* it = chain; it != nullptr; it = it->next) {
-    const zcoord_tag a = itemstartpoint(it), b = endpoint(it);
-    if ((a.y > q.y) != (b.y > q.y)) {
-      const double x = a.x + (q.y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
-      if (q.x < x) in = !in;
-    }
-  }
-  return in;
-}
+// Inside the closed chain, read along its arcs too.
+bool insidechain(zcoord_tag q, const zitem* chain) { return chain != nullptr && pointinsidechain(chain, q); }
 
-// A point inside a closed chain: off the middle of its first item, on the
-// side the chain encloses.
 zcoord_tag insidepointof(const zitem* chain) {
-  const zcoord_tag a = itemstartpoint(chain), b = endpoint(chain);
-  const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
-  const zcoord_tag mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-  if (l <= 0) return mid;
-  for (double step : {0.01, 0.05, 0.2, 1.0}) {
-    for (int side : {1, -1}) {
-      const zcoord_tag q{static_cast<float>(mid.x - side * dy / l * step), static_cast<float>(mid.y + side * dx / l * step)};
-      if (insidechain(q, chain)) return q;
-    }
-  }
-  return mid;
+  zcoord_tag p = itemstartpoint(chain);
+  findinsidepointchain(chain, &p);
+  return p;
 }
 
 bool near(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }

@@ -9,6 +9,12 @@ struct zitem;
 // Runs of connected items thinned when the list holds 500 items or more;
 // true when it was thinned.
 bool thinlongoutline(zitem** graphics);
+struct zdoc_tag;
+struct zfolddesign;
+struct zfoldface;
+// The same for a face's graphics: when thinned, its graphics section is
+// refilled from 29900 and the copies of the design follow.
+bool thinlongoutline(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
 // Consecutive items merged into their chord while the middle joint lies
 // close to it; repeated until a pass merges nothing.
 void thinrun(zitem** run);

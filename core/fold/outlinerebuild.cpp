@@ -37,17 +37,39 @@
 
 namespace {
 
+// The outline read as short chords: a straight item is one, an arc 64 along
+// its curve. Each carries its share of the item's length and its part of
+// the item (fractions), so that places along the outline are arc lengths.
 struct zseg {
-  float ax, ay, bx, by, len;
+  float ax, ay, bx, by, chord, len;
   zitem* item;
+  float t0, t1;
 };
+
+zcoord_tag curveat(const zgeomline& g, float t) {
+  if (g.radius > 0.0f) {
+    const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + t * g.sweep;
+    return {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+  }
+  return {g.startx + t * (g.endx - g.startx), g.starty + t * (g.endy - g.starty)};
+}
+
+float curvelength(const zgeomline& g) {
+  return g.radius > 0.0f ? g.radius * std::fabs(g.sweep) : std::hypot(g.endx - g.startx, g.endy - g.starty);
+}
 
 std::vector<zseg> segments(zitem* list) {
   std::vector<zseg> out;
   for (zitem* i = list; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE) continue;
     const zgeomline& g = asline(i)->geom;
-    out.push_back({g.startx, g.starty, g.endx, g.endy, std::hypot(g.endx - g.startx, g.endy - g.starty), i});
+    const int steps = g.radius > 0.0f ? 64 : 1;
+    const float l = curvelength(g);
+    for (int k = 0; k < steps; ++k) {
+      const float t0 = static_cast<float>(k) / steps, t1 = static_cast<float>(k + 1) / steps;
+      const zcoord_tag p = curveat(g, t0), q = k + 1 == steps ? zcoord_tag{g.endx, g.endy} : curveat(g, t1);
+      out.push_back({p.x, p.y, q.x, q.y, std::hypot(q.x - p.x, q.y - p.y), l / steps, i, t0, t1});
+    }
   }
   return out;
 }
@@ -58,7 +80,8 @@ float project(const std::vector<zseg>& s, float px, float py, float* dist, float
   float best = 1e30f, at = 0.0f, run = 0.0f;
   for (const zseg& e : s) {
     float t = 0.0f;
-    if (e.len > 0.0f) t = std::fmin(1.0f, std::fmax(0.0f, ((px - e.ax) * (e.bx - e.ax) + (py - e.ay) * (e.by - e.ay)) / (e.len * e.len)));
+    if (e.chord > 0.0f)
+      t = std::fmin(1.0f, std::fmax(0.0f, ((px - e.ax) * (e.bx - e.ax) + (py - e.ay) * (e.by - e.ay)) / (e.chord * e.chord)));
     const float x = e.ax + t * (e.bx - e.ax), y = e.ay + t * (e.by - e.ay);
     const float d = std::hypot(px - x, py - y);
     if (d < best) {
@@ -73,29 +96,40 @@ float project(const std::vector<zseg>& s, float px, float py, float* dist, float
   return at;
 }
 
-zitem* lineitem(float ax, float ay, float bx, float by, const zitem* like) {
-  zlineitem* l = newlinexy(ax, ay, bx, by);
-  if (like != nullptr) l->typecode = asline(like)->typecode;
-  return l;
+// A copy of the item between the two fractions of its length, an arc
+// staying an arc.
+zitem* itempart(const zitem* i, float t0, float t1) {
+  zitem* c = icopyitem_impl(i);
+  c->next = nullptr;
+  zgeomline& g = asline(c)->geom;
+  const zgeomline& o = asline(i)->geom;
+  const zcoord_tag a = curveat(o, t0), b = curveat(o, t1);
+  g.startx = a.x, g.starty = a.y, g.endx = b.x, g.endy = b.y;
+  if (o.radius > 0.0f) g.sweep = o.sweep * (t1 - t0);
+  calcgeomlength(&g);
+  return c;
 }
 
 // The outline from place a forward to place b (wrapping), as new items.
 zitem* part(const std::vector<zseg>& s, float total, float a, float b) {
+  // The items in order with their lengths.
+  std::vector<std::pair<zitem*, float>> items;
+  for (const zseg& e : s) {
+    if (items.empty() || items.back().first != e.item) items.push_back({e.item, 0.0f});
+    items.back().second += e.len;
+  }
   zitem* head = nullptr;
   zitem* tail = nullptr;
   float span = b - a;
   if (span <= 0.0f) span += total;
   float run = 0.0f;
   for (int lap = 0; lap < 2 && span > 1e-6f; ++lap)
-    for (const zseg& e : s) {
-      const float e0 = run, e1 = run + e.len;
+    for (const auto& [item, len] : items) {
+      const float e0 = run, e1 = run + len;
       run = e1;
       const float from = std::fmax(e0, a), to = std::fmin(e1, a + span);
-      if (to - from <= 1e-6f || e.len <= 0.0f) continue;
-      const float t0 = (from - e0) / e.len, t1 = (to - e0) / e.len;
-      appenditemtail(lineitem(e.ax + t0 * (e.bx - e.ax), e.ay + t0 * (e.by - e.ay), e.ax + t1 * (e.bx - e.ax),
-                              e.ay + t1 * (e.by - e.ay), e.item),
-                     &head, &tail);
+      if (to - from <= 1e-6f || len <= 0.0f) continue;
+      appenditemtail(itempart(item, (from - e0) / len, (to - e0) / len), &head, &tail);
     }
   return head;
 }
@@ -164,7 +198,7 @@ float segmentbudget(const std::vector<const zitem*>& groups, std::vector<float>*
     long n = 0;
     for (const zitem* g : groups)
       for (const zitem* i = g; i != nullptr; i = i->next)
-        n += i->type == ITEM_LINE && asline(i)->geom.radius > 0.0f ? calcnsegments(t, i) : 1;
+        n += calcnsegments(t, i);  // arcs and Beziers alike; 1 for the rest
     if (tried != nullptr) tried->push_back(t);
     return n;
   };
@@ -434,9 +468,30 @@ bool cutoneslit(zholesec* loop, zitem** cuts) {
 }  // namespace
 
 void cutnarrowslits(zholesec* loops, zitem** cuts) {
-  for (zholesec* l = loops; l != nullptr; l = l->next)
-    while (l->items != nullptr && cutoneslit(l, cuts)) {
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    for (bool again = true; again;) {
+      while (l->items != nullptr && cutoneslit(l, cuts)) {
+      }
+      again = false;
+      // A closed loop's last item is followed by its first: a slit across
+      // the loop's start is looked for with the last item taken to the front.
+      zitem* last = lastitemof(l->items);
+      if (last == nullptr || last == l->items || !agree(endpt(last), startpt(l->items))) continue;
+      zitem* before = l->items;
+      while (before->next != last) before = before->next;
+      before->next = nullptr;
+      last->next = l->items;
+      l->items = last;
+      if (cutoneslit(l, cuts)) {
+        again = true;
+        continue;
+      }
+      // None there: the loop keeps its start.
+      l->items = last->next;
+      last->next = nullptr;
+      before->next = last;
     }
+  }
 }
 
 void unionoverlaps(zholesec** loops) {

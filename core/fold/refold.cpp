@@ -80,10 +80,15 @@ bool outlinesnear(zitem* a, zitem* b, float within) {
 // A fluted or thick board folds its one-sided faces flat onto their
 // neighbours: faces that hold a knife edge (4) or are all score (9) keep
 // that rule all round. An all-score face beside another face is scored
-// into it rather than lying on its own.
+// into it rather than lying on its own. The faces of every design take
+// their corners along the curved folds in between.
 void classifyfluted(zdoc_tag* doc, zfolddesign* d) {
   const bool fluted = !d->layerpitches.empty() || (d->flutecode[0] != '\0' && d->flutecode[0] != ' ' && d->caliper() > 0.1f);
-  if (!fluted || d->vertexdata != nullptr) return;
+  if (!fluted || d->vertexdata != nullptr) {
+    // Every design's faces take their corners along its curved folds.
+    outlineascuts(doc, d);
+    return;
+  }
   for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
     f->outlinetype = hasrule(f->outlineitems, 4) ? 1 : allrule(f->outlineitems, 9) ? 2 : 0;
     if (f->outlinetype == 2)
@@ -194,8 +199,8 @@ void refoldset(zdoc_tag* doc, std::vector<zfolddesign*> designs, zfolddesign* li
     } else {
       for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
       leaveposebuffers(doc, d, true);
-      classifyfluted(doc, d);
     }
+    classifyfluted(doc, d);
     copyfaceoutlinestocopies(doc, d);
     solverprepare(doc, d);
     curvefoldsegcounts(d, 0);

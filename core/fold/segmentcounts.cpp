@@ -55,14 +55,16 @@ int arcsegcount(bool flag, const zitem* item, float q) {
 }
 
 int calcnsegments(float t, const zitem* item) {
-  if (item == nullptr || !(t > 0.0f)) return 1;
+  if (item == nullptr) return 1;
   const double tol = t;
-  if (item->type == ITEM_BEZIER) return 1 + truncated(0.5 * std::sqrt(bezierspread(item) / tol));
+  if (item->type == ITEM_BEZIER) return tol > 0.0 ? 1 + truncated(0.5 * std::sqrt(bezierspread(item) / tol)) : 1;
   const zgeomline* g = geomof(item);
   if (g == nullptr || !(g->radius > 0.0f)) return 1;
-  const double b = g->radius / tol;
+  // A tolerance of 0 or below falls to the branch of large arcs, where the
+  // view rule bounds the count.
+  const double b = tol != 0.0 ? g->radius / tol : HUGE_VAL;
   if (b > 60.0 || b < 0.0) {
-    const int n1 = 1 + truncated(std::fabs(g->length / (60.0 * tol)) * (std::sqrt(60.0) + 0.3));
+    const int n1 = tol != 0.0 ? 1 + truncated(std::fabs(g->length / (60.0 * tol)) * (std::sqrt(60.0) + 0.3)) : 1000000001;
     const int n2 = arcsegcount(true, item, 0.5f);
     return n1 < n2 ? n1 : n2;
   }

@@ -5,7 +5,8 @@
 
 struct zitem;
 
-// Within the chord tolerance t (above 0; any other t gives 1).
+// Within the chord tolerance t; for an arc a t of 0 or below gives the
+// smaller of the length rule and the view rule, for a Bezier 1.
 int calcnsegments(float t, const zitem* item);
 // The view rule at quality q; the flag asks for more segments on small
 // arcs (radius below 200).

@@ -551,6 +551,15 @@ TEST(FaceGraphics, GraphicsAlongTheOutlineAreDropped) {
     EXPECT_EQ(g == nullptr, off < 0.2f) << off;
     idelitemlist_impl(&g);
   }
+  // A group is judged whole however its items are stored: the two items
+  // along the bottom side and up from it meet at (5, 0.15) but are not
+  // neighbours in the list, and the rising one lies far from the outline.
+  zitem* g = newlinexy(2, 0.15f, 5, 0.15f);
+  g->next = newlinexy(8, 3, 8, 6);
+  g->next->next = newlinexy(5, 3, 5, 0.15f);
+  EXPECT_FALSE(dropoutlinegraphics(&g, outline));
+  EXPECT_EQ(countlist(g), 3);
+  idelitemlist_impl(&g);
   idelitemlist_impl(&outline);
   EXPECT_FLOAT_EQ(arrowdrawsize(0.1f), 0.2f);
   EXPECT_FLOAT_EQ(arrowdrawsize(3.0f), 3.0f);
@@ -700,6 +709,27 @@ TEST(FaceGraphics, HolesTouchingTheirOutlineAtTwoPointsSplit) {
     CleanUpHoleSecStruct_impl(&holes);
     CleanUpHoleSecStruct_impl(&pieces);
   }
+  // A square hole inside a round outline (two half circles) is found.
+  zlineitem* upper = newlinexy(10, 5, 0, 5);
+  zlineitem* lower = newlinexy(0, 5, 10, 5);
+  for (zlineitem* l : {upper, lower}) {
+    l->geom.radius = 5;
+    l->geom.centrex = 5;
+    l->geom.centrey = 5;
+    l->geom.sweep = kPi;
+    l->geom.length = 5 * kPi;
+  }
+  upper->next = lower;
+  zholesec* loops = loopof(upper);
+  loops->next = loopof(foldtest::square(4, 4, 2));
+  zholesec* holes = nullptr;
+  zholesec* pieces = nullptr;
+  splittouchingholes(&loops, &holes, &pieces);
+  EXPECT_EQ(countrecs(loops), 1);
+  EXPECT_EQ(countrecs(holes), 1);
+  EXPECT_EQ(countrecs(pieces), 0);
+  CleanUpHoleSecStruct_impl(&loops);
+  CleanUpHoleSecStruct_impl(&holes);
 }
 
 TEST(FaceGraphics, ItemsOnALoopAreDroppedAndTheLoopCut) {

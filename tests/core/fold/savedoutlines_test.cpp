@@ -49,6 +49,23 @@ TEST_F(SavedOutlines, SegmentBudgetStopsAfterTheCoarsestTolerance) {
   tried.clear();
   EXPECT_FLOAT_EQ(segmentbudget({small}, &tried), 0.5f);
   EXPECT_EQ(tried.size(), 1u);
+  // Beziers count by their own segments: 150 of 71 at 0.5 exceed the
+  // budget, of 51 at 1 they do not.
+  zitem* curves = nullptr;
+  zitem* last = nullptr;
+  for (int k = 0; k < 150; ++k) {
+    zitem* b = nullptr;
+    allocitem(&b, ITEM_BEZIER);
+    b->next = nullptr;
+    zbezieritem* z = asbezier(b);
+    z->p[0] = {0, 0};
+    z->p[1] = {0, 5000};
+    z->p[2] = {0, 5000};
+    z->p[3] = {0, 0};
+    appenditemtail(b, &curves, &last);
+  }
+  EXPECT_FLOAT_EQ(segmentbudget({curves}, nullptr), 1.0f);
+  idelitemlist_impl(&curves);
   idelitemlist_impl(&big);
   idelitemlist_impl(&small);
 }
@@ -77,6 +94,44 @@ TEST_F(SavedOutlines, FoldEdgePiecesAreSnappedOrDropped) {
     EXPECT_EQ(creases, c.kept ? 2 : 0) << c.off;
     EXPECT_NEAR(listlength(result), 40.0f, 1e-3) << c.off;
     EXPECT_NEAR(std::fabs(calcchainarea(result)), 100.0f, 1e-2) << c.off;
+    idelitemlist_impl(&result);
+  }
+}
+
+zlineitem* arcof(float cx, float cy, float r, float from, float sweep) {
+  zlineitem* l = newlinexy(cx + r * std::cos(from), cy + r * std::sin(from), cx + r * std::cos(from + sweep),
+                           cy + r * std::sin(from + sweep));
+  l->geom.radius = r;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.sweep = sweep;
+  l->geom.length = r * std::fabs(sweep);
+  return l;
+}
+
+TEST_F(SavedOutlines, FoldEdgesLaidIntoARoundedOutlineKeepItsArcs) {
+  // A 10 x 10 square whose top side is a half circle; the piece lies along
+  // the bottom side, or along the middle of the half circle.
+  const float pi = 3.14159265f;
+  for (const bool onarc : {false, true}) {
+    zitem* outline = nullptr;
+    zitem* tail = nullptr;
+    appenditemtail(newlinexy(0, 0, 10, 0), &outline, &tail);
+    appenditemtail(newlinexy(10, 0, 10, 10), &outline, &tail);
+    appenditemtail(arcof(5, 10, 5, 0, pi), &outline, &tail);
+    appenditemtail(newlinexy(0, 10, 0, 0), &outline, &tail);
+    zlineitem* piece = onarc ? arcof(5, 10, 5, pi / 4, pi / 2) : newlinexy(2, 0, 8, 0);
+    piece->typecode = 2;
+    zitem* result = attachfoldedges({piece}, outline);
+    int creases = 0, arcs = 0;
+    for (const zitem* i = result; i != nullptr; i = i->next) {
+      if (asline(i)->typecode == 2) ++creases;
+      if (asline(i)->geom.radius > 0.0f) ++arcs;
+    }
+    EXPECT_EQ(creases, 1) << onarc;
+    EXPECT_EQ(arcs, onarc ? 3 : 1) << onarc;
+    EXPECT_NEAR(listlength(result), 30 + 5 * pi, 1e-2) << onarc;
+    EXPECT_NEAR(std::fabs(calcchainarea(result)), 100 + 12.5f * pi, 0.05f) << onarc;
     idelitemlist_impl(&result);
   }
 }
@@ -248,6 +303,27 @@ TEST_F(SavedOutlines, CurvedFoldSectionCountsFollowTheirLength) {
     freefoldlist(&d->foldlist);
     linkfolds(d);
   }
+  // A long straight run ending in a small arc: the arc sets the step, but
+  // the run is not cut at it, so the count stays at 60 (52 + 1 points by
+  // the items).
+  zfold* f = fold(d, d->facelist, d->facelist->next, 0, 10, 102, 12, 3.14159265f);
+  f->kind = 3;
+  zlineitem* run = newlinexy(0, 10, 100, 10);
+  zlineitem* bend = newlinexy(100, 10, 102, 12);
+  bend->geom.radius = 2;
+  bend->geom.centrex = 100;
+  bend->geom.centrey = 12;
+  bend->geom.sweep = 3.14159265f / 2;
+  bend->geom.length = 3.14159265f;
+  run->typecode = bend->typecode = 2;
+  run->next = bend;
+  f->items = run;
+  zcurvefoldrec* r = newcurvefoldrec(1, false);
+  const float ends[4] = {0, 10, 102, 12};
+  for (int k = 0; k < 4; ++k) r->sections[0].ends[k] = ends[k];
+  f->curverecord = r;
+  curvefoldsegcounts(d, 0);
+  EXPECT_EQ(r->sections[0].wanted, 60);
 }
 
 }  // namespace
@@ -313,6 +389,28 @@ TEST_F(FaceOutlineRebuild, AZeroWidthSlitIsCutBackAndDrawnAsAGraphicsLine) {
   EXPECT_NEAR(listlength(f->outlineitems), 40, 1e-2);
   ASSERT_NE(f->graphicsitems, nullptr);
   EXPECT_NEAR(listlength(f->graphicsitems), 3, 1e-3);
+}
+
+TEST_F(FaceOutlineRebuild, ASlitAcrossTheLoopsStartIsCutToo) {
+  // The loop starts coming back out of a slit 4 deep and ends going in.
+  zholesec* loop = allocholesec();
+  loop->items = foldtest::outline({{5, 4}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}});
+  zitem* cuts = nullptr;
+  cutnarrowslits(loop, &cuts);
+  ASSERT_NE(cuts, nullptr);
+  EXPECT_NEAR(listlength(cuts), 4, 1e-4);
+  EXPECT_NEAR(listlength(loop->items), 40, 1e-3);
+  EXPECT_NEAR(std::fabs(calcchainarea(loop->items)), 100, 1e-3);
+  idelitemlist_impl(&cuts);
+  // A loop without one keeps its items and its start.
+  zitem* plain = foldtest::square(0, 0, 10);
+  const zcoord_tag start = itemstartpoint(plain);
+  loop->items = plain;
+  cutnarrowslits(loop, &cuts);
+  EXPECT_EQ(cuts, nullptr);
+  EXPECT_EQ(loop->items, plain);
+  EXPECT_EQ(itemstartpoint(loop->items).x, start.x);
+  CleanUpHoleSecStruct_impl(&loop);
 }
 
 TEST_F(FaceOutlineRebuild, GraphicsAlongTheOutlineGoAndTooManyGroupsAreDropped) {

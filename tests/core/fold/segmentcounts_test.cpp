@@ -54,8 +54,11 @@ TEST(SegmentCounts, ByTheRulesOfEachKind) {
       {arcsegcount(true, half, 0.5f), 115, "view rule, half circle r 100"},
       {arcsegcount(true, tiny, 0.5f), 1, "view rule, r 0.1"},
       {arcsegcountfine(0.5f, quarter), 1 + static_cast<int>((std::sqrt(20.0) + 0.3) * 1.5707964), "fine rule"},
-      // A tolerance that is not above 0 cannot divide: one segment.
-      {calcnsegments(0.0f, quarter), 1, "zero tolerance"},
+      // A tolerance that is not above 0: an arc takes the rule of large
+      // arcs, 1 + int(1.5708 (4 x 3.1623 + 2)) = 24 by view and, at -0.5,
+      // 1 + int(15.708 / 30 x 8.046) = 5 by length; a Bezier one segment.
+      {calcnsegments(0.0f, quarter), 24, "zero tolerance"},
+      {calcnsegments(-0.5f, quarter), 5, "negative tolerance, arc"},
       {calcnsegments(-1.0f, bent), 1, "negative tolerance"},
       {icalcnsegments_impl(0.5f, nullptr), 1, "no item"},
   };

@@ -189,8 +189,10 @@ TEST_F(SourcePrint, FacesAndPrintTablesSeeTheWaitingPrint) {
     d->sourcedoc = source;
     zexporttables t;
     buildexporttables(doc_, true, &t);
-    EXPECT_EQ(t.outside.count, source != nullptr ? 1 : 0);
-    EXPECT_EQ(t.outsideindex[0], source != nullptr ? 0 : -1);
+    // The printed face has its entry whether or not the flat design still
+    // gives the print graphics; the inside shows no print.
+    EXPECT_EQ(t.outside.count, 1);
+    EXPECT_EQ(t.outsideindex[0], 0);
     EXPECT_EQ(t.inside.count, 0);
     // The table's picture is the face's own and stays with it.
     if (t.outside.count == 1) {
