@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mfg/laserreport.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/textitems.h"
@@ -265,3 +266,34 @@ TEST_F(OutputTree, StationRulesGoOutNamedByTheirStation) {
 }
 
 }  // namespace
+
+// The check for tiny items follows its own flag: a plain die output without
+// tooling reports them too.
+TEST_F(OutputTree, TinyItemsAreReportedWithoutTooling) {
+  zitemtree* layer = addsection(doc.rootsection, "DIE", 100);
+  addline(layer, 100, 0, 0, 10, 0);
+  addline(layer, 100, 20, 0, 20.001f, 0);
+  for (int flag : {0, 1}) {
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.tinycheck = flag;
+    zlaserprocesserrors errors;
+    initlaserprocesserrors(&errors);
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.errors = &errors;
+    zitemtree* root = makeoutputtree(req, nullptr, nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(laserreportcount(&errors), flag) << flag;
+    if (flag != 0) {
+      EXPECT_EQ(laserreportcode(&errors, 0), 41);
+      const zitem* tiny = laserreportchain(&errors, 0);
+      ASSERT_NE(tiny, nullptr);
+      EXPECT_FLOAT_EQ(asline(tiny)->geom.startx, 20.0f);
+    }
+    freelaserprocesserrors(&errors);
+    ideletetree_impl(&root);
+  }
+}
