@@ -428,7 +428,7 @@ int getdiesplitpieces(zdoc_tag* doc, zitem*** pieces) {
   if (die == nullptr) return 0;
   zseldata filter{};
   iinitseldata_impl(&filter);
-  parsetypeset(&filter, "0..2,1000..", nullptr);
+  parsetypeset(&filter, "0..2,1000..", "170,174,215");
   filter.kindflags[SELF_TEXT] = filter.kindflags[SELF_DIMENSION] = filter.kindflags[SELF_ARROW] = 0;
   filter.kindflags[SELF_IMAGE] = filter.kindflags[SELF_CONSTRUCT] = filter.kindflags[SELF_MASK] = 0;
   zenviron env{};
