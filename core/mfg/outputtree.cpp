@@ -246,6 +246,10 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   const zoutputsettings* st = req.settings != nullptr ? req.settings : &defaults;
   const bool plain = req.tooling == nullptr && req.counter == nullptr && req.sample == nullptr;
   int groupcode = (st->orderref != nullptr && !plain) ? 0 : -1;
+  // The chain conversion keeps the paths apart for the path orderer when
+  // the settings ask for an order; a stripping board's size-only rules
+  // close its loops.
+  const int orderflag = st->orderref != nullptr ? 1 : 0;
   zoutputrequestlayers layers;
   layers.count = req.count;
   layers.names = req.names;
@@ -619,7 +623,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     if ((req.diepass == 0 || req.diepass == 1) && req.sample == nullptr) {
       if (st->endbridgesize > 0.005f) bridgeruleends(doc, rules, st->endbridgesize, st->minrulelength);
       paths = rulestotoolpaths(doc, req.tooling, toolgroups, st->neighbours, req.kind, plain ? 3 : 0, req.specials,
-                               rules, static_cast<uint8_t>(mirror ? 1 : 0), 0, 0, req.errors);
+                               rules, static_cast<uint8_t>(mirror ? 1 : 0), orderflag, st->stripboard, req.errors);
     } else {
       paths = pathsbyruns(rules);
     }
@@ -688,7 +692,8 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       const bool single = req.tooling != nullptr ? pathmode > 1 : pathmode == 2;
       if (single && (req.diepass == 0 || req.diepass == 1)) {
         tpaths = rulestotoolpaths(doc, req.tooling, toolgroups, st->neighbours, req.kind, plain ? 3 : 0, req.specials,
-                                  others, static_cast<uint8_t>(mirror ? 1 : 0), 0, 0, req.errors);
+                                  others, static_cast<uint8_t>(mirror ? 1 : 0), orderflag, st->stripboard,
+                                  req.errors);
         clearmsg();
       } else if (single) {
         const int32_t key = req.tooling != nullptr ? filtertoolforcode(doc, req.tooling, klass, &toolcode) : 0;
