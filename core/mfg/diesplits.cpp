@@ -376,7 +376,13 @@ void closesplitlines(zitem** sizeonly, zitem** outline) {
     for (zitem* i = combined; i != nullptr; i = i->next) starts.push_back(icopyitem_impl(i));
   }
   freechain(&combined);
-  std::vector<zsize_tag> seen;
+  // Loops already found, told apart by extent, item count and length.
+  struct zseen {
+    zsize_tag extent;
+    size_t count;
+    float length;
+  };
+  std::vector<zseen> seen;
   zitem* closing = nullptr;
   for (zitem* s : starts) {
     zcoord_tag mid;
@@ -385,16 +391,18 @@ void closesplitlines(zitem** sizeonly, zitem** outline) {
     for (float a : {angle, angle + 3.14159265f}) {
       zitem* loop = loopfrom(tree, mid, a >= 6.2831853f ? a - 6.2831853f : a);
       if (loop == nullptr) continue;
-      const zsize_tag e = chainextent(loop);
+      const zseen here{chainextent(loop), itemsof(loop).size(), listlength(loop)};
       bool dup = false;
-      for (const zsize_tag& h : seen) dup = dup || sameextent(h, e);
+      for (const zseen& h : seen)
+        dup = dup || (sameextent(h.extent, here.extent) && h.count == here.count &&
+                      std::fabs(h.length - here.length) <= kTol);
       bool sizeonlyitems = false, others = false;
       for (zitem* i = loop; i != nullptr; i = i->next) (codeof(i) == kSizeOnlyCode ? sizeonlyitems : others) = true;
       if (dup) {
         freechain(&loop);
         continue;
       }
-      seen.push_back(e);
+      seen.push_back(here);
       if (!sizeonlyitems || !others) {
         freechain(&loop);
         continue;
