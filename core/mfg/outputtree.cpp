@@ -211,6 +211,34 @@ void reporttinyitems(zdoc_tag* doc, const zenviron* env, const zseldata* filter,
   if (tiny != nullptr) addlaserprocesserror(41, tiny, report);
 }
 
+void widenreportextent(const zenviron* env, const zseldata* filter, zsize_tag* extent) {
+  if (env == nullptr || env->node == nullptr || extent == nullptr) return;
+  zsearch* state = nullptr;
+  startsearch(env, filter, nullptr, 1, &identitytrans, nullptr, 0, &state);
+  clearmsg();
+  zitem* item = nullptr;
+  bool first = true;
+  while (state != nullptr) {
+    nextsearchitem(&state, &item);
+    if (item == nullptr) break;
+    // The search opens with the searched section itself: its layers follow.
+    if (item->type == ITEM_SECTION && !first) {
+      const zsize_tag& e = assection(item)->extent;
+      if (e.xmin <= e.xmax) {
+        extent->xmin = std::fmin(extent->xmin, e.xmin);
+        extent->xmax = std::fmax(extent->xmax, e.xmax);
+        extent->ymin = std::fmin(extent->ymin, e.ymin);
+        extent->ymax = std::fmax(extent->ymax, e.ymax);
+      }
+      if (state != nullptr) skipsearchnode(state);
+    }
+    if (item->type == ITEM_SECTION) first = false;
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  clearmsg();
+}
+
 zitem* takedimensions(zitem** list) {
   zitem* dims = nullptr;
   zitem* dimstail = nullptr;
@@ -291,17 +319,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   // report's scaled view, so that they print at the plot size there.
   float plotlength = coresettings != nullptr ? coresettings->rulelabelsize : 0.0f;
   if (viewscale > 0.0f) plotlength /= viewscale;
-  if (req.tooling != nullptr && req.errors != nullptr) {
-    zsize_tag e{};
-    if (searchextent(&env, &filter, &e) != 0) {
-      zsize_tag* r = laserreportextent(req.errors);
-      r->xmin = std::fmin(r->xmin, e.xmin);
-      r->xmax = std::fmax(r->xmax, e.xmax);
-      r->ymin = std::fmin(r->ymin, e.ymin);
-      r->ymax = std::fmax(r->ymax, e.ymax);
-    }
-    clearmsg();
-  }
+  if (req.tooling != nullptr && req.errors != nullptr) widenreportextent(&env, &filter, laserreportextent(req.errors));
   if (req.tooling != nullptr) {
     if ((req.mode == 0 || req.mode == 2) && toolgroups > 1)
       checkdropouts(doc, getcurview(), &filter, 1, true, req.errors);
