@@ -212,7 +212,7 @@ void cmddupitem() {
   supplydefaultitemref();
   if (!msgok()) return;
   zitem* item = nullptr;
-  if (!loadfirstitem(&item)) return;
+  if (!dupitemtemplate(&item)) return;
   zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);
   if (placed != nullptr && msgok() && doc->handovermode == 0) undorecordplaced(doc, placed, getitemnumber(item));
 }

@@ -347,7 +347,7 @@ float designcounts(int number) {
 // The found line's figures.
 void foundline(int number) {
   zitem* item = nullptr;
-  const bool found = loadfirstitem(&item);
+  const bool found = dupitemtemplate(&item);
   float v = 0.0f;
   const bool rule = found && (item->type == ITEM_LINE || item->type == ITEM_BEZIER);
   const float s = scaleof(getcurdoc());

@@ -41,19 +41,19 @@ bool endtoend(const zitem* loop) {
   return true;
 }
 
-// The extent of the loop's ends as the output sees them.
+// The loop's extent (arcs with their bulges) as the output sees it.
 zsize_tag outputextent(const zitem* loop, const ztransform_tag* transform) {
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  itemlistextent(loop, &box);
   zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
-  for (const zitem* i = loop; i != nullptr; i = i->next) {
-    if (!isline(i)) continue;
-    const zgeomline& g = asline(i)->geom;
-    for (zcoord_tag p : {zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy}}) {
-      const zcoord_tag q = applyt(transform, p);
-      e.xmin = std::fmin(e.xmin, q.x);
-      e.xmax = std::fmax(e.xmax, q.x);
-      e.ymin = std::fmin(e.ymin, q.y);
-      e.ymax = std::fmax(e.ymax, q.y);
-    }
+  if (box.xmin > box.xmax) return e;
+  for (zcoord_tag p : {zcoord_tag{box.xmin, box.ymin}, zcoord_tag{box.xmax, box.ymin}, zcoord_tag{box.xmin, box.ymax},
+                       zcoord_tag{box.xmax, box.ymax}}) {
+    const zcoord_tag q = applyt(transform, p);
+    e.xmin = std::fmin(e.xmin, q.x);
+    e.xmax = std::fmax(e.xmax, q.x);
+    e.ymin = std::fmin(e.ymin, q.y);
+    e.ymax = std::fmax(e.ymax, q.y);
   }
   return e;
 }

@@ -13,6 +13,7 @@
 #include "core/geom/chaingroups.h"
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
@@ -22,6 +23,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/overlaps.h"
 #include "core/mfg/tempoutput.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/doc.h"
@@ -296,62 +298,134 @@ int findsplitpieces(zitem** outline, zitem*** out, bool* splitlines, zlaserproce
   return n;
 }
 
+namespace {
+
+// Direction of travel at the item's midpoint: along a straight line, the
+// tangent of an arc in its sense of turning, a Bezier's chord.
+float middirection(const zitem* item, zcoord_tag mid) {
+  float x = 0.0f, y = 0.0f;
+  if (isline(item) && asline(item)->geom.radius > 0.0f) {
+    const zgeomline& g = asline(item)->geom;
+    x = g.centrey - mid.y;
+    y = mid.x - g.centrex;
+    if (g.sweep < 0.0f) {
+      x = -x;
+      y = -y;
+    }
+  } else {
+    const zcoord_tag p = startof(item), q = endof(item);
+    x = q.x - p.x;
+    y = q.y - p.y;
+  }
+  if (std::hypot(x, y) < 1e-6f) return 1.5707963f;
+  float a = std::atan2(y, x);
+  if (a < 0.0f) a += 6.2831853f;
+  return a;
+}
+
+// The closed path from the point in the direction, as one loop starting and
+// ending there; the coarse tolerance only when the fine one closes nothing.
+zitem* loopfrom(zitemtree* tree, zcoord_tag mid, float angle) {
+  for (float tol : {0.005f, 0.127f}) {
+    zenviron env;
+    initenviron(nullptr, tree, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    zcoord_tag s = mid, e = mid;
+    zitem* r = followpath(env, &all, &s, angle, &e, 0, 0, tol);
+    clearmsg();
+    removeretraces(&r);
+    if (r == nullptr) continue;
+    if (r->next != nullptr) {
+      // The walk starts and ends inside the first item: its two halves join.
+      zitem* first = r;
+      r = r->next;
+      first->next = nullptr;
+      tailof(r)->next = first;
+      mergechain(r, 0, 0.005f);
+      closeloopgaps(r);
+    }
+    // A walk that dead-ends goes back the way it came and bounds nothing.
+    if (std::fabs(calcchainarea(r)) >= 0.005f * listlength(r)) return r;
+    freechain(&r);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void closesplitlines(zitem** sizeonly, zitem** outline) {
   if (sizeonly == nullptr || *sizeonly == nullptr || outline == nullptr) return;
   zdoc_tag* doc = getcurdoc();
   zitem* combined = copychain(*outline);
   append(&combined, copychain(*sizeonly));
   zitemtree* tree = nullptr;
-  treeadditems(doc, combined, 1, &tree);
-  if (tree == nullptr) return;
-  std::vector<zsize_tag> seen;
-  zitem* closing = nullptr;
-  zitem* walk = nullptr;
-  gettreeitems(tree, &walk);
+  treeadditems(doc, copychain(combined), 1, &tree);
+  if (tree == nullptr) {
+    freechain(&combined);
+    return;
+  }
+  // One start on each connected chain: the middle of its first item.
   std::vector<zitem*> starts;
-  for (zitem* i = walk; i != nullptr; i = i->next)
-    if (codeof(i) == kSizeOnlyCode) starts.push_back(icopyitem_impl(i));
+  zitemgroup* groups = groupitemchains(doc, &combined, 0, 0.0f, 0.005f);
+  clearmsg();
+  if (groups != nullptr) {
+    for (zitemgroup* g = groups; g != nullptr; g = g->next)
+      if (g->items != nullptr) starts.push_back(icopyitem_impl(g->items));
+    freeitemgroups(groups);
+  } else {
+    for (zitem* i = combined; i != nullptr; i = i->next) starts.push_back(icopyitem_impl(i));
+  }
+  freechain(&combined);
+  // Loops already found, told apart by extent, item count and length.
+  struct zseen {
+    zsize_tag extent;
+    size_t count;
+    float length;
+  };
+  std::vector<zseen> seen;
+  zitem* closing = nullptr;
   for (zitem* s : starts) {
-    for (int side : {0, 1}) {
-      zitem* loop = followitemloop(tree, s, side);
-      clearmsg();
+    zcoord_tag mid;
+    igetmidpt_impl(s, &mid);
+    const float angle = middirection(s, mid);
+    for (float a : {angle, angle + 3.14159265f}) {
+      zitem* loop = loopfrom(tree, mid, a >= 6.2831853f ? a - 6.2831853f : a);
       if (loop == nullptr) continue;
-      removeretraces(&loop);
-      const zsize_tag e = chainextent(loop);
+      const zseen here{chainextent(loop), itemsof(loop).size(), listlength(loop)};
       bool dup = false;
-      for (const zsize_tag& h : seen) dup = dup || sameextent(h, e);
+      for (const zseen& h : seen)
+        dup = dup || (sameextent(h.extent, here.extent) && h.count == here.count &&
+                      std::fabs(h.length - here.length) <= kTol);
       bool sizeonlyitems = false, others = false;
       for (zitem* i = loop; i != nullptr; i = i->next) (codeof(i) == kSizeOnlyCode ? sizeonlyitems : others) = true;
-      if (dup || !sizeonlyitems || !others || std::fabs(calcchainarea(loop)) < 0.005f * listlength(loop)) {
+      if (dup) {
         freechain(&loop);
         continue;
       }
-      seen.push_back(e);
+      seen.push_back(here);
+      if (!sizeonlyitems || !others) {
+        freechain(&loop);
+        continue;
+      }
       for (zitem* i = loop; i != nullptr;) {
         zitem* next = i->next;
         i->next = nullptr;
-        if (codeof(i) != kSizeOnlyCode) {
-          ideleteitem_impl(&i);
-        } else {
-          // One closing line however many loops share it.
-          bool twice = false;
-          for (zitem* c = closing; c != nullptr && !twice; c = c->next)
-            twice = (same(startof(c), startof(i)) && same(endof(c), endof(i))) ||
-                    (same(startof(c), endof(i)) && same(endof(c), startof(i)));
-          if (twice) {
-            ideleteitem_impl(&i);
-          } else {
-            ashdr(i)->typecode = kEdgeCode;
-            penof(i) = 255;
-            append(&closing, i);
-          }
-        }
+        if (codeof(i) == kSizeOnlyCode) append(&closing, i);
+        else ideleteitem_impl(&i);
         i = next;
       }
     }
     ideleteitem_impl(&s);
   }
   ideletetree_impl(&tree);
+  // A closing line shared by two areas comes once.
+  checkitemlistoverlap(0.005f, &closing);
+  clearmsg();
+  for (zitem* i = closing; i != nullptr; i = i->next) {
+    ashdr(i)->typecode = kEdgeCode;
+    penof(i) = 255;
+  }
   append(outline, closing);
 }
 
@@ -363,7 +437,7 @@ int getdiesplitpieces(zdoc_tag* doc, zitem*** pieces) {
   if (die == nullptr) return 0;
   zseldata filter{};
   iinitseldata_impl(&filter);
-  parsetypeset(&filter, "0..2,1000..", nullptr);
+  parsetypeset(&filter, "0..2,1000..", "170,174,215");
   filter.kindflags[SELF_TEXT] = filter.kindflags[SELF_DIMENSION] = filter.kindflags[SELF_ARROW] = 0;
   filter.kindflags[SELF_IMAGE] = filter.kindflags[SELF_CONSTRUCT] = filter.kindflags[SELF_MASK] = 0;
   zenviron env{};

@@ -23,7 +23,7 @@ zitem* firstplainitem(zitemtree* node) {
 
 }  // namespace
 
-bool loadfirstitem(zitem** out) {
+bool dupitemtemplate(zitem** out) {
   *out = nullptr;
   zdoc_tag* saveddoc = getcurdoc();
   if (saveddoc == nullptr) return false;

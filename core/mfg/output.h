@@ -8,4 +8,4 @@ struct zitem;
 // construction line (the caller frees it), or during a report run a copy of
 // the item the run hands over; false, with no code left, without a current
 // document or when the file cannot be read or holds none.
-bool loadfirstitem(zitem** out);
+bool dupitemtemplate(zitem** out);

@@ -27,6 +27,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "core/model/selfilter.h"
 #include "core/style/doccolours.h"
 #include "core/style/graphicsconvert.h"
@@ -210,6 +211,34 @@ void reporttinyitems(zdoc_tag* doc, const zenviron* env, const zseldata* filter,
   if (tiny != nullptr) addlaserprocesserror(41, tiny, report);
 }
 
+void widenreportextent(const zenviron* env, const zseldata* filter, zsize_tag* extent) {
+  if (env == nullptr || env->node == nullptr || extent == nullptr) return;
+  zsearch* state = nullptr;
+  startsearch(env, filter, nullptr, 1, &identitytrans, nullptr, 0, &state);
+  clearmsg();
+  zitem* item = nullptr;
+  bool first = true;
+  while (state != nullptr) {
+    nextsearchitem(&state, &item);
+    if (item == nullptr) break;
+    // The search opens with the searched section itself: its layers follow.
+    if (item->type == ITEM_SECTION && !first) {
+      const zsize_tag& e = assection(item)->extent;
+      if (e.xmin <= e.xmax) {
+        extent->xmin = std::fmin(extent->xmin, e.xmin);
+        extent->xmax = std::fmax(extent->xmax, e.xmax);
+        extent->ymin = std::fmin(extent->ymin, e.ymin);
+        extent->ymax = std::fmax(extent->ymax, e.ymax);
+      }
+      if (state != nullptr) skipsearchnode(state);
+    }
+    if (item->type == ITEM_SECTION) first = false;
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  clearmsg();
+}
+
 zitem* takedimensions(zitem** list) {
   zitem* dims = nullptr;
   zitem* dimstail = nullptr;
@@ -245,24 +274,10 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   const zoutputsettings* st = req.settings != nullptr ? req.settings : &defaults;
   const bool plain = req.tooling == nullptr && req.counter == nullptr && req.sample == nullptr;
   int groupcode = (st->orderref != nullptr && !plain) ? 0 : -1;
-  // Side value of the report template (no template: 0).
-  int side = 0;
-  bool mirror = req.mirror;
-  if (req.mode == 3) {
-    side = gLastSide;
-  } else if (req.infotext != nullptr && req.infotext[0] != '\0') {
-    side = ireportusescview_impl(req.infotext, nullptr, nullptr, nullptr);
-    clearmsg();
-    if (side == 2) mirror = !mirror;
-  }
-  // Graphics runs follow the side of the die and strip run before them.
-  if (req.mode == 2) gLastSide = side;
-  const bool oneupson = side == 1 || side == 2 || st->subdocs != 0 || req.sample != nullptr;
-  const int toolgroups = req.sample != nullptr ? 1 : st->toolgroups;
-  int pathmode = st->pathmode;
-  if (req.kind == 6 || req.kind == 11) pathmode = 3;
-  if (req.specials != nullptr) static_cast<int32_t*>(req.specials)[0] = pathmode;
-
+  // The chain conversion keeps the paths apart for the path orderer when
+  // the settings ask for an order; a stripping board's size-only rules
+  // close its loops.
+  const int orderflag = st->orderref != nullptr ? 1 : 0;
   zoutputrequestlayers layers;
   layers.count = req.count;
   layers.names = req.names;
@@ -281,21 +296,37 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
   zseldata filter{};
   zrubberchoice rubber;
   setupoutputselection(layers, &env, &filter, &rubber);
-  if (req.tooling != nullptr && req.errors != nullptr) {
-    zsize_tag e{};
-    if (searchextent(&env, &filter, &e) != 0) {
-      zsize_tag* r = laserreportextent(req.errors);
-      r->xmin = std::fmin(r->xmin, e.xmin);
-      r->xmax = std::fmax(r->xmax, e.xmax);
-      r->ymin = std::fmin(r->ymin, e.ymin);
-      r->ymax = std::fmax(r->ymax, e.ymax);
-    }
+  // Side value of the report template (no template: 0). The template's
+  // scaled view also gives the scale at which the selection shows in it.
+  int side = 0;
+  float viewscale = 0.0f;
+  bool mirror = req.mirror;
+  if (req.mode == 3) {
+    side = gLastSide;
+  } else if (req.infotext != nullptr && req.infotext[0] != '\0') {
+    side = ireportusescview_impl(req.infotext, &env, &filter, &viewscale);
     clearmsg();
+    if (side == 2) mirror = !mirror;
   }
+  // Graphics runs follow the side of the die and strip run before them.
+  if (req.mode == 2) gLastSide = side;
+  const bool oneupson = side == 1 || side == 2 || st->subdocs != 0 || req.sample != nullptr;
+  const int toolgroups = req.sample != nullptr ? 1 : st->toolgroups;
+  int pathmode = st->pathmode;
+  if (req.kind == 6 || req.kind == 11) pathmode = 3;
+  if (req.specials != nullptr) static_cast<int32_t*>(req.specials)[0] = pathmode;
+  // Special rules drawn under a plot style: their labels are sized for the
+  // report's scaled view, so that they print at the plot size there.
+  float plotlength = coresettings != nullptr ? coresettings->rulelabelsize : 0.0f;
+  if (viewscale > 0.0f) plotlength /= viewscale;
+  if (req.tooling != nullptr && req.errors != nullptr) widenreportextent(&env, &filter, laserreportextent(req.errors));
   if (req.tooling != nullptr) {
     if ((req.mode == 0 || req.mode == 2) && toolgroups > 1)
       checkdropouts(doc, getcurview(), &filter, 1, true, req.errors);
-    if (st->tinycheck != 0) reporttinyitems(doc, &env, &filter, req.errors);
+    clearmsg();
+  }
+  if (st->tinycheck != 0) {
+    reporttinyitems(doc, &env, &filter, req.errors);
     clearmsg();
   }
   if (req.start != nullptr && req.start->node != nullptr) env = *req.start;
@@ -356,7 +387,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     clearmsg();
     return one;
   };
-  startsearch(&env, &filter, nullptr, 1, &searchtransform, nullptr, req.window != nullptr ? 1 : 0, &state);
+  startsearch(&env, &filter, nullptr, 1, &searchtransform, nullptr, req.window != nullptr ? 5 : 2, &state);
   clearmsg();
   zitem* item = nullptr;
   while (state != nullptr) {
@@ -543,7 +574,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       // Under a plot style a special rule is also drawn as a plot draws it;
       // the drawing goes with the other items.
       if (req.settings != nullptr && st->plotstyle != nullptr && rulestail != nullptr && rulestail != before) {
-        zitem* drawn = expandspecialruleforplot(doc, nullptr, 0.0f, rulestail);
+        zitem* drawn = expandspecialruleforplot(doc, nullptr, plotlength, rulestail);
         clearmsg();
         while (drawn != nullptr) {
           zitem* next = drawn->next;
@@ -610,7 +641,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     if ((req.diepass == 0 || req.diepass == 1) && req.sample == nullptr) {
       if (st->endbridgesize > 0.005f) bridgeruleends(doc, rules, st->endbridgesize, st->minrulelength);
       paths = rulestotoolpaths(doc, req.tooling, toolgroups, st->neighbours, req.kind, plain ? 3 : 0, req.specials,
-                               rules, static_cast<uint8_t>(mirror ? 1 : 0), 0, 0, req.errors);
+                               rules, static_cast<uint8_t>(mirror ? 1 : 0), orderflag, st->stripboard, req.errors);
     } else {
       paths = pathsbyruns(rules);
     }
@@ -679,7 +710,8 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       const bool single = req.tooling != nullptr ? pathmode > 1 : pathmode == 2;
       if (single && (req.diepass == 0 || req.diepass == 1)) {
         tpaths = rulestotoolpaths(doc, req.tooling, toolgroups, st->neighbours, req.kind, plain ? 3 : 0, req.specials,
-                                  others, static_cast<uint8_t>(mirror ? 1 : 0), 0, 0, req.errors);
+                                  others, static_cast<uint8_t>(mirror ? 1 : 0), orderflag, st->stripboard,
+                                  req.errors);
         clearmsg();
       } else if (single) {
         const int32_t key = req.tooling != nullptr ? filtertoolforcode(doc, req.tooling, klass, &toolcode) : 0;

@@ -113,6 +113,9 @@ struct zoutputtreerequest {
 
 // Lines, arcs and Beziers of the selection shorter than 0.005 under code 41.
 void reporttinyitems(zdoc_tag* doc, const zenviron* env, const zseldata* filter, zlaserprocesserrors* report);
+// The extent widened by that of every selected section the search meets
+// (sections are measured whole, not entered).
+void widenreportextent(const zenviron* env, const zseldata* filter, zsize_tag* extent);
 // The dimension items of the list taken out, in order.
 zitem* takedimensions(zitem** list);
 // A detached output tree of the request's layers; with a path list holder

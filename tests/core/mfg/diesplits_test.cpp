@@ -2,6 +2,7 @@
 // one-up sequence.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -110,6 +111,51 @@ TEST_F(DieSplits, SizeOnlyLineClosesTheBoard) {
   EXPECT_EQ(closing, 1);
   idelitemlist_impl(&outline);
   idelitemlist_impl(&sizeonly);
+}
+
+// Which size-only lines close a board area, each given once.
+TEST_F(DieSplits, SizeOnlyLinesCloseOnlyBoardAreas) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 4>> edges;
+    std::vector<std::array<float, 4>> sizeonly;
+    float closing;  // length of the closing lines, each place once
+  };
+  const std::vector<Case> cases{
+      // Two boards open towards each other, one size-only line between them.
+      {"shared",
+       {{0, 0, -10, 0}, {-10, 0, -10, 10}, {-10, 10, 0, 10}, {0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}},
+       {{0, 0, 0, 10}},
+       10},
+      // A size-only frame apart from the board closes nothing.
+      {"apart",
+       {{0, 0, 20, 0}, {20, 0, 20, 10}, {20, 10, 0, 10}, {0, 10, 0, 0}},
+       {{40, 0, 50, 0}, {50, 0, 50, 10}, {50, 10, 40, 10}, {40, 10, 40, 0}},
+       0},
+      // The size-only line stops 0.05 short of the edge: the coarse walk
+      // still closes the board, the gap included.
+      {"short",
+       {{0, 0, 20, 0}, {20, 0, 20, 10}, {20, 10, 0, 10}},
+       {{0, 10, 0, 0.05f}},
+       10},
+  };
+  for (const Case& c : cases) {
+    std::vector<zitem*> e, so;
+    for (const auto& l : c.edges) e.push_back(line(0, l[0], l[1], l[2], l[3], 170));
+    for (const auto& l : c.sizeonly) so.push_back(line(0, l[0], l[1], l[2], l[3], 215));
+    zitem* outline = chainof(e);
+    zitem* sizeonly = chainof(so);
+    closesplitlines(&sizeonly, &outline);
+    float closing = 0;
+    for (zitem* i = outline; i != nullptr; i = i->next)
+      if (asline(i)->pointage == 255) {
+        closing += asline(i)->geom.length;
+        EXPECT_EQ(asline(i)->typecode, 170) << c.what;
+      }
+    EXPECT_NEAR(closing, c.closing, 0.01f) << c.what;
+    idelitemlist_impl(&outline);
+    idelitemlist_impl(&sizeonly);
+  }
 }
 
 TEST_F(DieSplits, EdgeRunsBySide) {

@@ -2,16 +2,22 @@
 // guillotine choice and empty sections.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/func/docvars.h"
+#include "core/mfg/laserreport.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
 #include "core/model/textitems.h"
 #include "core/style/dimfields.h"
 #include "core/style/doccolours.h"
 #include "core/style/graphicsconvert.h"
+#include "core/ws/wssave.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -265,3 +271,74 @@ TEST_F(OutputTree, StationRulesGoOutNamedByTheirStation) {
 }
 
 }  // namespace
+
+// The check for tiny items follows its own flag: a plain die output without
+// tooling reports them too.
+TEST_F(OutputTree, TinyItemsAreReportedWithoutTooling) {
+  zitemtree* layer = addsection(doc.rootsection, "DIE", 100);
+  addline(layer, 100, 0, 0, 10, 0);
+  addline(layer, 100, 20, 0, 20.001f, 0);
+  for (int flag : {0, 1}) {
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.tinycheck = flag;
+    zlaserprocesserrors errors;
+    initlaserprocesserrors(&errors);
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.errors = &errors;
+    zitemtree* root = makeoutputtree(req, nullptr, nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(laserreportcount(&errors), flag) << flag;
+    if (flag != 0) {
+      EXPECT_EQ(laserreportcode(&errors, 0), 41);
+      const zitem* tiny = laserreportchain(&errors, 0);
+      ASSERT_NE(tiny, nullptr);
+      EXPECT_FLOAT_EQ(asline(tiny)->geom.startx, 20.0f);
+    }
+    freelaserprocesserrors(&errors);
+    ideletetree_impl(&root);
+  }
+}
+
+// A report template whose scaled view shows the printed side mirrored gives
+// the output its mirrored side: the template's window is judged against the
+// document being output.
+TEST_F(OutputTree, ReportTemplateMirrorsByTheOutputDocument) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("outtree_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  zitemtree* page = addsection(doc.rootsection, "PAGE", 100);
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_FILEWIN);
+  zfilewinitem* w = asfilewin(i);
+  w->filetype = 2;
+  w->filenum = 1;
+  w->sideup = 1;
+  w->corner2 = {100, 100};
+  w->itemnum = 100;
+  additemnode(&doc, w, page, nullptr);
+  const std::string report = (dir / "MIRROR.QRD").string();
+  ASSERT_EQ(savedesignfile(&doc, report.c_str(), 0), 1);
+  unlinktreenode(page);
+  ideletetree_impl(&page);
+  addline(addsection(doc.rootsection, "DIE", 100), 100, 0, 0, 50, 0);
+  for (float side : {1.0f, -1.5f}) {
+    isetirealvar_impl(&doc, "SIDE", side);
+    clearmsg();
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.infotext = report.c_str();
+    zitemtree* root = makeoutputtree(req, nullptr, nullptr);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(lastoutputside(), side < 0 ? 2 : 1) << side;
+    ideletetree_impl(&root);
+  }
+  std::filesystem::remove_all(dir);
+}
