@@ -158,12 +158,11 @@ TEST_F(RotaryDieDialog, AnInchLayoutWithoutValuesOpensAtTheFallbacks) {
   z->unitscale = 25.4f;
   ASSERT_FALSE(has("DPRS."));
   onmodal = [&](qb::desk::Dialog& d) {
-    int failed = 0;
-    EXPECT_FLOAT_EQ(view.EvaluateReal(d.getdlgitemtext(5143), &failed), 0.0f);
-    EXPECT_FLOAT_EQ(view.EvaluateReal(d.getdlgitemtext(5144), &failed), 0.625f);
-    EXPECT_FLOAT_EQ(view.EvaluateReal(d.getdlgitemtext(5145), &failed), 1.0f);
-    EXPECT_FLOAT_EQ(view.EvaluateReal(d.getdlgitemtext(5146), &failed), 1.0f);
-    EXPECT_EQ(failed, 0);
+    for (auto [id, want] : {std::pair<uint32_t, float>{5143, 0.0f}, {5144, 0.625f}, {5145, 1.0f}, {5146, 1.0f}}) {
+      auto* e = dynamic_cast<CValueEdit*>(d.getdlgitem(id));
+      if (e == nullptr) ADD_FAILURE() << id << " is no value edit";
+      else EXPECT_FLOAT_EQ(e->StoredValue(), want) << id;
+    }
     EXPECT_FALSE(checked(d, 5453));
     for (uint32_t id : {5454u, 5143u, 5145u, 5146u, 5455u, 5456u, 5457u})
       EXPECT_FALSE(d.getdlgitem(id)->isenabled()) << id;

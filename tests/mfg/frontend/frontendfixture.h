@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/valueedit.h"
+
 #include "buildpaths.h"
 #include "app/companions.h"
 #include "app/designwindow.h"
@@ -222,7 +224,11 @@ class MfgFrontendTest : public ::testing::Test {
     d.sendmessage(qb::kMsgCommand, (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16) | id,
                   static_cast<intptr_t>(d.getdlgitem(id)->handle()));
   }
-  static void type(qb::desk::Dialog& d, uint32_t id, const std::string& t) { d.getdlgitem(id)->settext(t); }
+  // A value edit takes typed text as its user's, so OK reads it again.
+  static void type(qb::desk::Dialog& d, uint32_t id, const std::string& t) {
+    if (auto* e = dynamic_cast<CValueEdit*>(d.getdlgitem(id))) e->SetText(t);
+    else d.getdlgitem(id)->settext(t);
+  }
   static bool checked(qb::desk::Dialog& d, uint32_t id) { return d.isdlgbuttonchecked(id) == qb::kChecked; }
 
   std::vector<std::string> boxes;
