@@ -444,6 +444,11 @@ int iIDBGetBoardEnt_impl(zdoc_tag* doc, zidbboard* rec) {
   if (rec == nullptr || !usable(doc)) return 1;
   std::memset(rec, 0, sizeof *rec);
   rec->header.hierKind = 1;
+  // A colour the design does not set stays "not given", so that the 3D
+  // side falls back on its board defaults rather than black.
+  for (int32_t* c : {&rec->outsideColour, &rec->outsideSpecular, &rec->outsideAmbient, &rec->insideColour,
+                     &rec->insideSpecular, &rec->insideAmbient})
+    *c = -1;
   char* base = reinterpret_cast<char*>(rec);
   std::vector<char> text(kVarTextSize + 1);
   for (const zboardfield& f : boardfields()) {
@@ -451,7 +456,14 @@ int iIDBGetBoardEnt_impl(zdoc_tag* doc, zidbboard* rec) {
     if (!varexists(doc, name)) continue;
     char* at = base + f.offset;
     if (f.kind == 't') {
-      if (gettextvarbyname(doc, name, text.data(), kVarTextSize) == 1) copycut(at, text.data(), f.size);
+      if (gettextvarbyname(doc, name, text.data(), kVarTextSize) == 1) {
+        const char* from = text.data();
+        while (*from == ' ') ++from;
+        size_t n = std::strlen(from);
+        while (n > 0 && from[n - 1] == ' ') --n;
+        std::string trimmed(from, n);
+        copycut(at, trimmed.c_str(), f.size);
+      }
       continue;
     }
     float value = 0.0f;

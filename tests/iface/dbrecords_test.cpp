@@ -69,6 +69,23 @@ TEST_F(IfaceDbRecords, BoardRecordFromTheDesign) {
   EXPECT_TRUE(msgok());
 }
 
+// Colours the design does not set read as "not given" (-1), never as black;
+// texts lose the blanks around them before they are cut to their fields.
+TEST_F(IfaceDbRecords, BoardRecordUnsetColoursAndPaddedTexts) {
+  for (const char* name : {"BRD.", "BRD.OCOL", "BRD.TST$", "BRD.LIN1.", "BRD.LIN1.BRD$"}) definevarbyname(&doc, name);
+  setrealvarbyname(&doc, "BRD.OCOL", 255.0f);
+  settextvarbyname(&doc, "BRD.TST$", "   32ECT  ");
+  settextvarbyname(&doc, "BRD.LIN1.BRD$", "  K125");
+  zidbboard rec{};
+  EXPECT_EQ(iIDBGetBoardEnt(&doc, &rec), 1);
+  EXPECT_EQ(rec.outsideColour, 255);
+  for (int32_t c : {rec.outsideAmbient, rec.outsideSpecular, rec.insideColour, rec.insideAmbient, rec.insideSpecular})
+    EXPECT_EQ(c, -1);
+  EXPECT_STREQ(rec.test, "32ECT");
+  EXPECT_STREQ(rec.layers[0].code, "K125");
+  EXPECT_EQ(rec.layers[0].colour, 0) << "other missing numbers read 0";
+}
+
 TEST_F(IfaceDbRecords, FreshDesignHasNoRecordUntilInitialised) {
   EXPECT_FALSE(iIDBIsDBRecDefined(&doc));
   EXPECT_EQ(iIDBInitVars(&doc, 0), 1);
