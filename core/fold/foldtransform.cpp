@@ -19,6 +19,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/sharedgroups.h"
 #include "core/fold/release3d.h"
 #include "core/model/doc.h"
 
@@ -471,6 +472,9 @@ void refreshall3d(zdoc_tag* doc) {
   rebuildall3d(doc, true);
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) markfoldfaceschanged(f);
+    // The solver's point groups belong to the nodes released here; the
+    // refresh makes them again from the new ones.
+    freesharedgroups(d);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
     refreshdesign3d(doc, d);
     leaveposebuffers(doc, d, false);
