@@ -673,7 +673,9 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, int attach
   // are; one without mates takes the master's.
   if (attachmode < 0 && t->mates != nullptr) {
     for (zfoldmate* m = t->mates; m != nullptr; m = m->next) {
-      m->face = matchitembyplace(m->face, t->facelist);
+      // Moved off the old face's label chain onto the new face's: freeing
+      // the old faces below must leave the mate on a live face.
+      movefacelabel(m, matchitembyplace(m->face, t->facelist));
       if (!same) m->fold = mapfold(s, t, m->fold);
     }
     attachmode = 0;

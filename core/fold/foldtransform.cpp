@@ -19,6 +19,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
+#include "core/fold/sharedgroups.h"
 #include "core/fold/release3d.h"
 #include "core/model/doc.h"
 
@@ -471,6 +472,9 @@ void refreshall3d(zdoc_tag* doc) {
   rebuildall3d(doc, true);
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
     for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) markfoldfaceschanged(f);
+    // The solver's point groups belong to the nodes released here; the
+    // refresh makes them again from the new ones.
+    freesharedgroups(d);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
     refreshdesign3d(doc, d);
     leaveposebuffers(doc, d, false);
@@ -494,7 +498,7 @@ void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfold
 }
 
 int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
-               int capacity) {
+               int capacity, zfoldmate** mates) {
   std::vector<zfolddesign*> all;
   auto known = [&](const zfolddesign* d) {
     for (const zfolddesign* k : all)
@@ -522,15 +526,26 @@ int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withver
     collectmated(all[i], withvertex, more.data(), nullptr, &count, static_cast<int>(all.size()));
     for (int k = 0; k < count; ++k) group.push_back(more[k]);
     zfolddesign* lead = group.size() > 1 ? leadingdesign(doc, group.data(), static_cast<int>(group.size())) : group[0];
-    auto put = [&](zfolddesign* d) {
+    auto put = [&](zfolddesign* d, zfoldmate* joining) {
       for (int k = 0; k < out; ++k)
         if (result[k] == d) return;
-      if (out < capacity) result[out++] = d;
+      if (out < capacity) {
+        if (mates != nullptr) mates[out] = joining;
+        result[out++] = d;
+      }
       for (size_t k = 0; k < all.size(); ++k)
         if (all[k] == d) grouped[k] = true;
     };
-    put(lead);
-    for (zfolddesign* d : group) put(d);
+    put(lead, nullptr);
+    // The group walked again from its leader: each design comes with the
+    // mate by which a design before it reaches it, so that placing them in
+    // order never moves the leader.
+    std::vector<zfolddesign*> led(all.size() + 1);
+    std::vector<zfoldmate*> joins(all.size() + 1);
+    count = 0;
+    collectmated(lead, withvertex, led.data(), joins.data(), &count, static_cast<int>(all.size()));
+    for (int k = 0; k < count; ++k) put(led[k], joins[k]);
+    for (zfolddesign* d : group) put(d, nullptr);
   }
   return out;
 }
@@ -540,11 +555,13 @@ void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second) {
   int capacity = 1;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
   std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
+  std::vector<zfoldmate*> joining(static_cast<size_t>(capacity));
   zselnode3d* const lists[2] = {first, second};
-  const int n = mategroups(doc, lists, 2, true, designs.data(), capacity);
+  const int n = mategroups(doc, lists, 2, true, designs.data(), capacity, joining.data());
+  // Only the joining mates: a mate that closes a loop back to a design
+  // already placed would move it off the leader's pose.
   for (int i = 0; i < n; ++i)
-    for (zfoldmate* m = designs[i]->mates; m != nullptr; m = m->next)
-      if (m->engaged > 0) resolvemate(doc, m);
+    if (joining[static_cast<size_t>(i)] != nullptr) resolvemate(doc, joining[static_cast<size_t>(i)]);
 }
 
 void refoldselectedgroups(zdoc_tag* doc) {

@@ -40,14 +40,16 @@ void refreshall3d(zdoc_tag* doc);
 void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfoldmate** mates, int* count,
                   int capacity);
 // The designs of the selection lists with all designs mated to them, each
-// group led by its leading design; the number of designs.
+// group led by its leading design; the number of designs. With mates given,
+// each design's entry there is the mate that joins it to a design before it
+// in its group (none for a group's leading design).
 int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
-               int capacity);
+               int capacity, zfoldmate** mates = nullptr);
 // The designs of the fold selection with those mated to them (vertex mates
 // left out), each group led by its leading design.
 std::vector<zfolddesign*> selectedmatedesigns(zdoc_tag* doc);
-// The designs of the lists with the designs mated to them, and every
-// joining mate resolved.
+// The designs of the lists with the designs mated to them, each joined
+// design brought to its group's leading design through its joining mate.
 void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second);
 void refoldselectedgroups(zdoc_tag* doc);
 // The same for the designs of a list of design nodes.

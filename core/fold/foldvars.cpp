@@ -93,7 +93,9 @@ bool gettext(zdoc_tag* d, const std::string& name, std::string* out) {
 // A fold that has no place among the saved ones.
 bool foldskipped(const zfold* f) {
   if (f->name == nullptr || f->name[0] == '\0' || f->excluded == 1) return true;
-  return f->linekind == 5 && f->items != nullptr && f->items->type == ITEM_LINE &&
+  // The conversion records the rule-206 shape in foldkind; linekind only
+  // carries it over a fold-order reset.
+  return (f->foldkind == 5 || f->linekind == 5) && f->items != nullptr && f->items->type == ITEM_LINE &&
          static_cast<const zitemhdr*>(f->items)->typecode == 101;
 }
 
@@ -479,15 +481,17 @@ void savedesignfoldvars(zdoc_tag* doc3d, zview_tag* view, zfolddesign* d, zdoc_t
     if (d->invisible != 0) setreal(t, p + "INVIS", 1.0f);
     else deletevarbyname(t, (p + "INVIS").c_str());
   }
-  restorefoldorders(d, orders);
   definevarbyname(t, "FOLDA.");
   setreal(t, "FOLDA.IGNCON", d->ignoreconnected != 0 ? 1.0f : 0.0f);
   if (view != nullptr && view->camera.viewangle > 1e-5f) {
     saveviewvars(doc3d, t, view);
+    // The frames name the design's folds by the numbers just written: a
+    // restore gives the folds those numbers, and its animations find them.
     saveanimvars(doc3d, t);
     setreal(t, "FOLDA.FIXGAP", s->fixgap);
     setreal(t, "FOLDA.EXTCR", s->extendcrease);
   }
+  restorefoldorders(d, orders);
   writeboardappearance(doc3d, t, d);
 }
 

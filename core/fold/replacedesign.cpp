@@ -308,6 +308,10 @@ void takemastermates(zdoc_tag* doc, zfolddesign* master, zfolddesign* d) {
 
 }  // namespace
 
+void movefacelabel(zfoldmate* mate, zfoldface* to) {
+  if (mate != nullptr) movelabel(mate, to);
+}
+
 void carryattachments(zdoc_tag* doc, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* master,
                       zfolddesign* design) {
   if (design == nullptr) return;

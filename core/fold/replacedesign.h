@@ -10,6 +10,7 @@ struct zdoc_tag;
 struct zfold;
 struct zfolddesign;
 struct zfoldface;
+struct zfoldmate;
 
 // The number of faces of the two designs whose flat extents coincide
 // (sizes and places within 0.05) under one common flat offset, with that
@@ -71,5 +72,8 @@ zfolddesign* copydesignwithsolid(zdoc_tag* doc, zfolddesign* design);
 // folds and the design's link records take the faces at the places of old
 // faces and the nearest new folds for old ones; in modes 1 and 2 a link
 // record without folds goes.
+// A mate moved to another face; when its old face listed it, the new face
+// lists it instead.
+void movefacelabel(zfoldmate* mate, zfoldface* to);
 void carryattachments(zdoc_tag* doc, int mode, zfold* oldfolds, zfoldface* oldfaces, zfolddesign* master,
                       zfolddesign* design);

@@ -363,4 +363,23 @@ TEST_F(DesignMoves, CopiedMatesJoinTheirOwnFacesLabels) {
   EXPECT_EQ(second->labels, s->mates);
 }
 
+TEST_F(DesignMoves, ARefreshMovesItsMatesOntoTheNewFaces) {
+  zfolddesign* t = panels(0, kPi / 2);
+  zfoldface* old = t->facelist->next;
+  zfoldmate* m = newfoldmate();
+  m->design = t;
+  m->face = old;
+  m->point[0] = 15;
+  m->point[1] = 5;
+  addfacematelabel(m, old);
+  t->mates = m;
+  zfolddesign* s = panels(0, kPi);
+  refreshdesignfrom(doc_, s, t);
+  zfoldface* now = t->facelist->next;
+  ASSERT_NE(now, old);
+  EXPECT_EQ(m->face, now);
+  EXPECT_EQ(now->labels, m);
+  EXPECT_EQ(m->facenext, nullptr);
+}
+
 }  // namespace

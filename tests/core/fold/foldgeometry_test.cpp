@@ -623,6 +623,40 @@ TEST_F(Rechain, AnOutlineWithItsHolesAppendedComesBack) {
 
 namespace {
 
+TEST_F(FoldTransforms, EachMatedDesignComesWithTheMateThatJoinsIt) {
+  // a - b - c and c back to a: the loop's last mate joins no new design,
+  // so resolving the joining mates never moves the leader a.
+  zfolddesign* a = design({foldtest::square(0, 0, 1)});
+  zfolddesign* b = design({foldtest::square(0, 0, 1)});
+  zfolddesign* c = design({foldtest::square(0, 0, 1)});
+  auto mate = [](zfolddesign* from, zfolddesign* to) {
+    zfoldmate* m = newfoldmate();
+    m->engaged = 1;
+    m->design = from;
+    m->partnerdesign = to;
+    m->next = from->mates;
+    from->mates = m;
+    return m;
+  };
+  zfoldmate* ab = mate(a, b);
+  zfoldmate* bc = mate(b, c);
+  mate(c, a);
+  zselnode3d* sel = newselnode();
+  sel->design = a;
+  zselnode3d* lists[1] = {sel};
+  zfolddesign* result[8] = {};
+  zfoldmate* joins[8] = {};
+  ASSERT_EQ(mategroups(doc_, lists, 1, true, result, 8, joins), 3);
+  EXPECT_EQ(result[0], a);
+  EXPECT_EQ(joins[0], nullptr);
+  EXPECT_EQ(result[1], b);
+  EXPECT_EQ(joins[1], ab);
+  EXPECT_EQ(result[2], c);
+  EXPECT_EQ(joins[2], bc);
+  freesellist(&sel);
+  clearmsg();
+}
+
 TEST_F(FoldTransforms, MatedGroupsAreLedAndEachDesignComesOnce) {
   zfolddesign* a = design({foldtest::square(0, 0, 1)});
   zfolddesign* b = design({foldtest::square(0, 0, 1)});

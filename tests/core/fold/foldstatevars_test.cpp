@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../ws/oldwsfixture.h"
+#include "core/fold/foldchanges.h"
 #include "core/fold/foldvars.h"
 #include "core/model/view.h"
 #include "foldfixture.h"
@@ -79,6 +80,26 @@ TEST_F(FoldStateVars, TheFoldsKeepTheirOwnNumbersOnceWritten) {
   EXPECT_EQ(real(flat_.doc, "FOLDA.O3"), 3.0f);
   own = 40;
   for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) EXPECT_EQ(f->number, own--);
+  clearmsg();
+}
+
+TEST_F(FoldStateVars, AnimationFramesNameTheFoldsByTheirSavedNumbers) {
+  // A restore numbers the folds by O<n>; the frames saved beside them must
+  // name the same folds.
+  zfolddesign* d = strip(4);
+  int16_t own = 40;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) f->number = own--;
+  zfold* third = d->foldlist->masterlink->masterlink;
+  z3danimation* a = newanimation(doc_, 0);
+  a->ahead = newchange();
+  addfoldchange(a->ahead, d, third, 1.5f, 0, 0);
+  auto* view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+  view->camera.viewangle = 0.5f;
+  savedesignfoldvars(doc_, view, d, flat_.doc, 1);
+  std::free(view);
+  EXPECT_EQ(text(flat_.doc, "FOLDA.I3$"), third->name);
+  EXPECT_EQ(text(flat_.doc, "ANIM.R1.F1$"), "1 3 1.500000");
+  EXPECT_EQ(third->number, 38);
   clearmsg();
 }
 

@@ -298,6 +298,32 @@ TEST_F(FoldVars, SavingCopiesOfADesign) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(FoldVars, ClosureCreasesAndExcludedFoldsAreNotSaved) {
+  // The conversion marks a rule-206 crease in foldkind; a crease whose
+  // first item is rule 101 has no saved place, nor has an excluded fold.
+  struct Case {
+    int16_t foldkind, linekind, excluded, code;
+    bool saved;
+  } const cases[] = {
+      {5, 0, 0, 101, false}, {0, 5, 0, 101, false}, {5, 0, 0, 1, true},
+      {0, 0, 0, 101, true},  {0, 0, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    zfolddesign* d = panels("(K1,0.01)", kPi / 2);
+    zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi / 3);
+    f->name = strdup("(K2,0.02)");
+    f->items = foldtest::outline({{10, 0}, {10, 10}}, c.code);
+    f->foldkind = c.foldkind;
+    f->linekind = c.linekind;
+    f->excluded = c.excluded;
+    deletevarbyname(flat_.doc, "FOLDA.");
+    savedesignfoldvars(doc_, nullptr, d, flat_.doc, 1);
+    EXPECT_EQ(real(flat_.doc, "FOLDA.NFOLDS"), c.saved ? 2.0f : 1.0f) << c.foldkind << c.linekind << c.excluded;
+    EXPECT_EQ(text(flat_.doc, "FOLDA.I2$"), c.saved ? "(K2,0.02)" : "<none>");
+  }
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(FoldVars, ALongSectionPathSavesAndRestores) {
   const std::string path(300, 'S');
   const std::string id = foldidentity(path.c_str(), 12);
