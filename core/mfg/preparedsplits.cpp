@@ -243,10 +243,10 @@ int edgesectionnumber(const char* name, const char* word) {
   return digits ? value : -1;
 }
 
-void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int final, int mask,
-                          zlaserprocesserrors* errors) {
+zitemtree* outputpreparedsplits(const char* path, const zoutputtooling* tooling, int final, int mask,
+                                zlaserprocesserrors* errors) {
   zdoc_tag* doc = getcurdoc();
-  if (doc == nullptr || doc->rootsection == nullptr || path == nullptr) return;
+  if (doc == nullptr || doc->rootsection == nullptr || path == nullptr) return nullptr;
   zenviron from = doc->workenv;
   if (from.node == nullptr) initenviron(doc, doc->rootsection, &from);
   zenviron splitenv{};
@@ -254,7 +254,7 @@ void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int f
   lookupsection(static_cast<int>(strnlen(path, 16)), path, &from, &splitenv, code);
   if (code[0] != ' ' || splitenv.node == nullptr) {
     clearmsg();
-    return;
+    return nullptr;
   }
   const bool splits = findsubsection(splitenv.node, "SPLIT1") != nullptr;
   clearmsg();
@@ -379,4 +379,5 @@ void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int f
   }
   idelseldata_impl(&all);
   clearmsg();
+  return out;
 }

@@ -189,9 +189,10 @@ int startsawchainathole(zitem** chain, zitemtree* holes, float minsize, uint8_t*
 // The number after the last "E" of a name beginning with the word; else -1.
 int edgesectionnumber(const char* name, const char* word);
 // A die prepared in "SPLIT%d" sections (or one section) written into a new
-// ":TEMPOUTPUT" with its die chains, edges and start holes.
-void outputpreparedsplits(const char* path, const zoutputtooling* tooling, int final, int mask,
-                          zlaserprocesserrors* errors);
+// ":TEMPOUTPUT" with its die chains, edges and start holes; returns that
+// layer, or none when the section is missing.
+zitemtree* outputpreparedsplits(const char* path, const zoutputtooling* tooling, int final, int mask,
+                                zlaserprocesserrors* errors);
 
 // Size-only lines that close board areas join the outline (rule 170, pen
 // 255); the size-only list keeps the rest.

@@ -174,8 +174,10 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
     if (sawcount == 0) addlaserprocesserror(9, nullptr, errors);
   }
 
+  // The layer this run makes; a layer left by an earlier run stays as it is.
+  zitemtree* layer = nullptr;
   if (prepared) {
-    outputpreparedsplits(splitname, tooling, final, st->edgemask, errors);
+    layer = outputpreparedsplits(splitname, tooling, final, st->edgemask, errors);
   } else {
     zoutputtreerequest req;
     req.mode = 2;
@@ -212,6 +214,7 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
     addsampleormilling(sample, counter, node, errors);
     addsectionnode(node, "TEMPOUTPUT", kTempOutputNumber, parent);
     node->header->classcode = kTempOutputClass;
+    layer = node;
     zenviron outenv{};
     initenviron(doc, node, &outenv);
     if (tooling != nullptr && st->subdocs == 0) checkoutputdoublelines(&outenv, errors);
@@ -266,7 +269,7 @@ int imaketempoutput_impl(int final, int kind, int count, char** names, const flo
   }
   freechain(&sizeonly);
   if (final != 0 && split) {
-    if (zitemtree* out = tempoutputnode(doc)) {
+    if (zitemtree* out = layer) {
       leadintypes(out);
       // The saws are the laser rule types of the finished cuts: a cut that
       // ends in its start hole is drawn back by the saw value, and start

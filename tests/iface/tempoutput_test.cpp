@@ -390,6 +390,38 @@ TEST_F(TempOutput, AFinishedSplitOutputSucceeds) {
   EXPECT_NE(sec(":TEMPOUTPUT:SPLIT1"), nullptr);
 }
 
+TEST_F(TempOutput, ASecondFinishedRunLeavesTheFirstLayerAlone) {
+  // Without a deletion in between, the second run's finishing checks are
+  // for its own layer; the layer of the first run is not touched.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 400);
+  rect(die, 100, 2, 2, 8, 8, 1);
+  rect(die, 300, 0, 0, 20, 20, 170);
+  addline(die, 400, 10, 0, 10, 20);
+  zitemtree* leaf = nullptr;
+  finditembynum(die, 400, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 174;
+  zoutputtooling tooling{};
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.edgemask = 15;
+  settings.splitcount = 1;
+  make(1, 3, {":DIE"}, &settings, &tooling);
+  zitemtree* first = sec(":TEMPOUTPUT");
+  ASSERT_NE(first, nullptr);
+  // A lead-in line before a cut, as a finished run leaves them.
+  zitemtree* kept = addsection(first, "KEPT", 29000);
+  addline(kept, 100, 30, 0, 31, 0);
+  addline(kept, 110, 31, 0, 40, 0);
+  leaf = nullptr;
+  finditembynum(kept, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  asline(leaf->item)->typecode = 173;
+  make(1, 3, {":DIE"}, &settings, &tooling);
+  EXPECT_EQ(asline(leaf->item)->typecode, 173);
+  EXPECT_EQ(sec(":TEMPOUTPUT"), first);
+}
+
 TEST_F(TempOutput, SectionExtentsByMode) {
   zitemtree* out = addsection(doc.rootsection, "OUT", 100);
   rect(out, 100, 0, 0, 10, 10, 1);
