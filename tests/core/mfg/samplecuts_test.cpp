@@ -402,7 +402,9 @@ TEST_F(CutGroups, RightAngleSplitsAndShortGapsJoinAlongsideOtherCuts) {
   } rows[] = {{0.05f, 2}, {0.5f, 3}};
   for (const row& r : rows) {
     const float m = 2 + r.gap / 2;
-    cut = cutsection({ln(0, 0, 2, 0, 120), ln(2 + r.gap, 0, 4, 0, 120), ln(m - 0.02f, 0.01f, m + 0.02f, 0.01f, 120)});
+    // A short cut across the middle of the gap, 5 degrees off its line: it
+    // runs along the gap but is never joined itself.
+    cut = cutsection({ln(0, 0, 2, 0, 120), ln(2 + r.gap, 0, 4, 0, 120), ln(m - 0.02f, -0.0017f, m + 0.02f, 0.0017f, 120)});
     groupcutlines(&doc, nullptr, 1.0f, cut);
     EXPECT_EQ(groupsizes(cut).size(), r.groups) << r.gap;
     deletesamplesection(doc.rootsection, "SCUT");
