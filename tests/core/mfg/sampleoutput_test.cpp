@@ -112,6 +112,33 @@ class SampleOutput : public DesignTest {
   int nodes = 0;
 };
 
+// A layer too long for one section is cut into its runs of connected items.
+TEST_F(SampleOutput, LongLayersSplitIntoRunsOfConnectedItems) {
+  zitemtree* n = addsection(doc.rootsection, "OUT", 100);
+  // 1,100 separate cuts, then a chain of 150 connected ones.
+  int k = 0;
+  auto add = [&](zitem* i) {
+    i->next = nullptr;
+    ashdr(i)->itemnum = static_cast<uint16_t>(++k * 10);
+    additemnode(&doc, i, n, nullptr);
+  };
+  for (int j = 0; j < 1100; ++j) add(ln(static_cast<float>(j % 100) * 2, static_cast<float>(j / 100) * 2,
+                                        static_cast<float>(j % 100) * 2 + 1, static_cast<float>(j / 100) * 2, 1));
+  for (int j = 0; j < 150; ++j) add(ln(static_cast<float>(j), 50, static_cast<float>(j + 1), 50, 1));
+  zenviron e = envof(n);
+  makesampletoollayers(&settings, &e, false, false, nullptr);
+  ASSERT_EQ(layers(n), (std::vector<std::string>{"SCUT@100"}));
+  zitemtree* cut = nullptr;
+  foreachsectionentry(n, [&](zitemtree* s) { cut = s; });
+  std::vector<std::string> want;
+  for (int r = 1; r <= 12; ++r) want.push_back("S" + std::to_string(r) + "@" + std::to_string(r * 100));
+  // Eleven runs of 100 separate cuts; the chain is the twelfth, whole.
+  EXPECT_EQ(layers(cut), want);
+  EXPECT_EQ(countlist(itemsof(cut)), 1250);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+}
+
 // ---- Crease gap bridging ---------------------------------------------------
 
 TEST_F(SampleOutput, CreaseGapsJoinByWhatLiesInTheGap) {
