@@ -302,6 +302,8 @@ TEST_F(SampleCuts, CodedJointTestsSeeSpecialRulesAsTheirPlainRules) {
   } rows[] = {
       {45, 100, 4, true},   // expanded into 15
       {15, 100, 4, true},   // plain 15
+      {4, 100, 4, true},    // a half-cut crease itself
+      {15, 100, 2, false},
       {46, 100, 4, false},  // expanded into 2
       {46, 100, 2, true},
       {45, 0, 4, false},    // sections below class 100 are not looked at
