@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geom/chaingroups.h"
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
@@ -63,9 +64,13 @@ bool nickat(zitemtree* nicktree, zcoord_tag p1, zcoord_tag p2) {
     static void node(const zitemtree* n, const zsize_tag& box, zcoord_tag mid, bool* found) {
       if (n == nullptr || *found || n->kind == TREE_INCLUDE) return;
       if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr && n->item->type == ITEM_LINE && boxmeets(n->extent, box, 0.0f) &&
-            distancetoitem(asline(n->item)->geom, mid) <= kTol)
-          *found = true;
+        const zitem* i = n->item;
+        if (i == nullptr || !boxmeets(n->extent, box, 0.0f)) return;
+        if (i->type == ITEM_LINE && distancetoitem(asline(i)->geom, mid) <= kTol) *found = true;
+        // The nicks of curved strip rules are curves themselves.
+        float t = 0;
+        zcoord_tag on{};
+        if (i->type == ITEM_BEZIER && projpointbezier(&mid, 0.0001f, i, &t, &on) <= kTol * kTol) *found = true;
         return;
       }
       if (n->extent.xmin <= n->extent.xmax && !boxmeets(n->extent, box, 0.0f)) return;

@@ -363,12 +363,21 @@ TEST_F(CutGroups, CollinearLinesJoinAcrossGapsUpToTheLimit) {
 }
 
 TEST_F(CutGroups, NickAcrossTheGapKeepsGroupsApart) {
-  zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2.5f, 0, 4, 0, 120)});
-  zitemtree* nicks = nullptr;
-  treeadditems(&doc, ln(2.0f, 0, 2.5f, 0, 17), 0, &nicks);
-  groupcutlines(&doc, nicks, 1.0f, cut);
-  EXPECT_EQ(groupsizes(cut), (std::vector<int>{1, 1}));
-  ideletetree_impl(&nicks);
+  // A straight nick, and the curved nick of a curved strip rule.
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  asbezier(curve)->typecode = 17;
+  const zcoord_tag p[4] = {{2.0f, 0.2f}, {2.2f, -0.2f / 3}, {2.3f, -0.2f / 3}, {2.5f, 0.2f}};
+  for (int k = 0; k < 4; ++k) asbezier(curve)->p[k] = p[k];
+  for (zitem* nick : {ln(2.0f, 0, 2.5f, 0, 17), curve}) {
+    zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2.5f, 0, 4, 0, 120)});
+    zitemtree* nicks = nullptr;
+    treeadditems(&doc, nick, 0, &nicks);
+    groupcutlines(&doc, nicks, 1.0f, cut);
+    EXPECT_EQ(groupsizes(cut), (std::vector<int>{1, 1})) << nick->type;
+    ideletetree_impl(&nicks);
+    deletesamplesection(doc.rootsection, "SCUT");
+  }
 }
 
 TEST_F(CutGroups, AOneUpOutlineAcrossTheGapKeepsGroupsApart) {
