@@ -702,6 +702,25 @@ TEST_F(SampleCuts, OnlySharpRightTurnsAreReversed) {
   }
 }
 
+// A curve between two right turns is halved and its second half reversed,
+// like a line.
+TEST_F(SampleCuts, CurvesIntoRightTurnsAreReversedToo) {
+  zitem* q = nullptr;
+  allocitem(&q, ITEM_BEZIER);
+  asbezier(q)->typecode = 1;
+  const zcoord_tag p[4] = {{0, 0}, {3, 0}, {7, 0}, {10, 0}};
+  for (int k = 0; k < 4; ++k) asbezier(q)->p[k] = p[k];
+  zitem* l = list({ln(0, -10, 0, 0), q, ln(10, 0, 10, -10)});
+  reverseintorightturns(&l);
+  ASSERT_EQ(countlist(l), 4);
+  const zitem* half = l->next->next;
+  ASSERT_EQ(half->type, ITEM_BEZIER);
+  EXPECT_NEAR(asbezier(half)->p[0].x, 10.0f, 1e-3f);
+  EXPECT_NEAR(asbezier(half)->p[3].x, 5.0f, 1e-3f);
+  EXPECT_NEAR(asbezier(l->next)->p[3].x, 5.0f, 1e-3f);
+  idelitemlist_impl(&l);
+}
+
 TEST_F(SampleCuts, LoopStartsInTheNickFarthestFromTheCorners) {
   zitem* loop = square(0, 0, 100);
   setnicks(loop, {30.0f}, 1.0f);
