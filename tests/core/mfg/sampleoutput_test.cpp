@@ -3,6 +3,7 @@
 // small hand-made output sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -191,6 +192,35 @@ TEST_F(SampleOutput, CreaseGapsJoinByWhatLiesInTheGap) {
 }
 
 // ---- Rule expansion --------------------------------------------------------
+
+// The expanded items go straight into the section below 29,600; a rule cut
+// into more pieces than that keeps every piece, nested in sub-sections.
+TEST_F(SampleOutput, ExpandedItemsAreNumberedBelowTheLimit) {
+  settings.GPerfCutLen = 0.5f;
+  settings.GPerfGapLen = 0.5f;
+  settings.LineType[1] = 9;
+  struct Case {
+    float length;
+    int pieces;
+    bool nested;
+  };
+  for (const Case& c : {Case{10, 9, false}, Case{30000, 29999, true}}) {
+    zitemtree* n = out({ln(0, 0, c.length, 0, 3)});
+    zenviron e = envof(n);
+    expandsamplerules(&settings, &e, nullptr);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(countlist(itemsof(n)), c.pieces);
+    int subsections = 0, highest = 0;
+    foreachsectionentry(n, [&](zitemtree* s) {
+      if (s->header != nullptr) ++subsections;
+      else highest = std::max(highest, static_cast<int>(s->firstnum));
+    });
+    EXPECT_EQ(subsections > 0, c.nested) << c.length;
+    EXPECT_LE(highest, 29600);
+    unlinktreenode(n);
+    ideletetree_impl(&n);
+  }
+}
 
 TEST_F(SampleOutput, RuleExpansionFollowsTheLineTypeSettings) {
   settings.GPerfCutLen = 1.0f;
