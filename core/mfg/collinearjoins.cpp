@@ -77,10 +77,11 @@ bool jointblocked(const zenviron* env, const zitem* first, float margin, const z
     if (blocked) return;
     if (code > 0) {
       // A special rule stands in the joint with the plain rules it is drawn
-      // and cut as: its own code is never the one asked for.
-      const int want = code == 4 ? 15 : code;
+      // and cut as: its own code is never the one asked for. Partial cut
+      // creases (15) count with the half-cut creases (4).
+      auto wanted = [&](int rc) { return rc == code || (code == 4 && rc == 15); };
       auto meets = [&](const zitem* x) {
-        if (!isline(x) || rulecode(x) != want || samegeometry(x, first) || samegeometry(x, second)) return false;
+        if (!isline(x) || !wanted(rulecode(x)) || samegeometry(x, first) || samegeometry(x, second)) return false;
         float off = 0, pos = 0;
         project(asline(x)->geom, mid, &off, &pos);
         return off < margin && pos > 0 && pos < asline(x)->geom.length;

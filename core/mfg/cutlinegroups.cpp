@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geom/chaingroups.h"
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
@@ -63,9 +64,13 @@ bool nickat(zitemtree* nicktree, zcoord_tag p1, zcoord_tag p2) {
     static void node(const zitemtree* n, const zsize_tag& box, zcoord_tag mid, bool* found) {
       if (n == nullptr || *found || n->kind == TREE_INCLUDE) return;
       if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr && n->item->type == ITEM_LINE && boxmeets(n->extent, box, 0.0f) &&
-            distancetoitem(asline(n->item)->geom, mid) <= kTol)
-          *found = true;
+        const zitem* i = n->item;
+        if (i == nullptr || !boxmeets(n->extent, box, 0.0f)) return;
+        if (i->type == ITEM_LINE && distancetoitem(asline(i)->geom, mid) <= kTol) *found = true;
+        // The nicks of curved strip rules are curves themselves.
+        float t = 0;
+        zcoord_tag on{};
+        if (i->type == ITEM_BEZIER && projpointbezier(&mid, 0.0001f, i, &t, &on) <= kTol * kTol) *found = true;
         return;
       }
       if (n->extent.xmin <= n->extent.xmax && !boxmeets(n->extent, box, 0.0f)) return;
@@ -225,11 +230,17 @@ struct zgroupend {
   bool operator==(const zgroupend& o) const { return seq == o.seq && end == o.end; }
 };
 
+// box: the line's own box. Only items whose extent meets it grown by the
+// tolerance are asked; their middles lie within 0.02 of the line.
 bool runsalonggrid(const zcellgrid<const zitem*>& middles, zcoord_tag p1, zcoord_tag u, float e,
                    const zsize_tag& box) {
   bool found = false;
-  middles.near(box, [&](const zitem* i) {
+  const zsize_tag reach{box.xmin - 0.02f, box.xmax + 0.02f, box.ymin - 0.02f, box.ymax + 0.02f};
+  middles.near(reach, [&](const zitem* i) {
     if (found) return;
+    zsize_tag ext;
+    itemextent(nullptr, i, 1, &ext);
+    if (!boxmeets(ext, box, kTol)) return;
     zcoord_tag m, d;
     itemmiddle(i, &m, &d);
     const zcoord_tag v{m.x - p1.x, m.y - p1.y};
@@ -358,8 +369,8 @@ void joincutgroups(zdoc_tag*, zpathnode* outlines, float maxjoingap, zitem* loop
             ok = !crossesgrid(barriers, probe, box);
           }
           if (ok && E > 0.1f) {
-            const zsize_tag box{std::fmin(p1.x, p2.x) - 0.02f, std::fmax(p1.x, p2.x) + 0.02f,
-                                std::fmin(p1.y, p2.y) - 0.02f, std::fmax(p1.y, p2.y) + 0.02f};
+            const zsize_tag box{std::fmin(p1.x, p2.x), std::fmax(p1.x, p2.x), std::fmin(p1.y, p2.y),
+                                std::fmax(p1.y, p2.y)};
             if (runsalonggrid(middles, p1, u, E, box)) ok = false;
           }
           if (!ok) continue;

@@ -39,7 +39,7 @@ bool findembeddeddesign(zdoc_tag* doc, bool byidentity, int index, bool all, zdo
   zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
   int n = 0;
   for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext) {
-    if (d->docmode == 5 || !byidentity) {
+    if (d->dockind == 5 || !byidentity) {
       if (!all && countl1includes(doc, d->docfilename, 0) <= 0) continue;
       if (++n == index) {
         if (design != nullptr) *design = d;

@@ -271,7 +271,7 @@ int buildestimitems(zdoc_tag* doc) {
   releasedesigns(c);
   int result = 1;
   for (zdoc_tag* d = doc->docchainnext; d != nullptr && result == 1; d = d->docchainnext) {
-    if (d->docmode == 5) continue;
+    if (d->dockind == 5) continue;
     float count = 0.0f;
     const int printitems = hasreal(d, "TYPES.NITEMS", &count) ? static_cast<int>(std::lround(count)) : 0;
     const int n = printitems < 1 ? 1 : printitems;

@@ -11,6 +11,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridging.h"
+#include "core/mfg/outputfilters.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/samplecuts.h"
 #include "core/mfg/samplegeom.h"
@@ -212,13 +213,23 @@ void reverseintorightturns(zitem** loop) {
   std::vector<zitem*> result;
   for (size_t k = 0; k < n; ++k) {
     zitem* Q = items[k];
-    if (!out[k] || !isline(Q)) {
+    if (!out[k] || (!isline(Q) && Q->type != ITEM_BEZIER)) {
       result.push_back(Q);
       continue;
     }
     if (in[k]) {
-      const zgeomline& g = asline(Q)->geom;
-      zitem* second = splititemat(Q, pointalong(g, g.length / 2));
+      zitem* second = nullptr;
+      if (isline(Q)) {
+        const zgeomline& g = asline(Q)->geom;
+        second = splititemat(Q, pointalong(g, g.length / 2));
+      } else {
+        // A curve is halved along its true length.
+        const float len = itemlength(Q);
+        zitem* first = subitem(Q, 0, len / 2);
+        second = subitem(Q, len / 2, len);
+        ideleteitem_impl(&Q);
+        Q = first;
+      }
       result.push_back(Q);
       Q = second;
       if (Q == nullptr) continue;

@@ -298,10 +298,20 @@ void holetoolpaths(zitem** list, float toolwidth) {
     ideletetree_impl(&tree);
     if (boundary == nullptr) boundary = icopyitemlist_impl(mine, nullptr);
     splitfullcircle(&boundary);
-    removeretraces(&boundary);
     double area = calcchainarea(boundary);
     if (boundary != nullptr && boundary->next != nullptr && std::fabs(area) < 0.005 * listlen(boundary))
       idelitemlist_impl(&boundary);
+    // A boundary followed from the tip of a line sticking out of the hole
+    // goes out along it first and comes back along it last.
+    if (boundary != nullptr && boundary->next != nullptr) {
+      zitem* last = nullptr;
+      lastitem(boundary, &last);
+      if (itemsretrace(last, boundary)) {
+        delfirstitem(&boundary);
+        dellastitem(&boundary);
+      }
+    }
+    removeretraces(&boundary);
     zitem* lines = linesoffboundary(mine, boundary);
     mine = nullptr;
     zitem* result = nullptr;

@@ -2,8 +2,11 @@
 // pieces.
 #include "core/mfg/outputfilters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
@@ -98,39 +101,97 @@ zitem* finddoublelines(const zenviron* env, const zseldata* selection, float tol
   initcommanddata(&data, kCheckDouble);
   data.tolerance = tolerance;
   data.angle = 5.0f * 0.01745329f;
-  // Copies of the rules of the section, in one tree.
+  // Copies of the rules of the section, in one tree. The overlap test works
+  // on lines and arcs, so a curve goes in as a run of short straight pieces
+  // and is reported whole; origin[number] names the curve of each piece.
   zsearch* state = nullptr;
   startsearch(env, selection, nullptr, 0, &identitytrans, nullptr, 0, &state);
   clearmsg();
   zitemtree* tree = nullptr;
   int number = 0;
+  std::vector<zitem*> curves;
+  std::vector<zitem*> origin(1, nullptr);
+  auto addtotree = [&](zitem* item, zitem* from) {
+    item->next = nullptr;
+    ashdr(item)->itemnum = static_cast<uint16_t>(++number);
+    origin.push_back(from);
+    if (tree == nullptr) tree = newnamedtreenode("");
+    additemnode(getcurdoc(), item, tree, nullptr);
+  };
   while (state != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&state, &item);
     if (item == nullptr) break;
-    if (item->type != ITEM_LINE || number >= 29900) {
+    if (item->type == ITEM_LINE && number < 29900) {
+      addtotree(item, nullptr);
+      continue;
+    }
+    if (item->type != ITEM_BEZIER || number >= 29900 || !(itemlength(item) > kTol)) {
       ideleteitem_impl(&item);
       continue;
     }
+    // Pieces of about 2 stay within a few hundredths of any curve that a
+    // rule of the output can follow, well inside the search tolerance.
+    const int n = std::clamp(static_cast<int>(std::ceil(itemlength(item) / 2.0f)), 8, 64);
+    std::vector<zcoord_tag> pts(static_cast<size_t>(n) + 1);
+    iBezierPoints_impl(item, n, pts.data());
     item->next = nullptr;
-    ashdr(item)->itemnum = static_cast<uint16_t>(++number);
-    if (tree == nullptr) tree = newnamedtreenode("");
-    additemnode(getcurdoc(), item, tree, nullptr);
+    curves.push_back(item);
+    for (int k = 0; k < n && number < 29900; ++k) {
+      const zcoord_tag& a = pts[static_cast<size_t>(k)];
+      const zcoord_tag& b = pts[static_cast<size_t>(k) + 1];
+      if (std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol) continue;
+      zlineitem* piece = newlinexy(a.x, a.y, b.x, b.y);
+      piece->typecode = asbezier(item)->typecode;
+      addtotree(piece, item);
+    }
   }
   if (state != nullptr) endsearch(&state);
   clearmsg();
-  if (tree == nullptr) return nullptr;
-  data.tree = tree;
-  zanomalyitem* hits = detectdoublelines(&data);
   zitem* chain = nullptr;
   zitem* tail = nullptr;
-  for (zanomalyitem* h = hits; h != nullptr; h = h->next) {
-    if (h->item == nullptr) continue;
-    h->item->next = nullptr;
-    appenditemtail(h->item, &chain, &tail);
-    h->item = nullptr;
+  if (tree != nullptr) {
+    data.tree = tree;
+    zanomalyitem* hits = detectdoublelines(&data);
+    // Hits come in pairs. A pair of pieces of one curve is no double rule, and
+    // a pair of items that met through several pieces is reported once.
+    std::vector<std::pair<const void*, const void*>> seen;
+    auto numberof = [&](const zanomalyitem* h) {
+      const int k = h->item != nullptr ? getitemnumber(h->item) : 0;
+      return static_cast<size_t>(k > 0 && k < static_cast<int>(origin.size()) ? k : 0);
+    };
+    for (zanomalyitem* h = hits; h != nullptr && h->next != nullptr; h = h->next->next) {
+      zanomalyitem* pair[2] = {h, h->next};
+      if (pair[0]->item == nullptr || pair[1]->item == nullptr) continue;
+      const size_t n0 = numberof(pair[0]);
+      const size_t n1 = numberof(pair[1]);
+      zitem* c0 = origin[n0];
+      zitem* c1 = origin[n1];
+      if (c0 != nullptr || c1 != nullptr) {
+        if (c0 == c1) continue;
+        // A curve is known by its record, a line by its slot.
+        const void* k0 = c0 != nullptr ? static_cast<const void*>(c0) : &origin[n0];
+        const void* k1 = c1 != nullptr ? static_cast<const void*>(c1) : &origin[n1];
+        const std::pair<const void*, const void*> key = k0 < k1 ? std::make_pair(k0, k1) : std::make_pair(k1, k0);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+      }
+      for (int j = 0; j < 2; ++j) {
+        zitem* c = j == 0 ? c0 : c1;
+        zitem* hit = nullptr;
+        if (c != nullptr) {
+          hit = icopyitem_impl(c);
+        } else {
+          hit = pair[j]->item;
+          pair[j]->item = nullptr;
+        }
+        hit->next = nullptr;
+        appenditemtail(hit, &chain, &tail);
+      }
+    }
+    freeanomalyitems(&hits);
   }
-  freeanomalyitems(&hits);
+  for (zitem* c : curves) ideleteitem_impl(&c);
   iDeleteCommandData_impl(&data);
   return chain;
 }

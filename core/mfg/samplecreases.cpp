@@ -173,7 +173,6 @@ void joincreasepieces(zitem** list, float tolerance) {
         project(lg, pointalong(sg, sg.length * 0.5f), &moff, &mpos);
         if (moff > tolerance) continue;
         if (isarc(lng) && isarc(sht) && lg.length + sg.length >= 6.2831853f * lg.radius - kTol) continue;
-        if (isarc(lng) != isarc(sht)) continue;
         zgeomline ng = lg;
         if (lj == 1) {
           setpiece(lg, 0, pos, &ng);

@@ -16,6 +16,8 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/specialrules.h"
 
@@ -27,6 +29,8 @@ namespace {
 constexpr int kMaxPatternPieces = 100000;
 constexpr int kNoCode = -1;
 constexpr uint16_t kExpandedMark = 32767;
+// The expanded items are numbered below this.
+constexpr int kLastSampleItem = 29600;
 
 struct zrulerow {
   int linetype;  // index of the governing line type word, -1 none
@@ -247,5 +251,20 @@ void expandsamplerules(const zsampleparams* settings, const zenviron* outenv, zl
     }
   });
   clearmsg();
-  replacesectionitems(outenv->document, outenv->node, x.out);
+  zitemtree* section = outenv->node;
+  cleartreenode(section);
+  section->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  section->hasconstr = 0;
+  updateancestors(section);
+  if (x.out == nullptr) return;
+  zitem* result = x.out;
+  insertitems(outenv->document, result, section, kLastSampleItem);
+  if (!msgok()) {
+    // Too many pieces for one level of numbers: the tree builder nests them
+    // in sub-sections rather than lose the output.
+    clearmsg();
+    replacesectionitems(outenv->document, section, result);
+    return;
+  }
+  updateancestors(section);
 }

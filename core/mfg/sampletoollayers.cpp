@@ -42,8 +42,6 @@ constexpr const char* kLayerNames[L_COUNT] = {
     "S2HCREASE", "S2HXCREASE", "SVCREASE", "SRVCREASE", "SPERFPCUT", "SPCUT",    "S2HPCUT",
     "S2HRCUT",  "SPERFCUT",   "SDRILL",    "SCUT",      "SVCUT",     "NICKS"};
 
-constexpr int kLayerItemsPerSection = 1000;
-
 float docunitscale() {
   zdoc_tag* d = getcurdoc();
   return d != nullptr ? d->unitscale : 25.4f;
@@ -126,30 +124,11 @@ zcoord_tag notchoffset(const zitem* ref) {
   return {g.centrex - g.startx, g.centrey - g.starty};
 }
 
-// One layer list as a section node: one tree, or "S1", "S2" ... of a
-// thousand items each.
+// One layer list as a section node: one tree, or, for a long list, its runs
+// of connected items as "S1", "S2" ...
 zitemtree* layersection(zdoc_tag* doc, zitem* list) {
-  const int n = countlist(list);
-  if (n <= kLayerItemsPerSection) {
-    zitemtree* t = nullptr;
-    treeadditems(doc, list, 0, &t);
-    return t != nullptr ? t : newtreenode();
-  }
-  zitemtree* node = newtreenode();
-  const int parts = (n + kLayerItemsPerSection - 1) / kLayerItemsPerSection;
-  const int step = samplesectionstep(parts);
-  clearmsg();
-  for (int k = 0; k < parts; ++k) {
-    zitem* part = list;
-    zitem* last = list;
-    for (int j = 1; j < kLayerItemsPerSection && last->next != nullptr; ++j) last = last->next;
-    list = last->next;
-    last->next = nullptr;
-    char name[16];
-    std::snprintf(name, sizeof name, "S%d", k + 1);
-    addlistsection(doc, part, name, 100 + k * (step > 0 ? step : 1), node);
-  }
-  return node;
+  zitemtree* t = treeofruns(doc, list);
+  return t != nullptr ? t : newtreenode();
 }
 
 }  // namespace

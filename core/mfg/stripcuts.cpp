@@ -14,6 +14,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
@@ -146,6 +147,9 @@ void mergenickcuts(const zsampleparams* settings, zdoc_tag* doc, zitemtree* nick
     } else {
       continue;
     }
+    // The searches for the nicks still to come see the grown piece.
+    itemextent(nullptr, longest->item, 1, &longest->extent);
+    updateancestors(longest);
     unlinktreenode(shortest);
     ideletetree_impl(&shortest);
   }

@@ -85,6 +85,16 @@ TEST_F(Estimator, ItemsComeFromPrintItemsOrTheFileName) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Estimator, OutputSubDocumentsAreNoDesigns) {
+  design("CARTON.ARD", 2);
+  zdoc_tag* sub = design("OUT.ARD", 3);
+  sub->dockind = 5;  // an output sub-document: its layout mode stays a design's
+  iILInitStatus(&doc);
+  ASSERT_NE(ctx(), nullptr);
+  EXPECT_EQ(ctx()->ndesigns, 1);
+  EXPECT_EQ(ctx()->nitems, 2);
+}
+
 TEST_F(Estimator, TooManyItemsOrDesigns) {
   design("BIG.ARD", 100);
   EXPECT_NE(iILInitStatus(&doc), 3);

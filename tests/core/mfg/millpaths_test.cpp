@@ -11,6 +11,7 @@
 #include "core/geom/primitives.h"
 #include "core/mfg/millpaths.h"
 #include "core/mfg/outputrecords.h"
+#include "core/mfg/samplegeom.h"
 #include "core/mfg/sampleoutput.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -171,6 +172,29 @@ TEST_F(MillPaths, LinesCrossingAHoleBecomeExcursionsOfItsPath) {
   EXPECT_NEAR(got[out + 1].x1, 5, 1e-3);
   EXPECT_NEAR(got[out + 1].y1, 1, 1e-3);
   for (size_t k = 7; k < got.size(); ++k) EXPECT_GT(std::fmin(got[k].x0, got[k].x1), 21 - 1e-3f) << k;
+  idelitemlist_impl(&l);
+}
+
+// The boundary is followed from the rightmost point: the tip of a line that
+// sticks out of the hole to the right. Out along the line and back is not
+// part of the outline; the line leads into the path, which starts where the
+// line crosses it.
+TEST_F(MillPaths, ALineStickingOutToTheRightIsNoPartOfTheOutline) {
+  zitem* l = square(0, 0, 10, 108);
+  iappitemlist_impl(ln(8.5f, 5, 13, 5, 108), &l);
+  holetoolpaths(&l, 2.0f);
+  ASSERT_EQ(countlist(l), 6);
+  const zgeomline& in = asline(l)->geom;
+  EXPECT_NEAR(in.startx, 13, 1e-3);
+  EXPECT_NEAR(in.endx, 9, 1e-3);
+  EXPECT_NEAR(in.endy, 5, 1e-3);
+  const zitem* last = l;
+  for (const zitem* i = l->next; i != nullptr; last = i, i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    for (float v : {g.startx, g.starty, g.endx, g.endy}) EXPECT_TRUE(v > 1 - 1e-3f && v < 9 + 1e-3f);
+    EXPECT_TRUE(samplegeom::same(samplegeom::endof(last), samplegeom::startof(i)));
+  }
+  EXPECT_TRUE(samplegeom::same(samplegeom::endof(last), {9, 5}));
   idelitemlist_impl(&l);
 }
 

@@ -3,7 +3,9 @@
 // reported once, and item pieces run between two distances.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "../model/designfixture.h"
 #include "core/geom/itemends.h"
@@ -86,6 +88,62 @@ TEST_F(OutputFilters, DoubledCutRulesAreReportedOnce) {
   for (const zitem* i = chain; i != nullptr; i = i->next)
     if (i->type == ITEM_LINE && asline(i)->typecode == 11) ADD_FAILURE() << "a rule outside the set was reported";
   freelaserprocesserrors(&report);
+}
+
+zitem* curve(zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d, int code) {
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  zcoord_tag* p = asbezier(bz)->p;
+  p[0] = a;
+  p[1] = b;
+  p[2] = c;
+  p[3] = d;
+  asbezier(bz)->typecode = static_cast<int16_t>(code);
+  ashdr(bz)->itemnum = 200;
+  return bz;
+}
+
+TEST_F(OutputFilters, CurvedRulesAreCheckedToo) {
+  struct Case {
+    const char* what;
+    bool withline;  // a cut line 0..10 along y = 0
+    float bend;     // the curve's inner control points lie this far off y = 0
+    bool reported;
+  };
+  const Case cases[] = {
+      {"a straight curve on a line", true, 0.0f, true},
+      {"a bow that leaves the line", true, 6.0f, false},
+      {"a curve on its own", false, 0.0f, false},
+      {"a bent curve on its own", false, 6.0f, false},
+  };
+  int number = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    number += 100;
+    zitemtree* out = addsection(doc.rootsection, ("OUT" + std::to_string(number)).c_str(), number);
+    if (c.withline) addline(out, 100, 0, 0, 10, 0);
+    additemnode(&doc, curve({0, 0}, {3, c.bend}, {7, c.bend}, {10, 0}, 1), out, nullptr);
+    zlaserprocesserrors report;
+    initlaserprocesserrors(&report);
+    zenviron e;
+    initenviron(&doc, out, &e);
+    checkoutputdoublelines(&e, &report);
+    ASSERT_EQ(laserreportcount(&report), c.reported ? 1 : 0);
+    if (c.reported) {
+      EXPECT_EQ(laserreportcode(&report, 0), 16);
+      // The curve itself, once, not the pieces it was checked by.
+      int curves = 0, lines = 0;
+      for (const zitem* i = laserreportchain(&report, 0); i != nullptr; i = i->next) {
+        if (i->type == ITEM_BEZIER) ++curves;
+        if (i->type == ITEM_LINE && getitemnumber(i) > 0 && std::fabs(asline(i)->geom.starty) < 0.01f &&
+            std::fabs(asline(i)->geom.endy) < 0.01f)
+          ++lines;
+      }
+      EXPECT_EQ(curves, 1);
+      EXPECT_EQ(lines, 1);
+    }
+    freelaserprocesserrors(&report);
+  }
 }
 
 TEST_F(OutputFilters, PiecesBetweenTwoDistances) {

@@ -302,6 +302,8 @@ TEST_F(SampleCuts, CodedJointTestsSeeSpecialRulesAsTheirPlainRules) {
   } rows[] = {
       {45, 100, 4, true},   // expanded into 15
       {15, 100, 4, true},   // plain 15
+      {4, 100, 4, true},    // a half-cut crease itself
+      {15, 100, 2, false},
       {46, 100, 4, false},  // expanded into 2
       {46, 100, 2, true},
       {45, 0, 4, false},    // sections below class 100 are not looked at
@@ -361,12 +363,21 @@ TEST_F(CutGroups, CollinearLinesJoinAcrossGapsUpToTheLimit) {
 }
 
 TEST_F(CutGroups, NickAcrossTheGapKeepsGroupsApart) {
-  zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2.5f, 0, 4, 0, 120)});
-  zitemtree* nicks = nullptr;
-  treeadditems(&doc, ln(2.0f, 0, 2.5f, 0, 17), 0, &nicks);
-  groupcutlines(&doc, nicks, 1.0f, cut);
-  EXPECT_EQ(groupsizes(cut), (std::vector<int>{1, 1}));
-  ideletetree_impl(&nicks);
+  // A straight nick, and the curved nick of a curved strip rule.
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  asbezier(curve)->typecode = 17;
+  const zcoord_tag p[4] = {{2.0f, 0.2f}, {2.2f, -0.2f / 3}, {2.3f, -0.2f / 3}, {2.5f, 0.2f}};
+  for (int k = 0; k < 4; ++k) asbezier(curve)->p[k] = p[k];
+  for (zitem* nick : {ln(2.0f, 0, 2.5f, 0, 17), curve}) {
+    zitemtree* cut = cutsection({ln(0, 0, 2, 0, 120), ln(2.5f, 0, 4, 0, 120)});
+    zitemtree* nicks = nullptr;
+    treeadditems(&doc, nick, 0, &nicks);
+    groupcutlines(&doc, nicks, 1.0f, cut);
+    EXPECT_EQ(groupsizes(cut), (std::vector<int>{1, 1})) << nick->type;
+    ideletetree_impl(&nicks);
+    deletesamplesection(doc.rootsection, "SCUT");
+  }
 }
 
 TEST_F(CutGroups, AOneUpOutlineAcrossTheGapKeepsGroupsApart) {
@@ -402,7 +413,9 @@ TEST_F(CutGroups, RightAngleSplitsAndShortGapsJoinAlongsideOtherCuts) {
   } rows[] = {{0.05f, 2}, {0.5f, 3}};
   for (const row& r : rows) {
     const float m = 2 + r.gap / 2;
-    cut = cutsection({ln(0, 0, 2, 0, 120), ln(2 + r.gap, 0, 4, 0, 120), ln(m - 0.02f, 0.01f, m + 0.02f, 0.01f, 120)});
+    // A short cut across the middle of the gap, 5 degrees off its line: it
+    // runs along the gap but is never joined itself.
+    cut = cutsection({ln(0, 0, 2, 0, 120), ln(2 + r.gap, 0, 4, 0, 120), ln(m - 0.02f, -0.0017f, m + 0.02f, 0.0017f, 120)});
     groupcutlines(&doc, nullptr, 1.0f, cut);
     EXPECT_EQ(groupsizes(cut).size(), r.groups) << r.gap;
     deletesamplesection(doc.rootsection, "SCUT");
@@ -687,6 +700,25 @@ TEST_F(SampleCuts, OnlySharpRightTurnsAreReversed) {
     EXPECT_EQ(asline(l)->geom.startx == 10.0f, r.reversed) << r.degrees;
     idelitemlist_impl(&l);
   }
+}
+
+// A curve between two right turns is halved and its second half reversed,
+// like a line.
+TEST_F(SampleCuts, CurvesIntoRightTurnsAreReversedToo) {
+  zitem* q = nullptr;
+  allocitem(&q, ITEM_BEZIER);
+  asbezier(q)->typecode = 1;
+  const zcoord_tag p[4] = {{0, 0}, {3, 0}, {7, 0}, {10, 0}};
+  for (int k = 0; k < 4; ++k) asbezier(q)->p[k] = p[k];
+  zitem* l = list({ln(0, -10, 0, 0), q, ln(10, 0, 10, -10)});
+  reverseintorightturns(&l);
+  ASSERT_EQ(countlist(l), 4);
+  const zitem* half = l->next->next;
+  ASSERT_EQ(half->type, ITEM_BEZIER);
+  EXPECT_NEAR(asbezier(half)->p[0].x, 10.0f, 1e-3f);
+  EXPECT_NEAR(asbezier(half)->p[3].x, 5.0f, 1e-3f);
+  EXPECT_NEAR(asbezier(l->next)->p[3].x, 5.0f, 1e-3f);
+  idelitemlist_impl(&l);
 }
 
 TEST_F(SampleCuts, LoopStartsInTheNickFarthestFromTheCorners) {

@@ -3,6 +3,7 @@
 // small hand-made output sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -112,6 +113,33 @@ class SampleOutput : public DesignTest {
   int nodes = 0;
 };
 
+// A layer too long for one section is cut into its runs of connected items.
+TEST_F(SampleOutput, LongLayersSplitIntoRunsOfConnectedItems) {
+  zitemtree* n = addsection(doc.rootsection, "OUT", 100);
+  // 1,100 separate cuts, then a chain of 150 connected ones.
+  int k = 0;
+  auto add = [&](zitem* i) {
+    i->next = nullptr;
+    ashdr(i)->itemnum = static_cast<uint16_t>(++k * 10);
+    additemnode(&doc, i, n, nullptr);
+  };
+  for (int j = 0; j < 1100; ++j) add(ln(static_cast<float>(j % 100) * 2, static_cast<float>(j / 100) * 2,
+                                        static_cast<float>(j % 100) * 2 + 1, static_cast<float>(j / 100) * 2, 1));
+  for (int j = 0; j < 150; ++j) add(ln(static_cast<float>(j), 50, static_cast<float>(j + 1), 50, 1));
+  zenviron e = envof(n);
+  makesampletoollayers(&settings, &e, false, false, nullptr);
+  ASSERT_EQ(layers(n), (std::vector<std::string>{"SCUT@100"}));
+  zitemtree* cut = nullptr;
+  foreachsectionentry(n, [&](zitemtree* s) { cut = s; });
+  std::vector<std::string> want;
+  for (int r = 1; r <= 12; ++r) want.push_back("S" + std::to_string(r) + "@" + std::to_string(r * 100));
+  // Eleven runs of 100 separate cuts; the chain is the twelfth, whole.
+  EXPECT_EQ(layers(cut), want);
+  EXPECT_EQ(countlist(itemsof(cut)), 1250);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+}
+
 // ---- Crease gap bridging ---------------------------------------------------
 
 TEST_F(SampleOutput, CreaseGapsJoinByWhatLiesInTheGap) {
@@ -164,6 +192,35 @@ TEST_F(SampleOutput, CreaseGapsJoinByWhatLiesInTheGap) {
 }
 
 // ---- Rule expansion --------------------------------------------------------
+
+// The expanded items go straight into the section below 29,600; a rule cut
+// into more pieces than that keeps every piece, nested in sub-sections.
+TEST_F(SampleOutput, ExpandedItemsAreNumberedBelowTheLimit) {
+  settings.GPerfCutLen = 0.5f;
+  settings.GPerfGapLen = 0.5f;
+  settings.LineType[1] = 9;
+  struct Case {
+    float length;
+    int pieces;
+    bool nested;
+  };
+  for (const Case& c : {Case{10, 9, false}, Case{30000, 29999, true}}) {
+    zitemtree* n = out({ln(0, 0, c.length, 0, 3)});
+    zenviron e = envof(n);
+    expandsamplerules(&settings, &e, nullptr);
+    EXPECT_TRUE(msgok()) << code();
+    EXPECT_EQ(countlist(itemsof(n)), c.pieces);
+    int subsections = 0, highest = 0;
+    foreachsectionentry(n, [&](zitemtree* s) {
+      if (s->header != nullptr) ++subsections;
+      else highest = std::max(highest, static_cast<int>(s->firstnum));
+    });
+    EXPECT_EQ(subsections > 0, c.nested) << c.length;
+    EXPECT_LE(highest, 29600);
+    unlinktreenode(n);
+    ideletetree_impl(&n);
+  }
+}
 
 TEST_F(SampleOutput, RuleExpansionFollowsTheLineTypeSettings) {
   settings.GPerfCutLen = 1.0f;
