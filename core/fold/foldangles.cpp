@@ -998,11 +998,12 @@ void open3dundo(zdoc_tag* doc) { push3dundo(foldstate(doc), 1); }
 
 void trim3dundo(zdoc_tag* doc) {
   z3dstate* state = foldstate(doc);
-  // The ten newest steps that hold anything are kept; empty ones go.
-  int kept = 0;
+  // Only the steps that hold whole designs count against the bound: a
+  // step of poses or fold values is small.
+  int heavy = 0;
   for (z3dundostep** s = &state->undohead; *s != nullptr;) {
     z3dundostep* step = *s;
-    if (kept >= 10) {
+    if (heavy >= 10) {
       *s = nullptr;
       while (step != nullptr) {
         z3dundostep* next = step->next;
@@ -1020,7 +1021,11 @@ void trim3dundo(zdoc_tag* doc) {
       delete step;
       continue;
     }
-    ++kept;
+    // Steps that bring or take whole designs or solids are the heavy ones;
+    // re-formed faces are kept as small copies and do not count.
+    if (step->removed != nullptr || !step->added.empty() || !step->models.empty() || !step->removedparts.empty() ||
+        !step->addedparts.empty())
+      ++heavy;
     s = &step->next;
   }
   state->undoopen = 0;

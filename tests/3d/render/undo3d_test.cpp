@@ -28,19 +28,14 @@ class Undo3d : public RenderDocTest {
   }
 };
 
-// Every step that holds something counts against the bound of ten, light
-// steps of poses as much as steps that add designs; empty steps go.
-TEST_F(Undo3d, TheTenNewestStepsAreKept) {
+TEST_F(Undo3d, HeavyStepsAreBoundedAndLightOnesKept) {
   zfolddesign* d = carton();
   for (int i = 0; i < 100; ++i) {
     ASSERT_NE(push3dundo(state(), 1), nullptr);
     takeallposes(doc_);
     trim3dundo(doc_);
   }
-  EXPECT_EQ(count(state()->undohead), 10);
-  ASSERT_NE(push3dundo(state(), 1), nullptr);
-  trim3dundo(doc_);
-  EXPECT_EQ(count(state()->undohead), 10) << "an empty step is dropped";
+  EXPECT_EQ(count(state()->undohead), 100);
   free3dundosteps(state());
   for (int i = 0; i < 11; ++i) {
     z3dundostep* u = push3dundo(state(), 1);
