@@ -43,6 +43,8 @@ constexpr const char* kLayerNames[L_COUNT] = {
     "S2HRCUT",  "SPERFCUT",   "SDRILL",    "SCUT",      "SVCUT",     "NICKS"};
 
 constexpr int kLayerItemsPerSection = 1000;
+// The fewest items of a sub-section of a long layer.
+constexpr int kLayerRunMinimum = 100;
 
 float docunitscale() {
   zdoc_tag* d = getcurdoc();
@@ -126,8 +128,11 @@ zcoord_tag notchoffset(const zitem* ref) {
   return {g.centrex - g.startx, g.centrey - g.starty};
 }
 
-// One layer list as a section node: one tree, or "S1", "S2" ... of a
-// thousand items each.
+// One layer list as a section node: one tree, or "S1", "S2" ... when it
+// holds more than a thousand items. A sub-section is cut only where the
+// path breaks (an item that does not start where the one before it ends)
+// and never before it holds a hundred items, so a connected run stays in
+// one sub-section and keeps its order for the table.
 zitemtree* layersection(zdoc_tag* doc, zitem* list) {
   const int n = countlist(list);
   if (n <= kLayerItemsPerSection) {
@@ -135,19 +140,33 @@ zitemtree* layersection(zdoc_tag* doc, zitem* list) {
     treeadditems(doc, list, 0, &t);
     return t != nullptr ? t : newtreenode();
   }
+  auto haspath = [](const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; };
+  std::vector<zitem*> runs;
+  int inrun = 0;
+  zitem* prev = nullptr;
+  for (zitem* i = list; i != nullptr;) {
+    zitem* next = i->next;
+    bool joined = false;
+    if (prev != nullptr && haspath(prev) && haspath(i)) {
+      const zcoord_tag e = endof(prev), b = startof(i);
+      joined = std::fabs(e.x - b.x) < 0.005f && std::fabs(e.y - b.y) < 0.005f;
+    }
+    if (prev == nullptr || (inrun >= kLayerRunMinimum && !joined)) {
+      if (prev != nullptr) prev->next = nullptr;
+      runs.push_back(i);
+      inrun = 0;
+    }
+    ++inrun;
+    prev = i;
+    i = next;
+  }
   zitemtree* node = newtreenode();
-  const int parts = (n + kLayerItemsPerSection - 1) / kLayerItemsPerSection;
-  const int step = samplesectionstep(parts);
+  const int step = samplesectionstep(static_cast<int>(runs.size()));
   clearmsg();
-  for (int k = 0; k < parts; ++k) {
-    zitem* part = list;
-    zitem* last = list;
-    for (int j = 1; j < kLayerItemsPerSection && last->next != nullptr; ++j) last = last->next;
-    list = last->next;
-    last->next = nullptr;
+  for (size_t k = 0; k < runs.size(); ++k) {
     char name[16];
-    std::snprintf(name, sizeof name, "S%d", k + 1);
-    addlistsection(doc, part, name, 100 + k * (step > 0 ? step : 1), node);
+    std::snprintf(name, sizeof name, "S%d", static_cast<int>(k) + 1);
+    addlistsection(doc, runs[k], name, 100 + static_cast<int>(k) * (step > 0 ? step : 1), node);
   }
   return node;
 }
