@@ -93,17 +93,7 @@ int shapeof(int mode, int k, float w, float b, float v, int p) {
 
 int laserrulekind(zdoc_tag* doc, int code) {
   (void)doc;
-  if (code >= 273) return 0;
-  switch (code) {
-    case 100: case 101: case 108: case 110: case 111: case 112:
-      return 3;
-    case 103:
-      return 4;
-    case 102: case 104: case 105: case 106: case 107: case 109: case 113:
-      return 2;
-    default:
-      return getrulekind(code);
-  }
+  return getoutputrulekind(code);
 }
 
 bool isroundloop(const zitem* chain) {

@@ -33,6 +33,7 @@
 #include "core/style/graphicsconvert.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
 #include "core/style/typetables.h"
 #include "korvid/context.h"
 
@@ -81,16 +82,6 @@ bool stationname(const std::string& name, int* s, int* a) {
   char tail = 0;
   if (std::sscanf(name.c_str(), "S%dA%dC%d%c", s, a, &c, &tail) != 3) return false;
   return *s >= 2 && *s <= 9 && *a >= 1 && *a <= 9;
-}
-
-bool markcode(int c) {
-  switch (c) {
-    case 0: case 10: case 11: case 85: case 98: case 207: case 208: case 209: case 210:
-    case 212: case 213: case 215: case 219: case 220: case 221: case 222:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // The pen byte of a rule (not its pointage, which is the width flag the
@@ -557,7 +548,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
       else if (code == 170 || code == 174) keep = req.diepass == 1;
       else if (code == 215) keep = req.tooling == nullptr || (st->stripboard >= 1 && st->stripboard == w.stripkind);
       else if (req.tooling == nullptr) keep = !(code == 99 && w.depth903 != 0);
-      else keep = getrulekind(code) != 0 || markcode(code) || (code == 99 && req.counter != nullptr);
+      else keep = getrulekind(code) != 0 || isexcludedcode(code) || (code == 99 && req.counter != nullptr);
       if (req.tooling != nullptr && code >= 140 && code <= 169) {
         if (toolrules != nullptr && (codeof(toolrules) != code || penof(toolrulestail) != penof(item))) flushtools();
         appenditemtail(item, &toolrules, &toolrulestail);

@@ -363,6 +363,39 @@ TEST_F(SampleOutput, ToolLayersByCodeGrainAndDrillSize) {
   ideletetree_impl(&n);
 }
 
+TEST_F(SampleOutput, LongLayerIsCutOnlyWherePathsBreak) {
+  // A connected run of 300 cuts, then 900 separate ones: the run stays
+  // whole, the separate cuts go in sub-sections of a hundred.
+  std::vector<zitem*> items;
+  for (int k = 0; k < 300; ++k) items.push_back(ln(k, 0, k + 1, 0));
+  for (int k = 0; k < 900; ++k) items.push_back(ln(k * 2.0f, 50, k * 2.0f + 1, 50));
+  zitemtree* n = addsection(doc.rootsection, "OUT", 100);
+  for (zitem* i : items) {
+    i->next = nullptr;
+    ashdr(i)->itemnum = static_cast<uint16_t>(++number * 10);
+    additemnode(&doc, i, n, nullptr);
+  }
+  zenviron e = envof(n);
+  makesampletoollayers(&settings, &e, false, false, nullptr);
+  ASSERT_EQ(layers(n), (std::vector<std::string>{"SCUT@100"}));
+  zitemtree* cut = nullptr;
+  foreachsectionentry(n, [&](zitemtree* s) { cut = s; });
+  std::vector<std::string> parts;
+  std::vector<int> sizes;
+  foreachsectionentry(cut, [&](zitemtree* s) {
+    if (s->header == nullptr) return;
+    parts.push_back(name(s));
+    sizes.push_back(countlist(itemsof(s)));
+  });
+  ASSERT_EQ(parts.size(), 10u);
+  EXPECT_EQ(parts.front(), "S1");
+  EXPECT_EQ(parts.back(), "S10");
+  EXPECT_EQ(sizes.front(), 300);
+  for (size_t k = 1; k < sizes.size(); ++k) EXPECT_EQ(sizes[k], 100) << parts[k];
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+}
+
 TEST_F(SampleOutput, TextsKeepTheirPlaceInAResequencedLayer) {
   zitem* t = nullptr;
   allocitem(&t, ITEM_TEXT);
