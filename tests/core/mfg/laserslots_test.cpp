@@ -327,11 +327,15 @@ TEST(CutoutGroups, NestGroupsAlikeInEitherDrawingOrder) {
     // about their common centre.
     auto ring = [](float x, float y) { return std::lround(std::fmax(std::fabs(x - 5), std::fabs(y - 5))); };
     std::vector<std::pair<long, long>> bridges;
-    for (const zlineitem* l : items(out.head))
+    int inner = 0;
+    for (const zlineitem* l : items(out.head)) {
+      if (l->typecode == 100 && ring(l->geom.startx, l->geom.starty) == 1) ++inner;
       if (l->typecode == 215) {
         const long a = ring(l->geom.startx, l->geom.starty), b = ring(l->geom.endx, l->geom.endy);
         bridges.push_back({std::min(a, b), std::max(a, b)});
       }
+    }
+    EXPECT_GE(inner, 4);  // the innermost loop is not lost
     std::sort(bridges.begin(), bridges.end());
     return bridges;
   };
