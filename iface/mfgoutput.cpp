@@ -40,8 +40,11 @@ int imakeRubberOutput(zdoc_tag* doc, int a, void* record, void* handle, zlaserpr
   return frforward([&] { return imakeRubberOutput_impl(doc, a, record, handle, errors); });
 }
 
-int iCreateBOMTempoutput(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1, void* graphics2, void* specials, void* /*treerecord*/) {
-  return frbracket(doc, nullptr, [&] { return iCreateBOMTempoutput_impl(doc, pages, settings, graphics1, graphics2, specials); });
+int iCreateBOMTempoutput(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1, void* graphics2, void* specials, void* treerecord) {
+  return frbracket(doc, nullptr, [&] {
+    return iCreateBOMTempoutput_impl(doc, pages, settings, graphics1, graphics2, specials,
+                                     static_cast<const zoutputtooling*>(treerecord));
+  });
 }
 
 int iConvertBOMReportWindows(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages, int /*unused*/) {

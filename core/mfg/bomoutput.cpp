@@ -60,7 +60,7 @@ std::vector<std::string> printitemlayers(zdoc_tag* doc, int id) {
 }  // namespace
 
 int iCreateBOMTempoutput_impl(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1,
-                              void* graphics2, void* specials) {
+                              void* graphics2, void* specials, const zoutputtooling* tooling) {
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   const uint8_t recording = doc->undo.recording;
   doc->undo.recording = 0;
@@ -91,12 +91,14 @@ int iCreateBOMTempoutput_impl(zdoc_tag* doc, zbompage* pages, zoutputsettings* s
       std::vector<char*> list;
       for (std::string& n : names) list.push_back(n.data());
       zoutputtreerequest req;
-      req.mode = 2;
+      // The pages are copied as they stand: their sections mirrored, no tool paths.
+      req.mode = 0;
       req.outputtransform = &kIdentity;
       req.count = static_cast<int>(list.size());
       req.names = list.empty() ? nullptr : list.data();
       req.settings = st;
       req.kind = kBomOutputKind;
+      req.tooling = tooling;
       req.graphics1 = graphics1;
       req.graphics2 = graphics2;
       req.specials = specials;

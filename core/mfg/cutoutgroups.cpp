@@ -111,6 +111,10 @@ int groupcutoutloops(zitem** list, zitem** loopitems) {
   for (size_t k = 0; k < byleft.size(); ++k) byleft[k] = static_cast<int>(k);
   std::stable_sort(byleft.begin(), byleft.end(), [&](int a, int b) { return extents[a].xmin < extents[b].xmin; });
   std::vector<char> taken(order.size(), 0);
+  // A loop that already gathered its holes has no tree of its own any more,
+  // but it still lies inside a later, larger loop: the whole set joins that
+  // loop, so a nest groups the same whichever loop was drawn first.
+  std::vector<char> grouped(order.size(), 0);
   for (size_t li = 0; li < order.size(); ++li) {
     zholesec* l = order[li];
     if (taken[li] || l->tree == nullptr) continue;
@@ -123,7 +127,7 @@ int groupcutoutloops(zitem** list, zitem** loopitems) {
       const size_t mi = static_cast<size_t>(*it);
       if (mi == li || taken[mi]) continue;
       zholesec* rec = order[mi];
-      bool take = rec->tree != nullptr && strictlyinside(extents[mi], le);
+      bool take = (rec->tree != nullptr || grouped[mi]) && strictlyinside(extents[mi], le);
       for (const zitem* i = rec->items; take && i != nullptr; i = i->next)
         if (pointinlooptest(startof(i), l->tree, kTol) != 1) take = false;
       if (!take) continue;
@@ -134,6 +138,7 @@ int groupcutoutloops(zitem** list, zitem** loopitems) {
       asidetail = rec;
     }
     if (aside == nullptr) continue;
+    grouped[li] = 1;
     // The set-aside records keep their list order.
     std::vector<zholesec*> ordered;
     for (zholesec* r = aside; r != nullptr; r = r->next) ordered.push_back(r);

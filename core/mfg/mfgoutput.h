@@ -47,10 +47,12 @@ int icopytolayer_impl(const char* section, const char* target, const char* types
 int imakeRubberOutput_impl(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
 // ":TEMPOUTPUT" of the document from the output trees of the linked report
 // pages, side by side 1 apart, as "PAGE1" (100), "PAGE2" (101) ... Always 0.
+// The tooling record (or none) goes to each page's output tree unchanged.
 struct zbompage;
 struct zoutputsettings;
+struct zoutputtooling;
 int iCreateBOMTempoutput_impl(zdoc_tag* doc, zbompage* pages, zoutputsettings* settings, void* graphics1,
-                              void* graphics2, void* specials);
+                              void* graphics2, void* specials, const zoutputtooling* tooling = nullptr);
 int iConvertBOMReportWindows_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages);
 void iAddRegistrationMark_impl(zdoc_tag* doc, float* position, int kind, float size, float a, int b);
 zitemtree* iRemoveAllRegMarks_impl(zdoc_tag* doc);

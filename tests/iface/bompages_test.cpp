@@ -198,6 +198,21 @@ TEST_F(BomOutput, PagesStandSideBySideOneUnitApart) {
   EXPECT_EQ(sec(":TEMPOUTPUT")->firstnum, 29200);
 }
 
+// A page is copied as it stands: its sections come back by name, not as
+// the tool paths of a die output.
+TEST_F(BomOutput, PageKeepsItsOwnSections) {
+  zbompage page;
+  page.doc = pagedoc(10);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  EXPECT_EQ(iCreateBOMTempoutput(&doc, &page, &settings, nullptr, nullptr, nullptr, nullptr), 0);
+  zitemtree* s = sec(":TEMPOUTPUT:PAGE1:S");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->firstnum, 100);
+  EXPECT_EQ(sec(":TEMPOUTPUT:PAGE1:STRIP"), nullptr);
+  EXPECT_NEAR(s->extent.xmax, 15, 0.01);
+}
+
 TEST_F(BomOutput, NoPagesGiveAnEmptyOutput) {
   EXPECT_EQ(iCreateBOMTempoutput(&doc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   zitemtree* out = sec(":TEMPOUTPUT");

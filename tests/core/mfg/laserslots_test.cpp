@@ -2,6 +2,7 @@
 // the grouping of cut-out loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -309,6 +310,39 @@ TEST(CutoutGroups, NestingOrderAndLeftovers) {
     List out(loops);
     EXPECT_EQ(asline(out.head->next)->typecode, 215);
   }
+}
+
+// A nest of three loops groups the same whichever of them was drawn first:
+// the middle loop, once it has gathered the inner one, still joins the outer.
+TEST(CutoutGroups, NestGroupsAlikeInEitherDrawingOrder) {
+  auto grouped = [](bool innerfirst) {
+    zitem* a = makerectitems(4, 4, 6, 6, 100);
+    zitem* b = makerectitems(2, 2, 8, 8, 100);
+    zitem* c = makerectitems(0, 0, 10, 10, 100);
+    List list(innerfirst ? join(a, join(b, c)) : join(c, join(b, a)));
+    zitem* loops = nullptr;
+    EXPECT_EQ(groupcutoutloops(&list.head, &loops), 1);
+    List out(loops);
+    // Which outlines the size-only bridges join, by the squares' half sizes
+    // about their common centre.
+    auto ring = [](float x, float y) { return std::lround(std::fmax(std::fabs(x - 5), std::fabs(y - 5))); };
+    std::vector<std::pair<long, long>> bridges;
+    int inner = 0;
+    for (const zlineitem* l : items(out.head)) {
+      if (l->typecode == 100 && ring(l->geom.startx, l->geom.starty) == 1) ++inner;
+      if (l->typecode == 215) {
+        const long a = ring(l->geom.startx, l->geom.starty), b = ring(l->geom.endx, l->geom.endy);
+        bridges.push_back({std::min(a, b), std::max(a, b)});
+      }
+    }
+    EXPECT_GE(inner, 4);  // the innermost loop is not lost
+    std::sort(bridges.begin(), bridges.end());
+    return bridges;
+  };
+  const auto outer = grouped(false);
+  const auto inner = grouped(true);
+  EXPECT_FALSE(outer.empty());
+  EXPECT_EQ(inner, outer);
 }
 
 }  // namespace
