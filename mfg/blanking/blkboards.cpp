@@ -186,7 +186,9 @@ int MakeUpperBlkBoardEdge(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
   const float w = p.xmax - p.xmin, h = p.ymax - p.ymin;
   blksetUedgeSugwid(doc, w);
   blksetUedgeSughgt(doc, h);
-  return h >= blkUedgeMinhgt(doc) && h <= blkUedgeMaxhgt(doc) && w <= blkUedgeMaxwid(doc) ? 1 : 0;
+  float maxh = 0, maxw = 0;
+  blkuppermaxsize(doc, &maxh, &maxw);
+  return h >= blkUedgeMinhgt(doc) && h <= maxh && w <= maxw ? 1 : 0;
 }
 
 int CheckUpperBoardSizeForSelectedMachine(zdoc_tag* doc, float& width, float& height) {
@@ -195,7 +197,9 @@ int CheckUpperBoardSizeForSelectedMachine(zdoc_tag* doc, float& width, float& he
   if (GetUpperBlkBoardParams(doc, &p) != 1) return -4;
   width = p.xmax - p.xmin;
   height = p.ymax - p.ymin;
-  const float minh = blkUedgeMinhgt(doc), maxh = blkUedgeMaxhgt(doc), maxw = blkUedgeMaxwid(doc);
+  const float minh = blkUedgeMinhgt(doc);
+  float maxh = 0, maxw = 0;
+  blkuppermaxsize(doc, &maxh, &maxw);
   if (minh > 0 && minh > height) return 3;
   if (maxh > 0 && maxh < height) return 2;
   if (maxw > 0 && maxw < width) return 1;

@@ -255,7 +255,7 @@ void CIPushAirHParams::CopyToUpperTool(zdoc_tag* doc, zview_tag* view, zplothint
     i = next;
   }
   setrule(items, 232);
-  std::snprintf(path, sizeof path, "%s:%s:%s%d", ":BLKUTOOL", "AIRH", "N", n);
+  blknameupperairhole(n, path);
   int created = 0;
   zitemtree* G = GetOrCreateSection(doc, path, kBlkFrameSectionCode, &created);
   if (G != nullptr && !created) {

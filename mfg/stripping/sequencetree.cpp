@@ -243,7 +243,18 @@ zitem* normalisesequencesection(zitemtree* section) {
   std::vector<zitemtree*> out;
   zitem* construction = nullptr;
   flattenmembers(section, out, &construction);
-  for (size_t i = 0; i < out.size(); ++i) setmembernumber(out[i], static_cast<int>(i) + 1);
+  for (size_t i = 0; i < out.size(); ++i) {
+    setmembernumber(out[i], static_cast<int>(i) + 1);
+    // Every kept group is named after its new number, not only those of
+    // the sequence class that the renaming below covers.
+    zitemtree* n = out[i];
+    if (n->kind != TREE_LEAF && n->header != nullptr && n->header->placement == nullptr) {
+      char text[16];
+      std::snprintf(text, sizeof text, "G%d", n->firstnum);
+      std::memset(n->header->name, ' ', sizeof n->header->name);
+      std::memcpy(n->header->name, text, std::min(std::strlen(text), sizeof n->header->name));
+    }
+  }
   if (!out.empty()) {
     zitemtree** members = new zitemtree*[out.size()];
     std::copy(out.begin(), out.end(), members);

@@ -12,6 +12,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/reseq.h"
+#include "core/mfg/stripcomponents.h"
 #include "core/mfg/stripservices.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -166,22 +167,37 @@ int CIStripCom::prepare(zdoc_tag* doc, zitem* items, int k, bool level) {
     }
   }
   reseqlines(0, doc != nullptr && doc->unitscale > 0 ? doc->unitscale : 1.0f, &footprint);
+  // A new component drawn without reference marks takes the marks the
+  // component service makes from its outline.
+  if (referenceline == nullptr && !level) referenceline = componentlowermarks(items);
   const zitem* ref = referenceline != nullptr ? referenceline : footprint;
   if (ref == nullptr) {
     idelitemlist_impl(&second);
     idelitemlist_impl(&items);
     return 0;
   }
-  zcoord_tag s{}, e{};
-  itemstartpt(ref, &s);
-  itemendpt(ref, &e);
-  const float len = std::hypot(e.x - s.x, e.y - s.y);
-  const float c = len > 0 ? (e.x - s.x) / len : 1.0f, sn = len > 0 ? (e.y - s.y) / len : 0.0f;
-  // Document to frame: move the origin to the start, turn back by the
-  // reference's direction.
-  const ztransform_tag toframe{-(c * s.x + sn * s.y), -(-sn * s.x + c * s.y), c, sn, -sn, c};
-  originpoint = s;
-  origindirection = zcoord_tag{c, sn};
+  // The component's frame is the one its commands measure it by: the
+  // origin and direction of its reference chain. A footprint standing in
+  // for it is closed and has no direction of its own: its first piece
+  // gives one.
+  ztransform_tag toframe{};
+  if (ref == referenceline) {
+    zitem* others = copyoftype(items, 203, false);
+    componentframe(ref, others, &originpoint, &toframe);
+    idelitemlist_impl(&others);
+    origindirection = zcoord_tag{toframe.m11, toframe.m12};
+  }
+  // A reference chain that closes on itself has no direction either.
+  if (ref != referenceline || std::hypot(origindirection.x, origindirection.y) < 0.5f) {
+    zcoord_tag s{}, e{};
+    itemstartpt(ref, &s);
+    itemendpt(ref, &e);
+    const float len = std::hypot(e.x - s.x, e.y - s.y);
+    const float c = len > 0 ? (e.x - s.x) / len : 1.0f, sn = len > 0 ? (e.y - s.y) / len : 0.0f;
+    toframe = ztransform_tag{-(c * s.x + sn * s.y), -(-sn * s.x + c * s.y), c, sn, -sn, c};
+    originpoint = s;
+    origindirection = zcoord_tag{c, sn};
+  }
   // A placed component may stand turned: its depth is only the drop from
   // its reference line once that line is level.
   if (!level) {

@@ -19,6 +19,7 @@
 #include "core/geom/striprays.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgereset.h"
 #include "core/mfg/bridging.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -116,12 +117,19 @@ zitemtree* addchild(zitemtree* parent, const char* name, int number, int16_t cla
   return n;
 }
 
-void settypepoi(zitem* items, int pointage, int ruletype) {
+// With rebridge the straight lines take their bridges from the document's
+// bridging settings: a rule that grew or was bridged before must not keep
+// bridges placed for its old length.
+void settypepoi(zdoc_tag* doc, zitem* items, int pointage, int ruletype, int rebridge) {
   for (zitem* i = items; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
     static_cast<zitemhdr*>(i)->typecode = static_cast<int16_t>(ruletype);
-    if (i->type == ITEM_LINE) asline(i)->pointage = static_cast<int16_t>(pointage);
-    else static_cast<zbezieritem*>(i)->pointage = static_cast<int16_t>(pointage);
+    if (i->type == ITEM_LINE) {
+      asline(i)->pointage = static_cast<int16_t>(pointage);
+      if (rebridge != 0 && asline(i)->geom.radius < 0.0f) resetitembridges(doc, i);
+    } else {
+      static_cast<zbezieritem*>(i)->pointage = static_cast<int16_t>(pointage);
+    }
   }
 }
 
@@ -387,7 +395,6 @@ zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag bas
 
 void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket, int pointage, int ruletype,
                       int flag) {
-  (void)flag;
   if (items == nullptr) return;
   if (doc == nullptr || doc->rootsection == nullptr) {
     idelitemlist_impl(&items);
@@ -430,7 +437,7 @@ void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket,
   const bool newuser = user == nullptr;
   if (newuser) user = addchild(geom, name, n, 0);
   const int k = lastitemnum(user) + 100;
-  if (ruletype > 0) settypepoi(items, pointage, ruletype);
+  if (ruletype > 0) settypepoi(doc, items, pointage, ruletype, flag);
   // Continuous runs.
   std::vector<zitem*> runs;
   while (items != nullptr) {
@@ -452,7 +459,7 @@ void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket,
   std::vector<zitemtree*> members;
   for (size_t r = 0; r < runs.size(); ++r) {
     absorbshortends(&runs[r]);
-    if (ruletype > 0) settypepoi(runs[r], pointage, ruletype);
+    if (ruletype > 0) settypepoi(doc, runs[r], pointage, ruletype, flag);
     const int number = 100 + static_cast<int>(r) * step;
     const bool multi = runs[r]->next != nullptr;
     if (runs.size() == 1 || !multi) {

@@ -54,7 +54,9 @@ zitem* makestriprule(zdoc_tag* doc, zcoord_tag pick, float reach, zcoord_tag bas
                      const zitem* outlines, int* limited);
 // Stores the items (consumed) as strip rules in a new section of
 // ":STRIP:GEOM"; nothing without ":STRIP". A pointage with bit 0x8000 takes
-// "STRIP.POI". With bracket the call makes its own undo step.
+// "STRIP.POI". With bracket the call makes its own undo step. With a
+// positive rule type the items take it and the pointage; flag set, their
+// straight lines also get their bridges anew from the bridging settings.
 void insertstriprules(zdoc_tag* doc, zitem* items, zview_tag* view, int bracket, int pointage, int ruletype,
                       int flag);
 

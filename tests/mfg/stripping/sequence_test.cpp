@@ -385,6 +385,23 @@ TEST_F(SequenceTest, AutoSequenceWithoutOrientOnlyRenumbers) {
   seq.EndUndo();
 }
 
+// Groups of any kept class are named after their new number.
+TEST_F(SequenceTest, InitNamesKeptGroupsAfterTheirNumbers) {
+  zitemtree* s = make(":S");
+  zitemtree* d = addsection(s, "D", 100);
+  additemnode(&doc, line(100, 0, 0, 10, 0), d, nullptr);
+  zitemtree* g = addsection(d, "KEEP", 500);
+  g->header->classcode = 950;
+  additemnode(&doc, line(100, 0, 10, 10, 10), g, nullptr);
+  additemnode(&doc, line(200, 10, 10, 20, 10), g, nullptr);
+  updateancestors(g);
+  updateancestors(d);
+  CISequence seq;
+  ASSERT_EQ(seq.Init(&doc, &view, nullptr, 0), 1);
+  EXPECT_EQ(describe(seq.group), "y0> G2[y10> y10>]");
+  seq.EndUndo();
+}
+
 // ---------------------------------------------------------------- one-ups
 
 class SequenceOneupsTest : public StripTest {

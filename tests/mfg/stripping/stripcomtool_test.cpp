@@ -42,20 +42,27 @@ class StripComToolTest : public StripTest {
 
 TEST_F(StripComToolTest, OutsideEveryInsertFollowsTheCursor) {
   insert(0);
-  zitem* items = pinitems();
-  CIStripCom tool;
-  ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
-  idelitemlist_impl(&items);
-  zcoord_tag cursor{200, 200};
-  zitem* placed = nullptr;
-  zitem* candidates = nullptr;
-  EXPECT_EQ(tool.GetDragLines(&cursor, 1, 1, &placed, &candidates), 5);
-  zsize_tag e{};
-  itemlistextent(placed, &e);
-  EXPECT_NEAR(e.xmin, 200, 1e-4);
-  EXPECT_NEAR(e.ymin, 200, 1e-4);
-  idelitemlist_impl(&placed);
-  EXPECT_TRUE(msgok());
+  // With its reference line the origin is the line's middle; with its
+  // footprint alone, the marks made from the footprint's lower half give
+  // the footprint's centre.
+  for (const bool withreference : {true, false}) {
+    zitem* items = pinitems();
+    if (!withreference) idelitemlist_impl(&items->next->next->next->next);
+    CIStripCom tool;
+    ASSERT_EQ(tool.PrepareAdd(&doc, items, nullptr, 1), 1);
+    idelitemlist_impl(&items);
+    zcoord_tag cursor{200, 200};
+    zitem* placed = nullptr;
+    zitem* candidates = nullptr;
+    EXPECT_EQ(tool.GetDragLines(&cursor, 1, 1, &placed, &candidates), 5);
+    zsize_tag e{};
+    itemlistextent(placed, &e);
+    EXPECT_NEAR(0.5f * (e.xmin + e.xmax), 200, 1e-4) << withreference;
+    EXPECT_NEAR(withreference ? e.ymin : 0.5f * (e.ymin + e.ymax), 200, 1e-4) << withreference;
+    idelitemlist_impl(&placed);
+    idelitemlist_impl(&candidates);
+    EXPECT_TRUE(msgok());
+  }
 }
 
 TEST_F(StripComToolTest, OverlappingInsertsUnderTheCursorGuideNothing) {

@@ -8,6 +8,7 @@
 #include "core/model/item.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "mfg/stripping/striprules.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
@@ -450,6 +451,45 @@ TEST_F(StripRuleTest, EvenChopStartsAtAnyRule) {
   zcoord_tag nowhere{50, 5};
   EXPECT_EQ(chop.SelectFirstLine(&doc, &nowhere, 0.5f), 0);
   EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+// A stored rule keeps its bridges unless the caller asks for new ones, which
+// come from the document's bridging settings.
+TEST_F(StripRuleTest, StoredRulesGetBridgesAnewOnlyWhenAsked) {
+  make(":STRIP");
+  auto stored = [&](int flag, int autobridging) {
+    doc.bridging.autobridging = autobridging;
+    zitem* rule = line(0, 0, 0, 30, 0, 93);
+    zbridgedata data{};
+    data.kind = 3;
+    data.count = 1;
+    data.width = 1;
+    data.centres[0] = 5;
+    setitembridges(&data, rule);
+    insertstriprules(&doc, rule, &view, 0, 2, 93, flag);
+    zitemtree* geom = sec(":STRIP:GEOM:U150");
+    const zlineitem* l = nullptr;
+    foreachsectionentry(geom, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF) foreachsectionentry(n, [&](zitemtree* m) {
+        if (m->kind == TREE_LEAF && m->item->type == ITEM_LINE) l = asline(m->item);
+      });
+      else if (n->item->type == ITEM_LINE) l = asline(n->item);
+    });
+    zbridgedata got{};
+    if (l != nullptr) igetbridgedata_impl(l, &got);
+    return got;
+  };
+  const zbridgedata kept = stored(0, 0);
+  EXPECT_EQ(kept.kind, 3);
+  EXPECT_EQ(kept.count, 1);
+  const zbridgedata dropped = stored(1, 0);
+  EXPECT_EQ(dropped.count, 0);
+  const zbridgedata automatic = stored(1, 1);
+  EXPECT_NE(automatic.kind, 3);
 }
 
 }  // namespace
