@@ -67,7 +67,12 @@ bool CSelectMachinesDlg::AskOkCancel(const std::string& text) {
   return ShowAppMessageBox(text, qb::kBoxOkCancel | qb::kBoxDefButton2, handle()) == qb::kAnswerOk;
 }
 
-zview_tag* CSelectMachinesDlg::CommandView() { return view_ != nullptr ? view_->GetZView() : nullptr; }
+// The layout's own core view, else the application's.
+zview_tag* CSelectMachinesDlg::CommandView() {
+  if (mfgdoc_ != nullptr) return mfgdoc_->GetCoreView();
+  if (CKMApp* app = GetKMApp()) return app->GetCoreView();
+  return nullptr;
+}
 
 std::string CSelectMachinesDlg::vartext(const char* name) {
   char buffer[kVarTextSize + 1] = {};
@@ -225,21 +230,28 @@ void CSelectMachinesDlg::arrange() {
   const int32_t width = machines->windowrect().right - machines->windowrect().left;
   const qb::winrect frame = windowrect();
   movewindow(frame.left, frame.top, frame.right - frame.left - width, frame.bottom - frame.top);
+  // The group reaches the OK button's new right edge; the tree grows with it.
+  int32_t okright = 0;
+  bool haveok = false;
   if (qb::desk::Window* ok = getdlgitem(qb::kAnswerOk)) {
     const qb::winrect r = ok->windowrect();
     const qb::winpoint p = screentoclient({r.left, r.top});
     ok->movewindow(p.x - width, p.y, r.right - r.left, r.bottom - r.top);
+    okright = p.x - width + (r.right - r.left);
+    haveok = true;
   }
-  if (group != nullptr) {
+  int32_t grown = 0;
+  if (group != nullptr && haveok) {
     const qb::winrect r = group->windowrect();
     const qb::winpoint p = screentoclient({r.left, r.top});
-    group->movewindow(p.x, p.y, r.right - r.left + width, r.bottom - r.top);
+    grown = okright - p.x - (r.right - r.left);
+    group->movewindow(p.x, p.y, okright - p.x, r.bottom - r.top);
   }
   qb::desk::Window* visible = mode == 1 ? first : getdlgitem(mode == 2 ? kDieTree : kPrintTree);
   if (visible != nullptr) {
     const qb::winrect r = visible->windowrect();
     const qb::winpoint p = screentoclient({r.left, r.top});
-    visible->movewindow(p.x, p.y, r.right - r.left + width, r.bottom - r.top);
+    visible->movewindow(p.x, p.y, r.right - r.left + grown, r.bottom - r.top);
   }
 }
 
@@ -280,7 +292,7 @@ intptr_t CSelectMachinesDlg::windowproc(uint32_t message, uintptr_t wparam, intp
       if (id == kUseDesignSet) {
         preselectparamset();
       } else {
-        preselect(id == kUseDesignDie ? dietree : printtree, true, target);
+        preselect(id == kUseDesignDie ? dietree : printtree, Mode() == (id == kUseDesignDie ? 2 : 3) || on, target);
         OnParamSetChanged();
       }
       return 0;

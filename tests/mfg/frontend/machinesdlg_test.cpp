@@ -87,6 +87,14 @@ TEST_F(MfgMachines, DiePressModeWithoutAChoiceClosesAndWritesNothing) {
                   EXPECT_TRUE(shown(m, 2846));
                   EXPECT_EQ(m.getdlgitem(2863)->text(), "模切机:");
                   EXPECT_EQ(m.text(), "改变模切机");
+                  // Without the machines group the parameter group ends at
+                  // the OK button, inside the narrowed window.
+                  const qb::winrect group = m.getdlgitem(2863)->windowrect();
+                  const qb::winrect ok = m.getdlgitem(qb::kAnswerOk)->windowrect();
+                  const qb::winrect tree = m.getdlgitem(2846)->windowrect();
+                  EXPECT_EQ(group.right, ok.right);
+                  EXPECT_LE(group.right, m.windowrect().right);
+                  EXPECT_LT(tree.right, group.right);
                   m.dietree.ClearSelection();
                 }),
             qb::kAnswerOk);
