@@ -37,4 +37,7 @@ class CSingleDesignParamSetItem : public CParameterSetTableData {
 class CSingleDesignParamSets : public CTableDefaults {
   QB_GROUP_NAMES(CSingleDesignParamSets, "Single design parameter sets", 23263)
   CTableData* CreateRow(const std::string& name) override { return new CSingleDesignParamSetItem(this, name); }
+  CSingleDesignParamSets* CreateSubTable(const std::string& keyname) override {
+    return new CSingleDesignParamSets(this, keyname);
+  }
 };

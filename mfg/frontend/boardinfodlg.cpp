@@ -149,14 +149,8 @@ bool CBoardInfo::oninitdialog() {
     paramtree.Attach(*this, kParamTree);
     paramtree.Fill(&paramsets, kDefaultsSystemThenUser);
     if (mode == 2) {
-      // Evaluated in the document's first view, as its commands are.
-      zview_tag* coreview = nullptr;
-      if (doc_ != nullptr)
-        for (qb::desk::View* v : doc_->views())
-          if (auto* kmview = dynamic_cast<CKMView*>(v)) {
-            coreview = kmview->GetZView();
-            break;
-          }
+      // Evaluated with the document's own core view.
+      zview_tag* coreview = doc_ != nullptr ? doc_->GetCoreView() : nullptr;
       int failed = 0;
       const std::string name =
           core_ != nullptr ? EvalText(core_, coreview, "pset.name$", &failed) : std::string();

@@ -2,6 +2,8 @@
 // group keeps its own name.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "defaults/catalogue/classes.h"
 #include "defaults/catalogue/singledesign.h"
 
@@ -26,6 +28,20 @@ TEST(SingleDesignSets, TheRowHoldsOnlyItsFileAndTheSideKeepsItsName) {
   EXPECT_STREQ(startup->Child(0)->ClassName(), "CSideDefaults");
   EXPECT_STREQ(startup->Child(5)->ClassName(), "CNickFormulaDefaults");
   EXPECT_EQ(startup->Child(5)->GetKeyName(), "Nick Formulas");
+}
+
+TEST(SingleDesignSets, TheTableMakesNestedTablesOfItsOwnClass) {
+  CSingleDesignParamSets table(nullptr, "");
+  CTableDefaults& base = table;
+  const size_t before = table.Count();
+  std::unique_ptr<CTableDefaults> made(base.CreateSubTable("Cartons"));
+  ASSERT_NE(dynamic_cast<CSingleDesignParamSets*>(made.get()), nullptr);
+  EXPECT_EQ(made->GetKeyName(), "Cartons");
+  EXPECT_EQ(made->GetParent(), &table);
+  EXPECT_EQ(made->GetLabelId(), 23263u);
+  EXPECT_EQ(table.Count(), before) << "made, not appended";
+  std::unique_ptr<CTableDefaults> unnamed(base.CreateSubTable(""));
+  EXPECT_EQ(unnamed->GetKeyName(), "Single design parameter sets");
 }
 
 }  // namespace
