@@ -458,6 +458,48 @@ TEST_F(FaceMeshes, AnOutlineWantingRepairIsCleanedBeforeItIsMeshed) {
   }
 }
 
+TEST_F(FaceMeshes, ABentDesignsMeshWithoutItsPointMapIsMadeAgain) {
+  state()->thickflag = 0;
+  for (int16_t mode : {0, 2}) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+    d->bentmode = mode;
+    zfoldface* f = d->facelist;
+    fold(d, f, f->next, 10, 0, 10, 10, 2.0f);
+    ASSERT_NE(makeref(doc_, d, f, 0), nullptr);
+    zfacemesh* m = f->mesh;
+    ASSERT_NE(m->pointgroups, nullptr);
+    std::free(m->pointgroups);
+    m->pointgroups = nullptr;
+    releasefacenode(doc_, d, f);
+    ASSERT_NE(makeref(doc_, d, f, 0), nullptr);
+    EXPECT_EQ(f->mesh, m) << mode;
+    EXPECT_EQ(m->pointgroups != nullptr, mode != 0) << mode;
+    releasemasterdisplay(doc_, d);
+  }
+}
+
+TEST_F(FaceMeshes, ClosingAGapRefitsAnArcThroughItsMovedEnd) {
+  // A long line, then a half circle of radius 2 about (20, 2) up to (20, 4),
+  // and back; the line's end is 0.04 below the arc's start.
+  zitem* o = foldtest::outline({{0, 0}, {20, 0}, {20, 4}, {0, 4}});
+  zgeomline& arc = asline(o->next)->geom;
+  arc.radius = 2.0f;
+  arc.centrex = 20.0f;
+  arc.centrey = 2.0f;
+  arc.sweep = 3.14159265f;
+  arc.length = 2.0f * 3.14159265f;
+  asline(o)->geom.endy = -0.04f;
+  EXPECT_FALSE(closeoutlinegaps(o, 0.05f));
+  EXPECT_FLOAT_EQ(arc.starty, -0.04f);
+  const float r0 = std::hypot(arc.startx - arc.centrex, arc.starty - arc.centrey);
+  const float r1 = std::hypot(arc.endx - arc.centrex, arc.endy - arc.centrey);
+  EXPECT_NEAR(r0, r1, 1e-4f);
+  EXPECT_NEAR(arc.radius, r0, 1e-4f);
+  EXPECT_GT(arc.sweep, 0.0f);
+  EXPECT_NEAR(arc.length, arc.radius * std::fabs(arc.sweep), 1e-3f);
+  idelitemlist_impl(&o);
+}
+
 TEST_F(FaceMeshes, OutlineHelpers) {
   zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   asline(o)->geom.endx = 9.99f;  // a gap of 0.01

@@ -351,6 +351,14 @@ TEST_F(TearGroups, PiecesTakeTheIntactDesignsAnglesWithinTheirReach) {
       list = n;
     }
   }
+  // Every piece laid back on behalf of the intact design itself: the piece
+  // takes its angle, and no entry is recorded, none being the design's.
+  pf->refpoint[0] = 40.0f;
+  pf->angle = kPi;
+  z3dchangefold* list = nullptr;
+  placetearpieces(doc_, intact_, true, &list);
+  EXPECT_FLOAT_EQ(pf->angle, 2.0f);
+  EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(TearGroups, APieceFoldsBendIsPosedAtTheAngleItTakes) {
@@ -743,6 +751,11 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
   appenditemtail(newlinexy(0, 5, 0, 15), &across->markers, &t3);
   copymatestoface(source, source->facelist, notched, notched->facelist);
   EXPECT_NE(notched->mates, nullptr);
+  // A mate without markers has nothing off the face: it is copied too.
+  zfolddesign* bare = design({foldtest::square(0, 0, 30)});
+  idelitemlist_impl(&across->markers);
+  copymatestoface(source, source->facelist, bare, bare->facelist);
+  EXPECT_NE(bare->mates, nullptr);
 }
 
 }  // namespace
