@@ -991,6 +991,34 @@ TEST_F(TearAway, AnEarlierPeeledMoveIsReadBackAsDistanceAndAngle) {
   iClearTearAwayAnim_impl(&again);
 }
 
+TEST_F(TearAway, AnEarlierTearEndingInAFoldGivesBackThatFoldsTurn) {
+  zfolddesign* strip = peelstrip();
+  auto record = [&] {
+    zTearAwayAnimData t{};
+    t.design = strip;
+    t.chain = static_cast<ztearchainentry*>(std::calloc(2, sizeof(ztearchainentry)));
+    t.chain[0] = {strip->facelist, strip->foldlist, 0, 0};
+    t.chain[1] = {strip->facelist->next, strip->foldlist->masterlink, 0, 0};
+    t.chainlength = 2;
+    t.chainend = 1;
+    t.teardirection[0] = 1;
+    t.tearlength = 20;
+    t.endpoint[0] = 15;
+    t.endpoint[1] = 5;
+    return t;
+  };
+  zTearAwayAnimData t = record();
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  t.turnangle = 50;
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+  zTearAwayAnimData again = record();
+  ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
+  ASSERT_EQ(again.replacesframes, 1);
+  EXPECT_NEAR(again.turnangle, 50.0f, 1e-3f);
+  iClearTearAwayAnim_impl(&t);
+  iClearTearAwayAnim_impl(&again);
+}
+
 }  // namespace
 
 namespace {
