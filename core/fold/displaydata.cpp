@@ -151,6 +151,7 @@ void releasemasterdisplay(zdoc_tag* doc, zfolddesign* design) {
 
 void rebuildall3d(zdoc_tag* doc, bool meshes) {
   eachdesign(doc, [&](zfolddesign* d) {
+    if (d->vertexdata != nullptr) freevertexbuffers(designsolid(doc, d));
     if (meshes) releasefacemeshes(doc, d);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
     leaveposebuffers(doc, d, true);

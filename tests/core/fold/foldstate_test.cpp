@@ -431,6 +431,10 @@ TEST_F(DisplayData, ADesignGivenAsVerticesLetsItsSolidsBuffersGo) {
   releasedesignfaces(doc_, d);
   EXPECT_EQ(released, 1);
   EXPECT_EQ(state()->scene.models.back().render.data, nullptr);
+  // So does the rebuild of the whole document's display data.
+  state()->scene.models.back().render.data = &held;
+  rebuildall3d(doc_, false);
+  EXPECT_EQ(released, 2);
   d->vertexdata = nullptr;
 }
 
