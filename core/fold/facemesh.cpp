@@ -525,10 +525,13 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
       // split: cleaned into one closed outline with its holes (nothing
       // inset), each cut-in given its vertex on the boundary, arcs made
       // straight. A bent face keeps its arcs for the solver's mesh.
+      // Asked first whatever rebuilds the outline: the question also turns
+      // the outline's kind-100 segments into plain kind 3.
+      const bool repair = hascutins(outline);
       const zitemtree* second = master->outline2;
       if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
         faceout(&outline);
-      } else if (hascutins(outline)) {
+      } else if (repair) {
         if (design->bentmode != 1) cleanfaceoutline(doc, masterdesign, 0.0f, &outline);
         opencutins(&outline);
         splitatcutins(&outline);

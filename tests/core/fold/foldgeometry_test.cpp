@@ -395,6 +395,29 @@ TEST_F(FaceMeshes, AThickFaceDoublesItsVerticesAndAddsWalls) {
   releasemasterdisplay(doc_, d);
 }
 
+TEST_F(FaceMeshes, AThickFaceRebuiltFromItsLoopsStillTurnsKind100IntoKind3) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* f = d->facelist;
+  asline(f->outlineitems)->typecode = 100;
+  zitemtree* second = nullptr;
+  treeadditems(doc_, foldtest::square(2, 2, 2), 0, &second);
+  ASSERT_NE(second, nullptr);
+  ASSERT_LE(second->extent.xmin, second->extent.xmax);
+  f->outline2 = second;
+  makeref(doc_, d, f, 0);
+  int k100 = 0, k3 = 0;
+  for (const zitem* i = f->mesh->outline; i != nullptr; i = i->next) {
+    if (asline(i)->typecode == 100) ++k100;
+    if (asline(i)->typecode == 3) ++k3;
+  }
+  EXPECT_EQ(k100, 0);
+  EXPECT_GT(k3, 0);
+  releasemasterdisplay(doc_, d);
+  f->outline2 = nullptr;
+  ideletetree_impl(&second);
+}
+
 TEST_F(FaceMeshes, ACopyWhoseFaceIsMissingFromItsMasterBecomesItsOwn) {
   zfolddesign* master = design({foldtest::square(0, 0, 10)});
   zfolddesign* copy = design({foldtest::square(0, 0, 10)});
