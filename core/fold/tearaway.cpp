@@ -1056,5 +1056,7 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     if (moveframe != nullptr) readtearmove(mode, doc, a, moveframe, whole != 0, t);
   }
   setcurlflags(t, false);
-  gotoframe(doc, mode == 1 || t->startframe == 0 ? current : t->startframe);
+  // Kept where it was, else at the earlier tear-away, else at the end where
+  // the new one will go.
+  gotoframe(doc, mode == 1 ? current : t->startframe > 0 ? t->startframe : count);
 }

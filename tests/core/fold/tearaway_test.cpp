@@ -762,6 +762,35 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
 
 namespace {
 
+TEST_F(TearAway, SettingUpWithoutAnEarlierTearGoesToTheEndUnlessAskedToStay) {
+  for (const int mode : {0, 1}) {
+    z3danimation* a = newanimation(doc_, 0);
+    z3dchange* head = nullptr;
+    z3dchange** tail = &head;
+    for (int k = 0; k < 4; ++k) {
+      z3dchange* r = newchange();
+      addfoldchange(r, intact_, intact_->foldlist, 2.0f + 0.1f * k, 0, 0);
+      *tail = r;
+      tail = &r->next;
+    }
+    a->ahead = head;
+    recountframes(a);
+    state()->curanim = a;
+    gotoframe(doc_, 2);
+    zTearAwayAnimData t = data_;
+    t.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+    t.chain[0] = data_.chain[0];
+    ASSERT_EQ(inittearaway(doc_, mode, &t), 1);
+    EXPECT_EQ(t.replacesframes, 0) << mode;
+    int current = 0;
+    getanimframes(doc_, &current);
+    EXPECT_EQ(current, mode == 1 ? 2 : 5) << mode;
+    iClearTearAwayAnim_impl(&t);
+    state()->curanim = nullptr;
+    freeanimation(doc_, a);
+  }
+}
+
 TEST_F(TearAway, GroupJumpsApplyOnlyTheGroupsDesignEntries) {
   z3danimation* a = newanimation(doc_, 0);
   z3dchange* r1 = newchange();
