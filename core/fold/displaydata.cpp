@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/fold/docqueries3d.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/gluegroups.h"
@@ -115,7 +116,12 @@ void leaveposebuffers(zdoc_tag* doc, zfolddesign* design, bool release) {
 void releasedesignfaces(zdoc_tag* doc, zfolddesign* design) {
   if (design == nullptr) return;
   leavegluegroup(doc, design, 0);
-  if (design->vertexdata != nullptr) return;  // the renderer's to release
+  // A design given as vertices draws from its solid's buffers, which the
+  // renderer builds again on the next draw.
+  if (design->vertexdata != nullptr) {
+    freevertexbuffers(designsolid(doc, design));
+    return;
+  }
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) releasefacenode(doc, design, f);
   leaveposebuffers(doc, design, false);
 }
@@ -145,6 +151,7 @@ void releasemasterdisplay(zdoc_tag* doc, zfolddesign* design) {
 
 void rebuildall3d(zdoc_tag* doc, bool meshes) {
   eachdesign(doc, [&](zfolddesign* d) {
+    if (d->vertexdata != nullptr) freevertexbuffers(designsolid(doc, d));
     if (meshes) releasefacemeshes(doc, d);
     for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
     leaveposebuffers(doc, d, true);

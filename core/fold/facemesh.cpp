@@ -397,14 +397,16 @@ bool closeoutlinegaps(zitem* outline, float tolerance) {
       open = true;
       continue;
     }
+    // An arc whose end moves is refitted through its new ends, so its centre,
+    // radius and sweep still describe it; one whose ends now meet is straight.
     if (a.length <= b.length) {
       a.endx = b.startx;
       a.endy = b.starty;
-      if (a.radius <= 0.0f) calcitemlength(it);
+      closegeomline(&a);
     } else {
       b.startx = a.endx;
       b.starty = a.endy;
-      if (b.radius <= 0.0f) calcitemlength(nx);
+      closegeomline(&b);
     }
   }
   return open;
@@ -478,7 +480,10 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     ++n->refs;
     return n;
   }
-  const bool newmesh = master->mesh == nullptr || master->mesh->ntriangles == 0;
+  // A design whose faces the solver bends needs the mesh's map of its
+  // points to the solver's point groups; a mesh without one is made again.
+  const bool newmesh = master->mesh == nullptr || master->mesh->ntriangles == 0 ||
+                       (design->bentmode != 0 && master->mesh->pointgroups == nullptr);
   limitcheck(master->outlineitems != nullptr || !newmesh, "faceout");
   zfacenode* node = newfacenode();
   zfacenode** tail = &master->nodelist;
@@ -520,10 +525,13 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
       // split: cleaned into one closed outline with its holes (nothing
       // inset), each cut-in given its vertex on the boundary, arcs made
       // straight. A bent face keeps its arcs for the solver's mesh.
+      // Asked first whatever rebuilds the outline: the question also turns
+      // the outline's kind-100 segments into plain kind 3.
+      const bool repair = hascutins(outline);
       const zitemtree* second = master->outline2;
       if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
         faceout(&outline);
-      } else if (hascutins(outline)) {
+      } else if (repair) {
         if (design->bentmode != 1) cleanfaceoutline(doc, masterdesign, 0.0f, &outline);
         opencutins(&outline);
         splitatcutins(&outline);

@@ -639,23 +639,28 @@ void splitlineat(zitem* item, zcoord_tag p) {
   item->next = copy;
 }
 
-// From the point, straight down (dir -1) or up (dir 1): the nearest straight
-// item running across its x the way the outline's bottom (left to right) or
-// top (right to left) runs, split there when the crossing lies more than
-// 0.2 from both its ends.
+// From the point, straight down (dir -1) or up (dir 1): the farthest
+// straight item running across its x the way the outline's bottom (left to
+// right) or top (right to left) runs, split there when the crossing lies
+// more than 0.2 from both its ends. The farthest is the outline's own edge,
+// not the edge of a hole that lies in between.
 void castandsplit(zitem* outline, zcoord_tag p, int dir) {
   zitem* hit = nullptr;
   zcoord_tag at{};
-  double best = 1e300;
+  double best = 0.005;
   for (zitem* it = outline; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE || !(asline(it)->geom.radius < 0.0f)) continue;
     const zgeomline& g = asline(it)->geom;
     const bool along = dir < 0 ? g.startx < p.x && g.endx > p.x : g.startx > p.x && g.endx < p.x;
     if (!along) continue;
+    // Only an item with an end beyond the best crossing so far can cross
+    // farther out.
+    const double reach = dir < 0 ? p.y - std::fmin(g.starty, g.endy) : std::fmax(g.starty, g.endy) - p.y;
+    if (!(reach > best)) continue;
     const double t = (p.x - g.startx) / (static_cast<double>(g.endx) - g.startx);
     const double y = g.starty + t * (static_cast<double>(g.endy) - g.starty);
     const double gap = dir < 0 ? p.y - y : y - p.y;
-    if (!(gap > 0.005) || !(gap < best)) continue;
+    if (!(gap > best)) continue;
     best = gap;
     hit = it;
     at = {p.x, static_cast<float>(y)};

@@ -113,7 +113,7 @@ int32_t findpoint(zpointtree* t, int32_t node, const float* p) {
       const float* q = &t->points[2 * n.point];
       if (std::fabs(p[0] - q[0]) < kTol && std::fabs(p[1] - q[1]) < kTol) {
         if (t->match1 < 0) t->match1 = n.point;
-        else if (t->match2 < 0 && t->match1 != n.point) t->match2 = n.point;
+        else t->match2 = n.point;
         if (first < 0) first = n.point;
         if (!t->findall) return first;
       }

@@ -122,11 +122,12 @@ int iGetUnfoldDesNames_impl(zdoc_tag* doc, char* text) {
   int n = 0;
   size_t len = 0;
   for (const zsourcedocentry& e : distinctsourcedocs(doc)) {
+    // The separator is not counted: a name that fits takes the text to 259
+    // characters at most, which the caller's 260 hold with the nul.
     const char* name = filepart(e.doc->docfilename);
-    const size_t add = std::strlen(name) + (n == 0 ? 0 : 1);
-    if (len + add > 258) continue;
+    if (len + std::strlen(name) > 258) continue;
     std::snprintf(text + len, 260 - len, n == 0 ? "%s" : ",%s", name);
-    len += add;
+    len += std::strlen(name) + (n == 0 ? 0 : 1);
     ++n;
   }
   return n;

@@ -1005,6 +1005,10 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     int end = start, k = start;
     const z3dchange* moveframe = nullptr;
     zpeelreading peel;
+    const zfold* lastfold = nullptr;
+    if (t->chainend != 0)
+      for (int i = 0; i < t->chainlength; ++i)
+        if (t->chain[i].fold != nullptr) lastfold = t->chain[i].fold;
     for (const z3dchange* r = a->ahead; r != nullptr; r = r->next) {
       ++k;
       summed += r->duration;
@@ -1019,6 +1023,18 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
         break;
       }
       if (!ours) break;
+      // A chain that ends in a fold ends its tear by turning that fold: the
+      // frame holding it ends the run and its angle is the turn.
+      if (lastfold != nullptr && k > start + 1) {
+        const z3dchangefold* turned = nullptr;
+        for (const z3dchangefold* f = r->folds; f != nullptr && turned == nullptr; f = f->next)
+          if (f->fold == lastfold) turned = f;
+        if (turned != nullptr) {
+          t->turnangle = normalised(turned->values[0] - kPi) / kDegree;
+          end = k;
+          break;
+        }
+      }
       readpeelframe(r, t->design, &peel);
       end = k;
     }
@@ -1040,5 +1056,7 @@ void analysetearaway(int mode, zdoc_tag* doc, zTearAwayAnimData* t) {
     if (moveframe != nullptr) readtearmove(mode, doc, a, moveframe, whole != 0, t);
   }
   setcurlflags(t, false);
-  gotoframe(doc, mode == 1 || t->startframe == 0 ? current : t->startframe);
+  // Kept where it was, else at the earlier tear-away, else at the end where
+  // the new one will go.
+  gotoframe(doc, mode == 1 ? current : t->startframe > 0 ? t->startframe : count);
 }

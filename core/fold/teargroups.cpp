@@ -259,9 +259,9 @@ void placetearpieces(zdoc_tag* doc, zfolddesign* design, bool everypiece, z3dcha
   zfolddesign* intact = nullptr;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
     if (d->teargroup == design->teargroup && ownmaster(d) && d->tearpart == 0) intact = d;
-  if (intact == nullptr || intact == design) return;
+  if (intact == nullptr) intact = design;
   if (!everypiece) {
-    placetearpiece(intact, design, true, list);
+    if (intact != design) placetearpiece(intact, design, true, list);
     return;
   }
   // Only the torn piece's own fold changes become frame entries; the other
@@ -427,12 +427,13 @@ void copymatestoface(zfolddesign* s, zfoldface* fs, zfolddesign* t, zfoldface* f
   if (s == nullptr || fs == nullptr || t == nullptr || ft == nullptr || ft->outlineitems == nullptr) return;
   std::vector<const zfoldmate*> wholly;
   for (const zfoldmate* m = s->mates; m != nullptr; m = m->next) {
-    if (m->face != fs || m->matefold != nullptr || m->markers == nullptr) continue;
+    if (m->face != fs || m->matefold != nullptr) continue;
     // The markers clipped by the face keep their length when the mate lies
-    // wholly on it (a marker along the face's edge stays whole).
-    zitem* clipped = icopyitemlist_impl(m->markers, nullptr);
-    const float before = listlength(m->markers);
-    clipitemsbyloops(ft->outlineitems, nullptr, true, false, 0, true, &clipped);
+    // wholly on it (a marker along the face's edge stays whole); a mate
+    // without markers has nothing off the face.
+    zitem* clipped = m->markers != nullptr ? icopyitemlist_impl(m->markers, nullptr) : nullptr;
+    const float before = m->markers != nullptr ? listlength(m->markers) : 0.0f;
+    if (clipped != nullptr) clipitemsbyloops(ft->outlineitems, nullptr, true, false, 0, true, &clipped);
     const float after = clipped != nullptr ? listlength(clipped) : 0.0f;
     idelitemlist_impl(&clipped);
     clearmsg();

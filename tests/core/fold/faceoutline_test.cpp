@@ -237,6 +237,24 @@ TEST_F(FaceOutlines, CutInsGetVerticesStraightUnderAndOverTheirHole) {
   zitem* none = nullptr;
   splitatcutins(&none);
   EXPECT_EQ(none, nullptr);
+  // A second hole between the first and the bottom: the vertices go into
+  // the bottom edge, past the lower hole's top.
+  o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {7, 5}, {3, 5}, {3, 8}, {7, 8}, {7, 5}, {10, 5}, {10, 10}, {0, 10}});
+  it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  iappitemlist_impl(foldtest::outline({{1, 1}, {1, 3}, {9, 3}, {9, 1}}), &o);
+  splitatcutins(&o);
+  EXPECT_FLOAT_EQ(asline(o)->geom.endx, 3.0f);
+  EXPECT_FLOAT_EQ(asline(o)->geom.endy, 0.0f);
+  EXPECT_FLOAT_EQ(asline(o->next)->geom.endx, 7.0f);
+  int split = 0;
+  for (const zitem* i = o; i != nullptr; i = i->next)
+    if (asline(i)->geom.starty == 3.0f && asline(i)->geom.endy == 3.0f && asline(i)->geom.length < 7.9f) ++split;
+  EXPECT_EQ(split, 0);
+  idelitemlist_impl(&o);
 }
 
 }  // namespace

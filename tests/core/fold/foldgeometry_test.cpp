@@ -395,6 +395,29 @@ TEST_F(FaceMeshes, AThickFaceDoublesItsVerticesAndAddsWalls) {
   releasemasterdisplay(doc_, d);
 }
 
+TEST_F(FaceMeshes, AThickFaceRebuiltFromItsLoopsStillTurnsKind100IntoKind3) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* f = d->facelist;
+  asline(f->outlineitems)->typecode = 100;
+  zitemtree* second = nullptr;
+  treeadditems(doc_, foldtest::square(2, 2, 2), 0, &second);
+  ASSERT_NE(second, nullptr);
+  ASSERT_LE(second->extent.xmin, second->extent.xmax);
+  f->outline2 = second;
+  makeref(doc_, d, f, 0);
+  int k100 = 0, k3 = 0;
+  for (const zitem* i = f->mesh->outline; i != nullptr; i = i->next) {
+    if (asline(i)->typecode == 100) ++k100;
+    if (asline(i)->typecode == 3) ++k3;
+  }
+  EXPECT_EQ(k100, 0);
+  EXPECT_GT(k3, 0);
+  releasemasterdisplay(doc_, d);
+  f->outline2 = nullptr;
+  ideletetree_impl(&second);
+}
+
 TEST_F(FaceMeshes, ACopyWhoseFaceIsMissingFromItsMasterBecomesItsOwn) {
   zfolddesign* master = design({foldtest::square(0, 0, 10)});
   zfolddesign* copy = design({foldtest::square(0, 0, 10)});
@@ -456,6 +479,48 @@ TEST_F(FaceMeshes, AnOutlineWantingRepairIsCleanedBeforeItIsMeshed) {
     }
     releasemasterdisplay(doc_, d);
   }
+}
+
+TEST_F(FaceMeshes, ABentDesignsMeshWithoutItsPointMapIsMadeAgain) {
+  state()->thickflag = 0;
+  for (int16_t mode : {0, 2}) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+    d->bentmode = mode;
+    zfoldface* f = d->facelist;
+    fold(d, f, f->next, 10, 0, 10, 10, 2.0f);
+    ASSERT_NE(makeref(doc_, d, f, 0), nullptr);
+    zfacemesh* m = f->mesh;
+    ASSERT_NE(m->pointgroups, nullptr);
+    std::free(m->pointgroups);
+    m->pointgroups = nullptr;
+    releasefacenode(doc_, d, f);
+    ASSERT_NE(makeref(doc_, d, f, 0), nullptr);
+    EXPECT_EQ(f->mesh, m) << mode;
+    EXPECT_EQ(m->pointgroups != nullptr, mode != 0) << mode;
+    releasemasterdisplay(doc_, d);
+  }
+}
+
+TEST_F(FaceMeshes, ClosingAGapRefitsAnArcThroughItsMovedEnd) {
+  // A long line, then a half circle of radius 2 about (20, 2) up to (20, 4),
+  // and back; the line's end is 0.04 below the arc's start.
+  zitem* o = foldtest::outline({{0, 0}, {20, 0}, {20, 4}, {0, 4}});
+  zgeomline& arc = asline(o->next)->geom;
+  arc.radius = 2.0f;
+  arc.centrex = 20.0f;
+  arc.centrey = 2.0f;
+  arc.sweep = 3.14159265f;
+  arc.length = 2.0f * 3.14159265f;
+  asline(o)->geom.endy = -0.04f;
+  EXPECT_FALSE(closeoutlinegaps(o, 0.05f));
+  EXPECT_FLOAT_EQ(arc.starty, -0.04f);
+  const float r0 = std::hypot(arc.startx - arc.centrex, arc.starty - arc.centrey);
+  const float r1 = std::hypot(arc.endx - arc.centrex, arc.endy - arc.centrey);
+  EXPECT_NEAR(r0, r1, 1e-4f);
+  EXPECT_NEAR(arc.radius, r0, 1e-4f);
+  EXPECT_GT(arc.sweep, 0.0f);
+  EXPECT_NEAR(arc.length, arc.radius * std::fabs(arc.sweep), 1e-3f);
+  idelitemlist_impl(&o);
 }
 
 TEST_F(FaceMeshes, OutlineHelpers) {

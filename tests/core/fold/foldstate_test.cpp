@@ -417,6 +417,27 @@ TEST_F(DisplayData, ASharedPoseBufferOutlivesItsOwnerAndIsFreedOnceWithTheLastUs
   EXPECT_EQ(posebuffersonfree(), before + 1);
 }
 
+TEST_F(DisplayData, ADesignGivenAsVerticesLetsItsSolidsBuffersGo) {
+  static int released = 0;
+  released = 0;
+  zfolddesign* d = design({});
+  state()->scene.models.emplace_back();
+  d->model = 1;
+  zvertexrecord own{};
+  d->vertexdata = &own;
+  int held = 0;
+  state()->scene.models.back().render.data = &held;
+  state()->scene.models.back().render.release = [](void*) { ++released; };
+  releasedesignfaces(doc_, d);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(state()->scene.models.back().render.data, nullptr);
+  // So does the rebuild of the whole document's display data.
+  state()->scene.models.back().render.data = &held;
+  rebuildall3d(doc_, false);
+  EXPECT_EQ(released, 2);
+  d->vertexdata = nullptr;
+}
+
 TEST_F(DisplayData, ClearingSelectionsUnselectsTheDesigns) {
   zfolddesign* a = design({});
   a->selected = 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -454,6 +455,11 @@ TEST_F(FoldVars, EmbeddedNamesAndSourceDocuments) {
   char names[300];
   EXPECT_EQ(iGetUnfoldDesNames_impl(doc_, names), 2);
   EXPECT_STREQ(names, "one.qrd,three.qrd");
+  // The comma is not counted: a name that brings the text to 258 without it
+  // still comes, and then nothing more fits.
+  std::snprintf(s2.doc->docfilename, sizeof s2.doc->docfilename, "/a/%s.qrd", std::string(247, 'L').c_str());
+  EXPECT_EQ(iGetUnfoldDesNames_impl(doc_, names), 2);
+  EXPECT_EQ(std::strlen(names), 259u);
   iClearUnfolddocPtr_impl(doc_, s1.doc);
   EXPECT_EQ(a->sourcedoc, nullptr);
   EXPECT_EQ(state()->nsourcedocs, 2);

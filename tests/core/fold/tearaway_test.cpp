@@ -351,6 +351,14 @@ TEST_F(TearGroups, PiecesTakeTheIntactDesignsAnglesWithinTheirReach) {
       list = n;
     }
   }
+  // Every piece laid back on behalf of the intact design itself: the piece
+  // takes its angle, and no entry is recorded, none being the design's.
+  pf->refpoint[0] = 40.0f;
+  pf->angle = kPi;
+  z3dchangefold* list = nullptr;
+  placetearpieces(doc_, intact_, true, &list);
+  EXPECT_FLOAT_EQ(pf->angle, 2.0f);
+  EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(TearGroups, APieceFoldsBendIsPosedAtTheAngleItTakes) {
@@ -743,11 +751,45 @@ TEST_F(TearGroups, PieceMatesFindAPartnerOnTheNeighbouringPiece) {
   appenditemtail(newlinexy(0, 5, 0, 15), &across->markers, &t3);
   copymatestoface(source, source->facelist, notched, notched->facelist);
   EXPECT_NE(notched->mates, nullptr);
+  // A mate without markers has nothing off the face: it is copied too.
+  zfolddesign* bare = design({foldtest::square(0, 0, 30)});
+  idelitemlist_impl(&across->markers);
+  copymatestoface(source, source->facelist, bare, bare->facelist);
+  EXPECT_NE(bare->mates, nullptr);
 }
 
 }  // namespace
 
 namespace {
+
+TEST_F(TearAway, SettingUpWithoutAnEarlierTearGoesToTheEndUnlessAskedToStay) {
+  for (const int mode : {0, 1}) {
+    z3danimation* a = newanimation(doc_, 0);
+    z3dchange* head = nullptr;
+    z3dchange** tail = &head;
+    for (int k = 0; k < 4; ++k) {
+      z3dchange* r = newchange();
+      addfoldchange(r, intact_, intact_->foldlist, 2.0f + 0.1f * k, 0, 0);
+      *tail = r;
+      tail = &r->next;
+    }
+    a->ahead = head;
+    recountframes(a);
+    state()->curanim = a;
+    gotoframe(doc_, 2);
+    zTearAwayAnimData t = data_;
+    t.chain = static_cast<ztearchainentry*>(std::calloc(1, sizeof(ztearchainentry)));
+    t.chain[0] = data_.chain[0];
+    ASSERT_EQ(inittearaway(doc_, mode, &t), 1);
+    EXPECT_EQ(t.replacesframes, 0) << mode;
+    int current = 0;
+    getanimframes(doc_, &current);
+    EXPECT_EQ(current, mode == 1 ? 2 : 5) << mode;
+    iClearTearAwayAnim_impl(&t);
+    state()->curanim = nullptr;
+    freeanimation(doc_, a);
+  }
+}
 
 TEST_F(TearAway, GroupJumpsApplyOnlyTheGroupsDesignEntries) {
   z3danimation* a = newanimation(doc_, 0);
@@ -974,6 +1016,34 @@ TEST_F(TearAway, AnEarlierPeeledMoveIsReadBackAsDistanceAndAngle) {
   // Not turned: the turn is the one the peel leaves, half the curl angle
   // read back (nothing curled) plus the peel angle read back (30).
   EXPECT_NEAR(again.turnangle, 30.0f, 1e-3f);
+  iClearTearAwayAnim_impl(&t);
+  iClearTearAwayAnim_impl(&again);
+}
+
+TEST_F(TearAway, AnEarlierTearEndingInAFoldGivesBackThatFoldsTurn) {
+  zfolddesign* strip = peelstrip();
+  auto record = [&] {
+    zTearAwayAnimData t{};
+    t.design = strip;
+    t.chain = static_cast<ztearchainentry*>(std::calloc(2, sizeof(ztearchainentry)));
+    t.chain[0] = {strip->facelist, strip->foldlist, 0, 0};
+    t.chain[1] = {strip->facelist->next, strip->foldlist->masterlink, 0, 0};
+    t.chainlength = 2;
+    t.chainend = 1;
+    t.teardirection[0] = 1;
+    t.tearlength = 20;
+    t.endpoint[0] = 15;
+    t.endpoint[1] = 5;
+    return t;
+  };
+  zTearAwayAnimData t = record();
+  ASSERT_EQ(inittearaway(doc_, 0, &t), 1);
+  t.turnangle = 50;
+  ASSERT_EQ(iMakeTearAwayAnim_impl(doc_, &t), 1);
+  zTearAwayAnimData again = record();
+  ASSERT_EQ(inittearaway(doc_, 1, &again), 1);
+  ASSERT_EQ(again.replacesframes, 1);
+  EXPECT_NEAR(again.turnangle, 50.0f, 1e-3f);
   iClearTearAwayAnim_impl(&t);
   iClearTearAwayAnim_impl(&again);
 }

@@ -313,6 +313,13 @@ TEST(PointTree, FindsWithinTheToleranceAndAddsWhatIsNew) {
   findpoint(&t, t.root, near);
   EXPECT_EQ(t.match1, 0);
   EXPECT_EQ(t.match2, 2);
+  // A third match found later takes the second place.
+  const float nearer[2] = {0.002f, 0.002f};
+  addcoord(&t, t.root, nearer);
+  t.match1 = t.match2 = -1;
+  findpoint(&t, t.root, near);
+  EXPECT_EQ(t.match1, 0);
+  EXPECT_EQ(t.match2, 3);
   freepointtree(&t);
 }
 
