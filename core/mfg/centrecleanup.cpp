@@ -808,12 +808,9 @@ void trimpathends(zitemtree* outline, std::vector<zitem*>* chains, float w) {
       zcoord_tag tan{};
       {
         // Outward: backwards at the start, forwards at the end.
-        zcoord_tag other;
-        const float d = std::min(g.length, 0.01f);
-        ipointonline_impl(&g, end == 0 ? d : g.length - d, &other);
-        const float dx = p.x - other.x, dy = p.y - other.y, l = std::sqrt(dx * dx + dy * dy);
-        if (!(l > 0)) continue;
-        tan = {dx / l, dy / l};
+        itangentvec_impl(&g, &p, &tan);
+        if (!(std::fabs(tan.x) + std::fabs(tan.y) > 0)) continue;
+        if (end == 0) tan = {-tan.x, -tan.y};
       }
       const zcoord_tag a{p.x - 0.125f * w * tan.x, p.y - 0.125f * w * tan.y};
       const zcoord_tag b{p.x + 0.5f * w * tan.x, p.y + 0.5f * w * tan.y};

@@ -1217,9 +1217,17 @@ void connectdanglingends(zitemtree* outline, std::vector<zitem*>* chains, float 
               const zitem* one = i;
               zitem* copy = icopyitem_impl(one);
               copy->next = nullptr;
+              // An item that starts within the first 3 W counts from there.
+              const bool cut = along < 3 * w && copy->type == ITEM_LINE;
+              if (cut) {
+                zcoord_tag from;
+                ipointonline_impl(&asline(copy)->geom, 3 * w - along, &from);
+                setitemend(2, &from, copy);
+                calcitemlength(copy);
+              }
               nearestitem(copy, b, &p, &ppos);
               const float dd = pointdistance(b, p);
-              if (dd < bestd && along + ppos > 3 * w) {
+              if (dd < bestd && (cut || along + ppos > 3 * w)) {
                 bestd = dd;
                 n = p;
                 ni = i;

@@ -260,6 +260,28 @@ TEST_F(CentreCleanup, AConnectionMeetingAChainIsJudgedByItsTangentThere) {
   for (zitem* p : {a, chain, along}) idelitemlist_impl(&p);
 }
 
+// A dangling end may run on to its own chain beyond the first 3 W, also
+// onto the far part of a first item that starts within them.
+TEST_F(CentreCleanup, ADanglingEndReachesTheFarPartOfItsOwnFirstItem) {
+  const zcoord_tag c{0, 1.5f};
+  zlineitem* arc = newcircle(&c, 3, 1);
+  const float sweep = 350.0f * 3.14159265f / 180.0f;
+  arc->geom.startx = 0;
+  arc->geom.starty = 0;
+  arc->geom.sweep = sweep;
+  arc->geom.endx = 1.5f * std::cos(-1.5707963f + sweep);
+  arc->geom.endy = 1.5f + 1.5f * std::sin(-1.5707963f + sweep);
+  calcgeomlength(&arc->geom);
+  std::vector<zitem*> chains{arc};
+  connectdanglingends(nullptr, &chains, kW);
+  ASSERT_EQ(chains.size(), 1u);
+  zcoord_tag s, e;
+  chainends(chains[0], &s, &e);
+  EXPECT_NEAR(s.x, e.x, 0.005f);
+  EXPECT_NEAR(s.y, e.y, 0.005f);
+  for (zitem*& ch : chains) idelitemlist_impl(&ch);
+}
+
 TEST_F(CentreCleanup, GapsAreBridgedButNeverThroughTheOutline) {
   zitemtree* outline = rectangle(10, 1);
   std::vector<zitem*> chains{line(0, 1, 0.5f, 4, 0.5f), line(0, 4 + 0.3f * kW, 0.5f, 8, 0.5f)};
