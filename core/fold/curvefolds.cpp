@@ -262,6 +262,8 @@ zitem* trimchainbetween(const zitem* chain, const float a[2], const float b[2]) 
   zitem* tail = nullptr;
   float span = to - from;
   if (closed && span < 0.0f) span += total;
+  // Ends that meet on a loop ask for the whole loop from A, not for nothing.
+  if (closed && (span < 0.005f || span > total - 0.005f)) span = total;
   float run = 0.0f;
   for (int lap = 0; lap < (closed ? 2 : 1); ++lap)
     for (const zitem* i : items) {

@@ -32,8 +32,19 @@ bool straight(const zitem* it) { return it->type == ITEM_LINE && asline(it)->geo
 
 double segdist(double px, double py, const zgeomline& g) {
   if (g.radius > 0.0f) {
-    const double d = std::fabs(std::hypot(px - g.centrex, py - g.centrey) - g.radius);
-    return d;
+    // Off the arc's own sweep the nearest point is one of its ends, not the
+    // rest of its circle.
+    const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    double a = std::atan2(py - g.centrey, px - g.centrex) - a0;
+    const double full = 6.283185307179586;
+    if (g.sweep >= 0.0f) {
+      while (a < 0.0) a += full;
+    } else {
+      while (a > 0.0) a -= full;
+    }
+    if (std::fabs(a) <= std::fabs(static_cast<double>(g.sweep)))
+      return std::fabs(std::hypot(px - g.centrex, py - g.centrey) - g.radius);
+    return std::fmin(planardist(px - g.startx, py - g.starty), planardist(px - g.endx, py - g.endy));
   }
   const double dx = g.endx - g.startx, dy = g.endy - g.starty;
   const double l2 = dx * dx + dy * dy;

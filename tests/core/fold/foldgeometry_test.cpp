@@ -626,6 +626,24 @@ TEST(FaceGraphics, GraphicsAlongTheOutlineAreDropped) {
   EXPECT_EQ(countlist(g), 3);
   idelitemlist_impl(&g);
   idelitemlist_impl(&outline);
+  // A round outline edge is near only along its own sweep: a quarter
+  // circle about the origin, and graphics on its circle beside it and on it.
+  zlineitem* quarter = newlinexy(10, 0, 0, 10);
+  quarter->geom.radius = 10.0f;
+  quarter->geom.centrex = quarter->geom.centrey = 0.0f;
+  quarter->geom.sweep = 1.5707964f;
+  quarter->geom.length = 10.0f * 1.5707964f;
+  zitem* round = quarter;
+  const struct {
+    float x0, y0, x1, y1;
+    bool dropped;
+  } rows[] = {{-10, -1, -10, 1, false}, {7.9f, 6.2f, 6.2f, 7.9f, true}};
+  for (const auto& r : rows) {
+    zitem* gr = newlinexy(r.x0, r.y0, r.x1, r.y1);
+    EXPECT_EQ(dropoutlinegraphics(&gr, round), r.dropped) << r.x0;
+    idelitemlist_impl(&gr);
+  }
+  idelitemlist_impl(&round);
   EXPECT_FLOAT_EQ(arrowdrawsize(0.1f), 0.2f);
   EXPECT_FLOAT_EQ(arrowdrawsize(3.0f), 3.0f);
 }

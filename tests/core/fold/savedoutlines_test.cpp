@@ -270,6 +270,15 @@ TEST_F(SavedOutlines, TrimmingAClosedChainRunsForwardFromAToB) {
   ASSERT_NE(part, nullptr);
   EXPECT_NEAR(asline(part)->geom.starty, 5.0f, 1e-4);
   idelitemlist_impl(&part);
+  // Ends that meet (a closed fold line of one section) give the whole loop from A.
+  for (const float* end : {a, static_cast<const float*>(nullptr)}) {
+    const float near[2] = {10, 5.002f};
+    zitem* whole = trimchainbetween(sq, a, end != nullptr ? end : near);
+    EXPECT_NEAR(listlength(whole), 40.0f, 1e-3);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_NEAR(asline(whole)->geom.starty, 5.0f, 1e-4);
+    idelitemlist_impl(&whole);
+  }
   idelitemlist_impl(&sq);
 }
 
