@@ -13,11 +13,14 @@
 #include "core/model/selitems.h"
 #include "iface/editing.h"
 #include "iface/geometry.h"
+#include "iface/items.h"
 #include "iface/mfglayers.h"
 #include "iface/plothints.h"
 #include "iface/selectionqueries.h"
 #include "iface/viewpaint.h"
 #include "mfg/stripping/stripping.h"
+#include "korvid/screendraw.h"
+#include "core/model/view.h"
 #include "mfg/rubber/rubber.h"
 #include "platform/base/resources.h"
 #include "ui/common/listboxdlg.h"
@@ -194,9 +197,8 @@ void CMfgElementSelection::DeleteSelection(const CMfgSelMask* mask) {
   const int repeat = doc != nullptr ? doc->GetAutoRepeatCount() : 0;
   if (repeat != 0) {
     zselitemref* refs = CollectRefs();
-    int count = 0;
-    for (zselitemref* r = refs; r != nullptr; r = r->next) ++count;
-    if (refs != nullptr && owner_->GetZDoc() != nullptr) SelectRepeatElements(owner_->GetZDoc(), owner_->GetZView(), refs, count);
+    if (refs != nullptr && owner_->GetZDoc() != nullptr)
+      SelectRepeatElements(owner_->GetZDoc(), owner_->GetZView(), refs, repeat);
     clearmsg();
     if (refs != nullptr) idelselitemlst(&refs);
     // The repeats took the elements' place: their objects go with the
@@ -224,7 +226,13 @@ void CMfgElementSelection::Repeat() {
   CMfgDoc* doc = owner_->GetMfgDocument();
   const int count = doc != nullptr ? doc->GetToolMemory().repeatcount : 0;
   if (refs != nullptr) {
-    RepeatElements(owner_->GetZDoc(), owner_->GetZView(), refs, count);
+    // The repeats record what they change in the view's hints, which the
+    // update below draws; the view gets its own hints back afterwards.
+    zview_tag* view = owner_->GetZView();
+    zplothints* saved = view->hintsref;
+    view->hintsref = hint.GetHintRecord();
+    RepeatElements(owner_->GetZDoc(), view, refs, count);
+    view->hintsref = saved;
     clearmsg();
   }
   owner_->UpdateAllViews(&hint);
@@ -233,25 +241,36 @@ void CMfgElementSelection::Repeat() {
 }
 
 void CMfgElementSelection::Paint(CGWnd* window, qb::DeviceContext* dc) {
-  if (IsEmpty() || owner_ == nullptr || window == nullptr || owner_->GetZDoc() == nullptr) return;
-  CKMPlotHint hint(owner_);
-  for (node* n = first_; n != nullptr; n = n->next) {
-    if (n->element == nullptr) continue;
-    int count = 0;
-    zselitemref* refs = n->element->ItemRefs(&count);
-    if (refs == nullptr) continue;
-    zselection selection{1, refs};
-    icalchints1(owner_->GetZDoc(), owner_->GetZView(), hint.GetHintRecord(), &selection);
-    idelselitemlst(&refs);
+  if (IsEmpty() || owner_ == nullptr || window == nullptr || dc == nullptr || owner_->GetZDoc() == nullptr) return;
+  zdoc_tag* doc = owner_->GetZDoc();
+  zview_tag* view = owner_->GetZView();
+  // The elements' items are drawn highlighted over the part of the window
+  // being painted, then each element draws itself and its overlay on top.
+  qb::dcrect clip{};
+  zselitemref* refs = CollectRefs();
+  if (refs != nullptr && dc->getclipbox(&clip) != qb::kRegionNull) {
+    const float area[4] = {static_cast<float>(clip.left), static_cast<float>(clip.right),
+                           static_cast<float>(clip.top), static_cast<float>(clip.bottom)};
+    zwnddata_tag* data = window->GetWndData();
+    const CCoord origin = window->WorldToDevice(CCoord(0.0f, 0.0f));
+    data->originx = origin.x;
+    data->originy = origin.y;
+    qb::DeviceContext* saved = data->dc;
+    data->dc = dc;
+    const zselection selected{1, refs};
+    zitem* items = nullptr;
+    igetselitems(doc, view, &selected, &items);
+    if (items != nullptr) ipaintarea(doc, view, data, 1, area, items, nullptr, 1, 0);
+    idelitemlist(&items);
+    data->dc = saved;
   }
-  ipaintarea(owner_->GetZDoc(), owner_->GetZView(), window->GetWndData(), 1, nullptr, nullptr, nullptr, 1, 0);
+  if (refs != nullptr) idelselitemlst(&refs);
   clearmsg();
   for (node* n = first_; n != nullptr; n = n->next) {
     if (n->element == nullptr) continue;
     n->element->Paint(window, dc);
     n->element->PaintOverlay(window, dc);
   }
-  iclearplothints(hint.GetHintRecord());
 }
 
 int CMfgElementSelection::DragStart(float x, float y, const CMfgSelMask* mask) {

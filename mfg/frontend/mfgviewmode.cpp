@@ -82,19 +82,13 @@ void CMfgPlotSelDlg::FillLayers() {
   CMfgDoc* doc = owner_ != nullptr ? owner_->GetMfgDocument() : nullptr;
   zdoc_tag* z = owner_ != nullptr ? owner_->GetZDoc() : nullptr;
   if (doc == nullptr || z == nullptr) return;
-  for (int layer = 0; layer < kMfgFixedLayers && names.size() < kMostEntries; ++layer) {
-    const std::string path = MfgLayerSection(layer);
-    if (path.empty()) continue;
-    names.push_back(doc->GetLayerDisplayName(layer));
-    paths.push_back(path);
-  }
-  const int overlays = icountoverlays(z, 0);
-  for (int j = 1; j <= overlays && names.size() < kMostEntries; ++j) {
-    char name[kOverlayNameBuffer] = {};
-    igetoverlayname(z, 0, j, name);
-    names.push_back(qb::toutf8(name));
-    paths.push_back(":L1O" + std::to_string(j));
-  }
+  // The layout's standard layers (one-ups and sheet first), then the
+  // one-up's overlays by the names the layout keeps.
+  names = doc->ListLayerNames();
+  paths = doc->ListLayerSections();
+  const size_t n = std::min({names.size(), paths.size(), kMostEntries});
+  names.resize(n);
+  paths.resize(n);
   clearmsg();
   checks.assign(paths.size(), 0);
   std::vector<const char*> list;
@@ -106,6 +100,7 @@ void CMfgPlotSelDlg::FillLayers() {
   const std::string current = doc->GetCurrentLayerSection();
   for (size_t k = 0; k < paths.size(); ++k)
     if (paths[k] == current) fixedentry = static_cast<int>(k);
+  if (fixedentry >= 0) fixedcheck_ = checks[static_cast<size_t>(fixedentry)];
 }
 
 bool CMfgPlotSelDlg::GetSavedPosition(qb::winpoint* at) const {
@@ -118,8 +113,8 @@ void CMfgPlotSelDlg::AfterApply() {
   CMfgDoc* doc = owner_ != nullptr ? owner_->GetMfgDocument() : nullptr;
   if (doc == nullptr || owner_->GetZDoc() == nullptr || paths.empty()) return;
   if (doc->GetElementCode(doc->GetCurrentElement(), doc->GetCurrentMfgLayer()) == kModeKeepsOverlays) return;
-  // The current layer is always shown: it is where the user draws.
-  if (fixedentry >= 0) checks[static_cast<size_t>(fixedentry)] = 1;
+  // The current layer's entry cannot be changed: it goes back as it was read.
+  if (fixedentry >= 0) checks[static_cast<size_t>(fixedentry)] = fixedcheck_;
   std::vector<const char*> list;
   for (const std::string& p : paths) list.push_back(p.c_str());
   isetlayoutoverlays(owner_->GetZDoc(), owner_->GetZView(), &owner_->GetZView()->viewfilter, list.data(), checks.data(),

@@ -41,6 +41,7 @@ class CMfgPlotSelDlg : public CPlotSelectDlg {
   CMfgView* owner_;
   qb::desk::ListBox layerlist_;
   std::optional<qb::winpoint> position_;
+  int32_t fixedcheck_ = 0;
 };
 
 void EditMfgViewMode(CMfgView* view);

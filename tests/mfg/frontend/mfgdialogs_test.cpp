@@ -20,6 +20,8 @@
 #include "mfg/frontend/mfgdialogs.h"
 #include "mfg/frontend/mfgselection.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/qtdc.h"
+#include "core/model/environ.h"
 
 namespace {
 
@@ -378,8 +380,12 @@ TEST_F(MfgViewCommands, TheViewModeKeepsTheCurrentLayerShown) {
   view.oncmdmsg(27793, 0, nullptr);
   EXPECT_EQ(dialogsrun, 1);
   EXPECT_EQ(listener.heard, 1);
-  EXPECT_GE(names.size(), 20u);
-  ASSERT_FALSE(names.empty());
+  // The 22 standard layers lead, the one-ups and the sheet first.
+  ASSERT_EQ(names.size(), 23u);
+  ASSERT_EQ(paths.size(), 23u);
+  EXPECT_EQ(paths[0], ":L1");
+  EXPECT_EQ(paths[1], ":SHEET");
+  EXPECT_NE(std::find(paths.begin(), paths.end(), ":COUNTER"), paths.end());
   EXPECT_EQ(names.back(), "Glue");
   EXPECT_EQ(paths.back(), ":L1O1");
   EXPECT_TRUE(shown(current)) << "the layer drawn on stays shown";
@@ -421,7 +427,8 @@ TEST_F(MfgViewCommands, TheViewModeListsTheLayersAsChecks) {
       EXPECT_EQ(item->text().toStdString(), mode->names[static_cast<size_t>(k)]);
       EXPECT_EQ(item->checkState() == Qt::Checked, mode->checks[static_cast<size_t>(k)] != 0) << k;
       EXPECT_EQ((item->flags() & Qt::ItemIsEnabled) == 0, k == mode->fixedentry) << k;
-      if (other < 0 && k != mode->fixedentry) other = k;
+      // A layer with a section of its own (the one-ups and sheet have none here).
+      if (other < 0 && k != mode->fixedentry && mode->paths[static_cast<size_t>(k)] == ":FSTRIP") other = k;
     }
     if (other < 0) {
       ADD_FAILURE() << "no layer to change";
@@ -648,6 +655,52 @@ TEST_F(MfgViewCommands, RefreshingTheElementsDrawsEachAgainAndKeepsThem) {
   EXPECT_EQ(parts->selection.Count(), 2);
   EXPECT_TRUE(msgok());
   parts->selection.DeleteAll();
+  CMfgElementSelection::ReleaseFreeNodes();
+}
+
+// An element standing for items of a section; what it draws itself is
+// logged.
+struct itemselement : element {
+  zenviron env{};
+  int from, to;
+  itemselement(zdoc_tag* doc, zitemtree* section, int f, int t, std::vector<std::string>* l)
+      : element(18, l), from(f), to(t) {
+    initenviron(doc, section, &env);
+  }
+  zselitemref* ItemRefs(int* count) override {
+    *count = 1;
+    return makeselitemrefrange(&env, from, to);
+  }
+  void Paint(CGWnd*, qb::DeviceContext*) override { log->push_back("paint"); }
+  void PaintOverlay(CGWnd*, qb::DeviceContext*) override { log->push_back("overlay"); }
+};
+
+TEST_F(MfgViewCommands, SelectedElementsAreDrawnHighlightedOverTheLayout) {
+  zitemtree* die = section(z->rootsection, "DIE");
+  box(die, 0, 0, 100, 50, 1);
+  clearmsg();
+  view.SetWindowSize(600, 400);
+  view.ScaleToFit(z, view.GetZView(), true);
+  // Dark pixels on the bottom edge of the box, looked for a little either
+  // side of where it lies.
+  auto inked = [&](qb::desk::QtDC& dc) {
+    const qb::winpoint p = view.WorldToDevice(CCoord(50, 0)).ToPoint();
+    int n = 0;
+    for (int dy = -3; dy <= 3; ++dy) n += dc.getpixel(p.x, p.y + dy) != qb::rgbcolor(255, 255, 255);
+    return n;
+  };
+  std::vector<std::string> log;
+  CMfgElementSelection selection(&view);
+  qb::desk::QtDC empty(600, 400);
+  selection.Paint(&view, &empty);
+  EXPECT_EQ(inked(empty), 0) << "an empty selection draws nothing";
+  selection.Add(new itemselement(z, die, 0, 32000, &log));
+  qb::desk::QtDC dc(600, 400);
+  selection.Paint(&view, &dc);
+  EXPECT_GT(inked(dc), 0) << "the element's items are drawn";
+  EXPECT_EQ(log, (std::vector<std::string>{"paint", "overlay"}));
+  EXPECT_TRUE(msgok());
+  selection.DeleteAll();
   CMfgElementSelection::ReleaseFreeNodes();
 }
 
