@@ -356,6 +356,39 @@ TEST_F(DieSplits, SawnEdgesGetTheirStartHoleSections) {
   }
 }
 
+// Two pieces side by side, the left one taller: a top that stands up to a
+// fifth of the smaller height higher is the same row (left piece first); a
+// higher one is a row above (the lower piece first).
+TEST_F(DieSplits, PiecesShareARowWhenTheirTopsAreCloseEnough) {
+  for (const auto& [top, leftfirst] : {std::pair{11.5f, true}, std::pair{12.5f, false}}) {
+    zitemtree* layer = addsection(doc.rootsection, "TEMPOUTPUT", 29200);
+    zenviron env{};
+    initenviron(&doc, layer, &env);
+    zoutputsettings settings{};
+    zdiesplitrequest req;
+    req.settings = &settings;
+    const float c[6][2] = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, top}, {0, top}};
+    std::vector<zitem*> edges;
+    for (int k = 0; k < 6; ++k)
+      edges.push_back(line(0, c[k][0], c[k][1], c[(k + 1) % 6][0], c[(k + 1) % 6][1], 170));
+    edges.push_back(split(10, 0, 10, 10));
+    zitem* outline = chainof(edges);
+    makediesplitoutput(&env, &outline, req);
+    zitemtree* first = nullptr;
+    zitemtree* second = nullptr;
+    foreachsectionentry(layer, [&](zitemtree* n) {
+      if (name(n) == "SPLIT1") first = n;
+      if (name(n) == "SPLIT2") second = n;
+    });
+    ASSERT_NE(first, nullptr) << top;
+    ASSERT_NE(second, nullptr) << top;
+    EXPECT_NEAR(first->extent.xmin, leftfirst ? 0.0f : 10.0f, 0.01f) << top;
+    EXPECT_NEAR(second->extent.xmin, leftfirst ? 10.0f : 0.0f, 0.01f) << top;
+    clearmsg();
+    removesectionatpath(":TEMPOUTPUT");
+  }
+}
+
 class OneUpSequence : public DesignTest {
  protected:
   static zitem* oneup(int id, float x0, float y0, float x1, float y1) {
