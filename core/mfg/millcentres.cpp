@@ -20,6 +20,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 
 using namespace samplegeom;
@@ -284,12 +285,20 @@ void holetoolpaths(zitem** list, float toolwidth) {
     clearmsg();
     splitfullcircle(&mine);
     // The outer boundary, followed from the rightmost point.
+    // An arc's rightmost point may lie between its ends.
     zcoord_tag right{-1e30f, 0};
     for (zitem* i = mine; i != nullptr; i = i->next) {
-      const zsize_tag e = extentof(i);
-      if (e.xmax > right.x) right = {e.xmax, std::fabs(startof(i).x - e.xmax) < kTol ? startof(i).y
-                                                 : std::fabs(endof(i).x - e.xmax) < kTol ? endof(i).y
-                                                                                        : (e.ymin + e.ymax) * 0.5f};
+      zcoord_tag p{};
+      if (isline(i)) {
+        zgeomline g{};
+        rightmostpointofitem(i, &p, &g);
+      } else {
+        const zsize_tag e = extentof(i);
+        p = {e.xmax, std::fabs(startof(i).x - e.xmax) < kTol ? startof(i).y
+                     : std::fabs(endof(i).x - e.xmax) < kTol ? endof(i).y
+                                                            : (e.ymin + e.ymax) * 0.5f};
+      }
+      if (p.x > right.x) right = p;
     }
     zitemtree* tree = nullptr;
     treeadditems(nullptr, icopyitemlist_impl(mine, nullptr), 0, &tree);

@@ -280,13 +280,16 @@ void makesamplecreases(zsampleparams* settings, const zenviron* outenv, zitemtre
     static constexpr int kCodes[6] = {122, 123, 225, 226, 129, 130};
     if (std::fabs(cutback) > kTol) {
       const float L = orig[k].length;
-      const float cb = std::max(0.0f, std::min(cutback, (L - 0.2f) * 0.5f));
+      // A negative cut-back lengthens the free ends; a positive one never
+      // turns into a lengthening on a crease shorter than 0.2.
+      float cb = std::min(cutback, (L - 0.2f) * 0.5f);
+      if (cutback > 0.0f) cb = std::max(0.0f, cb);
       const zitem* self = snapshot[k];
       const bool keepstart = k > 0 && smoothjoint(snapshot[k - 1], self, cuttree, creasetree, cutback);
       const bool keepend = k + 1 < order.size() && smoothjoint(self, snapshot[k + 1], cuttree, creasetree, cutback);
       const float from = keepstart ? 0.0f : cb;
       const float to = keepend ? L : L - cb;
-      if (from > 0.0f || to < L) setpiece(orig[k], from, to, &asline(c)->geom);
+      if (from != 0.0f || to != L) setpiece(orig[k], from, to, &asline(c)->geom);
     }
     setrule(c, kCodes[cls]);
     c->next = nullptr;

@@ -442,3 +442,35 @@ TEST_F(MillPaths, MilledAreasBecomePocketsInTheMillingDirection) {
 }
 
 }  // namespace
+
+// The walk round a hole starts on its rightmost point even where that lies
+// between an arc's ends: a D-shaped hole with a line crossing its flat side
+// keeps its arc in the path and the line as an excursion.
+TEST_F(MillPaths, HoleWalkStartsOnTheRightmostPointOfAnArc) {
+  const float r = 5.0f, a0 = -0.3f, a1 = 3.14159265f + 0.3f;
+  zlineitem* arc = newlinexy(r * std::cos(a0), r * std::sin(a0), r * std::cos(a1), r * std::sin(a1));
+  arc->typecode = 108;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.radius = r;
+  arc->geom.sweep = a1 - a0;
+  arc->geom.length = r * (a1 - a0);
+  zitem* l = list({arc, ln(r * std::cos(a1), r * std::sin(a1), r * std::cos(a0), r * std::sin(a0), 108)});
+  iappitemlist_impl(ln(0, -0.5f, 0, -4, 108), &l);
+  holetoolpaths(&l, 2.0f);
+  int arcs = 0, outward = 0;
+  for (zitem* i = l; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius > 0 && g.sweep != 0) {
+      ++arcs;
+      EXPECT_NEAR(std::hypot(g.startx - g.centrex, g.starty - g.centrey), r - 1, 1e-2);
+    }
+    if (std::fabs(g.endy + 4) < 1e-3f || std::fabs(g.starty + 4) < 1e-3f) ++outward;
+  }
+  EXPECT_GE(arcs, 1);
+  EXPECT_EQ(outward, 2);
+  // The path begins half the tool inside the rightmost point of the arc.
+  EXPECT_NEAR(asline(l)->geom.startx, r - 1, 1e-3);
+  EXPECT_NEAR(asline(l)->geom.starty, 0, 1e-3);
+  idelitemlist_impl(&l);
+}

@@ -764,6 +764,21 @@ TEST_F(SampleOutput, CreaseJointsAreCutBackAtCornersAndWhereCutsTouch) {
   ideletetree_impl(&n);
 }
 
+// A negative cut-back lengthens the free ends instead.
+TEST_F(SampleOutput, NegativeCreaseCutBackLengthensFreeEnds) {
+  settings.CreaseCutBack = -0.5f;
+  zitemtree* n = out({ln(0, 0, 10, 0, 2), ln(0, 20, 0.1f, 20, 2)});
+  std::vector<seg> got = creaserun(&doc, n, &settings, nullptr, nullptr);
+  std::sort(got.begin(), got.end(), [](const seg& a, const seg& b) { return a.y0 < b.y0; });
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(std::fmin(got[0].x0, got[0].x1), -0.5f, 1e-3);
+  EXPECT_NEAR(std::fmax(got[0].x0, got[0].x1), 10.5f, 1e-3);
+  // Shorter than 0.2 as well: each end still grows by the whole 0.5.
+  EXPECT_NEAR(std::fabs(got[1].x1 - got[1].x0), 1.1f, 1e-3);
+  unlinktreenode(n);
+  ideletetree_impl(&n);
+}
+
 // A cut crossing a crease splits both of them; two creases crossing split
 // each other.
 TEST_F(SampleOutput, CreasesAndTheCutsTheyCrossAreSplitAtTheCrossing) {
