@@ -403,3 +403,33 @@ TEST_F(OutputTree, AnOrderReferenceMarksThePathsForOrdering) {
 }
 
 }  // namespace
+
+namespace {
+
+// For the upper stripping board (strip board 1) a size-only rule that goes
+// on from a cut stays in the cut's path; for the die and the lower board it
+// is a path of its own.
+TEST_F(OutputTree, TheStripBoardDecidesWhetherSizeOnlyRulesJoinTheirCut) {
+  zitemtree* strip = addsection(doc.rootsection, "FSTRIP", 100);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), strip, nullptr);
+  additemnode(&doc, line(200, 10, 0, 20, 0, 215), strip, nullptr);
+  for (const auto& [board, runs] : {std::pair{0, 2}, {1, 1}, {2, 2}}) {
+    SCOPED_TRACE(board);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.stripboard = board;
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.diepass = 1;
+    zpathnode* paths = nullptr;
+    zitemtree* root = makeoutputtree(req, &paths, nullptr);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(countpathlist(paths), runs);
+    freepathnodes(&paths);
+    ideletetree_impl(&root);
+  }
+}
+
+}  // namespace
