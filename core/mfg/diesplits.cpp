@@ -419,8 +419,21 @@ void closesplitlines(zitem** sizeonly, zitem** outline) {
     ideleteitem_impl(&s);
   }
   ideletetree_impl(&tree);
-  // A closing line shared by two areas comes once.
+  // A closing line shared by two areas comes once, and closing lines that
+  // cross are cut where they cross, so that pieces can be traced along them.
   checkitemlistoverlap(0.005f, &closing);
+  clearmsg();
+  if (closing != nullptr && closing->next != nullptr) {
+    zitemtree* cuts = nullptr;
+    treeadditems(doc, closing, 1, &cuts);
+    closing = nullptr;
+    if (cuts != nullptr) {
+      intersecttrees(cuts, cuts, 0.005f);
+      clearmsg();
+      closing = treeitemsback(&cuts);
+      clearloopmarks(closing);
+    }
+  }
   clearmsg();
   for (zitem* i = closing; i != nullptr; i = i->next) {
     ashdr(i)->typecode = kEdgeCode;

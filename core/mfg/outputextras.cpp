@@ -18,8 +18,8 @@
 #include "core/mfg/textoutput.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
-#include "core/style/labelfonts.h"
 #include "core/style/fonts.h"
+#include "core/style/strokeoutlines.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
@@ -165,16 +165,8 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
     if (item == nullptr) return;
     item->next = nullptr;
     astext(item)->justify = 4;
-    if (pathmode > 0) {
-      zitem* lines = nullptr;
-      if (font != nullptr && pathmode > 1) {
-        lines = textoutputitems(doc, pathmode, true, item, code);
-      } else {
-        // Without an outline font to follow the number is drawn in strokes.
-        lines = texttoplain(doc, item);
-        for (zitem* q = lines; q != nullptr; q = q->next)
-          if (q->type >= ITEM_LINE) ashdr(q)->typecode = static_cast<int16_t>(code);
-      }
+    if (pathmode > 1 && font != nullptr) {
+      zitem* lines = textoutputitems(doc, pathmode, true, item, code);
       clearmsg();
       ideleteitem_impl(&item);
       for (zitem* i = lines; i != nullptr;) {
@@ -184,6 +176,13 @@ zitem* gridnumbertexts(zdoc_tag* doc, const ztransform_tag* transform, const zou
         i = next;
       }
     } else {
+      if (pathmode > 0) {
+        // A device that draws texts itself writes the number in the built-in
+        // font, which it carries, under the output's rule type.
+        builtinfonttext(doc, astext(item));
+        clearmsg();
+        ashdr(item)->typecode = static_cast<int16_t>(code);
+      }
       appenditemtail(item, &out, &tail);
     }
   });

@@ -513,7 +513,7 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
         item = carried(item);
         if (item == nullptr) continue;
       }
-      if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && t != ITEM_DIM2 && (req.kind <= 3 || req.kind == 6 || req.kind == 9 || req.kind == 11)) {
+      if (t >= ITEM_DIM1 && t <= ITEM_DIM4 && (req.kind <= 3 || req.kind == 6 || req.kind == 9 || req.kind == 11)) {
         const int number = ashdr(item)->itemnum;
         zitem* lines = textoutputitems(doc, 3, false, item, current->header != nullptr ? current->header->classcode : 0);
         clearmsg();
@@ -736,7 +736,11 @@ zitemtree* makeoutputtree(const zoutputtreerequest& req, zpathnode** pathsout, i
     }
   }
   zitemtree* l1 = nullptr;
-  if (oneups != nullptr) l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root, req.tooling);
+  // Only a die and strip run places one-ups: the other modes leave them to
+  // the sub-documents that run made.
+  if (oneups != nullptr && req.mode == 2)
+    l1 = makeoneuplayer(subdocs, &oneups, st, req.outputtransform, root, req.tooling);
+  idelitemlist_impl(&oneups);
   if (l1 != nullptr) assignstripstooneups(l1, &paths, lowestgroup);
   if (dims != nullptr) {
     zitemtree* t = findsubsection(root, "T");

@@ -743,6 +743,31 @@ TEST_F(TempOutputOneUps, OneUpsOfOneDesignShareASubDocument) {
   EXPECT_EQ(count(codes(findsubsection(sub->rootsection, "S")), 1), 4);
 }
 
+// Only the die and strip run places one-ups: a graphics run over the same
+// layout leaves them to the sub-documents and makes no "L1" of its own.
+TEST_F(TempOutputOneUps, GraphicsRunsPlaceNoOneUps) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  place(l1, 500, 0, 1);
+  zoutputsettings settings{};
+  settings.pathmode = 3;
+  settings.subdocs = 1;
+  char layer[] = ":L1";
+  char* names[] = {layer};
+  zoutputtreerequest req;
+  req.mode = 3;
+  req.count = 1;
+  req.names = names;
+  req.settings = &settings;
+  req.kind = 3;
+  int lowest = -1;
+  zitemtree* root = makeoutputtree(req, nullptr, &lowest);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(findsubsection(root, "L1"), nullptr);
+  EXPECT_EQ(lowest, 0);
+  clearmsg();
+  ideletetree_impl(&root);
+}
+
 TEST_F(TempOutputOneUps, SubDocumentsTakeTheDesignsRuleTypes) {
   deftypesrecord(design);
   ASSERT_TRUE(definetypessubrecord(design, "TP1."));

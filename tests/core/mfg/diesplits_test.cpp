@@ -138,6 +138,12 @@ TEST_F(DieSplits, SizeOnlyLinesCloseOnlyBoardAreas) {
        {{0, 0, 20, 0}, {20, 0, 20, 10}, {20, 10, 0, 10}},
        {{0, 10, 0, 0.05f}},
        10},
+      // Size-only lines that cross past the board's corner close it; their
+      // ends beyond the corner stay out.
+      {"crossing",
+       {{0, 10, 10, 10}, {10, 10, 10, 0}},
+       {{-2, 0, 10, 0}, {0, -2, 0, 10}},
+       20},
   };
   for (const Case& c : cases) {
     std::vector<zitem*> e, so;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/longstr.h"
 #include "core/mfg/creaseendgaps.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/outputrecords.h"
@@ -124,7 +125,8 @@ TEST_F(OutputExtras, BarIdentificationNeedsAToolForRuleEighteen) {
 }
 
 // The numbers are texts in the current text font, centred on their point;
-// drawn as paths they take the given rule type.
+// in path mode 1 they stay texts, in the built-in font under the given rule
+// type.
 TEST_F(OutputExtras, GridNumbersUseTheCurrentTextFont) {
   zitemtree* frame = addsection(doc.rootsection, "BLKFRAME", 100);
   zitemtree* grid = addsection(frame, "GRID", 100);
@@ -144,10 +146,10 @@ TEST_F(OutputExtras, GridNumbersUseTheCurrentTextFont) {
   idelitemlist_impl(&texts);
   zitem* strokes = gridnumbertexts(&doc, nullptr, &settings, 1, 18);
   ASSERT_NE(strokes, nullptr);
-  for (zitem* i = strokes; i != nullptr; i = i->next) {
-    EXPECT_NE(i->type, ITEM_TEXT);
-    if (i->type >= ITEM_LINE) { EXPECT_EQ(ashdr(i)->typecode, 18); }
-  }
+  EXPECT_EQ(strokes->next, nullptr);
+  ASSERT_EQ(strokes->type, ITEM_TEXT);
+  EXPECT_EQ(ashdr(strokes)->typecode, 18);
+  EXPECT_EQ(longstrlen(astext(strokes)->text), 1);
   idelitemlist_impl(&strokes);
   clearmsg();
 }

@@ -13,6 +13,7 @@
 #include "core/mfg/laserreport.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
+#include "core/mfg/toolpaths.h"
 #include "core/model/textitems.h"
 #include "core/style/dimfields.h"
 #include "core/style/doccolours.h"
@@ -342,3 +343,93 @@ TEST_F(OutputTree, ReportTemplateMirrorsByTheOutputDocument) {
   }
   std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// In a group of the section modes every dimension of a kind that takes
+// geometry goes out as the lines of a "DIM%d" section, angles included.
+TEST_F(OutputTree, GroupDimensionsOfEveryKindBecomeGeometry) {
+  zitemtree* layer = addsection(doc.rootsection, "ART", 100);
+  zitemtree* group = addsection(layer, "G", 100, 1000, 1);
+  adddim(group, 100, 50.8f);
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM2);
+  zdimitem* angle = asdim(item);
+  angle->itemnum = 200;
+  angle->typecode = 20;
+  angle->pts.kind = ITEM_DIM2;
+  angle->pts.a = {10, 0};
+  angle->pts.g = {5, 0};
+  angle->pts.b = {0, 10};
+  angle->pts.h = {0, 5};
+  angle->pts.e1 = angle->pts.e2 = 3;
+  angle->value = 90;
+  angle->cell.size = 2;
+  additemnode(&doc, angle, group, nullptr);
+  zitemtree* root = build(3, 0, 3);
+  ASSERT_NE(root, nullptr);
+  zitemtree* g = findsubsection(findsubsection(root, "ART"), "G");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(children(g), (std::vector<std::string>{"DIM100", "DIM200"}));
+  EXPECT_EQ(firstdim(g), nullptr);
+  clearmsg();
+  ideletetree_impl(&root);
+}
+
+// The chain conversion keeps the paths apart for the path orderer exactly
+// when the settings name an order.
+TEST_F(OutputTree, AnOrderReferenceMarksThePathsForOrdering) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  addline(die, 100, 0, 0, 10, 0);
+  int order = 1;
+  for (const bool ordered : {false, true}) {
+    SCOPED_TRACE(ordered);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.orderref = ordered ? &order : nullptr;
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.diepass = 1;
+    zpathnode* paths = nullptr;
+    zitemtree* root = makeoutputtree(req, &paths, nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(paths, nullptr);
+    for (zpathnode* p = paths; p != nullptr; p = p->next) EXPECT_EQ(p->orderflag != 0, ordered);
+    freepathnodes(&paths);
+    ideletetree_impl(&root);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// For the upper stripping board (strip board 1) a size-only rule that goes
+// on from a cut stays in the cut's path; for the die and the lower board it
+// is a path of its own.
+TEST_F(OutputTree, TheStripBoardDecidesWhetherSizeOnlyRulesJoinTheirCut) {
+  zitemtree* strip = addsection(doc.rootsection, "FSTRIP", 100);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 1), strip, nullptr);
+  additemnode(&doc, line(200, 10, 0, 20, 0, 215), strip, nullptr);
+  for (const auto& [board, runs] : {std::pair{0, 2}, {1, 1}, {2, 2}}) {
+    SCOPED_TRACE(board);
+    zoutputsettings settings{};
+    settings.pathmode = 3;
+    settings.stripboard = board;
+    zoutputtreerequest req;
+    req.mode = 2;
+    req.settings = &settings;
+    req.kind = 3;
+    req.diepass = 1;
+    zpathnode* paths = nullptr;
+    zitemtree* root = makeoutputtree(req, &paths, nullptr);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(countpathlist(paths), runs);
+    freepathnodes(&paths);
+    ideletetree_impl(&root);
+  }
+}
+
+}  // namespace
