@@ -221,9 +221,9 @@ int gotoframe(zdoc_tag* doc, int target) {
   return 2;
 }
 
-void makeanimcurrent(zdoc_tag* doc) {
+z3danimation* makeanimcurrent(zdoc_tag* doc) {
   z3dstate* s = stateof(doc);
-  if (s == nullptr) return;
+  if (s == nullptr) return nullptr;
   // Leaving the configurations record for the animation puts the designs
   // back in its starting pose (the frame of no duration), not in whichever
   // configuration was shown last.
@@ -233,7 +233,9 @@ void makeanimcurrent(zdoc_tag* doc) {
     applyconfigurationpose(doc);
     takestartpose(k, 0);
   }
-  if (z3danimation* a = findanimation(doc, 0)) s->curanim = a;
+  z3danimation* a = findanimation(doc, 0);
+  if (a != nullptr) s->curanim = a;
+  return a;
 }
 
 int igotoFrameNumber_impl(zdoc_tag* doc, zview_tag* view, int frame) {

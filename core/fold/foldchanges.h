@@ -213,7 +213,7 @@ int stepframeforward(zdoc_tag* doc);
 int stepframeback(zdoc_tag* doc);
 int gotoframe(zdoc_tag* doc, int target);
 // The configurations pose is given back and the ordinary animation made
-// current.
-void makeanimcurrent(zdoc_tag* doc);
+// current; that animation is given back (none when there is none).
+z3danimation* makeanimcurrent(zdoc_tag* doc);
 // Frames before the current one plus one.
 int currentframe(const z3danimation* anim);

@@ -691,9 +691,11 @@ int takestartpose(z3danimation* a, uint32_t bits) {
 
 int findtearstart(zdoc_tag* doc, z3danimation* a, bool stay, zfolddesign* design) {
   if (doc == nullptr || doc->foldmodel == nullptr || a == nullptr || design == nullptr || a->framecount < 3) return 0;
+  // The frame to come back to is the animation's own, whichever animation
+  // was current before.
+  doc->foldmodel->curanim = a;
   int was = 0;
   getanimframes(doc, &was);
-  doc->foldmodel->curanim = a;
   gotoframe(doc, 1);
   int remembered = 0, result = 0, k = 1;
   for (const z3dchange* r = a->ahead; r != nullptr && result == 0; r = r->next, ++k)

@@ -568,6 +568,35 @@ TEST_F(TearAway, RemovingADesignsTearFramesLeavingOneDeletesTheAnimation) {
   EXPECT_EQ(findanimation(doc_, 0), nullptr);
 }
 
+TEST_F(TearAway, FindingATearStartWhileAnotherAnimationIsCurrentComesBackToItsOwnFrame) {
+  z3danimation* a = newanimation(doc_, 0);
+  z3dchange* head = nullptr;
+  z3dchange** tail = &head;
+  for (int k = 0; k < 4; ++k) {
+    z3dchange* r = newchange();
+    adddesignchange(r, piece_)->invisible = k == 1 ? 1 : 0;
+    *tail = r;
+    tail = &r->next;
+  }
+  a->ahead = head;
+  recountframes(a);
+  state()->curanim = a;
+  gotoframe(doc_, 4);
+  // The configurations record, current and on its first frame.
+  z3danimation* config = newanimation(doc_, 1);
+  config->ahead = newchange();
+  recountframes(config);
+  state()->curanim = config;
+  EXPECT_EQ(findtearstart(doc_, a, true, piece_), 2);
+  int current = 0;
+  state()->curanim = a;
+  getanimframes(doc_, &current);
+  EXPECT_EQ(current, 4);
+  EXPECT_EQ(findtearstart(doc_, a, false, piece_), 2);
+  getanimframes(doc_, &current);
+  EXPECT_EQ(current, 2);
+}
+
 TEST_F(TearAway, MakingTheAnimationCurrentTakesTheConfigurationsStartingPoseFirst) {
   z3danimation* plain = newanimation(doc_, 0);
   z3danimation* config = newanimation(doc_, 1);
@@ -586,7 +615,7 @@ TEST_F(TearAway, MakingTheAnimationCurrentTakesTheConfigurationsStartingPoseFirs
   config->ahead = later;
   recountframes(config);
   state()->curanim = config;
-  makeanimcurrent(doc_);
+  EXPECT_EQ(makeanimcurrent(doc_), plain);
   EXPECT_EQ(state()->curanim, plain);
   // Only the starting pose was applied, and it leads the list again.
   EXPECT_EQ(config->ahead, start);
