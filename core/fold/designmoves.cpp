@@ -652,6 +652,9 @@ void refreshdesignfrom(zdoc_tag* doc, zfolddesign* s, zfolddesign* t, int attach
     zfoldface* n = matchitembyplace(o, t->facelist);
     if (n == nullptr) continue;
     n->facetransform = o->facetransform;
+    // The bend face mark goes with the bend values it keeps: the fresh
+    // build does not know which faces the placed design bends.
+    n->bendshaped = o->bendshaped;
     const bool had = n->bendrecord != nullptr;
     if (o->bendrecord != nullptr) {
       bendschanged = bendschanged || !had || std::memcmp(n->bendrecord, o->bendrecord, 5 * sizeof(float)) != 0;

@@ -722,6 +722,9 @@ void restorebendedges(zdoc_tag* doc3d, zdoc_tag* src, zfolddesign* first, zfoldd
     if (face == nullptr) continue;
     chosen.push_back(face);
     if (face->bendrecord == nullptr) face->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+    // A bend edge read back is state to keep: without the mark the next save
+    // would not write it again.
+    face->bendshaped = 1;
     float* b = face->bendrecord;
     b[0] = 0.0f;
     b[1] = 0.0f;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/fold/camera3d.h"
 #include "core/fold/designmoves.h"
@@ -241,6 +243,21 @@ TEST_F(DesignMoves, RefreshKeepsThePose) {
   EXPECT_NEAR(now.z, was.z, 1e-4f);
   EXPECT_EQ(t->foldlist->start[0], 20.0f);
   EXPECT_FLOAT_EQ(t->foldlist->angle, kPi / 2);
+}
+
+TEST_F(DesignMoves, ARefreshKeepsTheBendFacesOfThePlacedDesign) {
+  zfolddesign* t = panels(0, kPi / 2);
+  zfoldface* bent = t->facelist->next;
+  bent->bendshaped = 1;
+  bent->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  const float rec[5] = {0.5f, 1.5f, 2.0f, 2.5f, 3.0f};
+  std::memcpy(bent->bendrecord, rec, sizeof rec);
+  refreshdesignfrom(doc_, panels(0, kPi), t);
+  zfoldface* now = t->facelist->next;
+  ASSERT_NE(now->bendrecord, nullptr);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(now->bendrecord[i], rec[i]) << i;
+  EXPECT_EQ(now->bendshaped, 1);
+  EXPECT_EQ(t->facelist->bendshaped, 0);
 }
 
 TEST_F(DesignMoves, ARefreshGivesTheDrawnFacesMeshesAndNodesBack) {

@@ -128,6 +128,30 @@ TEST_F(FoldStateVars, BendFacesListTheirSavedFoldsAndAngles) {
   EXPECT_FALSE(has(flat_.doc, "FOLDA.BS1.X1"));
 }
 
+TEST_F(FoldStateVars, RestoredBendEdgesAreWrittenByTheNextSave) {
+  zfolddesign* d = strip(3);
+  zfoldface* middle = d->facelist->next;
+  middle->bendshaped = 1;
+  middle->bendrecord = static_cast<float*>(std::calloc(5, sizeof(float)));
+  const float rec[5] = {0.5f, 1.5f, 2.0f, 2.5f, 3.0f};  // D, E, A, B, C
+  std::memcpy(middle->bendrecord, rec, sizeof rec);
+  savedesignfoldvars(doc_, nullptr, d, flat_.doc, 1);
+  ASSERT_EQ(text(flat_.doc, "FOLDA.BE1$"), "1 2");
+  // The design read back in a later session, then saved again elsewhere.
+  zfolddesign* again = strip(3);
+  restorebendedges(doc_, flat_.doc, again, again);
+  zfoldface* back = again->facelist->next;
+  ASSERT_NE(back->bendrecord, nullptr);
+  olddoc next;
+  savedesignfoldvars(doc_, nullptr, again, next.doc, 1);
+  EXPECT_EQ(text(next.doc, "FOLDA.BE1$"), "1 2");
+  const char* const members[5] = {"D", "E", "A", "B", "C"};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FLOAT_EQ(real(next.doc, std::string("FOLDA.BE1") + members[i]), rec[i]) << members[i];
+  EXPECT_FALSE(has(next.doc, "FOLDA.BE2$"));
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(FoldStateVars, NoSavedFoldsStillWritesThePlacement) {
   zfolddesign* d = strip(2);
   std::free(d->foldlist->name);
