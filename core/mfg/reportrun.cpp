@@ -203,28 +203,33 @@ void strokereporttexts(int mode, zitemtree* node) {
     clearmsg();
     deleteitembynum(t.section, t.number);
     clearmsg();
-    int count = 0;
-    for (zitem* s = strokes; s != nullptr; s = s->next) ++count;
     zitemtree* sec = newtreenode();
     // A fresh node is an empty leaf; the strokes go below an inner node.
     sec->kind = TREE_INNER;
     sec->left = nullptr;
     sec->right = nullptr;
-    const int step = count > 0 ? std::max(1, (29900 - 100) / (count + 1)) : 1;
-    int number = 100;
+    zitem* chain = nullptr;
+    zitem** tail = &chain;
     while (strokes != nullptr) {
       zitem* s = strokes;
       strokes = s->next;
       s->next = nullptr;
       if (s->type != ITEM_SECTION && s->type != ITEM_SECEND) {
-        ashdr(s)->itemnum = static_cast<uint16_t>(number);
-        number += step;
-        zitemtree* leaf = nullptr;
-        treeadditemcur(s, sec, &leaf);
+        *tail = s;
+        tail = &s->next;
       } else {
         ideleteitem_impl(&s);
       }
     }
+    insertitems(doc, chain, sec, 29900);
+    // No room for the numbers: the chain was left untouched.
+    while (!msgok() && chain != nullptr) {
+      zitem* s = chain;
+      chain = s->next;
+      s->next = nullptr;
+      ideleteitem_impl(&s);
+    }
+    clearmsg();
     char name[32];
     generatedsecname(t.number, "T", name, sizeof name);
     addsectionnode(sec, name, t.number, t.section);

@@ -138,9 +138,12 @@ void croprubberlabels(const zsize_tag& window, zitemtree* content) {
 }
 
 void stripcalctexts(zitemtree* content) {
+  // A plain text keeps a window number below 1: only numbers that name a
+  // file or one-up would send it to a source that the copy no longer has.
   auto strip = [](ztextitem* t) {
+    const bool expression = t->calctext != nullptr && longstrlen(t->calctext) > 0;
     if (t->calctext != nullptr) freelongstr(&t->calctext);
-    t->filenum = 0;
+    if (expression || t->filenum >= 1) t->filenum = 0;
   };
   eachtext(content, strip, true);
 }

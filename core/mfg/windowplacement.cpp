@@ -259,6 +259,9 @@ zfoldedpicture foldedpicture(zdoc_tag* source, zview_tag* view, const zfilewinit
   zview_tag work{};
   iinitview_impl(&work);
   work.camera = view->camera;
+  // The picture goes onto a printed page: drawn on white, whatever the
+  // view's own background.
+  work.camera.background = 0x00FFFFFFu;
   work.winwidth = view->winwidth;
   work.winheight = view->winheight;
   // Bitmaps are drawn through OpenGL for the picture when it is there.

@@ -96,10 +96,15 @@ TEST_F(WindowHelpers, CopiedTextsLoseTheirExpressions) {
   zitemtree* s = addsection(doc.rootsection, "S", 100);
   ztextitem* a = calctext(s, 100, "NAME$", 2);
   ztextitem* b = calctext(s, 200, nullptr, 3);
+  ztextitem* c = calctext(s, 300, nullptr, -2);
+  ztextitem* d = calctext(s, 400, "NAME$", -2);
   stripcalctexts(s);
   EXPECT_EQ(a->calctext, nullptr);
   EXPECT_EQ(a->filenum, 0);
   EXPECT_EQ(b->filenum, 0);
+  EXPECT_EQ(c->filenum, -2) << "a plain text keeps a window number below 1";
+  EXPECT_EQ(d->calctext, nullptr);
+  EXPECT_EQ(d->filenum, 0);
 }
 
 }  // namespace
