@@ -224,7 +224,7 @@ void CMfgElementSelection::Repeat() {
   ClearHints(&hint);
   DeleteAll();
   CMfgDoc* doc = owner_->GetMfgDocument();
-  const int count = doc != nullptr ? doc->GetToolMemory().repeatcount : 0;
+  const int count = doc != nullptr ? doc->GetRepeatCountPlusOne() : 0;
   if (refs != nullptr) {
     // The repeats record what they change in the view's hints, which the
     // update below draws; the view gets its own hints back afterwards.
