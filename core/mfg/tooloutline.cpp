@@ -244,17 +244,19 @@ void flushtooloutline(zoutstage* st, ztooloutlinedata* d) {
   zitem* right = d->right;
   zitem* left = d->left;
   d->right = d->righttail = d->left = nullptr;
-  if (right == nullptr || d->startright.x == kFar || d->tool < 1) {
+  if ((right == nullptr && left == nullptr) || d->startright.x == kFar || d->tool < 1) {
     idelitemlist_impl(&right);
     idelitemlist_impl(&left);
     d->startright.x = kFar;
     return;
   }
-  zitem* tmpl = newoffsetsegment(right);
+  // Either side may have collapsed on an arc tighter than the half width
+  // (the inner side of the turn): the other side and both caps still close
+  // the outline.
+  zitem* tmpl = newoffsetsegment(right != nullptr ? right : left);
   const float w = d->halfwidth[d->tool - 1];
   zoutbuild out;
   emitoutlineside(right, d->pathend, d->endleft, tmpl, w, &out);
-  // A left side that collapsed on a tight arc still leaves the start cap.
   emitoutlineside(left, d->pathstart, d->startright, tmpl, w, &out);
   ideleteitem_impl(&tmpl);
   appendtolist(st, out.first);

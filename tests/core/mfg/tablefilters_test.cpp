@@ -259,23 +259,32 @@ TEST_F(TableFilters, ToolPathSplitsWhereItTurnsBackAndKeepsBothCaps) {
   feed({begin(), path(0, 0, 10, 0, 40, 1), path(10, 0, 0, 0, 40, 1), end()});
   EXPECT_EQ(lines().size(), 8u);
   // An arc tighter than the half width loses its inner side, not the caps:
-  // outer side, end cap, start cap.
-  for (zitem* i : out) ideleteitem_impl(&i);
-  out.clear();
-  ASSERT_TRUE(start({TOOL_TOOL}));
-  zitem* arc = path(0.5f, 0, 0, 0.5f, 40, 1);
-  asline(arc)->geom.radius = 0.5f;
-  asline(arc)->geom.centrex = 0.0f;
-  asline(arc)->geom.centrey = 0.0f;
-  asline(arc)->geom.sweep = static_cast<float>(kPi / 2);
-  asline(arc)->geom.length = static_cast<float>(kPi / 4);
-  feed({begin(), arc, end()});
-  const auto l = lines();
-  ASSERT_EQ(l.size(), 3u);
-  EXPECT_FLOAT_EQ(l[0]->geom.radius, 1.5f);
-  EXPECT_FLOAT_EQ(l[2]->geom.radius, 1.0f);
-  EXPECT_FLOAT_EQ(l[2]->geom.centrex, 0.5f);
-  EXPECT_FLOAT_EQ(l[2]->geom.centrey, 0.0f);
+  // the outer side and both caps, whichever way the arc turns (the inner
+  // side is the left one anticlockwise, the right one clockwise).
+  for (float turn : {1.0f, -1.0f}) {
+    for (zitem* i : out) ideleteitem_impl(&i);
+    out.clear();
+    ASSERT_TRUE(start({TOOL_TOOL}));
+    zitem* arc = path(0.5f, 0, 0, 0.5f * turn, 40, 1);
+    asline(arc)->geom.radius = 0.5f;
+    asline(arc)->geom.centrex = 0.0f;
+    asline(arc)->geom.centrey = 0.0f;
+    asline(arc)->geom.sweep = static_cast<float>(turn * kPi / 2);
+    asline(arc)->geom.length = static_cast<float>(kPi / 4);
+    feed({begin(), arc, end()});
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 3u) << turn;
+    // Outer side then end cap anticlockwise; end cap then outer side clockwise.
+    const zgeomline& outer = turn > 0 ? l[0]->geom : l[1]->geom;
+    const zgeomline& endcap = turn > 0 ? l[1]->geom : l[0]->geom;
+    EXPECT_FLOAT_EQ(outer.radius, 1.5f) << turn;
+    EXPECT_FLOAT_EQ(endcap.radius, 1.0f) << turn;
+    EXPECT_NEAR(endcap.centrey, 0.5f * turn, 1e-6) << turn;
+    EXPECT_FLOAT_EQ(l[2]->geom.radius, 1.0f) << turn;
+    EXPECT_FLOAT_EQ(l[2]->geom.centrex, 0.5f) << turn;
+    EXPECT_FLOAT_EQ(l[2]->geom.centrey, 0.0f) << turn;
+    for (const zlineitem* i : l) EXPECT_EQ(i->pointage, 1) << turn;
+  }
 }
 
 TEST_F(TableFilters, ToolWithoutAnyWidthIsRefused) {
