@@ -468,15 +468,8 @@ void CIDragStrip::checkareaedge(const zitem* rule) {
   clearmsg();
   idelitemlist_impl(&knives);
   idelitemlist_impl(&strips);
-  auto through = [&](zcoord_tag p) {
-    for (const zitem* i = rule; i != nullptr; i = i->next) {
-      const zcoord_tag a = startof(i), b = endof(i);
-      const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-      const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2)) : 0;
-      if (std::hypot(p.x - (a.x + k * dx), p.y - (a.y + k * dy)) <= 0.005f) return true;
-    }
-    return false;
-  };
+  // Measured on the rule's pieces themselves, bends included.
+  auto through = [&](zcoord_tag p) { return idistfromlines_impl(p, rule) <= 0.005f; };
   if (!((firstcount > 0 && through(firstpoint)) || (secondcount > 0 && through(secondpoint)))) return;
   zsize_tag box{};
   if (!stripareaextent(document, &box)) box = sheet;
