@@ -136,7 +136,7 @@ zitem* getelementoutline(zitemtree* element) {
   return out;
 }
 
-int countlowerholesat(zdoc_tag* doc, zcoord_tag point, int limit, zitemtree** first) {
+int countlowerholesat(zdoc_tag* doc, zcoord_tag point, int limit, zitemtree** first, float tolerance) {
   if (first != nullptr) *first = nullptr;
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zitemtree* holes = findsection(doc, doc->rootsection, ":FSTRIP:STRIPIN");
@@ -145,10 +145,10 @@ int countlowerholesat(zdoc_tag* doc, zcoord_tag point, int limit, zitemtree** fi
   int count = 0;
   foreachsectionentry(holes, [&](zitemtree* n) {
     if (count >= limit || n->header == nullptr) return;
-    if (point.x < n->extent.xmin - 0.005f || point.x > n->extent.xmax + 0.005f || point.y < n->extent.ymin - 0.005f ||
-        point.y > n->extent.ymax + 0.005f)
+    if (point.x < n->extent.xmin - tolerance || point.x > n->extent.xmax + tolerance ||
+        point.y < n->extent.ymin - tolerance || point.y > n->extent.ymax + tolerance)
       return;
-    if (pointinloop(&point, n, 0.005f) < 2) {
+    if (pointinloop(&point, n, tolerance) < 2) {
       if (count == 0 && first != nullptr) *first = n;
       ++count;
     }
@@ -157,9 +157,9 @@ int countlowerholesat(zdoc_tag* doc, zcoord_tag point, int limit, zitemtree** fi
   return count;
 }
 
-zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point) {
+zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point, float tolerance) {
   zitemtree* found = nullptr;
-  countlowerholesat(doc, point, 1, &found);
+  countlowerholesat(doc, point, 1, &found, tolerance);
   return found;
 }
 

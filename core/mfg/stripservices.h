@@ -29,11 +29,11 @@ zitem* getelementoutline(zitemtree* element);
 // order; the caller frees the list.
 zitem* sectiontreelines(zitemtree* section);
 // The female hole section of ":FSTRIP:STRIPIN" whose outline holds the
-// point (inside or on it); none when there is none.
-zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point);
+// point (inside or on it, within the tolerance); none when there is none.
+zitemtree* findlowerholeat(zdoc_tag* doc, zcoord_tag point, float tolerance = 0.005f);
 // How many of those hole sections hold the point, counted up to limit;
 // first, when given, receives the first of them (none when there is none).
-int countlowerholesat(zdoc_tag* doc, zcoord_tag point, int limit, zitemtree** first);
+int countlowerholesat(zdoc_tag* doc, zcoord_tag point, int limit, zitemtree** first, float tolerance = 0.005f);
 // The closed waste outline around the point through the items (only read);
 // none when the point lies in no closed region of them.
 zitem* wasteregionat(zdoc_tag* doc, const zitem* items, zcoord_tag point);

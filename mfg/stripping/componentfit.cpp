@@ -8,6 +8,7 @@
 
 #include "core/geom/chaingroups.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/offsets.h"
@@ -305,7 +306,8 @@ float nearestonlist(const zitem* list, zcoord_tag p, zcoord_tag* at) {
   return best;
 }
 
-float listlength(const zitem* list) {
+// Arcs count by their chords here, as the rest of the fitting measures them.
+float chordlength(const zitem* list) {
   float l = 0;
   for (const zitem* i = list; i != nullptr; i = i->next) {
     const zseg g = ends(i);
@@ -350,7 +352,7 @@ void longgroups(float length, zitem** list) {
   while (groups != nullptr) {
     zitemgroup* g = groups;
     unlinkitemgroup(g, &groups);
-    if (listlength(g->items) > length) {
+    if (chordlength(g->items) > length) {
       appenditemgroup(g, &kept);
     } else {
       // The group record goes back to its pool without its items.
@@ -378,13 +380,13 @@ int componentcandidates(const zitem* guide, const zitem* footprint, int* vertica
   // The guide shrunk by the half size: where the footprint's centre line
   // may run.
   const float inward = signedarea(guide) > 0 ? -h : h;
-  const float glen = listlength(guide);
+  const float glen = chordlength(guide);
   zitem* offset = offsetchaincopy(inward, 1, 0, guide);
-  if (offset != nullptr && listlength(offset) < 0.5f * glen) idelitemlist_impl(&offset);
+  if (offset != nullptr && chordlength(offset) < 0.5f * glen) idelitemlist_impl(&offset);
   if (offset == nullptr) {
     offset = icopyitemlist_impl(guide, nullptr);
     offsetclosedchain(inward, 1, &offset);
-    if (offset != nullptr && listlength(offset) < 0.05f * glen) idelitemlist_impl(&offset);
+    if (offset != nullptr && chordlength(offset) < 0.05f * glen) idelitemlist_impl(&offset);
   }
   // Only the stretches where the footprint's whole length can run lead
   // anywhere: a short loop round a narrow neck is no place for it.
@@ -524,7 +526,7 @@ int fitdepth(const zitem* guide, const zitem* footprint, float maximum, float ga
   if (isextentempty(&e)) return 0;
   // The footprint a quarter turn round its centre, its lower half kept.
   const zcoord_tag c{0.5f * (e.xmin + e.xmax), 0.5f * (e.ymin + e.ymax)};
-  const ztransform_tag quarter{c.y, -c.x, 0, 1, -1, 0};  // (x, y) -> (y - cy, -(x - cx))
+  const ztransform_tag quarter{-c.y, c.x, 0, 1, -1, 0};  // (x, y) -> (y - cy, -(x - cx))
   zitem* turnedfoot = itransitemlist_impl(&quarter, icopyitemlist_impl(footprint, nullptr));
   zitem* profile = lowerprofile(turnedfoot);
   idelitemlist_impl(&turnedfoot);
@@ -685,8 +687,10 @@ void channelcandidates(const zitem* knives, const zitem* layout, const zitem* fo
     if ((t1 - t0) * full <= h || (t0 <= 0 && t1 >= 1)) continue;
     zcoord_tag s{from.x + t0 * (to.x - from.x), from.y + t0 * (to.y - from.y)};
     zcoord_tag e{from.x + t1 * (to.x - from.x), from.y + t1 * (to.y - from.y)};
-    bool startatend = t0 <= 0;  // only the far end was cut short
-    if (t0 > 0 && t1 < 1 && longest != nullptr) {
+    // The start is the end facing away from the longest other layout item;
+    // without one, the end the layout cut short.
+    bool startatend = t0 <= 0;
+    if (longest != nullptr) {
       zitem* only = icopyitem_impl(longest);
       only->next = nullptr;
       const float dss = nearestonlist(only, s, nullptr), dse = nearestonlist(only, e, nullptr);
@@ -711,6 +715,16 @@ void channelcandidates(const zitem* knives, const zitem* layout, const zitem* fo
       }
     }
     if (placed || *count >= kMaxCandidates) continue;
+    // A new channel must let the footprint run in until it meets a wall of
+    // the knives ahead that spans it, and the layout must not clip its way.
+    if (rayclipped(s, dir, len, layout) < len - kSame) continue;
+    zcoord_tag in = s, way = dir;
+    float depth = 0;
+    zitem* ahead = icopyitemlist_impl(knives, nullptr);
+    if (isclosed(ahead) && signedarea(ahead) < 0) reverseitemlist(&ahead);
+    const int fits = fitdepth(ahead, footprint, 0, 0, &in, &way, &depth);
+    idelitemlist_impl(&ahead);
+    if (fits == 0) continue;
     starts[*count] = s;
     directions[*count] = dir;
     lengths[*count] = len;

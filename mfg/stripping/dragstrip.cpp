@@ -11,6 +11,7 @@
 #include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/lang/message.h"
@@ -88,22 +89,18 @@ void trimat(const zitem* neighbour, zcoord_tag cursor, zcoord_tag middle, float 
   zcoord_tag x{};
   for (const zitem* r = *rule; r != nullptr; r = r->next) {
     const float len = itemlength(r);
-    if (r->type == ITEM_LINE && !(asline(r)->geom.radius > 0)) {
-      const zcoord_tag s = startof(r), e = endof(r);
-      for (const zitem* n = neighbour; n != nullptr; n = n->next) {
-        if (n->type != ITEM_LINE || asline(n)->geom.radius > 0) continue;
-        const zcoord_tag a = startof(n), b = endof(n);
-        const float rx = e.x - s.x, ry = e.y - s.y, nx = b.x - a.x, ny = b.y - a.y;
-        const float den = rx * ny - ry * nx;
-        if (std::fabs(den) < 1e-9f) continue;
-        const float t = ((a.x - s.x) * ny - (a.y - s.y) * nx) / den;
-        const float u = ((a.x - s.x) * ry - (a.y - s.y) * rx) / den;
-        if (t < -1e-4f || t > 1 + 1e-4f || u < -1e-4f || u > 1 + 1e-4f) continue;
-        const float at = along + t * len;
+    // Hooks and traced outlines bring arcs on either side, so every kind
+    // of piece is crossed, not only straight ones.
+    for (const zitem* n = neighbour; n != nullptr; n = n->next) {
+      int16_t count = 0;
+      intentry found[kMaxIntEntries]{};
+      intitemsdef(r, n, &count, found);
+      for (int k = 0; k < count; ++k) {
+        const float at = along + found[k].t1 * len;
         // A crossing at the rule's own ends leaves nothing to cut off.
         if (at <= 1e-3f || at >= total - 1e-3f || at <= last) continue;
         last = at;
-        x = {s.x + t * rx, s.y + t * ry};
+        x = {found[k].x, found[k].y};
       }
     }
     along += len;
@@ -471,15 +468,8 @@ void CIDragStrip::checkareaedge(const zitem* rule) {
   clearmsg();
   idelitemlist_impl(&knives);
   idelitemlist_impl(&strips);
-  auto through = [&](zcoord_tag p) {
-    for (const zitem* i = rule; i != nullptr; i = i->next) {
-      const zcoord_tag a = startof(i), b = endof(i);
-      const float dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-      const float k = l2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2)) : 0;
-      if (std::hypot(p.x - (a.x + k * dx), p.y - (a.y + k * dy)) <= 0.005f) return true;
-    }
-    return false;
-  };
+  // Measured on the rule's pieces themselves, bends included.
+  auto through = [&](zcoord_tag p) { return idistfromlines_impl(p, rule) <= 0.005f; };
   if (!((firstcount > 0 && through(firstpoint)) || (secondcount > 0 && through(secondpoint)))) return;
   zsize_tag box{};
   if (!stripareaextent(document, &box)) box = sheet;

@@ -577,7 +577,7 @@ int StripComItemref(zdoc_tag* doc, const char* itemref, int innermost, char* pat
   char selfref[kComponentRefSize];
   std::snprintf(selfref, sizeof selfref, "(%s,%4.2f)", parent, component->firstnum * 0.01);
   StripComOrigin(doc, selfref, &origin);
-  return findlowerholeat(doc, origin) != nullptr ? 1 : 2;
+  return findlowerholeat(doc, origin, kGuideRadius) != nullptr ? 1 : 2;
 }
 
 int componentkind(const zenviron* env, int itemnum) {
@@ -673,7 +673,7 @@ int componentgroups(zdoc_tag* doc, int cls, std::vector<std::vector<zcomponentco
       if (!componentpath(n, copy.path)) continue;
       zplaced p{};
       componentplacement(n, &p.origin, &p.placement);
-      p.insert = findlowerholeat(doc, p.origin);
+      p.insert = findlowerholeat(doc, p.origin, kGuideRadius);
       clearmsg();
       bool placed = false;
       for (size_t g = 0; g < firsts.size() && !placed; ++g) {
@@ -801,7 +801,8 @@ float footprinthalfwidth(zitemtree* component, const ztransform_tag& place) {
 // into the insert. Without an insert the old placement stays.
 ztransform_tag fittedplacement(zdoc_tag* doc, zitemtree* old, const std::vector<zitem*>& items, float width,
                                float height, zcoord_tag at, ztransform_tag place) {
-  zitemtree* insert = findlowerholeat(doc, at);
+  const float halfwidth = footprinthalfwidth(old, place);
+  zitemtree* insert = findlowerholeat(doc, at, std::fmax(halfwidth, 0.005f));
   clearmsg();
   if (insert == nullptr || width <= 0) return place;
   zitem* foot = nullptr;
@@ -811,7 +812,6 @@ ztransform_tag fittedplacement(zdoc_tag* doc, zitemtree* old, const std::vector<
     c->next = nullptr;
     appenditem(&foot, c);
   }
-  const float halfwidth = footprinthalfwidth(old, place);
   zitem* outline = getelementoutline(insert);
   clearmsg();
   if (outline != nullptr && foot != nullptr && halfwidth > 0) {

@@ -21,6 +21,9 @@ struct zenviron;
 constexpr int kComponentPathSize = 256;
 // A component's item reference text fits in this many bytes.
 constexpr int kComponentRefSize = 300;
+// How far from a strip insert a component's origin may lie and still be
+// guided by it.
+constexpr float kGuideRadius = 3.0f;
 
 // The section an item reference names (the section holding a referenced
 // item); none when it resolves to nothing.

@@ -247,7 +247,7 @@ int CIStripCom::PrepareAdd(zdoc_tag* doc, const zitem* items, zcoord_tag* point,
 void CIStripCom::fitonguide() {
   fitoffset = 0;
   if (footprint == nullptr) return;
-  zitemtree* hole = findlowerholeat(document, originpoint);
+  zitemtree* hole = findlowerholeat(document, originpoint, kGuideRadius);
   clearmsg();
   if (hole == nullptr) return;
   zitem* outline = getelementoutline(hole);
@@ -294,7 +294,7 @@ int CIStripCom::SetMove(zdoc_tag* doc, const char* itemref, int) {
   zsize_tag e{};
   itemlistextent(items, &e);
   zcoord_tag centre{0.5f * (e.xmin + e.xmax), 0.5f * (e.ymin + e.ymax)};
-  movinghole_ = findlowerholeat(doc, centre);
+  movinghole_ = findlowerholeat(doc, centre, kGuideRadius);
   clearmsg();
   lines = items;
   if (prepare(doc, lines, k, true) == 0) return 0;
@@ -306,8 +306,9 @@ int CIStripCom::Place(zcoord_tag cursor, int mode, ztransform_tag* placement) {
   *placement = ztransform_tag{cursor.x, cursor.y, 1, 0, 0, 1};
   if (valid == 0 || document == nullptr) return 5;
   // Where inserts overlap, the cursor does not say which one guides.
-  if (!(moving != 0 && movinghole_ != nullptr) && countlowerholesat(document, cursor, 2, nullptr) > 1) return 6;
-  zitemtree* hole = moving != 0 && movinghole_ != nullptr ? movinghole_ : findlowerholeat(document, cursor);
+  const float around = std::fmax(radius, 0.005f);
+  if (!(moving != 0 && movinghole_ != nullptr) && countlowerholesat(document, cursor, 2, nullptr, around) > 1) return 6;
+  zitemtree* hole = moving != 0 && movinghole_ != nullptr ? movinghole_ : findlowerholeat(document, cursor, around);
   clearmsg();
   if (hole == nullptr) return 5;
   idelitemlist_impl(&guideoutline);

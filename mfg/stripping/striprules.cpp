@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/curves.h"
 #include "core/geom/fillets.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/striprays.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
@@ -626,13 +628,12 @@ zitem* pickstriprule(zdoc_tag* doc, zitemtree* strip, zcoord_tag point, float to
   float bestd = tolerance;
   zcoord_tag bestp{};
   for (const zstrippiece& p : pieces) {
-    const zcoord_tag a = startof(p.leaf->item), b = endof(p.leaf->item);
-    const float len = std::hypot(b.x - a.x, b.y - a.y);
-    if (len <= 0) continue;
-    const float t =
-        std::fmax(0.0f, std::fmin(len, ((point.x - a.x) * (b.x - a.x) + (point.y - a.y) * (b.y - a.y)) / len));
-    const zcoord_tag q{a.x + t * (b.x - a.x) / len, a.y + t * (b.y - a.y) / len};
-    const float d = std::hypot(point.x - q.x, point.y - q.y);
+    if (itemlength(p.leaf->item) <= 0) continue;
+    // Bends and hooks are arcs: they are picked where they run.
+    zcoord_tag q{};
+    float t = 0, d = 0;
+    if (!projpointitem(point, p.leaf->item, &q, &t, &d)) continue;
+    d = std::fabs(d);
     if (d <= bestd) {
       bestd = d;
       best = &p;
@@ -735,20 +736,23 @@ zitem* rulecrossingat(zitemtree* strip, const zitem* piece, int end, zcoord_tag*
   for (const zstrippiece& p : strippieces(strip)) {
     const zitem* i = p.leaf->item;
     if (i == piece) continue;
-    const zcoord_tag a = startof(i), b = endof(i);
-    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    // Measured on the piece itself, so that an arc counts where it runs
+    // and not along its chord.
+    const float len = itemlength(i);
     if (len <= kSame) continue;
-    const zcoord_tag d{(b.x - a.x) / len, (b.y - a.y) / len};
-    if (std::fabs(d.x * dir.x + d.y * dir.y) >= 0.65f) continue;
-    const float t = (at.x - a.x) * d.x + (at.y - a.y) * d.y;
-    const float across = std::fabs((at.x - a.x) * d.y - (at.y - a.y) * d.x);
-    if (t < -kSame || t > len + kSame || across > kSame) continue;
+    zcoord_tag on{};
+    float t = 0, across = 0;
+    if (!projpointitem(at, i, &on, &t, &across) || std::fabs(across) > kSame) continue;
+    zcurvepoint here{};
+    if (!pointtangentatdist(nullptr, i, t, &here)) continue;
+    if (std::fabs(here.tx * dir.x + here.ty * dir.y) >= 0.65f) continue;
     // Off the crossing toward the line's middle, so that a pick there finds
     // this line and not the rule.
     const float move = std::fmin(0.5f, 0.3f * len);
     const float sense = t < 0.5f * len ? 1.0f : -1.0f;
     const float tt = std::fmax(0.0f, std::fmin(len, t)) + sense * move;
-    if (point != nullptr) *point = zcoord_tag{a.x + tt * d.x, a.y + tt * d.y};
+    zcurvepoint moved{};
+    if (point != nullptr && pointtangentatdist(nullptr, i, tt, &moved)) *point = zcoord_tag{moved.x, moved.y};
     found = icopyitem_impl(i);
     found->next = nullptr;
     break;

@@ -217,6 +217,12 @@ TEST_F(ComponentCandidatesTest, DepthDownToTheGuideAndTheLocalFrame) {
   EXPECT_NEAR(depth, -4, 1e-4);
   EXPECT_NEAR(point.x, 0, 1e-4);
   EXPECT_NEAR(point.y, 1, 1e-4);
+  // The turned footprint is 4 wide about its own centre: a guide just
+  // wider than that holds it, one narrower does not.
+  zitem* snug = line(0, -2.1f, 0, 2.1f, 0);
+  point = zcoord_tag{0, 5};
+  EXPECT_EQ(fitdepth(snug, foot, 0, 0, &point, &down, &depth), 1);
+  idelitemlist_impl(&snug);
   zitem* shortguide = line(0, -1, 0, 1, 0);
   point = zcoord_tag{0, 5};
   EXPECT_EQ(fitdepth(shortguide, foot, 0, 0, &point, &down, &depth), 0);
@@ -243,8 +249,9 @@ namespace {
 
 TEST_F(ComponentCandidatesTest, ChannelBetweenFacingKnives) {
   zitem* knives = line(1, 0, 0, 20, 0, 1);
-  knives->next = line(2, 20, 3, 0, 3, 1);      // facing, 3 apart
-  knives->next->next = line(3, 0, 12, 20, 12, 1);  // same way as the first: no pair
+  knives->next = line(4, 20, 0, 20, 3, 1);     // the end wall the footprint runs up to
+  knives->next->next = line(2, 20, 3, 0, 3, 1);  // facing, 3 apart
+  knives->next->next->next = line(3, 0, 12, 20, 12, 1);  // same way as the first: no pair
   zitem* layout = rect(5, -5, 30, 10);
   for (zitem* i = layout; i != nullptr; i = i->next) static_cast<zitemhdr*>(i)->typecode = 2;
   zitem* foot = rect(-1, 0, 1, 3);  // half height 1.5: channels 1.5 to 3.75 wide
@@ -260,6 +267,13 @@ TEST_F(ComponentCandidatesTest, ChannelBetweenFacingKnives) {
   // Once more: the same line is not added twice.
   channelcandidates(knives, layout, foot, starts, dirs, lengths, &count);
   EXPECT_EQ(count, 1);
+  // Without a wall ahead the footprint has nothing to sit against.
+  zitem* open = line(1, 0, 0, 20, 0, 1);
+  open->next = line(2, 20, 3, 0, 3, 1);
+  count = 0;
+  channelcandidates(open, layout, foot, starts, dirs, lengths, &count);
+  EXPECT_EQ(count, 0);
+  idelitemlist_impl(&open);
   // Knives too far apart for the footprint give no channel.
   zitem* wide = line(1, 0, 0, 20, 0, 1);
   wide->next = line(2, 20, 6, 0, 6, 1);

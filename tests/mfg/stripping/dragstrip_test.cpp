@@ -133,6 +133,41 @@ TEST_F(StripTest, EndsCrossingTwoNeighboursAreTrimmedAtBoth) {
   idelitemlist_impl(&lines);
 }
 
+TEST_F(StripTest, AnArcNeighbourTrimsTheMovedRuleToo) {
+  // As above, but the right neighbour is an arc bulging to the left
+  // through (90, 45): it meets y = 30 and y = 60 at x = 92.30.
+  box(make(":SHEET"), 0, 0, 100, 100);
+  oneup(-200, 200);
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(3, 60, 0, 60, 100, 93), strip, nullptr);
+  zlineitem* arc = newlinexy(140 - 50 * std::cos(0.5235988f), 70, 140 - 50 * std::cos(0.5235988f), 20);
+  arc->itemnum = 4;
+  arc->typecode = 93;
+  arc->geom.centrex = 140;
+  arc->geom.centrey = 45;
+  arc->geom.radius = 50;
+  arc->geom.sweep = 1.0471976f;
+  calcgeomlength(&arc->geom);
+  additemnode(&doc, arc, strip, nullptr);
+  const float meet = 140 - std::sqrt(50.0f * 50.0f - 15.0f * 15.0f);
+  additemnode(&doc, line(5, 60, 30, meet, 30, 93), strip, nullptr);
+  updateancestors(strip);
+  CIDragStrip drag;
+  zcoord_tag p{75, 30.1f};
+  zitem* rule = drag.SelectStripRule(&doc, &p, 0.5f);
+  ASSERT_NE(rule, nullptr);
+  idelitemlist_impl(&rule);
+  zcoord_tag cursor{75, 60};
+  const float offset = drag.GetDragOffset(&cursor, 0.5f, 0, 1, nullptr, nullptr, nullptr, nullptr);
+  zitem* lines = drag.GetDragLines(offset);
+  ASSERT_NE(lines, nullptr);
+  zcoord_tag a{}, b{};
+  chainends(lines, &a, &b);
+  EXPECT_NEAR(std::fmin(a.x, b.x), 60, 1e-3);
+  EXPECT_NEAR(std::fmax(a.x, b.x), meet, 1e-2);
+  idelitemlist_impl(&lines);
+}
+
 }  // namespace
 
 namespace {

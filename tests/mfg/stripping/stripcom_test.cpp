@@ -160,7 +160,10 @@ TEST_F(StripComTest, ItemrefFindsTheComponentAndItsInsert) {
   EXPECT_EQ(StripComItemref(&doc, "(:MSTRIP:PIN1:RULE2,0.01)", 0, path, refout), 1);
   EXPECT_STREQ(path, ":MSTRIP:PIN1");
   EXPECT_STREQ(refout, "(:MSTRIP,0.01)");
-  // Outside every insert, and no component at all.
+  // An origin just outside an insert (2 past its side) is still guided by
+  // it; one far outside every insert, and no component at all, are not.
+  pin(m, "PIN5", 5, 10);
+  EXPECT_EQ(StripComItemref(&doc, ref(5).c_str(), 0, path, refout), 1);
   pin(m, "PIN3", 3, 40);
   EXPECT_EQ(StripComItemref(&doc, ref(3).c_str(), 0, path, refout), 2);
   zitemtree* plain = addsection(m, "X4", 4, 12);
