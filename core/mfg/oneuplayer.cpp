@@ -298,22 +298,8 @@ zdoc_tag* makeoutputsubdoc(zdoc_tag* layout, const char* design, int oneup, cons
     // Texts that kept their font are engraved as single lines and cut with
     // the rules; a plain output in path mode 3 keeps them as texts.
     if (pathmode >= 2 && !(req.tooling == nullptr && pathmode == 3)) {
-      zitem* out = nullptr;
-      zitem** tail = &out;
-      while (texts != nullptr) {
-        zitem* i = texts;
-        texts = i->next;
-        i->next = nullptr;
-        if (i->type == ITEM_TEXT) {
-          zitem* lines = textcentrelines(src, i, pathmode, code, false, true);
-          clearmsg();
-          ideleteitem_impl(&i);
-          i = lines;
-        }
-        *tail = i;
-        while (*tail != nullptr) tail = &(*tail)->next;
-      }
-      append(&rules, out);
+      append(&rules, engravetexts(src, texts, pathmode, code));
+      texts = nullptr;
     }
   }
   clearmsg();

@@ -213,22 +213,7 @@ zpathnode* toolchainsforcode(zdoc_tag* doc, const zoutputtooling* tooling, int m
   // Texts that kept their font are engraved as single lines where the path
   // mode asks for it; otherwise they would reach the tool as text items.
   if (tooling != nullptr ? mode >= 2 : mode == 2) {
-    zitem* out = nullptr;
-    zitem** tail = &out;
-    while (texts != nullptr) {
-      zitem* i = texts;
-      texts = i->next;
-      i->next = nullptr;
-      if (i->type == ITEM_TEXT) {
-        zitem* lines = textcentrelines(doc, i, mode, code, false, true);
-        clearpending();
-        ideleteitem_impl(&i);
-        i = lines;
-      }
-      *tail = i;
-      while (*tail != nullptr) tail = &(*tail)->next;
-    }
-    texts = out;
+    texts = engravetexts(doc, texts, mode, code);
   }
   if (tooling != nullptr && mode == 1 && texts != nullptr) textcode = outputfiltercode(doc, tooling, texts);
   if (textcode < 0) freechain(&texts);

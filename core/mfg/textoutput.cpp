@@ -230,3 +230,22 @@ void textoutputlist(zdoc_tag* doc, int mode, int kind, int ruletype, bool mirror
     }
   }
 }
+
+zitem* engravetexts(zdoc_tag* doc, zitem* list, int mode, int ruletype) {
+  zitem* out = nullptr;
+  zitem** tail = &out;
+  while (list != nullptr) {
+    zitem* i = list;
+    list = i->next;
+    i->next = nullptr;
+    if (i->type == ITEM_TEXT) {
+      zitem* lines = textcentrelines(doc, i, mode, ruletype, false, true);
+      clearmsg();
+      ideleteitem_impl(&i);
+      i = lines;
+    }
+    *tail = i;
+    while (*tail != nullptr) tail = &(*tail)->next;
+  }
+  return out;
+}

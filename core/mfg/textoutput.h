@@ -16,5 +16,8 @@ zitem* textoutputitems(zdoc_tag* doc, int mode, bool singleline, const zitem* te
 // The texts and dimensions of the list replaced by their output items; kind
 // 10 leaves the list as it is.
 void textoutputlist(zdoc_tag* doc, int mode, int kind, int ruletype, bool mirror, zitem** list);
+// The list (consumed) with every text that kept its font replaced by its
+// single-line centre paths, so that it is engraved with the rules.
+zitem* engravetexts(zdoc_tag* doc, zitem* list, int mode, int ruletype);
 // The rule type of an output element kind.
 int outputkindrule(int kind);
