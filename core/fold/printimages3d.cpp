@@ -60,6 +60,17 @@ zitemtree* emptiedsection(zdoc_tag* doc, zitemtree* parent, const char* name, in
   return addsubsection(doc, parent, name, number, 0);
 }
 
+// Size, name and status from the picture, when there is one.
+void setimageprops(const zimageitem* im, z3dimageproperties* props) {
+  if (im == nullptr) return;
+  zsize_tag e{};
+  imageextent(im, &e);
+  props->width = e.xmax - e.xmin;
+  props->height = e.ymax - e.ymin;
+  imagename(im, props->name, sizeof props->name);
+  props->status = props->name[0] != '\0' ? 2 : 1;
+}
+
 }  // namespace
 
 zitem* itemnumbered(zitemtree* sec, int number) {
@@ -101,6 +112,8 @@ int classifyfaceprint(zdoc_tag* doc, zfolddesign* design, int strict, bool back,
       continue;
     }
     zimageitem* im = static_cast<zimageitem*>(it);
+    // Until one covers the face, the first picture met is the face's.
+    if (image != nullptr && *image == nullptr) *image = im;
     const float t = imagecornerarea(im);
     if (t > 0.99f * a && t < 1.16f * a) {
       covering = im;
@@ -181,33 +194,29 @@ int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* props) {
   } else {
     zimageitem* found = nullptr;
     int pending = 0;
-    if (largestprintface(doc, d, back, 1, &found, &pending) != nullptr && found != nullptr) {
+    if (largestprintface(doc, d, back, 1, &found, &pending) != nullptr) {
       im = found;
       if (d->facesection != nullptr) {
         const zsize_tag& e = d->facesection->extent;
         props->centrex = (e.xmin + e.xmax) * 0.5f;
         props->centrey = (e.ymin + e.ymax) * 0.5f;
       }
+      setimageprops(im, props);
+      // The tile the print was sized to, when the design keeps one, gives
+      // the size and place the picture was set with, also for a face that
+      // holds other print than a picture.
+      const zitem* sized = itemnumbered(d->facesection, back ? 29999 : 30000);
+      if (sized != nullptr && sized->type == ITEM_MASK) {
+        const zmaskitem* tile = static_cast<const zmaskitem*>(sized);
+        props->width = tile->width;
+        props->height = tile->length;
+        props->centrex = tile->pos.x;
+        props->centrey = tile->pos.y;
+      }
+      return props->status + 3;
     }
   }
-  if (im != nullptr) {
-    zsize_tag e{};
-    imageextent(im, &e);
-    props->width = e.xmax - e.xmin;
-    props->height = e.ymax - e.ymin;
-    imagename(im, props->name, sizeof props->name);
-    props->status = props->name[0] != '\0' ? 2 : 1;
-    // The tile the print was sized to, when the design keeps one, gives
-    // the size and place the picture was set with.
-    const zitem* sized = d->vertexdata == nullptr ? itemnumbered(d->facesection, back ? 29999 : 30000) : nullptr;
-    if (sized != nullptr && sized->type == ITEM_MASK) {
-      const zmaskitem* tile = static_cast<const zmaskitem*>(sized);
-      props->width = tile->width;
-      props->height = tile->length;
-      props->centrex = tile->pos.x;
-      props->centrey = tile->pos.y;
-    }
-  }
+  setimageprops(im, props);
   return props->status + 3;
 }
 

@@ -218,7 +218,8 @@ TEST_F(PrintImages, CoveringAndPartialImagesOfAFace) {
     im->corners[3] = {k.width, 10};
     zimageitem* out = nullptr;
     EXPECT_EQ(classifyfaceprint(doc_, d, 0, false, f, &out), k.want) << k.width;
-    EXPECT_EQ(out, k.want == 1 ? im : nullptr) << k.width;
+    // The face's picture is the one met, covering or not.
+    EXPECT_EQ(out, im) << k.width;
   }
   EXPECT_EQ(largestprintface(doc_, d, false, 1, nullptr, nullptr), f);
   EXPECT_EQ(classifyfaceprint(doc_, d, 0, true, f, nullptr), 0);
@@ -275,6 +276,22 @@ TEST_F(PrintImages, PictureDataTakesTheSizingTileWhenTheDesignKeepsOne) {
   freelongstr(&im->name);
   ASSERT_EQ(iGet3dImageData_impl(doc_, false, &p), 4);
   EXPECT_STREQ(p.name, "");
+  // A face printed with something other than a picture still gets the
+  // tile's size and place, so that a picture set on it is not empty.
+  unlinktreenode(group);
+  ideletetree_impl(&group);
+  zitemtree* other = addsubsection(doc_, print, "F1", 100, 0);
+  for (zitem* i = foldtest::square(0, 0, 2); i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    additemnode(doc_, i, other, nullptr);
+    i = next;
+  }
+  p = z3dimageproperties{};
+  ASSERT_EQ(iGet3dImageData_impl(doc_, false, &p), 3);
+  EXPECT_STREQ(p.name, "0");
+  EXPECT_FLOAT_EQ(p.width, 8.0f);
+  EXPECT_FLOAT_EQ(p.centrey, 6.0f);
   clearmsg();
   ideletetree_impl(&d->facesection);
   dropsectionedface(d);
