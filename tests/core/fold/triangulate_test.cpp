@@ -97,6 +97,23 @@ TEST(Triangulation, ShapesByCase) {
   }
 }
 
+// A diagonal that passes a corner within the tolerance without crossing
+// an edge would cut a sliver off; every start leaves whole triangles.
+TEST(Triangulation, ADiagonalGrazingACornerIsRefused) {
+  const std::vector<float> notch{0, 0, 10, 0, 10, 10, 5, 5.003f, 0, 10};
+  for (int start = 0; start < 5; ++start) {
+    std::vector<float> p;
+    for (int k = 0; k < 5; ++k) {
+      p.push_back(notch[2 * ((start + k) % 5)]);
+      p.push_back(notch[2 * ((start + k) % 5) + 1]);
+    }
+    const result r = split(p);
+    EXPECT_EQ(r.count, 3) << start;
+    EXPECT_NEAR(r.area, 75.015, 1e-3) << start;
+    for (int i = 0; i < r.count; ++i) EXPECT_GT(triarea(p, &r.tris[3 * i]), 1.0) << start << " triangle " << i;
+  }
+}
+
 TEST(Triangulation, ASquareHoleJoinedByACutInIsLeftOpen) {
   // 10 x 10 with a 4 x 4 hole from (3, 3): the cut-in runs along y = 3.
   const std::vector<float> p = squarewithholes(10, {{3, 3, 4}});
