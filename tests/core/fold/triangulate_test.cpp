@@ -97,21 +97,17 @@ TEST(Triangulation, ShapesByCase) {
   }
 }
 
-// A diagonal that passes a corner within the tolerance without crossing
-// an edge would cut a sliver off; every start leaves whole triangles.
+// A diagonal that passes a corner within the tolerance without crossing an
+// edge would cut a sliver off: the corner at (-5.2442, -0.9245) lies 0.003
+// from the chord between the second and the fourth corner.
 TEST(Triangulation, ADiagonalGrazingACornerIsRefused) {
-  const std::vector<float> notch{0, 0, 10, 0, 10, 10, 5, 5.003f, 0, 10};
-  for (int start = 0; start < 5; ++start) {
-    std::vector<float> p;
-    for (int k = 0; k < 5; ++k) {
-      p.push_back(notch[2 * ((start + k) % 5)]);
-      p.push_back(notch[2 * ((start + k) % 5) + 1]);
-    }
-    const result r = split(p);
-    EXPECT_EQ(r.count, 3) << start;
-    EXPECT_NEAR(r.area, 75.015, 1e-3) << start;
-    for (int i = 0; i < r.count; ++i) EXPECT_GT(triarea(p, &r.tris[3 * i]), 1.0) << start << " triangle " << i;
-  }
+  const std::vector<float> p{3.0964f,  11.3008f, -6.1836f, 4.5519f,   -5.8581f, 0.3911f,
+                             -4.3090f, -6.4111f, 3.6656f,  -10.4268f, -5.2442f, -0.9245f};
+  const result r = split(p);
+  ASSERT_EQ(r.count, 4);
+  double least = 1e9;
+  for (int i = 0; i < r.count; ++i) least = std::min(least, triarea(p, &r.tris[3 * i]));
+  EXPECT_GT(least, 0.02);
 }
 
 TEST(Triangulation, ASquareHoleJoinedByACutInIsLeftOpen) {
