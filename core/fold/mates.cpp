@@ -752,6 +752,10 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
       else turnglueover(m, p);
     }
     if (result == 2) {
+      // The loop's folds first, through the records that drive them (which
+      // marks their faces changed); then every fold exactly as it was.
+      zfolddesign* const pair[2] = {a, b};
+      restoreentryangles(pair, b != a ? 2 : 1, loop->refangles, loop->folds, std::min(loop->nfolds, 4));
       for (const zangle& v : saved) {
         v.fold->angle = v.values[0];
         v.fold->angle2 = v.values[1];
