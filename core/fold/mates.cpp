@@ -723,14 +723,15 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
   }
   if (select == 0) return 1;
   int result = 1;
+  // One entry: the driven fold with the design that holds it, or M's
+  // design alone, whose mated groups are then brought together.
+  freesellist(&s->foldselection);
+  zselnode3d* n = newselnode();
+  n->design = drive != nullptr && b != a && ownsfold(b, drive) ? b : a;
+  n->fold = drive;
+  n->second = drive;
+  s->foldselection = n;
   if (drive != nullptr) {
-    zfolddesign* drivedesign = b != a && ownsfold(b, drive) ? b : a;
-    freesellist(&s->foldselection);
-    zselnode3d* n = newselnode();
-    n->design = drivedesign;
-    n->fold = drive;
-    n->second = drive;
-    s->foldselection = n;
     float degrees = 0;
     if (anglemode == 1 && loop->kind == 2) {
       degrees = drive->angle < 0 ? -90.0f : 90.0f;
@@ -773,7 +774,7 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
     unmatemate(doc, m, nullptr);
     result = 4;
   } else {
-    refoldmatedgroups(doc, nullptr, nullptr);
+    refoldselectedgroups(doc);
     result = 1;
   }
   unselectdesigns(doc, &s->foldselection);
