@@ -723,14 +723,15 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
   }
   if (select == 0) return 1;
   int result = 1;
+  // One entry: the driven fold with the design that holds it, or M's
+  // design alone, whose mated groups are then brought together.
+  freesellist(&s->foldselection);
+  zselnode3d* n = newselnode();
+  n->design = drive != nullptr && b != a && ownsfold(b, drive) ? b : a;
+  n->fold = drive;
+  n->second = drive;
+  s->foldselection = n;
   if (drive != nullptr) {
-    zfolddesign* drivedesign = b != a && ownsfold(b, drive) ? b : a;
-    freesellist(&s->foldselection);
-    zselnode3d* n = newselnode();
-    n->design = drivedesign;
-    n->fold = drive;
-    n->second = drive;
-    s->foldselection = n;
     float degrees = 0;
     if (anglemode == 1 && loop->kind == 2) {
       degrees = drive->angle < 0 ? -90.0f : 90.0f;
@@ -752,6 +753,10 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
       else turnglueover(m, p);
     }
     if (result == 2) {
+      // The loop's folds first, through the records that drive them (which
+      // marks their faces changed); then every fold exactly as it was.
+      zfolddesign* const pair[2] = {a, b};
+      restoreentryangles(pair, b != a ? 2 : 1, loop->refangles, loop->folds, std::min(loop->nfolds, 4));
       for (const zangle& v : saved) {
         v.fold->angle = v.values[0];
         v.fold->angle2 = v.values[1];
@@ -769,7 +774,7 @@ int closemate(zdoc_tag* doc, zfoldmate* m, int select, int anglemode) {
     unmatemate(doc, m, nullptr);
     result = 4;
   } else {
-    refoldmatedgroups(doc, nullptr, nullptr);
+    refoldselectedgroups(doc);
     result = 1;
   }
   unselectdesigns(doc, &s->foldselection);

@@ -138,11 +138,7 @@ bool diagonalok(const std::vector<pt>& poly, int ia, double tol, int ib) {
   const pt a = poly[ia], b = poly[ib];
   const double len = dist(a, b);
   const size_t n = poly.size();
-  for (size_t i = 0; i < n; ++i) {
-    const pt q1 = poly[i], q2 = poly[(i + 1) % n];
-    double s = 0, t = 0;
-    if (!crossing(a, b, q1, q2, &s, &t)) continue;
-    const pt x{a.x + s * (b.x - a.x), a.y + s * (b.y - a.y)};
+  auto judge = [&](pt x, pt q1, pt q2) {
     const double da = dist(x, a), db = dist(x, b);
     bool fails = da > 0.012 && db > 0.012;
     if (!fails && da > 0.004 && db > 0.004) {
@@ -152,9 +148,24 @@ bool diagonalok(const std::vector<pt>& poly, int ia, double tol, int ib) {
         fails = sine > 0.1;
       }
     }
-    if (!fails) continue;
-    if (same(q1, a) || same(q2, a) || same(q1, b) || same(q2, b)) continue;
-    return false;
+    if (!fails) return true;
+    return same(q1, a) || same(q2, a) || same(q1, b) || same(q2, b);
+  };
+  const double l2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+  for (size_t i = 0; i < n; ++i) {
+    const pt q1 = poly[i], q2 = poly[(i + 1) % n];
+    double s = 0, t = 0;
+    if (crossing(a, b, q1, q2, &s, &t)) {
+      if (!judge({a.x + s * (b.x - a.x), a.y + s * (b.y - a.y)}, q1, q2)) return false;
+      continue;
+    }
+    // An edge that only comes within the tolerance of the segment meets it
+    // where its nearer end lies: a diagonal grazing a corner leaves a sliver.
+    for (const pt q : {q1, q2}) {
+      if (l2 <= 0 || segdist(q, a, b) > kTol) continue;
+      const double u = std::clamp(((q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y)) / l2, 0.0, 1.0);
+      if (!judge({a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)}, q1, q2)) return false;
+    }
   }
   const pt mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
   if (boundarydistance(mid, poly) <= kTol) return insideortouching(mid, poly, tol);

@@ -243,6 +243,12 @@ TEST_F(Refold, MatesOfTwoDesignsWithoutARingJoinWithoutDrivingAFold) {
   EXPECT_EQ(m->partner, p);
   EXPECT_EQ(p->partner, m);
   EXPECT_TRUE(m->links.empty());
+  const zpt3 at = xformflatpt(m->point[0], m->point[1], m->face->facetransform);
+  const zpt3 to = xformflatpt(p->point[0], p->point[1], p->face->facetransform);
+  EXPECT_NEAR(at.x, to.x, 1e-3f);
+  EXPECT_NEAR(at.y, to.y, 1e-3f);
+  EXPECT_NEAR(at.z, to.z, 1e-3f);
+  EXPECT_EQ(state()->foldselection, nullptr);
 }
 
 TEST_F(Refold, MateAllWithoutDesignsSucceedsAndRecordsNothing) {

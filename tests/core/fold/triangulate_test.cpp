@@ -97,6 +97,19 @@ TEST(Triangulation, ShapesByCase) {
   }
 }
 
+// A diagonal that passes a corner within the tolerance without crossing an
+// edge would cut a sliver off: the corner at (-5.2442, -0.9245) lies 0.003
+// from the chord between the second and the fourth corner.
+TEST(Triangulation, ADiagonalGrazingACornerIsRefused) {
+  const std::vector<float> p{3.0964f,  11.3008f, -6.1836f, 4.5519f,   -5.8581f, 0.3911f,
+                             -4.3090f, -6.4111f, 3.6656f,  -10.4268f, -5.2442f, -0.9245f};
+  const result r = split(p);
+  ASSERT_EQ(r.count, 4);
+  double least = 1e9;
+  for (int i = 0; i < r.count; ++i) least = std::min(least, triarea(p, &r.tris[3 * i]));
+  EXPECT_GT(least, 0.02);
+}
+
 TEST(Triangulation, ASquareHoleJoinedByACutInIsLeftOpen) {
   // 10 x 10 with a 4 x 4 hole from (3, 3): the cut-in runs along y = 3.
   const std::vector<float> p = squarewithholes(10, {{3, 3, 4}});
