@@ -414,6 +414,7 @@ TEST_F(FaceOutlineRebuild, ASlitAcrossTheLoopsStartIsCutToo) {
   // A loop without one keeps its items and its start.
   zitem* plain = foldtest::square(0, 0, 10);
   const zcoord_tag start = itemstartpoint(plain);
+  idelitemlist_impl(&loop->items);
   loop->items = plain;
   cutnarrowslits(loop, &cuts);
   EXPECT_EQ(cuts, nullptr);
