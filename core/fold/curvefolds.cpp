@@ -87,14 +87,6 @@ struct zpiece {
   float t0, t1;  // the part of the item, as fractions of its length
 };
 
-zcoord_tag pointat(const zgeomline& g, float t) {
-  if (g.radius > 0.0f) {
-    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
-    const float a = a0 + t * g.sweep;
-    return {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
-  }
-  return {g.startx + t * (g.endx - g.startx), g.starty + t * (g.endy - g.starty)};
-}
 
 // The place along the chain (arc length) nearest to p.
 float placeof(const std::vector<const zitem*>& items, const float p[2]) {
@@ -109,7 +101,7 @@ float placeof(const std::vector<const zitem*>& items, const float p[2]) {
         t = l2 > 0.0f ? std::fmin(1.0f, std::fmax(0.0f, ((p[0] - g.startx) * dx + (p[1] - g.starty) * dy) / l2)) : 0.0f;
         k = steps;
       }
-      const zcoord_tag q = pointat(g, t);
+      const zcoord_tag q = fractionpoint(g, t);
       const float d = std::hypot(q.x - p[0], q.y - p[1]);
       if (d < best) {
         best = d;
@@ -119,18 +111,6 @@ float placeof(const std::vector<const zitem*>& items, const float p[2]) {
     run += g.length;
   }
   return at;
-}
-
-zitem* piececopy(const zitem* i, float t0, float t1) {
-  zitem* c = icopyitem_impl(i);
-  c->next = nullptr;
-  zgeomline& g = asline(c)->geom;
-  const zgeomline& o = asline(i)->geom;
-  const zcoord_tag a = pointat(o, t0), b = pointat(o, t1);
-  g.startx = a.x, g.starty = a.y, g.endx = b.x, g.endy = b.y;
-  if (o.radius > 0.0f) g.sweep = o.sweep * (t1 - t0);
-  calcgeomlength(&g);
-  return c;
 }
 
 }  // namespace
@@ -170,7 +150,7 @@ zcoord_tag pointalong(const std::vector<const zitem*>& items, float at) {
   for (const zitem* i : items) {
     const zgeomline& g = asline(i)->geom;
     if (at <= run + g.length || i == items.back())
-      return pointat(g, g.length > 0.0f ? std::fmin(1.0f, std::fmax(0.0f, (at - run) / g.length)) : 0.0f);
+      return fractionpoint(g, g.length > 0.0f ? std::fmin(1.0f, std::fmax(0.0f, (at - run) / g.length)) : 0.0f);
     run += g.length;
   }
   return {0, 0};
@@ -272,7 +252,7 @@ zitem* trimchainbetween(const zitem* chain, const float a[2], const float b[2]) 
       run = e1;
       const float lo = std::fmax(e0, from), hi = std::fmin(e1, from + span);
       if (hi - lo <= 1e-6f || l <= 0.0f) continue;
-      appenditemtail(piececopy(i, (lo - e0) / l, (hi - e0) / l), &head, &tail);
+      appenditemtail(fractionpiece(i, (lo - e0) / l, (hi - e0) / l), &head, &tail);
     }
   if (reversed) reverseitemlist(&head);
   return head;
@@ -388,7 +368,7 @@ void curvefoldpoints(zfolddesign* design, int mode) {
         const int n = index[k] - at;
         limitcheck(index[k] <= w, "npta");
         for (int j = 1; j <= n; ++j) {
-          const zcoord_tag q = pointat(g, static_cast<float>(j) / static_cast<float>(n));
+          const zcoord_tag q = fractionpoint(g, static_cast<float>(j) / static_cast<float>(n));
           limitcheck(at + j <= w, "nptb");
           zcurvepoint& p = sec.points[at + j];
           p.x = q.x;
@@ -593,7 +573,7 @@ zitem* cutitems(const std::vector<zitem*>& items, const std::vector<std::vector<
     at.push_back(1.0f);
     for (float t : at) {
       if (t - from <= 1e-6f) continue;
-      appenditemtail(piececopy(i, from, t), &head, &tail);
+      appenditemtail(fractionpiece(i, from, t), &head, &tail);
       from = t;
     }
     i->next = nullptr;
@@ -746,7 +726,7 @@ float distancetolist(const zitem* list, zcoord_tag p) {
 bool runsalong(const zitem* i, const zitem* line, float within) {
   const zgeomline& g = asline(i)->geom;
   for (float t : {0.0f, 0.5f, 1.0f})
-    if (!(distancetolist(line, pointat(g, t)) < within)) return false;
+    if (!(distancetolist(line, fractionpoint(g, t)) < within)) return false;
   return true;
 }
 
@@ -779,7 +759,7 @@ zitem* curvesideitems(const zitem* outline, const zitem* candidates, const zitem
         t = ((p.x - g.startx) * dx + (p.y - g.starty) * dy) / (dx * dx + dy * dy);
       }
       if (!(t > 0.0f && t < 1.0f)) continue;
-      const zcoord_tag q = pointat(g, t);
+      const zcoord_tag q = fractionpoint(g, t);
       // Within 0.005 of the edge and not at one of its ends.
       if (std::hypot(q.x - p.x, q.y - p.y) >= 0.005f || t * g.length < 0.005f || (1.0f - t) * g.length < 0.005f)
         continue;

@@ -46,14 +46,6 @@ struct zseg {
   float t0, t1;
 };
 
-zcoord_tag curveat(const zgeomline& g, float t) {
-  if (g.radius > 0.0f) {
-    const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + t * g.sweep;
-    return {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
-  }
-  return {g.startx + t * (g.endx - g.startx), g.starty + t * (g.endy - g.starty)};
-}
-
 float curvelength(const zgeomline& g) {
   return g.radius > 0.0f ? g.radius * std::fabs(g.sweep) : std::hypot(g.endx - g.startx, g.endy - g.starty);
 }
@@ -67,7 +59,7 @@ std::vector<zseg> segments(zitem* list) {
     const float l = curvelength(g);
     for (int k = 0; k < steps; ++k) {
       const float t0 = static_cast<float>(k) / steps, t1 = static_cast<float>(k + 1) / steps;
-      const zcoord_tag p = curveat(g, t0), q = k + 1 == steps ? zcoord_tag{g.endx, g.endy} : curveat(g, t1);
+      const zcoord_tag p = fractionpoint(g, t0), q = k + 1 == steps ? zcoord_tag{g.endx, g.endy} : fractionpoint(g, t1);
       out.push_back({p.x, p.y, q.x, q.y, std::hypot(q.x - p.x, q.y - p.y), l / steps, i, t0, t1});
     }
   }
@@ -96,20 +88,6 @@ float project(const std::vector<zseg>& s, float px, float py, float* dist, float
   return at;
 }
 
-// A copy of the item between the two fractions of its length, an arc
-// staying an arc.
-zitem* itempart(const zitem* i, float t0, float t1) {
-  zitem* c = icopyitem_impl(i);
-  c->next = nullptr;
-  zgeomline& g = asline(c)->geom;
-  const zgeomline& o = asline(i)->geom;
-  const zcoord_tag a = curveat(o, t0), b = curveat(o, t1);
-  g.startx = a.x, g.starty = a.y, g.endx = b.x, g.endy = b.y;
-  if (o.radius > 0.0f) g.sweep = o.sweep * (t1 - t0);
-  calcgeomlength(&g);
-  return c;
-}
-
 // The outline from place a forward to place b (wrapping), as new items.
 zitem* part(const std::vector<zseg>& s, float total, float a, float b) {
   // The items in order with their lengths.
@@ -129,7 +107,7 @@ zitem* part(const std::vector<zseg>& s, float total, float a, float b) {
       run = e1;
       const float from = std::fmax(e0, a), to = std::fmin(e1, a + span);
       if (to - from <= 1e-6f || len <= 0.0f) continue;
-      appenditemtail(itempart(item, (from - e0) / len, (to - e0) / len), &head, &tail);
+      appenditemtail(fractionpiece(item, (from - e0) / len, (to - e0) / len), &head, &tail);
     }
   return head;
 }

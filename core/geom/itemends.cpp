@@ -406,3 +406,24 @@ void movedimensionend(zdoc_tag* doc, float dx, float dy, zitem* item) {
   d->cell.anchory += f * my;
   renewdimension(doc, d);
 }
+
+zcoord_tag fractionpoint(const zgeomline& g, float t) {
+  if (g.radius > 0.0f) {
+    const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+    const float a = a0 + t * g.sweep;
+    return {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+  }
+  return {g.startx + t * (g.endx - g.startx), g.starty + t * (g.endy - g.starty)};
+}
+
+zitem* fractionpiece(const zitem* i, float t0, float t1) {
+  zitem* c = icopyitem_impl(i);
+  c->next = nullptr;
+  zgeomline& g = asline(c)->geom;
+  const zgeomline& o = asline(i)->geom;
+  const zcoord_tag a = fractionpoint(o, t0), b = fractionpoint(o, t1);
+  g.startx = a.x, g.starty = a.y, g.endx = b.x, g.endy = b.y;
+  if (o.radius > 0.0f) g.sweep = o.sweep * (t1 - t0);
+  calcgeomlength(&g);
+  return c;
+}

@@ -25,6 +25,11 @@ zitem* longestitem(zitem* list);
 bool isfullcircle(const zitem* item);
 // True when the chain encloses nearly the area of a circle of its length.
 bool ischainround(const zitem* list);
+// The point of a line or arc at a fraction of its length.
+zcoord_tag fractionpoint(const zgeomline& g, float t);
+// A copy of the line or arc between two fractions of its length, an arc
+// staying an arc.
+zitem* fractionpiece(const zitem* i, float t0, float t1);
 // Direction of travel at the start of a line item, in (-pi, pi].
 float itemstartangle(const zitem* item);
 

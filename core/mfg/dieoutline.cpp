@@ -14,6 +14,7 @@
 #include "core/mfg/laserpaths.h"
 #include "core/mfg/outputrecords.h"
 #include "core/mfg/tempoutput.h"
+#include "core/model/extent.h"
 #include "core/mfg/toolpaths.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -45,16 +46,9 @@ bool endtoend(const zitem* loop) {
 zsize_tag outputextent(const zitem* loop, const ztransform_tag* transform) {
   zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
   itemlistextent(loop, &box);
-  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
-  if (box.xmin > box.xmax) return e;
-  for (zcoord_tag p : {zcoord_tag{box.xmin, box.ymin}, zcoord_tag{box.xmax, box.ymin}, zcoord_tag{box.xmin, box.ymax},
-                       zcoord_tag{box.xmax, box.ymax}}) {
-    const zcoord_tag q = applyt(transform, p);
-    e.xmin = std::fmin(e.xmin, q.x);
-    e.xmax = std::fmax(e.xmax, q.x);
-    e.ymin = std::fmin(e.ymin, q.y);
-    e.ymax = std::fmax(e.ymax, q.y);
-  }
+  if (box.xmin > box.xmax || transform == nullptr) return box;
+  zsize_tag e;
+  itransextent_impl(transform, &box, &e);
   return e;
 }
 
