@@ -2,6 +2,7 @@
 // REGROUP switches it back on or rebuilds a section as groups, UNGROUPALl
 // and UNGROUPM dissolve groups, HOLEs forms hole groups or hands a group to
 // the loop engine.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -173,22 +174,28 @@ void removestrokeitems(zitemtree* section, bool all) {
   for (int number : strokelines) deleteitembynum(section, number);
 }
 
-void dissolve(zdoc_tag* doc, zitemtree* n, bool all, bool inside) {
+// One section entry met by the dissolving search: true when it was a group
+// and is now dissolved. *descend says whether the search goes on into it.
+bool dissolveentry(zdoc_tag* doc, zitemtree* n, bool all, bool inside, bool* descend) {
   const int c = n->header->classcode;
-  bool dissolved = false;
-  if (c >= 900) {
-    if (!inside) undosavesection(doc, n);
-    n->header->classcode = 0;
-    if (c < 2000 && !isinclude(n) && n->header->stroke > 0) {
-      n->header->stroke = 0;
-      n->header->strokewidth = 0.0f;
-      removestrokeitems(n, all);
-    }
-    if (!inside) undorecordnode(doc, n);
-    dissolved = true;
-    if (!all && c != 992) return;
+  *descend = !isinclude(n);
+  if (c < 900) return false;
+  if (!inside) undosavesection(doc, n);
+  n->header->classcode = 0;
+  if (c < 2000 && !isinclude(n) && n->header->stroke > 0) {
+    n->header->stroke = 0;
+    n->header->strokewidth = 0.0f;
+    removestrokeitems(n, all);
   }
-  if (isinclude(n)) return;
+  if (!inside) undorecordnode(doc, n);
+  if (!all && c != 992) *descend = false;
+  return true;
+}
+
+void dissolve(zdoc_tag* doc, zitemtree* n, bool all, bool inside) {
+  bool descend = false;
+  const bool dissolved = dissolveentry(doc, n, all, inside, &descend);
+  if (!descend) return;
   std::vector<zitemtree*> sections;
   forcontent(n, [&](zitemtree* s) {
     if (s->header != nullptr) sections.push_back(s);
@@ -364,29 +371,48 @@ void cmdungroupall() {
   }
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &top);
   if (!msgok()) return;
-  std::vector<zitemtree*> entries;
+  // The search passes through the sections on the way to each reference
+  // (dissolving those that are groups, and under UNGROUPM going no further
+  // into one it dissolved) and takes in every referenced section whole.
+  std::vector<zitemtree*> done;
+  std::vector<zitemtree*> dissolved;
+  std::vector<zitemtree*> closed;
+  auto contains = [](const std::vector<zitemtree*>& v, const zitemtree* n) {
+    return std::find(v.begin(), v.end(), n) != v.end();
+  };
+  auto insidedissolved = [&](const zitemtree* n) {
+    for (zitemtree* p = n->header->parentnode; p != nullptr && p->header != nullptr; p = p->header->parentnode)
+      if (contains(dissolved, p)) return true;
+    return false;
+  };
   for (zselitemref* r = refs; r != nullptr; r = r->next) {
     std::vector<zitemtree*> path;
     for (zitemtree* n = r->env.node; n != nullptr && n != doc->rootsection && n->header != nullptr; n = n->header->parentnode)
       path.push_back(n);
-    for (size_t k = path.size(); k-- > 0;) entries.push_back(path[k]);
+    bool blocked = false;
+    for (size_t k = path.size(); k-- > 0 && !blocked;) {
+      zitemtree* n = path[k];
+      if (!contains(done, n)) {
+        done.push_back(n);
+        bool descend = true;
+        if (dissolveentry(doc, n, all, insidedissolved(n), &descend)) dissolved.push_back(n);
+        if (!descend) closed.push_back(n);
+      }
+      blocked = contains(closed, n);
+    }
+    if (blocked) continue;
+    zselitemref* next = r->next;
+    r->next = nullptr;
+    forreferenced(r, [&](const zenviron*, zitemtree* n) {
+      if (n->header == nullptr || contains(done, n)) return;
+      done.push_back(n);
+      const bool inside = insidedissolved(n);
+      if (n->header->classcode >= 900) dissolved.push_back(n);
+      dissolve(doc, n, all, inside);
+    });
+    r->next = next;
   }
-  forreferenced(refs, [&](const zenviron*, zitemtree* n) {
-    if (n->header != nullptr) entries.push_back(n);
-  });
   idelselitemlst_impl(&refs);
-  std::vector<zitemtree*> done;
-  for (zitemtree* n : entries) {
-    bool seen = false;
-    for (zitemtree* d : done) seen = seen || d == n;
-    if (seen) continue;
-    done.push_back(n);
-    // A section inside a group this command dissolved was dealt with there.
-    bool inside = false;
-    for (zitemtree* p = n->header->parentnode; p != nullptr && p->header != nullptr; p = p->header->parentnode)
-      for (zitemtree* d : done) inside = inside || (d == p && all);
-    dissolve(doc, n, all, inside);
-  }
 }
 
 void cmdregroup() {
@@ -448,7 +474,12 @@ void cmdholes() {
       // Mode 4 uses the tree up.
       buildloops(4, tolerance, tree, &gaps, &area, &net, &open);
       tree = nullptr;
-      idelitemlist_impl(&gaps);
+      // The loops show until the next refresh; the design keeps its items.
+      while (gaps != nullptr) {
+        zitem* item = gaps;
+        gaps = gaps->next;
+        addrefreshitem(item);
+      }
     }
     if (tree != nullptr) ideletetree_impl(&tree);
     releasedocref(&env);

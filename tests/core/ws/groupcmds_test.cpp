@@ -123,6 +123,40 @@ TEST_F(GroupCmds, UngroupAllAndOutermostDissolve) {
   EXPECT_EQ(cls(":G:N"), 0);
 }
 
+TEST_F(GroupCmds, DissolvingByReferenceTouchesOnlyTheReferencedGroups) {
+  for (const char* verb : {"UNGROUPM", "UNGROUPALL"}) {
+    SCOPED_TRACE(verb);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(run("NEW S"), "      ");
+    for (const char* g : {"SECTION A CLASS 1001", "SECTION B CLASS 1002"}) {
+      ASSERT_EQ(run(g), "      ");
+      ASSERT_EQ(run("OLD ^"), "      ");
+    }
+    ASSERT_EQ(run("OLD ^"), "      ");
+    // Through the plain section S to its second entry, B.
+    EXPECT_EQ(run(std::string(verb) + " (:S,2)"), "      ");
+    EXPECT_EQ(cls(":S:A"), 1001);
+    EXPECT_EQ(cls(":S:B"), 0);
+  }
+  // A group passed on the way is dissolved; UNGROUPM goes no further into it.
+  for (const char* verb : {"UNGROUPM", "UNGROUPALL"}) {
+    SCOPED_TRACE(verb);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(run("NEW G CLASS 1003"), "      ");
+    ASSERT_EQ(run("SECTION A CLASS 1001"), "      ");
+    ASSERT_EQ(run("OLD ^"), "      ");
+    ASSERT_EQ(run("SECTION B CLASS 1002"), "      ");
+    ASSERT_EQ(run("OLD ^"), "      ");
+    ASSERT_EQ(run("OLD ^"), "      ");
+    EXPECT_EQ(run(std::string(verb) + " (:G,2)"), "      ");
+    EXPECT_EQ(cls(":G"), 0);
+    EXPECT_EQ(cls(":G:A"), 1001);
+    EXPECT_EQ(cls(":G:B"), std::strcmp(verb, "UNGROUPM") == 0 ? 1002 : 0);
+  }
+}
+
 TEST_F(GroupCmds, RegroupGroupMakesOneGroupPerRun) {
   ASSERT_EQ(run("NEW S"), "      ");
   zitemtree* s = sec(":S");
