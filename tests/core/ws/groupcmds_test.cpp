@@ -14,6 +14,7 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/groupcmds.h"
+#include "korvid/refresh.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -211,6 +212,20 @@ TEST_F(GroupCmds, HolesAsksTheLoopEngineByKeyword) {
   ASSERT_EQ(run("NEW G CLASS 1000"), "      ");
   EXPECT_EQ(run("HOLES EXTEND REVERSE"), "      ");
   EXPECT_EQ(run("HOLES BOTTOM"), "      ");
+}
+
+TEST_F(GroupCmds, HolesSelectionShowsTheLoopsWithoutChangingTheDesign) {
+  ASSERT_EQ(run("NEW G CLASS 1000"), "      ");
+  zitemtree* g = sec(":G");
+  addline(g, 100, 0, 0, 100, 0);
+  addline(g, 200, 100, 0, 100, 100);
+  addline(g, 300, 100, 100, 0, 100);
+  addline(g, 400, 0, 100, 0, 1);
+  const int before = countrefreshitems();
+  EXPECT_EQ(run("HOLES SELECTION GAP 2"), "      ");
+  EXPECT_GT(countrefreshitems(), before);
+  EXPECT_EQ(countlines(g), 4);
+  EXPECT_TRUE(subsections(g).empty());
 }
 
 TEST_F(GroupCmds, HolesFormsNestedLoopsAndUngroupSplitsThem) {
