@@ -112,8 +112,9 @@ std::vector<zword> wordsof(const std::string& text, size_t from) {
 
 // The keyword index of a word, kNoKeyword when it is none.
 int keywordofword(const std::string& text, const zword& w) {
+  // The lookup itself takes words of 2 to 10 letters (HORizontal has 10).
   const size_t n = w.end - w.start;
-  if (n < 2 || n > 9 || !isletter(text[w.start])) return kNoKeyword;
+  if (n == 0 || !isletter(text[w.start])) return kNoKeyword;
   for (size_t i = w.start; i < w.end; ++i)
     if (!isalnumc(text[i])) return kNoKeyword;
   return findkeyword(text.substr(w.start, n).c_str());

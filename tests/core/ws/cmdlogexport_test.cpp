@@ -77,7 +77,8 @@ TEST_F(CmdLogExportTest, OneDimensionSizeBeforeTheFirstDimension) {
 
 TEST_F(CmdLogExportTest, KeywordsAreStrippedAndPositionsMoved) {
   makelog({"DIS 0,0 50,0 POSITION 10,20 SIZE 3", "ANGLEOFFD 0,0 HORIZONTAL SIZE 2",
-           "TEXT \"SIZE POSITION\" SIZE 4 EXTEND 5", "SET SIZE=1"});
+           "TEXT \"SIZE POSITION\" SIZE 4 EXTEND 5", "SET SIZE=1", "DIS 0,0 HORIZONTAL SIZE 3",
+           "RADIUS 0,0 SIZE 3 NOGRAPHICS"});
   // The word SIZE is keyword SIZes, as the language reads it.
   const int32_t keys[] = {KEY_SIZES, KEY_HORIZONTAL};
   istripresizecmd_impl(doc, keys, 2, 0);
@@ -87,7 +88,10 @@ TEST_F(CmdLogExportTest, KeywordsAreStrippedAndPositionsMoved) {
       "ANGLEOFFD 0,0 HORIZONTAL",
       // Quoted texts are no keywords; a single digit at the end is left.
       "TEXT \"SIZE POSITION\" EXTEND 5",
-      "SET SIZE=1"};
+      "SET SIZE=1",
+      // A keyword of ten letters is stripped, and ends the value before it.
+      "DIS 0,0",
+      "RADIUS 0,0 NOGRAPHICS"};
   EXPECT_EQ(log(), expected);
 }
 
