@@ -243,6 +243,13 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
     doc->docmode = 1;
   } else {
     if (haskey(KEY_SECTION) || haskey(KEY_FILE)) {
+      // The designs a layout's commands changed are saved with the whole
+      // layout; a part of it would leave them without their places.
+      if (!withembedded && changeddesigncount() > 0) {
+        setmsg("UIKCON");
+        putback(false);
+        return 0;
+      }
       getcmdsection(&section, 0);
       if (!msgok()) {
         putback(false);

@@ -260,6 +260,16 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
       for (size_t k = i; k < j; ++k) {
         zitem* copy = icopyitem_impl(items[k]->item);
         copy->next = nullptr;
+        // Guillotine rules take no short bridges: those bridges would be
+        // laid out again on the offset chain at the wrong places.
+        if (totype == 196 && copy->type == ITEM_LINE) {
+          zlineitem* line = asline(copy);
+          if (line->bridge != nullptr && line->bridge->count >= 0 && line->bridge->count <= 15) {
+            releasebridge(line);
+            line->bridgeset = 0;
+            line->bridgekind = 0;
+          }
+        }
         *tail = copy;
         tail = &copy->next;
       }

@@ -706,6 +706,10 @@ TEST_F(Knives, ChangedDesignsAreSavedToTheirOwnFiles) {
   ASSERT_EQ(changeddesigncount(), 1);
   EXPECT_EQ(std::string(changeddesignpath(0)), target);
   const std::string layout = (dir / "LAYOUT.QRD").string();
+  // A part of the layout is not saved while the designs it changed wait.
+  EXPECT_EQ(exec("SAVE '" + layout + "' SECtion :L1"), "UIKCON");
+  EXPECT_FALSE(fs::exists(layout));
+  EXPECT_EQ(changeddesigncount(), 1);
   EXPECT_EQ(exec("SAVE '" + layout + "'"), "      ");
   EXPECT_TRUE(fs::exists(layout));
   EXPECT_TRUE(fs::exists(target));

@@ -15,6 +15,7 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/outputupkeep.h"
 #include "core/model/itemnumbers.h"
 #include "core/ws/wsrestore.h"
@@ -171,3 +172,33 @@ TEST_F(LayerConvert, RestoreConvertsFilesOfVersion10012) {
 }
 
 }  // namespace
+
+TEST_F(LayerConvert, GuillotineRulesDropOnlyTheirShortBridges) {
+  zitemtree* guill = addsection(addsection(doc.rootsection, "L1", 100), "GUILL", 100);
+  const zcoord_tag c[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int k = 0; k < 4; ++k) {
+    zitem* l = line(100 * (k + 1), c[k].x, c[k].y, c[(k + 1) % 4].x, c[(k + 1) % 4].y, 95);
+    asline(l)->pointage = 2;
+    if (k < 2) {
+      zbridgedata* b = allocbridgedata(1, k == 0 ? 3 : 20, 0, 0);
+      b->refcount = 1;
+      b->width = 0.2f;
+      asline(l)->bridge = b;
+      asline(l)->bridgeset = 1;
+    }
+    additemnode(&doc, l, guill, nullptr);
+  }
+  convertmfglayers(&doc, kLayerConvertVersion);
+  EXPECT_TRUE(msgok());
+  std::vector<int> counts;
+  foreachsectionentry(guill, [&](zitemtree* node) {
+    if (node->kind != TREE_LEAF) return;
+    EXPECT_EQ(ashdr(node->item)->typecode, 196);
+    const zbridgedata* b = asline(node->item)->bridge;
+    counts.push_back(b == nullptr ? -1 : b->count);
+  });
+  // The offset may add corner pieces; only the long bridge run survives.
+  EXPECT_GE(counts.size(), 4u);
+  EXPECT_EQ(std::count(counts.begin(), counts.end(), 20), 1);
+  EXPECT_EQ(std::count(counts.begin(), counts.end(), -1), static_cast<long>(counts.size()) - 1);
+}
