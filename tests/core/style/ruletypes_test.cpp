@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -163,6 +164,37 @@ TEST_F(RuleTypes, PatternsStayFinite) {
   ASSERT_EQ(w.size(), 2u);
   EXPECT_NEAR(asline(w[0])->geom.starty, 0.25f, 1e-4f);
   EXPECT_NEAR(asline(w[1])->geom.starty, -0.25f, 1e-4f);
+}
+
+// The end points of each pattern item, start then end.
+TEST_F(RuleTypes, PatternPieces) {
+  struct zcase {
+    int code;
+    std::vector<std::array<float, 4>> pieces;
+    float patternlen;
+  };
+  // A zigzag without blend, nicked where it crosses the axis: every flank
+  // stops 0.2 above or below the axis.
+  entry(1, {{"TCODE", 41}, {"ZIGZAG", 4}, {"WIDTH", 2}, {"NICKW", 0.4f}});
+  // Cuts of length 1 centred in each half repeat, on alternate sides.
+  entry(2, {{"TCODE", 42}, {"SPERF", 4}, {"WIDTH", 1}, {"CUTLEN", 1}});
+  loadruletypes(&doc);
+  const zcase cases[] = {
+      {41, {{0.2f, 0.2f, 1, 1}, {1, 1, 1.8f, 0.2f}, {2.2f, -0.2f, 3, -1}, {3, -1, 3.8f, -0.2f}}, 4},
+      {42, {{0.5f, -0.5f, 1.5f, -0.5f}, {2.5f, 0.5f, 3.5f, 0.5f}}, 3.5f},
+  };
+  for (const zcase& c : cases) {
+    const zruletype* r = findruletype(&doc, c.code);
+    ASSERT_NE(r, nullptr) << c.code;
+    std::vector<zitem*> items = itemsof(r->pattern);
+    ASSERT_EQ(items.size(), c.pieces.size()) << c.code;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const zgeomline& g = asline(items[i])->geom;
+      const std::array<float, 4> got{g.startx, g.starty, g.endx, g.endy};
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.pieces[i][k], 1e-4f) << c.code << " item " << i;
+    }
+    EXPECT_FLOAT_EQ(r->patternlen, c.patternlen) << c.code;
+  }
 }
 
 TEST_F(RuleTypes, RecordsGoBackToThePool) {
