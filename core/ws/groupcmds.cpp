@@ -448,7 +448,12 @@ void cmdholes() {
       // Mode 4 uses the tree up.
       buildloops(4, tolerance, tree, &gaps, &area, &net, &open);
       tree = nullptr;
-      idelitemlist_impl(&gaps);
+      // The loops found only show until the next redraw; the design stays.
+      while (gaps != nullptr) {
+        zitem* next = gaps->next;
+        addtempitem(gaps);
+        gaps = next;
+      }
     }
     if (tree != nullptr) ideletetree_impl(&tree);
     releasedocref(&env);
