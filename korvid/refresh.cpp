@@ -95,6 +95,28 @@ void addrefreshitem(zitem* item) {
   if (getcurdoc() != nullptr && getcurdoc()->displayed != 0) redrawtemplists(1);
 }
 
+void addtempitem(zitem* item) {
+  if (item == nullptr) return;
+  bool ends = true;
+  zcoord_tag a{}, b{};
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = asline(item)->geom;
+    a = zcoord_tag{g.startx, g.starty};
+    b = zcoord_tag{g.endx, g.endy};
+  } else if (item->type == ITEM_BEZIER) {
+    a = asbezier(item)->p[0];
+    b = asbezier(item)->p[3];
+  } else {
+    ends = false;
+  }
+  ibeginrefresh();
+  addrefreshitem(item);
+  if (ends) {
+    const zsize_tag box{std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y)};
+    growrefreshbybox(&box);
+  }
+}
+
 void growrefreshbybox(const zsize_tag* box) {
   zwork_tag* w = gwork;
   if (box == nullptr || !drawing()) return;

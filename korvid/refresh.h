@@ -25,6 +25,10 @@ void beginsectionrefresh(const zenviron* env);
 void growrefreshbynode(const zenviron* env);
 // Appends a temporary item (taken over) to the first pending list.
 void addrefreshitem(zitem* item);
+// Shows the item (taken over) as a temporary item until the next redraw:
+// the area is opened when needed, the item joins the first pending list and
+// the area takes in the item's end points.
+void addtempitem(zitem* item);
 // Widens the area to take in the box (an area not open is set to a valid
 // box and opened).
 void growrefreshbybox(const zsize_tag* box);

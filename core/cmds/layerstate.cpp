@@ -6,6 +6,8 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/mfglayers.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/sectionpath.h"
@@ -71,6 +73,14 @@ bool overlaylayer(zdoc_tag* doc, const char* name, char* section) {
   return false;
 }
 
+// The document's lock flag of the layer whose section is the node. A design's
+// flags beyond its overlays are stale and count as clear.
+bool layerflagged(zdoc_tag* doc, zitemtree* node) {
+  const int index = getlayerindex(doc, node);
+  if (index < 0 || index >= static_cast<int>(sizeof doc->overlaylocks) || doc->overlaylocks[index] == 0) return false;
+  return layoutkind(doc) || (index >= 1 && index <= getoverlaycount(doc));
+}
+
 }  // namespace
 
 int layerstate(zdoc_tag* doc, const char* name, bool create, int /*value*/) {
@@ -87,5 +97,6 @@ int layerstate(zdoc_tag* doc, const char* name, bool create, int /*value*/) {
     clearmsg();
     return kLayerNone;
   }
+  if (layerflagged(doc, node)) return kLayerFlagged;
   return treenodeempty(node) ? kLayerEmpty : kLayerFilled;
 }

@@ -19,5 +19,6 @@ enum : int {
 // stands for its section "L1O<n>" or "O<n>". A name that is neither (or is
 // longer than kMaxLayerName characters) gives kLayerNone; so does a layer
 // whose section is missing (no code is left). With create, a name that is
-// neither stands for the section of that name.
+// neither stands for the section of that name. A layer the document has
+// locked gives kLayerFlagged whatever it holds.
 int layerstate(zdoc_tag* doc, const char* name, bool create, int value);

@@ -317,6 +317,10 @@ void scanddesfile(zdoc_tag* doc, const char* filename, zdevice* openfile, const 
 zddesinfo* iddesgetfileinfo_impl(const char* filename, int handle) {
   static zddesinfo info{};
   clearmsg();
+  // The caller gives no document: the scan runs on the interface's default
+  // one (the current document while the front end has set none).
+  zdoc_tag* doc = nullptr;
+  if (!defaultdocview(&doc, nullptr)) doc = getcurdoc();
   if (handle != 0) {
     // A file the front end opened is read through a channel of its own.
     freeddesinfo(&info);
@@ -325,7 +329,7 @@ zddesinfo* iddesgetfileinfo_impl(const char* filename, int handle) {
     char code[6];
     attachchannel(1, chan, handle, code);
     if (code[0] == ' ') {
-      scanddesfile(getcurdoc(), filename, chan, nullptr, &info);
+      scanddesfile(doc, filename, chan, nullptr, &info);
       char closecode[6];
       closechannel(chan, closecode);
     } else {
@@ -334,6 +338,6 @@ zddesinfo* iddesgetfileinfo_impl(const char* filename, int handle) {
     freedevice(&chan);
     return &info;
   }
-  scanddesfile(getcurdoc(), filename, nullptr, nullptr, &info);
+  scanddesfile(doc, filename, nullptr, nullptr, &info);
   return &info;
 }

@@ -474,11 +474,11 @@ void cmdholes() {
       // Mode 4 uses the tree up.
       buildloops(4, tolerance, tree, &gaps, &area, &net, &open);
       tree = nullptr;
-      // The loops show until the next refresh; the design keeps its items.
+      // The loops found only show until the next redraw; the design stays.
       while (gaps != nullptr) {
-        zitem* item = gaps;
-        gaps = gaps->next;
-        addrefreshitem(item);
+        zitem* next = gaps->next;
+        addtempitem(gaps);
+        gaps = next;
       }
     }
     if (tree != nullptr) ideletetree_impl(&tree);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/cmds/edithelpers.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/keygetters.h"
@@ -135,16 +136,6 @@ int sectiondepth(const zitemtree* node) {
     node = node->header->parentnode;
   }
   return depth;
-}
-
-void showcurrentposition(const zview_tag* view) {
-  if (gwork->execlevel != 0) return;
-  const float unit = getdocunitscale();
-  const float f = unit != 0.0f ? unit : 1.0f;
-  char line[96];
-  std::snprintf(line, sizeof line, unit < 10.0f ? "  Current position: %7.2f %7.2f" : "  Current position: %7.3f %7.3f",
-                static_cast<double>(view->lastpoint.x / f), static_cast<double>(view->lastpoint.y / f));
-  outline(line);
 }
 
 void recordnewitem(zdoc_tag* doc, zview_tag* view, int number) {
@@ -389,6 +380,6 @@ void cmdold() {
       const std::string line = "  Section " + pathfromtop(view->workenv.node) + " entered.";
       outline(line.c_str());
     }
-    if (view->numberingon) showcurrentposition(view);
+    if (view->numberingon) printcurposition(view);
   }
 }

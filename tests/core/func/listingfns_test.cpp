@@ -136,6 +136,13 @@ TEST_F(ListingTest, LayerStates) {
   EXPECT_FLOAT_EQ(real("LAYEREXIST(\"NOLAYER\")"), 0.0f);
   EXPECT_FLOAT_EQ(real("LAYEREXIST(\"varnish\")"), 1.0f);
   EXPECT_FLOAT_EQ(real("LAYEREXIST(\"Glue\")"), 2.0f);
+  // A locked layer reports its lock, empty or not.
+  doc_.overlaylocks[1] = 1;
+  doc_.overlaylocks[2] = 1;
+  EXPECT_FLOAT_EQ(real("LAYEREXIST(\"varnish\")"), 3.0f);
+  EXPECT_FLOAT_EQ(real("LAYEREXIST(\"Glue\")"), 3.0f);
+  doc_.overlaylocks[1] = 0;
+  doc_.overlaylocks[2] = 0;
   // A name longer than any layer name is no layer.
   settextvarbyname(&doc_, "O1N$", std::string(300, 'V').c_str());
   settextvarbyname(&doc_, "LONG$", std::string(300, 'V').c_str());

@@ -16,6 +16,7 @@
 #include "core/model/item.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "korvid/refresh.h"
 
 namespace {
 
@@ -171,6 +172,22 @@ TEST_F(LoopVerbs, LoopWindowsAndHolesOfASelection) {
   const std::vector<zitem*> kept = items();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_NEAR(asline(kept[0])->geom.endx, 5.0f, 1e-4f);
+}
+
+// The lines that HOLEs SELection finds to close the gaps of the selected
+// items show as temporary items; the design keeps its own items only.
+TEST_F(LoopVerbs, HolesOfASelectionShowTheirGapLines) {
+  const float ends[][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0.5f}};
+  for (const auto& e : ends) {
+    zitem* l = chaintest::line(e[0], e[1], e[2], e[3]);
+    asline(l)->itemnum = static_cast<uint16_t>(next_);
+    next_ += 100;
+    additemnode(&doc, l, doc.rootsection, nullptr);
+  }
+  iclearrefreshlists();
+  ASSERT_EQ(exec("HOLES SELECTION TYPES 1 GAP 1"), "      ");
+  EXPECT_GE(countrefreshitems(), 1);
+  EXPECT_EQ(items().size(), 4u);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(SectionCmds, NewBesideAndOldEnter) {
   EXPECT_EQ(run("OLD :A"), "      ");
   EXPECT_EQ(working(), ":A");
   EXPECT_EQ(console(), "  Section :A created.\n  Section :B created.\n  Section :A entered.\n"
-                       "  Current position:    0.00    0.00\n");
+                       "  Current position:    0.00,   0.00\n");
 
   // Failures leave the working section where it was.
   const struct {
