@@ -184,7 +184,7 @@ std::string firstword(const std::string& line) {
   return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool storedesign(zdoc_tag* doc, const std::string& base, int n, const std::string& name,
+bool storeddesdesign(zdoc_tag* doc, const std::string& base, int n, const std::string& name,
                  const std::vector<std::string>& comments) {
   const std::string rec = base + "F" + std::to_string(n) + ".";
   bool ok = definevarbyname(doc, rec.c_str()) != 0;
@@ -196,7 +196,7 @@ bool storedesign(zdoc_tag* doc, const std::string& base, int n, const std::strin
   return ok;
 }
 
-void addentry(zddesinfo* info, const std::string& name, const std::vector<std::string>& comments) {
+void addddesentry(zddesinfo* info, const std::string& name, const std::vector<std::string>& comments) {
   auto* e = static_cast<zddesentry*>(std::calloc(1, sizeof(zddesentry)));
   if (e == nullptr) std::abort();
   std::strncpy(e->name, name.c_str(), kDdesNameMax);
@@ -291,9 +291,9 @@ void scanddesfile(zdoc_tag* doc, const char* filename, zdevice* openfile, const 
       comments.push_back(line.substr(0, kDdesCommentMax));
     if (namenext) {
       ++count;
-      if (record != nullptr && !storedesign(doc, base, count, line, comments)) break;
+      if (record != nullptr && !storeddesdesign(doc, base, count, line, comments)) break;
       if (info != nullptr) {
-        addentry(info, line.substr(0, kDdesNameMax), comments);
+        addddesentry(info, line.substr(0, kDdesNameMax), comments);
         info->count = count;
       }
       comments.clear();

@@ -1,6 +1,5 @@
 #include "core/ws/wsembedded.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +15,11 @@
 
 namespace {
 
-// A file of the list that is not there has nothing to carry and is left
-// out (the list names every file the design refers to, and a design must
-// stay savable when one of them is gone). A file that is there goes into
-// the design whole, or the save fails naming the file: a design that
-// silently lacks a file it was asked to carry would be found out only when
-// the file is needed.
+// A file of the list that cannot be opened (or, here, read) has nothing to
+// carry and is left out without a message: the list names every file the
+// design refers to, and a design must stay savable when one of them is gone
+// or locked. Once a file's entry is written it must be whole, so a file that
+// changes between its measuring and its copying fails the save, naming it.
 bool failembed(std::FILE* f, const char* path, const char* code) {
   if (f != nullptr) std::fclose(f);
   setmsgfilename(path);
@@ -29,19 +27,28 @@ bool failembed(std::FILE* f, const char* path, const char* code) {
   return false;
 }
 
-// Reads the file through once for its size; false with the code set.
-bool embeddedsize(std::FILE* f, const char* path, int64_t* size) {
+enum class zmeasure { ok, skip, fail };
+
+// Reads the file through once for its size. A read error at this point
+// (a folder opens but does not read) means the file cannot be read at all,
+// and it is left out like one that cannot be opened.
+zmeasure embeddedsize(std::FILE* f, const char* path, int64_t* size) {
   uint8_t buf[1024];
   *size = 0;
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) *size += static_cast<int64_t>(n);
-  if (std::ferror(f)) return failembed(f, path, "UFAEMB");
+  if (std::ferror(f) || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return zmeasure::skip;
+  }
   // The whole workspace file has 32-bit positions, and the size is stored
   // in 32 bits.
   const int64_t room = static_cast<int64_t>(INT32_MAX) - wswriterpos() - 4 * kBlockSize;
-  if (*size > room) return failembed(f, path, "UFAEMS");
-  if (std::fseek(f, 0, SEEK_SET) != 0) return failembed(f, path, "UFAEMB");
-  return true;
+  if (*size > room) {
+    failembed(f, path, "UFAEMS");
+    return zmeasure::fail;
+  }
+  return zmeasure::ok;
 }
 
 }  // namespace
@@ -54,14 +61,12 @@ int writeembeddedfiles(zwsstate* /*writer*/, const char* const* files, int count
   for (int k = 0; k < count && msgok(); ++k) {
     if (files[k] == nullptr) continue;
     std::FILE* f = std::fopen(files[k], "rb");
-    if (f == nullptr) {
-      if (errno == ENOENT || errno == ENOTDIR) continue;
-      failembed(nullptr, files[k], "UFAEMB");
-      return written;
-    }
+    if (f == nullptr) continue;
     // The size is what reading gives, not what the directory says.
     int64_t size = 0;
-    if (!embeddedsize(f, files[k], &size)) return written;
+    const zmeasure m = embeddedsize(f, files[k], &size);
+    if (m == zmeasure::skip) continue;
+    if (m == zmeasure::fail) return written;
     char name[1024];
     std::snprintf(name, sizeof name, "%s", files[k]);
     stripdirectory(name);

@@ -10,8 +10,8 @@ struct zwsstate;
 constexpr int kWsMaxEmbeddedFiles = 40;
 
 // Writes the files of the list (full paths, at most 40 taken) in list order.
-// A file that does not exist is left out without a message. One that exists
-// but cannot be opened or read whole ("UFAEMB"), is too large for the file
-// ("UFAEMS") or changes while it is read ("UFAEMB") fails the write with the
-// file's name remembered for the message. Returns the number written.
+// A file that cannot be opened or read is left out without a message. One
+// that is too large for the file ("UFAEMS") or changes while it is copied
+// ("UFAEMB") fails the write with the file's name remembered for the
+// message. Returns the number written.
 int writeembeddedfiles(zwsstate* writer, const char* const* files, int count, zwsstate* st);

@@ -177,10 +177,11 @@ TEST(WsAreas, EmbeddedFileRunsOnAcrossBlocksAndExtractsSafely) {
     std::vector<uint8_t> fill(static_cast<size_t>(pad), 0xEE);
     if (pad > 0) wswriterecord(fill.data(), pad);
     entry = wswriterpos();
-    // A file of the list that is gone is left out: nothing is written for it.
+    // Files of the list that are gone or cannot be read (a folder opens but
+    // does not read) are left out: nothing is written for them.
     const std::string gone = srcdir + "/GONE.BIN";
-    const char* files[] = {gone.c_str(), src.c_str()};
-    EXPECT_EQ(writeembeddedfiles(s, files, 2, s), 1);
+    const char* files[] = {gone.c_str(), srcdir.c_str(), src.c_str()};
+    EXPECT_EQ(writeembeddedfiles(s, files, 3, s), 1);
     EXPECT_TRUE(msgok());
   });
   ASSERT_EQ(entry % 1024, 1000);

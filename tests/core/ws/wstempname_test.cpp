@@ -159,9 +159,9 @@ TEST(WsTempName, LinkPlantedWhileTheSaveWritesIsNeverWritten) {
   ::rmdir(folder.c_str());
 }
 
-// Saves that succeed (a file to embed that is missing is left out) and
-// saves that fail (a file to embed that cannot be read) leave the temporary folder and the target's folder as
-// they found them, and a failed save leaves the old design file as it was.
+// Saves that succeed (a file to embed that is missing or cannot be read is
+// left out) leave the temporary folder and the target's folder as they
+// found them, and a failed save leaves the old design file as it was.
 TEST(WsTempName, SavesLeaveTheFoldersAsTheyFoundThem) {
   const std::string base = ::testing::TempDir() + "wsfolders_" + std::to_string(::getpid());
   const std::string tempdir = base + "_temp";
@@ -187,7 +187,7 @@ TEST(WsTempName, SavesLeaveTheFoldersAsTheyFoundThem) {
       {"plain", "", nullptr},
       {"embedding", emb, nullptr},
       {"missing file to embed (left out)", base + "_none.BIN", nullptr},
-      {"unreadable file to embed", unreadable, "UFAEMB"},
+      {"unreadable file to embed (left out)", unreadable, nullptr},
   };
   std::vector<uint8_t> ondisk;
   for (const savecase& c : cases) {
