@@ -15,6 +15,8 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/graphics/printitems.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/icode.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
@@ -399,6 +401,17 @@ bool readingcommandfile() {
   return w->execlevel > 0 && w->execlevel < kExecLevels && w->execlevels[w->execlevel].filecode != 0;
 }
 
+// The line of the command in progress. A compiled file knows it from the
+// code position of its level; a text file's reader keeps it as it reads.
+int16_t commandfileline() {
+  zwork_tag* w = gwork;
+  const zexeclevel& level = w->execlevels[w->execlevel];
+  const zfilecode* f = filecodeentry(level.filecode);
+  if (f != nullptr && f->type != kFileText && level.codepos > 0)
+    return static_cast<int16_t>(icodelinenumber(level.filecode, level.tocpos, level.codepos));
+  return w->curlinenum;
+}
+
 float creatingversionvalue() {
   const zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->creatingversion <= 0) return 0.0f;
@@ -683,7 +696,7 @@ void measuredreal(int number) {
         x.keptline = 0;
         return pushreal(0.0f);
       }
-      x.keptline = gwork->curlinenum;
+      x.keptline = commandfileline();
       return pushreal(x.keptline);
     case PV_NSELECTED:
     case PV_NSELGERROR:
