@@ -412,6 +412,15 @@ int16_t commandfileline() {
   return w->curlinenum;
 }
 
+// Where the command in progress starts within its line: a text file's
+// reader notes it as it splits the line into statements.
+int16_t commandfilecolumn() {
+  zwork_tag* w = gwork;
+  const zfilecode* f = filecodeentry(w->execlevels[w->execlevel].filecode);
+  if (f != nullptr && f->type == kFileText) w->expr.keptpos = w->stmtstart;
+  return w->expr.keptpos;
+}
+
 float creatingversionvalue() {
   const zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->creatingversion <= 0) return 0.0f;
@@ -452,7 +461,7 @@ bool simplevalue(int number, float* v) {
       *v = e != nullptr && e->initialised == 0 && e->present != 0 ? 1.0f : 0.0f;
       return true;
     }
-    case PV_EPOS: *v = readingcommandfile() ? x.keptpos : 0; return true;
+    case PV_EPOS: *v = readingcommandfile() ? commandfilecolumn() : 0; return true;
     case PV_ALIGNED: *v = 0; return true;
     case PV_VERSION: *v = static_cast<float>(korvidversion()); return true;
     case PV_REZOOM: *v = view != nullptr ? view->rezoom : 0; return true;

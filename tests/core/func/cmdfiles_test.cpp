@@ -182,6 +182,19 @@ TEST_F(CmdFilesTest, WithListPassesReferencesAndValuesToATextFile) {
   iclearsearch_impl(&list);
 }
 
+// #ELINE and #EPOS of a text file: the line of the statement in progress and
+// where it starts within that line; at the top level both are 0.
+TEST_F(CmdFilesTest, LineAndPositionOfTheStatementInProgress) {
+  const std::string file = writefile("ZPOS", {"SET ZZA=1", "SET ZZB=2;SET ZZL=#ELINE;SET ZZP=#EPOS"});
+  EXPECT_EQ(run(file), "");
+  EXPECT_EQ(real("ZZL"), 2.0f);
+  EXPECT_EQ(real("ZZP"), 26.0f);  // the third statement starts at column 26
+  float v = -1.0f;
+  pvreal(PV_EPOS);
+  ASSERT_TRUE(popreal(&v));
+  EXPECT_EQ(v, 0.0f);
+}
+
 // A compiled command file: an I-code container written through the block
 // store whose table of contents names its code (1), the keys of the two
 // variables it uses (4), a library directory naming the file (6) and its
