@@ -15,6 +15,8 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/graphics/printitems.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/icode.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
@@ -399,6 +401,26 @@ bool readingcommandfile() {
   return w->execlevel > 0 && w->execlevel < kExecLevels && w->execlevels[w->execlevel].filecode != 0;
 }
 
+// The line of the command in progress. A compiled file knows it from the
+// code position of its level; a text file's reader keeps it as it reads.
+int16_t commandfileline() {
+  zwork_tag* w = gwork;
+  const zexeclevel& level = w->execlevels[w->execlevel];
+  const zfilecode* f = filecodeentry(level.filecode);
+  if (f != nullptr && f->type != kFileText && level.codepos > 0)
+    return static_cast<int16_t>(icodelinenumber(level.filecode, level.tocpos, level.codepos));
+  return w->curlinenum;
+}
+
+// Where the command in progress starts within its line: a text file's
+// reader notes it as it splits the line into statements.
+int16_t commandfilecolumn() {
+  zwork_tag* w = gwork;
+  const zfilecode* f = filecodeentry(w->execlevels[w->execlevel].filecode);
+  if (f != nullptr && f->type == kFileText) w->expr.keptpos = w->stmtstart;
+  return w->expr.keptpos;
+}
+
 float creatingversionvalue() {
   const zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || doc->creatingversion <= 0) return 0.0f;
@@ -439,7 +461,7 @@ bool simplevalue(int number, float* v) {
       *v = e != nullptr && e->initialised == 0 && e->present != 0 ? 1.0f : 0.0f;
       return true;
     }
-    case PV_EPOS: *v = readingcommandfile() ? x.keptpos : 0; return true;
+    case PV_EPOS: *v = readingcommandfile() ? commandfilecolumn() : 0; return true;
     case PV_ALIGNED: *v = 0; return true;
     case PV_VERSION: *v = static_cast<float>(korvidversion()); return true;
     case PV_REZOOM: *v = view != nullptr ? view->rezoom : 0; return true;
@@ -683,7 +705,7 @@ void measuredreal(int number) {
         x.keptline = 0;
         return pushreal(0.0f);
       }
-      x.keptline = gwork->curlinenum;
+      x.keptline = commandfileline();
       return pushreal(x.keptline);
     case PV_NSELECTED:
     case PV_NSELGERROR:

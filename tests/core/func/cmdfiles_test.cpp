@@ -17,6 +17,8 @@
 #include "core/func/cmdfiles.h"
 #include "core/func/execlevels.h"
 #include "core/func/handlers.h"
+#include "core/func/procvars.h"
+#include "core/func/valuestack.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/execloop.h"
@@ -180,6 +182,19 @@ TEST_F(CmdFilesTest, WithListPassesReferencesAndValuesToATextFile) {
   iclearsearch_impl(&list);
 }
 
+// #ELINE and #EPOS of a text file: the line of the statement in progress and
+// where it starts within that line; at the top level both are 0.
+TEST_F(CmdFilesTest, LineAndPositionOfTheStatementInProgress) {
+  const std::string file = writefile("ZPOS", {"SET ZZA=1", "SET ZZB=2;SET ZZL=#ELINE;SET ZZP=#EPOS"});
+  EXPECT_EQ(run(file), "");
+  EXPECT_EQ(real("ZZL"), 2.0f);
+  EXPECT_EQ(real("ZZP"), 26.0f);  // the third statement starts at column 26
+  float v = -1.0f;
+  pvreal(PV_EPOS);
+  ASSERT_TRUE(popreal(&v));
+  EXPECT_EQ(v, 0.0f);
+}
+
 // A compiled command file: an I-code container written through the block
 // store whose table of contents names its code (1), the keys of the two
 // variables it uses (4), a library directory naming the file (6) and its
@@ -191,8 +206,10 @@ class CompiledFileTest : public CmdFilesTest {
   // The packed key of "&" and one letter (letter code 1..26).
   static int32_t key(int letter) { return letter * 37 * 37 * 37 * 37 * 39; }
 
+  // lines: the line table (3), one 16-bit run each (lines x 2048 + bytes).
   void writecompiled(const std::string& path, const std::string& name,
-                     const std::string& code = std::string(1, static_cast<char>(kOpEnd))) {
+                     const std::string& code = std::string(1, static_cast<char>(kOpEnd)),
+                     const std::vector<int16_t>& lines = {}) {
     const uint8_t fc = getfilecode(kFileBlockWrite, kCmdFileWrite, path.c_str(), "");
     ASSERT_NE(fc, 0) << std::string(gwork->messagecode, 6);
     const int16_t head = getblock(fc, 1);
@@ -220,10 +237,16 @@ class CompiledFileTest : public CmdFilesTest {
     putpage32(body, at + 1, kToc);  // the entry's own table of contents
     at += 4;
     const int32_t dirend = base + at;
+    const int32_t table = base + at;
+    for (const int16_t run : lines) {
+      putpage16(body, at + 1, run);
+      at += 2;
+    }
     struct Entry {
       int16_t n;
       int32_t a, b;
-    } toc[] = {{1, base, base + static_cast<int32_t>(code.size())}, {4, vars, vars + 8}, {6, dir, dirend}, {7, params, params + 2}, {0, 0, 0}};
+    } toc[] = {{1, base, base + static_cast<int32_t>(code.size())}, {4, vars, vars + 8}, {6, dir, dirend},
+               {7, params, params + 2}, {3, table, base + at}, {0, 0, 0}};
     int off = 15;
     for (const Entry& e : toc) {
       putpage16(head, off, e.n);
@@ -289,6 +312,48 @@ TEST_F(CompiledFileTest, ThreeValuesForTwoParametersGiveUivnum) {
   }
   setsearchlist(saved);
   iclearsearch_impl(&list);
+}
+
+// #ELINE in a compiled file is the line of its level's code position, read
+// from the file's line table: the line counter of the text reader belongs to
+// whichever text file was read last.
+TEST_F(CompiledFileTest, ElineOfACompiledFileFollowsItsCodePosition) {
+  const std::string name = "ZLIN" + std::to_string(getpid());
+  const std::string path = dir_ + "/" + name;
+  // Three lines of 5, 7 and 4 bytes of code.
+  writecompiled(path, name, std::string(16, static_cast<char>(kOpEnd)), {2048 + 5, 2048 + 7, 2048 + 4});
+  const uint8_t fc = getfilecode(kFileBlockRead, kWsFileRead, path.c_str(), "");
+  ASSERT_NE(fc, 0);
+  zwork_tag* w = gwork;
+  const int16_t savedlevel = w->execlevel;
+  const zexeclevel saved = w->execlevels[1];
+  w->execlevel = 1;
+  w->execlevels[1].filecode = fc;
+  w->execlevels[1].tocpos = kToc;
+  w->curlinenum = 77;
+  struct Case {
+    int32_t offset;  // into the code
+    float line;
+  } cases[] = {{1, 0.0f}, {6, 1.0f}, {13, 2.0f}};
+  for (const Case& c : cases) {
+    w->execlevels[1].codepos = 2 * kBlockSize + c.offset;
+    clearmsg();
+    pvreal(PV_ELINE);
+    float v = -1.0f;
+    ASSERT_TRUE(popreal(&v));
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(v, c.line) << c.offset;
+  }
+  // No position yet: the kept line.
+  w->execlevels[1].codepos = 0;
+  pvreal(PV_ELINE);
+  float v = -1.0f;
+  ASSERT_TRUE(popreal(&v));
+  EXPECT_EQ(v, 77.0f);
+  w->execlevels[1] = saved;
+  w->execlevel = savedlevel;
+  forgetfilecode(fc);
+  clearmsg();
 }
 
 // A text command file found through a compiled-code folder runs as the text

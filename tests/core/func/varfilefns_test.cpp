@@ -30,6 +30,7 @@ TEST_F(VarScanTest, UsesOfAVariable) {
       {"B", 0, "A+2", 0},
       {"T$", 0, "T$,'x',A", 1},                 // a text expression
       {"R.X", 0, "R.X+R.Y+X", 1},               // the whole path counts
+      {"A", 0, "A>1 AND A<3", 2},                 // a condition
       {"A", FUNC_VARUSEDC, "SET B = A+A*A", 3},
       {"B", FUNC_VARUSEDC, "SET B = A+1", 1},   // the assigned name too
   };
