@@ -135,6 +135,16 @@ TEST_F(Bridges, MarksByTheirStyle) {
     idelitemlist_impl(&marks);
     idelitemlist_impl(&line);
   }
+  // A label font the document lacks gives font 20 and is not added to it.
+  std::snprintf(table.fontname, sizeof table.fontname, "%s", "TTF R");
+  line = rule(0, 0, 20, 0, 1);
+  bridge(line, {10}, 5.0f);
+  marks = makebridgemarks(&doc, nullptr, line, &table, nullptr, false);
+  ASSERT_EQ(countlist(marks), 2);
+  EXPECT_EQ(ashdr(marks->next)->typecode, 20);
+  EXPECT_FALSE(varexists(&doc, "TYPES.F1."));
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&line);
   EXPECT_EQ(makebridgemarks(&doc, nullptr, nullptr, &table, nullptr, false), nullptr);
 }
 
