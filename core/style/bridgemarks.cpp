@@ -73,11 +73,13 @@ zitem* label(zdoc_tag* doc, const znickmarking* table, const zbridgemarkstyle& s
   int16_t number = kFallbackFontNumber;
   zfont* font = nullptr;
   if (doc != nullptr && table->fontname[0] != '\0') {
-    zdocfont* entry = nullptr;
-    findfont(doc, table->fontname, "", &entry);
-    if (entry != nullptr && entry->font != nullptr) {
-      font = entry->font;
-      number = entry->number;
+    // Only a font the document has: drawing a mark never adds one.
+    if (doc->fonttable == nullptr) getfont(doc, kRebuildFontNumber);
+    for (const zdocfont* e = doc->fonttable; e != nullptr; e = e->next) {
+      if (std::strcmp(e->name, table->fontname) != 0) continue;
+      font = getfont(doc, e->number);
+      if (font != nullptr) number = e->number;
+      break;
     }
   }
   float angle = std::atan2(f.u.y, f.u.x);

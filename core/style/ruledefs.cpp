@@ -135,6 +135,7 @@ void segmentsfromdesign(zdoc_tag* doc, const ztypeentry& e, const std::string& w
   itemlistextent(items, &all);
   const float w = all.xmax - all.xmin;
   float landl = 0.0f;
+  e.setreal("LANDL", 0.0f);
   zitem** link = &items;
   while (*link != nullptr) {
     zitem* item = *link;
@@ -423,7 +424,7 @@ bool igetruledata_impl(zdoc_tag* doc, zview_tag*, int entry, zruletexts* out) {
     if (k == -13) e.text("WNAME$", &result.wname);
   } else if (e.has("TACKBR")) {
     result.texta = std::to_string(40 + entry);
-  } else {
+  } else if (result.kind >= 0) {
     if (result.kind != 19 && e.has("CUT"))
       for (const char* m : {"CUT", "GAP", "LAND", "GAPTP", "LANEND", "LAND2"}) appendvalue(&result.texta, e.realor0(m));
     for (const char* m : {"BURNTP", "SLOT"}) appendvalue(&result.textb, e.realor0(m));

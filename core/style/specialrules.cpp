@@ -1,12 +1,15 @@
 #include "core/style/specialrules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/geom/arcs.h"
 #include "core/geom/curves.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -32,6 +35,8 @@ namespace {
 
 constexpr float kTol = 0.005f;
 constexpr float kJoinRadius = 0.79375f;
+// Pieces already coded for the sample table carry this item number.
+constexpr uint16_t kSampleCodedMark = 32767;
 
 bool isrule(const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; }
 int16_t codeof(const zitem* i) { return isrule(i) ? static_cast<const zitemhdr*>(i)->typecode : 0; }
@@ -455,6 +460,202 @@ zitem* expandruleitem(zchainstate* c, zitem* item, const zitem* next, bool first
   return pieces;
 }
 
+// How the sample-table tools take a rule: as a whole line of one tool code,
+// as its pattern pieces, or not at all.
+struct zsampleclass {
+  bool active = false;       // the rule has a class: its pieces are sorted
+  bool remove = false;       // tool 8: the rule is not cut
+  bool wavy = false;         // wave, zigzag and scallop rules
+  bool wholeline = false;    // the template stands for the rule's pieces
+  bool makestemplate = false;
+  bool fillgaps = false;     // template copies in the gaps between the pieces
+  bool joincreases = false;  // crease pieces of a multi-segment rule run on
+  int templatecode = 0;
+};
+
+// The code of the line standing in for a rule with no code of its tool.
+int fallbackcode(const zruletype* r) {
+  if (r->kind == RKIND_MPERF) {
+    int code = 0;
+    float longest = -1.0f;
+    for (const zitem* p = r->pattern; p != nullptr; p = p->next) {
+      const int c = ashdr(const_cast<zitem*>(p))->typecode;
+      if (c <= 1) continue;
+      const float l = itemlength(p);
+      if (l > longest) {
+        longest = l;
+        code = c;
+      }
+    }
+    return code;
+  }
+  return r->gentype < 251 ? 2 : rulegaptype(r);
+}
+
+zsampleclass sampleclassof(const zruletype* r, const zsampletools& tools) {
+  zsampleclass sc;
+  int tool = -1;
+  bool crease = false;
+  if (r->kind == RKIND_PLAIN || r->kind == RKIND_MPERF) {
+    int slot = -1;
+    switch (r->gentype) {
+      case 3: slot = 0; break;
+      case 4: case 15: slot = 1; break;
+      case 5: slot = 2; break;
+      case 6: slot = 3; break;
+      case 7: slot = 4; break;
+      default:
+        if (r->gentype >= 251 && r->gentype <= 256) slot = 5 + (r->gentype - 251);
+        break;
+    }
+    if (slot < 0) return sc;
+    tool = tools.creasetool[slot];
+    crease = true;
+    if (r->kind == RKIND_PLAIN && tool == 10 && rulecut(r) > tools.longestperfcut + kTol) tool = 9;
+  } else if (r->kind == RKIND_WAVE || r->kind == RKIND_ZIGZAG || r->kind == RKIND_SCALOP) {
+    tool = tools.patterntool;
+    sc.wavy = true;
+  } else {
+    return sc;
+  }
+  static constexpr int kWholeLineCode[8] = {2, 8, 121, 128, 124, 125, 126, 127};
+  if (tool == 8) {
+    sc.remove = true;
+  } else if (tool >= 0 && tool <= 7) {
+    sc.wholeline = true;
+    sc.templatecode = kWholeLineCode[tool];
+  } else if (tool == 9) {
+    sc.fillgaps = crease && r->gentype == 6 && rulegaptype(r) <= 0;
+    sc.templatecode = fallbackcode(r);
+  } else if (tool == 10 && sc.wavy) {
+    sc.wholeline = true;
+    sc.templatecode = 1;
+  } else if (tool == 10) {
+    sc.templatecode = fallbackcode(r);
+    sc.joincreases = r->kind == RKIND_MPERF;
+  } else if (tool == 11 || tool == 12) {
+    sc.wholeline = true;
+    sc.templatecode = tool == 11 ? 215 : 223;
+  } else {
+    return sc;
+  }
+  sc.active = true;
+  sc.makestemplate = sc.wholeline || sc.fillgaps || (tool == 10 && !sc.wavy);
+  return sc;
+}
+
+// Distance along a line or arc of the point nearest p.
+float distancealong(const zgeomline& g, zcoord_tag p) {
+  if (g.radius < 0.0f || !(g.radius > 0.0f)) {
+    const zcoord_tag t = tangentat(g, 0.0f);
+    return (p.x - g.startx) * t.x + (p.y - g.starty) * t.y;
+  }
+  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  const float a1 = std::atan2(p.y - g.centrey, p.x - g.centrex);
+  float turn = g.sweep >= 0.0f ? a1 - a0 : a0 - a1;
+  constexpr float kTwoPi = 6.2831853f;
+  while (turn < -0.001f) turn += kTwoPi;
+  while (turn >= kTwoPi - 0.001f) turn -= kTwoPi;
+  return turn * g.radius;
+}
+
+zitem* templatepiece(const zitem* templ, const zgeomline& g, float d0, float d1) {
+  zitem* piece = pieceof(templ, partof(g, d0, d1));
+  ashdr(piece)->typecode = ashdr(const_cast<zitem*>(templ))->typecode;
+  return piece;
+}
+
+// Sorts the pieces of one item of a classed rule for the sample table:
+// cuts (marked as already coded) last, creases or the template first.
+zitem* sortsamplepieces(const zsampleclass& sc, const zgeomline& geometry, zitem* templ, zitem* pieces) {
+  zitem *creases = nullptr, *creasetail = nullptr;
+  zitem *rest = nullptr, *resttail = nullptr;
+  zitem *cuts = nullptr, *cuttail = nullptr;
+  bool cancelled = false;
+  while (pieces != nullptr) {
+    zitem* p = pieces;
+    pieces = pieces->next;
+    p->next = nullptr;
+    zitemhdr* h = ashdr(p);
+    const int code = h->typecode;
+    if (sc.wavy && code == 4) cancelled = true;
+    if (code == 1 || code == 3 || code == 4 || code == 7 || code == 15 || code == 9) {
+      if (code == 1 || code == 3) h->typecode = 3;
+      else if (code != 9) h->typecode = 7;
+      h->itemnum = kSampleCodedMark;
+      appenditemtail(p, &cuts, &cuttail);
+    } else if (code == 2) {
+      appenditemtail(p, &creases, &creasetail);
+    } else {
+      appenditemtail(p, &rest, &resttail);
+    }
+  }
+  if (cancelled && templ != nullptr) idelitemlist_impl(&templ);
+  zitem* out = nullptr;
+  if (sc.joincreases && creases != nullptr) {
+    // The cuts between two crease pieces are creased too, and the creases
+    // run on as one.
+    if (templ != nullptr) idelitemlist_impl(&templ);
+    for (zitem* c = creases; c != nullptr && c->next != nullptr; c = c->next) {
+      zcoord_tag end{}, dummy{}, nextstart{};
+      itemendpts(c, &dummy, &end);
+      itemendpts(c->next, &nextstart, &dummy);
+      for (const zitem* k = cuts; k != nullptr; k = k->next) {
+        zcoord_tag a{}, b{};
+        itemendpts(k, &a, &b);
+        if (std::fabs(a.x - end.x) < kTol && std::fabs(a.y - end.y) < kTol && std::fabs(b.x - nextstart.x) < kTol &&
+            std::fabs(b.y - nextstart.y) < kTol) {
+          zitem* bridge = icopyitem_impl(k);
+          bridge->next = c->next;
+          ashdr(bridge)->typecode = ashdr(c)->typecode;
+          ashdr(bridge)->itemnum = ashdr(c)->itemnum;
+          c->next = bridge;
+          c = bridge;
+          break;
+        }
+      }
+    }
+    mergechain(creases, 0, kTol);
+    out = creases;
+  } else if (sc.wholeline && templ != nullptr) {
+    // The whole line stands for its cuts and creases.
+    idelitemlist_impl(&creases);
+    idelitemlist_impl(&cuts);
+    out = templ;
+  } else if (sc.fillgaps && templ != nullptr) {
+    std::vector<std::pair<float, float>> spans;
+    for (zitem* list : {creases, rest, cuts}) {
+      for (const zitem* p = list; p != nullptr; p = p->next) {
+        zcoord_tag a{}, b{};
+        itemendpts(p, &a, &b);
+        float d0 = distancealong(geometry, a), d1 = distancealong(geometry, b);
+        if (d1 < d0) std::swap(d0, d1);
+        spans.emplace_back(d0, d1);
+      }
+    }
+    std::sort(spans.begin(), spans.end());
+    zitem *fill = nullptr, *filltail = nullptr;
+    float at = 0.0f;
+    for (const auto& span : spans) {
+      if (span.first > at + kTol) appenditemtail(templatepiece(templ, geometry, at, span.first), &fill, &filltail);
+      at = std::max(at, span.second);
+    }
+    if (geometry.length > at + kTol) appenditemtail(templatepiece(templ, geometry, at, geometry.length), &fill, &filltail);
+    idelitemlist_impl(&templ);
+    out = fill;
+    iappitemlist_impl(creases, &out);
+  } else if (templ != nullptr) {
+    // The template takes the place of the crease pieces.
+    idelitemlist_impl(&creases);
+    out = templ;
+  } else {
+    out = creases;
+  }
+  iappitemlist_impl(rest, &out);
+  iappitemlist_impl(cuts, &out);
+  return out;
+}
+
 // Offsets a chain copy sideways for the one-sided and two-sided rules.
 zitem* offsetcopy(const zitem* chain, float distance, int code) {
   zitem* offset = icopyitemlist_impl(chain, nullptr);
@@ -501,9 +702,15 @@ zitem* expandrulechain(zdoc_tag* doc, zsearch* search, int mode, bool nobridges,
   }
   search->carriedphase = 0.0f;
   zchainstate c{doc, search, rule, mode, nobridges, frameof(search)};
+  zsampleclass sample;
   if (mode == kExpandSample) {
     zsampletools tools;
     if (!getsampletools(&tools)) {
+      idelitemlist_impl(&chain);
+      return nullptr;
+    }
+    sample = sampleclassof(rule, tools);
+    if (sample.remove) {
       idelitemlist_impl(&chain);
       return nullptr;
     }
@@ -571,7 +778,19 @@ zitem* expandrulechain(zdoc_tag* doc, zsearch* search, int mode, bool nobridges,
       zitem* item = chain;
       chain = chain->next;
       item->next = nullptr;
+      zitem* templ = nullptr;
+      if (sample.makestemplate) {
+        templ = icopyitem_impl(item);
+        templ->next = nullptr;
+        ashdr(templ)->typecode = static_cast<int16_t>(sample.templatecode);
+      }
+      const zgeomline geometry = asline(item)->geom;
       zitem* pieces = expandruleitem(&c, item, chain, first, chain == nullptr, &carried);
+      if (sample.active) {
+        pieces = sortsamplepieces(sample, geometry, templ, pieces);
+      } else {
+        idelitemlist_impl(&templ);
+      }
       first = false;
       zitem* last = nullptr;
       lastitem(pieces, &last);
@@ -762,8 +981,9 @@ zitem* expandspecialrule(zdoc_tag* doc, zsearch* search, int mode, bool tackonly
   zsearch* s = search != nullptr ? search : &local;
   zitem* out = feed(doc, s, mode, tackonly, item, changed, rulelabels, labels);
   if (search == nullptr && msgok()) {
-    // Without a search nothing can wait: the item's chain ends here.
-    zitem* rest = feed(doc, s, kExpandFlush, tackonly, nullptr, changed, rulelabels, labels);
+    // Without a search nothing can wait: the item's chain ends here, and is
+    // expanded in the caller's mode.
+    zitem* rest = feed(doc, s, mode, tackonly, nullptr, changed, rulelabels, labels);
     iappitemlist_impl(rest, &out);
   }
   idelitemlist_impl(&local.rulechain);

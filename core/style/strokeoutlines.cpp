@@ -305,10 +305,13 @@ zsegresult outlinesegment(const zitem* segment, float w, int capkind, int join, 
   }
   straightenloops(a);
   straightenloops(b);
-  // Outward at the segment's ends: along its last and against its first item.
+  // Outward at the segment's ends: along the path's direction of travel at
+  // its end and against it at its start (on an arc, its tangent there).
   const zitem* last = lastof(const_cast<zitem*>(segment));
-  const zcoord_tag dout = unit(startof(last), endof(last));
-  const zcoord_tag din = unit(endof(segment), startof(segment));
+  zcoord_tag dout = tangentat(last, true);
+  if (dout.x == 0.0f && dout.y == 0.0f) dout = unit(startof(last), endof(last));
+  zcoord_tag din = tangentat(segment, false);
+  din = din.x == 0.0f && din.y == 0.0f ? unit(endof(segment), startof(segment)) : zcoord_tag{-din.x, -din.y};
   zitem* list = a;
   iappitemlist_impl(cap(capkind, ae, bs, dout, w), &list);
   iappitemlist_impl(b, &list);

@@ -34,6 +34,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/restorehelpers.h"
+#include "core/style/rulequeries.h"
+#include "core/style/ruletypes.h"
 #include "core/style/typetables.h"
 #include "core/ws/oldwsread.h"
 #include "core/ws/ws3d.h"
@@ -259,6 +261,21 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   if (playback != 0 && std::memcmp(gwork->pendingcode, "UIFEOF", 6) != 0) {
     readplayback(doc, st, dir, text, status);
     if (!msgok()) return;
+  }
+  // Some releases laid out centred perforations whose land falls in the
+  // rounding band differently: the user is told which rule type may cut
+  // otherwise than that release showed it.
+  const int version = st->fileversion;
+  const bool oldlayout = (playback != 0 && status != nullptr && *status == 0 && version >= 9608 && version <= 9611) ||
+                         (version >= 10003 && version <= 10006);
+  if (oldlayout) {
+    freeruletypes(doc);
+    char name[kRuleNameSize] = {};
+    if (findambiguousland(doc, name, sizeof name)) {
+      if (status != nullptr) *status = 9;
+      if (text != nullptr) std::snprintf(text, 132, "%s", name);
+    }
+    clearmsg();
   }
   doc->loaded = 1;
   if (recompute) fixemptysectionextents(doc->rootsection, doc);

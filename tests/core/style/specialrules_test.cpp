@@ -135,6 +135,16 @@ TEST_F(Bridges, MarksByTheirStyle) {
     idelitemlist_impl(&marks);
     idelitemlist_impl(&line);
   }
+  // A label font the document lacks gives font 20 and is not added to it.
+  std::snprintf(table.fontname, sizeof table.fontname, "%s", "TTF R");
+  line = rule(0, 0, 20, 0, 1);
+  bridge(line, {10}, 5.0f);
+  marks = makebridgemarks(&doc, nullptr, line, &table, nullptr, false);
+  ASSERT_EQ(countlist(marks), 2);
+  EXPECT_EQ(ashdr(marks->next)->typecode, 20);
+  EXPECT_FALSE(varexists(&doc, "TYPES.F1."));
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&line);
   EXPECT_EQ(makebridgemarks(&doc, nullptr, nullptr, &table, nullptr, false), nullptr);
 }
 
@@ -417,6 +427,62 @@ TEST_F(Expansion, LandsAtTheEnds) {
 }
 
 }  // namespace
+
+// The sample table cuts a rule by the tool its line type word names: whole
+// as one line of the tool's code, as its pattern pieces with the cuts
+// marked as coded, or not at all.
+TEST_F(Expansion, SampleTableToolsRecodeTheRule) {
+  // Gap types: none for the perforation (41), a crease in the gaps of 42.
+  entry(2, {{"TCODE", 42}, {"GENTP", 6}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Inch");
+  entry(3, {{"TCODE", 43}, {"GENTP", 5}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}, {"GAPTP", 2}},
+        "CutCrease");
+  const auto saved = gwork->samplesettings;
+  struct zcase {
+    const char* what;
+    int code;
+    int word;       // the line type word of the rule's generic type
+    int tool;
+    float longest;  // the longest perforating cut
+    std::vector<int> codes;
+  };
+  const std::vector<zcase> cases = {
+      {"tool 8 drops the rule", 41, 1, 8, 5.0f, {}},
+      {"tool 2 cuts the whole line", 41, 1, 2, 5.0f, {121}},
+      {"tool 9 keeps the cuts", 41, 1, 9, 5.0f, {3, 3, 3, 3, 3}},
+      {"tool 10 over the longest cut works as 9", 41, 1, 10, 0.5f, {3, 3, 3, 3, 3}},
+      {"tool 10 creases the gaps of a perforation", 41, 1, 10, 5.0f, {2, 3, 3, 3, 3, 3}},
+      {"tool 9 fills the gaps of an inch perforation", 42, 17, 9, 5.0f, {2, 2, 2, 2, 2, 3, 3, 3, 3, 3}},
+      {"tool 10 puts the template in place of creases", 43, 4, 10, 5.0f, {2, 3, 3, 3, 3, 3}},
+  };
+  for (const zcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int32_t& w : gwork->samplesettings.linetypes) w = 1000;
+    gwork->samplesettings.linetypes[c.word] = c.tool;
+    gwork->samplesettings.overcutgap = c.longest;
+    zitem* list = rule(0, 0, 10, 0, c.code);
+    bool changed = false;
+    zitem* last = nullptr;
+    expandspecialrule(&doc, nullptr, kExpandSample, false, &list, &changed, false, nullptr, &last);
+    std::vector<int> codes;
+    float covered = 0.0f;
+    for (const zitem* i = list; i != nullptr; i = i->next) {
+      const zitemhdr* h = static_cast<const zitemhdr*>(i);
+      codes.push_back(h->typecode);
+      if (h->typecode == 3) {
+        EXPECT_EQ(h->itemnum, 32767);
+      } else {
+        covered += asline(i)->geom.length;
+      }
+    }
+    EXPECT_EQ(codes, c.codes);
+    if (!c.codes.empty() && c.codes.front() != 3) {
+      EXPECT_NEAR(covered, c.codes.size() == 10 ? 5.0f : 10.0f, 1e-3f);
+    }
+    idelitemlist_impl(&list);
+  }
+  gwork->samplesettings = saved;
+  EXPECT_TRUE(msgok()) << code();
+}
 
 TEST_F(Expansion, PlotConversionOfOneSpecialRule) {
   // A perforation draws as its cut pieces; the rule itself is untouched and

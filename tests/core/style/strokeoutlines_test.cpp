@@ -194,6 +194,41 @@ TEST(StrokeOutlines, OpenLineBecomesOneBandWithItsCaps) {
   }
 }
 
+// The caps of a curved stroke stand square to the path where it ends, not
+// to the chord of its last arc.
+TEST(StrokeOutlines, CapsOfACurvedStrokeFollowItsEndTangents) {
+  const float pi = 3.14159265f;
+  for (const int style : {7, 4}) {
+    SCOPED_TRACE(style);
+    clearmsg();
+    zitem* list = group(style, 1.0f, {{10, 0}, {0, 10}});
+    // The path is the quarter circle about the origin from (10, 0) to (0, 10).
+    zgeomline& g = asline(list->next)->geom;
+    g.centrex = 0.0f;
+    g.centrey = 0.0f;
+    g.radius = 10.0f;
+    g.sweep = pi / 2;
+    g.length = 10.0f * pi / 2;
+    outlinestrokes(list);
+    ASSERT_TRUE(msgok());
+    const std::vector<zoutline> os = outlines(list);
+    ASSERT_EQ(os.size(), 1u);
+    zitem* chain = chainof(os[0]);
+    const float band = pi / 2 * 10.0f;
+    const float caps = style == 7 ? 1.0f : pi / 4;
+    EXPECT_NEAR(std::fabs(calcchainarea(chain)), band + caps, 0.02f);
+    // No outline point lies beyond the half width ahead of either end.
+    for (const zitem* i = chain; i != nullptr; i = i->next) {
+      for (zpt p : samples(i)) {
+        EXPECT_GE(p.x, -0.5f - 0.005f);
+        EXPECT_GE(p.y, -0.5f - 0.005f);
+      }
+    }
+    idelitemlist_impl(&chain);
+    idelitemlist_impl(&list);
+  }
+}
+
 TEST(StrokeOutlines, FilledAndStrokedGroupGainsAStrokedCopy) {
   clearmsg();
   zitem* list = group(11, 1.0f);

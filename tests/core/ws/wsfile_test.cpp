@@ -1575,3 +1575,49 @@ TEST(WsFile, RestoredTextsAreMeasuredAgain) {
   EXPECT_LT(oneline, 3.2f * 2.5f);
   std::remove(path.c_str());
 }
+
+// A design of a release whose centred perforations rounded their lands
+// otherwise names the perforation whose line may now cut differently.
+TEST(WsFile, OlderReleaseNamesAPerforationWhoseLandRoundsOtherwise) {
+  const std::string path = tempbase("oldland") + ".QRD";
+  {
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    // Land 0.5 against the 0.498 end piece a 9.996 line leaves.
+    addline(a.doc, root, 100, 41, 0.0f, 0.0f, 9.996f, 0.0f);
+    setreal(a.doc, "TYPES.", 0.0f);
+    setreal(a.doc, "TYPES.NTYPE", 1.0f);
+    setreal(a.doc, "TYPES.TP1.", 0.0f);
+    const struct {
+      const char* name;
+      float value;
+    } members[] = {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0}};
+    for (const auto& m : members) setreal(a.doc, (std::string("TYPES.TP1.") + m.name).c_str(), m.value);
+    settext(a.doc, "TYPES.TP1.NAME$", "Perf 2");
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  }
+  const std::vector<uint8_t> saved = readall(path);
+  ASSERT_GT(saved.size(), 12u);
+  for (const int version : {10004, 10007}) {
+    SCOPED_TRACE(version);
+    std::vector<uint8_t> data = saved;
+    data[10] = static_cast<uint8_t>(version >> 8);
+    data[11] = static_cast<uint8_t>(version & 0xff);
+    writeall(path, data);
+    docholder d;
+    char text[kRestoreTextSize + 1] = {0};
+    int status = -1;
+    clearmsg();
+    restorefile(d.doc, path.c_str(), 0, kRestoreInto, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, text, &status,
+                nullptr);
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    if (version == 10004) {
+      EXPECT_EQ(status, 9);
+      EXPECT_STREQ(text, "Perf 2");
+    } else {
+      EXPECT_EQ(status, 0);
+    }
+    clearmsg();
+  }
+  std::remove(path.c_str());
+}
