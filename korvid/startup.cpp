@@ -5,8 +5,11 @@
 #include "core/func/exprstate.h"
 #include "core/func/listvars.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/fold/foldrecords.h"
@@ -94,9 +97,51 @@ zsearchentry* librariesfirst(const zsearchentry* list) {
 
 }  // namespace
 
+void parsestartoptions(const char* text) {
+  if (gwork == nullptr || text == nullptr) return;
+  const char* p = text;
+  while (*p != '\0') {
+    while (*p == ' ') ++p;
+    const char* word = p;
+    while (*p != '\0' && *p != ' ') ++p;
+    const size_t length = static_cast<size_t>(p - word);
+    if (length < 2 || (word[0] != '-' && word[0] != '/')) continue;
+    if (word[0] == '/' && std::memchr(word + 1, '/', length - 1) != nullptr) continue;
+    if (!std::isalpha(static_cast<unsigned char>(word[1]))) continue;
+    if (std::toupper(static_cast<unsigned char>(word[1])) != 'R') continue;
+    // The name may follow the letter at once or after blanks.
+    const char* name = word + 2;
+    if (name == p)
+      while (*name == ' ') ++name;
+    const char* end = name;
+    while (*end != '\0' && *end != ' ') ++end;
+    size_t n = static_cast<size_t>(end - name);
+    if (n >= sizeof gwork->expr.argfilename) n = sizeof gwork->expr.argfilename - 1;
+    std::memcpy(gwork->expr.argfilename, name, n);
+    gwork->expr.argfilename[n] = '\0';
+    p = end;
+  }
+}
+
+std::string processarguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  size_t at = all.find('\0');
+  while (at != std::string::npos && at + 1 < all.size()) {
+    const size_t next = all.find('\0', at + 1);
+    const std::string arg = all.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    if (!text.empty()) text += ' ';
+    text += arg;
+    at = next;
+  }
+  return text;
+}
+
 int startcore(char* starterror) {
   starterror[0] = '\0';
   initcore();
+  parsestartoptions(processarguments().c_str());
   resetcmdoptions();
   installsignal();
   installfaulthandlers();

@@ -7,6 +7,8 @@
 // core's files and releases every pool.
 #pragma once
 
+#include <string>
+
 constexpr int kStartErrorSize = 4096;  // start error text buffer, terminator included
 constexpr int kVersionTextLen = 9;     // version and build texts keep this many
 
@@ -20,6 +22,14 @@ extern const char* const kMessageBoxCaption;
 int startcore(char* starterror);
 // The last start step: the display check and the menu-pick flag.
 void startchecks(char* starterror);
+
+// Reads the core's start-up options from the argument text: "-" or "/"
+// followed by a letter. Option R keeps the file name that follows it (up to
+// the next blank) in the work record. A word holding a second "/" is a path,
+// not an option.
+void parsestartoptions(const char* text);
+// The program's arguments after its name, joined by blanks.
+std::string processarguments();
 
 // Version number from the program's version text ("12.1.4en" gives 1201;
 // never below 680; a text that gives 0 or less keeps the earlier value).

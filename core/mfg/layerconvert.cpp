@@ -142,7 +142,8 @@ std::vector<zitemtree*> members(zitemtree* section) {
 }
 
 void growarc(zgeomline* g, float by) {
-  if (g->radius <= 0.0f) return;
+  // Straight lines carry radius -1; a near-zero radius has no direction to grow along.
+  if (g->radius <= 0.005f) return;
   const double a0 = std::atan2(static_cast<double>(g->starty) - g->centrey, static_cast<double>(g->startx) - g->centrex);
   const double a1 = std::atan2(static_cast<double>(g->endy) - g->centrey, static_cast<double>(g->endx) - g->centrex);
   const double r = static_cast<double>(g->radius) + by;
@@ -245,6 +246,7 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
       for (size_t k = i; k < j; ++k) {
         zitem* item = items[k]->item;
         ashdr(item)->typecode = 178;
+        setpointage(item, 0);
         if (item->type == ITEM_LINE) {
           releasebridge(asline(item));
           asline(item)->bridgeset = 0;
@@ -264,7 +266,7 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
         // laid out again on the offset chain at the wrong places.
         if (totype == 196 && copy->type == ITEM_LINE) {
           zlineitem* line = asline(copy);
-          if (line->bridge != nullptr && line->bridge->count >= 0 && line->bridge->count <= 15) {
+          if (line->bridge != nullptr && line->bridge->count > 0 && line->bridge->count < 15) {
             releasebridge(line);
             line->bridgeset = 0;
             line->bridgekind = 0;

@@ -90,7 +90,11 @@ void forreferenced(zselitemref* refs, F fn) {
 }
 
 void redrawgroup(zitemtree* group) {
-  growrefreshbybox(&group->extent);
+  // Through the node, so the damage takes in the group's stroke, which is
+  // drawn outside its items' extent.
+  zenviron env;
+  initenviron(getcurdoc(), group, &env);
+  growrefreshbynode(&env);
   repaintdamaged();
 }
 

@@ -412,7 +412,11 @@ void emptysection(zitemtree* section) {
 }
 
 void redraw(zitemtree* group) {
-  growrefreshbybox(&group->extent);
+  // Through the node, so the damage takes in the group's stroke, which is
+  // drawn outside its items' extent.
+  zenviron env;
+  initenviron(getcurdoc(), group, &env);
+  growrefreshbynode(&env);
   repaintdamaged();
 }
 

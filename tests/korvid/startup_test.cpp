@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/func/exprstate.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/formrecords.h"
 #include "core/lang/message.h"
@@ -49,6 +50,27 @@ TEST_F(StartupTest, WithoutGuiRootTheStartFailsWithItsText) {
                "The environment variable GUIROOTDIR is not defined.  Define it in the registry "
                "under HKEY_LOCAL_MACHINE\\SOFTWARE\\Plenor\\Quorbyx.");
   EXPECT_EQ(plotqueuefreecount(), 0);  // failed before the queue
+}
+
+// Option R names a file for the ARGFNM process variable; other options and
+// absolute paths leave it alone.
+TEST_F(StartupTest, OptionRKeepsTheFileNameThatFollows) {
+  const struct {
+    const char* args;
+    const char* name;
+  } cases[] = {
+      {"-R job.qrd -x", "job.qrd"},
+      {"/rjob.qrd", "job.qrd"},
+      {"-q -R   other.mfg", "other.mfg"},
+      {"/Rest/of/path.qrd", ""},
+      {"--rununittests -x", ""},
+      {"-R", ""},
+  };
+  for (const auto& c : cases) {
+    gwork->expr.argfilename[0] = '\0';
+    parsestartoptions(c.args);
+    EXPECT_STREQ(gwork->expr.argfilename, c.name) << c.args;
+  }
 }
 
 // What the display check answers reaches whoever ran the start-up checks;

@@ -292,3 +292,35 @@ TEST_F(ExprParseTest, BracketsInTextsAndNamesDoNotWidenTheExtent) {
 }
 
 }  // namespace
+
+// The table-expression builders key on these public node codes.
+TEST_F(ExprParseTest, PublicCodesOfTableFunctionsAndComparisons) {
+  const struct {
+    const char* text;
+    int code;
+  } cases[] = {
+      {"MODIFY(A,B,1,2)", 327},
+      {"RUNSPEED(A,1,2)", 328},
+      {"TABLE(A,0,10,20,100,200)", 329},
+      {"TABLE2(A,B,0,2,2,0,10,0,10,0,10,10,20)", 330},
+      {"STEP(A,5,10,6,20,7)", 443},
+      {"STEPUP(A,5,10,6)", 339},
+      {"A<B", 22},
+      {"A<=B", 23},
+      {"A>B", 24},
+      {"A>=B", 25},
+  };
+  for (const auto& c : cases) {
+    zexprnode* root = nullptr;
+    if (ibeginscanexpr_impl(c.text, EXPR_NUM, &root) != 1) {
+      ADD_FAILURE() << c.text;
+      continue;
+    }
+    int16_t code = 0;
+    char text[kCmdTextSize + 1];
+    zexprnode* args[kExprOperands];
+    iscanexprnode_impl(root, &code, text, args);
+    EXPECT_EQ(code, c.code) << c.text;
+    iendscanexpr_impl();
+  }
+}

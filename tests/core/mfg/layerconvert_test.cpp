@@ -179,8 +179,8 @@ TEST_F(LayerConvert, GuillotineRulesDropOnlyTheirShortBridges) {
   for (int k = 0; k < 4; ++k) {
     zitem* l = line(100 * (k + 1), c[k].x, c[k].y, c[(k + 1) % 4].x, c[(k + 1) % 4].y, 95);
     asline(l)->pointage = 2;
-    if (k < 2) {
-      zbridgedata* b = allocbridgedata(1, k == 0 ? 3 : 20, 0, 0);
+    if (k < 3) {
+      zbridgedata* b = allocbridgedata(1, k == 0 ? 3 : k == 1 ? 20 : 15, 0, 0);
       b->refcount = 1;
       b->width = 0.2f;
       asline(l)->bridge = b;
@@ -197,8 +197,9 @@ TEST_F(LayerConvert, GuillotineRulesDropOnlyTheirShortBridges) {
     const zbridgedata* b = asline(node->item)->bridge;
     counts.push_back(b == nullptr ? -1 : b->count);
   });
-  // The offset may add corner pieces; only the long bridge run survives.
+  // The offset may add corner pieces; only runs of 15 bridges or more survive.
   EXPECT_GE(counts.size(), 4u);
   EXPECT_EQ(std::count(counts.begin(), counts.end(), 20), 1);
-  EXPECT_EQ(std::count(counts.begin(), counts.end(), -1), static_cast<long>(counts.size()) - 1);
+  EXPECT_EQ(std::count(counts.begin(), counts.end(), 15), 1);
+  EXPECT_EQ(std::count(counts.begin(), counts.end(), -1), static_cast<long>(counts.size()) - 2);
 }
