@@ -40,6 +40,7 @@
 #include "core/mfg/layoutmodel.h"
 #include "plot/channels.h"
 #include "plot/itemdraw.h"
+#include "core/style/restorehelpers.h"
 #include "plot/paint.h"
 #include "plot/plothelpers.h"
 #include "plot/plotlists.h"
@@ -249,8 +250,13 @@ void echoitem(const zitem* item) {
   zitem* copy = icopyitem_impl(item);
   copy->next = nullptr;
   if (view->workenv.hastransform) itranspitem_impl(&view->workenv.transform, copy);
+  // One drawing pass in the device's drawing mode; a device that cannot
+  // switch draws as it stands.
+  setdrawmode(&view->device, true);
+  if (msgis("ADVERS")) clearmsg();
   echodrawitem(view, view->workenv.node, copy, false);
   echodecorations(view, view->workenv.node, copy);
+  setdrawmode(&view->device, false);
   ideleteitem_impl(&copy);
   if (!msgok()) clearmsg();
 }

@@ -17,6 +17,7 @@
 #include "core/model/searchlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/restorehelpers.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
@@ -108,6 +109,7 @@ int igetsetstdfileinfo_impl(zdoc_tag* doc, int mode, int which, zstdcfnrec* rec)
   if (doc == nullptr) return 0;
   const std::string root = recordroot(which);
   if (mode == 1) {
+    clearstdfileinfo(rec);
     std::string text;
     bool ok = readtext(doc, root + "CFN$", &text, kStdFileNameSize - 1);
     copyto(rec->file, sizeof rec->file, text);

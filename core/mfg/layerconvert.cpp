@@ -18,6 +18,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/style/restorehelpers.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ bool eligible(int t) {
          t >= 207;
 }
 
-bool prefix(const std::string& path, const char* p) { return path.compare(0, std::strlen(p), p) == 0; }
+bool prefix(const std::string& path, const char* p) {
+  return isprefixof(path.c_str(), static_cast<int>(path.size()), p);
+}
 
 // The row of the conversion table for a rule item of type t in the section
 // at path (upper case, from ":L1"); false when no row applies. A/B receive

@@ -87,7 +87,11 @@ float substringwidth(const zfont* font, const char* text, int from, int to, floa
   const std::vector<int> bytes = strokebytes(text, from, to);
   const size_t n = bytes.size();
   if (n == 0) return 0.0f;
-  float width = tablewidth(font, bytes[n - 1]) * size / font->kernunit;
+  // The last character takes its table width as it stands; only a code
+  // outside the table falls back to the blank.
+  const int last = bytes[n - 1];
+  const float lastwidth = last >= 32 && last <= 255 ? font->widths[last - 32] : font->widths[0];
+  float width = lastwidth * size / font->kernunit;
   for (size_t i = 0; i + 1 < n; ++i) width += strokeadvance(font, bytes[i], size, bytes[i + 1]);
   if (expand != 0.0f && n >= 2) width += expand * static_cast<float>(n - 1) * size;
   return width;

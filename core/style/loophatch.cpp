@@ -26,6 +26,9 @@
 #include "core/mfg/offsets.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/filehelpers.h"
+#include "core/model/searchlist.h"
+#include "core/func/textutil.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -134,11 +137,18 @@ void readkeywords(zdoc_tag* doc, float unit, zhatchcmd* c) {
   if (c->pattern) {
     getkeypath(includekey(), c->patternfile);
     if (!msgok()) return;
-    // The library search list is not consulted: a pattern must exist where
-    // it is named.
+    // A pattern that is not where it is named may stand in a library
+    // folder under its bare name; the reader finds it there by itself, so
+    // the named path is kept.
     if (c->patternfile[0] != '\0' && !testfileexists(c->patternfile)) {
-      setmsg("UIFWSP");
-      return;
+      char bare[260];
+      std::snprintf(bare, sizeof bare, "%s", c->patternfile);
+      stripdirectory(bare);
+      char found[kHelperPathSize];
+      if (!findlibfile(bare, kSearchSkip, found)) {
+        setmsg("UIFWSP");
+        return;
+      }
     }
   }
   if (c->cross && keyslot(KEY_FINISH).valuecount > 0) {

@@ -49,6 +49,8 @@ struct zplacesettings {
   int desccolour = -1, contentcolour = -1;
   bool contentflag = false;
   int outlinenum = 0, descnum = 0, contentnum = 0, exprnum = 0;
+  bool hasdescpos = false;
+  zcoord_tag descpos{};              // where the description stands
 };
 
 std::string textof(const zitem* item) {
@@ -106,6 +108,8 @@ void readplaceholder(zdoc_tag* doc, zitemtree* node, zplacesettings* s) {
     s->desc = textof(d);
     font1 = astext(d)->typecode;
     s->size1 = astext(d)->cell.size / unit;
+    s->descpos = {astext(d)->cell.anchorx, astext(d)->cell.anchory};
+    s->hasdescpos = true;
   }
   zitem* c = firstitemof(b, ITEM_TEXT);
   if (c != nullptr) {
@@ -240,12 +244,15 @@ void updateone(zdoc_tag* doc, zitemtree* node, const zplacekeys& k) {
   zitemtree* content = childat(node, 500);
   zitemtree* carrier = childat(node, 600);
   if (outline == nullptr || t0 == nullptr || carrier == nullptr) return;
+  // An outline without a leftward edge keeps its description where it
+  // stood, or where the turn puts it.
+  zcoord_tag descpos = s.hasdescpos ? s.descpos : extentcentre(outline->extent);
   int q = 0;
   if (k.orient) {
     const int d = k.quarters - s.quarters;
     s.angle = normangle(d * kHalfPi + s.angle);
     q = (d + 4) % 4;
-    if (q != 0) turnplaceholder(doc, outline, childnamed(node, "I"), q, s.angle);
+    if (q != 0) descpos = turnplaceholder(doc, outline, childnamed(node, "I"), q, s.angle);
   }
   if (k.dn && outline->header != nullptr) {
     char name[24];
@@ -287,7 +294,7 @@ void updateone(zdoc_tag* doc, zitemtree* node, const zplacekeys& k) {
   if (rebuild) {
     zitem* carrieritem = nullptr;
     descitem = placeholdertexts(doc, s.desc, s.expr, s.content, font1, font2, s.size1, s.size2, s.angle, true,
-                                centre, centre, outline, &contentitem, &carrieritem);
+                                descpos, centre, outline, &contentitem, &carrieritem);
     emptysection(t0);
     if (descitem != nullptr) additems(doc, t0, icopyitem_impl(descitem));
     deletechild(carrier);

@@ -231,10 +231,7 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
     releasetree(&doc->rootsection);
     doc->rootsection = root;
   }
-  if (msgis("UIFEOF")) {
-    setpendingfrom("UIFEOF");
-    clearmsg();
-  }
+  keepeofcode();
   if (!msgok()) return;
   if (root == nullptr) {
     setmsg("UIFWSP");
@@ -242,10 +239,7 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   }
   initenviron(doc, doc->rootsection, &doc->workenv);
   readwsvars(doc, st, dir);
-  if (msgis("UIFEOF")) {
-    setpendingfrom("UIFEOF");
-    clearmsg();
-  }
+  keepeofcode();
   if (!msgok()) return;
   if (!foldedonly) {
     const int r3 = read3dareas(doc, st);
@@ -352,10 +346,7 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
     if (oldformat != nullptr) *oldformat = 0;
     gwsstdread = 0;
     readnative(doc, st, secpath, playback, dir, foldedonly, extractdir, text, status);
-    if (msgis("UIFEOF")) {
-      setpendingfrom("UIFEOF");
-      clearmsg();
-    }
+    keepeofcode();
     closewsfile(&st);
     if (playback != 0 && msgok() && doc->rootsection != nullptr) settlestdfileinfo(doc);
   } else {

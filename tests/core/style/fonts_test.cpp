@@ -89,6 +89,10 @@ TEST_F(Fonts, StrokeFontMetricsFromTheFileVariables) {
   EXPECT_NEAR(charadvance(f, ' ', 2.0f, 'P'), (3.0f * 40.0f / 200.0f + 18.0f) * 2.0f / 36.0f, 1e-5f);
   EXPECT_NEAR(substringwidth(f, "A", 0, 1, 5.0f, 2.0f), 30.0f * 2.0f / 36.0f, 1e-5f);
   EXPECT_EQ(substringwidth(f, "A", 1, 1, 0.0f, 2.0f), 0.0f);
+  // A last character whose table width is 0 adds nothing; only a code
+  // outside the table takes the blank's width.
+  f->widths['B' - 32] = 0.0f;
+  EXPECT_NEAR(substringwidth(f, "AB", 0, 2, 0.0f, 2.0f), charadvance(f, 'A', 2.0f, 'B'), 1e-5f);
 }
 
 TEST_F(Fonts, BadFontsFailWithoutAMessage) {

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "core/mfg/loops.h"
+#include "core/model/searchlist.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
 #include "core/model/itemlist.h"
 #include "core/ws/wssave.h"
 #include <cstdio>
@@ -378,6 +383,51 @@ TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
   ASSERT_EQ(gethatchprops(&env, &p), 1);
   EXPECT_EQ(p.popt, 1);
   EXPECT_EQ(p.nohat, 0);
+}
+
+TEST_F(Hatching, PatternNamedBareIsFoundInALibraryFolder) {
+  char tmpl[] = "/tmp/hatchlibXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  zdoc_tag pat{};
+  iinitdoc_impl(&pat);
+  newemptydoc(&pat, "");
+  int number = 100;
+  for (zitem* list = makerectitems(0.5f, 0.5f, 1.5f, 1.5f, 1); list != nullptr;) {
+    zitem* next = list->next;
+    list->next = nullptr;
+    ashdr(list)->itemnum = static_cast<uint16_t>(number);
+    number += 100;
+    additemnode(&pat, list, pat.rootsection, nullptr);
+    list = next;
+  }
+  ASSERT_EQ(savedesignfile(&pat, (dir + "/LIBPAT.QRD").c_str(), 0), 1);
+  freedoc(&pat);
+  setcurdoc(&doc_);
+  setcurview(&view_);
+  resetdocworksection(&doc_, &view_);
+  zsearchentry* saved = getsearchlist();
+  setsearchlist(nullptr);
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir) + "\\").c_str(), "", kSearchSkip, &list, false);
+  setsearchlist(list);
+  square();
+  // Not in the current folder, but in the library: the pattern is laid.
+  const std::string code = run("LOOPHATCH 1..4 WIDTH 1 ITEMREF (12) KEEP INCLUDE 'LIBPAT.QRD'");
+  // A path whose folder does not hold it is looked up by its bare name.
+  const std::string elsewhere = run("LOOPHATCH 1..4 WIDTH 1 ITEMREF (13) KEEP INCLUDE '/no/such/dir/LIBPAT.QRD'");
+  const std::string missing = run("LOOPHATCH 1..4 WIDTH 1 ITEMREF (14) KEEP INCLUDE 'NOT_THERE.QRD'");
+  list = getsearchlist();
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(code, kOk);
+  EXPECT_EQ(elsewhere, kOk);
+  EXPECT_EQ(missing, "UIFWSP");
+  ASSERT_NE(node(1200), nullptr);
+  zitemtree* hatl = sub(sub(node(1200), "IL"), "HATL");
+  ASSERT_NE(hatl, nullptr);
+  EXPECT_GT(lastitemnum(hatl), 0);
 }
 
 TEST_F(Hatching, OffsetsOfTheBoundary) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/geom/primitives.h"
 #include "core/graphics/imagefiles.h"
 #include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
@@ -211,6 +212,37 @@ TEST_F(Placeholders, UpdateTurnsOnlyOnAChangedCount) {
   ASSERT_NE(back, nullptr);
   EXPECT_NEAR(sub(back, 200)->extent.xmax, before.xmax, 1e-3f);
   EXPECT_NEAR(sub(back, 200)->extent.ymax, before.ymax, 1e-3f);
+}
+
+TEST_F(Placeholders, UpdateKeepsTheDescriptionOfAnOutlineWithoutALeftwardEdge) {
+  // A house-shaped outline: its sloping edges are too steep to count as
+  // leftward, so the description keeps the spot it was given (the middle
+  // of the highest edge, at y 20), not the outline's centre (y 15).
+  const float pts[][2] = {{0, 0}, {40, 0}, {40, 10}, {20, 30}, {0, 10}, {0, 0}};
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    zitem* line = newlinexy(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
+    if (tail != nullptr) tail->next = line;
+    else head = line;
+    tail = line;
+  }
+  zitemtree* node = addlayersection(doc_.workenv.node, "P", 100, 0);
+  zplacedef def;
+  def.desc = "Front";
+  def.expr = "A+B";
+  def.size1 = 2.0f;
+  def.size2 = 3.0f;
+  makeplaceholder(&doc_, node, head, def);
+  ASSERT_TRUE(msgok());
+  const ztextitem* desc = astext(first(sub(node, 400)));
+  EXPECT_NEAR(desc->cell.anchorx, 30.0f, 1e-3f);
+  EXPECT_NEAR(desc->cell.anchory, 20.0f, 1e-3f);
+  ASSERT_EQ(run("PLACEUPD 1 DESC 'Back'"), "      ");
+  desc = astext(first(sub(node, 400)));
+  EXPECT_EQ(textof(desc), "Back");
+  EXPECT_NEAR(desc->cell.anchorx, 30.0f, 1e-3f);
+  EXPECT_NEAR(desc->cell.anchory, 20.0f, 1e-3f);
 }
 
 TEST_F(Placeholders, LongFontNamesAreHeldToTheirFields) {
