@@ -439,6 +439,7 @@ void tackoutlines(const std::vector<zitem*>& items, const std::vector<bool>& fin
   finish();
   zitem* decided = decidedall;
   zitem* changed = nullptr;
+  std::vector<zitem*> sources;
   for (zitem* i : items) {
     if (asline(i)->typecode <= 0 || decided == nullptr) continue;
     const zlineitem* d = asline(decided);
@@ -458,18 +459,18 @@ void tackoutlines(const std::vector<zitem*>& items, const std::vector<bool>& fin
     zitem* copy = icopyitem_impl(i);
     copy->next = nullptr;
     appendto(&changed, copy);
+    sources.push_back(i);
   }
   idelitemlist_impl(&decidedall);
   freesteprecord(&rec);
   // The copies tell where the tacks go; the document items take the result.
   staggerchains(changed);
+  // Each copy goes back to the item it was made from: untyped items keep
+  // whatever bridges they had and must not shift the pairing.
   size_t k = 0;
-  for (zitem* c = changed; c != nullptr; c = c->next) {
-    while (k < items.size() && (asline(items[k])->bridgekind == 0 && asline(items[k])->bridge == nullptr)) ++k;
-    if (k >= items.size()) break;
+  for (zitem* c = changed; c != nullptr && k < sources.size(); c = c->next, ++k) {
     zbridgedata b{};
-    if (tackcount(c, &b) > 0) setitembridges(&b, items[k]);
-    ++k;
+    if (tackcount(c, &b) > 0) setitembridges(&b, sources[k]);
   }
   idelitemlist_impl(&changed);
 }

@@ -155,6 +155,15 @@ TEST_F(DimPreviews, RadiusAnchoredOnItsCentre) {
   placeradiusdimcore(&doc_, zcoord_tag{0.05f, 0}, 1, d, true, false);
   EXPECT_TRUE(msgis("UIRCEN"));
   clearmsg();
+  // While resizing the anchor is dropped and the elbow falls back to the
+  // arrow room from the centre, not to where it stood before.
+  doc_.resizing = 1;
+  placeradiusdimcore(&doc_, zcoord_tag{0.05f, 0}, 1, d, true, false);
+  doc_.resizing = 0;
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(d->pts.g.x, 1.6f * 2.0f, 1e-4f);
+  EXPECT_NEAR(d->pts.e2, 1.6f * 2.0f - 10.0f, 1e-4f);
+  clearmsg();
   ideleteitem_impl(&item);
 }
 
