@@ -252,4 +252,24 @@ TEST(TackLines, UntypedItemsKeepTheirBridgesAndDoNotShiftTheOthers) {
   for (zitem*& i : items) ideleteitem_impl(&i);
 }
 
+// A narrow slot tacked as one outline: one tack in the middle of each long
+// side, facing across the slot, so both move to a fifth of their sides.
+TEST(TackLines, FacingTacksOfASlotAreMovedApart) {
+  std::vector<zitem*> items{line(0, 0, 100, 0), line(100, 0, 100, 2), line(100, 2, 0, 2), line(0, 2, 0, 0)};
+  ztackrequest req{7, 0, 1.0f, 80.0f};
+  tacklineitems(items, &req);
+  for (size_t k = 0; k < items.size(); ++k) {
+    zbridgedata rec{};
+    copybridgedata(asline(items[k])->bridgekind, asline(items[k])->bridge, &rec);
+    if (k % 2 == 1) {
+      EXPECT_EQ(rec.count, 0) << k;
+      continue;
+    }
+    EXPECT_EQ(rec.kind, 3) << k;
+    ASSERT_EQ(rec.count, 1) << k;
+    EXPECT_NEAR(rec.centres[0], 20.0f, 1e-3f) << k;
+  }
+  for (zitem*& i : items) ideleteitem_impl(&i);
+}
+
 }  // namespace
