@@ -147,14 +147,14 @@ bool overlaps(const zarrange& r, float offset, const std::vector<zarrange*>& pla
   const zcoord_tag ma = addv(mp.a, r.movedir, offset);
   for (const zarrange* p : placed) {
     const zdimpoints& q = p->dim->pts;
-    if (meets(p->extent, g6)) {
+    if (meets(p->extent, t)) {
       if (meets(p->textbox, g6)) return true;
       if (segmentinbox(q.b, q.h, shrunk)) return true;
       if (segmentinbox(q.a, q.b, g6)) return true;
       if (p->postype != 2) {
         if (segmentinbox(q.a, q.g, shrunk)) return true;
         if (p->e1 < 0.0f && (segmentinbox(q.a, addv(q.a, p->dir, p->e1), g4) ||
-                             segmentinbox(q.b, addv(q.b, p->dir, -std::fabs(p->e2)), g4)))
+                             segmentinbox(q.b, addv(q.b, p->dir, std::fabs(p->e2)), g4)))
           return true;
       }
     }

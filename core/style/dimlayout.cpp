@@ -312,8 +312,10 @@ void placeradiusdimcore(zdoc_tag* doc, zcoord_tag anchor, int mode, zdimitem* di
   zcoord_tag ldir{0.0f, 0.0f};
   float llen = 0.0f;
   if (!centred) unitvecdist(p.g, p.a, &ldir, &llen);
-  float fdist;
-  if (anchorflag) {
+  float fdist = 0.0f;
+  if (!anchorflag) {
+    fdist = dot(sub(p.g, z), r);
+  } else {
     zcoord_tag adir;
     unitvecdist(z, anchor, &adir, &fdist);
     if (fdist < 0.1f) {
@@ -332,20 +334,20 @@ void placeradiusdimcore(zdoc_tag* doc, zcoord_tag anchor, int mode, zdimitem* di
       if (!centred && ((o > fdist) != (dot(ldir, adir) < 0))) ldir = {-ldir.x, -ldir.y};
     }
   }
-  if (!anchorflag) fdist = dot(sub(p.g, z), r);
   if (centred) {
     setinsideradius(dim, r, o);
     if (p.e1 >= u && p.e2 >= u) return;
     p.e1 = 0.0f;
     p.e2 = -t;
     if (posgiven) {
-      p.e2 = 0.0f;
-      if (resize) {
-        markpoint(dimtextpos(dim));
-      } else {
+      if (!resize) {
+        p.e2 = 0.0f;
         setmsg("UITOVL");
+        return;
       }
-      return;
+      // While resizing the given position is dropped: the text goes
+      // outside as if none had been given.
+      markpoint(dimtextpos(dim));
     }
     setdimtextpos(dim, add(p.b, r, t));
     return;

@@ -56,7 +56,7 @@ void layoutbykind(zdoc_tag* doc, zdimitem* d, zcoord_tag anchor, const zdimlayou
   switch (d->type) {
     case ITEM_DIM1: placedistdimcore(doc, anchor, d, 1, false, flags, false, false, false); break;
     case ITEM_DIM2: placeangledimcore(doc, anchor, d, 1, false, flags, false, false); break;
-    default: placeradiusdimcore(doc, anchor, 1, d, true, flags.posgiven); break;
+    default: placeradiusdimcore(doc, anchor, 1, d, flags.extend || flags.at, flags.posgiven); break;
   }
 }
 

@@ -89,7 +89,12 @@ bool keycode(int k, uint16_t* out) {
 
 // The measured distance: along one axis when the other difference is
 // negligible.
-float measured(zcoord_tag a, zcoord_tag b) { return pointdistance(a, b); }
+float measured(zcoord_tag a, zcoord_tag b) {
+  const float dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+  if (dy < (dx + 0.005f) * 1e-6f) return dx;
+  if (dx < (dy + 0.005f) * 1e-6f) return dy;
+  return pointdistance(a, b);
+}
 
 bool gdefaultformatswitch = false;
 

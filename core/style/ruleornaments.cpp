@@ -80,6 +80,32 @@ float sweepof(zcoord_tag c, zcoord_tag a, zcoord_tag b, float direction) {
   return static_cast<float>(s);
 }
 
+// The corner between the last two straight pieces rounded with radius r,
+// when the fillet's tangent points fall inside both pieces and the two
+// directions are not parallel.
+void roundcorner(std::vector<zpiece>* pieces, std::vector<int>* toothof, float r) {
+  zpiece& in = (*pieces)[pieces->size() - 2];
+  zpiece& out = pieces->back();
+  zcoord_tag d1{}, d2{};
+  float len1 = 0.0f, len2 = 0.0f;
+  unitvecdist(in.a, in.b, &d1, &len1);
+  unitvecdist(out.a, out.b, &d2, &len2);
+  const float cross = d1.x * d2.y - d1.y * d2.x;
+  if (std::fabs(cross) < 0.00001f) return;
+  const float turn = std::atan2(cross, d1.x * d2.x + d1.y * d2.y);
+  const float t = r * std::tan(std::fabs(turn) / 2.0f);
+  if (t > len1 - kTol || t > len2 - kTol) return;
+  const zcoord_tag corner = in.b;
+  const zcoord_tag t1{corner.x - d1.x * t, corner.y - d1.y * t};
+  const zcoord_tag t2{corner.x + d2.x * t, corner.y + d2.y * t};
+  const zcoord_tag n = cross > 0.0f ? zcoord_tag{-d1.y, d1.x} : zcoord_tag{d1.y, -d1.x};
+  const zpiece arc{t1, t2, true, zcoord_tag{t1.x + n.x * r, t1.y + n.y * r}, turn};
+  in.b = t1;
+  out.a = t2;
+  pieces->insert(pieces->end() - 1, arc);
+  toothof->insert(toothof->end() - 1, toothof->back());
+}
+
 }  // namespace
 
 void maketackbridge(float scale, bool mirrored, zitem** list, const zruletype* rule) {
@@ -219,6 +245,7 @@ void makezipper(float scale, bool mirrored, const zruletype* rule, zitem** chain
     if (secondstep) {
       pieces.push_back(zpiece{zcoord_tag{xe, sigma * O}, zcoord_tag{xe + U2, sigma * (O + W2)}, false, {}, 0.0f});
       toothof.push_back(t);
+      if (r > 0.0f) roundcorner(&pieces, &toothof, r);
     }
   }
   if (!pieces.empty()) {

@@ -368,14 +368,18 @@ void staggerchains(zitem* list) {
     zitem* first = list;
     zitem* last = list;
     zitem* cursor = list;
-    // A closed chain runs end to start until it comes back to its start.
+    bool closed = false;
+    // A closed chain runs end to start until it comes back to its start;
+    // a run that breaks off first is no outline and keeps its tacks.
     while (cursor != nullptr) {
       last = cursor;
       const zgeomline& g = asline(cursor)->geom;
       zitem* next = cursor->next;
       if (std::fabs(g.endx - asline(first)->geom.startx) < kTol &&
-          std::fabs(g.endy - asline(first)->geom.starty) < kTol)
+          std::fabs(g.endy - asline(first)->geom.starty) < kTol) {
+        closed = true;
         break;
+      }
       if (next == nullptr) break;
       const zgeomline& h = asline(next)->geom;
       if (std::fabs(g.endx - h.startx) >= kTol || std::fabs(g.endy - h.starty) >= kTol) break;
@@ -383,7 +387,7 @@ void staggerchains(zitem* list) {
     }
     zitem* rest = last->next;
     last->next = nullptr;
-    staggerfacingtacks(first);
+    if (closed) staggerfacingtacks(first);
     last->next = rest;
     list = rest;
   }
@@ -438,7 +442,11 @@ void tackoutlines(const std::vector<zitem*>& items, const std::vector<bool>& fin
   }
   finish();
   zitem* decided = decidedall;
+  // Every stepped item goes on the list, tacked or not: the outlines must
+  // stay whole for the facing test.
   zitem* changed = nullptr;
+  zitem* changedtail = nullptr;
+  std::vector<zitem*> sources;
   for (zitem* i : items) {
     if (asline(i)->typecode <= 0 || decided == nullptr) continue;
     const zlineitem* d = asline(decided);
@@ -448,28 +456,29 @@ void tackoutlines(const std::vector<zitem*>& items, const std::vector<bool>& fin
       count = d->bridgeset;
     else
       count = request->step <= asline(i)->geom.length ? 1 : 0;
-    if (count <= 0) continue;
-    zbridgedata b{};
-    b.kind = 1;
-    b.style = static_cast<int16_t>(request->type + 10 * request->side);
-    b.count = static_cast<int16_t>(std::min(count, kMaxBridges));
-    b.width = request->width;
-    setitembridges(&b, i);
+    if (count > 0) {
+      zbridgedata b{};
+      b.kind = 1;
+      b.style = static_cast<int16_t>(request->type + 10 * request->side);
+      b.count = static_cast<int16_t>(std::min(count, kMaxBridges));
+      b.width = request->width;
+      setitembridges(&b, i);
+    }
     zitem* copy = icopyitem_impl(i);
     copy->next = nullptr;
-    appendto(&changed, copy);
+    appenditemtail(copy, &changed, &changedtail);
+    sources.push_back(i);
   }
   idelitemlist_impl(&decidedall);
   freesteprecord(&rec);
   // The copies tell where the tacks go; the document items take the result.
   staggerchains(changed);
+  // Each copy goes back to the item it was made from: untyped items keep
+  // whatever bridges they had and must not shift the pairing.
   size_t k = 0;
-  for (zitem* c = changed; c != nullptr; c = c->next) {
-    while (k < items.size() && (asline(items[k])->bridgekind == 0 && asline(items[k])->bridge == nullptr)) ++k;
-    if (k >= items.size()) break;
+  for (zitem* c = changed; c != nullptr && k < sources.size(); c = c->next, ++k) {
     zbridgedata b{};
-    if (tackcount(c, &b) > 0) setitembridges(&b, items[k]);
-    ++k;
+    if (tackcount(c, &b) > 0) setitembridges(&b, sources[k]);
   }
   idelitemlist_impl(&changed);
 }

@@ -86,6 +86,35 @@ TEST_F(DimChains, ArrangementSlidesCollidingTextsAndDropsDuplicates) {
   EXPECT_EQ(arrangedims(&env, &options, nullptr), 0);
 }
 
+// A text just beyond the P2 end of a dimension whose arrowheads stand
+// outside sits on that dimension's outside stub, and slides off it.
+TEST_F(DimChains, TextsSlideOffTheOutsideStubBeyondP2) {
+  zdimitem* a = horizontal(0, 20, 0, 100);
+  a->pts.e1 = a->pts.e2 = -4.4f;
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM1);
+  auto* b = static_cast<zdimitem*>(item);
+  b->itemnum = 200;
+  b->typecode = 20;
+  b->pts.kind = ITEM_DIM1;
+  b->pts.a = {25.5f, -10};
+  b->pts.b = {25.5f, 10};
+  b->pts.g = {33.5f, -10};
+  b->pts.h = {33.5f, 10};
+  b->pts.e1 = b->pts.e2 = 7;
+  b->value = 20;
+  b->cell = ztextcell{2.0f, 0.0f, 0.0f, 25.5f, 0.0f, 2.0f, 2.0f};
+  applydimformat(&doc_, 'D', 0, 0, b);
+  additemnode(&doc_, b, doc_.rootsection, nullptr);
+  const zenviron env = top();
+  zarrangeoptions options;
+  options.arrange = true;
+  zdimplotformat format{};
+  EXPECT_GE(arrangedims(&env, &options, &format), 1);
+  EXPECT_TRUE(msgok());
+  EXPECT_GT(b->cell.anchorx, 26.0f);
+}
+
 TEST_F(DimChains, ArrangedDimensionsTakeThePlotUnits) {
   zdimitem* d = horizontal(0, 50.8f, 0, 100);
   const zenviron env = top();

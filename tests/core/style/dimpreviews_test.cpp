@@ -121,6 +121,37 @@ TEST_F(DimPreviews, FootDragsReportTheCommonDirection) {
   }
 }
 
+// Dragging the text of a radius leader moves the elbow to meet the leader
+// through the text; the measured point on the arc stays where it is.
+TEST_F(DimPreviews, TextDragOfARadiusKeepsItsMeasuredPoint) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM3);
+  auto* d = static_cast<zdimitem*>(item);
+  d->itemnum = 100;
+  d->typecode = 20;
+  d->pts.kind = ITEM_DIM3;
+  d->pts.h = {0, 0};
+  d->pts.b = {10, 0};
+  d->pts.g = {14, 0};
+  d->pts.a = {18, 4};
+  d->cell.size = 2.0f;
+  d->value = 10.0f;
+  setdimtextpos(d, zcoord_tag{19, 5});
+  place(d);
+  zitem* copies = nullptr;
+  float angle = 0.0f;
+  igetupddimdrag_impl(&doc_, &view_, doc_.rootsection, {20, 3}, 1, &copies, &angle);
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(copies, nullptr);
+  const zdimpoints& p = static_cast<zdimitem*>(copies)->pts;
+  EXPECT_NEAR(p.b.x, 10.0f, 1e-4f);
+  EXPECT_NEAR(p.b.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(p.g.x, 17.0f, 1e-3f);  // the leader through (20, 3) at 45 degrees
+  EXPECT_NEAR(p.g.y, 0.0f, 1e-4f);
+  EXPECT_EQ(angle, 1e10f);
+  idelitemlist_impl(&copies);
+}
+
 TEST_F(DimPreviews, FeetStayHalfATextSizeFromTheDimensionLine) {
   zdimitem* d = distance({0, 0}, {40, 0}, 10, 100);
   // Dragged to 0.3 from the measured points: kept at half the size (1).
@@ -154,6 +185,15 @@ TEST_F(DimPreviews, RadiusAnchoredOnItsCentre) {
   setdimtextpos(d, zcoord_tag{15, 0});
   placeradiusdimcore(&doc_, zcoord_tag{0.05f, 0}, 1, d, true, false);
   EXPECT_TRUE(msgis("UIRCEN"));
+  clearmsg();
+  // While resizing the anchor is dropped and the elbow falls back to the
+  // arrow room from the centre, not to where it stood before.
+  doc_.resizing = 1;
+  placeradiusdimcore(&doc_, zcoord_tag{0.05f, 0}, 1, d, true, false);
+  doc_.resizing = 0;
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(d->pts.g.x, 1.6f * 2.0f, 1e-4f);
+  EXPECT_NEAR(d->pts.e2, 1.6f * 2.0f - 10.0f, 1e-4f);
   clearmsg();
   ideleteitem_impl(&item);
 }

@@ -222,6 +222,36 @@ TEST_F(Ornaments, ZipperTeeth) {
   idelitemlist_impl(&chain);
 }
 
+// With a second step and a blend, the corner between each tooth's base and
+// its second step is rounded: the base stops short, an arc of the blend
+// radius carries on tangent to both, and the step starts after it.
+TEST_F(Ornaments, ZipperSecondStepCornersAreRounded) {
+  entry(1, {{"TCODE", 41}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3}, {"LAND", 0}, {"WIDTH", 2}, {"BLEND", 0.5},
+            {"RUN2", 2}, {"WIDTH2", 1}, {"BURNTP", 0}});
+  const zruletype* r = findruletype(&doc, 41);
+  ASSERT_EQ(r->kind, RKIND_ZIPPER);
+  zitem* chain = rule(0, 0, 35, 0, 41);
+  makezipper(1.0f, false, r, &chain);
+  // The tangent setback of a 0.5 blend on a turn of atan(1/2).
+  const float t = 0.5f * std::tan(std::atan2(1.0f, 2.0f) / 2.0f);
+  std::vector<float> corners;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (g.radius <= 0.0f || std::fabs(g.centrey - 0.5f) > 1e-3f || std::fabs(g.starty) > 1e-3f) continue;
+    const zitem* next = i->next;
+    if (next == nullptr) continue;
+    // Starts on the base line and hands over to the rising second step.
+    EXPECT_NEAR(g.radius, 0.5f, 1e-3f);
+    EXPECT_NEAR(asline(next)->geom.startx, g.endx, 1e-3f);
+    EXPECT_GT(asline(next)->geom.endy, asline(next)->geom.starty);
+    corners.push_back(std::round((g.startx + t) * 100.0f) / 100.0f);
+  }
+  // Teeth at 0, 10 and 20 keep their second steps; the one at 30 is cut at
+  // the end of the line before its corner.
+  EXPECT_EQ(corners, (std::vector<float>{7, 17, 27}));
+  idelitemlist_impl(&chain);
+}
+
 TEST_F(Ornaments, TackBridges) {
   entry(1, {{"TCODE", 41}, {"GENTP", 1}, {"TACKBR", 5}, {"WIDTH", 3}, {"TACKL", 1}, {"TACKR", 1}});
   const zruletype* r = findruletype(&doc, 41);

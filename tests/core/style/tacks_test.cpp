@@ -228,4 +228,48 @@ TEST(FacingTacks, MovedToAFifthOfTheirSpacing) {
   idelitemlist_impl(&list);
 }
 
+// An untyped line that already carries bridges is passed over: it keeps
+// them, and the tacks of the typed lines after it land on those lines.
+TEST(TackLines, UntypedItemsKeepTheirBridgesAndDoNotShiftTheOthers) {
+  zitem* loose = line(0, -50, 40, -50);
+  asline(loose)->typecode = 0;
+  zbridgedata own{};
+  own.kind = 1;
+  own.style = 99;
+  own.count = 2;
+  own.width = 3.0f;
+  setitembridges(&own, loose);
+  std::vector<zitem*> items{loose, line(0, 0, 100, 0), line(100, 0, 100, 100), line(100, 100, 0, 100),
+                            line(0, 100, 0, 0)};
+  ztackrequest req{7, 0, 1.0f, 30.0f};
+  tacklineitems(items, &req);
+  for (size_t k = 0; k < items.size(); ++k) {
+    zbridgedata rec{};
+    copybridgedata(asline(items[k])->bridgekind, asline(items[k])->bridge, &rec);
+    EXPECT_EQ(rec.style, k == 0 ? 99 : 7) << k;
+    EXPECT_EQ(rec.count, k == 0 ? 2 : 3) << k;
+  }
+  for (zitem*& i : items) ideleteitem_impl(&i);
+}
+
+// A narrow slot tacked as one outline: one tack in the middle of each long
+// side, facing across the slot, so both move to a fifth of their sides.
+TEST(TackLines, FacingTacksOfASlotAreMovedApart) {
+  std::vector<zitem*> items{line(0, 0, 100, 0), line(100, 0, 100, 2), line(100, 2, 0, 2), line(0, 2, 0, 0)};
+  ztackrequest req{7, 0, 1.0f, 80.0f};
+  tacklineitems(items, &req);
+  for (size_t k = 0; k < items.size(); ++k) {
+    zbridgedata rec{};
+    copybridgedata(asline(items[k])->bridgekind, asline(items[k])->bridge, &rec);
+    if (k % 2 == 1) {
+      EXPECT_EQ(rec.count, 0) << k;
+      continue;
+    }
+    EXPECT_EQ(rec.kind, 3) << k;
+    ASSERT_EQ(rec.count, 1) << k;
+    EXPECT_NEAR(rec.centres[0], 20.0f, 1e-3f) << k;
+  }
+  for (zitem*& i : items) ideleteitem_impl(&i);
+}
+
 }  // namespace
