@@ -358,6 +358,37 @@ TEST_F(DesignEdit, ChainsOfLikeRuleTypesJoinWhenTheyRunOn) {
   EXPECT_NE(section("G8:G2"), nullptr);
 }
 
+// Ends a little apart meet unless a positive SC value asks for exact ends;
+// a chain longer than 300 items still numbers inside its section.
+TEST_F(DesignEdit, ChainSplitsCloseSmallGapsAndNumberLongChains) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10.1,0 TO 20,0"});
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (5) SC"), kOk);
+  ASSERT_NE(section("G5"), nullptr);
+  EXPECT_EQ(section("G5")->header->classcode, 1000) << "one chain across the small gap";
+  EXPECT_EQ(count(section("G5")), 2);
+  lines({"FROM 0,5 TO 10,5", "FROM 10.1,5 TO 20,5"});
+  ASSERT_EQ(run("GROUP 6..7 ITEMREF (8) SC 1"), kOk);
+  ASSERT_NE(section("G8"), nullptr);
+  EXPECT_EQ(section("G8")->header->classcode, 0) << "exact ends: two chains";
+  EXPECT_NE(section("G8:G2"), nullptr);
+
+  ASSERT_EQ(run("DS G5"), kOk);
+  ASSERT_EQ(run("DS G8"), kOk);
+  view_.curitem = 10;
+  view_.itemstep = 10;
+  lines({"FROM 0,20 TO 1,20"});
+  for (int i = 2; i <= 400; ++i) ASSERT_EQ(run("TO " + std::to_string(i) + ",20"), kOk) << i;
+  ASSERT_EQ(count(), 400);
+  ASSERT_EQ(run("GROUP 0.1..40 ITEMREF (50) SC"), kOk);
+  zitemtree* g = section("G50");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(count(g), 400);
+  int last = 0;
+  for (int n = nextitemnum(g, 1, nullptr); n <= kMaxItemNumber; n = nextitemnum(g, n + 1, nullptr)) last = n;
+  EXPECT_LE(last, 29900);
+  EXPECT_EQ(nextitemnum(g, last + 1, nullptr), kMaxItemNumber + 1);
+}
+
 TEST_F(DesignEdit, GroupOfOneSectionKeepsIt) {
   lines({"NEW A", "FROM 0,0 TO 10,0", "OLD :"});
   ASSERT_NE(section("A"), nullptr);
