@@ -1241,6 +1241,48 @@ TEST_F(DesignEdit, DeletingAPlacedDesignByItsName) {
   rmdir(dir);
 }
 
+// Items of a placed design picked by number move the placement; anything
+// more selective stays refused, and the design file's items stay as they are.
+TEST_F(DesignEdit, TransformingItemsOfAPlacedDesignMovesItsPlacement) {
+  char dir[] = "/tmp/designeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/LID.QRD";
+  {
+    zdoc_tag d{};
+    zview_tag v{};
+    iinitdoc_impl(&d);
+    iinitview_impl(&v);
+    setcurdoc(&d);
+    setcurview(&v);
+    newemptydoc(&d, "");
+    resetdocworksection(&d, &v);
+    char code[7] = "      ";
+    iruncommand_impl(&d, &v, nullptr, "FROM 0,0 TO 10,0", code);
+    ASSERT_EQ(savedesignfile(&d, file.c_str(), 0), 1);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    freeview(&v);
+    freedoc(&d);
+  }
+  const int number = view_.curitem;
+  ASSERT_EQ(run("INCLUDE " + file), kOk);
+  zitemtree* node = nullptr;
+  finditembynum(doc_.rootsection, number, &node);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->kind, TREE_INCLUDE);
+  EXPECT_EQ(run("TRANSFORM SECTION LIDQRD WINDOW -1 -1 1 1 BY 5 0"), "UISWRT");
+  ASSERT_EQ(run("TRANSFORM 1 SECTION LIDQRD BY 5 0"), kOk);
+  EXPECT_NEAR(node->extent.xmin, 5, 1e-3);
+  EXPECT_NEAR(node->extent.xmax, 15, 1e-3);
+  zitemtree* inner = nullptr;
+  finditembynum(node->header->placement->document->rootsection, 100, &inner);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NEAR(asline(inner->item)->geom.startx, 0, 1e-3);
+  clearundoredo(&doc_);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
 TEST_F(DesignEdit, ChangingAnIncludePlacesTheOtherDesign) {
   char dir[] = "/tmp/designeditXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
