@@ -118,9 +118,31 @@ int joinchaingroups(zdoc_tag* doc, zitemgroup** groups) {
   return joins;
 }
 
+namespace {
+
+// Numbers a plain list from 100 by 100, or by a smaller step that keeps a
+// long chain below the section's top number.
+bool numberchain(zitem* list) {
+  int count = 0;
+  for (zitem* i = list; i != nullptr; i = i->next) ++count;
+  if (count == 0) return true;
+  int step = 0;
+  if (itemnumberstep(100, 29900, count, 100, &step) <= 0 || step <= 0) return false;
+  int m = 100;
+  for (zitem* i = list; i != nullptr; i = i->next, m += step) ashdr(i)->itemnum = static_cast<uint16_t>(m);
+  return true;
+}
+
+// Up to this far apart, chain ends of a group split without a positive SC
+// value are taken as meeting (the start of the later line is moved onto the
+// earlier end).
+constexpr float kChainGap = 0.3175f;
+
+}  // namespace
+
 // Splits the items of a group section into its connected chains; the
 // number of groups made.
-int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse) {
+int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse, bool positive) {
   zview_tag* view = getcurview();
   zitem* lines = nullptr;
   zitem* others = nullptr;
@@ -138,15 +160,37 @@ int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse) {
       appenditemtail(copy, &others, &otail);
     numbers.push_back(n);
   }
-  zitemgroup* groups = lines != nullptr ? additemstosection(doc, lines, 0, kTol) : nullptr;
+  zitemgroup* groups = lines != nullptr ? additemstosection(doc, lines, 0, positive ? kTol : kChainGap) : nullptr;
   if (!msgok()) {
     freeitemgroups(groups);
     idelitemlist_impl(&others);
     return 0;
   }
   joinchaingroups(doc, &groups);
-  for (int n : numbers) deleteitembynum(section, n);
   int count = countitemgroups(groups) + (others != nullptr ? 1 : 0);
+  // Nothing goes before the chains are known to fit the section's numbers.
+  bool fits = true;
+  if (count > 1) {
+    for (zitemgroup* g = groups; g != nullptr && fits; g = g->next) {
+      if (reverse) reverseitemlist(&g->items);
+      fits = numberchain(g->items);
+    }
+    if (fits) fits = numberchain(others);
+  } else {
+    int total = 0;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next)
+      for (zitem* i = g->items; i != nullptr; i = i->next) ++total;
+    for (zitem* i = others; i != nullptr; i = i->next) ++total;
+    int step = 0;
+    fits = total == 0 || (itemnumberstep(100, 29900, total, 100, &step) > 0 && step > 0);
+  }
+  if (!fits) {
+    freeitemgroups(groups);
+    idelitemlist_impl(&others);
+    if (msgok()) setmsg("UILSPA");
+    return 0;
+  }
+  for (int n : numbers) deleteitembynum(section, n);
   if (count > 1) {
     int stepn = 0;
     itemnumberstep(100, 29900, count, view != nullptr ? view->itemstep : 100, &stepn);
@@ -157,8 +201,6 @@ int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse) {
     int k = 0;
     auto place = [&](zitem* list) {
       ++k;
-      int m = 100;
-      for (zitem* i = list; i != nullptr; i = i->next, m += 100) ashdr(i)->itemnum = static_cast<uint16_t>(m);
       prependsectionitem('G', k, 100 + (k - 1) * stepn, &list);
       ashdr(list)->typecode = 1000;
       zitem* end = nullptr;
@@ -170,7 +212,6 @@ int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse) {
       if (made != nullptr && made->header != nullptr) made->header->classcode = 1000;
     };
     for (zitemgroup* g = groups; g != nullptr; g = g->next) {
-      if (reverse) reverseitemlist(&g->items);
       place(g->items);
       g->items = nullptr;
     }
@@ -187,8 +228,7 @@ int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse) {
     if (reverse) reverseitemlist(&list);
     iappitemlist_impl(others, &list);
     others = nullptr;
-    int m = 100;
-    for (zitem* i = list; i != nullptr; i = i->next, m += 100) ashdr(i)->itemnum = static_cast<uint16_t>(m);
+    numberchain(list);
     nodesfrommarkedlist(section, list);
   }
   freeitemgroups(groups);
@@ -335,7 +375,10 @@ void cmdgroup() {
   // section the working section's last item is that layer, not the group.
   if (group == nullptr || group->header == nullptr) return;
   if (haskey(KEY_SC)) {
-    const int made = groupchains(doc, group, haskey(KEY_REVERSE));
+    // A positive SC value asks for chains whose ends meet exactly.
+    float value = 0.0f;
+    if (keyslot(KEY_SC).valuecount > 0) value = cmdvalue(keyslot(KEY_SC).firstvalue);
+    const int made = groupchains(doc, group, haskey(KEY_REVERSE), value > 0.0f);
     if (!msgok()) return;
     if (made > 1) classcode = 0;
   }

@@ -217,7 +217,12 @@ float icalclinelength_impl(const char* typeset) {
   if (doc == nullptr || doc->rootsection == nullptr) return 0.0f;
   zseldata filter{};
   iinitseldata_impl(&filter);
-  typesetfilter(typeset, &filter);
+  // The view's item numbers pick layers of a sheet, not the one-ups and
+  // rules inside the sheet's layers.
+  if (sheetdocument(doc))
+    parsetypeset(&filter, nullptr, typeset != nullptr && typeset[0] != '\0' ? typeset : nullptr);
+  else
+    typesetfilter(typeset, &filter);
   float total = 0.0f;
   if (sheetdocument(doc)) {
     for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
@@ -238,7 +243,7 @@ float icalcmfglength_impl(const char* sections, const char* typeset, int /*optio
   if (doc == nullptr || doc->rootsection == nullptr) return 0.0f;
   zseldata filter{};
   iinitseldata_impl(&filter);
-  typesetfilter(typeset, &filter);
+  parsetypeset(&filter, nullptr, typeset != nullptr && typeset[0] != '\0' ? typeset : nullptr);
   float total = 0.0f;
   bool listed = false;
   const char* p = sections != nullptr ? sections : "";

@@ -141,6 +141,33 @@ zitem* entryend(zitem* i) {
   return last;
 }
 
+// A group copied whole keeps only what the view shows of it; the groups it
+// holds are sorted the same way.
+bool showngroup(const zitem* section) {
+  const int c = static_cast<const zitemhdr*>(section)->typecode;
+  return c >= 991 && c <= 2000;
+}
+
+void dropunshowningroup(zdoc_tag* doc, const zview_tag* view, zitem* section) {
+  zitem** link = &section->next;
+  while (*link != nullptr && (*link)->type != ITEM_SECEND) {
+    zitem* i = *link;
+    zitem* last = entryend(i);
+    if (i->type == ITEM_SECTION) {
+      if (showngroup(i)) dropunshowningroup(doc, view, i);
+      link = &entryend(i)->next;
+      continue;
+    }
+    if (!itempassesselfilter(doc, view->viewfilter, i)) {
+      *link = last->next;
+      last->next = nullptr;
+      idelitemlist_impl(&i);
+      continue;
+    }
+    link = &last->next;
+  }
+}
+
 // Leaves out the top-level entries the view's item filter hides, then
 // numbers the rest from 100 by a step that fits them all (sub-sections named
 // "S<n>", a class below 100 cleared). False with "UILSPA" when they do not
@@ -155,6 +182,10 @@ bool filtertopentries(zdoc_tag* doc, const zview_tag* view, zitem** list) {
       last->next = nullptr;
       idelitemlist_impl(&i);
       continue;
+    }
+    if (i->type == ITEM_SECTION && showngroup(i)) {
+      dropunshowningroup(doc, view, i);
+      last = entryend(i);
     }
     if (i->type != ITEM_SECEND) ++count;
     link = &last->next;

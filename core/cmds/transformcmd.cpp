@@ -110,6 +110,29 @@ bool onlypointkeys() {
   return true;
 }
 
+// Items of a placed design picked by number alone, straight in the design
+// that is placed: the placement moves, the design itself stays as it is.
+bool transformplaced(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t) {
+  bool restricted = false;
+  int ranges = 0;
+  filterrestricts(nullptr, &restricted, &ranges);
+  if (restricted || env->depth != 1) return false;
+  zitemtree* include = env->includes[1];
+  zplacement* p = include != nullptr && include->header != nullptr ? include->header->placement : nullptr;
+  if (p == nullptr || p->document == nullptr || p->document->rootsection != env->node ||
+      include->header->parentnode == nullptr)
+    return false;
+  zenviron parent{};
+  initenviron(doc, include->header->parentnode, &parent);
+  openundostep(doc);
+  undosaveitem(doc, &parent, include->firstnum);
+  iaddtrans_impl(p->transform, *t, &p->transform);
+  includeextent(p->document, include, p);
+  updateancestors(include);
+  undorecordenvitem(doc, &parent, include->firstnum);
+  return true;
+}
+
 }  // namespace
 
 int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t, const zwindowbox& window) {
@@ -356,10 +379,17 @@ void cmdtransform() {
     }
   }
   zenviron env{};
-  if (msgok()) getcmdsection(&env, 1);
-  if (msgok() && env.depth > 0) setmsg("UISWRT");
+  // A section inside a placed design is read-only; only its placement may move.
+  if (msgok()) getcmdsection(&env, 0);
   int count = 0;
-  if (msgok()) count = transforminplace(doc, &env, &t, box);
+  if (msgok() && env.depth > 0) {
+    if (!box.on && transformplaced(doc, &env, &t))
+      count = 1;
+    else
+      setmsg("UISWRT");
+  } else if (msgok()) {
+    count = transforminplace(doc, &env, &t, box);
+  }
   if (msgok() && count == 0 && summariesshown()) printmessagetext("WILNON");
   zkeepmsg keep;
   idelseldata_impl(&commandfilter);

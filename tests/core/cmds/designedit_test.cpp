@@ -358,6 +358,37 @@ TEST_F(DesignEdit, ChainsOfLikeRuleTypesJoinWhenTheyRunOn) {
   EXPECT_NE(section("G8:G2"), nullptr);
 }
 
+// Ends a little apart meet unless a positive SC value asks for exact ends;
+// a chain longer than 300 items still numbers inside its section.
+TEST_F(DesignEdit, ChainSplitsCloseSmallGapsAndNumberLongChains) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10.1,0 TO 20,0"});
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (5) SC"), kOk);
+  ASSERT_NE(section("G5"), nullptr);
+  EXPECT_EQ(section("G5")->header->classcode, 1000) << "one chain across the small gap";
+  EXPECT_EQ(count(section("G5")), 2);
+  lines({"FROM 0,5 TO 10,5", "FROM 10.1,5 TO 20,5"});
+  ASSERT_EQ(run("GROUP 6..7 ITEMREF (8) SC 1"), kOk);
+  ASSERT_NE(section("G8"), nullptr);
+  EXPECT_EQ(section("G8")->header->classcode, 0) << "exact ends: two chains";
+  EXPECT_NE(section("G8:G2"), nullptr);
+
+  ASSERT_EQ(run("DS G5"), kOk);
+  ASSERT_EQ(run("DS G8"), kOk);
+  view_.curitem = 10;
+  view_.itemstep = 10;
+  lines({"FROM 0,20 TO 1,20"});
+  for (int i = 2; i <= 400; ++i) ASSERT_EQ(run("TO " + std::to_string(i) + ",20"), kOk) << i;
+  ASSERT_EQ(count(), 400);
+  ASSERT_EQ(run("GROUP 0.1..40 ITEMREF (50) SC"), kOk);
+  zitemtree* g = section("G50");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(count(g), 400);
+  int last = 0;
+  for (int n = nextitemnum(g, 1, nullptr); n <= kMaxItemNumber; n = nextitemnum(g, n + 1, nullptr)) last = n;
+  EXPECT_LE(last, 29900);
+  EXPECT_EQ(nextitemnum(g, last + 1, nullptr), kMaxItemNumber + 1);
+}
+
 TEST_F(DesignEdit, GroupOfOneSectionKeepsIt) {
   lines({"NEW A", "FROM 0,0 TO 10,0", "OLD :"});
   ASSERT_NE(section("A"), nullptr);
@@ -1205,6 +1236,48 @@ TEST_F(DesignEdit, DeletingAPlacedDesignByItsName) {
   finditembynum(doc_.rootsection, 100, &back);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->kind, TREE_INCLUDE);
+  clearundoredo(&doc_);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
+// Items of a placed design picked by number move the placement; anything
+// more selective stays refused, and the design file's items stay as they are.
+TEST_F(DesignEdit, TransformingItemsOfAPlacedDesignMovesItsPlacement) {
+  char dir[] = "/tmp/designeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/LID.QRD";
+  {
+    zdoc_tag d{};
+    zview_tag v{};
+    iinitdoc_impl(&d);
+    iinitview_impl(&v);
+    setcurdoc(&d);
+    setcurview(&v);
+    newemptydoc(&d, "");
+    resetdocworksection(&d, &v);
+    char code[7] = "      ";
+    iruncommand_impl(&d, &v, nullptr, "FROM 0,0 TO 10,0", code);
+    ASSERT_EQ(savedesignfile(&d, file.c_str(), 0), 1);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    freeview(&v);
+    freedoc(&d);
+  }
+  const int number = view_.curitem;
+  ASSERT_EQ(run("INCLUDE " + file), kOk);
+  zitemtree* node = nullptr;
+  finditembynum(doc_.rootsection, number, &node);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->kind, TREE_INCLUDE);
+  EXPECT_EQ(run("TRANSFORM SECTION LIDQRD WINDOW -1 -1 1 1 BY 5 0"), "UISWRT");
+  ASSERT_EQ(run("TRANSFORM 1 SECTION LIDQRD BY 5 0"), kOk);
+  EXPECT_NEAR(node->extent.xmin, 5, 1e-3);
+  EXPECT_NEAR(node->extent.xmax, 15, 1e-3);
+  zitemtree* inner = nullptr;
+  finditembynum(node->header->placement->document->rootsection, 100, &inner);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_NEAR(asline(inner->item)->geom.startx, 0, 1e-3);
   clearundoredo(&doc_);
   std::remove(file.c_str());
   rmdir(dir);

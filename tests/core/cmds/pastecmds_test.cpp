@@ -167,6 +167,27 @@ TEST_F(PasteCmds, CopiedGroupsAreNumberedAndNamedAfresh) {
   EXPECT_NE(section("G"), nullptr);  // the source keeps its own name
 }
 
+// What the view hides stays out of a copied group as it does at the top.
+TEST_F(PasteCmds, CopiedGroupsLeaveOutWhatTheViewHides) {
+  lines({"SECTION G", "FROM 1,1 TO 2,2", "TEXT 'ABC' POSITION 5,5 SIZE 3", "SECTION H", "TEXT 'DEF' POSITION 6,6 SIZE 3",
+         "FROM 3,3 TO 4,4", "OLD :", "TEXT 'TOP' POSITION 7,7 SIZE 3"});
+  section("G")->header->classcode = 1000;
+  section("G:H")->header->classcode = 1000;
+  view_.viewfilter.kindflags[SELF_TEXT] = 0;
+  ASSERT_EQ(run("COPYC (:,1..2) ITEM 8"), kOk);
+  view_.viewfilter.kindflags[SELF_TEXT] = 1;
+  zitemtree* p8 = getpastesection(&doc_, 8);
+  ASSERT_NE(p8, nullptr);
+  EXPECT_EQ(count(p8), 1) << "the text at the top is hidden";
+  zitemtree* g = section("PASTE:P8:S1");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(count(g), 2) << "the line and the inner group";
+  zitemtree* h = section("PASTE:P8:S1:H");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(count(h), 1);
+  EXPECT_EQ(count(section("G")), 3) << "the source keeps its texts";
+}
+
 TEST_F(PasteCmds, CopiedInAManufacturingDocument) {
   lines({"FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5"});
   doc_.docmode = 3;
