@@ -14,6 +14,7 @@
 #include "core/mfg/chainconvert.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
@@ -224,10 +225,24 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
     }
     return changed;
   }
-  // Runs of items of one kind and type that join end to start.
+  // Runs of items of one kind and type that join end to start. A run that
+  // is replaced reshapes the section's tree, so its nodes are found again by
+  // number: a node taken before may since have been given back or reused.
+  std::vector<int> numbers;
+  numbers.reserve(items.size());
+  for (const zitemtree* node : items) numbers.push_back(node->firstnum);
+  auto nodeat = [&](size_t k) {
+    zitemtree* node = nullptr;
+    finditembynum(section, numbers[k], &node);
+    return node;
+  };
+  auto itemat = [&](size_t k) -> zitem* {
+    const zitemtree* node = nodeat(k);
+    return node != nullptr && node->header == nullptr ? node->item : nullptr;
+  };
   size_t i = 0;
-  while (i < items.size()) {
-    zitem* first = items[i]->header == nullptr ? items[i]->item : nullptr;
+  while (i < numbers.size()) {
+    zitem* first = itemat(i);
     if (!ruleitem(first)) {
       ++i;
       continue;
@@ -235,8 +250,8 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
     size_t j = i + 1;
     zcoord_tag end{};
     itemendpt(first, &end);
-    while (j < items.size()) {
-      zitem* next = items[j]->header == nullptr ? items[j]->item : nullptr;
+    while (j < numbers.size()) {
+      zitem* next = itemat(j);
       if (!ruleitem(next) || next->type != first->type || ashdr(next)->typecode != ashdr(first)->typecode) break;
       zcoord_tag start{};
       itemstartpt(next, &start);
@@ -247,7 +262,7 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
     const int t = ashdr(first)->typecode;
     if (t == 18) {
       for (size_t k = i; k < j; ++k) {
-        zitem* item = items[k]->item;
+        zitem* item = itemat(k);
         ashdr(item)->typecode = 178;
         setpointage(item, 0);
         if (item->type == ITEM_LINE) {
@@ -263,7 +278,7 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
       zitem* chain = nullptr;
       zitem** tail = &chain;
       for (size_t k = i; k < j; ++k) {
-        zitem* copy = icopyitem_impl(items[k]->item);
+        zitem* copy = icopyitem_impl(itemat(k));
         copy->next = nullptr;
         // Guillotine rules take no short bridges: those bridges would be
         // laid out again on the offset chain at the wrong places.
@@ -280,7 +295,17 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
       }
       convertchain(&chain, fromtype, totype, width, static_cast<int16_t>(pointageof(first)));
       if (msgok() && chain != nullptr) {
-        for (size_t k = i; k < j; ++k) deleteitembynum(section, items[k]->firstnum);
+        // The run as it was read, put back when its replacement finds no
+        // numbers in the section.
+        zitem* originals = nullptr;
+        zitem** otail = &originals;
+        for (size_t k = i; k < j; ++k) {
+          zitem* copy = icopyitem_impl(itemat(k));
+          copy->next = nullptr;
+          *otail = copy;
+          otail = &copy->next;
+        }
+        for (size_t k = i; k < j; ++k) deleteitembynum(section, numbers[k]);
         zitem* list = chain;
         if (roundholes) {
           int n = 100;
@@ -301,7 +326,21 @@ bool convertsection(zdoc_tag* doc, zitemtree* section, int fromtype, int totype,
           }
         } else {
           insertitems(doc, chain, section, kMaxChainItems);
+          if (!msgok()) {
+            // Nothing was inserted: the run stays as it was read.
+            clearmsg();
+            idelitemlist_impl(&chain);
+            while (originals != nullptr) {
+              zitem* next = originals->next;
+              originals->next = nullptr;
+              additemnode(doc, originals, section, nullptr);
+              originals = next;
+            }
+            i = j;
+            continue;
+          }
         }
+        idelitemlist_impl(&originals);
         changed = msgok();
       } else {
         // Without the chain conversion the run stays as it was read.

@@ -1139,6 +1139,10 @@ zitemtree* wrapsectioncontent(zitemtree* section) {
   inner->header->parentnode = section;
   section->left = inner;
   section->right = nullptr;
+  // The moved nodes and sub-sections hang below the new section now: a walk
+  // up from them must pass it.
+  fixparentlinks(inner->left, inner, inner);
+  fixparentlinks(inner->right, inner, inner);
   return inner;
 }
 

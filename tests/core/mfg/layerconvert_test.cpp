@@ -115,6 +115,32 @@ TEST_F(LayerConvert, ClosedFixedContoursAreOffsetInwardsEitherWayRound) {
   EXPECT_EQ(types, std::vector<int>{170});
 }
 
+// A closed run whose converted chain finds no free numbers above the
+// section's last item stays as it was read instead of vanishing; the runs
+// after it are still converted.
+TEST_F(LayerConvert, ARunWithoutRoomForItsNumbersStaysAsItWas) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* fixed = addsection(addsection(l1, "DIE", 100), "FIXED", 100);
+  const zcoord_tag c[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int k = 0; k < 4; ++k) {
+    zitem* l = line(100 * (k + 1), c[k].x, c[k].y, c[(k + 1) % 4].x, c[(k + 1) % 4].y, 12);
+    asline(l)->pointage = 2;
+    additemnode(&doc, l, fixed, nullptr);
+  }
+  zitem* last = line(29900, 50, 0, 60, 0, 5);
+  additemnode(&doc, last, fixed, nullptr);
+  convertmfglayers(&doc, kLayerConvertVersion);
+  clearmsg();
+  std::vector<int> numbers, types;
+  foreachsectionentry(fixed, [&](zitemtree* node) {
+    if (node->kind != TREE_LEAF) return;
+    numbers.push_back(node->firstnum);
+    types.push_back(ashdr(node->item)->typecode);
+  });
+  EXPECT_EQ(numbers, (std::vector<int>{100, 200, 300, 400, 29900}));
+  EXPECT_EQ(types, (std::vector<int>{12, 12, 12, 12, 5}));
+}
+
 TEST_F(LayerConvert, StrippingVariablesMoveOnlyAfterOldBridgeTables) {
   rule(":FSTRIP:STRIPIN:H", 95);
   for (const char* r : {"FSTR.", "MSTRP.", "MSTRP.AUTO.", "MSTRP.AUTO.PINS.", "MSTRP.AUTO.PINS.PIN1."})

@@ -272,6 +272,26 @@ TEST_F(SectionTreeTest, SplitSectionKeepsNestedSectionsParents) {
   ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
 }
 
+TEST_F(SectionTreeTest, WrappedContentHangsBelowTheNewInnerSection) {
+  add(makeline(100, 0, 0, 1, 0));
+  add(makesubsection(200, "SUB"));
+  additemnode(&doc, makeline(100, 5, 5, 6, 6), findnumber(root, 200), nullptr);
+  add(makeline(300, 0, 1, 1, 1));
+  zitemtree* inner = wrapsectioncontent(root);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(root->left, inner);
+  EXPECT_EQ(root->right, nullptr);
+  EXPECT_EQ(inner->parent, root);
+  EXPECT_EQ(inner->header->parentnode, root);
+  // The moved sub-section and every moved node now belong to the inner one.
+  zitemtree* sub = findnumber(inner, 200);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->header->parentnode, inner);
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(inner, root, 0, &c));
+  EXPECT_EQ(c.leaves, 3);
+}
+
 TEST_F(SectionTreeTest, Class991SectionBesideALeafGivesItsOwnExtent) {
   zitem* s = makesubsection(100, "G");
   assection(s)->typecode = kSectionClassOwnExtent;
