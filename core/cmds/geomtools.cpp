@@ -20,6 +20,7 @@
 #include "core/func/stddefaults.h"
 #include "core/geom/transform.h"
 #include "core/mfg/componentrepeat.h"
+#include "core/mfg/mfglayers.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/overlaps.h"
 #include "core/mfg/stripcomponents.h"
@@ -1378,10 +1379,13 @@ int listtoollayers(zdoc_tag* target, zdoc_tag* tool, bool pulldown, std::vector<
     found.push_back(n);
   });
   for (zitemtree* n : found) {
-    const int overlay = overlayofsection(target, tooltargetsection(target, tool, n, nullptr));
+    zitemtree* dest = tooltargetsection(target, tool, n, nullptr);
     clearmsg();
-    if (overlay >= 0 && overlay < static_cast<int>(sizeof target->overlaylocks) &&
-        target->overlaylocks[overlay] != 0 && locked != nullptr)
+    // The lock flags go by layer index: a layout's overlays stand after its
+    // fixed layers.
+    const int index = overlayofsection(target, dest) >= 0 ? getlayerindex(target, dest) : -1;
+    if (index >= 0 && index < static_cast<int>(sizeof target->overlaylocks) &&
+        target->overlaylocks[index] != 0 && locked != nullptr)
       ++*locked;
     if (layers != nullptr) layers->push_back(n);
   }

@@ -720,6 +720,24 @@ TEST_F(GeomTools, ToolLayersArePlacedLayerByLayer) {
   doc_.overlaylocks[5] = 1;
   EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);
   EXPECT_EQ(locked, 1);
+  // In a layout an overlay's flag stands after the fixed layers' flags.
+  doc_.overlaylocks[5] = 0;
+  doc_.docmode = 3;
+  lines3({"NEW L1O1", "OLD :"});
+  ASSERT_TRUE(setrealvarbyname(&doc_, "ZNOL", 1.0f));
+  definevarbyname(&doc_, "OLAY.");
+  definevarbyname(&doc_, "OLAY.SHT1.");
+  definevarbyname(&doc_, "OLAY.SHT1.O1.");
+  ASSERT_TRUE(settextvarbyname(&doc_, "OLAY.SHT1.O1.NAME$", "NOTES"));
+  doc_.overlaylocks[1] = 1;
+  EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);
+  EXPECT_EQ(locked, 0);
+  doc_.overlaylocks[1] = 0;
+  doc_.overlaylocks[22] = 1;
+  EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);
+  EXPECT_EQ(locked, 1);
+  doc_.overlaylocks[22] = 0;
+  doc_.docmode = 1;
   clearmsg();
   freedoc(&tool);
   setcurdoc(&doc_);
