@@ -1263,15 +1263,17 @@ bool plainsection(const zitemtree* n) {
   return n->kind == TREE_SECTION && n->header != nullptr && n->header->placement == nullptr;
 }
 
-void mergecopies(zitemtree* section, zitem** list, zitem** tail) {
+// anyclass: from every sub-section, as a layer gives up all its merge
+// lines (those dropped from it must all be merged).
+void mergecopies(zitemtree* section, zitem** list, zitem** tail, bool anyclass = false) {
   eachtoolchild(section, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF) {
       if (n->item == nullptr || ashdr(n->item)->typecode != kMergeRule) return;
       zitem* c = icopyitem_impl(n->item);
       c->next = nullptr;
       appenditemtail(c, list, tail);
-    } else if (plainsection(n) && mergeclass(n->header->classcode)) {
-      mergecopies(n, list, tail);
+    } else if (plainsection(n) && (anyclass || mergeclass(n->header->classcode))) {
+      mergecopies(n, list, tail, anyclass);
     }
   });
 }
@@ -1423,7 +1425,7 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   const ztransform_tag t = transform != nullptr ? *transform : identitytrans;
   zitem* merge = nullptr;
   zitem* mtail = nullptr;
-  mergecopies(layer, &merge, &mtail);
+  mergecopies(layer, &merge, &mtail, true);
   std::string name;
   zitemtree* dest = tooltargetsection(target, tool, layer, &name);
   clearmsg();

@@ -743,6 +743,53 @@ TEST_F(GeomTools, ToolLayersArePlacedLayerByLayer) {
   setcurdoc(&doc_);
 }
 
+// Every merge line a layer gives up reaches the target, whatever the class
+// of the sub-section it stood in.
+TEST_F(GeomTools, PlacedLayerMergesAllItsMergeLines) {
+  zdoc_tag tool{};
+  iinitdoc_impl(&tool);
+  newemptydoc(&tool, "");
+  tool.loaded = 1;
+  setcurdoc(&tool);
+  ASSERT_TRUE(settextvarbyname(&tool, "O1N$", "NOTES"));
+  addsectionnode(newtreenode(), "O1", 100, tool.rootsection);
+  zitemtree* layer = nullptr;
+  finditembynum(tool.rootsection, 100, &layer);
+  ASSERT_NE(layer, nullptr);
+  addsectionnode(newtreenode(), "K", 200, layer);
+  zitemtree* inner = nullptr;
+  finditembynum(layer, 200, &inner);
+  ASSERT_NE(inner, nullptr);
+  inner->header->classcode = 11;
+  for (int code : {0, 214}) {
+    zlineitem* l = newlinexy(0.0f, 3.0f * code, 10.0f, 3.0f * code);
+    l->itemnum = static_cast<uint16_t>(code == 0 ? 100 : 200);
+    l->typecode = static_cast<int16_t>(code);
+    additemnode(&tool, l, code == 0 ? layer : inner, nullptr);
+  }
+  setcurdoc(&doc_);
+  resetdocworksection(&doc_, &view_);
+  doc_.docmode = 1;
+  lines3({"NEW S", "OLD :", "NEW O1", "OLD :"});
+  ASSERT_TRUE(setrealvarbyname(&doc_, "ZNOL", 1.0f));
+  ASSERT_TRUE(settextvarbyname(&doc_, "O1N$", "NOTES"));
+  zitemtree* g = placetoollayer(&doc_, &tool, layer, &identitytrans);
+  ASSERT_NE(g, nullptr);
+  zitemtree* overlay = nullptr;
+  finditembynum(doc_.rootsection, 200, &overlay);
+  ASSERT_NE(overlay, nullptr);
+  int merged = 0;
+  for (int k = nextitemnum(overlay, 0, nullptr); k <= 30000; k = nextitemnum(overlay, k + 1, nullptr)) {
+    zitemtree* n = nullptr;
+    finditembynum(overlay, k, &n);
+    if (n != nullptr && n->kind == TREE_LEAF && ashdr(n->item)->typecode == 214) ++merged;
+  }
+  EXPECT_EQ(merged, 1);
+  clearmsg();
+  freedoc(&tool);
+  setcurdoc(&doc_);
+}
+
 TEST_F(GeomTools, SideLayersCarryTheirFoldMarkers) {
   lines3({"NEW S", "FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5", "OLD :", "NEW O1", "FROM 0,9 TO 10,9", "OLD :"});
   zitemtree* s = nullptr;
