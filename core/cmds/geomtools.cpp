@@ -157,15 +157,22 @@ struct ztooldoc {
   ztooldoc& operator=(const ztooldoc&) = delete;
 };
 
-// Reads a design file with its log; the current pair is kept.
+// Reads a design file with its log; the current pair is kept. The tool is
+// read in the current design's units and then works in its own ("UNI$"),
+// as its commands were written in them.
 bool readtool(const char* file, ztooldoc* tool) {
   zdoc_tag* keepdoc = getcurdoc();
   zview_tag* keepview = getcurview();
   tool->doc->unitscale = keepdoc != nullptr ? keepdoc->unitscale : kInch;
+  tool->doc->pointtol = keepdoc != nullptr ? keepdoc->pointtol : 0.005f / kInch;
   const int ok = restoredesignfile(tool->doc, file, 1);
   if (gwork->messagecode[0] == 'W') clearmsg();
   const bool read = ok == 1 && msgok() && tool->doc->rootsection != nullptr;
-  if (read) bindviewtodoc(tool->doc, &tool->view);
+  if (read) {
+    bindviewtodoc(tool->doc, &tool->view);
+    tool->doc->unitscale = toolunitscale(tool->doc);
+    tool->doc->pointtol = 0.005f / tool->doc->unitscale;
+  }
   setcurdoc(keepdoc);
   setcurview(keepview);
   // A tool that cannot be read is an error of the command, not a warning.

@@ -24,6 +24,7 @@
 #include "core/model/undo.h"
 #include "core/ws/cmdlog.h"
 #include "core/ws/rebuild.h"
+#include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "korvid/runcommand.h"
 #include "tests/core/cmds/cmdfixture.h"
@@ -60,7 +61,13 @@ class GeomTools : public CmdTest {
       }
       ienablerebuild(&tool, &view);
       clearmsg();
+      // Variables are kept only by a loaded design. A tool is written in
+      // millimetres unless the texts say otherwise.
+      const int16_t loaded = tool.loaded;
+      tool.loaded = 1;
+      settextvarbyname(&tool, "UNI$", "MM");
       for (const auto& [n, v] : texts) settextvarbyname(&tool, n.c_str(), v.c_str());
+      tool.loaded = loaded;
       for (const std::string& l : log) iaddundocmd_impl(&tool, nullptr, kLogBlockOnly, l.c_str());
       tool.undo.stepopen = 0;
       tool.logvalid = 1;
@@ -259,6 +266,24 @@ TEST_F(GeomTools, GeomToolPlacesTheRebuiltToolAsOneGroup) {
   zitemtree* out = nullptr;
   finditembynum(doc_.rootsection, 29200, &out);
   EXPECT_EQ(out, nullptr);
+  clearmsg();
+}
+
+// An inch tool builds in inches whatever the design's units.
+TEST_F(GeomTools, ToolsRebuildInTheirOwnUnits) {
+  savetool("INCH.QRD", {"FROM 0,0 TO 1,0"}, {{"UNI$", "INCH"}});
+  savetool("MM.QRD", {"FROM 0,0 TO 1,0"});
+  ASSERT_EQ(run("GEOMTOOL 'MM.QRD'"), kOk);
+  ASSERT_EQ(run("GEOMTOOL 'INCH.QRD'"), kOk);
+  zitemtree* work = doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection;
+  zitemtree* mm = nullptr;
+  zitemtree* inch = nullptr;
+  finditembynum(work, 100, &mm);
+  finditembynum(work, 200, &inch);
+  ASSERT_NE(mm, nullptr);
+  ASSERT_NE(inch, nullptr);
+  EXPECT_EQ(linesbelow(mm), (std::vector<std::pair<float, float>>{{0.0f, 1.0f}}));
+  EXPECT_EQ(linesbelow(inch), (std::vector<std::pair<float, float>>{{0.0f, 25.4f}}));
   clearmsg();
 }
 
