@@ -1362,17 +1362,19 @@ zitem* toolmergelines(zdoc_tag* tool) {
   return list;
 }
 
-void droptoolmergelines(zitemtree* layer) {
+void droptoolmergelines(zitemtree* layer, bool anyclass) {
   if (layer == nullptr || layer->kind == TREE_LEAF) return;
   std::vector<int> gone;
   std::vector<zitemtree*> inner;
+  // Only what was merged goes: a line left in a section of another class
+  // stays with the tool.
   eachtoolchild(layer, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF && n->item != nullptr && ashdr(n->item)->typecode == kMergeRule)
       gone.push_back(n->firstnum);
-    else if (plainsection(n))
+    else if (plainsection(n) && (anyclass || mergeclass(n->header->classcode)))
       inner.push_back(n);
   });
-  for (zitemtree* s : inner) droptoolmergelines(s);
+  for (zitemtree* s : inner) droptoolmergelines(s, anyclass);
   for (int n : gone) deleteitembynum(layer, n);
 }
 
@@ -1445,7 +1447,7 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   const zdocscope scope(target);
   if (merge != nullptr) {
     if (!placemergelines(target, merge, t, dest)) return nullptr;
-    droptoolmergelines(layer);
+    droptoolmergelines(layer, true);
   }
   if (dest->header != nullptr && std::strncmp(dest->header->name, "S         ", 10) == 0) {
     zitemtree* u = nullptr;
@@ -1495,8 +1497,7 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
   listtoollayers(target, tool, false, &layers, nullptr);
   clearmsg();
   const zdocscope scope(target);
-  const int number = lastitemnum(section) + 100;
-  if (into == nullptr && number > 30000) {
+  if (into == nullptr && lastitemnum(section) + 100 > 30000) {
     setmsg("UILFUL");
     return nullptr;
   }
@@ -1505,6 +1506,12 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
     if (top == nullptr) top = section;
     if (!placemergelines(target, merge, t, top)) return nullptr;
     droptoolmergelines(tool->rootsection);
+  }
+  // Numbered after the merge lines: they may have gone into this section.
+  const int number = lastitemnum(section) + 100;
+  if (into == nullptr && number > 30000) {
+    setmsg("UILFUL");
+    return nullptr;
   }
   zitemtree* group = into;
   if (group == nullptr) {

@@ -815,6 +815,49 @@ TEST_F(GeomTools, PlacedLayerMergesAllItsMergeLines) {
   setcurdoc(&doc_);
 }
 
+// Placed whole, a tool keeps the merge lines it does not merge: one in a
+// section of a class that carries no geometry stays in the placed group.
+// The merged one lands in the very section the group goes to, and the group
+// takes the next number after it.
+TEST_F(GeomTools, UnmergedMergeLinesStayWithTheTool) {
+  zdoc_tag tool{};
+  iinitdoc_impl(&tool);
+  newemptydoc(&tool, "");
+  tool.loaded = 1;
+  setcurdoc(&tool);
+  addsectionnode(newtreenode(), "S", 100, tool.rootsection);
+  zitemtree* layer = nullptr;
+  finditembynum(tool.rootsection, 100, &layer);
+  ASSERT_NE(layer, nullptr);
+  addsectionnode(newtreenode(), "K", 200, layer);
+  zitemtree* inner = nullptr;
+  finditembynum(layer, 200, &inner);
+  ASSERT_NE(inner, nullptr);
+  inner->header->classcode = 11;
+  zlineitem* l = newlinexy(0.0f, 0.0f, 10.0f, 0.0f);
+  l->itemnum = 100;
+  l->typecode = 214;
+  additemnode(&tool, l, inner, nullptr);
+  zlineitem* merged = newlinexy(0.0f, 5.0f, 10.0f, 5.0f);
+  merged->itemnum = 100;
+  merged->typecode = 214;
+  additemnode(&tool, merged, layer, nullptr);
+  setcurdoc(&doc_);
+  resetdocworksection(&doc_, &view_);
+  zitem* copies = toolmergelines(&tool);
+  ASSERT_NE(copies, nullptr);
+  EXPECT_EQ(copies->next, nullptr);
+  idelitemlist_impl(&copies);
+  zitemtree* work = doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection;
+  clearmsg();
+  zitemtree* g = placetoolwhole(&doc_, &tool, work, &identitytrans);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(linesbelow(g).size(), 1u);
+  clearmsg();
+  freedoc(&tool);
+  setcurdoc(&doc_);
+}
+
 TEST_F(GeomTools, SideLayersCarryTheirFoldMarkers) {
   lines3({"NEW S", "FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5", "OLD :", "NEW O1", "FROM 0,9 TO 10,9", "OLD :"});
   zitemtree* s = nullptr;
