@@ -20,6 +20,7 @@
 #include "core/func/stddefaults.h"
 #include "core/geom/transform.h"
 #include "core/mfg/componentrepeat.h"
+#include "core/mfg/mfglayers.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/mfg/overlaps.h"
 #include "core/mfg/stripcomponents.h"
@@ -156,15 +157,22 @@ struct ztooldoc {
   ztooldoc& operator=(const ztooldoc&) = delete;
 };
 
-// Reads a design file with its log; the current pair is kept.
+// Reads a design file with its log; the current pair is kept. The tool is
+// read in the current design's units and then works in its own ("UNI$"),
+// as its commands were written in them.
 bool readtool(const char* file, ztooldoc* tool) {
   zdoc_tag* keepdoc = getcurdoc();
   zview_tag* keepview = getcurview();
   tool->doc->unitscale = keepdoc != nullptr ? keepdoc->unitscale : kInch;
+  tool->doc->pointtol = keepdoc != nullptr ? keepdoc->pointtol : 0.005f / kInch;
   const int ok = restoredesignfile(tool->doc, file, 1);
   if (gwork->messagecode[0] == 'W') clearmsg();
   const bool read = ok == 1 && msgok() && tool->doc->rootsection != nullptr;
-  if (read) bindviewtodoc(tool->doc, &tool->view);
+  if (read) {
+    bindviewtodoc(tool->doc, &tool->view);
+    tool->doc->unitscale = toolunitscale(tool->doc);
+    tool->doc->pointtol = 0.005f / tool->doc->unitscale;
+  }
   setcurdoc(keepdoc);
   setcurview(keepview);
   // A tool that cannot be read is an error of the command, not a warning.
@@ -1262,15 +1270,17 @@ bool plainsection(const zitemtree* n) {
   return n->kind == TREE_SECTION && n->header != nullptr && n->header->placement == nullptr;
 }
 
-void mergecopies(zitemtree* section, zitem** list, zitem** tail) {
+// anyclass: from every sub-section, as a layer gives up all its merge
+// lines (those dropped from it must all be merged).
+void mergecopies(zitemtree* section, zitem** list, zitem** tail, bool anyclass = false) {
   eachtoolchild(section, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF) {
       if (n->item == nullptr || ashdr(n->item)->typecode != kMergeRule) return;
       zitem* c = icopyitem_impl(n->item);
       c->next = nullptr;
       appenditemtail(c, list, tail);
-    } else if (plainsection(n) && mergeclass(n->header->classcode)) {
-      mergecopies(n, list, tail);
+    } else if (plainsection(n) && (anyclass || mergeclass(n->header->classcode))) {
+      mergecopies(n, list, tail, anyclass);
     }
   });
 }
@@ -1352,17 +1362,19 @@ zitem* toolmergelines(zdoc_tag* tool) {
   return list;
 }
 
-void droptoolmergelines(zitemtree* layer) {
+void droptoolmergelines(zitemtree* layer, bool anyclass) {
   if (layer == nullptr || layer->kind == TREE_LEAF) return;
   std::vector<int> gone;
   std::vector<zitemtree*> inner;
+  // Only what was merged goes: a line left in a section of another class
+  // stays with the tool.
   eachtoolchild(layer, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF && n->item != nullptr && ashdr(n->item)->typecode == kMergeRule)
       gone.push_back(n->firstnum);
-    else if (plainsection(n))
+    else if (plainsection(n) && (anyclass || mergeclass(n->header->classcode)))
       inner.push_back(n);
   });
-  for (zitemtree* s : inner) droptoolmergelines(s);
+  for (zitemtree* s : inner) droptoolmergelines(s, anyclass);
   for (int n : gone) deleteitembynum(layer, n);
 }
 
@@ -1378,10 +1390,13 @@ int listtoollayers(zdoc_tag* target, zdoc_tag* tool, bool pulldown, std::vector<
     found.push_back(n);
   });
   for (zitemtree* n : found) {
-    const int overlay = overlayofsection(target, tooltargetsection(target, tool, n, nullptr));
+    zitemtree* dest = tooltargetsection(target, tool, n, nullptr);
     clearmsg();
-    if (overlay >= 0 && overlay < static_cast<int>(sizeof target->overlaylocks) &&
-        target->overlaylocks[overlay] != 0 && locked != nullptr)
+    // The lock flags go by layer index: a layout's overlays stand after its
+    // fixed layers.
+    const int index = overlayofsection(target, dest) >= 0 ? getlayerindex(target, dest) : -1;
+    if (index >= 0 && index < static_cast<int>(sizeof target->overlaylocks) &&
+        target->overlaylocks[index] != 0 && locked != nullptr)
       ++*locked;
     if (layers != nullptr) layers->push_back(n);
   }
@@ -1419,7 +1434,7 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   const ztransform_tag t = transform != nullptr ? *transform : identitytrans;
   zitem* merge = nullptr;
   zitem* mtail = nullptr;
-  mergecopies(layer, &merge, &mtail);
+  mergecopies(layer, &merge, &mtail, true);
   std::string name;
   zitemtree* dest = tooltargetsection(target, tool, layer, &name);
   clearmsg();
@@ -1432,7 +1447,7 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   const zdocscope scope(target);
   if (merge != nullptr) {
     if (!placemergelines(target, merge, t, dest)) return nullptr;
-    droptoolmergelines(layer);
+    droptoolmergelines(layer, true);
   }
   if (dest->header != nullptr && std::strncmp(dest->header->name, "S         ", 10) == 0) {
     zitemtree* u = nullptr;
@@ -1482,8 +1497,7 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
   listtoollayers(target, tool, false, &layers, nullptr);
   clearmsg();
   const zdocscope scope(target);
-  const int number = lastitemnum(section) + 100;
-  if (into == nullptr && number > 30000) {
+  if (into == nullptr && lastitemnum(section) + 100 > 30000) {
     setmsg("UILFUL");
     return nullptr;
   }
@@ -1492,6 +1506,12 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
     if (top == nullptr) top = section;
     if (!placemergelines(target, merge, t, top)) return nullptr;
     droptoolmergelines(tool->rootsection);
+  }
+  // Numbered after the merge lines: they may have gone into this section.
+  const int number = lastitemnum(section) + 100;
+  if (into == nullptr && number > 30000) {
+    setmsg("UILFUL");
+    return nullptr;
   }
   zitemtree* group = into;
   if (group == nullptr) {

@@ -132,5 +132,6 @@ zitemtree* placetoolwhole(zdoc_tag* target, zdoc_tag* tool, zitemtree* section, 
 // Copies of the tool's merge lines (rule type 214) in sections of the
 // classes that carry geometry.
 zitem* toolmergelines(zdoc_tag* tool);
-// Deletes the merge lines below a tool layer, section by section.
-void droptoolmergelines(zitemtree* layer);
+// Deletes the merge lines below a tool layer, section by section: those
+// toolmergelines copies, or with anyclass those of every sub-section.
+void droptoolmergelines(zitemtree* layer, bool anyclass = false);

@@ -246,6 +246,34 @@ void moveendto(zitem* item, zcoord_tag to) {
   reverseitem(item);
 }
 
+// An arc stretched along its own circle: the end goes to the point, the
+// centre and radius stay, and the sweep turns the short way from the old
+// one (never flipping the arc round its circle).
+void arcendto(zitem* item, zcoord_tag to, bool start) {
+  zgeomline& g = asline(item)->geom;
+  const float old = g.sweep;
+  const float a1 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  const float a2 = std::atan2(g.endy - g.centrey, g.endx - g.centrex);
+  const float an = std::atan2(to.y - g.centrey, to.x - g.centrex);
+  float sweep = start ? a2 - an : an - a1;
+  constexpr float kPi = 3.14159265f;
+  while (sweep - old > kPi) sweep -= 2.0f * kPi;
+  while (sweep - old < -kPi) sweep += 2.0f * kPi;
+  if (start) {
+    g.startx = to.x;
+    g.starty = to.y;
+  } else {
+    g.endx = to.x;
+    g.endy = to.y;
+  }
+  g.sweep = sweep;
+  g.length = std::fabs(sweep) * g.radius;
+}
+
+bool circlearc(const zitem* item) {
+  return item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f && std::fabs(asline(item)->geom.sweep) >= kTol;
+}
+
 void rebridge(zitem* item, int mode, float before) {
   if (item->type == ITEM_LINE && asline(item)->bridge != nullptr) placebridges(mode, item, before);
 }
@@ -458,10 +486,16 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
         moveendto(i, m.newend);
         rebridge(i, 1, before);
       } else if (m.list == kStart) {
-        movestartto(i, m.newstart);
+        if (mode == 2 && circlearc(i))
+          arcendto(i, m.newstart, true);
+        else
+          movestartto(i, m.newstart);
         rebridge(i, 3, before);
       } else {
-        moveendto(i, m.newend);
+        if (mode == 2 && circlearc(i))
+          arcendto(i, m.newend, false);
+        else
+          moveendto(i, m.newend);
         rebridge(i, 2, before);
       }
     }

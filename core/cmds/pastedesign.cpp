@@ -30,6 +30,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/ruleappend.h"
 #include "core/style/typetables.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/channels.h"
@@ -158,13 +159,19 @@ bool holdsimage(zitemtree* section) {
       found = n->item != nullptr && n->item->type == ITEM_IMAGE;
       return;
     }
-    if (n->header == nullptr || isinclude(n)) return;
+    if (n->header == nullptr) return;
     const zsechead* h = n->header;
     if (h->classcode == 991 || h->classcode == 992 || (h->classcode >= 1001 && h->classcode <= 1999 && h->stroke > 0)) {
       found = true;
       return;
     }
     if (std::strncmp(h->name, "G3DIMAGE  ", 10) == 0) return;
+    // An included design's contents come along with the paste too.
+    if (isinclude(n)) {
+      const zdoc_tag* design = h->placement->document;
+      found = design != nullptr && design->rootsection != nullptr && holdsimage(design->rootsection);
+      return;
+    }
     found = holdsimage(n);
   });
   return found;
@@ -497,6 +504,44 @@ void pastedocument(zdoc_tag* target, zdoc_tag* source, zcoord_tag position, bool
   clearmsg();
 }
 
+void adoptembedded(zdoc_tag* target, zdoc_tag* source, const std::vector<zembedplan>& plans) {
+  zdoc_tag* top = target->docchaintop != nullptr ? target->docchaintop : target;
+  float ones = 0.0f;
+  getrealvarbyname(target, "LAY.N1UPS", &ones);
+  clearmsg();
+  int n1 = static_cast<int>(ones);
+  for (const zembedplan& p : plans) {
+    // A reused design is found again by the name of the target's design.
+    std::snprintf(p.design->docfilename, sizeof p.design->docfilename, "%s", p.name.c_str());
+    if (p.reuse != nullptr) continue;
+    // The design record moves into the target's family under its name.
+    zdoc_tag** link = &source->docchainnext;
+    while (*link != nullptr && *link != p.design) link = &(*link)->docchainnext;
+    if (*link == nullptr) continue;
+    *link = p.design->docchainnext;
+    p.design->docchainnext = nullptr;
+    p.design->docchaintop = top;
+    zdoc_tag** end = &top->docchainnext;
+    while (*end != nullptr) end = &(*end)->docchainnext;
+    *end = p.design;
+    // The layout draws the design with its own table of rule types; the
+    // target learns them, the design's items keep their codes.
+    appendruletypes(target, p.design);
+    clearmsg();
+    ++n1;
+    char var[64];
+    std::snprintf(var, sizeof var, "LAY.FIL%d.", n1);
+    definevarbyname(target, var);
+    std::snprintf(var, sizeof var, "LAY.FIL%d.NG1", n1);
+    setrealvarbyname(target, var, 1.0f);
+    std::snprintf(var, sizeof var, "LAY.FIL%d.NS1", n1);
+    setrealvarbyname(target, var, 1.0f);
+    clearmsg();
+  }
+  setrealvarbyname(target, "LAY.N1UPS", static_cast<float>(n1));
+  clearmsg();
+}
+
 int icopypastedoc_impl(zdoc_tag* target, zdoc_tag* source, zcoord_tag position, int keepnumbering) {
   if (target == nullptr || source == nullptr) return 0;
   setcurdoc(target);
@@ -552,38 +597,7 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
     const int mode = tmp->docchainnext == nullptr ? 0 : doc->docmode == 3 ? 1 : 2;
     if (outflag != nullptr && *outflag == 0) *outflag = holdsimage(tmp->rootsection) ? 1 : 0;
     if (ranges != nullptr) dropoutsideranges(tmp, ranges);
-    if (mode == 1) {
-      zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
-      float ones = 0.0f;
-      getrealvarbyname(doc, "LAY.N1UPS", &ones);
-      clearmsg();
-      int n1 = static_cast<int>(ones);
-      for (const zembedplan& p : plans) {
-        if (p.reuse != nullptr) continue;
-        // The design record moves into the target's family under its name.
-        zdoc_tag** link = &tmp->docchainnext;
-        while (*link != nullptr && *link != p.design) link = &(*link)->docchainnext;
-        if (*link == nullptr) continue;
-        *link = p.design->docchainnext;
-        p.design->docchainnext = nullptr;
-        p.design->docchaintop = top;
-        std::snprintf(p.design->docfilename, sizeof p.design->docfilename, "%s", p.name.c_str());
-        zdoc_tag** end = &top->docchainnext;
-        while (*end != nullptr) end = &(*end)->docchainnext;
-        *end = p.design;
-        ++n1;
-        char var[64];
-        std::snprintf(var, sizeof var, "LAY.FIL%d.", n1);
-        definevarbyname(doc, var);
-        std::snprintf(var, sizeof var, "LAY.FIL%d.NG1", n1);
-        setrealvarbyname(doc, var, 1.0f);
-        std::snprintf(var, sizeof var, "LAY.FIL%d.NS1", n1);
-        setrealvarbyname(doc, var, 1.0f);
-        clearmsg();
-      }
-      setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(n1));
-      clearmsg();
-    }
+    if (mode == 1) adoptembedded(doc, tmp, plans);
     float folds = 0.0f;
     const bool fold = level == kFoldLevel;
     bool foldcopied = false;

@@ -49,6 +49,10 @@ struct zembedplan {
 // one another design holds would show that design wherever the name is
 // used).
 bool planembedded(zdoc_tag* target, zdoc_tag* source, std::vector<zembedplan>* plans);
+// Carries out the plans in a layout: each design takes its planned name;
+// the new ones move into the target's family as one-up files of its layout
+// ("LAY.FIL<n>.", "LAY.N1UPS") and bring their rule types along.
+void adoptembedded(zdoc_tag* target, zdoc_tag* source, const std::vector<zembedplan>& plans);
 
 struct zitemtree;
 struct zitem;

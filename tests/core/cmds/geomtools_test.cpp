@@ -24,6 +24,7 @@
 #include "core/model/undo.h"
 #include "core/ws/cmdlog.h"
 #include "core/ws/rebuild.h"
+#include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "korvid/runcommand.h"
 #include "tests/core/cmds/cmdfixture.h"
@@ -60,7 +61,13 @@ class GeomTools : public CmdTest {
       }
       ienablerebuild(&tool, &view);
       clearmsg();
+      // Variables are kept only by a loaded design. A tool is written in
+      // millimetres unless the texts say otherwise.
+      const int16_t loaded = tool.loaded;
+      tool.loaded = 1;
+      settextvarbyname(&tool, "UNI$", "MM");
       for (const auto& [n, v] : texts) settextvarbyname(&tool, n.c_str(), v.c_str());
+      tool.loaded = loaded;
       for (const std::string& l : log) iaddundocmd_impl(&tool, nullptr, kLogBlockOnly, l.c_str());
       tool.undo.stepopen = 0;
       tool.logvalid = 1;
@@ -259,6 +266,24 @@ TEST_F(GeomTools, GeomToolPlacesTheRebuiltToolAsOneGroup) {
   zitemtree* out = nullptr;
   finditembynum(doc_.rootsection, 29200, &out);
   EXPECT_EQ(out, nullptr);
+  clearmsg();
+}
+
+// An inch tool builds in inches whatever the design's units.
+TEST_F(GeomTools, ToolsRebuildInTheirOwnUnits) {
+  savetool("INCH.QRD", {"FROM 0,0 TO 1,0"}, {{"UNI$", "INCH"}});
+  savetool("MM.QRD", {"FROM 0,0 TO 1,0"});
+  ASSERT_EQ(run("GEOMTOOL 'MM.QRD'"), kOk);
+  ASSERT_EQ(run("GEOMTOOL 'INCH.QRD'"), kOk);
+  zitemtree* work = doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection;
+  zitemtree* mm = nullptr;
+  zitemtree* inch = nullptr;
+  finditembynum(work, 100, &mm);
+  finditembynum(work, 200, &inch);
+  ASSERT_NE(mm, nullptr);
+  ASSERT_NE(inch, nullptr);
+  EXPECT_EQ(linesbelow(mm), (std::vector<std::pair<float, float>>{{0.0f, 1.0f}}));
+  EXPECT_EQ(linesbelow(inch), (std::vector<std::pair<float, float>>{{0.0f, 25.4f}}));
   clearmsg();
 }
 
@@ -720,6 +745,114 @@ TEST_F(GeomTools, ToolLayersArePlacedLayerByLayer) {
   doc_.overlaylocks[5] = 1;
   EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);
   EXPECT_EQ(locked, 1);
+  // In a layout an overlay's flag stands after the fixed layers' flags.
+  doc_.overlaylocks[5] = 0;
+  doc_.docmode = 3;
+  lines3({"NEW L1O1", "OLD :"});
+  ASSERT_TRUE(setrealvarbyname(&doc_, "ZNOL", 1.0f));
+  definevarbyname(&doc_, "OLAY.");
+  definevarbyname(&doc_, "OLAY.SHT1.");
+  definevarbyname(&doc_, "OLAY.SHT1.O1.");
+  ASSERT_TRUE(settextvarbyname(&doc_, "OLAY.SHT1.O1.NAME$", "NOTES"));
+  doc_.overlaylocks[1] = 1;
+  EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);
+  EXPECT_EQ(locked, 0);
+  doc_.overlaylocks[1] = 0;
+  doc_.overlaylocks[22] = 1;
+  EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);
+  EXPECT_EQ(locked, 1);
+  doc_.overlaylocks[22] = 0;
+  doc_.docmode = 1;
+  clearmsg();
+  freedoc(&tool);
+  setcurdoc(&doc_);
+}
+
+// Every merge line a layer gives up reaches the target, whatever the class
+// of the sub-section it stood in.
+TEST_F(GeomTools, PlacedLayerMergesAllItsMergeLines) {
+  zdoc_tag tool{};
+  iinitdoc_impl(&tool);
+  newemptydoc(&tool, "");
+  tool.loaded = 1;
+  setcurdoc(&tool);
+  ASSERT_TRUE(settextvarbyname(&tool, "O1N$", "NOTES"));
+  addsectionnode(newtreenode(), "O1", 100, tool.rootsection);
+  zitemtree* layer = nullptr;
+  finditembynum(tool.rootsection, 100, &layer);
+  ASSERT_NE(layer, nullptr);
+  addsectionnode(newtreenode(), "K", 200, layer);
+  zitemtree* inner = nullptr;
+  finditembynum(layer, 200, &inner);
+  ASSERT_NE(inner, nullptr);
+  inner->header->classcode = 11;
+  for (int code : {0, 214}) {
+    zlineitem* l = newlinexy(0.0f, 3.0f * code, 10.0f, 3.0f * code);
+    l->itemnum = static_cast<uint16_t>(code == 0 ? 100 : 200);
+    l->typecode = static_cast<int16_t>(code);
+    additemnode(&tool, l, code == 0 ? layer : inner, nullptr);
+  }
+  setcurdoc(&doc_);
+  resetdocworksection(&doc_, &view_);
+  doc_.docmode = 1;
+  lines3({"NEW S", "OLD :", "NEW O1", "OLD :"});
+  ASSERT_TRUE(setrealvarbyname(&doc_, "ZNOL", 1.0f));
+  ASSERT_TRUE(settextvarbyname(&doc_, "O1N$", "NOTES"));
+  zitemtree* g = placetoollayer(&doc_, &tool, layer, &identitytrans);
+  ASSERT_NE(g, nullptr);
+  zitemtree* overlay = nullptr;
+  finditembynum(doc_.rootsection, 200, &overlay);
+  ASSERT_NE(overlay, nullptr);
+  int merged = 0;
+  for (int k = nextitemnum(overlay, 0, nullptr); k <= 30000; k = nextitemnum(overlay, k + 1, nullptr)) {
+    zitemtree* n = nullptr;
+    finditembynum(overlay, k, &n);
+    if (n != nullptr && n->kind == TREE_LEAF && ashdr(n->item)->typecode == 214) ++merged;
+  }
+  EXPECT_EQ(merged, 1);
+  clearmsg();
+  freedoc(&tool);
+  setcurdoc(&doc_);
+}
+
+// Placed whole, a tool keeps the merge lines it does not merge: one in a
+// section of a class that carries no geometry stays in the placed group.
+// The merged one lands in the very section the group goes to, and the group
+// takes the next number after it.
+TEST_F(GeomTools, UnmergedMergeLinesStayWithTheTool) {
+  zdoc_tag tool{};
+  iinitdoc_impl(&tool);
+  newemptydoc(&tool, "");
+  tool.loaded = 1;
+  setcurdoc(&tool);
+  addsectionnode(newtreenode(), "S", 100, tool.rootsection);
+  zitemtree* layer = nullptr;
+  finditembynum(tool.rootsection, 100, &layer);
+  ASSERT_NE(layer, nullptr);
+  addsectionnode(newtreenode(), "K", 200, layer);
+  zitemtree* inner = nullptr;
+  finditembynum(layer, 200, &inner);
+  ASSERT_NE(inner, nullptr);
+  inner->header->classcode = 11;
+  zlineitem* l = newlinexy(0.0f, 0.0f, 10.0f, 0.0f);
+  l->itemnum = 100;
+  l->typecode = 214;
+  additemnode(&tool, l, inner, nullptr);
+  zlineitem* merged = newlinexy(0.0f, 5.0f, 10.0f, 5.0f);
+  merged->itemnum = 100;
+  merged->typecode = 214;
+  additemnode(&tool, merged, layer, nullptr);
+  setcurdoc(&doc_);
+  resetdocworksection(&doc_, &view_);
+  zitem* copies = toolmergelines(&tool);
+  ASSERT_NE(copies, nullptr);
+  EXPECT_EQ(copies->next, nullptr);
+  idelitemlist_impl(&copies);
+  zitemtree* work = doc_.workenv.node != nullptr ? doc_.workenv.node : doc_.rootsection;
+  clearmsg();
+  zitemtree* g = placetoolwhole(&doc_, &tool, work, &identitytrans);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(linesbelow(g).size(), 1u);
   clearmsg();
   freedoc(&tool);
   setcurdoc(&doc_);

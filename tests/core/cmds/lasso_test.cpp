@@ -218,6 +218,33 @@ TEST_F(Lasso, RadiusDimensionFollowsItsArc) {
   EXPECT_NEAR(d->value, std::hypot(half.x - g->centrex, half.y - g->centrey), 1e-3f);
 }
 
+// In mode 2 a stretched arc stays on its circle: centre and radius kept,
+// the sweep grown by the angle its end moved round.
+TEST_F(Lasso, CircleModeKeepsTheArcsCircle) {
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->itemnum = 100;
+  arc->geom.radius = 10.0f;
+  arc->geom.centrex = 0.0f;
+  arc->geom.centrey = 0.0f;
+  arc->geom.sweep = 1.5707964f;
+  arc->geom.length = 15.707964f;
+  additemnode(&doc_, arc, doc_.rootsection, nullptr);
+  zselitemref* end = refs({100});
+  zitem* out = igetlassodragitems_impl(2, nullptr, nullptr, end, -5, 0);
+  ASSERT_NE(out, nullptr);
+  const zgeomline& g = asline(out)->geom;
+  EXPECT_NEAR(g.centrex, 0.0f, 1e-3f);
+  EXPECT_NEAR(g.centrey, 0.0f, 1e-3f);
+  EXPECT_NEAR(g.radius, 10.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(g.endx, g.endy), 10.0f, 1e-3f);
+  EXPECT_NEAR(g.endx, -5.0f, 1e-3f);
+  EXPECT_NEAR(g.sweep, std::atan2(g.endy, g.endx), 1e-3f);
+  EXPECT_NEAR(g.length, g.sweep * 10.0f, 1e-2f);
+  EXPECT_FLOAT_EQ(g.startx, 10.0f);
+  idelitemlist_impl(&out);
+  idelselitemlst_impl(&end);
+}
+
 TEST_F(Lasso, DragCopiesAreExplodedIntoPlotItems) {
   lines({"FROM 0,0 TO 20,0"});
   zitem* a = nullptr;

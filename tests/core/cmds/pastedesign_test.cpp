@@ -11,11 +11,13 @@
 
 #include "core/cmds/pastedesign.h"
 #include "core/geom/primitives.h"
+#include "core/lang/varstore.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/pastebuffer.h"
+#include "core/model/sectiontree.h"
 #include "core/ws/wssave.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -157,6 +159,52 @@ TEST_F(PasteDesign, EmbeddedDesignsOfALayoutAreReusedOrNumbered) {
   (void)g;
   freedoc(src);
   std::free(src);
+}
+
+// The pasted reference to an identical design goes to the target's copy of
+// it, even under another name; a new design joins the layout as a one-up.
+TEST_F(PasteDesign, LayoutReferencesFollowThePlans) {
+  doc_.docmode = 3;
+  auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  iinitdoc_impl(src);
+  src->rootsection = newnamedtreenode("");
+  zdoc_tag* g = embedded(src, "BOX.QRD", 5.0f);
+  zdoc_tag* lid = embedded(src, "LID.QRD", 7.0f);
+  for (zdoc_tag* d : {g, lid}) {
+    zitem* inc = newsectionitem();
+    zsectionitem* si = assection(inc);
+    std::memcpy(si->name, d == g ? "N1        " : "N2        ", 10);
+    si->itemnum = d == g ? 100 : 200;
+    si->include = 1;
+    si->placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+    addincludenode(inc, d, src->rootsection);
+    ideleteitem_impl(&inc);
+  }
+  definevarbyname(&doc_, "LAY.");
+  setrealvarbyname(&doc_, "LAY.N1UPS", 0.0f);
+  zdoc_tag* other = embedded(&doc_, "BOX.QRD", 0.0f);
+  zdoc_tag* same = embedded(&doc_, "BOX_2.qrd", 5.0f);
+  std::vector<zembedplan> plans;
+  ASSERT_TRUE(planembedded(&doc_, src, &plans));
+  adoptembedded(&doc_, src, plans);
+  pastedocument(&doc_, src, zcoord_tag{0, 0}, true, 1, 0);
+  std::free(src);
+  zitemtree* e = getpastesection(&doc_, 1);
+  ASSERT_NE(e, nullptr);
+  zitemtree* box = nullptr;
+  zitemtree* lidref = nullptr;
+  finditembynum(e, 100, &box);
+  finditembynum(e, 200, &lidref);
+  ASSERT_TRUE(box != nullptr && box->header != nullptr && box->header->placement != nullptr);
+  EXPECT_EQ(box->header->placement->document, same);
+  EXPECT_NE(box->header->placement->document, other);
+  ASSERT_TRUE(lidref != nullptr && lidref->header != nullptr && lidref->header->placement != nullptr);
+  EXPECT_EQ(lidref->header->placement->document, lid);
+  EXPECT_EQ(lid->docchaintop, &doc_);
+  float ones = 0.0f;
+  EXPECT_NE(getrealvarbyname(&doc_, "LAY.N1UPS", &ones), 0);
+  EXPECT_EQ(ones, 1.0f);
+  EXPECT_TRUE(varexists(&doc_, "LAY.FIL1.NG1"));
 }
 
 TEST_F(PasteDesign, PastedItemsAreNumberedAfreshUnlessKept) {
