@@ -10,6 +10,7 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "korvid/context.h"
@@ -326,8 +327,10 @@ bool inquire(int index, zitem* item) {
       return true;
     case FUNC_WIDTH:
       if (type == ITEM_LINE) {
-        const zbridgedata* b = asline(item)->bridge;
-        pushlength(b != nullptr ? b->width : 0.0f);
+        // The line's own bridge kind decides what its shared record counts.
+        zbridgedata b;
+        igetbridgedata_impl(item, &b);
+        pushlength(b.width);
       } else if (type == ITEM_MASK) {
         pushlength(asmask(item)->width);
       } else if (type == ITEM_BEZIER) {
@@ -339,8 +342,9 @@ bool inquire(int index, zitem* item) {
       return true;
     case FUNC_BRIDGES:
       if (type == ITEM_LINE) {
-        const zbridgedata* b = asline(item)->bridge;
-        pushreal(b != nullptr ? static_cast<float>(b->count) : 0.0f);
+        zbridgedata b;
+        igetbridgedata_impl(item, &b);
+        pushreal(static_cast<float>(b.count));
       } else if (type == ITEM_BEZIER) {
         pushreal(0.0f);
       } else {

@@ -208,8 +208,9 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   if (!msgok()) return;
   if (extractdir != nullptr && extractdir[0] != '\0') extractwsfiles(extractdir, st);
   int r = 0;
+  int first = 0;  // the first table's own result: -1 when the file has none
   if (msgok()) {
-    r = readbridgetable(dir, st, 1);
+    r = first = readbridgetable(dir, st, 1);
     if (msgok()) {
       const int r2 = readbridgetable(dir, st, 2);
       if (r2 > 1) r = r2;
@@ -273,13 +274,16 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   }
   doc->loaded = 1;
   if (recompute) fixemptysectionextents(doc->rootsection, doc);
-  // Tacked rules of older files become tack bridges.
-  restoretackrules(doc);
+  // Files without a bridge table are of the releases that kept tacked
+  // rules as rule types: those become tack bridges. Later files hold tack
+  // bridges only, and a rule type of theirs is left as it was written.
+  if (first == -1) restoretackrules(doc);
   // Manufacturing layers of older files take the rule types of their roles.
-  gwslayerconversion = r == -1 ? 3 : (st->fileversion <= 10012 ? 5 : 0);
+  gwslayerconversion = first == -1 ? 3 : (st->fileversion <= 10012 ? 5 : 0);
   if (gwslayerconversion != 0) convertmfglayers(doc, gwslayerconversion);
-  // Stripping boards of older or disordered files are put into their layout.
-  repairstripboards(doc);
+  // Stripping boards of older or disordered files are put into their
+  // layout; a folded view alone holds no boards to put in order.
+  if (!foldedonly) repairstripboards(doc);
   // A file written with two rule types of one name reads back with the
   // earlier ones renamed, so that the type lists tell them apart.
   uniqueruletypenames(doc);

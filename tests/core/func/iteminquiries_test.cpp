@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "itemfixture.h"
 
 namespace {
@@ -66,6 +68,52 @@ TEST_F(ItemInquiriesTest, EachKindAnswersOrIsRefused) {
       EXPECT_TRUE(failedwith(c.code)) << c.expr << " gave " << v << " " << failed_;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Bridge count and width come from the line's bridge data as its own bridge
+// kind reads the shared record: a line of bridge kind 0 has no bridges
+// whatever record it still points to, and a record of nicks alone gives no
+// bridge width.
+TEST_F(ItemInquiriesTest, BridgeInquiriesReadTheLinesBridgeData) {
+  zitemtree* r = root();
+  doc_.unitscale = 1.0f;
+  auto bridged = [&](int number, int kindbyte, int count, float width, int nicks) {
+    zitem* it = make(ITEM_LINE, number);
+    zlineitem* l = asline(it);
+    l->typecode = 1;
+    l->pointage = 2;
+    l->geom = zgeomline{};
+    l->geom.endx = 100.0f;
+    l->geom.radius = -1.0f;
+    l->geom.length = 100.0f;
+    zbridgedata rec{};
+    rec.kind = 3;
+    rec.count = static_cast<int16_t>(count);
+    rec.width = width;
+    rec.nickcount = static_cast<int16_t>(nicks);
+    rec.nickwidth = 1.0f;
+    for (int k = 0; k < count; ++k) rec.centres[k] = 20.0f + 30.0f * static_cast<float>(k);
+    for (int k = 0; k < nicks; ++k) rec.nickcentres[k] = 10.0f + 30.0f * static_cast<float>(k);
+    setitembridges(&rec, it);
+    l->bridgekind = static_cast<uint8_t>(kindbyte);
+    add(r, it);
+  };
+  bridged(1, 3, 2, 3.0f, 0);
+  bridged(2, 0, 2, 3.0f, 0);
+  bridged(3, 3, 0, 3.0f, 2);
+  struct {
+    const char* expr;
+    float value;
+  } cases[] = {
+      {"BRIdges((0.01))", 2}, {"WIDth((0.01))", 3},
+      {"BRIdges((0.02))", 0}, {"WIDth((0.02))", 0},
+      {"BRIdges((0.03))", 0}, {"WIDth((0.03))", 0},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(real(c.expr), c.value, 1e-4f) << c.expr << " " << failed_;
 }
 
 }  // namespace

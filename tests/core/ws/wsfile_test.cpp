@@ -1621,3 +1621,42 @@ TEST(WsFile, OlderReleaseNamesAPerforationWhoseLandRoundsOtherwise) {
   }
   std::remove(path.c_str());
 }
+
+// Tacked rule types are the form of the releases whose files carry no bridge
+// table: only such a file has them turned into tack bridges. A file with
+// bridge tables keeps such a rule type and its lines as they were written.
+TEST(WsFile, TackedRuleTypesBecomeBridgesOnlyInFilesWithoutBridgeTables) {
+  struct {
+    int revision;
+    bool converted;
+  } cases[] = {{0, false}, {3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.revision);
+    const std::string path = tempbase("tacked") + std::to_string(c.revision) + ".QRD";
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    addline(a.doc, root, 100, 41, 0.0f, 0.0f, 50.0f, 0.0f);
+    clearmsg();
+    definevarbyname(a.doc, "TYPES.");
+    definevarbyname(a.doc, "TYPES.TP1.");
+    setreal(a.doc, "TYPES.NTYPE", 1.0f);
+    for (auto [m, v] : {std::pair<const char*, float>{"TCODE", 41}, {"GENTP", 1}, {"WIDTH", 1}, {"TACKBR", 3},
+                        {"TACKL", 1}, {"TACKR", 1}})
+      setreal(a.doc, (std::string("TYPES.TP1.") + m).c_str(), v);
+    settext(a.doc, "TYPES.TP1.NAME$", "Tacked");
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), c.revision), 1) << std::string(gwork->messagecode, 6);
+
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    const zitemtree* leaf = b.doc->rootsection;
+    while (leaf != nullptr && leaf->kind != TREE_LEAF) leaf = leaf->left != nullptr ? leaf->left : leaf->right;
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(leaf->item->type, ITEM_LINE);
+    const zlineitem* line = asline(const_cast<zitem*>(leaf->item));
+    EXPECT_EQ(line->typecode, c.converted ? 1 : 41);
+    EXPECT_EQ(line->bridge != nullptr, c.converted);
+    EXPECT_EQ(varexists(b.doc, "TYPES.TP1.TACKBR"), !c.converted);
+    clearmsg();
+    ::unlink(path.c_str());
+  }
+}
