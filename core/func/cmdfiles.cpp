@@ -155,6 +155,10 @@ void bindpassedvalues(int kind) {
     for (int t = pc.textcount - texts + 1; t <= pc.textcount && msgok(); ++t) {
       int length = 0;
       const char* text = cmdtextslot(t, &length);
+      if (length > 4095) {
+        setmsg("UITBUF");
+        break;
+      }
       uint16_t slot = 0;
       if (doc == nullptr || !newlevelslot(doc, &slot)) break;
       setslottext(doc, slot, text, length);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/func/cmdfiles.h"
 #include "core/func/cmdparams.h"
@@ -28,6 +29,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/varname.h"
 #include "core/model/view.h"
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
@@ -255,50 +257,105 @@ void readlabels(int level) {
   }
 }
 
-// Sets up the variables of a compiled file: the parameters (section 7)
-// against the values passed, then a slot for each variable the file uses
-// (section 4), in the level's compiled-variable map.
+// Sets up the variables of a compiled file. The parameters (section 7) are
+// bound to the values passed, the variables the file uses (section 4) enter
+// the level's variable chain, and the code's reference table (what its
+// global slot instructions index) lists the parameters' slots in order, then
+// the external variables the file names (section 5) as found now.
 void setupcompiledvars(int level) {
   zwork_tag* w = gwork;
   zdoc_tag* doc = getcurdoc();
   zexeclevel& l = w->execlevels[level];
   zlevelinfo& info = glevels.levels[level];
-  std::string params, vars;
+  std::string params, vars, externals;
   if (!readsection(l.filecode, l.tocpos, 7, &params)) return;
-  if (static_cast<int>(params.size()) < info.passedcount) {
+  const int declared = static_cast<int>(params.size());
+  if (declared < info.passedcount) {
     setmsg("UIVNUM");
     return;
   }
   if (!readsection(l.filecode, l.tocpos, 4, &vars)) return;
+  if (!readsection(l.filecode, l.tocpos, 5, &externals)) return;
   zvarlevel& lv = w->varlevels[level];
   std::memset(lv.icodevars, 0, sizeof lv.icodevars);
   const int count = static_cast<int>(vars.size() / 4);
-  if (count > kIcodeVarBlocks * kIcodeVarBlockSize) {
+  const int nexternal = static_cast<int>(externals.size() / 4);
+  if (declared + nexternal > kIcodeVarBlocks * kIcodeVarBlockSize) {
     setmsg("AMXEXT");
     return;
   }
-  for (int v = 0; v < count && msgok(); ++v) {
-    const int32_t key = static_cast<int32_t>(be32(reinterpret_cast<const uint8_t*>(vars.data()) + 4 * v));
-    uint16_t slot = 0;
-    for (std::size_t p = 0; p < params.size(); ++p) {
-      if (static_cast<uint8_t>(params[p]) != v + 1) continue;
-      if (static_cast<int>(p) < info.passedcount) {
-        slot = passedslot(info, static_cast<int>(p));
-        const int cls = (key < 0 ? -key : key) % 39;
-        const int kind = cls == 37 ? VARKIND_TEXT : cls == 38 ? VARKIND_RECORD : VARKIND_REAL;
-        if (kind != passedkind(info, static_cast<int>(p))) setmsg("UIVTYP");
-      }
+  auto freshslot = [&](uint16_t* slot) {
+    *slot = 0;
+    if (doc == nullptr) return true;
+    if (doc->levelvarcount >= kLastLevelVarIndex) {
+      setmsg("UIVNUM");
+      return false;
     }
-    if (slot == 0 && doc != nullptr) {
-      if (doc->levelvarcount >= kLastLevelVarIndex) {
-        setmsg("UIVNUM");
+    const uint16_t next = static_cast<uint16_t>(doc->levelvarcount + 1);
+    if (!allocvarslot(doc, next)) return false;
+    doc->levelvarcount = static_cast<int16_t>(next);
+    *slot = next;
+    return true;
+  };
+  // The slot of each declared parameter: the value or variable passed, else
+  // a fresh, clear one.
+  std::vector<uint16_t> paramslots(static_cast<size_t>(declared), 0);
+  for (int p = 0; p < declared && msgok(); ++p) {
+    if (p < info.passedcount)
+      paramslots[static_cast<size_t>(p)] = passedslot(info, p);
+    else if (!freshslot(&paramslots[static_cast<size_t>(p)]))
+      return;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(vars.data());
+  for (int v = 0; v < count && msgok(); ++v) {
+    const int32_t key = static_cast<int32_t>(be32(bytes + 4 * v));
+    int param = -1;
+    for (int p = 0; p < declared; ++p) {
+      if (static_cast<uint8_t>(params[static_cast<size_t>(p)]) == v + 1) {
+        param = p;
         break;
       }
-      slot = static_cast<uint16_t>(doc->levelvarcount + 1);
-      if (!allocvarslot(doc, slot)) break;
-      doc->levelvarcount = static_cast<int16_t>(slot);
     }
-    lv.icodevars[v] = slot;
+    uint16_t slot = 0;
+    if (param >= 0) {
+      slot = paramslots[static_cast<size_t>(param)];
+      if (param < info.passedcount) {
+        const int cls = (key < 0 ? -key : key) % 39;
+        const int kind = cls == 37 ? VARKIND_TEXT : cls == 38 ? VARKIND_RECORD : VARKIND_REAL;
+        if (kind != passedkind(info, param)) {
+          setmsg("UIVTYP");
+          break;
+        }
+      }
+    } else if (!freshslot(&slot)) {
+      break;
+    }
+    if (slot == 0) continue;
+    zvarnode* node = nullptr;
+    int pos = 0;
+    uint16_t found = 0;
+    searchkeynode(key, lv.chain, &node, &pos, &found);
+    if (found == 0) insertkeynode(key, &lv.chain, node, pos, slot);
+  }
+  if (!msgok()) return;
+  for (int p = 0; p < declared; ++p) lv.icodevars[p] = paramslots[static_cast<size_t>(p)];
+  // An external variable that does not exist yet keeps entry 0: the code
+  // reports it by name when it uses it.
+  const auto* names = reinterpret_cast<const uint8_t*>(externals.data());
+  for (int e = 0; e < nexternal && doc != nullptr; ++e) {
+    zvarname name{};
+    name.parts[0] = static_cast<int32_t>(be32(names + 4 * e));
+    name.count = 1;
+    name.kind = varnamekind(name.parts[0]);
+    zvarnode* node = nullptr;
+    int pos = 0;
+    uint16_t index = 0;
+    lookupvar(doc, &name, 0, &node, &pos, &index);
+    if (!msgok()) {
+      clearmsg();
+      index = 0;
+    }
+    lv.icodevars[declared + e] = index;
   }
 }
 
@@ -331,18 +388,22 @@ bool codevariablekey(int level, int n, int32_t* key) {
   const zexeclevel& l = w->execlevels[level];
   zfilecode* f = l.filecode != 0 ? filecodeentry(l.filecode) : nullptr;
   if (f == nullptr || f->type == kFileText) return false;
-  int rest = n;
-  for (int section : {4, 5}) {
-    std::string vars;
-    if (!readsection(l.filecode, l.tocpos, section, &vars)) return false;
-    const int count = static_cast<int>(vars.size() / 4);
-    if (rest <= count) {
-      *key = static_cast<int32_t>(be32(reinterpret_cast<const uint8_t*>(vars.data()) + 4 * (rest - 1)));
-      return true;
-    }
-    rest -= count;
+  // The reference table: the parameters' variables, then the externals.
+  std::string params, vars, externals;
+  if (!readsection(l.filecode, l.tocpos, 7, &params)) return false;
+  const int declared = static_cast<int>(params.size());
+  if (n <= declared) {
+    if (!readsection(l.filecode, l.tocpos, 4, &vars)) return false;
+    const int v = static_cast<uint8_t>(params[static_cast<size_t>(n - 1)]);
+    if (v < 1 || 4 * static_cast<std::size_t>(v) > vars.size()) return false;
+    *key = static_cast<int32_t>(be32(reinterpret_cast<const uint8_t*>(vars.data()) + 4 * (v - 1)));
+    return true;
   }
-  return false;
+  if (!readsection(l.filecode, l.tocpos, 5, &externals)) return false;
+  const int e = n - declared;
+  if (4 * static_cast<std::size_t>(e) > externals.size()) return false;
+  *key = static_cast<int32_t>(be32(reinterpret_cast<const uint8_t*>(externals.data()) + 4 * (e - 1)));
+  return true;
 }
 
 void resetexeclevels() {
@@ -483,8 +544,26 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
   info.savedcontrol = gcontrol.count;
   info.savedlabels = gcontrol.labelcount;
   beginlevelvars(doc, next);
+  if (kind == kLevelAction || kind == kLevelListRun) {
+    zparsedcmd& pc = w->parsedcmd;
+    pc.textcount = 0;
+    pc.textlen = 0;
+    pc.textmark = 0;
+  }
 
   const int type = kind == kLevelListRun ? kFileBlockRead : filecode == 0 ? kFileBlockRead : filetype(filecode);
+  // Code run in the caller's compiled file goes on with the caller's
+  // variables and, but for the list-variable procedure, its labels.
+  bool borrowedlabels = false;
+  if (kind >= kLevelAction && kind <= kLevelListRun && type != kFileText) {
+    std::memcpy(w->varlevels[next].icodevars, w->varlevels[before].icodevars,
+                sizeof w->varlevels[next].icodevars);
+    if (kind != kLevelListRun) {
+      info.labels = callerinfo.labels;
+      callerinfo.labels = nullptr;
+      borrowedlabels = true;
+    }
+  }
   if (kind <= kLevelMenuFile) {
     level.tocpos = start;
     level.codepos = 0;
@@ -545,6 +624,10 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
     releaseunboundparams(next, 0);
     endlevelvars(doc, next);
     dropcontrollevels(next);
+    if (borrowedlabels) {
+      callerinfo.labels = info.labels;
+      info.labels = nullptr;
+    }
     droplabels(&info.labels);
     const bool placed = info.placement != callerinfo.placement;
     if (placed) {
@@ -650,10 +733,11 @@ void leavelevel(int continueflag) {
   w->parsedcmd.cmdcode = kNoCommand;
   if (replaced) recomputeenvirons();
   if (w->menulevel > w->execlevel) w->menulevel = w->execlevel;
-  (void)continueflag;
-  (void)kind;
+  // A menu's file or action that ends normally hands back to its form,
+  // which reports nothing.
+  const bool toform = continueflag != 0 && (kind == kLevelMenuFile || kind == kLevelAction);
   if (caller > 0) {
-    if (w->echo != 0 && gtrace.commands != 0) {
+    if (!toform && w->echo != 0 && gtrace.commands != 0) {
       char text[kLevelNameSize + 16];
       std::snprintf(text, sizeof text, "RETURN to %s", w->execlevels[caller].filename);
       outline(text);

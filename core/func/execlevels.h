@@ -129,9 +129,10 @@ void positiontextfile(uint8_t filecode, int line, int column);
 // Searches the labels of a level (names compared exactly); false when absent.
 bool findlabel(int level, const char* name, int32_t* position);
 // The packed name of code variable n (1-based) of the compiled file a level
-// runs, from the file's variable tables (sections 4 and then 5 of its table
-// of contents); false when the level runs no compiled file or the tables end
-// before n. A read failure stays in the message code.
+// runs: its reference table lists the parameters' variables (section 7 into
+// section 4) and then the external variables (section 5); false when the
+// level runs no compiled file or the tables end before n. A read failure
+// stays in the message code.
 bool codevariablekey(int level, int n, int32_t* key);
 // Frees the recycled label nodes (core shutdown).
 void freelabelpool();

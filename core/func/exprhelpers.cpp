@@ -84,7 +84,7 @@ int igetitemrefs_impl(const char* expression, char* out) {
   // 1. Function calls: their names go, their arguments are reduced.
   int p = 1;
   while (p <= w->cmdtextlen) {
-    if (!iscapital(at(p)) || (p > 1 && (iscapital(at(p - 1)) || isdigitc(at(p - 1))))) {
+    if (!(iscapital(at(p)) || isdigitc(at(p))) || (p > 1 && (iscapital(at(p - 1)) || isdigitc(at(p - 1))))) {
       ++p;
       continue;
     }
@@ -150,10 +150,10 @@ int igetitemrefs_impl(const char* expression, char* out) {
     int kn = 0;
     if (bs < p) {
       for (int i = bs; i < p && kn < 63; ++i) keep[kn++] = at(i);
-    } else if (ae > p + 1 && bs == p && p > 1 && at(p - 1) != ' ') {
-      kn = 0;  // a reference before the dots (L1..15): only the dots and the number after go
-    } else {
+    } else if (ae > p + 1) {
       for (int i = p + 2; i <= ae && kn < 63; ++i) keep[kn++] = at(i);
+    } else {
+      keep[kn++] = ' ';  // bare dots part the words on either side
     }
     const int from = bs;
     const int to = ae;  // inclusive span replaced

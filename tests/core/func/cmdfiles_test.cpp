@@ -20,6 +20,7 @@
 #include "core/func/procvars.h"
 #include "core/func/valuestack.h"
 #include "core/lang/blockstore.h"
+#include "core/lang/cmdscan.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/execloop.h"
 #include "core/lang/icode.h"
@@ -207,9 +208,16 @@ class CompiledFileTest : public CmdFilesTest {
   static int32_t key(int letter) { return letter * 37 * 37 * 37 * 37 * 39; }
 
   // lines: the line table (3), one 16-bit run each (lines x 2048 + bytes).
+  // externals: the packed names of its external variables (5); labels:
+  // its labels with their code offsets (8).
+  struct Label {
+    std::string name;
+    int32_t offset;
+  };
   void writecompiled(const std::string& path, const std::string& name,
                      const std::string& code = std::string(1, static_cast<char>(kOpEnd)),
-                     const std::vector<int16_t>& lines = {}) {
+                     const std::vector<int16_t>& lines = {}, const std::vector<int32_t>& externals = {},
+                     const std::vector<Label>& labels = {}) {
     const uint8_t fc = getfilecode(kFileBlockWrite, kCmdFileWrite, path.c_str(), "");
     ASSERT_NE(fc, 0) << std::string(gwork->messagecode, 6);
     const int16_t head = getblock(fc, 1);
@@ -242,11 +250,27 @@ class CompiledFileTest : public CmdFilesTest {
       putpage16(body, at + 1, run);
       at += 2;
     }
+    const int32_t tableend = base + at;
+    const int32_t ext = base + at;
+    for (const int32_t e : externals) {
+      putpage32(body, at + 1, e);
+      at += 4;
+    }
+    const int32_t extend = base + at;
+    const int32_t labs = base + at;
+    for (const Label& l : labels) {
+      b[at++] = static_cast<uint8_t>(l.name.size());
+      std::memcpy(b + at, l.name.data(), l.name.size());
+      at += static_cast<int>(l.name.size());
+      putpage32(body, at + 1, base + l.offset);
+      at += 4;
+    }
+    const int32_t labsend = base + at;
     struct Entry {
       int16_t n;
       int32_t a, b;
     } toc[] = {{1, base, base + static_cast<int32_t>(code.size())}, {4, vars, vars + 8}, {6, dir, dirend},
-               {7, params, params + 2}, {3, table, base + at}, {0, 0, 0}};
+               {7, params, params + 2}, {3, table, tableend}, {5, ext, extend}, {8, labs, labsend}, {0, 0, 0}};
     int off = 15;
     for (const Entry& e : toc) {
       putpage16(head, off, e.n);
@@ -310,6 +334,73 @@ TEST_F(CompiledFileTest, ThreeValuesForTwoParametersGiveUivnum) {
     EXPECT_EQ(gwork->execlevel, 0);
     EXPECT_EQ(doc_->levelvarcount, counter) << c.values;
   }
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+}
+
+// The variables of a compiled file: its parameters and own variables get
+// slots of the level, its code reaches the parameters and the external
+// variables through the reference table, and code of the same file run by
+// GOSUB goes on with both and with the file's labels.
+TEST_F(CompiledFileTest, ReferenceTableAndLabelsReachTheLevelsOfTheFile) {
+  const std::string name = "ZREF" + std::to_string(getpid());
+  zvarname global{};
+  ASSERT_TRUE(parsevarnametext("ZZG", &global));
+  setrealvarbyname(doc_, "ZZG", 2.0f);
+  writecompiled(dir_ + "/" + name, name, std::string(8, static_cast<char>(kOpEnd)), {},
+                {global.parts[0]}, {{"SUB", 3}, {"SUB2", 5}});
+  zsearchentry* saved = getsearchlist();
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchIcode, &list, false);
+  setsearchlist(list);
+  zvarnode* node = nullptr;
+  int position = 0;
+  uint16_t gslot = 0;
+  lookupvar(doc_, &global, 0, &node, &position, &gslot);
+  ASSERT_NE(gslot, 0);
+
+  clearmsg();
+  clearcmdstate();
+  const int16_t counter = doc_->levelvarcount;
+  int32_t pos = 0;
+  execlevel(kLevelExecute, nullptr, name.c_str(), "", &pos);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(gwork->execlevel, 1);
+  uint16_t a = 0, b = 0, g = 0;
+  geticodevarindex(1, &a);
+  geticodevarindex(2, &b);
+  geticodevarindex(3, &g);
+  EXPECT_NE(a, 0);
+  EXPECT_NE(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(g, gslot);  // the document's own variable, not a new one
+  // The parameters' variables are the level's by name as well.
+  uint16_t byname = 0;
+  searchkeynode(key(1), gwork->varlevels[1].chain, &node, &position, &byname);
+  EXPECT_EQ(byname, a);
+  int32_t k = 0;
+  EXPECT_TRUE(codevariablekey(1, 3, &k));
+  EXPECT_EQ(k, global.parts[0]);
+
+  for (const char* label : {"SUB", "SUB2"}) {
+    const int16_t before = gwork->execlevel;
+    int32_t target = 0;
+    execlevel(kLevelGosub, nullptr, "", label, &target);
+    ASSERT_TRUE(msgok()) << label << " " << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(gwork->execlevel, before + 1);
+    uint16_t inner = 0;
+    geticodevarindex(3, &inner);
+    EXPECT_EQ(inner, gslot) << label;
+  }
+  EXPECT_EQ(gwork->execlevels[3].codepos, 2 * kBlockSize + 5);
+  int32_t target = 0;
+  execlevel(kLevelGosub, nullptr, "", "NOSUCH", &target);
+  EXPECT_TRUE(msgis("UISNEX"));
+  EXPECT_EQ(gwork->execlevel, 3);
+  clearmsg();
+  unwindlevels(1, 0, 0);
+  EXPECT_EQ(gwork->execlevel, 0);
+  EXPECT_EQ(doc_->levelvarcount, counter);
   setsearchlist(saved);
   iclearsearch_impl(&list);
 }

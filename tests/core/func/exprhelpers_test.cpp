@@ -42,6 +42,9 @@ TEST(ExprHelpers, ItemRefsOfExpressions) {
       {"L1..15", "L1", 294},
       {"12..", "12", 294},
       {"A ..15", "A", 294},
+      {"L..15", "L15", 294},
+      {"A..B", "A B", 294},
+      {"L1+2X(L3)", "L1+ L3", 294},
       {"noname(X)", "X", 294},
   };
   for (const RefCase& c : cases) {

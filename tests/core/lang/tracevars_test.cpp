@@ -59,8 +59,8 @@ class TraceVariables : public CommandTest {
     gwork->execlevels[0].tocpos = 0;
     return result;
   }
-  // A compiled file whose variable table (section 4) names the given
-  // variables.
+  // A compiled file without parameters whose table of external variables
+  // (section 5) names the given variables: its code variables.
   void compiledlevel(const std::vector<std::string>& names) {
     std::string b(2 * kBlockSize, '\0');
     std::memcpy(b.data(), "I-code CM ", 10);
@@ -73,7 +73,7 @@ class TraceVariables : public CommandTest {
     const int32_t code = 2 * kBlockSize;
     const int32_t vars = code + 1;
     const std::array<std::array<int32_t, 3>, 2> toc = {
-        {{1, code, code + 1}, {4, vars, vars + 4 * static_cast<int32_t>(names.size())}}};
+        {{1, code, code + 1}, {5, vars, vars + 4 * static_cast<int32_t>(names.size())}}};
     size_t at = 14;
     for (const auto& e : toc) {
       b[at] = static_cast<char>(e[0] >> 8);
@@ -131,7 +131,7 @@ TEST_F(TraceVariables, AFailedAssignmentIsNotTraced) {
 
 TEST_F(TraceVariables, SlotsOfCompiledCodeAreTracedByName) {
   // The level's own "&" names know their slots; code variables are named by
-  // the file's variable table.
+  // the file's table of external variables.
   compiledlevel({"N", "M$", "U"});
   ASSERT_EQ(exec("DEFine &L"), "      ");
   zvarnode* node = nullptr;
