@@ -227,6 +227,16 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   zitemtree* root = readwsstdtree(doc, st, &recompute);
   // The items hold their own uses of the bridge records now.
   releasebridgeread();
+  const bool nopath = secpath == nullptr || static_cast<unsigned char>(secpath[0]) <= ' ' ||
+                      static_cast<unsigned char>(secpath[0]) >= 128;
+  if (root != nullptr && foldedonly && nopath && root->header != nullptr &&
+      std::memcmp(root->header->name, "FOLDED    ", 10) == 0) {
+    // The folded part read alone sits where a whole 3D document has it.
+    zitemtree* top = newnamedtreenode("");
+    root->firstnum = root->lastnum = 200;
+    ijointree_impl(root, top);
+    root = top;
+  }
   if (root != nullptr) {
     releasetree(&doc->rootsection);
     doc->rootsection = root;
@@ -604,9 +614,10 @@ int irestore_impl(const zfileiofns_tag* callbacks, const char* filename, void* /
   if (skipped != nullptr) std::memcpy(skipped, gwsskipped.entries, sizeof gwsskipped.entries);
   setcurdoc(prevdoc);
   setcurview(prevview);
-  // A restore the file itself stops ends as one that ran to its end.
-  bool failed = !(code[0] == ' ' || code[0] == '\0' || code[0] == 'W' || std::memcmp(code, "UIFEOF", 6) == 0 ||
-                  std::memcmp(code, "ZZSTOP", 6) == 0);
+  // A stopped restore ends as one that ran to its end. A file that ended
+  // early is no success: the document keeps what could be read, and the
+  // caller learns of the break through the code.
+  bool failed = !(code[0] == ' ' || code[0] == '\0' || code[0] == 'W' || std::memcmp(code, "ZZSTOP", 6) == 0);
   if (failed) {
     if (std::memcmp(code, "NICODW", 6) == 0 || std::memcmp(code, "UWSPCE", 6) == 0 ||
         std::memcmp(code, "CICODE", 6) == 0)
