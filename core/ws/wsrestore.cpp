@@ -207,14 +207,17 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   }
   if (!msgok()) return;
   if (extractdir != nullptr && extractdir[0] != '\0') extractwsfiles(extractdir, st);
+  // The first table's result decides the conversions of older files; a
+  // repair in either table is reported.
   int r = 0;
   if (msgok()) {
     r = readbridgetable(dir, st, 1);
+    int repaired = r;
     if (msgok()) {
       const int r2 = readbridgetable(dir, st, 2);
-      if (r2 > 1) r = r2;
+      if (r2 > 1) repaired = r2;
     }
-    if (r > 1 && status != nullptr) *status = r;
+    if (repaired > 1 && status != nullptr) *status = repaired;
   }
   if (!msgok()) return;
   if (secpath != nullptr && static_cast<unsigned char>(secpath[0]) > ' ' &&
@@ -528,6 +531,7 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
     return;
   }
   int embeddedcount = countembeddeddocs(scratch) - 1;
+  const bool directoryembeds = dir->count > 0;
   // Hand the result over.
   int32_t serial = target->serial;
   int16_t uses = target->usecount;
@@ -558,7 +562,9 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   else initenviron(target, nullptr, &target->workenv);
   std::free(scratch);
   if (restoretype != kRestoreEmbedded && scratch != nullptr) {
-    if (embeddedcount > 0) target->value4 = 1;  // has embedded designs
+    // Only designs the file itself holds make a layout one that is saved
+    // with its embedded designs.
+    if (directoryembeds && target->docchainnext != nullptr) target->value4 = 1;
   }
   if (restoretype == kRestoreInto && (secpath == nullptr || secpath[0] == '\0')) closingmessage(target, embeddedcount);
 }
