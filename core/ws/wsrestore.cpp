@@ -199,6 +199,8 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
                 int foldedonly, const char* extractdir, char* text, int* status) {
   gwslastversion = st->fileversion;
   gwslastlevel = st->formatlevel;
+  // The design remembers the version of the file it came from.
+  doc->creatingversion = st->fileversion;
   // The design's table of contents gives the areas of the embedded files
   // and the bridge tables, so it is read first.
   if (openwsdesign(st, dir) == 0) {

@@ -80,6 +80,14 @@ TEST(WsExportedSave, IsavedesignThenIrestoreGiveTheSameBits) {
       << buffer;
   EXPECT_EQ(getcurdoc(), current);
   EXPECT_EQ(status, 0);
+  // The design keeps the version of the file it was read from.
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char head[12] = {0};
+  ASSERT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
+  std::fclose(f);
+  EXPECT_EQ(b->creatingversion, static_cast<int16_t>((head[10] << 8) | head[11]));
+  EXPECT_GT(b->creatingversion, 10012);
   const zlineitem* got = firstline(b->rootsection);
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->itemnum, 100);
