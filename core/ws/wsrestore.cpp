@@ -199,6 +199,8 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
                 int foldedonly, const char* extractdir, char* text, int* status) {
   gwslastversion = st->fileversion;
   gwslastlevel = st->formatlevel;
+  // The design remembers the version of the file it came from.
+  doc->creatingversion = st->fileversion;
   // The design's table of contents gives the areas of the embedded files
   // and the bridge tables, so it is read first.
   if (openwsdesign(st, dir) == 0) {
@@ -207,15 +209,17 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   }
   if (!msgok()) return;
   if (extractdir != nullptr && extractdir[0] != '\0') extractwsfiles(extractdir, st);
-  int r = 0;
+  // The first table's result decides the conversions of older files; a
+  // repair in either table is reported.
   int first = 0;  // the first table's own result: -1 when the file has none
   if (msgok()) {
-    r = first = readbridgetable(dir, st, 1);
+    first = readbridgetable(dir, st, 1);
+    int repaired = first;
     if (msgok()) {
       const int r2 = readbridgetable(dir, st, 2);
-      if (r2 > 1) r = r2;
+      if (r2 > 1) repaired = r2;
     }
-    if (r > 1 && status != nullptr) *status = r;
+    if (repaired > 1 && status != nullptr) *status = repaired;
   }
   if (!msgok()) return;
   if (secpath != nullptr && static_cast<unsigned char>(secpath[0]) > ' ' &&
@@ -228,6 +232,16 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   zitemtree* root = readwsstdtree(doc, st, &recompute);
   // The items hold their own uses of the bridge records now.
   releasebridgeread();
+  const bool nopath = secpath == nullptr || static_cast<unsigned char>(secpath[0]) <= ' ' ||
+                      static_cast<unsigned char>(secpath[0]) >= 128;
+  if (root != nullptr && foldedonly && nopath && root->header != nullptr &&
+      std::memcmp(root->header->name, "FOLDED    ", 10) == 0) {
+    // The folded part read alone sits where a whole 3D document has it.
+    zitemtree* top = newnamedtreenode("");
+    root->firstnum = root->lastnum = 200;
+    ijointree_impl(root, top);
+    root = top;
+  }
   if (root != nullptr) {
     releasetree(&doc->rootsection);
     doc->rootsection = root;
@@ -522,6 +536,7 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
     return;
   }
   int embeddedcount = countembeddeddocs(scratch) - 1;
+  const bool directoryembeds = dir->count > 0;
   // Hand the result over.
   int32_t serial = target->serial;
   int16_t uses = target->usecount;
@@ -552,7 +567,9 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   else initenviron(target, nullptr, &target->workenv);
   std::free(scratch);
   if (restoretype != kRestoreEmbedded && scratch != nullptr) {
-    if (embeddedcount > 0) target->value4 = 1;  // has embedded designs
+    // Only designs the file itself holds make a layout one that is saved
+    // with its embedded designs.
+    if (directoryembeds && target->docchainnext != nullptr) target->value4 = 1;
   }
   if (restoretype == kRestoreInto && (secpath == nullptr || secpath[0] == '\0')) closingmessage(target, embeddedcount);
 }
@@ -608,9 +625,10 @@ int irestore_impl(const zfileiofns_tag* callbacks, const char* filename, void* /
   if (skipped != nullptr) std::memcpy(skipped, gwsskipped.entries, sizeof gwsskipped.entries);
   setcurdoc(prevdoc);
   setcurview(prevview);
-  // A restore the file itself stops ends as one that ran to its end.
-  bool failed = !(code[0] == ' ' || code[0] == '\0' || code[0] == 'W' || std::memcmp(code, "UIFEOF", 6) == 0 ||
-                  std::memcmp(code, "ZZSTOP", 6) == 0);
+  // A stopped restore ends as one that ran to its end. A file that ended
+  // early is no success: the document keeps what could be read, and the
+  // caller learns of the break through the code.
+  bool failed = !(code[0] == ' ' || code[0] == '\0' || code[0] == 'W' || std::memcmp(code, "ZZSTOP", 6) == 0);
   if (failed) {
     if (std::memcmp(code, "NICODW", 6) == 0 || std::memcmp(code, "UWSPCE", 6) == 0 ||
         std::memcmp(code, "CICODE", 6) == 0)

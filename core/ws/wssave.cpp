@@ -504,7 +504,10 @@ int isavedesign_impl(zdoc_tag* doc, const zfileiofns_tag* file, int revision, co
     }
   }
   clearmsg();
-  saveworkspace(which, nullptr, which == doc, file != nullptr ? kSaveThroughCode : kSaveNamed, revision, file,
+  // Only a log that can rebuild the design goes with it; any other log is
+  // left as it is (not optimised for a file that would not hold it).
+  const bool keeplog = which == doc && (doc->parametric != 0 || doc->logvalid != 0);
+  saveworkspace(which, nullptr, keeplog ? 1 : 0, file != nullptr ? kSaveThroughCode : kSaveNamed, revision, file,
                 nullptr, nullptr, 0);
   int result = msgok() ? 1 : 0;
   clearmsg();

@@ -5,6 +5,7 @@
 #include "core/lang/message.h"
 #include "core/model/pastebuffer.h"
 #include "core/ws/cmdlogoptimise.h"
+#include "core/ws/wssave.h"
 #include "layeredfixture.h"
 
 namespace {
@@ -114,6 +115,25 @@ TEST_F(CmdLogOptimiseTest, UnshownPastedImageBecomesAPlaceholder) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(ph->pixels[i], 127);
   finditembynum(sec(":PASTE:P2"), 100, &node);
   EXPECT_EQ(static_cast<const zimageitem*>(node->item)->width, 16);
+  clearmsg();
+}
+
+// The exported save optimises (and writes) only a log that can rebuild the
+// design: the undo steps of any other design stay as they were.
+TEST_F(CmdLogOptimiseTest, ExportedSaveOptimisesOnlyARebuildingLog) {
+  for (const int parametric : {0, 1}) {
+    freeundolist(&doc, &doc.undo.undolist);
+    doc.undo.undocount = 0;
+    doc.undo.resizemark = nullptr;
+    doc.logoptimised = 0;
+    logblock({"TRANS (:S:U,1.00) BY 1 0"});
+    logblock({"TRANS (:S:U,1.00) BY 2 0"});
+    doc.parametric = static_cast<uint8_t>(parametric);
+    const std::string f = tempfile(std::to_string(parametric) + ".QRD");
+    std::snprintf(doc.docfilename, sizeof doc.docfilename, "%s", f.c_str());
+    ASSERT_EQ(isavedesign_impl(&doc, nullptr, 0, nullptr), 1) << parametric;
+    EXPECT_EQ(doc.undo.undocount, parametric != 0 ? 1 : 2) << parametric;
+  }
   clearmsg();
 }
 

@@ -617,3 +617,34 @@ TEST_F(Ws3d, FoldSubsetKeepsTheSavedDiagrams) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folded part read alone comes back under an unnamed top section as
+// item 200, where a whole 3D document keeps it; the rest is not read.
+TEST_F(Ws3d, FoldedOnlyRestoreKeepsTheFoldedSectionInItsPlace) {
+  const std::string p = save(threed(), "a/FO.Q3D");
+  zdoc_tag* d = newdoc();
+  int status = 0;
+  char text[kRestoreTextSize + 1] = {0};
+  restorefile(d, p.c_str(), 0, kRestoreInto, nullptr, nullptr, nullptr, nullptr, 0, 0, 1, text, &status, nullptr);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(d->rootsection, nullptr);
+  ASSERT_NE(d->rootsection->header, nullptr);
+  EXPECT_EQ(std::string(d->rootsection->header->name, 10), std::string(10, ' '));
+  zitemtree* folded = findsection(d, d->rootsection, ":FOLDED");
+  ASSERT_NE(folded, nullptr);
+  EXPECT_EQ(folded->firstnum, 200);
+  EXPECT_EQ(findsection(d, d->rootsection, ":UNFOLDED"), nullptr);
+  clearmsg();
+
+  // With a section path the section read is the top, as asked.
+  zdoc_tag* e = newdoc();
+  restorefile(e, p.c_str(), 0, kRestoreInto, ":FOLDED", nullptr, nullptr, nullptr, 0, 0, 1, text, &status, nullptr);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_NE(e->rootsection, nullptr);
+  EXPECT_EQ(std::string(e->rootsection->header->name, 10), "FOLDED    ");
+  clearmsg();
+}
+
+}  // namespace

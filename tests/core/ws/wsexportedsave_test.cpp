@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -79,6 +80,14 @@ TEST(WsExportedSave, IsavedesignThenIrestoreGiveTheSameBits) {
       << buffer;
   EXPECT_EQ(getcurdoc(), current);
   EXPECT_EQ(status, 0);
+  // The design keeps the version of the file it was read from.
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char head[12] = {0};
+  ASSERT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
+  std::fclose(f);
+  EXPECT_EQ(b->creatingversion, static_cast<int16_t>((head[10] << 8) | head[11]));
+  EXPECT_GT(b->creatingversion, 10012);
   const zlineitem* got = firstline(b->rootsection);
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->itemnum, 100);
@@ -94,4 +103,55 @@ TEST(WsExportedSave, IsavedesignThenIrestoreGiveTheSameBits) {
   dropdoc(a);
   dropdoc(b);
   ::unlink(path.c_str());
+}
+
+// A file cut short is never reported as restored: irestore says 0 and leaves
+// the break's code for the caller.
+TEST(WsExportedSave, TruncatedFileIsAFailedRestore) {
+  const std::string path = ::testing::TempDir() + "wscut_" + std::to_string(::getpid()) + ".QRD";
+  const std::string cutpath = ::testing::TempDir() + "wscut_" + std::to_string(::getpid()) + "_c.QRD";
+  zdoc_tag* a = newdoc();
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  zitem* slot = s;
+  a->rootsection = makeitemnode(a, &slot);
+  a->loaded = 1;
+  for (int k = 0; k < 400; ++k) {
+    zlineitem* line = newlinexy(static_cast<float>(k), 0.0f, static_cast<float>(k), 10.0f);
+    line->itemnum = static_cast<int16_t>(100 + 100 * (k % 290));
+    line->typecode = 1;
+    additemnode(a, line, a->rootsection, nullptr);
+  }
+  std::snprintf(a->docfilename, sizeof a->docfilename, "%s", path.c_str());
+  ASSERT_EQ(isavedesign_impl(a, nullptr, 0, nullptr), 1);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string bytes;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  ASSERT_GT(bytes.size(), 6000u);
+
+  bool sawbreak = false;
+  for (size_t cut = 5000; cut < bytes.size() - 1500; cut += 700) {
+    FILE* o = std::fopen(cutpath.c_str(), "wb");
+    ASSERT_NE(o, nullptr);
+    std::fwrite(bytes.data(), 1, cut, o);
+    std::fclose(o);
+    zdoc_tag* b = newdoc();
+    char text[kRestoreTextSize + 1] = {0};
+    int status = 0;
+    EXPECT_EQ(irestore_impl(nullptr, cutpath.c_str(), nullptr, b, nullptr, nullptr, nullptr, 0, text, &status,
+                            nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr),
+              0)
+        << "cut at " << cut;
+    if (msgis("UIFEOF")) sawbreak = true;
+    clearmsg();
+    gwork->pendingcode[0] = ' ';
+    dropdoc(b);
+  }
+  EXPECT_TRUE(sawbreak);
+  dropdoc(a);
+  ::unlink(path.c_str());
+  ::unlink(cutpath.c_str());
 }
