@@ -62,9 +62,17 @@ bool anykey(std::initializer_list<int> keys) {
   return false;
 }
 
-// The number of designs the command names for its variable subset (none:
-// every variable).
-const char* variablesubset() { return nullptr; }
+// The record the command's VARiable names, whose variables alone the save
+// writes; empty (every variable) without one.
+void variablesubset(char* out) {
+  out[0] = '\0';
+  const zparsedcmd& pc = gwork->parsedcmd;
+  if (!haskey(KEY_VARIABLE) || pc.varnamecount < 1) return;
+  // The file keeps variables by their top-level record.
+  int last = 0;
+  iunpackvname_impl(pc.varnames[0].parts[0], 1, &last, out);
+  out[last > 0 ? last : 0] = '\0';
+}
 
 // REEMBED: the regular files of a folder (at most 40).
 void takefolderfiles(const char* folder) {
@@ -209,18 +217,23 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
   const uint8_t keptoptimised = doc->logoptimised;
   zdoc_tag* saved = doc;
   zitemtree* picture = nullptr;
+  // The writers write the whole design unless the command names a section.
   zenviron section;
   initenviron(doc, doc->rootsection, &section);
+  bool cmdsection = false;
   bool named = false;
   char savedname[kDocFileNameSize] = {0};
-  auto putback = [&](bool keepname) {
+  char target[kChannelNameSize] = {0};
+  // With UPDate a save that succeeded leaves the document named as written.
+  auto putback = [&](bool update) {
     if (saved != doc && savedname[0] != '\0') std::memcpy(saved->docfilename, savedname, sizeof savedname);
     doc->rootsection = keptroot;
     doc->docmode = keptmode;
     doc->logoptimised = keptoptimised;
-    if (!keepname) std::memcpy(doc->docfilename, keptname, sizeof keptname);
+    if (update && target[0] != '\0') std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", target);
+    else std::memcpy(doc->docfilename, keptname, sizeof keptname);
     if (picture != nullptr) ideletetree_impl(&picture);
-    if (section.auxflag != 0) releasedocref(&section);
+    if (cmdsection && section.auxflag != 0) releasedocref(&section);
   };
 
   // What is saved.
@@ -251,6 +264,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
         return 0;
       }
       getcmdsection(&section, 0);
+      cmdsection = true;
       if (!msgok()) {
         putback(false);
         return 0;
@@ -272,7 +286,6 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
   if (mode == kSavePaste || mode == kSaveFoldSubset) doc->logoptimised = 1;
 
   // Where it goes.
-  char target[kChannelNameSize] = {0};
   const zkeyslot& free = keyslot(kFreeValuesKey);
   if (mode == kSaveCommand && free.textcount > 0) {
     getkeypath(kFreeValuesKey, target);
@@ -352,8 +365,8 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
     int size = 240;
     if (keyslot(KEY_OLD).valuecount > 0) {
       const float v = cmdvalue(keyslot(KEY_OLD).firstvalue);
-      size = static_cast<int>(v);
-      if (v < 16.0f || v > 1200.0f || static_cast<float>(size) != v) setmsg("UIFSIZ");
+      if (v < 16.0f || v > 1200.0f) setmsg("UIFSIZ");
+      else size = static_cast<int>(v);
     }
     if (msgok()) {
       if (saved != doc) std::memcpy(savedname, saved->docfilename, sizeof savedname);
@@ -384,7 +397,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
       if (saved != doc) std::memcpy(savedname, saved->docfilename, sizeof savedname);
       std::snprintf(saved->docfilename, sizeof saved->docfilename, "%s", target);
       zitemtree* savedroot = saved->rootsection;
-      if (section.node != nullptr) saved->rootsection = section.node;
+      if (cmdsection && section.node != nullptr) saved->rootsection = section.node;
       zitemtree* filtered = filteredcopy(saved, saved->rootsection, true);
       if (filtered != nullptr) saved->rootsection = filtered;
       if (record != nullptr) {
@@ -396,8 +409,10 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
         explicit typesonlyscope(bool on) { setwssavetypesonly(on); }
         ~typesonlyscope() { setwssavetypesonly(false); }
       } typesonly(haskey(KEY_TUNE));
+      char subset[64];
+      variablesubset(subset);
       if (msgok())
-        saveworkspace(saved, variablesubset(), keeplog ? 1 : 0, mode == kSaveFoldSubset ? kSaveFold : savetype,
+        saveworkspace(saved, subset, keeplog ? 1 : 0, mode == kSaveFoldSubset ? kSaveFold : savetype,
                       revision, file, record.get(), comment, levelflag);
       saved->rootsection = savedroot;
       if (filtered != nullptr) ideletetree_impl(&filtered);
@@ -418,15 +433,16 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
         if (passed != nullptr) ideletetree_impl(&passed);
       }
       if (!msgok() && record != nullptr) abandonembeddedsave(record.get());
-      // The designs its commands changed are saved with the layout, whole.
+      // A layout whose one-ups are not saved with it saves the designs its
+      // commands changed into their own files.
       setwssavetypesonly(false);
-      if (msgok() && mode == kSaveCommand && changeddesigncount() > 0) savechangeddesigns();
+      if (msgok() && !withembedded && changeddesigncount() > 0) savechangeddesigns();
     }
   }
   // An old-format save that had to leave something out still wrote the
   // file: the warning says so, the save itself stands.
   const bool ok = msgok() || msgis("WOLDOM");
-  putback(ok && haskey(KEY_UPDATE) && named);
+  putback(ok && haskey(KEY_UPDATE));
   return ok ? 1 : 0;
 }
 

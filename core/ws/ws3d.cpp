@@ -440,12 +440,10 @@ bool foldsectiontest(zdoc_tag* doc, zwsstate* st, zitemtree* node, char* name, i
   *code = node->header->classcode;
   const z3dscene* s = sceneof(doc);
   int n = 0;
-  char rest = 0;
   char text[11];
   std::memcpy(text, node->header->name, 10);
   text[10] = '\0';
-  if (s == nullptr || text[0] != 'D' || std::sscanf(text, "D%d%c", &n, &rest) < 1 || (rest != 0 && rest != ' '))
-    return true;
+  if (s == nullptr || text[0] != 'D' || std::sscanf(text, "D%d", &n) != 1) return true;
   if (n < 1 || n > static_cast<int>(s->designs.size())) return false;
   if (!issavedfold(st, s->designs[static_cast<size_t>(n - 1)])) return false;
   const int f = savedfoldindex(doc, st, n);

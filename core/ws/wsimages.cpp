@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kImageQuality = 90;
-
 const void* imagekey(const zimageitem* image) {
   if (image->shared) return image->shared;
   if (image->source) return image->source;
@@ -90,7 +88,7 @@ void putimageitem(zimageitem* im, zwsstate* /*st*/) {
   const bool compressed = rev == 0 || rev >= 3;
   // Even an image that has a copy asks the store: the copy it points at may
   // have been dropped for its entry's decoded pixels.
-  if (compressed && !compressimage(im, kImageQuality)) return;
+  if (compressed && !compressimagedefault(im)) return;
   const void* key = imagekey(im);
   int number = 0;
   for (size_t k = 0; k < w.images.size(); ++k) {

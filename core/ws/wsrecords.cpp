@@ -880,7 +880,15 @@ void putkind10item(const zmaskitem* m) {
 
 void putbezier(const zbezieritem* b, zwsstate* /*st*/) {
   zwswritestate& w = gwswrite;
-  putsubtypeattr(b->flag, b->pointage);
+  // A curve states its attribute word before its subtype.
+  if (b->pointage != w.attrword) {
+    putwsbyte(233, b->pointage);
+    w.attrword = b->pointage;
+  }
+  if (newlineform() && b->flag != w.subtype) {
+    putwsbyte(216, b->flag);
+    w.subtype = b->flag;
+  }
   putpen(b->p[0].x, b->p[0].y);
   zwsoutrec& r = fresh(251, kShapeSix);
   for (int k = 0; k < 3; ++k) {

@@ -710,6 +710,13 @@ TEST_F(Knives, ChangedDesignsAreSavedToTheirOwnFiles) {
   EXPECT_EQ(exec("SAVE '" + layout + "' SECtion :L1"), "UIKCON");
   EXPECT_FALSE(fs::exists(layout));
   EXPECT_EQ(changeddesigncount(), 1);
+  // With its one-ups in its own file the layout carries the changes there:
+  // the designs' files are left alone and the designs stay listed.
+  const std::string whole = (dir / "WHOLE.QRD").string();
+  EXPECT_EQ(exec("SAVE '" + whole + "' LAYOUT"), "      ");
+  EXPECT_TRUE(fs::exists(whole));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(changeddesigncount(), 1);
   EXPECT_EQ(exec("SAVE '" + layout + "'"), "      ");
   EXPECT_TRUE(fs::exists(layout));
   EXPECT_TRUE(fs::exists(target));

@@ -288,6 +288,64 @@ TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {
   EXPECT_EQ(getcurdoc(), &doc_);
 }
 
+// The file of a paste save holds the last entry of the paste buffer and
+// nothing else of the design; the design keeps its tree.
+TEST_F(SaveCmd, PasteSaveWritesTheLastEntryAlone) {
+  additemnode(&doc_, line(700), doc_.rootsection, nullptr);
+  zitemtree* entry = newpasteentry(&doc_, 1);
+  ASSERT_NE(entry, nullptr);
+  additemnode(&doc_, line(100), entry, nullptr);
+  additemnode(&doc_, line(200), entry, nullptr);
+  clearmsg();
+  const std::string file = path("CLIP.QRD");
+  std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", file.c_str());
+  zitemtree* root = doc_.rootsection;
+  EXPECT_EQ(isavepaste_impl(nullptr, &doc_, &view_, kSavePaste), 1);
+  EXPECT_EQ(doc_.rootsection, root);
+  EXPECT_EQ(doc_.logoptimised, 0);
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  ASSERT_EQ(restoredesignfile(d, file.c_str()), 1);
+  zitemtree* n = nullptr;
+  finditembynum(d->rootsection, 200, &n);
+  EXPECT_TRUE(n != nullptr && n->item != nullptr && n->item->type == ITEM_LINE);
+  n = nullptr;
+  finditembynum(d->rootsection, 700, &n);
+  EXPECT_EQ(n, nullptr) << "the design's own items stay out";
+  EXPECT_EQ(findsection(d, d->rootsection, "PASTE"), nullptr);
+  clearmsg();
+  freedoc(d);
+  std::free(d);
+  setcurdoc(&doc_);
+}
+
+// VARiable names the one record whose variables the file keeps; UPDate
+// names the document after what was written, whichever writer wrote it.
+TEST_F(SaveCmd, VariableSubsetAndUpdate) {
+  definevarbyname(&doc_, "LAY.");
+  setrealvarbyname(&doc_, "LAY.N1UPS", 3.0f);
+  clearmsg();
+  const std::string file = path("VARS.QRD");
+  ASSERT_EQ(run("SAVE '" + file + "' VARIABLE LAY."), "      ");
+  zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(d);
+  ASSERT_EQ(restoredesignfile(d, file.c_str()), 1);
+  float v = 0;
+  EXPECT_NE(getrealvarbyname(d, "LAY.N1UPS", &v), 0);
+  EXPECT_EQ(v, 3.0f);
+  EXPECT_EQ(getrealvarbyname(d, "ZW", &v), 0);
+  clearmsg();
+  freedoc(d);
+  std::free(d);
+  setcurdoc(&doc_);
+  EXPECT_EQ(run("SAVE '" + path("REAL.QRD") + "' VARIABLE ZW"), "UIVTYP");
+
+  const std::string ddes = path("UPD.DS3");
+  EXPECT_EQ(run("SAVE '" + ddes + "' DDES3 UPDATE"), "      ");
+  EXPECT_EQ(std::string(doc_.docfilename), ddes);
+
+}
+
 }  // namespace
 
 // A tuning save keeps the rule type record and nothing else of the

@@ -184,6 +184,32 @@ TEST_F(WsRecords, EqualBridgeDataIsOneTableEntry) {
   freebridgedata(b);
 }
 
+// A curve states its attribute word (233) before its subtype (216), then
+// its start (243) and the three other points (251); the next curve that
+// goes on from its end with the same attributes carries only its points.
+TEST_F(WsRecords, BezierRecordsInOrder) {
+  zbezieritem b{};
+  b.type = ITEM_BEZIER;
+  b.pointage = 2;
+  b.flag = 1;
+  b.p[0] = {1, 1};
+  b.p[1] = {2, 2};
+  b.p[2] = {3, 2};
+  b.p[3] = {4, 1};
+  putbezier(&b, nullptr);
+  ASSERT_TRUE(msgok());
+  const std::vector<int> codes = {bytes()[0], bytes()[2], bytes()[4], bytes()[13]};
+  EXPECT_EQ(codes, (std::vector<int>{233, 216, 243, 251}));
+  EXPECT_EQ(bytes()[1], 2);
+  EXPECT_EQ(bytes()[3], 1);
+  const int first = used();
+  zbezieritem c = b;
+  c.p[0] = b.p[3];
+  putbezier(&c, nullptr);
+  EXPECT_EQ(used() - first, 25);
+  EXPECT_EQ(bytes()[first], 251);
+}
+
 TEST_F(WsRecords, FullSecondBridgeTableIsRefused) {
   zbridgedata* b = allocbridgedata(1, 2, 0, 1);
   static zbridgedata other;
