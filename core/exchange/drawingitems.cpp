@@ -28,6 +28,7 @@
 #include "core/style/plotshapes.h"
 #include "core/style/ruledefs.h"
 #include "core/style/textruns.h"
+#include "core/style/typevars.h"
 #include "core/ws/loglayers.h"
 
 namespace {
@@ -105,9 +106,23 @@ zitemtree* newgroup(zdoc_tag* doc, int layer, const char* format, char letter, i
 
 int findspecialtypebyname(zdoc_tag* doc, const char* name) {
   if (doc == nullptr || name == nullptr) return -1;
-  int entry = 0;
-  if (!findtypeentry(doc, name, &entry, -1)) return -1;
-  return entry + 40;
+  const int count = typescount(doc);
+  if (count < 1) {
+    clearmsg();
+    return -1;
+  }
+  for (int i = 1; i <= count; ++i) {
+    const ztypeentry e(doc, "TP", i);
+    float code = 0.0f;
+    std::string text;
+    // A malformed entry is reported and passed over.
+    if (!e.real("TCODE", &code) || !e.text("NAME$", &text)) {
+      setmsg("UIVTYP");
+      continue;
+    }
+    if (text == name) return i + 40;
+  }
+  return -1;
 }
 
 int idwb_getlinetype_impl(zdoc_tag* doc, int kind, int, int mode, const char* name, const float* params) {
