@@ -145,6 +145,37 @@ TEST_F(DrawingImport, TextsAndMarksGoToTheirOverlay) {
   EXPECT_FLOAT_EQ(asline(item(400, group))->geom.length, 40.0f);
 }
 
+TEST_F(DrawingImport, DimensionsGoToTheirOverlayMeasured) {
+  zdwbdim d;
+  d.kind = ITEM_DIM1;
+  d.value = 25.0f;
+  d.letter = 'F';
+  d.digits = 2;
+  d.size = 3.0f;
+  d.textpos = {12.5f, 5.0f};
+  d.p[0] = {0, 0};
+  d.p[1] = {25, 0};
+  d.p[2] = {0, 5};
+  d.p[3] = {25, 5};
+  d.text = "{V}";
+  d.postype = 2;
+  d.unitscale = 25.4f;
+  ASSERT_EQ(idwb_makedim(&doc_, d), 1);
+  char path[16];
+  ASSERT_TRUE(designlayerpath(&doc_, 3, path));
+  zitemtree* block = at((std::string(path) + ":U1").c_str());
+  ASSERT_NE(block, nullptr);
+  zitem* i = item(100, block);
+  ASSERT_NE(i, nullptr);
+  ASSERT_EQ(i->type, ITEM_DIM1);
+  const zdimitem* dim = asdim(i);
+  EXPECT_EQ(dim->typecode, 20);
+  EXPECT_EQ(dim->vals[1], 1);  // inches for a unit scale of 25.4
+  EXPECT_EQ(dim->vals[2], 2);
+  EXPECT_GT(dim->cell.width, 0.0f);
+  EXPECT_EQ(std::string(dim->text, static_cast<size_t>(dim->textlen)), "{V}");
+}
+
 TEST_F(DrawingImport, DesignLinesGoIntoTheDesignSection) {
   EXPECT_EQ(iputdesignline(&doc_, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0), 0);
   zitemtree* d = makepath("S:D");
