@@ -132,6 +132,15 @@ TEST_F(DrawingImport, TextsAndMarksGoToTheirOverlay) {
   ASSERT_NE(ring, nullptr);
   EXPECT_NEAR(ring->geom.length, 4.0f * 3.1415926f, 1e-4f);
   EXPECT_FLOAT_EQ(asline(item(300, mark))->geom.startx, 3.0f);
+  // A long text is laid out as runs, each an item of the block.
+  const std::string line(60, 'x');
+  const int before = lastitemnum(block);
+  ASSERT_EQ(idwb_maketext(&doc_, "", "", 3.0f, 0.0f, {1, 2}, 0, (line + "\n" + line + "\n" + line).c_str()), 1);
+  EXPECT_GT(lastitemnum(block), before);
+  for (int n = before + 100; n <= lastitemnum(block); n += 100) {
+    ASSERT_NE(item(n, block), nullptr) << n;
+    EXPECT_EQ(item(n, block)->type, ITEM_TEXT) << n;
+  }
   // A cumulative group takes its text and line, and moves them later.
   zitemtree* group = nullptr;
   float w = 0, h = 0;
