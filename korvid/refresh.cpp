@@ -11,6 +11,8 @@
 #include "core/model/extent.h"
 #include "core/model/sectiontree.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -79,6 +81,19 @@ void growrefreshbynode(const zenviron* env) {
   if (env == nullptr || env->node == nullptr) return;
   const zsize_tag e = nodeextent(env->node);
   growrefreshbybox(&e);
+}
+
+void growrefreshbyrange(const zenviron* env, int first, int last) {
+  if (env == nullptr || env->node == nullptr) return;
+  for (int n = nextitemnum(env->node, first < 1 ? 1 : first, nullptr); n <= last && n <= kMaxItemNumber;
+       n = nextitemnum(env->node, n + 1, nullptr)) {
+    zitemtree* node = nullptr;
+    finditembynum(env->node, n, &node);
+    if (node == nullptr) continue;
+    zenviron one = *env;
+    one.node = node;
+    growrefreshbynode(&one);
+  }
 }
 
 void addrefreshitem(zitem* item) {

@@ -23,6 +23,8 @@ void refreshsection(const zenviron* env);
 void beginsectionrefresh(const zenviron* env);
 // Widens the area to take in the section's extent.
 void growrefreshbynode(const zenviron* env);
+// Widens the area by the items numbered first..last of the section.
+void growrefreshbyrange(const zenviron* env, int first, int last);
 // Appends a temporary item (taken over) to the first pending list.
 void addrefreshitem(zitem* item);
 // Shows the item (taken over) as a temporary item until the next redraw:

@@ -238,10 +238,7 @@ namespace {
 
 // Outline items of colour sections: rule type 14 (99 stays) and their bridge
 // records shared again.
-void markoutlineitems(zitemtree* tree) {
-  if (tree == nullptr) return;
-  zitem* list = nullptr;
-  gettreeitems(tree, &list);
+void markoutlinelist(zitem* list) {
   for (zitem* i = list; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
     zitemhdr* h = ashdr(i);
@@ -253,6 +250,13 @@ void markoutlineitems(zitemtree* tree) {
       setitembridges(rec.count > 0 || rec.nickcount > 0 ? &rec : nullptr, i);
     }
   }
+}
+
+void markoutlineitems(zitemtree* tree) {
+  if (tree == nullptr) return;
+  zitem* list = nullptr;
+  gettreeitems(tree, &list);
+  markoutlinelist(list);
 }
 
 // The referenced items as a tree (lines, Beziers and sections).
@@ -325,7 +329,7 @@ zitemtree* outlinetree(zdoc_tag* doc, const zenviron* env) {
   // Besides cuts and printed outlines, the rule types that cut through the
   // board close an outline too: the cutting special kinds, partial-cut
   // waves and the notch and other kinds that stand for a cut.
-  std::string text = "CLASS 0..2,1000..1999 TYPE 1,99";
+  std::string text = "CLASS 0..2,1000.. TYPE 1,99";
   if (doc->ruletypes == nullptr) loadruletypes(doc);
   for (const zruletype* r = doc->ruletypes; r != nullptr; r = r->next) {
     const int k = r->kind;
@@ -497,24 +501,37 @@ struct zcolourgroup {
   zitem* items = nullptr;
 };
 
-void copylines(zitemtree* node, zitem** list, zcolourgroup* group) {
+// Lines and Bezier curves of a node into the open group, or loose when no
+// group is open; a colour section met outside a group opens one, which
+// closes again when the walk leaves that section.
+void collectpieces(zitemtree* node, zcolourgroup* group, std::vector<zcolourgroup>* groups, zitem** loose) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     zitem* i = node->item;
     if (i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
       zitem* copy = icopyitem_impl(i);
       copy->next = nullptr;
-      appenditem(list, copy);
+      appenditem(group != nullptr ? &group->items : loose, copy);
     }
     return;
   }
   if (node->header != nullptr && node->kind == TREE_INCLUDE) return;
   if (node->header != nullptr && node->header->classcode == kClipImageClass) return;
-  if (group != nullptr && node->header != nullptr && coloursection(node) && group->stroke > 9 &&
-      node->header->stroke > 9)
-    group->fillclass = node->header->classcode;
-  copylines(node->left, list, group);
-  copylines(node->right, list, group);
+  if (node->header != nullptr && coloursection(node)) {
+    if (group == nullptr) {
+      zcolourgroup g;
+      g.stroke = node->header->stroke;
+      if (g.stroke > 9) g.fillclass = node->header->classcode;
+      if (g.stroke % 10 > 0) g.strokeclass = node->header->classcode;
+      collectpieces(node->left, &g, groups, loose);
+      collectpieces(node->right, &g, groups, loose);
+      if (g.items != nullptr) groups->push_back(g);
+      return;
+    }
+    if (group->stroke > 9 && node->header->stroke > 9) group->fillclass = node->header->classcode;
+  }
+  collectpieces(node->left, group, groups, loose);
+  collectpieces(node->right, group, groups, loose);
 }
 
 // Colour groups and loose lines of the referenced items.
@@ -537,27 +554,12 @@ int collectcolourpieces(zdoc_tag* doc, std::vector<zcolourgroup>* groups, zitem*
         zitemtree* node = nullptr;
         finditembynum(r->env.node, next, &node);
         n = next;
-        if (node == nullptr) continue;
-        if (coloursection(node)) {
-          zcolourgroup g;
-          g.stroke = node->header->stroke;
-          if (g.stroke > 9) g.fillclass = node->header->classcode;
-          if (g.stroke % 10 > 0) g.strokeclass = node->header->classcode;
-          if (node->kind == TREE_LEAF) continue;
-          copylines(node->left, &g.items, &g);
-          copylines(node->right, &g.items, &g);
-          if (g.items != nullptr) groups->push_back(g);
-        } else {
-          copylines(node, loose, nullptr);
-        }
+        if (node != nullptr) collectpieces(node, nullptr, groups, loose);
       }
     }
   }
   idelselitemlst_impl(&refs);
-  for (zitem* i = *loose; i != nullptr; i = i->next) {
-    zitemhdr* h = ashdr(i);
-    if (h->typecode != 99) h->typecode = 14;
-  }
+  markoutlinelist(*loose);
   return static_cast<int>(groups->size());
 }
 

@@ -42,6 +42,7 @@
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
+#include "korvid/refresh.h"
 
 namespace {
 
@@ -289,6 +290,13 @@ bool holdssection(const zitemtree* node, const zitemtree* inner) {
 int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* keepparent, int keepnumber) {
   if (env == nullptr || env->node == nullptr) return 0;
   zdoc_tag* doc = env->document != nullptr ? env->document : getcurdoc();
+  // The view may work inside a section the range takes away: it is found
+  // again by its path afterwards, not left on a freed node.
+  zview_tag* view = getcurview();
+  char workpath[4096] = {};
+  const bool rebind = view != nullptr && view->workenv.node != env->node && view->workenv.document == doc &&
+                      holdssection(env->node, view->workenv.node);
+  if (rebind) getenvironpath(&view->workenv, workpath, sizeof workpath);
   int count = 0;
   int n = nextitemnum(env->node, first < 1 ? 1 : first, nullptr);
   while (msgok() && n <= last && n <= kMaxItemNumber) {
@@ -305,6 +313,12 @@ int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* k
       n = nextitemnum(env->node, n + 1, nullptr);
       continue;
     }
+    // What goes is redrawn with the damage of the run.
+    if (node != nullptr && gwork->refreshopen != 0) {
+      zenviron damaged = *env;
+      damaged.node = node;
+      growrefreshbynode(&damaged);
+    }
     undosaveitem(doc, env, n);
     if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
     // The node found goes; a second look-up by number would find it again.
@@ -314,6 +328,21 @@ int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* k
     }
     ++count;
     n = nextitemnum(env->node, n + 1, nullptr);
+  }
+  if (rebind) {
+    zenviron root{}, found{};
+    initenviron(doc, doc->rootsection, &root);
+    char code[7] = "      ";
+    zkeepmsg keep;
+    lookupsection(static_cast<int>(std::strlen(workpath)), workpath, &root, &found, code);
+    if (msgok() && code[0] == ' ' && found.node != nullptr) {
+      view->workenv = found;
+    } else {
+      clearmsg();
+      view->workenv = root;
+    }
+    const int highest = previtemnum(view->workenv.node, kMaxItemNumber, nullptr);
+    view->curitem = static_cast<uint16_t>(highest + view->itemstep);
   }
   return count;
 }

@@ -36,6 +36,7 @@
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
+#include "korvid/refresh.h"
 
 namespace {
 
@@ -388,6 +389,8 @@ void cmddelete() {
     }
     const zkeyslot& slot = keyslot(kFreeValuesKey);
     const int refs = slot.textcount > 0 ? slot.textcount : 1;
+    const bool tracking = gwork->refreshopen != 0;
+    if (!tracking && curviewshown()) ibeginrefresh();
     for (int r = slot.textcount > 0 ? 1 : 0; r <= (slot.textcount > 0 ? refs : 0) && msgok(); ++r) {
       uint16_t first = 0, last = 0;
       getrefrange(r, &first, &last);
@@ -395,6 +398,7 @@ void cmddelete() {
       if (r > 0) getkeysection(slot.firsttext + r - 1, &env);
       if (msgok()) deleteitemrange(&env, first, last);
     }
+    if (!tracking && gwork->refreshopen != 0) repaintdamaged();
   } else {
     deleteitems();
   }

@@ -255,6 +255,10 @@ void groupranges(zdoc_tag* doc, zview_tag* view) {
   if (haskey(KEY_SNAME)) getkeyname(KEY_SNAME, name, &namelen);
   if (!msgok()) return;
   const bool numbered = haskey(KEY_SNAME) && static_cast<unsigned char>(name[9]) <= '9';
+  if (haskey(KEY_SNAME) && namelen > 0) {
+    uniquesectionname(1, &view->workenv, name);
+    if (!msgok()) return;
+  }
   constexpr int kMaxLists = 200;
   std::vector<zcollectentry> entries(kMaxLists);
   int count = 0;

@@ -540,6 +540,16 @@ int fitimagecore(int a, const zenviron* imageenv, const zenviron* targetenv, int
     }
     zseldata filter{};
     parsetypeset(&filter, "0..98,100..899,1000..", alltypes != 0 ? nullptr : "1");
+    // The command's own filter keywords narrow the outline further; its
+    // classes never reach hidden layers or groups, and item numbers are the
+    // references' own.
+    initselfilter(doc, 0);
+    if (!msgok()) {
+      idelseldata_impl(&filter);
+      return 0;
+    }
+    for (int kind = SELK_SUBTYPES; kind <= SELK_NICKWIDTH; ++kind)
+      if (kind != SELK_CLASSES && kind != SELK_GENTYPES) copyselblockkind(&commandfilter, &filter, kind);
     zsearch* s = nullptr;
     startsearch(targetenv, &filter, nullptr, 0, &identitytrans, nullptr, 2, &s);
     zitem* tail = nullptr;

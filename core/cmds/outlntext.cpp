@@ -41,6 +41,11 @@ struct zgroup {
 void cutrule(zitem* item, int code) {
   zitemhdr* h = ashdr(item);
   h->typecode = static_cast<int16_t>(code);
+  if (item->type == ITEM_BEZIER) {
+    asbezier(item)->pointage = 0;
+    asbezier(item)->flag = 0;
+    return;
+  }
   if (item->type != ITEM_LINE) return;
   zlineitem* l = asline(item);
   l->pointage = 0;

@@ -36,6 +36,7 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
+#include "korvid/refresh.h"
 
 namespace {
 
@@ -264,6 +265,10 @@ void transformranges(zview_tag* view) {
     for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
     return;
   }
+  // What moves is redrawn once, where it was and where it went, unless a
+  // caller already tracks the damage of a larger change.
+  const bool tracking = gwork->refreshopen != 0;
+  if (!tracking && curviewshown()) ibeginrefresh();
   for (int i = 0; i < count; ++i) {
     zcollectentry& e = entries[static_cast<size_t>(i)];
     zenviron& env = places[static_cast<size_t>(i)];
@@ -274,7 +279,9 @@ void transformranges(zview_tag* view) {
     e.items = nullptr;
     if (haskey(KEY_HORIZONTAL)) relayoutdims(doc, &t, env.node, e.first, e.last);
     undorecordrange(doc, &env, e.first, e.last);
+    if (gwork->refreshopen != 0) growrefreshbyrange(&env, e.first, e.last);
   }
+  if (!tracking && gwork->refreshopen != 0) repaintdamaged();
 }
 
 void cmdtransform() {

@@ -193,6 +193,14 @@ bool designimportoverlay(zdoc_tag* doc, zitemtree* section, const char* code, co
 
 }  // namespace
 
+bool designlayerpath(zdoc_tag* doc, int layer, char* out) {
+  out[0] = '\0';
+  if (doc == nullptr || doc->rootsection == nullptr) return false;
+  char code[16];
+  std::snprintf(code, sizeof code, "%d", layer);
+  return designimportoverlay(doc, doc->rootsection, code, "", out);
+}
+
 void applyoverlaylock(zdoc_tag* doc, int layout) {
   if (doc == nullptr) return;
   // The record keeps flags for the indexes it has room for; layout overlays

@@ -42,6 +42,10 @@ const char* ddes3rangename(const char* code);
 // number code or "NL".
 int importlayertarget(zdoc_tag* doc, zitemtree* section, int format, bool layout, const char* code,
                       const char* layername, bool refuseoverlay, bool refusenewoverlay, char* target, bool* error);
+// The path below the root of a design's layer (room for 16 characters): 0
+// the main design, a positive number the overlay of that kind, made with
+// its name variable when missing. False when no overlay can be made.
+bool designlayerpath(zdoc_tag* doc, int layer, char* out);
 // The environment of the last section of the path below start, every
 // missing section on the way made: numbered by the item number when above
 // 0, else 15000 for a name holding "U1 ", else 100 past the highest child;

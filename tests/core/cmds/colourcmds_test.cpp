@@ -227,6 +227,24 @@ TEST_F(DesColor, StrokeGroupsOfFilledSectionsAndLooseLines) {
   EXPECT_EQ(s[1]->header->classcode, s[0]->header->classcode);
 }
 
+TEST_F(DesColor, PiecesInsideAPlainGroupAreStrokedAsFilledShapes) {
+  square(0);
+  square(20);
+  ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50)"), kOk);
+  ASSERT_EQ(run("GSTROKE 50 ITEMREF (70) CMYK 0 100 0 0 STROKE 2"), kOk);
+  std::vector<zitemtree*> s;
+  subsectionsof(node(7000), &s);
+  ASSERT_EQ(s.size(), 2u);
+  for (zitemtree* shape : s) {
+    EXPECT_EQ(shape->header->stroke, 12);
+    std::vector<zitemtree*> p;
+    subsectionsof(shape, &p);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]->header->classcode, 1003);
+    EXPECT_EQ(p[0]->header->stroke, 20);
+  }
+}
+
 TEST_F(DesColor, CuttingRuleTypesCloseAnOutline) {
   ASSERT_EQ(run("NEWLTYPE \"BEVEL1\" \"Bevelled\" \"RSIDEBEVEL\" \"0.5 1 2 3\" TYPE 45"), kOk);
   square(0);

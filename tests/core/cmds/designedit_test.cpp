@@ -403,6 +403,24 @@ TEST_F(DesignEdit, GroupOfOneSectionKeepsIt) {
   EXPECT_EQ(kk->header->classcode, 1005);
   EXPECT_EQ(count(kk), 2);
   EXPECT_EQ(count(), 2);
+  // A name already taken in the working section gets a suffix.
+  lines({"FROM 0,2 TO 1,2"});
+  ASSERT_EQ(run("GROUP 4 SNAME KK"), kOk);
+  EXPECT_EQ(count(section("KK")), 2);
+  ASSERT_NE(section("KK1"), nullptr);
+  EXPECT_EQ(count(section("KK1")), 1);
+}
+
+TEST_F(DesignEdit, GroupingTheSectionTheViewWorksInFallsBackToTheRoot) {
+  lines({"NEW A", "FROM 0,0 TO 10,0", "OLD :", "FROM 0,1 TO 10,1", "OLD A"});
+  ASSERT_EQ(view_.workenv.node, section("A"));
+  ASSERT_EQ(run("GROUP (:,1..2) SNAME KK"), kOk);
+  EXPECT_EQ(view_.workenv.node, doc_.rootsection);
+  zitemtree* kk = section("KK");
+  ASSERT_NE(kk, nullptr);
+  EXPECT_EQ(count(kk), 2);
+  EXPECT_NE(section("KK:A"), nullptr);
+  EXPECT_EQ(run("FROM 0,5 TO 1,5"), kOk);
 }
 
 TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
