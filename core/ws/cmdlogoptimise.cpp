@@ -357,7 +357,13 @@ int ioptimiselogfile_impl(zdoc_tag* doc) {
       std::snprintf(out, sizeof out, "%s BYANGLE %6.4f BYLENGTH %6.4f*%s", cut.c_str(), run.move.angle,
                     run.sumlength, suffix);
     }
-    if (std::strlen(out) < static_cast<size_t>(kCmdTextSize)) setlogentrytext(rec, out);
+    if (std::strlen(out) >= static_cast<size_t>(kCmdTextSize)) {
+      // The merged command would not fit a command line: dropping the other
+      // steps would lose their moves, so the run stays as it was logged.
+      run = zrun{};
+      return;
+    }
+    setlogentrytext(rec, out);
     // The run's other steps leave the log.
     zundostep** holder = endindex < order.size() ? &order[endindex]->next : &info->undolist;
     *holder = first;

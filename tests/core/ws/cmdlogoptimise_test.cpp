@@ -81,6 +81,16 @@ TEST_F(CmdLogOptimiseTest, OptimisationResumesAfterTheStepItReached) {
   EXPECT_EQ(doc.undo.undolist->commands->code, 124);
 }
 
+TEST_F(CmdLogOptimiseTest, RunWhoseMergedLineWouldNotFitStaysAsLogged) {
+  std::string objects;
+  for (int i = 0; i < 340; ++i) objects += "(:S:U,1.00) ";
+  const std::string move = "TRANS " + objects + "BY 1 0";
+  int merges = -1;
+  EXPECT_EQ(optimised({{move}, {move}}, &merges), "|" + move + "\n|" + move + "\n");
+  EXPECT_EQ(merges, 0);
+  EXPECT_EQ(doc.undo.undocount, 2);
+}
+
 TEST_F(CmdLogOptimiseTest, UnshownPastedImageBecomesAPlaceholder) {
   zitemtree* paste = addsection(doc.rootsection, "PASTE", 29100, 0);
   zitemtree* p1 = addsection(paste, "P1", 100, 0);
