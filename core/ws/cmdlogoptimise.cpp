@@ -211,6 +211,7 @@ bool readchange(const std::string& text, size_t from, std::vector<zchangeentry>*
   bool seento = false;
   size_t p = from;
   bool formatnext = false;
+  size_t valuestart = 0;
   while (p < text.size()) {
     while (p < text.size() && blank(text[p])) ++p;
     if (p >= text.size()) break;
@@ -239,9 +240,10 @@ bool readchange(const std::string& text, size_t from, std::vector<zchangeentry>*
       own->push_back({code, tok, std::string()});
       formatnext = code == keycode("FORMAT");
     } else if (!own->empty()) {
+      // The value runs from its first word to its last, as written.
+      if (own->back().value.empty()) valuestart = p;
       zchangeentry& last = own->back();
-      if (!last.value.empty()) last.value += ' ';
-      last.value += tok;
+      last.value = text.substr(valuestart, e - valuestart);
       if (last.value.size() > kMaxValue) return false;
     }
     p = e;
