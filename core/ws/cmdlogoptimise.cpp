@@ -141,7 +141,9 @@ bool parsetranslation(const std::string& text, size_t from, ztranslation* out) {
   size_t i = 0;
   while (i < toks.size()) {
     const std::string tok = upper(text.substr(toks[i].start, toks[i].end - toks[i].start));
-    if (t.hasby) return false;  // a further token after the BY values
+    // A further token after the BY values, GROUP too: the merged command is
+    // cut at the values and would lose it.
+    if (t.hasby) return false;
     if (t.hasangle && t.haslength) return false;
     if (tok == "GROUP") {
       ++i;
