@@ -6,6 +6,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/undo.h"
+#include "core/ws/wslog.h"
 
 #include "korvid/context.h"
 #include "iface/frame.h"
@@ -150,6 +151,7 @@ void idelrebuildsecs(zdoc_tag* doc) {
     idelrebuildsecs_impl(doc);
     if (doc == nullptr) return;
     clearundoredo(doc);
+    freestdlist(doc);
     deletevarbyname(doc, "CFN.");
     clearmsg();
   });

@@ -14,6 +14,7 @@
 #include "core/model/work.h"
 #include "core/ws/cmdlogclean.h"
 #include "korvid/context.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ int readlogentry(FILE* file, int* linecount, char* text, int* code) {
 
 int isavecmdlogfile_impl(zdoc_tag* doc, const char* path) {
   if (doc == nullptr || path == nullptr) return 0;
-  FILE* file = std::fopen(path, "w");
+  // The core names files in its own code page; the system wants its own.
+  FILE* file = std::fopen(qb::tosyspath(qb::normalisepath(path)).c_str(), "w");
   if (file == nullptr) return 0;
   zlogscan scan{};
   if (beginlogscan(doc, &scan) == 0) {
@@ -310,7 +312,7 @@ int isavecmdlogfile_impl(zdoc_tag* doc, const char* path) {
 int irestorecmdlogfile_impl(zdoc_tag* doc, const char* path, int* line) {
   if (line != nullptr) *line = 0;
   if (doc == nullptr || path == nullptr) return 0;
-  FILE* file = std::fopen(path, "r");
+  FILE* file = std::fopen(qb::tosyspath(qb::resolvepath(path)).c_str(), "r");
   if (file == nullptr) return 0;
   const zcmdbufkeep keep;
   char text[kLogTextSize];

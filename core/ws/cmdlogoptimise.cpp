@@ -141,7 +141,9 @@ bool parsetranslation(const std::string& text, size_t from, ztranslation* out) {
   size_t i = 0;
   while (i < toks.size()) {
     const std::string tok = upper(text.substr(toks[i].start, toks[i].end - toks[i].start));
-    if (t.hasby) return false;  // a further token after the BY values
+    // A further token after the BY values, GROUP too: the merged command is
+    // cut at the values and would lose it.
+    if (t.hasby) return false;
     if (t.hasangle && t.haslength) return false;
     if (tok == "GROUP") {
       ++i;
@@ -211,6 +213,7 @@ bool readchange(const std::string& text, size_t from, std::vector<zchangeentry>*
   bool seento = false;
   size_t p = from;
   bool formatnext = false;
+  size_t valuestart = 0;
   while (p < text.size()) {
     while (p < text.size() && blank(text[p])) ++p;
     if (p >= text.size()) break;
@@ -239,9 +242,10 @@ bool readchange(const std::string& text, size_t from, std::vector<zchangeentry>*
       own->push_back({code, tok, std::string()});
       formatnext = code == keycode("FORMAT");
     } else if (!own->empty()) {
+      // The value runs from its first word to its last, as written.
+      if (own->back().value.empty()) valuestart = p;
       zchangeentry& last = own->back();
-      if (!last.value.empty()) last.value += ' ';
-      last.value += tok;
+      last.value = text.substr(valuestart, e - valuestart);
       if (last.value.size() > kMaxValue) return false;
     }
     p = e;
@@ -357,7 +361,13 @@ int ioptimiselogfile_impl(zdoc_tag* doc) {
       std::snprintf(out, sizeof out, "%s BYANGLE %6.4f BYLENGTH %6.4f*%s", cut.c_str(), run.move.angle,
                     run.sumlength, suffix);
     }
-    if (std::strlen(out) < static_cast<size_t>(kCmdTextSize)) setlogentrytext(rec, out);
+    if (std::strlen(out) >= static_cast<size_t>(kCmdTextSize)) {
+      // The merged command would not fit a command line: dropping the other
+      // steps would lose their moves, so the run stays as it was logged.
+      run = zrun{};
+      return;
+    }
+    setlogentrytext(rec, out);
     // The run's other steps leave the log.
     zundostep** holder = endindex < order.size() ? &order[endindex]->next : &info->undolist;
     *holder = first;

@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
+#include "core/ws/wslog.h"
 #include "iface/autodim.h"
 #include "iface/stdmenus.h"
 #include "korvid/context.h"
@@ -45,8 +46,10 @@ TEST(IfaceStandards, DroppingRebuildSectionsDropsHistoryAndStandard) {
   doc.undo.undocount = doc.undo.redocount = 1;
   definevarbyname(&doc, "CFN.");
   definevarbyname(&doc, "KEEP");
+  addstdline(&doc, "LINE 1,1", 8);
   clearmsg();
   idelrebuildsecs(&doc);
+  EXPECT_EQ(doc.stdlist, nullptr);
   EXPECT_EQ(doc.undo.undolist, nullptr);
   EXPECT_EQ(doc.undo.redolist, nullptr);
   EXPECT_EQ(doc.undo.undocount + doc.undo.redocount, 0);

@@ -162,6 +162,19 @@ TEST_F(CmdLogTest, SaveAndRestoreRoundTrip) {
   EXPECT_EQ(other->undo.undolist->next->next->selectlast, 0);
 }
 
+TEST_F(CmdLogTest, LogFileNamesAreCoreTexts) {
+  makeblocks(doc, {2});
+  const std::string stem = ::testing::TempDir() + "cmdlog_" + std::to_string(getpid());
+  const std::string core = stem + "\xB2\xE2\xCA\xD4.log";  // the name in the core's code page
+  const std::string system = stem + "\u6D4B\u8BD5.log";
+  files.push_back(system);
+  ASSERT_EQ(isavecmdlogfile_impl(doc, core.c_str()), 1);
+  EXPECT_FALSE(readfile(system).empty());
+  int line = -1;
+  EXPECT_EQ(irestorecmdlogfile_impl(other, core.c_str(), &line), 1);
+  EXPECT_EQ(scan(other), scan(doc));
+}
+
 // Reading: block starts, markers, empty lines and line numbers.
 TEST_F(CmdLogTest, ReaderCodesAndLines) {
   struct Case {

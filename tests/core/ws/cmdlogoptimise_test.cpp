@@ -50,6 +50,9 @@ TEST_F(CmdLogOptimiseTest, RunsOfMovesAndChangesMerge) {
       {"a change keeps the last value and the last alignment",
        {{"CHANGE (:S:U,1.00) TO TYPE 3 LEFT"}, {"CHANGE (:S:U,1.00) TO TYPE 5 RIGHT"}},
        "|CHANGE (:S:U,1.00) TO TYPE 5 RIGHT\n"},
+      {"a value keeps its blanks",
+       {{"CHANGE (:S:U,1.00) TO POSITION 1  2"}, {"CHANGE (:S:U,1.00) TO TYPE 5"}},
+       "|CHANGE (:S:U,1.00) TO POSITION 1  2 TYPE 5\n"},
       {"a change by window never merges",
        {{"CHANGE (:S:U,1.00) TO TYPE 3"}, {"CHANGE (:S:U,1.00) TO TYPE 5 WINDOW 0 0 1 1"}},
        "|CHANGE (:S:U,1.00) TO TYPE 3\n|CHANGE (:S:U,1.00) TO TYPE 5 WINDOW 0 0 1 1\n"},
@@ -80,6 +83,16 @@ TEST_F(CmdLogOptimiseTest, OptimisationResumesAfterTheStepItReached) {
   logblock({"GEOMTOOL (:S:U,1.00) BY 1 0"});
   ioptimiselogfile(&doc, &view);
   EXPECT_EQ(doc.undo.undolist->commands->code, 124);
+}
+
+TEST_F(CmdLogOptimiseTest, RunWhoseMergedLineWouldNotFitStaysAsLogged) {
+  std::string objects;
+  for (int i = 0; i < 340; ++i) objects += "(:S:U,1.00) ";
+  const std::string move = "TRANS " + objects + "BY 1 0";
+  int merges = -1;
+  EXPECT_EQ(optimised({{move}, {move}}, &merges), "|" + move + "\n|" + move + "\n");
+  EXPECT_EQ(merges, 0);
+  EXPECT_EQ(doc.undo.undocount, 2);
 }
 
 TEST_F(CmdLogOptimiseTest, UnshownPastedImageBecomesAPlaceholder) {
