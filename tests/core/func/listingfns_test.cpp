@@ -108,6 +108,15 @@ TEST_F(ListingTest, HatchesAndStrippingComponents) {
   EXPECT_EQ(text("SCNAME(2)"), "Pin");
   EXPECT_TRUE(std::isnan(real("SCCOUNT(3)")));
   EXPECT_TRUE(failedwith("UIDVAL"));
+  // A name that is not there: the number goes and nothing comes.
+  clearcmdstate();
+  pushreal(3.0f);
+  callbuiltin(FUNC_SCNAME);
+  EXPECT_TRUE(msgis("UIDVAL"));
+  EXPECT_EQ(realtop(), 0);
+  EXPECT_EQ(texttop(), 0);
+  clearmsg();
+  clearcmdstate();
 
   // A document made anew at the same place gets lists of its own.
   freedoc(&doc_);
