@@ -114,6 +114,8 @@ void gridfunction(int index) {
   if (!needreals(withsegment ? 2 : 1)) return;
   const int g = intat(withsegment ? 1 : 0);
   const zgridshape* bar = barat(grids, g);
+  // BLKGRDLINE takes its number whether or not a text comes of it.
+  if (index == FUNC_BLKGRDLINE) popcmdvalue();
   if (bar == nullptr) return setmsg("UIDVAL");
   const float scale = unitscale();
   if (!withsegment) {
@@ -130,7 +132,6 @@ void gridfunction(int index) {
         return;
       }
       case FUNC_BLKGRDLINE: {
-        popcmdvalue();
         char text[32];
         const int n = std::snprintf(text, sizeof text, "#GRDLINE %d", g);
         pushtext(text, n);
@@ -193,6 +194,8 @@ void classfunction(int index) {
   }
   if (!needreals(1)) return;
   const int n = intat(0);
+  // BLKCNAME takes its number whether or not a name comes of it.
+  if (index != FUNC_BLKCCOUNT) popcmdvalue();
   if (counts == nullptr || n < 1 || n > counts->count) return setmsg("UIDVAL");
   if (index == FUNC_BLKCCOUNT) {
     realat(0) = static_cast<float>(counts->counts[n - 1]);
@@ -200,7 +203,6 @@ void classfunction(int index) {
   }
   char name[kTextArgSize];
   if (!blankingclassname(doc, counts->codes[n - 1], name, kTextArgSize - 1)) return setmsg("UIDVAL");
-  popcmdvalue();
   pushtext(name, static_cast<int>(std::strlen(name)));
 }
 

@@ -34,8 +34,7 @@ constexpr int kMaxListEntries = 99;
 struct zhatchlist {
   zdoc_tag* doc;
   int count;
-  zhatchrec hatches[kMaxListEntries];
-  zhatchprops props[kMaxListEntries];  // what each entry's section carries, for the report samples
+  zhatchprops props[kMaxListEntries];  // the settings each pattern's section carries
 };
 
 struct zstripcomplist {
@@ -60,10 +59,6 @@ bool sameword(const char* a, const char* b) {
 
 bool near(float a, float b) { return std::fabs(a - b) <= 0.005f; }
 
-bool samebox(const zsize_tag& a, const zsize_tag& b) {
-  return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
-}
-
 void pushstring(const char* text) { pushtext(text, static_cast<int>(std::strlen(text))); }
 
 }  // namespace
@@ -74,38 +69,52 @@ bool hatchanglesequal(float a, float b) {
   return std::fabs(a - b) < 0.001f;
 }
 
-bool hatchequal(const zhatchrec* a, const zhatchrec* b, bool display) {
-  if (a == nullptr || b == nullptr) return false;
-  if (!sameword(a->pattern, b->pattern) || a->flags2 != b->flags2 ||
-      a->zerospacing != b->zerospacing || a->mode != b->mode)
-    return false;
-  if (a->zerospacing == 0 && a->mode == 0 && !near(a->spacing, b->spacing)) return false;
-  if (a->zerospacing == 0 && !hatchanglesequal(a->angle, b->angle)) return false;
-  if (a->mode == 1 && (!sameword(a->modetext, b->modetext) || !near(a->modereal, b->modereal)))
-    return false;
-  if (a->zerospacing == 0) {
-    if (a->cross != b->cross) return false;
-    if (b->cross != 0 && !hatchanglesequal(a->angle2, b->angle2)) return false;
-  }
-  if (a->source != b->source) return false;
-  if (a->source != 0) {
-    if (!samebox(a->sourcebox, b->sourcebox) || a->sourcewords[0] != b->sourcewords[0] ||
-        a->sourcewords[1] != b->sourcewords[1] || !near(a->sourcereal, b->sourcereal))
+namespace {
+
+bool sametext(const char* a, size_t na, const char* b, size_t nb) {
+  const size_t la = strnlen(a, na), lb = strnlen(b, nb);
+  if (la != lb) return false;
+  for (size_t k = 0; k < la; ++k)
+    if (std::toupper(static_cast<unsigned char>(a[k])) != std::toupper(static_cast<unsigned char>(b[k])))
       return false;
-  } else if (!sameword(a->typetext, b->typetext) || a->typevalues[0] != b->typevalues[0] ||
-             a->typevalues[1] != b->typevalues[1]) {
+  return true;
+}
+
+template <size_t N>
+bool samefield(const char (&a)[N], const char (&b)[N]) {
+  return sametext(a, N, b, N);
+}
+
+}  // namespace
+
+bool hatchequal(const zhatchprops* a, const zhatchprops* b, bool display) {
+  if (a == nullptr || b == nullptr) return false;
+  if (!samefield(a->name, b->name) || a->outl != b->outl || a->nohat != b->nohat || a->popt != b->popt)
+    return false;
+  const bool lines = a->nohat == 0;
+  if (lines && a->popt == 0 && !near(a->wid, b->wid)) return false;
+  if (lines && !hatchanglesequal(a->angl, b->angl)) return false;
+  if (a->popt == 1 && (!samefield(a->pfile, b->pfile) || !near(a->sca, b->sca))) return false;
+  if (lines) {
+    if (a->crh != b->crh) return false;
+    if (b->crh != 0 && !hatchanglesequal(a->angc, b->angc)) return false;
+  }
+  // A stroke is its colour, join, cap and width; rule lines are their type.
+  if (a->htype != b->htype) return false;
+  if (a->htype != 0) {
+    if (std::memcmp(a->cmyk, b->cmyk, sizeof a->cmyk) != 0 || a->join != b->join || a->ecap != b->ecap ||
+        !near(a->swid, b->swid))
+      return false;
+  } else if (!samefield(a->ltype, b->ltype) || a->poi != b->poi || a->stype != b->stype) {
     return false;
   }
-  if (a->clipmode != b->clipmode || (a->clipmode == 1 && !samebox(a->clipbox, b->clipbox))) return false;
+  if (a->bkopt != b->bkopt) return false;
+  if (a->bkopt == 1 && std::memcmp(a->fcmyk, b->fcmyk, sizeof a->fcmyk) != 0) return false;
   if (!display) return true;
-  if (a->display1 != b->display1) return false;
-  if (a->display1 != 0 && (!sameword(a->displaytext, b->displaytext) ||
-                           a->displayvalues[0] != b->displayvalues[0] ||
-                           a->displayvalues[1] != b->displayvalues[1]))
-    return false;
-  if (a->display2 != b->display2) return false;
-  return a->display2 == 0 ||
-         (a->displayreals[0] == b->displayreals[0] && a->displayreals[1] == b->displayreals[1]);
+  if (a->layu != b->layu) return false;
+  if (a->layu != 0 && (!samefield(a->layn, b->layn) || a->layc != b->layc || a->layb != b->layb)) return false;
+  if (a->offu != b->offu) return false;
+  return a->offu == 0 || (a->off1 == b->off1 && a->off2 == b->off2);
 }
 
 zdoc_tag* hatchlistdoc(const zhatchlist* list) { return list->doc; }
@@ -161,10 +170,11 @@ zhatchlist* hatchlist() {
       if (sec->extent.xmin >= UNSETEXTENT) {
         skipsearchnode(s);
       } else if (sec->typecode == kHatchSectionClass && node != nullptr && list->count < kMaxListEntries) {
-        zhatchrec* slot = &list->hatches[list->count];
-        if (readhatchsection(doc, node, slot, &list->props[list->count]) != 0) {
+        zhatchrec hatch;
+        zhatchprops* slot = &list->props[list->count];
+        if (readhatchsection(doc, node, &hatch, slot) != 0) {
           bool known = false;
-          for (int k = 0; k < list->count && !known; ++k) known = hatchequal(&list->hatches[k], slot, false);
+          for (int k = 0; k < list->count && !known; ++k) known = hatchequal(&list->props[k], slot, false);
           if (!known) ++list->count;
         }
       }
@@ -334,7 +344,10 @@ void hatchfunction(int index) {
   const zhatchlist* list = hatchlist();
   if (!msgok()) return;
   if (list == nullptr || n < 1 || n > list->count) return setmsg("UIDVAL");
-  if (index == FUNC_HTNAME) return pushstring(list->hatches[n - 1].pattern);
+  if (index == FUNC_HTNAME) {
+    const char* name = list->props[n - 1].name;
+    return pushtext(name, static_cast<int>(strnlen(name, sizeof list->props[n - 1].name)));
+  }
   char text[32];
   std::snprintf(text, sizeof text, "#HTLINE %d", n);
   pushstring(text);
@@ -360,6 +373,8 @@ void stripcompfunction(int index) {
   }
   if (!needreals(1)) return;
   const int n = intat(0);
+  // SCNAME takes its number whether or not a name comes of it.
+  if (index != FUNC_SCCOUNT) popcmdvalue();
   const zstripcomplist* list = stripcomplist();
   if (list == nullptr || n < 1 || n > list->count) return setmsg("UIDVAL");
   if (index == FUNC_SCCOUNT) {
@@ -368,7 +383,6 @@ void stripcompfunction(int index) {
   }
   char text[kTextArgSize];
   if (!stripcompname(getcurdoc(), list->codes[n - 1], text, kTextArgSize - 1)) return setmsg("UIDVAL");
-  popcmdvalue();
   pushstring(text);
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 struct zdoc_tag;
-struct zhatchrec;
 struct zhatchlist;
 struct zhatchprops;
 struct zstripcomplist;
@@ -24,9 +23,11 @@ const zhatchprops* loadedhatchprops(int n);
 zdoc_tag* hatchlistdoc(const zhatchlist* list);
 zdoc_tag* stripcomplistdoc(const zstripcomplist* list);
 void dropstripcomplist();
-// Two hatch records describe the same pattern (with display, also the same
-// display settings).
-bool hatchequal(const zhatchrec* a, const zhatchrec* b, bool display);
+// Two hatch records describe the same pattern: names without regard to
+// case, the values their own switches make relevant (spacings, scales and
+// widths within 0.005); with display, also the layer and offset settings.
+// False when either record is missing.
+bool hatchequal(const zhatchprops* a, const zhatchprops* b, bool display);
 // Two hatch angles in degrees are one when, a negative one turned by 360,
 // they differ by less than 0.001.
 bool hatchanglesequal(float a, float b);

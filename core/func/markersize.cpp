@@ -37,7 +37,12 @@ zmeasured choosedesign(zdoc_tag* doc, int code) {
   zmeasured m{doc, 0, false};
   if (x.costcentredoc != nullptr) {
     const zlayestim* c = getestimatecontext(x.costcentredoc);
-    if (c == nullptr || c->kind.kind == 0) return m;
+    if (c == nullptr) return m;
+    if (c->kind.kind == 0) {
+      // An estimate of no kind has no entry to measure: the document, whole.
+      m.bycontext = true;
+      return m;
+    }
     const int entry = c->kind.kind == 4 || c->kind.kind == 5 ? c->kind.curentry : 0;
     if (entry < 0 || entry >= static_cast<int>(c->designs.size())) return m;
     const zestentry& e = c->designs[static_cast<size_t>(entry)];
@@ -76,9 +81,7 @@ float largesthole(zitemtree* tree, bool width) {
   return width ? w : h;
 }
 
-}  // namespace
-
-float layoutmeasure(zdoc_tag* doc, int code) {
+float measure(zdoc_tag* doc, int code) {
   zmeasured m = choosedesign(doc, code);
   zdoc_tag* design = m.design;
   if (!m.bycontext && design != nullptr) {
@@ -171,6 +174,18 @@ float layoutmeasure(zdoc_tag* doc, int code) {
   }
   idelitemlist_impl(&outline);
   return value;
+}
+
+}  // namespace
+
+float layoutmeasure(zdoc_tag* doc, int code) {
+  // A design without an outline (or whose loops cannot be formed) measures
+  // 0: the expression that asked goes on with it.
+  const bool wasclear = msgok();
+  const float value = measure(doc, code);
+  if (!wasclear || msgok()) return value;
+  clearmsg();
+  return 0.0f;
 }
 
 float markersize(zdoc_tag* doc) {

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include <strings.h>
-
 #include "core/geom/chainpos.h"
 #include "core/func/listings.h"
 #include "core/geom/points.h"
@@ -118,41 +116,7 @@ void iinithatchpropdefaults_impl(zhatchprops* rec) {
 }
 
 int isamehatchpropdefaults_impl(const zhatchprops* a, const zhatchprops* b, int options) {
-  if (a == nullptr || b == nullptr) return 0;
-  auto sametext = [](const char* x, size_t nx, const char* y, size_t ny) {
-    const std::string u(x, strnlen(x, nx)), v(y, strnlen(y, ny));
-    return strcasecmp(u.c_str(), v.c_str()) == 0;
-  };
-  auto near = [](float x, float y) { return std::fabs(x - y) <= 0.005f; };
-  if (!sametext(a->name, sizeof a->name, b->name, sizeof b->name) || a->outl != b->outl || a->nohat != b->nohat ||
-      a->popt != b->popt)
-    return 0;
-  const bool lines = a->nohat == 0;
-  if (lines && a->popt == 0 && !near(a->wid, b->wid)) return 0;
-  if (lines && !hatchanglesequal(a->angl, b->angl)) return 0;
-  if (a->popt == 1 && (!sametext(a->pfile, sizeof a->pfile, b->pfile, sizeof b->pfile) || !near(a->sca, b->sca)))
-    return 0;
-  if (lines) {
-    if (a->crh != b->crh) return 0;
-    if (b->crh != 0 && !hatchanglesequal(a->angc, b->angc)) return 0;
-  }
-  if (a->htype != b->htype) return 0;
-  if (a->htype == 1) {
-    if (std::memcmp(a->cmyk, b->cmyk, sizeof a->cmyk) != 0 || !near(a->swid, b->swid)) return 0;
-  } else if (!sametext(a->ltype, sizeof a->ltype, b->ltype, sizeof b->ltype) || a->poi != b->poi ||
-             a->stype != b->stype) {
-    return 0;
-  }
-  if (a->bkopt != b->bkopt) return 0;
-  if (a->bkopt == 1 && std::memcmp(a->fcmyk, b->fcmyk, sizeof a->fcmyk) != 0) return 0;
-  if (options == 0) return 1;
-  if (a->layu != b->layu) return 0;
-  if (a->layu != 0 && (!sametext(a->layn, sizeof a->layn, b->layn, sizeof b->layn) || a->layc != b->layc ||
-                       a->layb != b->layb))
-    return 0;
-  if (a->offu != b->offu) return 0;
-  if (a->offu != 0 && (a->off1 != b->off1 || a->off2 != b->off2)) return 0;
-  return 1;
+  return hatchequal(a, b, options != 0) ? 1 : 0;
 }
 
 namespace {

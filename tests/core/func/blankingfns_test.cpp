@@ -135,6 +135,17 @@ TEST_F(BlankingTest, BlankingClasses) {
   EXPECT_TRUE(failed_.empty());
   EXPECT_TRUE(std::isnan(real("BLKCCOUNT(2)")));
   EXPECT_TRUE(failedwith("UIDVAL"));
+  // A text function that finds nothing takes its number and pushes nothing.
+  for (int index : {FUNC_BLKCNAME, FUNC_BLKGRDLINE}) {
+    clearcmdstate();
+    pushreal(9);
+    callbuiltin(index);
+    EXPECT_TRUE(msgis("UIDVAL")) << index;
+    EXPECT_EQ(realtop(), 0) << index;
+    EXPECT_EQ(texttop(), 0) << index;
+    clearmsg();
+  }
+  clearcmdstate();
 }
 
 }  // namespace

@@ -138,6 +138,17 @@ TEST_F(LayoutVarsTest, DesignsMeasureTheirOutline) {
   EXPECT_EQ(std::string(gwork->cmdtext, static_cast<size_t>(gwork->cmdtextlen)), statement);
 }
 
+TEST_F(LayoutVarsTest, CutsThatEncloseNothingMeasureNothing) {
+  line(root(), 100, 0, 0, 50, 0);
+  line(root(), 200, 50, 0, 50, 30);
+  for (int code = kMeasureWidth; code <= kMeasureSize40; ++code) {
+    EXPECT_FLOAT_EQ(layoutmeasure(&doc_, code), 0.0f) << code;
+    EXPECT_TRUE(msgok()) << code;
+  }
+  // An expression that asks goes on with 0.
+  EXPECT_FLOAT_EQ(real("#MSIZE+#MANSIZEX"), 0.0f) << failed_;
+}
+
 TEST_F(LayoutVarsTest, WindowsCountAsHolesAndApertures) {
   // A cut blank of 100 by 60, a window of 20 by 10 and a smaller one of
   // 5 by 5 cut inside it, and a slit from the edge that encloses nothing.

@@ -10,6 +10,8 @@
 #include "core/func/builtins.h"
 #include "core/func/valuestack.h"
 #include "exprfixture.h"
+#include "korvid/runcommand.h"
+#include "tests/core/model/designfixture.h"
 
 namespace {
 
@@ -106,6 +108,15 @@ TEST_F(ListingTest, HatchesAndStrippingComponents) {
   EXPECT_EQ(text("SCNAME(2)"), "Pin");
   EXPECT_TRUE(std::isnan(real("SCCOUNT(3)")));
   EXPECT_TRUE(failedwith("UIDVAL"));
+  // A name that is not there: the number goes and nothing comes.
+  clearcmdstate();
+  pushreal(3.0f);
+  callbuiltin(FUNC_SCNAME);
+  EXPECT_TRUE(msgis("UIDVAL"));
+  EXPECT_EQ(realtop(), 0);
+  EXPECT_EQ(texttop(), 0);
+  clearmsg();
+  clearcmdstate();
 
   // A document made anew at the same place gets lists of its own.
   freedoc(&doc_);
@@ -113,6 +124,54 @@ TEST_F(ListingTest, HatchesAndStrippingComponents) {
   doc_.loaded = 1;
   line(section(root(), "C1", 100, 703), 100, 0, 0, 5, 0);
   EXPECT_FLOAT_EQ(real("SCCOUNT(1)"), 1.0f);
+}
+
+// Hatch patterns of hatches drawn by command: a pattern is every setting its
+// section carries, save the layer and offset placement.
+class HatchListingTest : public DesignTest {
+ protected:
+  std::string run(const char* text) {
+    char code[7] = "      ";
+    iruncommand_impl(&doc, &view, nullptr, text, code);
+    setcurdoc(&doc);
+    setcurview(&view);
+    return std::string(code, 6);
+  }
+  void square(int x) {
+    char t[4][48];
+    std::snprintf(t[0], sizeof t[0], "FROM %d,0 TO %d,0", x, x + 10);
+    std::snprintf(t[1], sizeof t[1], "TO %d,10", x + 10);
+    std::snprintf(t[2], sizeof t[2], "TO %d,10", x);
+    std::snprintf(t[3], sizeof t[3], "TO %d,0", x);
+    for (const char* line : t) ASSERT_EQ(run(line), "      ") << line;
+  }
+  std::string htname(int n) {
+    char t[48];
+    std::snprintf(t, sizeof t, "SET HN$ = HTNAME(%d)", n);
+    const std::string code = run(t);
+    if (code != "      ") return code;
+    char name[200];
+    gettextvarbyname(&doc, "HN$", name, sizeof name - 1);
+    return name;
+  }
+};
+
+TEST_F(HatchListingTest, PatternsAreTheSettingsOfTheirSections) {
+  square(0);
+  square(20);
+  square(40);
+  const std::string name = "A HATCH WHOSE NAME RUNS PAST THIRTY-TWO CHARACTERS";
+  for (const char* t : {"LOOPHATCH 1..4 WIDTH 1.5 ITEMREF (20) DESC \"%s\"",
+                        "LOOPHATCH 5..8 WIDTH 1.5 ITEMREF (21) DESC \"%s\"",
+                        "LOOPHATCH 9..12 WIDTH 1.5 FCMYK 0 0 0 20 ITEMREF (22) DESC \"%s\""}) {
+    char line[200];
+    std::snprintf(line, sizeof line, t, name.c_str());
+    ASSERT_EQ(run(line), "      ") << line;
+  }
+  // The second hatch repeats the first; the third has a fill of its own.
+  EXPECT_EQ(htname(1), name);
+  EXPECT_EQ(htname(2), name);
+  EXPECT_EQ(htname(3), "UIDVAL");
 }
 
 TEST_F(ListingTest, DocumentChain) {

@@ -550,6 +550,7 @@ TEST(HatchRecords, SameHatchComparesWhatTheSwitchesMakeRelevant) {
       {"spacing by 0.004", [](zhatchprops& r) { r.wid += 0.004f; }, 0, 1},
       {"spacing by 0.01", [](zhatchprops& r) { r.wid += 0.01f; }, 0, 0},
       {"angle -315 for 45", [](zhatchprops& r) { r.angl = -315.0f; }, 0, 1},
+      {"outline not shown", [](zhatchprops& r) { r.outl = 0; }, 0, 0},
       {"spacing of a solid", [](zhatchprops& r) { r.nohat = 1; }, 0, 0},
       {"stroke colour of rule lines", [](zhatchprops& r) { r.cmyk[0] = 50; }, 0, 1},
       {"pointage", [](zhatchprops& r) { r.poi = 2; }, 0, 0},
@@ -575,6 +576,11 @@ TEST(HatchRecords, SameHatchComparesWhatTheSwitchesMakeRelevant) {
   b.swid = a.swid;
   b.poi = 7;
   EXPECT_EQ(isamehatchpropdefaults_impl(&a, &b, 0), 1) << "pointage of a stroke";
+  b.join = 1;
+  EXPECT_EQ(isamehatchpropdefaults_impl(&a, &b, 0), 0) << "join of a stroke";
+  b.join = a.join;
+  b.ecap = 2;
+  EXPECT_EQ(isamehatchpropdefaults_impl(&a, &b, 0), 0) << "end cap of a stroke";
   EXPECT_EQ(isamehatchpropdefaults_impl(&a, nullptr, 0), 0);
 }
 
