@@ -737,7 +737,7 @@ void dumpitem(const zitem* it, std::ostringstream& o) {
       o << im->width << "x" << im->height << "/" << im->pixelkind << "/" << im->bits << "/" << im->polarity << "/"
         << im->fourcorner << "/" << im->encoding << "/" << im->xres << "/" << im->extflag << " ";
       reals(o, {im->trans.tx, im->trans.ty, im->trans.m11, im->trans.m12, im->trans.m21, im->trans.m22,
-                im->extreals[0], im->extreals[1]});
+                im->extreals[0], im->extreals[1], im->ext3d[0], im->ext3d[1], im->ext3d[2], im->ext3d[3]});
       for (const zcoord_tag& p : im->corners) reals(o, {p.x, p.y});
       o << " n'" << longtext(im->name) << "' data'"
         << std::string(reinterpret_cast<const char*>(im->source), static_cast<size_t>(im->sourcelen)) << "'";
@@ -903,8 +903,20 @@ void buildfulldesign(zdoc_tag* doc) {
   again->extflag = 1;
   again->extreals[0] = 0.5f;
   again->extreals[1] = 0.25f;
+  // The full external reference, e2 to e5 beside the two reals.
+  const float ext3d[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+  std::memcpy(again->ext3d, ext3d, sizeof ext3d);
   makelongstr("EXT.PNG", 7, &again->name);
   put(doc, all, again);
+  // A reference whose e3, e5 repeat e0, e1 and whose e2, e4 are 0 travels
+  // in the two reals alone.
+  zimageitem* plainref = makeimage(num += 100, kImageB, sizeof kImageB - 1, 4.0f);
+  plainref->extflag = 2;
+  plainref->extreals[0] = 0.75f;
+  plainref->extreals[1] = 0.125f;
+  plainref->ext3d[1] = 0.75f;
+  plainref->ext3d[3] = 0.125f;
+  put(doc, all, plainref);
   for (int type : {1, 5}) {
     zfilewinitem* f = newitem<zfilewinitem>(ITEM_FILEWIN, num += 100, 1);
     f->filetype = type;
