@@ -362,6 +362,11 @@ void readimagepalette(zwsstate* st, zimageitem* image) {
     if (!readfilebytes(st->filecode, pos, word, 2)) return;
     count = static_cast<uint16_t>(getbe16(word));
     pos += 2;
+    if (count == 0) {
+      // The writer gives a count of 0 for a picture without a palette.
+      passinline(st, pos);
+      return;
+    }
   }
   if (count < 1 || count > 256 || 6 * count > end - pos) {
     setmsg("UIFWSP");

@@ -1075,6 +1075,30 @@ TEST(WsFile, PaletteImagesKeepRowsAndPaletteInBothForms) {
     ::unlink(path.c_str());
     clearmsg();
   }
+  {
+    // A palette picture that has lost its palette goes out with a count of
+    // 0 in the old form and must still read back.
+    const std::string path = tempbase("nopalette") + ".QRD";
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    zimageitem* im = newimage(30, 2, 8 | (6 << 8), 100, 2);
+    im->itemnum = 100;
+    for (int i = 0; i < 60; ++i) im->pixels[i] = static_cast<uint8_t>(i % 5);
+    newimageentry(im);
+    put(a.doc, root, im);
+    clearmsg();
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 2), 1) << std::string(gwork->messagecode, 6);
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    zimageitem* back = firstimage(b.doc->rootsection);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->palette, nullptr);
+    decodeimagedata(back);
+    ASSERT_NE(back->pixels, nullptr);
+    EXPECT_EQ(std::memcmp(back->pixels, im->pixels, 60), 0);
+    ::unlink(path.c_str());
+    clearmsg();
+  }
   // RGB rows of polarity 0 in the old form come back complemented with
   // polarity 2: they show the same colours.
   const std::string path = tempbase("rgbold") + ".QRD";
