@@ -309,7 +309,8 @@ inline bool linesnobridges() {
     g.sweep = v2;
     arcgeometry(g);
   }
-  l->bridgeset = r.subtype;
+  // A line's subtype goes no higher than 100; a Bezier curve's is its own.
+  l->bridgeset = r.subtype < 100 ? r.subtype : 100;
   l->pointage = r.val233;
   if (!nobridges) linebridges(l, st);
   r.penx = g.endx;
@@ -375,7 +376,7 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
         r.ruletype = q[1];
         break;
       case 216:
-        r.subtype = static_cast<uint8_t>(q[1] < 100 ? q[1] : 100);
+        r.subtype = q[1];
         break;
       case 217:
         r.bridgeref = wsget16(q + 1);
@@ -500,7 +501,7 @@ void readwsattribute(zwsstate* st) {
       break;
     case 214: r.dimsuffix = static_cast<int16_t>(rec.i[0]); break;
     case 215: r.dimround = static_cast<int16_t>(rec.i[0]); break;
-    case 216: r.subtype = static_cast<uint8_t>(std::min(rec.i[0], 100)); break;
+    case 216: r.subtype = static_cast<uint8_t>(rec.i[0]); break;
     case 217: r.bridgeref = static_cast<int16_t>(rec.i[0]); break;
     case 220: r.reportfile = static_cast<uint8_t>(rec.i[0]); break;
     case 221:

@@ -887,7 +887,8 @@ void buildfulldesign(zdoc_tag* doc) {
   for (int k = 0; k < 2; ++k) {
     zbezieritem* b = newitem<zbezieritem>(ITEM_BEZIER, num += 100, 1);
     b->pointage = 2;
-    b->flag = static_cast<uint8_t>(k);
+    // A line's subtype stops at 100, a curve's does not.
+    b->flag = static_cast<uint8_t>(k == 0 ? 0 : 150);
     // The second curve starts where the first ends (no pen record).
     b->p[0] = k == 0 ? zcoord_tag{0, 0} : zcoord_tag{3, 3};
     b->p[1] = {1, 2};
