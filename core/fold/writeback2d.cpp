@@ -358,6 +358,7 @@ bool addregimage(zdoc_tag* doc, zfolddesign* design, int side, zitemtree** graph
     im->name = copylongstr(print->name);
     im->extreals[0] = print->extreals[0];
     im->extreals[1] = print->extreals[1];
+    std::memcpy(im->ext3d, print->ext3d, sizeof im->ext3d);
   }
   if (side == 0) {
     // The outside is seen from the other face of the board: mirrored left

@@ -165,7 +165,9 @@ struct zimageitem : zitemhdr {
   float extreals[2];      // the two reals of an external image
   zlongstring* name;
   int32_t extflag;        // external-image flag (its low byte is stored)
-  int32_t spare[4];
+  // The rest of the external reference, e2 to e5 after the two reals
+  // above (e0, e1): carried for the picture's 3D source as read and saved.
+  float ext3d[4];
   int32_t filenumber;     // number of the image in the file being read
   uint8_t* pixels;
   zimage* shared;

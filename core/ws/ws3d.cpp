@@ -55,7 +55,7 @@ struct zrec {
   }
 };
 
-void puttext(const std::string& text, int limit) {
+void writetextbytes(const std::string& text, int limit) {
   const int n = static_cast<int>(text.size() < static_cast<size_t>(limit) ? text.size() : static_cast<size_t>(limit));
   if (n > 0 && msgok()) wswriterecord(reinterpret_cast<const uint8_t*>(text.data()), n);
 }
@@ -64,7 +64,7 @@ int textlength(const std::string& text, int limit) {
   return static_cast<int>(text.size() < static_cast<size_t>(limit) ? text.size() : static_cast<size_t>(limit));
 }
 
-void putcolour(zrec* r, const zcolourrec& c) {
+void writecolourrec(zrec* r, const zcolourrec& c) {
   for (float v : c.cmyk) r->real(v);
   r->i32(static_cast<int32_t>(c.ambient));
   r->i32(static_cast<int32_t>(c.base));
@@ -72,7 +72,15 @@ void putcolour(zrec* r, const zcolourrec& c) {
   r->i32(static_cast<int32_t>(c.fourth));
 }
 
-void putmatrix(zrec* r, const zmatrix3d& m) {
+// One point (x, y, z) as its own allocation.
+void writepoint3(zrec* r, const float* p) {
+  r->real(p[0]);
+  r->real(p[1]);
+  r->real(p[2]);
+  r->put();
+}
+
+void writetransform3d(zrec* r, const zmatrix3d& m) {
   for (float v : m.m) r->real(v);
 }
 
@@ -158,19 +166,14 @@ void writemesh(zrec* r, const z3dmesh& mesh, const zlayout3d& lay) {
   if (lay.oldmesh()) {
     for (float c : mesh.colour.cmyk) r->real(c);
   } else {
-    putcolour(r, mesh.colour);
+    writecolourrec(r, mesh.colour);
   }
   r->real(mesh.specular);
   r->real(mesh.value1);
   r->real(mesh.value2);
   r->i16(word);
   r->put();
-  for (int32_t i = 0; i < v && msgok(); ++i) {
-    r->real(mesh.vertices[3 * i]);
-    r->real(mesh.vertices[3 * i + 1]);
-    r->real(mesh.vertices[3 * i + 2]);
-    r->put();
-  }
+  for (int32_t i = 0; i < v && msgok(); ++i) writepoint3(r, &mesh.vertices[static_cast<size_t>(3 * i)]);
   for (int32_t i = 0; coords && i < v && msgok(); ++i) {
     r->real(mesh.texcoords[2 * i]);
     r->real(mesh.texcoords[2 * i + 1]);
@@ -190,6 +193,22 @@ void writemesh(zrec* r, const z3dmesh& mesh, const zlayout3d& lay) {
   }
 }
 
+void writelabelrec(zrec* r, const zlabelentry& e) {
+  r->real(e.value);
+  r->i32(e.ivalue);
+  r->u8(textlength(e.text, 255));
+  r->put();
+  writetextbytes(e.text, 255);
+}
+
+void writelabelrec2(zrec* r, const zlabelentry2& e) {
+  r->real(e.a);
+  r->real(e.b);
+  r->u8(textlength(e.text, 255));
+  r->put();
+  writetextbytes(e.text, 255);
+}
+
 void writelabels(zrec* r, const zfolddesign& d) {
   const int a = static_cast<int>(d.labels1.size() < kMaxLabels1 ? d.labels1.size() : kMaxLabels1);
   const int b = static_cast<int>(d.labels2.size() < kMaxLabels2 ? d.labels2.size() : kMaxLabels2);
@@ -200,24 +219,12 @@ void writelabels(zrec* r, const zfolddesign& d) {
   for (uint8_t v : d.labelbytes) r->u8(v);
   for (float v : d.labelvalues) r->real(v);
   r->put();
-  auto entry = [&](const zlabelentry& e) {
-    r->real(e.value);
-    r->i32(e.ivalue);
-    r->u8(textlength(e.text, 255));
-    r->put();
-    puttext(e.text, 255);
-  };
-  for (int i = 0; i < a; ++i) entry(d.labels1[static_cast<size_t>(i)]);
-  for (int i = 0; i < b; ++i) entry(d.labels2[static_cast<size_t>(i)]);
-  if (d.haslabel3) entry(d.label3);
+  for (int i = 0; i < a; ++i) writelabelrec(r, d.labels1[static_cast<size_t>(i)]);
+  for (int i = 0; i < b; ++i) writelabelrec(r, d.labels2[static_cast<size_t>(i)]);
+  if (d.haslabel3) writelabelrec(r, d.label3);
   for (int i = 0; i < b; ++i) {
     static const zlabelentry2 blank;
-    const zlabelentry2& e = static_cast<size_t>(i) < d.labels4.size() ? d.labels4[static_cast<size_t>(i)] : blank;
-    r->real(e.a);
-    r->real(e.b);
-    r->u8(textlength(e.text, 255));
-    r->put();
-    puttext(e.text, 255);
+    writelabelrec2(r, static_cast<size_t>(i) < d.labels4.size() ? d.labels4[static_cast<size_t>(i)] : blank);
   }
 }
 
@@ -262,7 +269,7 @@ struct zareareader {
   bool room(int64_t count, int n) const {
     return count >= 0 && count * static_cast<int64_t>(n) <= static_cast<int64_t>(end) - pos;
   }
-  bool text(int length, std::string* out, int keep) {
+  bool readwstextbytes(int length, std::string* out, int keep) {
     out->clear();
     if (length <= 0) return true;
     const uint8_t* p = take(length);
@@ -293,7 +300,7 @@ struct zrd {
   }
 };
 
-void readcolour(zrd* r, zcolourrec* c) {
+void readcolourrec(zrd* r, zcolourrec* c) {
   for (float& v : c->cmyk) v = r->real();
   c->ambient = static_cast<uint32_t>(r->i32());
   c->base = static_cast<uint32_t>(r->i32());
@@ -301,8 +308,30 @@ void readcolour(zrd* r, zcolourrec* c) {
   c->fourth = static_cast<uint32_t>(r->i32());
 }
 
-void readmatrix(zrd* r, zmatrix3d* m) {
+void readpoint3(const uint8_t* e, float* p) {
+  for (int c = 0; c < 3; ++c) p[c] = wsgetreal(e + 4 * c);
+}
+
+void readtransform3d(zrd* r, zmatrix3d* m) {
   for (float& v : m->m) v = r->real();
+}
+
+bool readlabelrec(zareareader* a, zlabelentry* e) {
+  const uint8_t* t = a->take(9);
+  if (t == nullptr) return false;
+  zrd er{t};
+  e->value = er.real();
+  e->ivalue = er.i32();
+  return a->readwstextbytes(er.u8(), &e->text, 255);
+}
+
+bool readlabelrec2(zareareader* a, zlabelentry2* e) {
+  const uint8_t* t = a->take(9);
+  if (t == nullptr) return false;
+  zrd er{t};
+  e->a = er.real();
+  e->b = er.real();
+  return a->readwstextbytes(er.u8(), &e->text, 255);
 }
 
 bool findarea(const zwsstate* st, int16_t key, int32_t* start, int32_t* end) {
@@ -515,7 +544,7 @@ void write3ddesigns(zdoc_tag* doc, zwsstate* st) {
     if (lay.modelname()) r.u8(textlength(model.name, 255));
     r.put();
     markstart();
-    if (lay.modelname()) puttext(model.name, 255);
+    if (lay.modelname()) writetextbytes(model.name, 255);
     for (const z3dmesh& mesh : model.meshes) writemesh(&r, mesh, lay);
     for (const z3dmodelentry& e : model.entries) {
       r.i16(e.id);
@@ -550,10 +579,10 @@ void write3ddesigns(zdoc_tag* doc, zwsstate* st) {
       r.i16(static_cast<int>(d.faces.size()));
       r.i16(static_cast<int>(d.folds.size()));
       r.i16(number);
-      putmatrix(&r, d.transform);
-      putcolour(&r, d.colour1);
+      writetransform3d(&r, d.transform);
+      writecolourrec(&r, d.colour1);
       r.real(d.specular1);
-      putcolour(&r, d.colour2);
+      writecolourrec(&r, d.colour2);
       r.real(d.specular2);
       r.real(d.value);
       if (lay.designsize() == 146) r.u8(d.byte3);
@@ -567,7 +596,7 @@ void write3ddesigns(zdoc_tag* doc, zwsstate* st) {
       r.i16(static_cast<int>(d.faces.size()));
       r.i16(static_cast<int>(d.folds.size()));
       if (lay.designsize() == 71) r.i16(number);
-      putmatrix(&r, d.transform);
+      writetransform3d(&r, d.transform);
       for (float c : d.colour1.cmyk) r.u8(percentbyte(c));
       for (float c : d.colour2.cmyk) r.u8(percentbyte(c));
       r.u8(textlength(d.text1, 255));
@@ -575,9 +604,9 @@ void write3ddesigns(zdoc_tag* doc, zwsstate* st) {
     }
     r.put();
     markstart();
-    puttext(d.text1, 255);
-    puttext(d.text2, 255);
-    if (lay.designsize() >= 140) puttext(d.text3, 255);
+    writetextbytes(d.text1, 255);
+    writetextbytes(d.text2, 255);
+    if (lay.designsize() >= 140) writetextbytes(d.text3, 255);
     if (lay.labels()) writelabels(&r, d);
     for (const zfold& f : d.folds) {
       for (float v : f.line) r.real(v);
@@ -665,7 +694,7 @@ int read3ddesigns(zdoc_tag* doc, zwsstate* st) {
       const int32_t meshes = r.i32();
       const int entries = r.i16();
       const int namelength = lay.modelname() ? r.u8() : 0;
-      if (!a.text(namelength, &model.name, 255)) return -3;
+      if (!a.readwstextbytes(namelength, &model.name, 255)) return -3;
       if (meshes < 0 || meshes > kMaxMeshCount || entries < 0 || !a.room(meshes, lay.oldmesh() ? 42 : 58))
         return -3;
       model.meshes.reserve(static_cast<size_t>(meshes));
@@ -680,7 +709,7 @@ int read3ddesigns(zdoc_tag* doc, zwsstate* st) {
         if (lay.oldmesh()) {
           for (float& c : mesh.colour.cmyk) c = mr.real();
         } else {
-          readcolour(&mr, &mesh.colour);
+          readcolourrec(&mr, &mesh.colour);
         }
         mesh.specular = mr.real();
         mesh.value1 = mr.real();
@@ -700,7 +729,7 @@ int read3ddesigns(zdoc_tag* doc, zwsstate* st) {
         for (int32_t i = 0; i < v; ++i) {
           const uint8_t* e = a.take(12);
           if (e == nullptr) return -3;
-          for (int c = 0; c < 3; ++c) mesh.vertices[static_cast<size_t>(3 * i + c)] = wsgetreal(e + 4 * c);
+          readpoint3(e, &mesh.vertices[static_cast<size_t>(3 * i)]);
         }
         if (mesh.texture != 0) {
           mesh.texcoords.resize(static_cast<size_t>(v) * 2);
@@ -760,7 +789,7 @@ int read3ddesigns(zdoc_tag* doc, zwsstate* st) {
       for (int32_t i = 0; i < v; ++i) {
         const uint8_t* e = a.take(12);
         if (e == nullptr) return -3;
-        for (int c = 0; c < 3; ++c) mesh.vertices[static_cast<size_t>(3 * i + c)] = wsgetreal(e + 4 * c);
+        readpoint3(e, &mesh.vertices[static_cast<size_t>(3 * i)]);
       }
       for (int32_t i = 0; i < faces; ++i)
         if (a.take(facesize) == nullptr) return -3;
@@ -797,11 +826,11 @@ int read3ddesigns(zdoc_tag* doc, zwsstate* st) {
     const int faces = r.i16();
     const int folds = r.i16();
     if (dsize != 69) number = r.i16();
-    readmatrix(&r, &d.transform);
+    readtransform3d(&r, &d.transform);
     if (dsize >= 140) {
-      readcolour(&r, &d.colour1);
+      readcolourrec(&r, &d.colour1);
       d.specular1 = r.real();
-      readcolour(&r, &d.colour2);
+      readcolourrec(&r, &d.colour2);
       d.specular2 = r.real();
       d.value = r.real();
       if (dsize == 146) d.byte3 = static_cast<uint8_t>(r.u8());
@@ -817,7 +846,7 @@ int read3ddesigns(zdoc_tag* doc, zwsstate* st) {
       len2 = r.u8();
     }
     if (faces < 0 || folds < 0) return -3;
-    if (!a.text(len1, &d.text1, 19) || !a.text(len2, &d.text2, 59) || !a.text(len3, &d.text3, 255)) return -3;
+    if (!a.readwstextbytes(len1, &d.text1, 19) || !a.readwstextbytes(len2, &d.text2, 59) || !a.readwstextbytes(len3, &d.text3, 255)) return -3;
     if (lay.labels()) {
       const uint8_t* q = a.take(19);
       if (q == nullptr) return -3;
@@ -830,30 +859,16 @@ int read3ddesigns(zdoc_tag* doc, zwsstate* st) {
       for (float& v : d.labelvalues) v = lr.real();
       // More entries than a design holds come from a damaged file.
       if (na > kMaxLabels1 || nb > kMaxLabels2) return -3;
-      auto entry = [&](zlabelentry* e) {
-        const uint8_t* t = a.take(9);
-        if (t == nullptr) return false;
-        zrd er{t};
-        e->value = er.real();
-        e->ivalue = er.i32();
-        return a.text(er.u8(), &e->text, 255);
-      };
       d.labels1.resize(static_cast<size_t>(na));
       for (auto& e : d.labels1)
-        if (!entry(&e)) return -3;
+        if (!readlabelrec(&a, &e)) return -3;
       d.labels2.resize(static_cast<size_t>(nb));
       for (auto& e : d.labels2)
-        if (!entry(&e)) return -3;
-      if (d.haslabel3 && !entry(&d.label3)) return -3;
+        if (!readlabelrec(&a, &e)) return -3;
+      if (d.haslabel3 && !readlabelrec(&a, &d.label3)) return -3;
       d.labels4.resize(static_cast<size_t>(nb));
-      for (auto& e : d.labels4) {
-        const uint8_t* t = a.take(9);
-        if (t == nullptr) return -3;
-        zrd er{t};
-        e.a = er.real();
-        e.b = er.real();
-        if (!a.text(er.u8(), &e.text, 255)) return -3;
-      }
+      for (auto& e : d.labels4)
+        if (!readlabelrec2(&a, &e)) return -3;
     }
     const int fsize = lay.foldsize();
     if (!a.room(folds, fsize)) return -3;
@@ -968,7 +983,7 @@ void writeanimations(zdoc_tag* doc, zwsstate* st) {
     }
     for (const zanimplace& p : g.places) {
       r.i16(designnumber(p.design));
-      putmatrix(&r, p.transform);
+      writetransform3d(&r, p.transform);
       if (modern) r.u8(p.byte);
       r.put();
     }
@@ -981,7 +996,7 @@ void writeanimations(zdoc_tag* doc, zwsstate* st) {
     r.real(a->value);
     r.i16(textlength(a->name, 255));
     r.put();
-    puttext(a->name, 255);
+    writetextbytes(a->name, 255);
     if (modern) {
       for (const zanimframe& f : a->frames) {
         r.u8(f.value);
@@ -990,7 +1005,7 @@ void writeanimations(zdoc_tag* doc, zwsstate* st) {
       for (const zanimframe& f : a->frames) {
         r.u8(textlength(f.text, 255));
         r.put();
-        puttext(f.text, 255);
+        writetextbytes(f.text, 255);
       }
     }
     for (const zanimgroup& g : a->groups1) group(g);
@@ -1088,7 +1103,7 @@ int readanimations(zdoc_tag* doc, zwsstate* st) {
       zrd pr{e};
       zanimplace pl;
       pl.design = pr.i16();
-      readmatrix(&pr, &pl.transform);
+      readtransform3d(&pr, &pl.transform);
       if (modern) pl.byte = static_cast<uint8_t>(pr.u8());
       if (pl.design < 1 || pl.design > ndesigns) pl.design = 0;
       g->places.push_back(pl);
@@ -1106,7 +1121,7 @@ int readanimations(zdoc_tag* doc, zwsstate* st) {
     anim.value = r.real();
     const int namelength = r.i16();
     if (frames < 0 || n1 < 0 || n2 < 0 || namelength < 0 || namelength > kBlockSize) return -3;
-    if (!a.text(namelength, &anim.name, namelength)) return -3;
+    if (!a.readwstextbytes(namelength, &anim.name, namelength)) return -3;
     if (!a.room(n1 + n2, groupsize)) return -3;
     if (modern && !a.room(2 * static_cast<int64_t>(frames), 1)) return -3;
     anim.frames.resize(static_cast<size_t>(frames));
@@ -1118,7 +1133,7 @@ int readanimations(zdoc_tag* doc, zwsstate* st) {
       }
       for (zanimframe& f : anim.frames) {
         const uint8_t* e = a.take(1);
-        if (e == nullptr || !a.text(e[0], &f.text, 255)) return -3;
+        if (e == nullptr || !a.readwstextbytes(e[0], &f.text, 255)) return -3;
       }
     }
     anim.groups1.resize(static_cast<size_t>(n1));
@@ -1152,9 +1167,11 @@ void write3dextras(zdoc_tag* doc, zwsstate* st, int level) {
     }
     body.put();
   };
-  auto line = [&](char tag, const zline4& l) {
-    for (float v : l) body.real(v);
-    emit(tag);
+  auto writepointtags = [&](const std::vector<zline4>& lines, char tag) {
+    for (const zline4& l : lines) {
+      for (float v : l) body.real(v);
+      emit(tag);
+    }
   };
   if (!subset) {
     for (const zfoldbase& b : s->bases) {
@@ -1197,7 +1214,7 @@ void write3dextras(zdoc_tag* doc, zwsstate* st, int level) {
       body.i32(n);
       body.i32(d.linevalue);
       emit('t');
-      for (const zline4& l : d.lines) line('u', l);
+      writepointtags(d.lines, 'u');
     }
     if (d.lengthvalue > 0.005f) {
       body.i32(n);
@@ -1217,7 +1234,7 @@ void write3dextras(zdoc_tag* doc, zwsstate* st, int level) {
       body.i16(static_cast<int>(g.lines.size()));
       body.bytes(g.name.data(), textlength(g.name, 255 - 32));
       emit('g');
-      for (const zline4& l : g.lines) line('h', l);
+      writepointtags(g.lines, 'h');
     }
     for (size_t f = 0; f < d.folds.size(); ++f) {
       const zfold& fold = d.folds[f];
@@ -1273,7 +1290,7 @@ void write3dextras(zdoc_tag* doc, zwsstate* st, int level) {
   for (size_t m = 0; m < s->models.size(); ++m) {
     if (models[m] == 0 || s->models[m].name.empty()) continue;
     body.i32(models[m]);
-    putmatrix(&body, s->models[m].transform);
+    writetransform3d(&body, s->models[m].transform);
     body.bytes(s->models[m].name.data(), textlength(s->models[m].name, 255 - 52));
     emit('v');
   }
@@ -1295,7 +1312,7 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
   a.pos = start;
   a.end = end;
   const int ndesigns = static_cast<int>(s.designs.size());
-  auto design = [&](int32_t n) -> zfolddesign* {
+  auto nthdesign = [&](int32_t n) -> zfolddesign* {
     return n >= 1 && n <= ndesigns ? &s.designs[static_cast<size_t>(n - 1)] : nullptr;
   };
   size_t nextbase = 0;
@@ -1322,7 +1339,7 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
       case 'e':
       case 'p':
         if (need(tag == 'e' ? 10 : 22)) {
-          zfolddesign* d = design(r.i32());
+          zfolddesign* d = nthdesign(r.i32());
           const int f = r.i16();
           if (d != nullptr && f >= 1 && f <= static_cast<int>(d->faces.size())) {
             zfoldface& face = d->faces[static_cast<size_t>(f - 1)];
@@ -1341,15 +1358,15 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
         break;
       case 'f':
         if (need(4))
-          if (zfolddesign* d = design(r.i32())) d->fflag = 1;
+          if (zfolddesign* d = nthdesign(r.i32())) d->fflag = 1;
         break;
       case 'r':
         if (need(4))
-          if (zfolddesign* d = design(r.i32())) d->rflag = 1;
+          if (zfolddesign* d = nthdesign(r.i32())) d->rflag = 1;
         break;
       case 'i':
         if (need(8))
-          if (zfolddesign* d = design(r.i32())) {
+          if (zfolddesign* d = nthdesign(r.i32())) {
             const int32_t number = r.i32();
             d->filenumber = number;
             if (d->faces.empty() && number >= 1 && number <= static_cast<int32_t>(s.models.size())) {
@@ -1364,7 +1381,7 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
       case 't':
         lined = nullptr;
         if (need(8))
-          if (zfolddesign* d = design(r.i32())) {
+          if (zfolddesign* d = nthdesign(r.i32())) {
             d->linevalue = r.i32();
             d->haslines = 1;
             lined = d;
@@ -1376,12 +1393,12 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
         break;
       case 'l':
         if (need(8))
-          if (zfolddesign* d = design(r.i32())) d->lengthvalue = r.real();
+          if (zfolddesign* d = nthdesign(r.i32())) d->lengthvalue = r.real();
         break;
       case 'g':
         group = nullptr;
         if (need(32))
-          if (zfolddesign* d = design(r.i32())) {
+          if (zfolddesign* d = nthdesign(r.i32())) {
             zlinegroup g;
             g.face = static_cast<int16_t>(r.i16());
             for (int16_t& v : g.values) v = static_cast<int16_t>(r.i16());
@@ -1400,7 +1417,7 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
       case 'w':
       case 's':
         if (need(tag == 's' ? 14 : 10)) {
-          zfolddesign* d = design(r.i32());
+          zfolddesign* d = nthdesign(r.i32());
           const int f = r.i16();
           if (d != nullptr && f >= 1 && f <= static_cast<int>(d->folds.size())) {
             zfold& fold = d->folds[static_cast<size_t>(f - 1)];
@@ -1415,11 +1432,11 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
         break;
       case 'o':
         if (need(6))
-          if (zfolddesign* d = design(r.i32())) d->ovalue = static_cast<int16_t>(r.i16());
+          if (zfolddesign* d = nthdesign(r.i32())) d->ovalue = static_cast<int16_t>(r.i16());
         break;
       case 'q':
         if (need(14))
-          if (zfolddesign* d = design(r.i32())) {
+          if (zfolddesign* d = nthdesign(r.i32())) {
             for (int16_t& v : d->qvalues) v = static_cast<int16_t>(r.i16());
             d->qreal = r.real();
           }
@@ -1450,7 +1467,7 @@ int read3dextras(zdoc_tag* doc, zwsstate* st) {
           const int m = r.i32();
           if (m >= 1 && m <= static_cast<int>(s.models.size())) {
             z3dmodel& model = s.models[static_cast<size_t>(m - 1)];
-            readmatrix(&r, &model.transform);
+            readtransform3d(&r, &model.transform);
             model.hastransform = 1;
             model.name.assign(reinterpret_cast<const char*>(body + 52), static_cast<size_t>(length - 52));
           }
@@ -1484,12 +1501,7 @@ void writemeshvectors(zdoc_tag* doc, zwsstate* st) {
       r.put();
       if (!any && msgok()) setwstocentry(st->embedsave, kWsKeyMeshVectors, 0);
       any = true;
-      for (size_t v = 0; v < mesh.vectors.size() && msgok(); v += 3) {
-        r.real(mesh.vectors[v]);
-        r.real(mesh.vectors[v + 1]);
-        r.real(mesh.vectors[v + 2]);
-        r.put();
-      }
+      for (size_t v = 0; v < mesh.vectors.size() && msgok(); v += 3) writepoint3(&r, &mesh.vectors[v]);
     }
   }
   if (!any) emptyarea(st, kWsKeyMeshVectors);
@@ -1532,7 +1544,7 @@ void readmeshvectors(zdoc_tag* doc, zwsstate* st) {
     for (int32_t v = 0; v < count; ++v) {
       const uint8_t* e = a.take(12);
       if (e == nullptr) return;
-      for (int c = 0; c < 3; ++c) vectors[static_cast<size_t>(3 * v + c)] = wsgetreal(e + 4 * c);
+      readpoint3(e, &vectors[static_cast<size_t>(3 * v)]);
     }
     into.vectors = std::move(vectors);
     into.hasvectors = 1;

@@ -120,6 +120,20 @@ void putimageitem(zimageitem* im, zwsstate* /*st*/) {
     std::memcpy(r.text, buf, static_cast<size_t>(n));
     r.textlen = static_cast<int16_t>(n);
     putwsrecord();
+    // The 3D reference goes only where it says more than the two reals do.
+    const float e0 = im->extreals[0], e1 = im->extreals[1];
+    const float e2 = im->ext3d[0], e3 = im->ext3d[1], e4 = im->ext3d[2], e5 = im->ext3d[3];
+    if (msgok() && (std::fabs(e2) > 0.005f || std::fabs(e4) > 0.005f || std::fabs(e3 - e0) > 0.005f ||
+                    std::fabs(e5 - e1) > 0.005f)) {
+      r.code = 212;
+      r.shape = kShapeReal4;
+      r.op[0].f = e2;
+      r.op[1].f = e4;
+      r.op[2].f = e3;
+      r.op[3].f = e5;
+      r.textlen = 0;
+      putwsrecord();
+    }
   }
   const int code = compressed && im->encoding != 0 ? 218 : 247;
   uint8_t hdr[78];
@@ -346,6 +360,11 @@ void readimagepalette(zwsstate* st, zimageitem* image) {
     if (!readfilebytes(st->filecode, pos, word, 2)) return;
     count = static_cast<uint16_t>(getbe16(word));
     pos += 2;
+    if (count == 0) {
+      // The writer gives a count of 0 for a picture without a palette.
+      passinline(st, pos);
+      return;
+    }
   }
   if (count < 1 || count > 256 || 6 * count > end - pos) {
     setmsg("UIFWSP");

@@ -309,7 +309,8 @@ inline bool linesnobridges() {
     g.sweep = v2;
     arcgeometry(g);
   }
-  l->bridgeset = r.subtype;
+  // A line's subtype goes no higher than 100; a Bezier curve's is its own.
+  l->bridgeset = r.subtype < 100 ? r.subtype : 100;
   l->pointage = r.val233;
   if (!nobridges) linebridges(l, st);
   r.penx = g.endx;
@@ -375,7 +376,7 @@ zitem* plainrecords(zwsstate* st, Took&& took) {
         r.ruletype = q[1];
         break;
       case 216:
-        r.subtype = static_cast<uint8_t>(q[1] < 100 ? q[1] : 100);
+        r.subtype = q[1];
         break;
       case 217:
         r.bridgeref = wsget16(q + 1);
@@ -500,7 +501,7 @@ void readwsattribute(zwsstate* st) {
       break;
     case 214: r.dimsuffix = static_cast<int16_t>(rec.i[0]); break;
     case 215: r.dimround = static_cast<int16_t>(rec.i[0]); break;
-    case 216: r.subtype = static_cast<uint8_t>(std::min(rec.i[0], 100)); break;
+    case 216: r.subtype = static_cast<uint8_t>(rec.i[0]); break;
     case 217: r.bridgeref = static_cast<int16_t>(rec.i[0]); break;
     case 220: r.reportfile = static_cast<uint8_t>(rec.i[0]); break;
     case 221:
@@ -718,6 +719,7 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       float reals[2] = {r.have213 ? r.extreals[0] : 0.0f, r.have213 ? r.extreals[1] : 0.0f};
       char name[sizeof r.extname] = {0};
       if (r.have213) std::memcpy(name, r.extname, strnlen(r.extname, sizeof name - 1));
+      const bool had212 = r.have212 != 0;
       r.have212 = r.have213 = 0;
       if (st->foldedonly && st->level3d == 0) {
         // The folded part only: the image is not needed, its number is.
@@ -725,8 +727,14 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
         r.itemnum += 100;
         return false;
       }
+      // A file without the 3D reference record gives e2 and e4 as 0 and e3,
+      // e5 as the two reals of the external image (the record holds e2, e4,
+      // e3, e5 in that order).
+      const float ext3d[4] = {had212 ? r.ext3d[0] : 0.0f, had212 ? r.ext3d[2] : reals[0],
+                              had212 ? r.ext3d[1] : 0.0f, had212 ? r.ext3d[3] : reals[1]};
       zimageitem* im = readwsimage(st, rec.raw, rec.length, flag, reals, name);
       if (im == nullptr) return false;
+      std::memcpy(im->ext3d, ext3d, sizeof ext3d);
       item = im;
       takeitem(item);
       break;

@@ -476,6 +476,39 @@ TEST_F(Ws3d, AnimationKeyFollowsItsEntries) {
   EXPECT_EQ(keysof(true), std::make_pair(int(kWsKeyAnimExt), 10));
 }
 
+TEST_F(Ws3d, AnimationFoldEntriesFindTheirFoldsByNumber) {
+  zdoc_tag* d = threed();
+  // Folds 1 and 2 share the fold number 5, fold 3 has none (its position
+  // goes into the file), fold 4 is numbered 9 but marked by its second byte.
+  zfolddesign a = folded(2, 4);
+  a.folds[0].number = 5;
+  a.folds[1].number = 5;
+  a.folds[2].number = 0;
+  a.folds[3].number = 9;
+  a.folds[3].byte2 = 1;
+  scene(d).designs.push_back(a);
+  zanimation anim;
+  anim.frames.resize(2);
+  zanimgroup g;
+  for (int16_t fold : {1, 1, 3, 4}) g.folds.push_back({1, fold, 0.1f * fold, 0, 0});
+  anim.groups1.push_back(g);
+  anim.groups1.push_back(g);
+  scene(d).animations.push_back(anim);
+  zdoc_tag* r = nullptr;
+  ASSERT_EQ(restore(save(d, "a/FOLDS.Q3D"), &r), "      ");
+  ASSERT_EQ(scene(r).animations.size(), 1u);
+  // Number 5 is the last unmarked fold of that number; a repeat of it within
+  // a group is dropped, and so is number 9, which no unmarked fold has and
+  // which lies beyond the design's folds. Each group keeps its own first.
+  for (const zanimgroup& back : scene(r).animations[0].groups1) {
+    ASSERT_EQ(back.folds.size(), 2u);
+    EXPECT_EQ(back.folds[0].fold, 2);
+    EXPECT_FLOAT_EQ(back.folds[0].value, 0.1f);
+    EXPECT_EQ(back.folds[1].fold, 3);
+    EXPECT_FLOAT_EQ(back.folds[1].value, 0.3f);
+  }
+}
+
 TEST_F(Ws3d, ExtensionRecordsAndUnknownTags) {
   zdoc_tag* d = threed();
   zfolddesign a = folded(2, 4);

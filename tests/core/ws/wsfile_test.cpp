@@ -737,7 +737,7 @@ void dumpitem(const zitem* it, std::ostringstream& o) {
       o << im->width << "x" << im->height << "/" << im->pixelkind << "/" << im->bits << "/" << im->polarity << "/"
         << im->fourcorner << "/" << im->encoding << "/" << im->xres << "/" << im->extflag << " ";
       reals(o, {im->trans.tx, im->trans.ty, im->trans.m11, im->trans.m12, im->trans.m21, im->trans.m22,
-                im->extreals[0], im->extreals[1]});
+                im->extreals[0], im->extreals[1], im->ext3d[0], im->ext3d[1], im->ext3d[2], im->ext3d[3]});
       for (const zcoord_tag& p : im->corners) reals(o, {p.x, p.y});
       o << " n'" << longtext(im->name) << "' data'"
         << std::string(reinterpret_cast<const char*>(im->source), static_cast<size_t>(im->sourcelen)) << "'";
@@ -887,7 +887,8 @@ void buildfulldesign(zdoc_tag* doc) {
   for (int k = 0; k < 2; ++k) {
     zbezieritem* b = newitem<zbezieritem>(ITEM_BEZIER, num += 100, 1);
     b->pointage = 2;
-    b->flag = static_cast<uint8_t>(k);
+    // A line's subtype stops at 100, a curve's does not.
+    b->flag = static_cast<uint8_t>(k == 0 ? 0 : 150);
     // The second curve starts where the first ends (no pen record).
     b->p[0] = k == 0 ? zcoord_tag{0, 0} : zcoord_tag{3, 3};
     b->p[1] = {1, 2};
@@ -903,8 +904,20 @@ void buildfulldesign(zdoc_tag* doc) {
   again->extflag = 1;
   again->extreals[0] = 0.5f;
   again->extreals[1] = 0.25f;
+  // The full external reference, e2 to e5 beside the two reals.
+  const float ext3d[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+  std::memcpy(again->ext3d, ext3d, sizeof ext3d);
   makelongstr("EXT.PNG", 7, &again->name);
   put(doc, all, again);
+  // A reference whose e3, e5 repeat e0, e1 and whose e2, e4 are 0 travels
+  // in the two reals alone.
+  zimageitem* plainref = makeimage(num += 100, kImageB, sizeof kImageB - 1, 4.0f);
+  plainref->extflag = 2;
+  plainref->extreals[0] = 0.75f;
+  plainref->extreals[1] = 0.125f;
+  plainref->ext3d[1] = 0.75f;
+  plainref->ext3d[3] = 0.125f;
+  put(doc, all, plainref);
   for (int type : {1, 5}) {
     zfilewinitem* f = newitem<zfilewinitem>(ITEM_FILEWIN, num += 100, 1);
     f->filetype = type;
@@ -1060,6 +1073,30 @@ TEST(WsFile, PaletteImagesKeepRowsAndPaletteInBothForms) {
     ASSERT_NE(back->palette, nullptr) << revision;
     ASSERT_EQ(back->palette->count, 3) << revision;
     EXPECT_EQ(back->palette->entries[8] >> 8, 0x99) << revision;
+    ::unlink(path.c_str());
+    clearmsg();
+  }
+  {
+    // A palette picture that has lost its palette goes out with a count of
+    // 0 in the old form and must still read back.
+    const std::string path = tempbase("nopalette") + ".QRD";
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    zimageitem* im = newimage(30, 2, 8 | (6 << 8), 100, 2);
+    im->itemnum = 100;
+    for (int i = 0; i < 60; ++i) im->pixels[i] = static_cast<uint8_t>(i % 5);
+    newimageentry(im);
+    put(a.doc, root, im);
+    clearmsg();
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 2), 1) << std::string(gwork->messagecode, 6);
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    zimageitem* back = firstimage(b.doc->rootsection);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->palette, nullptr);
+    decodeimagedata(back);
+    ASSERT_NE(back->pixels, nullptr);
+    EXPECT_EQ(std::memcmp(back->pixels, im->pixels, 60), 0);
     ::unlink(path.c_str());
     clearmsg();
   }
