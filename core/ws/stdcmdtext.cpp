@@ -273,22 +273,6 @@ std::string calctext(const zstdvarinfo& var, const std::string& rest) {
   return std::string("TEXT ") + desc + " FILENUM 1 DESC " + desc + " CALCEXP " + formula + rest;
 }
 
-// Uses of the variable's name in the formulas of later variables of its
-// menu and of later menus.
-int countlaternameuses(zdoc_tag* doc, int menus, int m, int i, const char* name) {
-  static zstdvarinfo other;
-  int uses = 0;
-  for (int b = m; b <= menus; ++b) {
-    const int count = getstdvarcount(doc, 0, b);
-    for (int k = (b == m ? i + 1 : 1); k <= count; ++k) {
-      if (igetvqvardata_impl(doc, 0, b, k, &other) == 0) continue;
-      if (std::strstr(other.form, name) != nullptr) ++uses;
-    }
-  }
-  clearmsg();
-  return uses;
-}
-
 }  // namespace
 
 int convertstandardlog(zdoc_tag* doc) {
@@ -310,7 +294,7 @@ int convertstandardlog(zdoc_tag* doc) {
     if (nvar <= 0 || inumbervqvisvars_impl(doc, 0, b) != 0) continue;
     for (int i = nvar; i >= 1; --i) {
       if (igetvqvardata_impl(doc, 0, b, i, &var) == 0) continue;
-      if (countlaternameuses(doc, menus, b, i, var.name) == 0) ideletevqvar_impl(doc, b, i);
+      if (countvqvaruses(doc, menus, b, i, var.name) == 0) ideletevqvar_impl(doc, b, i);
     }
     const int left = getstdvarcount(doc, 0, b);
     if (left <= 0) continue;

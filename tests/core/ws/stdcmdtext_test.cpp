@@ -138,4 +138,28 @@ TEST_F(StdCmdTextTest, OldFitDesignCommandsBecomeFileWindows) {
   clearmsg();
 }
 
+TEST_F(StdCmdTextTest, PromptedVariableRedefinedLaterIsKeptInTheFoldedMenu) {
+  // A later menu defines the prompted name again: that counts as a use, so
+  // the variable stays, its menu is chosen and the text is folded in.
+  for (const char* record : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M2.", "STDV.M2.V1."})
+    definevarbyname(&doc, record);
+  setrealvarbyname(&doc, "STDV.NMEN", 2.0f);
+  setrealvarbyname(&doc, "STDV.M1.GTPRM", 1.0f);
+  settextvarbyname(&doc, "STDV.M1.EXE$", "X");
+  setrealvarbyname(&doc, "STDV.M1.NVAR", 1.0f);
+  setrealvarbyname(&doc, "STDV.M1.NVVAR", 0.0f);
+  settextvarbyname(&doc, "STDV.M1.V1.VAR$", "ZT$");
+  settextvarbyname(&doc, "STDV.M1.V1.DESC$", "TITLE");
+  settextvarbyname(&doc, "STDV.M1.V1.FORM$", "\"BOX\"");
+  setrealvarbyname(&doc, "STDV.M1.V1.TYPE", 4.0f);
+  setrealvarbyname(&doc, "STDV.M2.NVAR", 1.0f);
+  settextvarbyname(&doc, "STDV.M2.V1.VAR$", "ZT$");
+  settextvarbyname(&doc, "STDV.M2.V1.FORM$", "\"LID\"");
+  clearmsg();
+  logblock({"TEXT ZT$ AT 1 2"});
+  ASSERT_EQ(convertstandardlog(&doc), 1);
+  EXPECT_EQ(logtext(&doc), "|TEXT \"TITLE\" FILENUM 1 DESC \"TITLE\" CALCEXP \"\"\"BOX\"\"\" AT 1 2\n");
+  clearmsg();
+}
+
 }  // namespace
