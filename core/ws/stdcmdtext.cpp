@@ -17,6 +17,7 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/style/ruletypes.h"
 #include "core/ws/cmdlog.h"
 #include "core/ws/cmdlogclasses.h"
@@ -179,8 +180,11 @@ void renumberfonttypes(zdoc_tag* doc, zfontmap table, bool check) {
   }
   deletevarbyname(doc, "FTMP.");
   clearmsg();
-  // The rule type table holds the fonts too: it is built anew on next use.
+  // The rule type table and the font table both follow the records anew:
+  // a font table left as it was would draw texts with their old fonts.
   loadruletypes(doc);
+  releasefonttable(doc);
+  getfont(doc, kRebuildFontNumber);
   clearmsg();
   if (!check || specialsectionhasgroup(doc)) return;
   for (int n = 1;; ++n) {

@@ -6,6 +6,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/textitems.h"
+#include "core/style/fonts.h"
 #include "core/ws/stdcmdtext.h"
 #include "layeredfixture.h"
 
@@ -51,6 +52,7 @@ TEST_F(StdCmdTextTest, FontsAreRenumberedInOrderOfUseAndMerged) {
   font(3, 50, "Times", "TIMES.TTF");
   for (auto [number, code] : {std::pair{300, 50}, {400, 45}, {500, 41}, {600, 40}, {700, 80}})
     additemnode(&doc, text(number, code), sec(":S:U"), nullptr);
+  getfont(&doc, kRebuildFontNumber);  // the table as drawing built it
   renumberdocfonts(&doc);
   EXPECT_EQ(typeof(300), 41);
   EXPECT_EQ(typeof(400), 42);
@@ -63,6 +65,13 @@ TEST_F(StdCmdTextTest, FontsAreRenumberedInOrderOfUseAndMerged) {
   EXPECT_EQ(textvar("TYPES.F2.NAME$"), "Arial");
   EXPECT_FALSE(varexists(&doc, "TYPES.F3."));
   EXPECT_FALSE(varexists(&doc, "FTMP."));
+  // The font table follows the new records.
+  ASSERT_NE(doc.fonttable, nullptr);
+  EXPECT_EQ(doc.fonttable->number, 41);
+  EXPECT_STREQ(doc.fonttable->face, "Times");
+  ASSERT_NE(doc.fonttable->next, nullptr);
+  EXPECT_EQ(doc.fonttable->next->number, 42);
+  EXPECT_EQ(doc.fonttable->next->next, nullptr);
   clearmsg();
 }
 
