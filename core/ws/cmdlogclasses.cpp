@@ -117,7 +117,8 @@ int countlogvaruses(zdoc_tag* doc, const std::string& name) {
   return uses;
 }
 
-// Uses of the name in later variables of its menu and in later menus.
+}  // namespace
+
 int countvqvaruses(zdoc_tag* doc, int menus, int m, int i, const char* name) {
   static zstdvarinfo other;
   int uses = 0;
@@ -131,6 +132,8 @@ int countvqvaruses(zdoc_tag* doc, int menus, int m, int i, const char* name) {
   clearmsg();
   return uses;
 }
+
+namespace {
 
 void dropstep(zdoc_tag* doc, zundostep* step) {
   zundoinfo* info = &doc->undo;

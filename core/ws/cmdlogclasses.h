@@ -34,6 +34,10 @@ int referencetext(const char* command, char* out);
 // command, else 0; name (8 bytes) receives a variable's name upper-cased
 // (empty for the database forms).
 int prompttextvar(const char* text, char* name);
+// Uses of variable i of menu m (of menus menus), by name, in the later
+// variables of its menu and in the later menus: a later variable of the same
+// name or a formula that holds it.
+int countvqvaruses(zdoc_tag* doc, int menus, int m, int i, const char* name);
 // Rewrites "... ITEM n ... CLASS k ..." to class c when the item number is
 // n and k differs; true when the text changed.
 bool setlayerclassword(int overlay, std::string* text, int classcode);

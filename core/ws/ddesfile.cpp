@@ -61,7 +61,9 @@ char foldaccent(unsigned char c) {
 }
 
 // Tabs become blanks; other characters outside 32..126 go through the font
-// encoding and keep only their plain letter, if any.
+// encoding: a printable result stays (the map's '*' for a character it has
+// no place for too), an accented letter keeps its plain letter, the rest
+// goes.
 bool cleanline(const char* line, int length, std::string* out) {
   out->clear();
   for (int i = 0; i < length; ++i) {
@@ -75,8 +77,13 @@ bool cleanline(const char* line, int length, std::string* out) {
       const char in = static_cast<char>(c);
       iMapFontEncoding2_impl(&in, 1, &mapped);
       if (!msgok()) return false;
-      const char plain = foldaccent(static_cast<unsigned char>(mapped));
-      if (plain != 0) out->push_back(plain);
+      const auto m = static_cast<unsigned char>(mapped);
+      if (m >= 32 && m <= 126) {
+        out->push_back(mapped);
+      } else {
+        const char plain = foldaccent(m);
+        if (plain != 0) out->push_back(plain);
+      }
     }
   }
   return true;

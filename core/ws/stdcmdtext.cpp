@@ -17,6 +17,7 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/style/ruletypes.h"
 #include "core/ws/cmdlog.h"
 #include "core/ws/cmdlogclasses.h"
@@ -179,8 +180,11 @@ void renumberfonttypes(zdoc_tag* doc, zfontmap table, bool check) {
   }
   deletevarbyname(doc, "FTMP.");
   clearmsg();
-  // The rule type table holds the fonts too: it is built anew on next use.
+  // The rule type table and the font table both follow the records anew:
+  // a font table left as it was would draw texts with their old fonts.
   loadruletypes(doc);
+  releasefonttable(doc);
+  getfont(doc, kRebuildFontNumber);
   clearmsg();
   if (!check || specialsectionhasgroup(doc)) return;
   for (int n = 1;; ++n) {
@@ -273,22 +277,6 @@ std::string calctext(const zstdvarinfo& var, const std::string& rest) {
   return std::string("TEXT ") + desc + " FILENUM 1 DESC " + desc + " CALCEXP " + formula + rest;
 }
 
-// Uses of the variable's name in the formulas of later variables of its
-// menu and of later menus.
-int countlaternameuses(zdoc_tag* doc, int menus, int m, int i, const char* name) {
-  static zstdvarinfo other;
-  int uses = 0;
-  for (int b = m; b <= menus; ++b) {
-    const int count = getstdvarcount(doc, 0, b);
-    for (int k = (b == m ? i + 1 : 1); k <= count; ++k) {
-      if (igetvqvardata_impl(doc, 0, b, k, &other) == 0) continue;
-      if (std::strstr(other.form, name) != nullptr) ++uses;
-    }
-  }
-  clearmsg();
-  return uses;
-}
-
 }  // namespace
 
 int convertstandardlog(zdoc_tag* doc) {
@@ -310,7 +298,7 @@ int convertstandardlog(zdoc_tag* doc) {
     if (nvar <= 0 || inumbervqvisvars_impl(doc, 0, b) != 0) continue;
     for (int i = nvar; i >= 1; --i) {
       if (igetvqvardata_impl(doc, 0, b, i, &var) == 0) continue;
-      if (countlaternameuses(doc, menus, b, i, var.name) == 0) ideletevqvar_impl(doc, b, i);
+      if (countvqvaruses(doc, menus, b, i, var.name) == 0) ideletevqvar_impl(doc, b, i);
     }
     const int left = getstdvarcount(doc, 0, b);
     if (left <= 0) continue;

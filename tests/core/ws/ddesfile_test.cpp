@@ -180,9 +180,10 @@ TEST_F(DdesFile, CodecModesFollowTheLineNumber) {
   const std::string enc = encodeline(digits, 5);
   EXPECT_EQ(trimmed(decodeddesline(enc.data(), static_cast<int>(enc.size()), 5)), digits);
   // The header is only cleaned: tabs become blanks, accented capitals keep
-  // their plain letter and a lone accent mark goes.
+  // their plain letter, a lone accent mark has no place in the font encoding
+  // and stays as its '*', and a control character goes.
   EXPECT_EQ(decodeddesline("PLENOR\tX", 8, 1), "PLENOR X");
-  EXPECT_EQ(decodeddesline("\xC8\xCE\xCA\xCF\xB4!", 6, 1), "EIEI!");
+  EXPECT_EQ(decodeddesline("\xC8\xCE\xCA\xCF\xB4!\x01", 7, 1), "EIEI*!");
 }
 
 TEST_F(DdesFile, EncodedFileThroughTheFrontEndList) {

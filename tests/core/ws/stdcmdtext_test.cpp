@@ -6,6 +6,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/textitems.h"
+#include "core/style/fonts.h"
 #include "core/ws/stdcmdtext.h"
 #include "layeredfixture.h"
 
@@ -51,6 +52,7 @@ TEST_F(StdCmdTextTest, FontsAreRenumberedInOrderOfUseAndMerged) {
   font(3, 50, "Times", "TIMES.TTF");
   for (auto [number, code] : {std::pair{300, 50}, {400, 45}, {500, 41}, {600, 40}, {700, 80}})
     additemnode(&doc, text(number, code), sec(":S:U"), nullptr);
+  getfont(&doc, kRebuildFontNumber);  // the table as drawing built it
   renumberdocfonts(&doc);
   EXPECT_EQ(typeof(300), 41);
   EXPECT_EQ(typeof(400), 42);
@@ -63,6 +65,13 @@ TEST_F(StdCmdTextTest, FontsAreRenumberedInOrderOfUseAndMerged) {
   EXPECT_EQ(textvar("TYPES.F2.NAME$"), "Arial");
   EXPECT_FALSE(varexists(&doc, "TYPES.F3."));
   EXPECT_FALSE(varexists(&doc, "FTMP."));
+  // The font table follows the new records.
+  ASSERT_NE(doc.fonttable, nullptr);
+  EXPECT_EQ(doc.fonttable->number, 41);
+  EXPECT_STREQ(doc.fonttable->face, "Times");
+  ASSERT_NE(doc.fonttable->next, nullptr);
+  EXPECT_EQ(doc.fonttable->next->number, 42);
+  EXPECT_EQ(doc.fonttable->next->next, nullptr);
   clearmsg();
 }
 
@@ -135,6 +144,30 @@ TEST_F(StdCmdTextTest, OldFitDesignCommandsBecomeFileWindows) {
             "|TEXT \"TITLE\" FILENUM 1 DESC \"TITLE\" CALCEXP \"\"\"BOX\"\"\" AT 1 2\n"
             "|FILEWIN WINDOW 0 0 100 100 OFFSET 5 6 LAYER 0 FILETYPE 2 FILENUM 1 ITEMREF 3\n");
   EXPECT_EQ(getroundvarbyname(&doc, "STDV.NMEN"), 1);
+  clearmsg();
+}
+
+TEST_F(StdCmdTextTest, PromptedVariableRedefinedLaterIsKeptInTheFoldedMenu) {
+  // A later menu defines the prompted name again: that counts as a use, so
+  // the variable stays, its menu is chosen and the text is folded in.
+  for (const char* record : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M2.", "STDV.M2.V1."})
+    definevarbyname(&doc, record);
+  setrealvarbyname(&doc, "STDV.NMEN", 2.0f);
+  setrealvarbyname(&doc, "STDV.M1.GTPRM", 1.0f);
+  settextvarbyname(&doc, "STDV.M1.EXE$", "X");
+  setrealvarbyname(&doc, "STDV.M1.NVAR", 1.0f);
+  setrealvarbyname(&doc, "STDV.M1.NVVAR", 0.0f);
+  settextvarbyname(&doc, "STDV.M1.V1.VAR$", "ZT$");
+  settextvarbyname(&doc, "STDV.M1.V1.DESC$", "TITLE");
+  settextvarbyname(&doc, "STDV.M1.V1.FORM$", "\"BOX\"");
+  setrealvarbyname(&doc, "STDV.M1.V1.TYPE", 4.0f);
+  setrealvarbyname(&doc, "STDV.M2.NVAR", 1.0f);
+  settextvarbyname(&doc, "STDV.M2.V1.VAR$", "ZT$");
+  settextvarbyname(&doc, "STDV.M2.V1.FORM$", "\"LID\"");
+  clearmsg();
+  logblock({"TEXT ZT$ AT 1 2"});
+  ASSERT_EQ(convertstandardlog(&doc), 1);
+  EXPECT_EQ(logtext(&doc), "|TEXT \"TITLE\" FILENUM 1 DESC \"TITLE\" CALCEXP \"\"\"BOX\"\"\" AT 1 2\n");
   clearmsg();
 }
 
