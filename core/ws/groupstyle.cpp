@@ -179,7 +179,11 @@ bool colorlevel(zcolorscan* st, zitemtree* parent, const std::vector<zitemtree*>
 void colorscan(zcolorscan* st, zenviron* cmdsection) {
   bool failed = false;
   const std::vector<zitemtree*> roots = scanroots(cmdsection, &failed);
-  if (failed) return;
+  if (failed) {
+    // References that name nothing reach no group: the scan is empty.
+    clearmsg();
+    return;
+  }
   st->depth = st->initial;
   colorlevel(st, cmdsection->node, roots, 1);
 }

@@ -46,6 +46,10 @@ TEST_F(GroupStyle, ColorSetsAndReadsClassNumbers) {
   EXPECT_EQ(run("COLOR CLASS 0"), "      ");
   EXPECT_EQ(run("COLOR VARIABLE Y"), "      ");
   EXPECT_EQ(var("Y"), 0.0f);  // every group has class 1000
+  // References that name nothing leave every group alone.
+  EXPECT_EQ(run("COLOR (:NOSUCH,1) CLASS 4"), "      ");
+  EXPECT_EQ(cls(":A"), 1000);
+  EXPECT_EQ(cls(":B"), 1000);
   // The rule types to merge come from a design file that must be there.
   EXPECT_EQ(run("COLOR APPEND " + path("NONE.QRD")), "UFANEX");
 }
