@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/func/execlevels.h"
 #include "core/lang/dictionaries.h"
 #include "core/lang/formrecords.h"
 #include "core/lang/longstr.h"
@@ -26,15 +27,22 @@ namespace {
 
 constexpr size_t kLabelSize = 10;
 
+// The command level, bounded to the levels that keep phrase lists.
+int commandlevel() {
+  const int l = glevels.commandlevel;
+  return l < 0 ? 0 : l > kDictLevels ? kDictLevels : l;
+}
+
 // The level whose command file the phrases of this command belong to, and
-// its file name: the running level or the nearest below it that runs a
-// command file (not below level 1).
+// its file name: the command level or the nearest below it that was entered
+// as a command file (not below level 1). A GOSUB, ACTION or REAd level
+// above the command level does not own the phrases.
 int phraselevel(std::string* file) {
   file->clear();
   zwork_tag* w = gwork;
-  for (int l = w->execlevel; l >= 1 && l <= kDictLevels; --l) {
-    const zexeclevel& e = w->execlevels[l];
-    if (e.leveltype <= 3) {
+  for (int l = commandlevel(); l >= 1; --l) {
+    if (glevels.levels[l].kind <= kLevelMenuFile) {
+      const zexeclevel& e = w->execlevels[l];
       *file = std::string(e.filename, strnlen(e.filename, sizeof e.filename));
       return l;
     }
@@ -215,7 +223,8 @@ void cmddictionary() {
     setphrase(pc);
     return;
   }
-  const zexeclevel& e = gwork->execlevels[gwork->execlevel >= 0 && gwork->execlevel < kExecLevels ? gwork->execlevel : 0];
+  const int level = commandlevel();
+  const zexeclevel& e = gwork->execlevels[level < kExecLevels ? level : 0];
   const std::string own(e.filename, strnlen(e.filename, sizeof e.filename));
-  listphrases(gwork->execlevel, own.data(), static_cast<int>(own.size()));
+  listphrases(level, own.data(), static_cast<int>(own.size()));
 }

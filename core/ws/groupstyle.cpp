@@ -18,6 +18,7 @@
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/work.h"
 #include "core/style/ruleappend.h"
@@ -36,6 +37,22 @@ bool isinclude(const zitemtree* n) {
 }
 
 bool isgroup(const zitemtree* n) { return n->header->classcode >= 1000 && n->header->classcode <= 1999; }
+
+// The command's filter keywords bound what the scan reaches, as a search
+// with that filter would: LEVel stops the descent.
+bool mayenter(int level) { return commandfilter.level == 0 || commandfilter.level > level; }
+
+// The filter is built from the command's keywords for a scan (or reset to
+// all kinds) and left reset to all kinds, however the command ends.
+struct zcmdfilterscope {
+  explicit zcmdfilterscope(zdoc_tag* doc, bool build = true) {
+    idelseldata_impl(&commandfilter);
+    if (build) initselfilter(doc, 0);
+  }
+  ~zcmdfilterscope() { idelseldata_impl(&commandfilter); }
+  zcmdfilterscope(const zcmdfilterscope&) = delete;
+  zcmdfilterscope& operator=(const zcmdfilterscope&) = delete;
+};
 
 // The sub-sections and includes directly in a section, in number order.
 std::vector<zitemtree*> subsections(zitemtree* section) {
@@ -126,7 +143,7 @@ struct zcolorscan {
 // False when the scan is over (a query answered).
 bool colorlevel(zcolorscan* st, zitemtree* parent, const std::vector<zitemtree*>& sections, int level) {
   for (zitemtree* s : sections) {
-    bool enter = !isinclude(s);
+    bool enter = !isinclude(s) && mayenter(level);
     if (isgroup(s)) {
       const int16_t code = s->header->stroke;
       if (st->depth == 0) {
@@ -162,7 +179,11 @@ bool colorlevel(zcolorscan* st, zitemtree* parent, const std::vector<zitemtree*>
 void colorscan(zcolorscan* st, zenviron* cmdsection) {
   bool failed = false;
   const std::vector<zitemtree*> roots = scanroots(cmdsection, &failed);
-  if (failed) return;
+  if (failed) {
+    // References that name nothing reach no group: the scan is empty.
+    clearmsg();
+    return;
+  }
   st->depth = st->initial;
   colorlevel(st, cmdsection->node, roots, 1);
 }
@@ -313,6 +334,8 @@ void cmdcolor() {
     return;
   }
   if (!st.variable) ibeginrefresh();
+  const zcmdfilterscope filter(cmdsection.document != nullptr ? cmdsection.document : getcurdoc());
+  if (!msgok()) return;
   if (append) {
     appendrules(&cmdsection);
     return;
@@ -356,6 +379,9 @@ void cmdstroke() {
     st.haswidth = true;
   }
   if (!st.variable) ibeginrefresh();
+  // Every group the references reach is looked at, whatever filter keywords
+  // the line carries.
+  const zcmdfilterscope filter(nullptr, false);
   strokescan(&st, &cmdsection);
   if (!msgok()) return;
   if (st.variable) {

@@ -279,6 +279,9 @@ void chainitems(zholesec* rec, std::vector<zholesec*>* chains) {
         continue;
       }
       if (near(e, startof(items[static_cast<size_t>(chain.front())]))) {
+        // A loop closed behind a dead end: the dead end is dropped.
+        for (int a : aside) deleteitem(items[static_cast<size_t>(a)]);
+        aside.clear();
         closed = true;
         break;
       }

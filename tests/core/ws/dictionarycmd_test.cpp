@@ -63,4 +63,19 @@ TEST_F(DictionaryCmd, QueriesAndListingAtTheTopLevel) {
   EXPECT_NE(console().find("No phrases for EXELEVEL 0"), std::string::npos) << console();
 }
 
+// A file read by REAd from a command file runs above the command level: a
+// phrase it sets belongs to the command file that read it.
+TEST_F(DictionaryCmd, PhrasesSetInAReadFileBelongToTheCommandFile) {
+  const std::string inner = path("inner.cmd");
+  const std::string outer = path("outer.cmd");
+  std::ofstream(inner) << "SET A$='FILE'\nSET B$='DATEI'\nDICTIONARY ADD A$ B$\n";
+  std::ofstream(outer) << "REA " << inner << "\n";
+  ASSERT_EQ(run("EXE " + outer), "      ");
+  const zphrase* p = gdictionary.history[0];
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->phrase, "FILE");
+  EXPECT_NE(p->filename.find("OUTER"), std::string::npos) << p->filename;
+  EXPECT_EQ(p->translations[0], "DATEI");
+}
+
 }  // namespace

@@ -297,6 +297,18 @@ TEST_F(GroupCmds, HoleFormingClosesSmallGapsAndDropsLargeOnes) {
   addline(d, 500, 0, 10, 0, 0);
   EXPECT_EQ(run("HOLES"), "      ");
   EXPECT_EQ(countlines(d), 4);
+
+  // A spur at the loop's first point is walked last and set aside when the
+  // loop closes behind it.
+  ASSERT_EQ(run("OLD ^"), "      ");
+  ASSERT_EQ(run("NEW E CLASS 1000"), "      ");
+  zitemtree* e = sec(":E");
+  addline(e, 100, 0, 0, 10, 0);
+  addline(e, 200, 10, 0, 0, 10);
+  addline(e, 300, 0, 10, 0, 0);
+  addline(e, 400, 0, 0, -5, -5);
+  EXPECT_EQ(run("HOLES"), "      ");
+  EXPECT_EQ(countlines(e), 3);
 }
 
 }  // namespace

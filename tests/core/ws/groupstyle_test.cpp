@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/lang/varstore.h"
+#include "core/model/selfilter.h"
 #include "core/model/undo.h"
 #include "korvid/drawcolours.h"
 #include "tests/core/ws/cmdfixture.h"
@@ -45,8 +46,34 @@ TEST_F(GroupStyle, ColorSetsAndReadsClassNumbers) {
   EXPECT_EQ(run("COLOR CLASS 0"), "      ");
   EXPECT_EQ(run("COLOR VARIABLE Y"), "      ");
   EXPECT_EQ(var("Y"), 0.0f);  // every group has class 1000
+  // References that name nothing leave every group alone.
+  EXPECT_EQ(run("COLOR (:NOSUCH,1) CLASS 4"), "      ");
+  EXPECT_EQ(cls(":A"), 1000);
+  EXPECT_EQ(cls(":B"), 1000);
   // The rule types to merge come from a design file that must be there.
   EXPECT_EQ(run("COLOR APPEND " + path("NONE.QRD")), "UFANEX");
+}
+
+// LEVel bounds how deep COLOR reaches, and the command's filter is all
+// kinds again afterwards.
+TEST_F(GroupStyle, ColorKeepsToTheLevelGiven) {
+  groups({"A CLASS 1001"});
+  ASSERT_EQ(run("NEW C CLASS 1003"), "      ");
+  ASSERT_EQ(run("SECTION D CLASS 1004"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  EXPECT_EQ(run("COLOR CLASS 8 LEVEL 1"), "      ");
+  EXPECT_EQ(cls(":A"), 1008);
+  EXPECT_EQ(cls(":C"), 1008);
+  EXPECT_EQ(cls(":C:D"), 1004);
+  EXPECT_EQ(commandfilter.level, 0);
+  EXPECT_EQ(commandfilter.blocks, nullptr);
+  EXPECT_TRUE(seldataallkinds(&commandfilter));
+  for (const char* all : {"COLOR CLASS 9 ALL", "COLOR CLASS 9"}) {
+    ASSERT_EQ(run("COLOR CLASS 2"), "      ");
+    EXPECT_EQ(run(all), "      ");
+    EXPECT_EQ(cls(":C:D"), 1009) << all;
+  }
 }
 
 // Choosing the groups by their colour marks the open step, so that its
