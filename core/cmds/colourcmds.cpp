@@ -421,7 +421,7 @@ void cmddescolor() {
     colour = addcurrentcolor(doc);
   }
   if (!msgok()) return;
-  hintredrawall();
+  flagcolourchange(doc);
   zitemtree* tree = outlinetree(doc, &view->workenv);
   if (!msgok()) {
     if (tree != nullptr) ideletetree_impl(&tree);

@@ -132,6 +132,11 @@ void marklayoutchanged(zdoc_tag* doc) {
     doc->undo.undolist->layoutchanged = 1;
 }
 
+void flagcolourchange(zdoc_tag* doc) {
+  hintredrawall();
+  marklayoutchanged(doc);
+}
+
 void hintitem(const zitem* item, const zenviron* env) {
   zview_tag* view = getcurview();
   zplothints* hints = curviewhints();

@@ -49,6 +49,9 @@ void mergehints(zplothints* hints);
 zplothints* curviewhints();
 void hintredrawall();
 void marklayoutchanged(zdoc_tag* doc);
+// After a colour was added to the document's colour table: the view redraws
+// as a whole, and so does an undo or redo of the open step.
+void flagcolourchange(zdoc_tag* doc);
 // An item as it is now, in top-level coordinates (env's transform applied
 // when given).
 void hintitem(const zitem* item, const zenviron* env = nullptr);

@@ -103,8 +103,7 @@ void unlinkall(zitem* list) {
 int colournumber(zdoc_tag* doc, const int32_t v[4]) {
   const int n = igetcmykcolor_impl(doc, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
                                    static_cast<float>(v[3]));
-  // A colour found or added in the table changes how the whole view draws.
-  hintredrawall();
+  flagcolourchange(doc);
   return n % 1000 + 1000;
 }
 

@@ -125,14 +125,13 @@ void readkeywords(zdoc_tag* doc, float unit, zhatchcmd* c) {
     c->stroke = true;
     c->strokecolour = addcurrentcolor(doc) % 1000 + 1000;
     if (!msgok()) return;
-    // A colour added to the table changes how the whole view draws.
-    hintredrawall();
+    flagcolourchange(doc);
   }
   if (haskey(KEY_FCMYK)) {
     c->fill = true;
     c->fillcolour = addfillcolor() % 1000 + 1000;
     if (!msgok()) return;
-    hintredrawall();
+    flagcolourchange(doc);
   }
   if (c->pattern) {
     getkeypath(includekey(), c->patternfile);

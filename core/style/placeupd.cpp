@@ -168,11 +168,6 @@ void keyfont(int k, std::string* style, std::string* face) {
   *face = text != nullptr ? std::string(text, static_cast<size_t>(std::min(length, kPlaceFaceMax))) : "";
 }
 
-// A colour added to the table changes how the whole view draws.
-void flagcolourchange(zview_tag* view) {
-  if (view != nullptr && view->hintsref != nullptr) view->hintsref->redrawall = 1;
-}
-
 struct zplacekeys {
   bool size = false, size2 = false, font = false, font2 = false, orient = false, text = false, calc = false,
        desc = false, ln = false, dn = false, cmyk = false, fcmyk = false, png = false;
@@ -182,7 +177,7 @@ struct zplacekeys {
   int desccolour = 0, contentcolour = 0;
 };
 
-bool readkeys(zdoc_tag* doc, zview_tag* view, zplacekeys* k) {
+bool readkeys(zdoc_tag* doc, zplacekeys* k) {
   const float unit = doc->unitscale;
   if ((k->size = haskey(KEY_SIZE))) getkeylength(KEY_SIZE, unit, &k->sizev);
   if (!msgok()) return false;
@@ -203,13 +198,13 @@ bool readkeys(zdoc_tag* doc, zview_tag* view, zplacekeys* k) {
     k->cmyk = true;
     k->desccolour = addcurrentcolor(doc);
     if (!msgok()) return false;
-    flagcolourchange(view);
+    flagcolourchange(doc);
   }
   if (haskey(KEY_FCMYK) && cmdvalue(keyslot(KEY_FCMYK).firstvalue) >= 0.0f) {
     k->fcmyk = true;
     k->contentcolour = addfillcolor();
     if (!msgok()) return false;
-    flagcolourchange(view);
+    flagcolourchange(doc);
   }
   if ((k->png = haskey(KEY_PNG))) k->image = keytext(KEY_PNG, 259);
   return msgok();
@@ -371,7 +366,7 @@ void cmdplaceupd(zdoc_tag* doc, zview_tag* view) {
   const zkeyslot& free = keyslot(kFreeValuesKey);
   if (free.valuecount == 0 && free.textcount == 0) return;
   zplacekeys keys;
-  if (!readkeys(doc, view, &keys)) return;
+  if (!readkeys(doc, &keys)) return;
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &view->workenv);
   if (refs == nullptr || !msgok()) {
     if (refs != nullptr) idelselitemlst_impl(&refs);

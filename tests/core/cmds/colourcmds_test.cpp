@@ -6,6 +6,7 @@
 
 #include "core/lang/varstore.h"
 #include "core/model/plothints.h"
+#include "core/model/undo.h"
 #include "tests/core/cmds/cmdfixture.h"
 
 namespace {
@@ -273,29 +274,37 @@ TEST_F(DesColor, ItemNumbersOfTheCommandNarrowTheOutlines) {
 }  // namespace
 
 // A command that takes its colour from CMYK values redraws the whole view;
-// one that only reshapes sections does not.
+// one that only reshapes sections does not. DESCOLOR also marks the open undo
+// step, so that undoing it redraws the whole view too.
 TEST_F(ColourSections, ColourTakenFromValuesRedrawsTheWholeView) {
   set(5000, 1003, 13);
   struct Case {
     const char* text;
     int redrawall;
+    int stepmarked;
   };
   const Case cases[] = {
-      {"CHSTROKE 50 STROKE 2", 0},
-      {"CHSTROKE 50 CMYK 0 100 0 0", 1},
-      {"CHFILL 50", 0},
-      {"CHFILL 60 CMYK 0 0 0 50", 1},
-      {"DESCOLOR CMYK 0 0 100 0 ITEMREF (90)", 1},
+      {"CHSTROKE 50 STROKE 2", 0, 0},
+      {"CHSTROKE 50 CMYK 0 100 0 0", 1, 0},
+      {"CHFILL 50", 0, 0},
+      {"CHFILL 60 CMYK 0 0 0 50", 1, 0},
+      {"DESCOLOR CMYK 0 0 100 0 ITEMREF (90)", 1, 1},
   };
   for (const Case& c : cases) {
     zplothints hints{};
     iinitplothints_impl(&hints);
+    doc_.undo.undoon = 1;
+    openundostep(&doc_);
+    ASSERT_NE(doc_.undo.undolist, nullptr);
     char code[7] = "      ";
     iruncommand_impl(&doc_, &view_, &hints, c.text, code);
     setcurdoc(&doc_);
     setcurview(&view_);
     ASSERT_EQ(std::string(code, 6), kOk) << c.text;
     EXPECT_EQ(hints.redrawall, c.redrawall) << c.text;
+    ASSERT_NE(doc_.undo.undolist, nullptr) << c.text;
+    EXPECT_EQ(doc_.undo.undolist->layoutchanged, c.stepmarked) << c.text;
+    endundostep(&doc_);
     iclearplothints_impl(&hints);
   }
 }
