@@ -343,7 +343,8 @@ float parsevalueword(const std::string& word) {
     setmsg("UIDINV");
     return 0.0f;
   }
-  if (!(std::fabs(denominator) > 1e-5)) {
+  // The denominator must be a positive number: "3/-4" is refused as "3/0" is.
+  if (!(denominator > 1e-5)) {
     setmsg("UIDINV");
     return 0.0f;
   }

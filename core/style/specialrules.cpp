@@ -374,9 +374,10 @@ zitem* layrulepattern(zchainstate* c, const zitem* source, const zitem* next, bo
     while (after - P > -W) after -= P;
   *carried = P > 0.0f ? after : 0.0f;
 
-  // A negative land: the cuts reach the chain's ends.
+  // A negative land: the cuts reach the chain's ends. A segmented
+  // perforation's phase leaves its first cut |L| in, for this to close.
   const float L = c->landvalue;
-  if (L < 0.0f && r->kind == RKIND_PLAIN) {
+  if (L < 0.0f && (r->kind == RKIND_PLAIN || r->kind == RKIND_MPERF)) {
     const zcoord_tag start{item.startx, item.starty};
     const zcoord_tag dir = tangentat(item, 0.0f);
     auto iscut = [](int code) { return code == 1 || code == 4 || code == 7 || code == 9; };

@@ -15,7 +15,7 @@ TEST(ValueWords, FractionsAndFailures) {
     float value;
     const char* code;
   } cases[] = {{"1+1/2", 1.5f, "      "}, {"1-1/2", 0.5f, "      "}, {"-3/4", -0.75f, "      "},
-               {"2.25", 2.25f, "      "},  {"3/0", 0.0f, "UIDINV"},   {"", 0.0f, "UIDMIS"},
+               {"2.25", 2.25f, "      "},  {"3/0", 0.0f, "UIDINV"},   {"3/-4", 0.0f, "UIDINV"}, {"", 0.0f, "UIDMIS"},
                {"1.2x", 0.0f, "UIDINV"},   {"\xB0\xA1", 0.0f, "UIDINV"}};
   for (const zcase& c : cases) {
     const float v = parsevalueword(c.word);

@@ -454,6 +454,16 @@ TEST_F(Expansion, LandsAtTheEnds) {
   EXPECT_NEAR(s.front().from, 0.0f, 1e-4f);  // the cuts reach both ends
   EXPECT_NEAR(s.back().to, 10.3f, 1e-4f);
   idelitemlist_impl(&list);
+  // A segmented perforation with a negative land also cuts to both ends.
+  entry(4, {{"TCODE", 44}, {"MPERF", 4}, {"LEN1", 3}, {"TYP1", 1}, {"LEN2", 1}, {"TYP2", 0}, {"LAND", -0.5f},
+            {"WIDTH", 0}});
+  settextvarbyname(&doc, "TYPES.TP4.WNAME$", "PERFS");
+  list = expandrulelist(&doc, false, rule(0, 0, 10.3f, 0, 44));
+  s = spans(list);
+  ASSERT_FALSE(s.empty());
+  EXPECT_NEAR(s.front().from, 0.0f, 1e-4f);
+  EXPECT_NEAR(s.back().to, 10.3f, 1e-4f);
+  idelitemlist_impl(&list);
 }
 
 }  // namespace
