@@ -178,8 +178,10 @@ void mergecolours(zdoc_tag* source, zdoc_tag* dest, const zarrivals& arrivals) {
 }
 
 // With all, every type dest lacks is copied, used by the arrivals or not.
+// NEGate turns the arriving widths only for a merge that has no source
+// design of its own; a merge from a design keeps that design's sides.
 void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arrivals, bool all) {
-  const bool negate = flip == 2 || (flip == 0 && haskey(KEY_NEGATE));
+  const bool negate = flip == 2 || (flip == 0 && source == nullptr && haskey(KEY_NEGATE));
   int n = 0;
   int c = 40;
   for (int i = 1; entryexists(dest, i); ++i) {
