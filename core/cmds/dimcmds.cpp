@@ -484,7 +484,8 @@ void dimensioncmd() {
   }
   zitem* item = d;
   if (msgok()) {
-    applydimsettings(doc, d, 1, false, false, false, nullptr, nullptr);
+    char style[8];
+    applydimsettings(doc, d, 1, false, false, false, nullptr, dimfontstyle(style));
   }
   // A short line end read under a trap left a point in the temporary list:
   // the last one is the one this dimension used.

@@ -52,6 +52,8 @@ int extensionmode(int kind, int mode, bool a, const zdimlayoutflags& f) {
 
 void fitfeet(zdoc_tag* doc, zdimitem* dim) { fitextlines(doc, dim, dimextgap(doc, dim->cell.size), 0); }
 
+// An angle's legs are fitted whatever the sign of the length; a distance
+// dimension's only for a length of 0 or more.
 void extensionlines(zdoc_tag* doc, zdimitem* dim, int d, float length, bool b, bool c, zcoord_tag n1,
                     zcoord_tag n2) {
   if (!msgok()) return;
@@ -62,7 +64,7 @@ void extensionlines(zdoc_tag* doc, zdimitem* dim, int d, float length, bool b, b
   else if ((d == 1 || d == 2) && apply) limitextension(dim, 1, d, length);
   if (c) dim->pts.h = add(dim->pts.b, n2, half);
   else if ((d == 1 || d == 2) && apply) limitextension(dim, 2, d, length);
-  if ((d == 2 || d == 3) && length >= 0.0f) fitfeet(doc, dim);
+  if ((d == 2 || d == 3) && (length >= 0.0f || dim->type == ITEM_DIM2)) fitfeet(doc, dim);
 }
 
 }  // namespace

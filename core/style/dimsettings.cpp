@@ -220,6 +220,12 @@ int fontkeywordstyle(char* name) {
   return 0;
 }
 
+const char* dimfontstyle(char* buffer) {
+  buffer[0] = '\0';
+  if (gwork->printing != 0) return nullptr;
+  return fontkeywordstyle(buffer) != 0 ? buffer : nullptr;
+}
+
 void applydimsettings(zdoc_tag* doc, zdimitem* dim, int mode, bool a, bool b, bool c, zitemtree* section,
                       const char* fontname) {
   const bool keys = dimkeysinforce(mode);
@@ -579,7 +585,8 @@ void rescaledetaildims(zdoc_tag* doc, const ztransform_tag* t, zitemtree* sectio
 // --- Rebuilds the item edits ask for.
 
 void rebuilddimension(zdoc_tag* doc, zdimitem* dim) {
-  applydimsettings(doc, dim, 0, false, false, false, nullptr, nullptr);
+  char style[8];
+  applydimsettings(doc, dim, 0, false, false, false, nullptr, dimfontstyle(style));
 }
 
 void rebuilddimension(zdoc_tag* doc, zitem* dimension) {

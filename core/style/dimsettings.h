@@ -49,6 +49,10 @@ zfont* dimtextfont(zdoc_tag* doc, const char* stylename, zdimitem* dim);
 // "TTF BI" given with at most one value; 0 otherwise. name takes the text
 // (at most 6 characters, 8 bytes).
 int fontkeywordstyle(char* name);
+// A FONt text that is only a TrueType style ("TTF B") switches the style of
+// the dimension's own face: the style copied into buffer (8 characters),
+// else null.
+const char* dimfontstyle(char* buffer);
 // The value of an imported dimension measured from its points, then laid
 // out in refresh mode; a failing layout leaves both drawn lengths at 2.2 x
 // the size and no message.

@@ -2,11 +2,14 @@
 #include "core/style/dimsettings.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "core/func/numformat.h"
 #include "core/lang/vocabids.h"
 #include "core/style/dimfields.h"
 #include "core/style/dimfit.h"
+#include "core/style/fonts.h"
 #include "core/ws/tempdocs.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -163,3 +166,26 @@ TEST_F(DimSettings, RadiusShowsItsLineWithTheText) {
 }
 
 }  // namespace
+
+// A FONt text that is only a style name switches the dimension to that style
+// of its own face; with a face given the face is taken as written.
+TEST_F(DimSettings, StyleAloneKeepsTheFace) {
+  zdocfont* regular = nullptr;
+  findfont(&doc_, "TTF R", "Arial", &regular);
+  ASSERT_NE(regular, nullptr);
+  const struct {
+    const char* keyword;
+    const char* name;
+    const char* face;
+  } cases[] = {{"FONT 'TTF B'", "TTF B", "Arial"}, {"FONT 'TTF I' 'DejaVu Serif'", "TTF I", "DejaVu Serif"}};
+  add(ITEM_DIM1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    get()->typecode = regular->number;
+    ASSERT_EQ(run(std::string("CHANGE (:,1) ") + c.keyword), "      ");
+    const zfont* font = getfont(&doc_, get()->typecode);
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->name, c.name);
+    EXPECT_STREQ(font->face, c.face);
+  }
+}
