@@ -21,7 +21,6 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/oneupplacement.h"
-#include "core/mfg/ruletransfer.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -428,22 +427,6 @@ void cmdcopyc() {
   // placed design, as its own entry without its contents).
   const int mode = haskey(KEY_LAYOUT) ? 2 : 1;
   collectcmditems(mode, &identitytrans, &count, entries.data(), kMaxLists);
-  if (!msgok()) {
-    dropcollected(entries.data(), count);
-    return;
-  }
-  // Special rules of items taken from another document keep their look:
-  // their codes follow this document's table, missing types copied in.
-  for (int i = 0; i < count && msgok(); ++i) {
-    const zcollectentry& e = entries[static_cast<size_t>(i)];
-    zenviron source{};
-    if (e.reference > 0) {
-      getkeysection(keyslot(kFreeValuesKey).firsttext + e.reference - 1, &source);
-    } else {
-      icopyenviron_impl(&view->workenv, &source);
-    }
-    if (msgok()) transferspecialrules(&source, e.items);
-  }
   if (!msgok()) {
     dropcollected(entries.data(), count);
     return;
