@@ -124,7 +124,7 @@ float notchwidth(zdoc_tag* doc, zruletype* r, float vangle) {
   return static_cast<float>(c * std::sin(a) / std::cos(a));
 }
 
-// Steps 6 to 9 of an entry that is not a plain rule.
+// An entry that is not a plain rule: zipper, the selectors and the common tail.
 void loadspecial(zdoc_tag* doc, const ztypeentry& e, zruletype* r) {
   // Zipper.
   r->kind = RKIND_ZIPPER;
@@ -301,7 +301,7 @@ void loadspecial(zdoc_tag* doc, const ztypeentry& e, zruletype* r) {
   }
 }
 
-// Step 5: the plain-rule path. False when the entry goes on with step 6.
+// The plain-rule path. False when the entry goes on with the zipper test.
 bool loadplain(const ztypeentry& e, zruletype* r) {
   e.rounded("ROTARY", &r->rotary);
   char name[kRuleNameSize];
