@@ -102,7 +102,7 @@ int fontclass(zfont* font) {
     cls = kMonospace;
   } else {
     bool owned = false;
-    zitem* glyph = getglyph('n', font, &owned);
+    zitem* glyph = getglyphbyte('n', font, &owned);
     auto span = [&](float fraction) {
       float lo = 1e10f, hi = -1e10f;
       glyphcrossing(glyph, fraction, &lo, &hi);

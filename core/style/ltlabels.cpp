@@ -179,9 +179,10 @@ void makelabel(zdoc_tag* doc, zitemtree* label, ztextitem* text, zcoord_tag pos,
   zitem* border = parts.border == 1 ? labelbox(text, kLabelRule) : nullptr;
   zitem* fill = parts.fill ? labelbox(text, kFillRule) : nullptr;
   int number = 100;
-  const int cls = 1000 + parts.colour;
+  // Colour 1000 (the name "-") is no colour: the plain class 1000.
+  const int cls = 1000 + parts.colour % 1000;
   if (fill != nullptr) {
-    addpart(doc, label, "FILL", number, 1000 + parts.fillcolour, 10, 0.0f, fill);
+    addpart(doc, label, "FILL", number, 1000 + parts.fillcolour % 1000, 10, 0.0f, fill);
     number += 100;
   }
   zitem* leader = nullptr;
@@ -439,7 +440,12 @@ void changegroup906(const zenviron* env, zitem* item) {
     getkeypoint(KEY_POSITION, unit, &point);
     mode = 2;
   }
-  if (!msgok()) return;
+  // A point that cannot be read leaves this label alone without stopping
+  // the change of the other items.
+  if (!msgok()) {
+    clearmsg();
+    return;
+  }
   zitemtree* label = nullptr;
   finditembynum(env->node, getitemnumber(item), &label);
   if (label == nullptr || label->header == nullptr) return;

@@ -196,13 +196,14 @@ bool readkeys(zdoc_tag* doc, zplacekeys* k) {
   if (!msgok()) return false;
   if (haskey(KEY_CMYK) && cmdvalue(keyslot(KEY_CMYK).firstvalue) >= 0.0f) {
     k->cmyk = true;
-    k->desccolour = addcurrentcolor(doc);
+    // Colour 1000 (the name "-") is no colour: the plain class 1000.
+    k->desccolour = addcurrentcolor(doc) % 1000;
     if (!msgok()) return false;
     flagcolourchange(doc);
   }
   if (haskey(KEY_FCMYK) && cmdvalue(keyslot(KEY_FCMYK).firstvalue) >= 0.0f) {
     k->fcmyk = true;
-    k->contentcolour = addfillcolor();
+    k->contentcolour = addfillcolor() % 1000;
     if (!msgok()) return false;
     flagcolourchange(doc);
   }
@@ -328,11 +329,10 @@ void updateone(zdoc_tag* doc, zitemtree* node, const zplacekeys& k) {
     turnlist(turned, centre, -s.angle);
     zsize_tag oe{};
     itemlistextent(turned, &oe);
-    zitem* img = icopyitem_impl(newimage);
-    turnlist(img, centre, -s.angle);
+    // The image as read stands in its own frame already: the turn below
+    // brings it into the placeholder's.
     zsize_tag ie{};
-    itemlistextent(img, &ie);
-    ideleteitem_impl(&img);
+    itemextent(doc, newimage, 0, &ie);
     float f = 1.0f;
     const float iw = ie.xmax - ie.xmin, ih = ie.ymax - ie.ymin;
     if (iw > 0.0f && ih > 0.0f) f = std::fmin((oe.xmax - oe.xmin) / iw, (oe.ymax - oe.ymin) / ih);

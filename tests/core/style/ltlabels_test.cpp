@@ -85,6 +85,14 @@ TEST_F(LtLabels, PartsInNumberOrder) {
   EXPECT_EQ(sec(":LTL6"), nullptr);
 }
 
+TEST_F(LtLabels, NoColourNameLeavesThePartsUncoloured) {
+  ASSERT_EQ(run("LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO 0 -10 CMYK 0 0 0 0 \"-\" FCMYK 0 0 0 0 \"-\""), "      ");
+  for (const char* path : {":LTL5:FILL", ":LTL5:A", ":LTL5:T"}) {
+    ASSERT_NE(sec(path), nullptr) << path;
+    EXPECT_EQ(sec(path)->header->classcode, 1000) << path;
+  }
+}
+
 TEST_F(LtLabels, LongLabelLeadsAwayFromTheArrow) {
   ASSERT_EQ(run("LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO -20 -1 LONG 1 EXTLEN 3"), "      ");
   EXPECT_EQ(parts(":LTL5"), (partlist{{"L", 100}, {"A", 200}, {"T", 300}}));

@@ -155,6 +155,14 @@ TEST_F(Placeholders, ImageFitsTheOutlineAndGivesWayToSampleText) {
   EXPECT_NEAR(e.ymax - e.ymin, w0, 0.02f);
   EXPECT_GE(e.xmin, 9.99f);
   EXPECT_LE(e.xmax, 30.01f);
+  // A fresh image on the turned placeholder fills it just as the turned one.
+  ASSERT_EQ(run("PLACEUPD 1 PNG '" + file + "'"), "      ");
+  i = sub(p, 100);
+  ASSERT_NE(first(i), nullptr);
+  ASSERT_EQ(first(i)->type, ITEM_IMAGE);
+  itemextent(&doc_, first(i), 0, &e);
+  EXPECT_NEAR(e.xmax - e.xmin, h0, 0.02f);
+  EXPECT_NEAR(e.ymax - e.ymin, w0, 0.02f);
   ASSERT_EQ(run("PLACEUPD 1 PNG 'L'"), "      ");
   i = sub(p, 100);
   ASSERT_NE(i, nullptr);
