@@ -295,7 +295,12 @@ int stackdimrows(zdoc_tag* doc, std::vector<zarrange>& records, const std::vecto
     for (const zarrange* r : row)
       canmove = canmove && r->canmove && dotv(r->movedir, lead->movedir) >= 0.98f;
     if (!canmove) continue;
-    const zcoord_tag axis = lead->movedir, origin = lead->dim->pts.a;
+    // The move direction runs from the extension feet out to the dimension
+    // line, so the drawing lies behind the row: the frame is measured
+    // towards it, and a row is stacked only when the whole drawing lies on
+    // that side of its line.
+    const zcoord_tag axis{-lead->movedir.x, -lead->movedir.y};
+    const zcoord_tag origin = lead->dim->pts.a;
     const auto project = [&](const zsize_tag& e, float* lo, float* hi) {
       const zcoord_tag c[4] = {{e.xmin, e.ymin}, {e.xmax, e.ymin}, {e.xmin, e.ymax}, {e.xmax, e.ymax}};
       *lo = 1e30f;
@@ -310,7 +315,7 @@ int stackdimrows(zdoc_tag* doc, std::vector<zarrange>& records, const std::vecto
     for (const zobstacle& o : obstacles) {
       float lo, hi;
       project(o.extent, &lo, &hi);
-      if (lo > 0.0f) start = std::min(start, lo);
+      start = std::min(start, lo);
     }
     if (!(start < 1e29f) || start <= 0.01f * lead->size) continue;
     std::stable_sort(row.begin(), row.end(), [](const zarrange* a, const zarrange* b) { return a->key < b->key; });
@@ -318,7 +323,7 @@ int stackdimrows(zdoc_tag* doc, std::vector<zarrange>& records, const std::vecto
     for (zarrange* r : remaining) {
       float lo, hi;
       project(r->textbox, &lo, &hi);
-      if (lo < start && std::fabs(crossv(r->movedir, axis)) < 1e-4f && r->canmove) row.push_back(r);
+      if (lo < start && std::fabs(crossv(r->movedir, axis)) < 1e-4f) row.push_back(r);
       else left.push_back(r);
     }
     remaining.swap(left);
@@ -329,10 +334,12 @@ int stackdimrows(zdoc_tag* doc, std::vector<zarrange>& records, const std::vecto
       top = std::max(top, hi);
     }
     const float gap = (row.front()->postype == 2 ? 1.9f : 0.8f) * lead->size;
-    const float offset = start - gap - top;
+    // Members move along their own move direction; one that points the other
+    // way (a record joined as antiparallel) takes the offset reversed.
+    const float offset = top + gap - start;
     if (std::fabs(offset) < 0.005f) continue;
     for (zarrange* r : row) {
-      movedim(doc, r, offset);
+      movedim(doc, r, dotv(r->movedir, lead->movedir) < 0.0f ? -offset : offset);
       r->basetext = dimtextpos(r->dim);
       r->basea = r->dim->pts.a;
       r->baseb = r->dim->pts.b;

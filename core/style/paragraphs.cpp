@@ -361,8 +361,43 @@ struct ztarget {
   zitemtree* group = nullptr;    // the paragraph group met, if any
   int firstnum = 0;              // number of the first text
   std::vector<zitemtree*> nodes; // the referenced nodes, in order
-  std::vector<int> textnums;     // referenced texts outside a group
+  // Referenced texts outside a group, each with the section holding it.
+  std::vector<std::pair<zitemtree*, int>> texts;
 };
+
+struct zheldtext {
+  zitemtree* holder;  // the section holding the text
+  int number;
+  zitemtree* group;   // the innermost paragraph group around it, or none
+};
+
+// The texts below a section in walk order, included designs left out.
+std::vector<zheldtext> textsbelow(zitemtree* top) {
+  std::vector<zheldtext> out;
+  if (top->header != nullptr && top->header->placement != nullptr) return out;
+  std::vector<std::pair<zitemtree*, zitemtree*>> stack{{top, top}};
+  while (!stack.empty()) {
+    auto [n, section] = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_TEXT) {
+        zitemtree* group = nullptr;
+        for (zitemtree* g = section; g != nullptr && group == nullptr; g = g == top ? nullptr : g->header->parentnode)
+          if (isparagroup(g)) group = g;
+        out.push_back({section, n->firstnum, group});
+      }
+      continue;
+    }
+    if (n->header != nullptr && n != top) {
+      if (n->header->placement != nullptr) continue;
+      section = n;
+    }
+    stack.push_back({n->right, section});
+    stack.push_back({n->left, section});
+  }
+  return out;
+}
 
 bool findtarget(zselitemref* refs, ztarget* t) {
   bool found = false;
@@ -397,17 +432,18 @@ bool findtarget(zselitemref* refs, ztarget* t) {
             t->parent = section;
             if (isparagroup(section)) t->group = section;
           }
-          if (!isparagroup(section)) t->textnums.push_back(n->firstnum);
-        } else if (n->header != nullptr && !found) {
-          bool hastext = false;
-          forleaves(n, [&](zitemtree* m) {
-            if (!hastext && m->kind == TREE_LEAF && m->item->type == ITEM_TEXT) hastext = true;
-          });
-          if (hastext) {
-            found = true;
-            t->firstnum = n->firstnum;
-            t->parent = section;
-            if (isparagroup(n)) t->group = n;
+          if (!isparagroup(section)) t->texts.push_back({section, n->firstnum});
+        } else if (n->header != nullptr) {
+          // The paragraph takes the place of the first text inside, in the
+          // section that holds it; the texts it gathers leave their places.
+          for (const zheldtext& h : textsbelow(n)) {
+            if (!found) {
+              found = true;
+              t->firstnum = h.number;
+              t->parent = h.holder;
+              t->group = h.group;
+            }
+            if (h.group == nullptr) t->texts.push_back({h.holder, h.number});
           }
         }
       }
@@ -723,13 +759,18 @@ void cmdparagraph() {
     undosavesection(doc, group);
     growrefreshbybox(&group->extent);
   } else {
-    for (int number : target.textnums) undorecorditems(doc, &parentenv, number, number, true, false);
     // Every referenced text outside a group went into the paragraph, so
-    // each one leaves its place; the group takes the first one's number.
+    // each one leaves its place, in its own section; the group takes the
+    // first one's number.
+    for (const auto& [section, number] : target.texts) {
+      zenviron env;
+      initenviron(doc, section, &env);
+      undorecorditems(doc, &env, number, number, true, false);
+    }
     zitemtree* first = nullptr;
     finditemnode(parent, parent, target.firstnum, &first);
     if (first != nullptr) growrefreshbybox(&first->extent);
-    for (int number : target.textnums) deleteitembynum(parent, number);
+    for (const auto& [section, number] : target.texts) deleteitembynum(section, number);
     if (!msgok()) {
       freeparagraph(&para);
       return;

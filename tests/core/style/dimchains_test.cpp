@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
 #include "core/style/dimdraw.h"
 #include "core/style/dimfields.h"
@@ -114,6 +115,36 @@ TEST_F(DimChains, TextsSlideOffTheOutsideStubBeyondP2) {
   EXPECT_TRUE(msgok());
   EXPECT_GT(b->cell.anchorx, 26.0f);
 }
+
+// A row of collinear dimensions outside the drawing is brought to a fixed
+// clearance from it, whether it stood too far out or too close.
+class DimRows : public DimChains, public ::testing::WithParamInterface<float> {};
+
+TEST_P(DimRows, StackAtAClearanceFromTheDrawing) {
+  const float y = GetParam();  // the row's dimension line
+  additemnode(&doc_, newlinexy(-5, -10, 25, -10), doc_.rootsection, nullptr);
+  additemnode(&doc_, newlinexy(-5, -40, 25, -40), doc_.rootsection, nullptr);
+  zdimitem* row[] = {horizontal(0, 10, y, 100), horizontal(10, 20, y, 200)};
+  for (zdimitem* d : row) {
+    // Feet at the drawing edge's gap, the text between line and drawing.
+    d->pts.g.y = d->pts.h.y = -8;
+    d->cell.anchory = y - 3;
+  }
+  const zenviron env = top();
+  zarrangeoptions options;
+  options.arrange = true;
+  zdimplotformat format{};
+  EXPECT_GE(arrangedims(&env, &options, &format), 2);
+  EXPECT_TRUE(msgok());
+  for (zdimitem* d : row) {
+    zsize_tag box;
+    textcellextent(&d->cell, 4, 1, &box);
+    EXPECT_NEAR(box.ymin, -10 + 0.8f * d->cell.size, 1e-3f);
+    EXPECT_NEAR(d->pts.a.y, row[0]->pts.a.y, 1e-4f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FarOrNear, DimRows, ::testing::Values(30.0f, -4.0f));
 
 TEST_F(DimChains, ArrangedDimensionsTakeThePlotUnits) {
   zdimitem* d = horizontal(0, 50.8f, 0, 100);

@@ -2,6 +2,7 @@
 // variables, changed by its keywords and rebuilt from records.
 #include "core/style/paragraphs.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,47 @@ TEST_F(Paragraphs, WrapsWordsToTheWidthAndRebuildsFromARecord) {
   EXPECT_NE(run("PARAGRAPH (:T,1) TEXT R."), "      ");
   EXPECT_EQ(lines(":T").size(), l.size());
   EXPECT_EQ(lines(":T")[0].text, "NEW");
+}
+
+}  // namespace
+
+namespace {
+
+// A text referenced through the plain section holding it becomes a
+// paragraph inside that section, in the text's place; every text gathered
+// leaves its own section, and nothing else goes.
+TEST_F(Paragraphs, TextsLeaveTheirOwnSections) {
+  zitem* item = newsectionitem();
+  auto* s = static_cast<zsectionitem*>(item);
+  std::memset(s->name, ' ', sizeof s->name);
+  s->name[0] = 'S';
+  s->itemnum = 100;
+  additemnode(&doc_, item, doc_.rootsection, nullptr);
+  zitem* inside = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "INSIDE", 6, zcoord_tag{0, 0}, ztextsas{2, 0, 0}, 20, &inside);
+  static_cast<ztextitem*>(inside)->itemnum = 100;
+  additemnode(&doc_, inside, sec(":S"), nullptr);
+  zitem* rule = CmdDocTest::line(200);
+  additemnode(&doc_, rule, sec(":S"), nullptr);
+  addtext(200, "OUTSIDE", 0, -3, 2);
+  ASSERT_EQ(run("PARAGRAPH (:,1..2)"), "      ");
+  EXPECT_EQ(topitems(), 1);
+  EXPECT_EQ(sec(":T"), nullptr);
+  ASSERT_NE(sec(":S:T"), nullptr);
+  EXPECT_TRUE(lines(":S").empty());
+  zitemtree* kept = nullptr;
+  finditemnode(sec(":S"), sec(":S"), 200, &kept);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->item->type, ITEM_LINE);
+  const auto l = lines(":S:T");
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].text, "INSIDE");
+  EXPECT_EQ(l[1].text, "OUTSIDE");
+  // Undone, both texts are back where they were.
+  ASSERT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(topitems(), 2);
+  EXPECT_EQ(sec(":S:T"), nullptr);
+  EXPECT_EQ(lines(":S").size(), 1u);
 }
 
 }  // namespace
