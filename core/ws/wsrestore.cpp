@@ -536,7 +536,6 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
     return;
   }
   int embeddedcount = countembeddeddocs(scratch) - 1;
-  const bool directoryembeds = dir->count > 0;
   // Hand the result over.
   int32_t serial = target->serial;
   int16_t uses = target->usecount;
@@ -567,9 +566,9 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   else initenviron(target, nullptr, &target->workenv);
   std::free(scratch);
   if (restoretype != kRestoreEmbedded && scratch != nullptr) {
-    // Only designs the file itself holds make a layout one that is saved
-    // with its embedded designs.
-    if (directoryembeds && target->docchainnext != nullptr) target->value4 = 1;
+    // A restore that brought embedded designs along marks the layout as one
+    // saved with them: a layout made by an import holds its one-ups only so.
+    if (embeddedcount > 0) target->value4 = 1;
   }
   if (restoretype == kRestoreInto && (secpath == nullptr || secpath[0] == '\0')) closingmessage(target, embeddedcount);
 }
