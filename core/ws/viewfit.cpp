@@ -110,7 +110,8 @@ void icopywindtree_impl(zview_tag* view, const zsize_tag* window, zitemtree** tr
   if (env.node == nullptr) return;
   zitem* mask = windowitemfromextent(window);
   zsearch* state = nullptr;
-  startnearsearch(&env, mask, 0.005f, &view->viewfilter, 0, nullptr, 1, &state);
+  // Ranges mode 1: the layers the view's filter switches off stay out.
+  startnearsearch(&env, mask, 0.005f, &view->viewfilter, 1, nullptr, 1, &state);
   if (state != nullptr && msgok()) treefromsearch(&state, 1, tree, nullptr);
   if (state != nullptr) endsearch(&state);
   ideleteitem_impl(&mask);

@@ -19,6 +19,13 @@ namespace {
 
 class ViewFit : public CmdDocTest {};
 
+// Items held in a tree, nested sections included.
+int countleaves(const zitemtree* n) {
+  if (n == nullptr) return 0;
+  if (n->kind == TREE_LEAF) return n->item != nullptr && n->item->type != ITEM_SECTION ? 1 : 0;
+  return countleaves(n->left) + countleaves(n->right);
+}
+
 TEST(FitScale, SmallAxesDoNotLimit) {
   const struct {
     zsize_tag e;
@@ -75,6 +82,34 @@ TEST_F(ViewFit, ExtentKeepsToWhatTheViewFilterShows) {
   EXPECT_FLOAT_EQ(e.xmin, -1.0f);
   EXPECT_FLOAT_EQ(e.xmax, 101.0f);
   EXPECT_FLOAT_EQ(e.ymax, 1.0f);
+  idelseldata_impl(&view_.viewfilter);
+}
+
+TEST_F(ViewFit, WindowCopyTakesOnlyTheLayersShown) {
+  // Two layers with a line each inside the window, one far outside it.
+  for (const char* name : {"A", "B"}) {
+    ASSERT_EQ(run(std::string("NEW ") + name), "      ");
+    ASSERT_EQ(run("OLD ^"), "      ");
+  }
+  auto addline = [&](const char* path, float x, float y) {
+    zlineitem* l = newlinexy(x, y, x + 5, y);
+    l->itemnum = static_cast<uint16_t>(100 + 100 * countleaves(sec(path)));
+    additemnode(&doc_, l, sec(path), nullptr);
+  };
+  addline(":A", 1, 1);
+  addline(":A", 500, 500);
+  addline(":B", 2, 2);
+  view_.dispenv = view_.workenv;
+  const zsize_tag window{0, 20, 0, 20};
+  zitemtree* tree = nullptr;
+  icopywindtree_impl(&view_, &window, &tree);
+  EXPECT_EQ(countleaves(tree), 2);
+  ideletetree_impl(&tree);
+  const int a = sec(":A")->firstnum;
+  appendselrange(&view_.viewfilter, SELK_ITEMS, a, a);
+  icopywindtree_impl(&view_, &window, &tree);
+  EXPECT_EQ(countleaves(tree), 1) << "layer B is switched off";
+  ideletetree_impl(&tree);
   idelseldata_impl(&view_.viewfilter);
 }
 
