@@ -10,6 +10,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/ws/handlers.h"
@@ -25,46 +26,16 @@ bool holdssections(const zitemtree* n) {
   return false;
 }
 
-void merge(const zsize_tag& e, const ztransform_tag* t, zsize_tag* out) {
-  if (isextentempty(&e)) return;
-  zsize_tag moved = e;
-  if (t != nullptr) itransextent_impl(t, &e, &moved);
-  unionextent(&moved, out);
+void merge(const zsize_tag& e, zsize_tag* out) {
+  if (isextentempty(&e) || !(e.xmin < UNSETEXTENT)) return;
+  unionextent(&e, out);
 }
 
-// The view's displayed section: sections holding sections are looked into.
-void extentofcontent(zitemtree* section, const ztransform_tag* t, zsize_tag* out) {
-  std::vector<zitemtree*> stack;
-  if (section->kind == TREE_LEAF) return;
-  if (section->right != nullptr) stack.push_back(section->right);
-  if (section->left != nullptr) stack.push_back(section->left);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && n->hasconstr == 0) merge(n->extent, t, out);
-      continue;
-    }
-    if (n->header == nullptr) {
-      if (n->right != nullptr) stack.push_back(n->right);
-      if (n->left != nullptr) stack.push_back(n->left);
-      continue;
-    }
-    const zsechead* h = n->header;
-    const bool include = n->kind == TREE_INCLUDE || h->placement != nullptr;
-    if (!include && h->classcode < 1000 && holdssections(n)) {
-      extentofcontent(n, t, out);
-      continue;
-    }
-    zsize_tag e = n->extent;
-    if (!include && h->classcode >= 1000 && h->stroke % 10 > 0 && !isextentempty(&e)) {
-      e.xmin -= h->strokewidth;
-      e.xmax += h->strokewidth;
-      e.ymin -= h->strokewidth;
-      e.ymax += h->strokewidth;
-    }
-    merge(e, t, out);
-  }
+void widen(zsize_tag* e, float by) {
+  e->xmin -= by;
+  e->xmax += by;
+  e->ymin -= by;
+  e->ymax += by;
 }
 
 }  // namespace
@@ -89,10 +60,47 @@ void viewextent(zsize_tag* extent) {
   clearextent(extent);
   zview_tag* view = getcurview();
   if (view == nullptr) return;
-  zitemtree* section = view->dispenv.node != nullptr ? view->dispenv.node : view->workenv.node;
-  if (section == nullptr) return;
   const zenviron& env = view->dispenv.node != nullptr ? view->dispenv : view->workenv;
-  extentofcontent(section, env.hastransform != 0 ? &env.transform : nullptr, extent);
+  if (env.node == nullptr) return;
+  // What the view's filter leaves out (layers switched off, classes, kinds)
+  // is not shown and so does not count.
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  icopyseldata_impl(&view->viewfilter, &filter);
+  filter.level = 0;
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, 0.0f, &filter, 1, &identitytrans, 1, &s);
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    zsize_tag e;
+    clearextent(&e);
+    if (item->type == ITEM_SECTION) {
+      const zsectionitem* si = assection(item);
+      zitemtree* node = s != nullptr && s->descendpending && s->top > 0 ? s->nodes[s->top] : nullptr;
+      // The displayed section itself and plain sections that hold further
+      // sections are looked into; anything else counts by its own box.
+      const bool start = s != nullptr && s->sectionlevel < 1;
+      const bool lookinto =
+          start || (si->include == 0 && si->typecode < 1000 && node != nullptr && holdssections(node));
+      if (!lookinto) {
+        e = si->extent;
+        const bool stroked = si->include == 0 && si->typecode >= 1000 && si->u.sub.strokecode % 10 > 0;
+        if (stroked && !isextentempty(&e)) widen(&e, si->u.sub.strokewidth);
+        skipsearchnode(s);
+      }
+    } else if (item->type != ITEM_SECEND) {
+      itemextent(env.document, item, 0, &e);
+    }
+    merge(e, extent);
+    ideleteitem_impl(&item);
+    if (!msgok()) {
+      if (s != nullptr) endsearch(&s);
+      break;
+    }
+  }
+  idelseldata_impl(&filter);
 }
 
 void icopywindtree_impl(zview_tag* view, const zsize_tag* window, zitemtree** tree) {
@@ -102,7 +110,8 @@ void icopywindtree_impl(zview_tag* view, const zsize_tag* window, zitemtree** tr
   if (env.node == nullptr) return;
   zitem* mask = windowitemfromextent(window);
   zsearch* state = nullptr;
-  startnearsearch(&env, mask, 0.005f, &view->viewfilter, 0, nullptr, 1, &state);
+  // Ranges mode 1: the layers the view's filter switches off stay out.
+  startnearsearch(&env, mask, 0.005f, &view->viewfilter, 1, nullptr, 1, &state);
   if (state != nullptr && msgok()) treefromsearch(&state, 1, tree, nullptr);
   if (state != nullptr) endsearch(&state);
   ideleteitem_impl(&mask);

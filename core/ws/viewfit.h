@@ -14,9 +14,9 @@ struct zitemtree;
 float calcfitscale(float width, float height, const zsize_tag* extent, float margin);
 // The current view's linear scale in pixels of 0.29 world units.
 void viewpixelscale(float* scale);
-// Extent of everything the current view shows: sections that hold further
-// sections are looked into, others (and includes) count whole, a stroked
-// group widened by its stroke width.
+// Extent of everything the current view shows through its item filter:
+// plain sections that hold further sections are looked into, others (and
+// includes) count whole, a stroked group widened by its stroke width.
 void viewextent(zsize_tag* extent);
 // A new section tree holding copies of the items of the view's displayed
 // section that lie in the window.

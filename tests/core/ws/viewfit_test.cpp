@@ -10,6 +10,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/selfilter.h"
 #include "core/ws/itemcopies.h"
 #include "core/ws/viewfit.h"
 #include "tests/core/ws/cmdfixture.h"
@@ -17,6 +18,13 @@
 namespace {
 
 class ViewFit : public CmdDocTest {};
+
+// Items held in a tree, nested sections included.
+int countleaves(const zitemtree* n) {
+  if (n == nullptr) return 0;
+  if (n->kind == TREE_LEAF) return n->item != nullptr && n->item->type != ITEM_SECTION ? 1 : 0;
+  return countleaves(n->left) + countleaves(n->right);
+}
 
 TEST(FitScale, SmallAxesDoNotLimit) {
   const struct {
@@ -42,6 +50,67 @@ TEST_F(ViewFit, ExtentCountsAStrokedGroupWithItsWidth) {
   viewextent(&e);
   EXPECT_FLOAT_EQ(e.xmax - e.xmin, 102.0f);
   EXPECT_FLOAT_EQ(e.ymax - e.ymin, 2.0f);
+}
+
+TEST_F(ViewFit, ExtentKeepsToWhatTheViewFilterShows) {
+  // Layer A holds a stroked group inside a plain section; layer B lies far
+  // off and is switched off by the view's filter of item numbers.
+  ASSERT_EQ(run("NEW A"), "      ");
+  ASSERT_EQ(run("SECTION G"), "      ");
+  ASSERT_NE(sec(":A:G"), nullptr);
+  zsechead* g = sec(":A:G")->header;
+  g->classcode = 1000;
+  g->stroke = 2;
+  g->strokewidth = 1.0f;
+  zlineitem* l = newlinexy(0, 0, 100, 0);
+  l->itemnum = 100;
+  additemnode(&doc_, l, sec(":A:G"), nullptr);
+  ASSERT_EQ(run("OLD ^"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  ASSERT_EQ(run("NEW B"), "      ");
+  zlineitem* far = newlinexy(1000, 1000, 1100, 1000);
+  far->itemnum = 100;
+  additemnode(&doc_, far, sec(":B"), nullptr);
+  ASSERT_EQ(run("OLD ^"), "      ");
+  view_.dispenv = view_.workenv;
+  zsize_tag e;
+  viewextent(&e);
+  EXPECT_FLOAT_EQ(e.xmax, 1100.0f) << "every layer shown";
+  const int a = sec(":A")->firstnum;
+  appendselrange(&view_.viewfilter, SELK_ITEMS, a, a);
+  viewextent(&e);
+  EXPECT_FLOAT_EQ(e.xmin, -1.0f);
+  EXPECT_FLOAT_EQ(e.xmax, 101.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 1.0f);
+  idelseldata_impl(&view_.viewfilter);
+}
+
+TEST_F(ViewFit, WindowCopyTakesOnlyTheLayersShown) {
+  // Two layers with a line each inside the window, one far outside it.
+  for (const char* name : {"A", "B"}) {
+    ASSERT_EQ(run(std::string("NEW ") + name), "      ");
+    ASSERT_EQ(run("OLD ^"), "      ");
+  }
+  auto addline = [&](const char* path, float x, float y) {
+    zlineitem* l = newlinexy(x, y, x + 5, y);
+    l->itemnum = static_cast<uint16_t>(100 + 100 * countleaves(sec(path)));
+    additemnode(&doc_, l, sec(path), nullptr);
+  };
+  addline(":A", 1, 1);
+  addline(":A", 500, 500);
+  addline(":B", 2, 2);
+  view_.dispenv = view_.workenv;
+  const zsize_tag window{0, 20, 0, 20};
+  zitemtree* tree = nullptr;
+  icopywindtree_impl(&view_, &window, &tree);
+  EXPECT_EQ(countleaves(tree), 2);
+  ideletetree_impl(&tree);
+  const int a = sec(":A")->firstnum;
+  appendselrange(&view_.viewfilter, SELK_ITEMS, a, a);
+  icopywindtree_impl(&view_, &window, &tree);
+  EXPECT_EQ(countleaves(tree), 1) << "layer B is switched off";
+  ideletetree_impl(&tree);
+  idelseldata_impl(&view_.viewfilter);
 }
 
 TEST_F(ViewFit, FixplotKeepsTheDisplayTransform) {
