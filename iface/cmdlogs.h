@@ -43,3 +43,5 @@ void iCopyVQLogFile(zdoc_tag* from, zdoc_tag* to);
 // Copies the standard's PASTE and REBUILD sections into the destination;
 // the message code is always cleared.
 void icopypastefromstd(zdoc_tag* stddoc, zdoc_tag* dest);
+// Replaces the destination's command log by a copy of the source's.
+void icopylogfile(zdoc_tag* from, zdoc_tag* to);
