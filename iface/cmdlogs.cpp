@@ -72,3 +72,9 @@ int iWriteVQLogFile(zdoc_tag* doc, const char* fullpath, const char* stdpath) {
   if (doc == nullptr) return 1;
   return frnested(doc, nullptr, [&] { return iWriteVQLogFile_impl(doc, fullpath, stdpath); });
 }
+
+void iCopyVQLogFile(zdoc_tag* from, zdoc_tag* to) { iCopyVQLogFile_impl(from, to); }
+
+void icopypastefromstd(zdoc_tag* stddoc, zdoc_tag* dest) { icopypastefromstd_impl(stddoc, dest); }
+
+void icopylogfile(zdoc_tag* from, zdoc_tag* to) { icopylogfile_impl(from, to); }

@@ -37,3 +37,11 @@ void ifixdocplotresize(zdoc_tag* doc, zview_tag* view);
 // the document current; the pair that was current is put back. 0 written,
 // 1 when a file cannot be made or an argument is missing.
 int iWriteVQLogFile(zdoc_tag* doc, const char* fullpath, const char* stdpath);
+// Replaces the second document's standard command list by a copy of the
+// first one's.
+void iCopyVQLogFile(zdoc_tag* from, zdoc_tag* to);
+// Copies the standard's PASTE and REBUILD sections into the destination;
+// the message code is always cleared.
+void icopypastefromstd(zdoc_tag* stddoc, zdoc_tag* dest);
+// Replaces the destination's command log by a copy of the source's.
+void icopylogfile(zdoc_tag* from, zdoc_tag* to);

@@ -2,6 +2,7 @@
 
 #include "core/cmds/savecmd.h"
 #include "core/ws/ddesfile.h"
+#include "core/ws/stdcmdtext.h"
 #include "core/ws/tempdocs.h"
 
 int isavepaste(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int mode) {
@@ -9,6 +10,8 @@ int isavepaste(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int m
 }
 
 zddesinfo* iddesgetfileinfo(const char* filename, int handle) { return iddesgetfileinfo_impl(filename, handle); }
+
+int ifindlinetypebyname(zdoc_tag* doc, const char* name) { return ifindlinetypebyname_impl(doc, name); }
 
 void isetfilename(zdoc_tag* doc, const char* path) { isetfilename_impl(doc, path); }
 

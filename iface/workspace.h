@@ -1,5 +1,6 @@
 // Exported workspace services: paste saves, design-data file information,
-// file names, the 3D paste section and the console's current item.
+// file names, rule types by name, the 3D paste section and the console's
+// current item.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ struct zfileiofns_tag;
 
 int isavepaste(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int mode);
 zddesinfo* iddesgetfileinfo(const char* filename, int handle);
+int ifindlinetypebyname(zdoc_tag* doc, const char* name);
 void isetfilename(zdoc_tag* doc, const char* path);
 zitemtree* iMake3DPasteSec(zdoc_tag* doc, zview_tag* view);
 zitemtree* iDelete3DPasteSec();

@@ -346,7 +346,7 @@ int irestorecmdlogfile_impl(zdoc_tag* doc, const char* path, int* line) {
 
 // ---- copying
 
-void icopylogfile(zdoc_tag* from, zdoc_tag* to) {
+void icopylogfile_impl(zdoc_tag* from, zdoc_tag* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   zdoc_tag* current = getcurdoc();
   setcurdoc(from);

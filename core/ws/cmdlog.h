@@ -88,7 +88,7 @@ int readlogentry(FILE* file, int* linecount, char* text, int* code);
 
 // ---- copying
 // Replaces the log of to by a copy of the log of from.
-void icopylogfile(zdoc_tag* from, zdoc_tag* to);
+void icopylogfile_impl(zdoc_tag* from, zdoc_tag* to);
 
 // ---- bodies of the command-log exports (the caller makes the pair current)
 // Begins an undo scan and passes over skip commands: 1 while a command

@@ -354,7 +354,7 @@ int convertstandardlog(zdoc_tag* doc) {
 
 // ---- rule type lookups
 
-int ifindlinetypebyname(zdoc_tag* doc, const char* name) {
+int ifindlinetypebyname_impl(zdoc_tag* doc, const char* name) {
   if (doc == nullptr || name == nullptr || name[0] == '\0') return -1;
   int ntype = 0;
   if (!roundedvar(doc, "TYPES.NTYPE", &ntype)) return -1;

@@ -40,7 +40,7 @@ int convertfitdesign(const char* line, char* window, char* offsetfirst, char* of
                      char* itemref);
 
 // Rule type code of the first rule type of that name, or -1.
-int ifindlinetypebyname(zdoc_tag* doc, const char* name);
+int ifindlinetypebyname_impl(zdoc_tag* doc, const char* name);
 // The plain rule type an output of that level uses in place of a special or
 // tooling rule type, or -1 when it has none there; *offset receives the
 // offset to draw it at (0 unless the table says otherwise).

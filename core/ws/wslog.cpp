@@ -375,7 +375,7 @@ int readwsstdlist(zwsstate* state, zdoc_tag* doc, const char* filename, char* me
 
 // ---- exported
 
-void iCopyVQLogFile(zdoc_tag* from, zdoc_tag* to) {
+void iCopyVQLogFile_impl(zdoc_tag* from, zdoc_tag* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   freestdlist(to);
   for (const zstdline* l = from->stdlist; l != nullptr; l = l->next)
@@ -422,7 +422,7 @@ int iWriteVQLogFile_impl(zdoc_tag* doc, const char* fullpath, const char* stdpat
   return ok ? 0 : 1;
 }
 
-void icopypastefromstd(zdoc_tag* stddoc, zdoc_tag* dest) {
+void icopypastefromstd_impl(zdoc_tag* stddoc, zdoc_tag* dest) {
   if (stddoc == nullptr || dest == nullptr || dest->workenv.node == nullptr) {
     clearmsg();
     return;

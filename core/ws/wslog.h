@@ -65,7 +65,7 @@ int repaircmdline();
 int readstdtextfile(zdoc_tag* doc, const char* path, char* message);
 
 // ---- exported
-void iCopyVQLogFile(zdoc_tag* from, zdoc_tag* to);
+void iCopyVQLogFile_impl(zdoc_tag* from, zdoc_tag* to);
 // 0 written, 1 when a file cannot be created.
 int iWriteVQLogFile_impl(zdoc_tag* doc, const char* fullpath, const char* stdpath);
-void icopypastefromstd(zdoc_tag* stddoc, zdoc_tag* dest);
+void icopypastefromstd_impl(zdoc_tag* stddoc, zdoc_tag* dest);

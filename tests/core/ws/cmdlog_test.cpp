@@ -271,7 +271,7 @@ TEST_F(CmdLogTest, EmptyCommandOpeningABlock) {
   // The copy drops the empty command with its code: the block's last
   // command begins a step of its own.
   setcurdoc(doc);
-  icopylogfile(doc, other);
+  icopylogfile_impl(doc, other);
   auto got = scan(other);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].first, 3);
@@ -282,7 +282,7 @@ TEST_F(CmdLogTest, EmptyCommandOpeningABlock) {
 TEST_F(CmdLogTest, CopyKeepsBlocksAndCountsBegunSteps) {
   makeblocks(doc, {1, 3, 2});
   makeblocks(other, {2});
-  icopylogfile(doc, other);
+  icopylogfile_impl(doc, other);
   EXPECT_EQ(scan(other), scan(doc));
   EXPECT_EQ(other->undo.undocount, 3);
   EXPECT_EQ(other->undo.redolist, nullptr);

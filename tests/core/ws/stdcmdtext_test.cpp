@@ -87,10 +87,10 @@ TEST_F(StdCmdTextTest, RuleTypesFoundByName) {
     std::snprintf(var, sizeof var, "TYPES.TP%d.TCODE", n);
     setrealvarbyname(&doc, var, float(code));
   }
-  EXPECT_EQ(ifindlinetypebyname(&doc, "PERF"), 22);
-  EXPECT_EQ(ifindlinetypebyname(&doc, "CUT"), 1);
-  EXPECT_EQ(ifindlinetypebyname(&doc, ""), -1);
-  EXPECT_EQ(ifindlinetypebyname(&doc, "NONE"), -1);
+  EXPECT_EQ(ifindlinetypebyname_impl(&doc, "PERF"), 22);
+  EXPECT_EQ(ifindlinetypebyname_impl(&doc, "CUT"), 1);
+  EXPECT_EQ(ifindlinetypebyname_impl(&doc, ""), -1);
+  EXPECT_EQ(ifindlinetypebyname_impl(&doc, "NONE"), -1);
   clearmsg();
 }
 

@@ -244,7 +244,7 @@ TEST_F(WsLogTest, ListFilesWriteLongLinesInPiecesAndStopTheSecondAtTheMenuMark) 
 
   zdoc_tag other{};
   iinitdoc_impl(&other);
-  iCopyVQLogFile(&doc, &other);
+  iCopyVQLogFile_impl(&doc, &other);
   EXPECT_EQ(lines(&other), "SET ZA=1\n");
   freedoc(&other);
 }
@@ -257,7 +257,7 @@ TEST_F(WsLogTest, StandardsPasteAndRebuildSectionsAreCopied) {
   dest.loaded = 1;
   dest.rootsection = newnamedtreenode("");
   initenviron(&dest, dest.rootsection, &dest.workenv);
-  icopypastefromstd(&doc, &dest);
+  icopypastefromstd_impl(&doc, &dest);
   EXPECT_TRUE(msgok());
   zenviron found{};
   char c[6];
