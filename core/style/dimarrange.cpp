@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/bezierexpand.h"
+#include "core/geom/intersect.h"
 #include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -23,6 +25,7 @@
 #include "core/style/dimfit.h"
 #include "core/style/dimsettings.h"
 #include "core/style/plotshapes.h"
+#include "core/style/rulegeom.h"
 #include "korvid/context.h"
 
 namespace {
@@ -100,24 +103,67 @@ struct zobstacle {
   zsize_tag extent;
   bool segment;
   zcoord_tag a, b;
+  bool arc;
+  zgeomline geom;
 };
 
-void addobstacle(const zitem* item, std::vector<zobstacle>* out) {
+void addlineobstacle(const zitem* item, std::vector<zobstacle>* out) {
   zobstacle o{};
   iitemextent_impl(item, &o.extent);
-  if (item->type == ITEM_LINE && asline(item)->geom.radius < 0.0f) {
-    const zgeomline& g = asline(item)->geom;
-    o.segment = true;
-    o.a = {g.startx, g.starty};
-    o.b = {g.endx, g.endy};
-  }
+  const zgeomline& g = asline(item)->geom;
+  o.a = {g.startx, g.starty};
+  o.b = {g.endx, g.endy};
+  o.segment = g.radius < 0.0f;
+  o.arc = !o.segment;
+  o.geom = g;
   out->push_back(o);
+}
+
+// Lines, arcs and Beziers are obstacles by their own geometry (a Bezier by
+// its lines and arcs), every other item by its extent.
+void addobstacle(const zitem* item, std::vector<zobstacle>* out) {
+  if (item->type == ITEM_LINE) {
+    addlineobstacle(item, out);
+    return;
+  }
+  if (item->type == ITEM_BEZIER) {
+    zitem* copy = icopyitem_impl(item);
+    if (copy == nullptr) return;
+    copy->next = nullptr;
+    expandbeziers(nullptr, &copy);
+    clearmsg();
+    for (const zitem* i = copy; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE) addlineobstacle(i, out);
+    idelitemlist_impl(&copy);
+    return;
+  }
+  zobstacle o{};
+  iitemextent_impl(item, &o.extent);
+  out->push_back(o);
+}
+
+// Whether an arc runs through the box: an end inside it, or a crossing of
+// one of its sides.
+bool arcinbox(const zgeomline& arc, const zsize_tag& box) {
+  const auto inside = [&box](float x, float y) {
+    return x >= box.xmin && x <= box.xmax && y >= box.ymin && y <= box.ymax;
+  };
+  if (inside(arc.startx, arc.starty) || inside(arc.endx, arc.endy)) return true;
+  const zcoord_tag c[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
+  for (int i = 0; i < 4; ++i) {
+    const zgeomline side = straightline(c[i], c[(i + 1) % 4]);
+    int16_t count = 0;
+    zcoord_tag p1{}, p2{};
+    intwithin(&side, &arc, 0.005f, &count, &p1, &p2);
+    if (count > 0) return true;
+  }
+  return false;
 }
 
 bool hitsobstacles(const zsize_tag& box, const std::vector<zobstacle>& obstacles) {
   for (const zobstacle& o : obstacles) {
     if (!meets(o.extent, box)) continue;
-    if (!o.segment || segmentinbox(o.a, o.b, box)) return true;
+    if (o.segment ? segmentinbox(o.a, o.b, box) : !o.arc || arcinbox(o.geom, box)) return true;
   }
   return false;
 }

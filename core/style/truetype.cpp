@@ -284,8 +284,8 @@ struct zoutlinewalk {
     zitem* item = nullptr;
     allocitem(&item, ITEM_LINE);
     zgeomline& g = asline(item)->geom;
-    if (dx < 1e-6f * dy + 0.005f) g.length = dy;
-    else if (dy < 1e-6f * dx + 0.005f) g.length = dx;
+    if (dx < (dy + 0.005f) * 1e-6f) g.length = dy;
+    else if (dy < (dx + 0.005f) * 1e-6f) g.length = dx;
     else g.length = std::sqrt(dx * dx + dy * dy);
     g.radius = -1.0f;
     g.startx = x1;

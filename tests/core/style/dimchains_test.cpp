@@ -8,6 +8,7 @@
 #include "core/style/dimdraw.h"
 #include "core/style/dimfields.h"
 #include "core/style/dimsettings.h"
+#include "core/style/rulegeom.h"
 #include "core/ws/tempdocs.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -145,6 +146,38 @@ TEST_P(DimRows, StackAtAClearanceFromTheDrawing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FarOrNear, DimRows, ::testing::Values(30.0f, -4.0f));
+
+// A drawing arc is in the way only where it runs: a text inside the arc's
+// bounding box but clear of the arc itself stays, one the arc runs through
+// slides off it.
+struct zarccase {
+  float x1, x2, y;
+  bool moves;
+};
+class ArcObstacles : public DimChains, public ::testing::WithParamInterface<zarccase> {};
+
+TEST_P(ArcObstacles, OnlyTheArcItselfIsInTheWay) {
+  const zarccase c = GetParam();
+  zitem* arc = nullptr;
+  allocitem(&arc, ITEM_LINE);
+  asline(arc)->typecode = 1;
+  asline(arc)->geom = arcthrough({12, 0}, {8.4853f, 8.4853f}, {0, 12});
+  additemnode(&doc_, arc, doc_.rootsection, nullptr);
+  zdimitem* d = horizontal(c.x1, c.x2, c.y, 100);
+  const zcoord_tag before = dimtextpos(d);
+  const zenviron env = top();
+  zarrangeoptions options;
+  options.arrange = true;
+  zdimplotformat format{};
+  EXPECT_EQ(arrangedims(&env, &options, &format), c.moves ? 1 : 0);
+  EXPECT_TRUE(msgok());
+  const float shift = std::hypot(dimtextpos(d).x - before.x, dimtextpos(d).y - before.y);
+  if (c.moves) EXPECT_GT(shift, 1.0f);
+  else EXPECT_LT(shift, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClearOrCrossing, ArcObstacles,
+                         ::testing::Values(zarccase{1, 5, 2, false}, zarccase{9, 13, 4, true}));
 
 TEST_F(DimChains, ArrangedDimensionsTakeThePlotUnits) {
   zdimitem* d = horizontal(0, 50.8f, 0, 100);
