@@ -85,6 +85,11 @@ TEST(ExprHelpers, EvalExprReal) {
   EXPECT_FLOAT_EQ(v, 14.0f);
   EXPECT_FALSE(evalexprreal("2*(3+", &v));
   EXPECT_TRUE(msgok());
+  // The whole text is the expression: a value with more after it is no value.
+  v = -7.0f;
+  EXPECT_FALSE(evalexprreal("2 3", &v));
+  EXPECT_FLOAT_EQ(v, -7.0f);
+  EXPECT_TRUE(msgok());
 }
 
 TEST(ExprHelpers, AlignOscal) {
