@@ -18,6 +18,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -85,7 +86,18 @@ bool closedloops(zitem* items, float tolerance, zholesec** loops) {
   return true;
 }
 
-void outlinerules(zitem* list) { setlistattrs(list, 0, 14, 0); }
+// Outline rules: type 14, class and flag 0; each line's bridge record is
+// interned afresh so the outline holds records of its own.
+void outlinerules(zitem* list) {
+  setlistattrs(list, 0, 14, 0);
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    zlineitem* l = asline(i);
+    zbridgedata rec{};
+    if (l->bridgekind > 0 || l->bridge != nullptr) copybridgedata(l->bridgekind, l->bridge, &rec);
+    setitembridges(rec.count > 0 || rec.nickcount > 0 ? &rec : nullptr, i);
+  }
+}
 
 // The leaf node of an item number, detached with its item kept.
 zitem* detachitem(zitemtree* section, int number) {

@@ -202,6 +202,8 @@ zitem* mergeditem(zitem* chain, int mode) {
   const int code = codeof(first);
   const int16_t pointage = first->type == ITEM_BEZIER ? asbezier(first)->pointage
                                                       : static_cast<const zlineitem*>(first)->pointage;
+  const uint8_t flag = first->type == ITEM_BEZIER ? asbezier(first)->flag
+                                                  : static_cast<const zlineitem*>(first)->bridgeset;
   if (mode == 1) {
     const zcoord_tag a = startof(chain), b = endof(last);
     zlineitem* line = newlineitem(&a, &b);
@@ -211,6 +213,7 @@ zitem* mergeditem(zitem* chain, int mode) {
     else line->geom.length = std::sqrt(dx * dx + dy * dy);
     line->typecode = static_cast<int16_t>(code);
     line->pointage = pointage;
+    line->bridgeset = flag;
     return line;
   }
   zitem* bezier = nullptr;
@@ -220,7 +223,7 @@ zitem* mergeditem(zitem* chain, int mode) {
   auto* b = static_cast<zbezieritem*>(bezier);
   b->typecode = static_cast<int16_t>(code);
   b->pointage = pointage;
-  if (first->type == ITEM_BEZIER) b->flag = asbezier(first)->flag;
+  b->flag = flag;
   return bezier;
 }
 

@@ -174,6 +174,15 @@ void cmdoutlntext() {
     for (zgroup& g : groups) idelitemlist_impl(&g.items);
     idelitemlist_impl(&loose);
   };
+  // Character groups exist only when the collected items begin with a
+  // section: lines met before the first one put everything into "OT".
+  if (loose != nullptr && !groups.empty()) {
+    for (zgroup& g : groups) {
+      iappitemlist_impl(g.items, &loose);
+      g.items = nullptr;
+    }
+    groups.clear();
+  }
   bool any = loose != nullptr;
   for (const zgroup& g : groups) any = any || g.items != nullptr;
   if (!any) {

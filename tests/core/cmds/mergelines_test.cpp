@@ -98,6 +98,13 @@ TEST_F(MergeLines, TheViewsFilterHidesALineFromTheWalk) {
 
 TEST_F(MergeLines, AClosedLoopIsWalkedTheShorterWay) {
   square();
+  // The merged item carries the flag byte of the chain's first item.
+  for (int n = 100; n <= 400; n += 100) {
+    zitemtree* leaf = nullptr;
+    finditembynum(doc_.rootsection, n, &leaf);
+    ASSERT_NE(leaf, nullptr);
+    asline(leaf->item)->bridgeset = 7;
+  }
   // Picks near the right side: round by item 2.
   ASSERT_EQ(query({9, 0}, ref("1"), {9, 10}, ref("3")), MERGE_FOUND);
   EXPECT_EQ(way_, 1);
@@ -108,6 +115,7 @@ TEST_F(MergeLines, AClosedLoopIsWalkedTheShorterWay) {
   const zgeomline& g = asline(merged_)->geom;
   EXPECT_FLOAT_EQ(g.startx, 0.0f);  // a straight line from the chain's start to its end
   EXPECT_FLOAT_EQ(g.endy, 10.0f);
+  EXPECT_EQ(asline(merged_)->bridgeset, 7);
   // Picks near the left side: round by item 4, every item turned, so the
   // chain is turned back whole and its end codes with it.
   ASSERT_EQ(query({1, 0}, ref("1"), {1, 10}, ref("3"), 2), MERGE_FOUND);
@@ -116,6 +124,7 @@ TEST_F(MergeLines, AClosedLoopIsWalkedTheShorterWay) {
   EXPECT_EQ(end1_, 3);
   EXPECT_EQ(end2_, 2);
   ASSERT_EQ(merged_->type, ITEM_BEZIER);
+  EXPECT_EQ(asbezier(merged_)->flag, 7);
   EXPECT_FLOAT_EQ(asbezier(merged_)->p[0].x, 10.0f);
   EXPECT_FLOAT_EQ(asbezier(merged_)->p[3].x, 10.0f);
   EXPECT_FLOAT_EQ(asbezier(merged_)->p[3].y, 0.0f);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/mfg/etching.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/ws/loglayers.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -63,6 +65,24 @@ TEST_F(OutlineText, EachGroupBecomesACharacterSection) {
     EXPECT_EQ(countlist(list), 4);
     for (const zitem* i = list; i != nullptr; i = i->next) EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 14);
   }
+}
+
+// Lines referenced before the first section: no character groups, every
+// line straight into the result.
+TEST_F(OutlineText, LeadingLooseLinesKeepTheResultFlat) {
+  ASSERT_EQ(run("FROM 50,0 TO 60,0"), kOk);
+  const int line = lastitemnum(doc_.rootsection);
+  char refs[64];
+  std::snprintf(refs, sizeof refs, "OUTLNTEXT %d 50..60 ITEMREF (80)", line / 100);
+  ASSERT_EQ(run(refs), kOk);
+  zitemtree* ot = node(8000);
+  ASSERT_NE(ot, nullptr);
+  std::vector<zitemtree*> ch;
+  subsectionsof(ot, &ch);
+  EXPECT_TRUE(ch.empty());
+  zitem* list = nullptr;
+  gettreeitems(ot, &list);
+  EXPECT_EQ(countlist(list), 9);
 }
 
 TEST_F(OutlineText, RefusalsPlaceNothing) {
