@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/cmds/outputselect.h"
 #include "core/fold/foldmodel.h"
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
@@ -100,7 +101,8 @@ void computeextent(zdocplot* record) {
   record->extent = zsize_tag{0, 0, 0, 0};
   if (record->env.node == nullptr) return;
   zsize_tag e;
-  if (searchextent(&record->env, &record->selection, &e) != 0) record->extent = e;
+  outputextent(&record->env, &record->selection, &e);
+  if (e.xmin < 1e10f) record->extent = e;
   clearmsg();
 }
 
@@ -129,7 +131,11 @@ void finishopen(zdocplot* record, bool chosen, const char* selectiontext, const 
       record->env = e;
     }
   }
-  setclassblock(&record->selection, selectiontext);
+  // What a plot of this kind shows; a class text given by the caller then
+  // takes the place of the kind's classes.
+  outputfilter(record->plotkind, -1, nullptr, &record->selection, &record->env, 0);
+  clearmsg();
+  if (selectiontext != nullptr && selectiontext[0] != '\0') setclassblock(&record->selection, selectiontext);
   if (extent != nullptr) record->extent = *extent;
   else computeextent(record);
 }

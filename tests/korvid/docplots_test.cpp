@@ -188,6 +188,26 @@ TEST_F(DocPlotTest, OpeningAFileSetsTheDocumentKind) {
   }
 }
 
+// A plot shows what output of its kind shows: a hidden layer neither draws
+// nor widens the fitted extent, unless the caller's class text asks for it.
+TEST_F(DocPlotTest, APlotLeavesHiddenLayersOutOfItsExtent) {
+  addline(doc.rootsection, 100, 0, 0, 10, 10);
+  zitemtree* hidden = addsection(doc.rootsection, "H", 200, 99);
+  addline(hidden, 100, 0, 0, 500, 500);
+  struct Case {
+    const char* classes;
+    float xmax;
+  } cases[] = {{nullptr, 10.0f}, {"0..99", 500.0f}};
+  for (const Case& c : cases) {
+    auto plot = newdocplot();
+    char code[7] = "xxxxxx";
+    ASSERT_EQ(iopendocplotgpdoc_impl(&doc, 1, nullptr, nullptr, c.classes, nullptr, plot.get(), code), 1);
+    EXPECT_NEAR(plot->extent.xmax, c.xmax, 1e-3) << (c.classes != nullptr ? c.classes : "(kind)");
+    EXPECT_FALSE(plot->selection.kindflags[SELF_TEXT]);
+    closedocplot(plot.get());
+  }
+}
+
 TEST_F(DocPlotTest, AFailedOpenReportsInTheCallersBuffer) {
   auto plot = newdocplot();
   char code[7] = "      ";
