@@ -351,6 +351,13 @@ int getpackedrow(const zimageitem* image, int32_t row, uint8_t* out) {
   return len;
 }
 
+int32_t packedrowbound(const zimageitem* image) {
+  const int32_t n = image->rowbytes;
+  if (n <= 0) return 0;
+  if (image->pixelkind == 4) return n;
+  return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(n) + n / 3 + 2, INT32_MAX));
+}
+
 bool putpackedrow(zimageitem* image, int32_t row, const uint8_t* data, int32_t length, int32_t* used) {
   uint8_t* r = const_cast<uint8_t*>(rowof(image, row));
   *used = 0;

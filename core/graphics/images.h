@@ -88,6 +88,10 @@ void putimagerowpixels(zimageitem* image, int32_t row, const uint8_t* pixels);
 bool readimagerow(const zimageitem* image, int32_t row, uint8_t* rgb);
 // Rows compressed with PackBits (RGB rows pass as they are).
 int getpackedrow(const zimageitem* image, int32_t row, uint8_t* out);
+// The most bytes getpackedrow can give for a row of the image: every pair of
+// equal bytes becomes a repeat, so a single byte before each pair costs a
+// count byte of its own (four bytes for three).
+int32_t packedrowbound(const zimageitem* image);
 // Decodes one packed row; false when the data is damaged (runs beyond the
 // row or the data).
 bool putpackedrow(zimageitem* image, int32_t row, const uint8_t* data, int32_t length, int32_t* used);

@@ -175,13 +175,18 @@ void putimagedata(zwsstate* /*st*/, zwsstate* /*writer*/, int number) {
     setmsg("UIFWRT");
     return;
   }
-  // A packed row is at most one count byte per 128 bytes longer.
-  const int64_t most = im->rowbytes + im->rowbytes / 128 + 2;
-  if (most > 32767) {
-    setmsg("UIFWRT");  // the form's row length word cannot hold it
-    return;
+  std::vector<uint8_t> row(static_cast<size_t>(packedrowbound(im)));
+  // The form's row length word holds at most 32767. A row's packed length
+  // is known only once it is packed, so where a row could pack longer every
+  // row is measured before anything is written.
+  if (row.size() > 32767) {
+    for (int y = 0; y < im->height; ++y) {
+      if (getpackedrow(im, y, row.data()) > 32767) {
+        setmsg("UIFWRT");
+        return;
+      }
+    }
   }
-  std::vector<uint8_t> row(static_cast<size_t>(most));
   for (int y = 0; y < im->height && msgok(); ++y) {
     const int count = getpackedrow(im, y, row.data());
     uint8_t len[2];

@@ -111,6 +111,26 @@ TEST(Images, PackBitsRowsRoundTripAndRefuseDamage) {
   EXPECT_FALSE(putpackedrow(copy.image, 0, overrow, 4, &used));
 }
 
+// A single byte before each pair of equal bytes is the worst case of the
+// packing: four bytes for every three. Callers size their row buffers by the
+// bound, so it must hold for every row.
+TEST(Images, PackedRowsStayWithinTheirBound) {
+  struct Case {
+    int32_t width;
+    int format;
+    int32_t packed;  // what the pattern packs to
+  } cases[] = {{300, 8, 400}, {301, 8, 402}, {302, 8, 403}, {1, 8, 2}, {5, 24, 15}};
+  for (const Case& c : cases) {
+    ImageHolder h(newimage(c.width, 1, c.format, 100, 2));
+    ASSERT_NE(h.image, nullptr);
+    const int32_t n = h.image->rowbytes;
+    for (int32_t i = 0; i < n; ++i) h.image->pixels[i] = static_cast<uint8_t>(i % 3 == 0 ? 1 + i % 5 : 9);
+    std::vector<uint8_t> packed(static_cast<size_t>(2 * n + 8));
+    EXPECT_EQ(getpackedrow(h.image, 0, packed.data()), c.packed) << c.width;
+    EXPECT_LE(c.packed, packedrowbound(h.image)) << c.width;
+  }
+}
+
 TEST(Images, GreyRampsSaturateWithBrightness) {
   ImageHolder h(newimage(4, 1, 8, 100, 2));
   h.image->brightness = 2.0f;

@@ -1125,6 +1125,43 @@ TEST(WsFile, PaletteImagesKeepRowsAndPaletteInBothForms) {
   clearmsg();
 }
 
+// The old form writes each packed row behind a 16-bit length of at most
+// 32767. A wide row that packs short still goes out; one that would pack
+// longer refuses the save instead of writing a length that lies.
+TEST(WsFile, OldFormImageRowsMustFitTheirLengthWord) {
+  const struct {
+    bool worst;
+    int saved;
+  } cases[] = {{false, 1}, {true, 0}};
+  for (const auto& c : cases) {
+    const std::string path = tempbase(c.worst ? "widebad" : "wideok") + ".QRD";
+    docholder a;
+    zimageitem* im = newimage(30000, 2, 8, 100, 2);
+    ASSERT_NE(im, nullptr);
+    im->itemnum = 100;
+    for (int i = 0; i < 60000; ++i)
+      im->pixels[i] = static_cast<uint8_t>(!c.worst ? 4 : (i % 3 == 0 ? 1 + i % 5 : 9));
+    newimageentry(im);
+    put(a.doc, makeroot(a.doc), im);
+    clearmsg();
+    EXPECT_EQ(savedesignfile(a.doc, path.c_str(), 2), c.saved) << c.worst;
+    if (c.saved == 0) {
+      EXPECT_EQ(std::string(gwork->messagecode, 6), "UIFWRT");
+      EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    } else {
+      docholder b;
+      ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+      zimageitem* back = firstimage(b.doc->rootsection);
+      ASSERT_NE(back, nullptr);
+      decodeimagedata(back);
+      ASSERT_NE(back->pixels, nullptr);
+      EXPECT_EQ(std::memcmp(back->pixels, im->pixels, 60000), 0);
+    }
+    ::unlink(path.c_str());
+    clearmsg();
+  }
+}
+
 TEST(WsFile, ImageWhoseDataCannotBeReadFailsTheRestore) {
   const std::string path = tempbase("badimage") + ".QRD";
   docholder a;
