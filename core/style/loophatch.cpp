@@ -332,33 +332,6 @@ void cutoverlappingholes(zholesec* list) {
   }
 }
 
-bool insideextent(const zsize_tag& inner, const zsize_tag& outer) {
-  return inner.xmin >= outer.xmin - kTol && inner.xmax <= outer.xmax + kTol && inner.ymin >= outer.ymin - kTol &&
-         inner.ymax <= outer.ymax + kTol;
-}
-
-// Loops lying inside a loop of negative signed area are dropped.
-void dropenclosedloops(zholesec** list) {
-  for (zholesec* neg = *list; neg != nullptr; neg = neg->next) {
-    if (calcchainarea(neg->items) >= 0.0f) continue;
-    zsize_tag outer;
-    loopextent(neg, &outer);
-    zholesec** link = list;
-    while (*link != nullptr) {
-      zholesec* r = *link;
-      zsize_tag e;
-      loopextent(r, &e);
-      if (r != neg && insideextent(e, outer)) {
-        *link = r->next;
-        r->next = nullptr;
-        deleteloop(&r);
-      } else {
-        link = &r->next;
-      }
-    }
-  }
-}
-
 // The boundary of a new hatch section: the loops of the items, cleaned and
 // offset. Null with "UIKNON" when nothing is left.
 zitem* hatchboundary(zdoc_tag* doc, const zhatchcmd& c, zitemtree** boundarytree) {
@@ -376,7 +349,8 @@ zitem* hatchboundary(zdoc_tag* doc, const zhatchcmd& c, zitemtree** boundarytree
   formloops(mode, kTol, &tree, &gapitems, &gross, &net, &openparts, &loops, &count, &strokeflag);
   ideletetree_impl(&tree);
   idelitemlist_impl(&gapitems);
-  dropenclosedloops(&loops);
+  // Loops nested in a hole are not hatched on their own.
+  dropnestedloops(&loops);
   bool failed = false;
   for (zholesec* r = loops; r != nullptr && msgok(); r = r->next) {
     if (c.hasoffset) {

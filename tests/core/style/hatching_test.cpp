@@ -83,6 +83,26 @@ TEST_F(Hatching, HolesStayEmpty) {
   }
 }
 
+// An island in the notch of a U-shaped hole lies within the hole's extent
+// but outside the hole: it stays a loop of its own and is not hatched over.
+TEST_F(Hatching, IslandInTheNotchOfAHoleStaysEmpty) {
+  const char* path[] = {"FROM 0,0 TO 20,0", "TO 20,20", "TO 0,20", "TO 0,0",
+                        "FROM 2,2 TO 18,2", "TO 18,18", "TO 14,18", "TO 14,6", "TO 6,6", "TO 6,18", "TO 2,18", "TO 2,2",
+                        "FROM 9,10 TO 11,10", "TO 11,12", "TO 9,12", "TO 9,10"};
+  for (const char* cmd : path) ASSERT_EQ(run(cmd), kOk) << cmd;
+  ASSERT_EQ(run("LOOPHATCH 1..16 WIDTH 1 ITEMREF (50)"), kOk);
+  auto lines = linesafter(0, sub(node(5000), "IL"));
+  ASSERT_FALSE(lines.empty());
+  bool row11 = false;
+  for (const zgeomline* g : lines) {
+    if (std::fabs(g->starty - 11.0f) > 1e-3f) continue;
+    row11 = true;
+    const float lo = std::fmin(g->startx, g->endx), hi = std::fmax(g->startx, g->endx);
+    EXPECT_FALSE(lo < 10.0f && hi > 10.0f) << lo << " .. " << hi;
+  }
+  EXPECT_TRUE(row11);
+}
+
 TEST_F(Hatching, AngleSpacingAndScale) {
   struct Case {
     const char* cmd;
