@@ -311,7 +311,7 @@ zfont* loadfontrecord(const char* fontname, const char* facename) {
   if (startswithttf(fontname)) {
     style = ttfstylecode(fontname, facename);
     if (style < 1) setmsg("UFANEX");
-  } else if (static_cast<unsigned char>(fontname[0]) <= ' ') {
+  } else if (static_cast<unsigned char>(fontname[0]) <= ' ' || fontname[0] == '\x7f') {
     setmsgfilename(fontname);
     setmsg("UFANEX");
   } else if (std::strlen(fontname) > kFontNameSize - 1) {

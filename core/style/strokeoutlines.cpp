@@ -289,6 +289,11 @@ zsegresult outlinesegment(const zitem* segment, float w, int capkind, int join, 
   const zcoord_tag as = startof(a), ae = endof(lastof(a));
   const zcoord_tag bs = startof(b), be = endof(lastof(b));
   const float reach = 1.05f * w + 0.005f;
+  if (samepoint(as, ae) || samepoint(bs, be) || distance(ae, bs) > reach || distance(be, as) > reach) {
+    idelitemlist_impl(&a);
+    idelitemlist_impl(&b);
+    return zsegresult::split;
+  }
   if (samepoint(as, bs) || samepoint(ae, be)) {
     // Both sides meet: the stroke is a dot.
     idelitemlist_impl(&a);
@@ -297,11 +302,6 @@ zsegresult outlinesegment(const zitem* segment, float w, int capkind, int join, 
     zlineitem* circle = newcircle(&c, w, 14);
     *out = circle;
     return zsegresult::done;
-  }
-  if (samepoint(as, ae) || samepoint(bs, be) || distance(ae, bs) > reach || distance(be, as) > reach) {
-    idelitemlist_impl(&a);
-    idelitemlist_impl(&b);
-    return zsegresult::split;
   }
   straightenloops(a);
   straightenloops(b);

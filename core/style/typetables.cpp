@@ -50,6 +50,9 @@ struct ztypekeys {
   int16_t code = 0;
   std::string name;
   float cut = 0, land = 0, gap = 0, width = 0;
+  // Only one-sided and sheet-width types are told apart by their width; the
+  // others keep whatever "WIDTH" means to them when copied.
+  bool widthkey = false;
 };
 
 ztypekeys readtypekeys(zdoc_tag* doc, int i) {
@@ -58,11 +61,16 @@ ztypekeys readtypekeys(zdoc_tag* doc, int i) {
   e.rounded("GENTP", &k.generic);
   e.rounded("TCODE", &k.code);
   e.text("NAME$", &k.name);
-  k.width = e.realor0("WIDTH");
-  if (!(k.generic == 1 || k.generic == 12 || k.generic == 13 || k.generic >= 90)) {
-    k.cut = e.realor0("CUT");
-    k.land = e.realor0("LAND");
-    k.gap = e.realor0("GAP");
+  k.widthkey = k.generic == 1 || k.generic == 12 || k.generic == 13 || k.generic >= 90;
+  if (k.widthkey) {
+    e.real("WIDTH", &k.width);
+  } else {
+    // A rule without a land is still a rule; without its cut or gap its
+    // pattern is unknown, so neither is taken for comparison.
+    const bool cut = e.real("CUT", &k.cut);
+    e.real("LAND", &k.land);
+    const bool gap = cut && e.real("GAP", &k.gap);
+    if (!gap) k.cut = k.gap = 0;
   }
   clearmsg();
   return k;
@@ -194,6 +202,7 @@ void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arr
   struct zcopy {
     int from;
     int code;
+    bool widthkey;
     float width;
   };
   std::vector<zcopy> copies;
@@ -226,7 +235,7 @@ void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arr
       return;
     }
     ++c;
-    copies.push_back(zcopy{i, c, k.width});
+    copies.push_back(zcopy{i, c, k.widthkey, k.width});
     k.code = static_cast<int16_t>(c);
     existing.push_back(k);
     if (mapped) map[static_cast<size_t>(sourcecode)] = static_cast<int16_t>(c);
@@ -241,7 +250,7 @@ void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arr
     icopyirecvar2doc_impl(source, dest, from, to);
     const ztypeentry e(dest, "TP", n);
     e.setreal("TCODE", static_cast<float>(copy.code));
-    e.setreal("WIDTH", copy.width);
+    if (copy.widthkey) e.setreal("WIDTH", copy.width);
   }
   clearmsg();
   if (sourcecount > 0) {

@@ -156,6 +156,53 @@ TEST_F(TypeTables, MergeIntoASectionRecodesOnlyThatSection) {
   EXPECT_EQ(var("TYPES.NTYPE"), 2.0f);
 }
 
+// Which values tell two types apart depends on the generic type: a cut
+// rule by cut and gap (both or neither), a one-sided rule by its width.
+TEST_F(TypeTables, MergeComparesTheKeysOfTheGenericType) {
+  struct zcase {
+    const char* what;
+    zmembers source, dest;
+    bool same;
+  };
+  const zcase cases[] = {
+      {"no cut: the gap is not compared", {{"GENTP", 2}, {"GAP", 1}}, {{"GENTP", 2}, {"GAP", 5}}, true},
+      {"no land: the gap still counts", {{"GENTP", 2}, {"CUT", 1}, {"GAP", 1}}, {{"GENTP", 2}, {"CUT", 1}, {"GAP", 5}}, false},
+      {"width is no key of a cut rule", {{"GENTP", 2}, {"CUT", 1}, {"GAP", 1}, {"WIDTH", 3}}, {{"GENTP", 2}, {"CUT", 1}, {"GAP", 1}}, true},
+      {"a one-sided rule by width", {{"GENTP", 13}, {"CUT", 1}, {"WIDTH", 2}}, {{"GENTP", 13}, {"CUT", 9}, {"WIDTH", 2}}, true},
+      {"a one-sided rule of other width", {{"GENTP", 13}, {"WIDTH", 2}}, {{"GENTP", 13}, {"WIDTH", 3}}, false},
+  };
+  for (const zcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    zdoc_tag from{}, to{};
+    initdoc(&from);
+    initdoc(&to);
+    from.loaded = to.loaded = 1;
+    zmembers s = c.source, d = c.dest;
+    s.push_back({"TCODE", 41});
+    d.push_back({"TCODE", 45});
+    entryin(&from, 1, s, "R");
+    entryin(&to, 1, d, "R");
+    zitem* list = rule(0, 0, 1, 0, 41);
+    mergepastedtypes(&from, &to, 0, &list);
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(ashdr(list)->typecode, c.same ? 45 : 46);
+    idelitemlist_impl(&list);
+    freedoc(&from);
+    freedoc(&to);
+  }
+}
+
+// A copied type keeps a width that is not one of its keys (a zipper's).
+TEST_F(TypeTables, CopiedTypeKeepsItsOwnWidth) {
+  entryin(&source, 1, {{"TCODE", 41}, {"ZIPPER", 4}, {"WIDTH", 1.5f}}, "Zip");
+  zitem* list = rule(0, 0, 1, 0, 41);
+  mergepastedtypes(&source, &doc, 2, &list);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(ashdr(list)->typecode, 41);
+  EXPECT_EQ(var("TYPES.TP1.WIDTH"), 1.5f);
+  idelitemlist_impl(&list);
+}
+
 TEST_F(TypeTables, NewCodesNeverPassNinetyNine) {
   entryin(&source, 1, {{"TCODE", 41}, {"GENTP", 1}, {"CUT", 3}, {"GAP", 1}, {"LAND", 0}}, "New");
   entry(1, {{"TCODE", 99}, {"GENTP", 1}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}}, "Last");
