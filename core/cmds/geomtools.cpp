@@ -107,6 +107,20 @@ class zkeeptext {
   std::unique_ptr<zcmdbufkeep> keep_;
 };
 
+// The design counts as being rebuilt while a tool's commands are replayed
+// for it: its dimensions fall back instead of failing, as in a rebuild.
+class zrebuildmark {
+ public:
+  explicit zrebuildmark(zdoc_tag* doc) : doc_(doc), saved_(doc->resizing) { doc->resizing = 1; }
+  ~zrebuildmark() { doc_->resizing = saved_; }
+  zrebuildmark(const zrebuildmark&) = delete;
+  zrebuildmark& operator=(const zrebuildmark&) = delete;
+
+ private:
+  zdoc_tag* doc_;
+  uint8_t saved_;
+};
+
 struct zcarried {
   const char* name;
   bool length;
@@ -685,6 +699,7 @@ void cmdgeomtool() {
   carrytoolvars(doc, tool.doc);
   const bool parametric = tool.doc->parametric == 1;
   if (parametric && !pulldownmode) applytoolparams(tool.doc, params, true, context);
+  const zrebuildmark rebuilding(doc);
   if (!parametric && fromfile && !takefiletree(doc, view, &tool, nullptr)) return;
   if (parametric) {
     auto scan = std::make_unique<zlogscan>();
@@ -906,6 +921,7 @@ void cmdigeomtool() {
     setrealvarbyname(doc, "&P.SEL.ROT", rotate);
     clearmsg();
   }
+  const zrebuildmark rebuilding(doc);
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
   setcurdoc(doc);
