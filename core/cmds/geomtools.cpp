@@ -286,7 +286,7 @@ bool runcmdline(const char* text, char* message) {
   if (text == nullptr) return true;
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
-  if (std::strlen(text) > static_cast<size_t>(kToolTextChars)) {
+  if (std::strlen(text) > static_cast<size_t>(kPendingTextSize)) {
     setmsg("UITBUF");
     if (message != nullptr) std::memcpy(message, gwork->messagecode, 6);
     return false;

@@ -123,6 +123,12 @@ TEST_F(GeomTools, CommandLinesRunAsTyped) {
   EXPECT_EQ(std::string(code, 6), "UIDMIS");
   EXPECT_FALSE(runcmdline(std::string(5000, 'A').c_str(), code));
   clearmsg();
+  // A line that fills the whole command buffer still runs.
+  std::string full = "FROM 0,0 TO 20,0";
+  full.resize(kPendingTextSize, ' ');
+  EXPECT_TRUE(runcmdline(full.c_str(), code)) << std::string(code, 6);
+  EXPECT_NE(item(200), nullptr);
+  clearmsg();
   // DSET lines are parsed only.
   EXPECT_TRUE(runcmdline("DSET DV = 5", code));
   EXPECT_FALSE(varexists(&doc_, "DV"));
