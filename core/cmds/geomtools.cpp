@@ -109,6 +109,22 @@ class zkeeptext {
 
 // The design counts as being rebuilt while a tool's commands are replayed
 // for it: its dimensions fall back instead of failing, as in a rebuild.
+// With a reference the view counts as having a current position while the
+// command runs: the commands a tool replays in it place their items.
+class zpositionmark {
+ public:
+  explicit zpositionmark(zview_tag* view) : view_(view), saved_(view->numberingon) {
+    if (haskey(KEY_ITEMREF)) view->numberingon = 1;
+  }
+  ~zpositionmark() { view_->numberingon = saved_; }
+  zpositionmark(const zpositionmark&) = delete;
+  zpositionmark& operator=(const zpositionmark&) = delete;
+
+ private:
+  zview_tag* view_;
+  uint8_t saved_;
+};
+
 class zrebuildmark {
  public:
   explicit zrebuildmark(zdoc_tag* doc) : doc_(doc), saved_(doc->resizing) { doc->resizing = 1; }
@@ -248,9 +264,12 @@ bool currentplace(zdoc_tag** doc, zview_tag** view) {
     setmsg("UWSCUR");
     return false;
   }
-  if (!haskey(KEY_ITEMREF) && (*view)->workenv.node == nullptr) {
-    setmsg("UILCUR");
-    return false;
+  // Without a reference the new geometry goes to the view's current
+  // position, which must exist.
+  if (!haskey(KEY_ITEMREF)) {
+    checkcuritem();
+    if (msgok() && (*view)->workenv.node == nullptr) setmsg("UILCUR");
+    if (!msgok()) return false;
   }
   if (worksectionlevel(*view) > kMaxToolDepth) {
     setmsg("UWSLEV");
@@ -624,6 +643,7 @@ void cmdgeomtool() {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
   if (!currentplace(&doc, &view)) return;
+  const zpositionmark positioned(view);
   // Reading and rebuilding the tool parse other commands: the keywords read
   // after them are this command's again.
   const auto parsed = std::make_unique<zparsedcmd>(gwork->parsedcmd);
@@ -845,6 +865,7 @@ void cmdigeomtool() {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
   if (!currentplace(&doc, &view)) return;
+  const zpositionmark positioned(view);
   char file[260];
   if (!toolfilename(file)) return;
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : kInch;

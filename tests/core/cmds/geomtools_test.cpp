@@ -332,6 +332,16 @@ TEST_F(GeomTools, GeomToolOptionsAndTheirFailures) {
   EXPECT_EQ(linesbelow(last).size(), 1u);
 }
 
+// Without a reference the tool needs the view's current position.
+TEST_F(GeomTools, WithoutACurrentPositionOnlyAReferencePlaces) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  for (const char* command : {"GEOMTOOL 'PLAIN.QRD'", "IGEOMTOOL 'PLAIN.QRD' VARIABLE T."}) {
+    view_.numberingon = 0;
+    EXPECT_EQ(run(command), "UILCUR") << command;
+  }
+  EXPECT_TRUE(linesbelow(doc_.rootsection).empty());
+}
+
 // Line items below a node as their heights, in tree order.
 std::vector<float> heightsbelow(zitemtree* n) {
   std::vector<float> out;
