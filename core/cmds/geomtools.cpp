@@ -107,6 +107,36 @@ class zkeeptext {
   std::unique_ptr<zcmdbufkeep> keep_;
 };
 
+// The design counts as being rebuilt while a tool's commands are replayed
+// for it: its dimensions fall back instead of failing, as in a rebuild.
+// With a reference the view counts as having a current position while the
+// command runs: the commands a tool replays in it place their items.
+class zpositionmark {
+ public:
+  explicit zpositionmark(zview_tag* view) : view_(view), saved_(view->numberingon) {
+    if (haskey(KEY_ITEMREF)) view->numberingon = 1;
+  }
+  ~zpositionmark() { view_->numberingon = saved_; }
+  zpositionmark(const zpositionmark&) = delete;
+  zpositionmark& operator=(const zpositionmark&) = delete;
+
+ private:
+  zview_tag* view_;
+  uint8_t saved_;
+};
+
+class zrebuildmark {
+ public:
+  explicit zrebuildmark(zdoc_tag* doc) : doc_(doc), saved_(doc->resizing) { doc->resizing = 1; }
+  ~zrebuildmark() { doc_->resizing = saved_; }
+  zrebuildmark(const zrebuildmark&) = delete;
+  zrebuildmark& operator=(const zrebuildmark&) = delete;
+
+ private:
+  zdoc_tag* doc_;
+  uint8_t saved_;
+};
+
 struct zcarried {
   const char* name;
   bool length;
@@ -234,9 +264,12 @@ bool currentplace(zdoc_tag** doc, zview_tag** view) {
     setmsg("UWSCUR");
     return false;
   }
-  if (!haskey(KEY_ITEMREF) && (*view)->workenv.node == nullptr) {
-    setmsg("UILCUR");
-    return false;
+  // Without a reference the new geometry goes to the view's current
+  // position, which must exist.
+  if (!haskey(KEY_ITEMREF)) {
+    checkcuritem();
+    if (msgok() && (*view)->workenv.node == nullptr) setmsg("UILCUR");
+    if (!msgok()) return false;
   }
   if (worksectionlevel(*view) > kMaxToolDepth) {
     setmsg("UWSLEV");
@@ -272,7 +305,7 @@ bool runcmdline(const char* text, char* message) {
   if (text == nullptr) return true;
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
-  if (std::strlen(text) > static_cast<size_t>(kToolTextChars)) {
+  if (std::strlen(text) > static_cast<size_t>(kPendingTextSize)) {
     setmsg("UITBUF");
     if (message != nullptr) std::memcpy(message, gwork->messagecode, 6);
     return false;
@@ -610,6 +643,7 @@ void cmdgeomtool() {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
   if (!currentplace(&doc, &view)) return;
+  const zpositionmark positioned(view);
   // Reading and rebuilding the tool parse other commands: the keywords read
   // after them are this command's again.
   const auto parsed = std::make_unique<zparsedcmd>(gwork->parsedcmd);
@@ -685,6 +719,7 @@ void cmdgeomtool() {
   carrytoolvars(doc, tool.doc);
   const bool parametric = tool.doc->parametric == 1;
   if (parametric && !pulldownmode) applytoolparams(tool.doc, params, true, context);
+  const zrebuildmark rebuilding(doc);
   if (!parametric && fromfile && !takefiletree(doc, view, &tool, nullptr)) return;
   if (parametric) {
     auto scan = std::make_unique<zlogscan>();
@@ -830,6 +865,7 @@ void cmdigeomtool() {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
   if (!currentplace(&doc, &view)) return;
+  const zpositionmark positioned(view);
   char file[260];
   if (!toolfilename(file)) return;
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : kInch;
@@ -906,6 +942,7 @@ void cmdigeomtool() {
     setrealvarbyname(doc, "&P.SEL.ROT", rotate);
     clearmsg();
   }
+  const zrebuildmark rebuilding(doc);
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
   setcurdoc(doc);

@@ -11,6 +11,7 @@
 #include "core/cmds/handlers.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/cmdtransform.h"
@@ -391,6 +392,10 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
         placed = zcoord_tag{mp.x + dir.x * (vo / k), mp.y + dir.y * (vo / k)};
         slid = true;
       }
+    } else if (vo < kTol) {
+      // No drag to speak of: the end stays where the drag put it, not on
+      // the circle's centre.
+      placed = n;
     } else {
       // The arc's circle met by the line through n across the drag.
       const zgeomline& g = asline(m.item)->geom;
@@ -402,7 +407,7 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
       const float b = cn.x * w.x + cn.y * w.y;
       const float cc = cn.x * cn.x + cn.y * cn.y - r * r;
       const float disc = b * b - cc;
-      if (disc >= 0.0f && vo >= kTol) {
+      if (disc >= 0.0f) {
         const float q = std::sqrt(disc);
         const float t1 = -b + q, t2 = -b - q;
         const float tt = std::fabs(t1) <= std::fabs(t2) ? t1 : t2;
@@ -482,8 +487,18 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
       }
       if (m.list == kInside) {
         itranspitem_impl(&t, i);
-        movestartto(i, m.newstart);
-        moveendto(i, m.newend);
+        if (i->type == ITEM_LINE && asline(i)->geom.radius <= 0.0f && asline(i)->geom.length < kTol) {
+          // Too short to be turned about an end: it takes both points.
+          zgeomline& g = asline(i)->geom;
+          g.startx = m.newstart.x;
+          g.starty = m.newstart.y;
+          g.endx = m.newend.x;
+          g.endy = m.newend.y;
+          calcgeomlength(&g);
+        } else {
+          movestartto(i, m.newstart);
+          moveendto(i, m.newend);
+        }
         rebridge(i, 1, before);
       } else if (m.list == kStart) {
         if (mode == 2 && circlearc(i))

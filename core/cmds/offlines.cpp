@@ -191,7 +191,7 @@ int igetDragOffset_impl(const zselitemref* selection, const zcoord_tag* point, f
   float side = signeddist < 0.0f ? -1.0f : 1.0f;
   if (near->type == ITEM_LINE) {
     const zgeomline& g = asline(near)->geom;
-    if (!(g.radius > 0.0f && g.sweep > 0.0f) && g.radius != 0.0f) side = -side;
+    if (!(g.radius > 0.0f && g.sweep > 0.0f)) side = -side;
   }
   float off = std::fabs(dist) * side;
   zitem* plus = offsetcopy(chain, off, false, closed);

@@ -592,11 +592,13 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
     setmsg("UPSNAM");
   }
   if (planned) {
-    // The colour sections of an EPSF drawing are prepared as an import.
-    if (epsf) ipostimportepsf_impl(tmp, 2);
     const int mode = tmp->docchainnext == nullptr ? 0 : doc->docmode == 3 ? 1 : 2;
+    // What the file holds answers the image question, before any of it is
+    // left out or prepared.
     if (outflag != nullptr && *outflag == 0) *outflag = holdsimage(tmp->rootsection) ? 1 : 0;
     if (ranges != nullptr) dropoutsideranges(tmp, ranges);
+    // The colour sections of an EPSF drawing are prepared as an import.
+    if (epsf && tmp->rootsection != nullptr) ipostimportepsf_impl(tmp, 2);
     if (mode == 1) adoptembedded(doc, tmp, plans);
     float folds = 0.0f;
     const bool fold = level == kFoldLevel;

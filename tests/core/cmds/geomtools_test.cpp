@@ -123,6 +123,12 @@ TEST_F(GeomTools, CommandLinesRunAsTyped) {
   EXPECT_EQ(std::string(code, 6), "UIDMIS");
   EXPECT_FALSE(runcmdline(std::string(5000, 'A').c_str(), code));
   clearmsg();
+  // A line that fills the whole command buffer still runs.
+  std::string full = "FROM 0,0 TO 20,0";
+  full.resize(kPendingTextSize, ' ');
+  EXPECT_TRUE(runcmdline(full.c_str(), code)) << std::string(code, 6);
+  EXPECT_NE(item(200), nullptr);
+  clearmsg();
   // DSET lines are parsed only.
   EXPECT_TRUE(runcmdline("DSET DV = 5", code));
   EXPECT_FALSE(varexists(&doc_, "DV"));
@@ -324,6 +330,16 @@ TEST_F(GeomTools, GeomToolOptionsAndTheirFailures) {
   ASSERT_NE(last->header, nullptr);
   EXPECT_EQ(last->header->classcode, 1000);
   EXPECT_EQ(linesbelow(last).size(), 1u);
+}
+
+// Without a reference the tool needs the view's current position.
+TEST_F(GeomTools, WithoutACurrentPositionOnlyAReferencePlaces) {
+  savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
+  for (const char* command : {"GEOMTOOL 'PLAIN.QRD'", "IGEOMTOOL 'PLAIN.QRD' VARIABLE T."}) {
+    view_.numberingon = 0;
+    EXPECT_EQ(run(command), "UILCUR") << command;
+  }
+  EXPECT_TRUE(linesbelow(doc_.rootsection).empty());
 }
 
 // Line items below a node as their heights, in tree order.

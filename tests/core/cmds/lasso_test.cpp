@@ -271,3 +271,43 @@ TEST_F(Lasso, DragCopiesAreExplodedIntoPlotItems) {
 }
 
 }  // namespace
+
+// Points that barely move: a circle-mode arc end without a drag stays put
+// instead of falling onto the centre, and a line too short to be turned
+// about an end still takes both of its new points.
+TEST_F(Lasso, DegenerateDragsAndLines) {
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->itemnum = 100;
+  arc->geom.radius = 10.0f;
+  arc->geom.sweep = 1.5707964f;
+  arc->geom.length = 15.707964f;
+  additemnode(&doc_, arc, doc_.rootsection, nullptr);
+  zselitemref* end = refs({100});
+  zitem* out = igetlassodragitems_impl(2, nullptr, nullptr, end, 0.001f, 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NEAR(asline(out)->geom.endx, 0.001f, 1e-3f);
+  EXPECT_NEAR(asline(out)->geom.endy, 10.0f, 1e-3f);
+  idelitemlist_impl(&out);
+  idelselitemlst_impl(&end);
+
+  zlineitem* line = newlinexy(0, 50, 100, 50);
+  line->itemnum = 200;
+  additemnode(&doc_, line, doc_.rootsection, nullptr);
+  zlineitem* dot = newlinexy(100, 50, 100, 50);
+  dot->itemnum = 300;
+  additemnode(&doc_, dot, doc_.rootsection, nullptr);
+  zselitemref* stretched = refs({200});
+  zselitemref* inside = refs({300});
+  out = igetlassodragitems_impl(1, inside, nullptr, stretched, 10, 5);
+  std::vector<const zgeomline*> g = geoms(out);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_NEAR(g[0]->endx, 112.5f, 1e-3f);
+  ASSERT_NE(g[1], nullptr);
+  EXPECT_NEAR(g[1]->startx, 112.5f, 1e-3f);
+  EXPECT_NEAR(g[1]->starty, 50.0f, 1e-3f);
+  EXPECT_NEAR(g[1]->endx, 112.5f, 1e-3f);
+  EXPECT_NEAR(g[1]->endy, 50.0f, 1e-3f);
+  idelitemlist_impl(&out);
+  idelselitemlst_impl(&stretched);
+  idelselitemlst_impl(&inside);
+}
