@@ -1,6 +1,7 @@
 // The aligned chain, angle and radius dimension tools: the geometry that
 // decides their picks, and the tools dimensioning a design.
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -147,7 +148,10 @@ TEST_F(DimKindTools, AlignedChainOfThreePointsAtATypedDirection) {
   EXPECT_NE(made[1].find(" at 0.00 reverse extend "), std::string::npos) << made[1];
   EXPECT_EQ(runs("beginundo").size(), 2u);  // the step and its recolour
   EXPECT_EQ(dimensions(), 2);
-  EXPECT_EQ(boxes_.size(), 1u) << boxes_.back();  // the layer question alone
+  // The layer question, and the size question: these loose lines close no
+  // outline, so the design has no size for the scaled text sizes.
+  ASSERT_EQ(boxes_.size(), 2u) << boxes_.back();
+  EXPECT_EQ(std::count(boxes_.begin(), boxes_.end(), std::string(qb::res::string(24878))), 1);
 }
 
 TEST_F(DimKindTools, AngleBetweenTwoLines) {

@@ -403,7 +403,8 @@ TEST_F(ModelSizeWarning, AnEmptyDesignWarnsAndACancelDropsTheTool) {
 }
 
 TEST_F(ModelSizeWarning, ADesignWithLinesIsNotAsked) {
-  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50"}) draw(line);
+  // Lines that close an outline give the design its size.
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) draw(line);
   view_->ScaleToFit(view_->GetZDoc(), view_->GetZView(), false);
   ASSERT_TRUE(view_->SelectTool(25541));
   EXPECT_EQ(warnings(), 0u);
