@@ -236,15 +236,20 @@ void cmdchstroke() {
 
 namespace {
 
-// Outline items of colour sections: rule type 14 (99 stays) and their bridge
-// records shared again.
+// Outline items of colour sections: rule type 14 (99 stays), class and flag
+// 0, and their bridge records shared again.
 void markoutlinelist(zitem* list) {
   for (zitem* i = list; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
     zitemhdr* h = ashdr(i);
     if (h->typecode != 99) h->typecode = 14;
-    if (i->type == ITEM_LINE) {
+    if (i->type == ITEM_BEZIER) {
+      asbezier(i)->pointage = 0;
+      asbezier(i)->flag = 0;
+    } else {
       zlineitem* l = asline(i);
+      l->pointage = 0;
+      l->bridgeset = 0;
       zbridgedata rec{};
       if (l->bridgekind > 0 || l->bridge != nullptr) copybridgedata(l->bridgekind, l->bridge, &rec);
       setitembridges(rec.count > 0 || rec.nickcount > 0 ? &rec : nullptr, i);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/geom/chaingroups.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/geom/primitives.h"
@@ -26,27 +27,25 @@ constexpr int kMaxMarkers = 20;
 constexpr float kEndClearance = 0.015f;
 constexpr float kPi = 3.14159265f;
 
-bool straight(const zitem* i) {
-  return i->type == ITEM_LINE && static_cast<const zlineitem*>(i)->geom.radius <= 0.0f;
-}
-
 bool overlap(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
-// Where the segments cross, as the fractions along each.
-bool crossing(const zgeomline& a, const zgeomline& b, float* s, float* t) {
-  const double ax = a.endx - a.startx, ay = a.endy - a.starty;
-  const double bx = b.endx - b.startx, by = b.endy - b.starty;
-  const double d = ax * by - ay * bx;
-  if (std::fabs(d) < 1e-12) return false;
-  const double cx = b.startx - a.startx, cy = b.starty - a.starty;
-  const double u = (cx * by - cy * bx) / d;
-  const double v = (cx * ay - cy * ax) / d;
-  if (u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) return false;
-  *s = static_cast<float>(u);
-  *t = static_cast<float>(v);
-  return true;
+// Where two line or arc items cross: up to two points with their positions
+// along each item.
+struct zcrossing {
+  zcoord_tag point;
+  float posa, posb;
+};
+
+int crossings(const zgeomline& a, const zgeomline& b, zcrossing out[2]) {
+  int16_t count = 0;
+  zcoord_tag p1{}, p2{};
+  intwithin(&a, &b, 0.0f, &count, &p1, &p2);
+  if (count <= 0) return 0;
+  out[0] = {intstage.pta1, intstage.posa1, intstage.posb1};
+  if (count > 1) out[1] = {intstage.pta2, intstage.posa2, intstage.posb2};
+  return count > 1 ? 2 : 1;
 }
 
 zitem* marker(float x, float y, float size) {
@@ -76,14 +75,14 @@ bool crossingmarkers(const zsize_tag* extent, const zitemgroup* chains, zitem** 
       for (const zitem* i = a->items; i != nullptr && made < kMaxMarkers; i = i->next) {
         const float ilen = itemlength(i);
         float bpos = 0.0f;
-        for (const zitem* j = b->items; straight(i) && j != nullptr && made < kMaxMarkers; j = j->next) {
+        for (const zitem* j = b->items; i->type == ITEM_LINE && j != nullptr && made < kMaxMarkers; j = j->next) {
           const float jlen = itemlength(j);
-          float s = 0.0f, t = 0.0f;
-          if (straight(j) && crossing(asline(i)->geom, asline(j)->geom, &s, &t)) {
-            const float pa = apos + s * ilen, pb = bpos + t * jlen;
+          zcrossing found[2];
+          const int n = j->type == ITEM_LINE ? crossings(asline(i)->geom, asline(j)->geom, found) : 0;
+          for (int k = 0; k < n && made < kMaxMarkers; ++k) {
+            const float pa = apos + found[k].posa, pb = bpos + found[k].posb;
             if (pa > kEndClearance && pa < alen - kEndClearance && pb > kEndClearance && pb < blen - kEndClearance) {
-              const zgeomline& g = asline(i)->geom;
-              appenditem(markers, marker(g.startx + s * (g.endx - g.startx), g.starty + s * (g.endy - g.starty), size));
+              appenditem(markers, marker(found[k].point.x, found[k].point.y, size));
               ++made;
             }
           }

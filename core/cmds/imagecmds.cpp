@@ -562,6 +562,7 @@ int fitimagecore(int a, const zenviron* imageenv, const zenviron* targetenv, int
     }
     for (int kind = SELK_SUBTYPES; kind <= SELK_NICKWIDTH; ++kind)
       if (kind != SELK_CLASSES && kind != SELK_GENTYPES) copyselblockkind(&commandfilter, &filter, kind);
+    idelseldata_impl(&commandfilter);
     zsearch* s = nullptr;
     startsearch(targetenv, &filter, nullptr, 0, &identitytrans, nullptr, 2, &s);
     zitem* tail = nullptr;

@@ -177,6 +177,9 @@ int ifinishungroup_impl(zdoc_tag* doc, zview_tag* view, const zselection* select
         rec->item = copy;
         rec->number = static_cast<int16_t>(next);
         rec->text = nullptr;
+        // The section node lets the entry be found again after the tree changes.
+        rec->envnode = r->env.node;
+        rec->pathnode = r->env.depth > 0 ? r->env.includes[1] : nullptr;
         setlongstr(&rec->text, path, static_cast<int>(std::strlen(path)));
         ++entered;
       }

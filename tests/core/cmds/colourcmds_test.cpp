@@ -126,6 +126,7 @@ TEST_F(ColourCmds, FillOfClosedLinesAndNoLoop) {
   EXPECT_EQ(run("GFILL 5 ITEMREF (30)"), "UFKEND");
   EXPECT_EQ(node(3000), nullptr);
   EXPECT_EQ(run("GFILL 1..4 ITEMREF"), "UIDMIS");
+  asline(item(200))->pointage = 3;  // a rule's class does not reach the fill outline
   ASSERT_EQ(run("GFILL 1..4 ITEMREF (20) CMYK 0 0 0 50"), kOk);
   zitemtree* fill = node(2000);
   ASSERT_NE(fill, nullptr);
@@ -139,7 +140,10 @@ TEST_F(ColourCmds, FillOfClosedLinesAndNoLoop) {
   zitem* list = nullptr;
   gettreeitems(loops[0], &list);
   int n = 0;
-  for (const zitem* i = list; i != nullptr; i = i->next, ++n) EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 14);
+  for (const zitem* i = list; i != nullptr; i = i->next, ++n) {
+    EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 14);
+    EXPECT_EQ(asline(const_cast<zitem*>(i))->pointage, 0);
+  }
   EXPECT_EQ(n, 4);
   EXPECT_NE(item(100), nullptr);  // the referenced lines stay
 }

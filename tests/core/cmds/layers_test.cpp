@@ -238,6 +238,7 @@ TEST_F(OverlayLayers, ReferencesLocatedNextInTheLayerAndGroupsEntered) {
   EXPECT_EQ(view_.extlist1->number, 5000);
   ASSERT_NE(view_.extlist1->item, nullptr);
   EXPECT_EQ(view_.extlist1->item->type, ITEM_SECTION);
+  EXPECT_EQ(view_.extlist1->envnode, view_.workenv.node);
   EXPECT_EQ(view_.extlist1->next, nullptr);
 
   // Outside the overlays the main layer ":S" is asked, which this design

@@ -8,6 +8,7 @@
 #include "core/cmds/fillcheck.h"
 #include "core/cmds/mergelines.h"
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
 #include "core/model/selfilter.h"
@@ -202,6 +203,39 @@ TEST_F(FillCheck, CrossingsOpenEndsAndStrayBits) {
     EXPECT_LT(g.starty, g.centrey);
   }
   idelitemlist_impl(&markers);
+}
+
+TEST(FillCrossings, AnArcCrossingASideIsMarked) {
+  // The square's right side is cut twice by a full circle around (10,5).
+  zitem* square = nullptr;
+  const zcoord_tag corners[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (int k = 0; k < 4; ++k) appenditem(&square, newlineitem(&corners[k], &corners[k + 1]));
+  const zcoord_tag start{13, 5};
+  zlineitem* circle = newlineitem(&start, &start);
+  circle->geom.radius = 3;
+  circle->geom.centrex = 10;
+  circle->geom.centrey = 5;
+  circle->geom.sweep = 2.0f * 3.14159265f;
+  circle->geom.length = 6.0f * 3.14159265f;
+  zitemgroup a{}, b{};
+  a.items = square;
+  a.extent = {0, 10, 0, 10};
+  a.next = &b;
+  b.items = circle;
+  b.extent = {7, 13, 2, 8};
+  const zsize_tag extent{0, 13, 0, 10};
+  zitem* markers = nullptr;
+  EXPECT_TRUE(crossingmarkers(&extent, &a, &markers));
+  ASSERT_EQ(countlist(markers), 2);
+  for (const zitem* m = markers; m != nullptr; m = m->next) {
+    const zgeomline& g = asline(m)->geom;
+    EXPECT_NEAR(g.centrex, 10.0f, 1e-3f);
+    EXPECT_TRUE(std::fabs(g.centrey - 2) < 1e-3f || std::fabs(g.centrey - 8) < 1e-3f);
+  }
+  idelitemlist_impl(&markers);
+  idelitemlist_impl(&square);
+  zitem* c = circle;
+  idelitemlist_impl(&c);
 }
 
 }  // namespace
