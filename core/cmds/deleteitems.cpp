@@ -538,8 +538,9 @@ void cmdds() {
     if (nodewithin(view->workenv.node, node)) continue;
     numbers.push_back(n);
   }
-  if (summariesshown()) {
-    // Typed at the console, each section of a span is confirmed first.
+  if (summariesshown() && slot.textcount >= 3) {
+    // Typed at the console, each section of a span between two names is
+    // confirmed first (ALL and EMPTY alone ask nothing).
     std::vector<int> confirmed;
     for (int n : numbers) {
       zitemtree* node = nullptr;
