@@ -589,6 +589,13 @@ TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
     EXPECT_NE(gout.find(c.said), std::string::npos) << c.text << ": " << gout;
   }
   EXPECT_EQ(run("DL"), "UIKMSL");
+  // Numbers and something more: counted, the current item stays.
+  lines({"FROM 0,0 TO 1,0 ITEM 20 TYPE 7", "FROM 0,0 TO 1,0 ITEM 21"});
+  const uint16_t cur = view_.curitem;
+  gout.clear();
+  ASSERT_EQ(run("DL 20..21 TYPES 7"), kOk);
+  EXPECT_NE(gout.find("  1 item deleted."), std::string::npos) << gout;
+  EXPECT_EQ(view_.curitem, cur);
 }
 
 // Deleted items and sections come back with UNDO.
