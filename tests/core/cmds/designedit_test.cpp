@@ -596,6 +596,10 @@ TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   ASSERT_EQ(run("DL 20..21 TYPES 7"), kOk);
   EXPECT_NE(gout.find("  1 item deleted."), std::string::npos) << gout;
   EXPECT_EQ(view_.curitem, cur);
+  // A range given by ITEms names its first number as well.
+  lines({"FROM 0,0 TO 1,0 ITEM 30", "FROM 0,0 TO 1,0 ITEM 31"});
+  ASSERT_EQ(run("DL ITEMS 30..31"), kOk);
+  EXPECT_EQ(view_.curitem, 3000);
 }
 
 // Deleted items and sections come back with UNDO.
