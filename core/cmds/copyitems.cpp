@@ -48,6 +48,8 @@ namespace {
 
 constexpr int kMaxCopyDepth = 50;
 constexpr int kMaxDuplicateDepth = 49;
+// Item numbers above this restart low in a rebuilt sub-section.
+constexpr int kRestartAbove = 10000;
 
 bool similarity(const ztransform_tag& t) {
   const float a = std::fabs(t.m11), b = std::fabs(t.m12), c = std::fabs(t.m21), d = std::fabs(t.m22);
@@ -519,10 +521,33 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
       copy = icopyitemlist_impl(*from, &tail);
     }
     const int base = cur;
+    // Rebuilt sub-sections keep their source numbers while these ascend; a
+    // number not above the last one placed at its depth follows that one, and
+    // under step numbering a first number high in the range starts again low
+    // so the rebuilt section keeps room to grow.
+    std::vector<int> lastin(static_cast<size_t>(src.maxdepth) + 2, 0);
     // One pass over the list: numbered, counted, echoed and placed.
     nodesfrommarkedlist(view->workenv.node, copy, [&](zitem* item, int depth) {
       itranspitem_impl(&t, item);
       if (item->type != ITEM_SECTION) ++placedplain;
+      if (depth > 0 && static_cast<size_t>(depth) < lastin.size()) {
+        zitemhdr* h = ashdr(item);
+        int& last = lastin[static_cast<size_t>(depth)];
+        int n = h->itemnum;
+        if (last == 0) {
+          if (!userelative && n > kRestartAbove) n = 100;
+        } else if (n <= last) {
+          n = last + 1;
+        }
+        if (n > kMaxItemNumber) {
+          if (msgok()) setmsg("WILNUM");
+          n = kMaxItemNumber;
+        }
+        h->itemnum = static_cast<uint16_t>(n);
+        last = n;
+      }
+      if (item->type == ITEM_SECTION && static_cast<size_t>(depth) + 1 < lastin.size())
+        lastin[static_cast<size_t>(depth) + 1] = 0;
       if (depth == 0) {
         zitemhdr* h = ashdr(item);
         if (userelative) {

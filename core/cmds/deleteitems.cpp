@@ -219,11 +219,21 @@ void deleteitems() {
   zenviron env{};
   if (msgok()) getcmdsection(&env, 1);
   int firstdeleted = 0;
-  // Numbers named after the verb make the first of them the new current
-  // item.
+  // Numbers named and nothing else (one block of item numbers: the values
+  // after the verb or an ITEms range) make the first of them the new
+  // current item; with any other selection the deletion is counted.
+  int blocks = commandfilter.windows != nullptr ? 1 : 0;
+  const zselblock* itemblock = nullptr;
+  for (const zselblock* b = commandfilter.blocks; b != nullptr; b = b->nextblock) {
+    ++blocks;
+    if (b->kind == SELK_ITEMS) itemblock = b;
+  }
+  const bool values = keyslot(kFreeValuesKey).valuecount > 0;
   const bool single = gwork->parsedcmd.cmdcode == VERB_DL && view != nullptr && msgok() &&
-                      env.node == view->workenv.node && keyslot(kFreeValuesKey).valuecount > 0;
-  if (single) firstdeleted = firstnamednumber();
+                      env.node == view->workenv.node && !restricted && blocks + (values ? 1 : 0) == 1;
+  if (single)
+    firstdeleted = itemblock != nullptr ? (itemblock->nextrange == nullptr ? itemblock->u.i.rangefrom : 0)
+                                        : firstnamednumber();
   std::vector<zdoomed> doomed;
   std::vector<zenviron> envs;
   std::unordered_map<const zitemtree*, int> envof;
@@ -538,8 +548,9 @@ void cmdds() {
     if (nodewithin(view->workenv.node, node)) continue;
     numbers.push_back(n);
   }
-  if (summariesshown()) {
-    // Typed at the console, each section of a span is confirmed first.
+  if (summariesshown() && slot.textcount >= 3) {
+    // Typed at the console, each section of a span between two names is
+    // confirmed first (ALL and EMPTY alone ask nothing).
     std::vector<int> confirmed;
     for (int n : numbers) {
       zitemtree* node = nullptr;

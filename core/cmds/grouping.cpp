@@ -426,18 +426,12 @@ void cmdmovelayer() {
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
   if (!msgok()) return;
+  // The new layer is the section the copy made: later items of the working
+  // section may follow it, so its last item is not it.
+  zitemtree* made = copygroups(&t, "ML", 0, false, true);
+  if (!msgok() || made == nullptr) return;
   if (type >= 0 || pointage >= 0) {
     // The new rule attributes are given on the copies the group copy makes.
-    copygroups(&t, "ML", 0, false, true);
-    if (!msgok()) return;
-    int last = 0;
-    curlastitemnum(&last);
-    zitemtree* made = nullptr;
-    finditembynum(view->workenv.node, last, &made);
-    if (made == nullptr) return;
-    zenviron env{};
-    initenviron(doc, made, &env);
-    std::vector<int> numbers;
     std::vector<zitemtree*> stack{made};
     while (!stack.empty()) {
       zitemtree* n = stack.back();
@@ -460,15 +454,14 @@ void cmdmovelayer() {
       stack.push_back(n->left);
       stack.push_back(n->right);
     }
-  } else {
-    copygroups(&t, "ML", 0, false, true);
   }
-  if (outputdesign == nullptr || !msgok()) return;
+  if (outputdesign == nullptr) return;
   // The new section goes on into the embedded design the one-ups show.
-  int last = 0;
-  curlastitemnum(&last);
-  zitemtree* made = nullptr;
-  unlinkitembynum(view->workenv.node, last, &made);
+  zitemtree* parent = made->header != nullptr && made->header->parentnode != nullptr ? made->header->parentnode
+                                                                                     : view->workenv.node;
+  const int number = made->firstnum;
+  made = nullptr;
+  unlinkitembynum(parent, number, &made);
   if (made != nullptr) moveintoembeddeddesign(doc, made, outputdesign);
   hintredrawall();
 }

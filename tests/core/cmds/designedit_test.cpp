@@ -271,6 +271,29 @@ TEST_F(DesignEdit, DuplicateKeepsTheNumberSpacingWhenThereIsRoom) {
   }
 }
 
+// A rebuilt sub-section keeps its numbers while they ascend; under step
+// numbering one whose first number lies high starts again at 1.
+TEST_F(DesignEdit, DuplicatedSubSectionsKeepOrRestartTheirNumbers) {
+  lines({"NEW A", "FROM 0,0 TO 1,0 ITEM 150", "FROM 0,0 TO 1,0 ITEM 160", "OLD :", "NEW B",
+         "FROM 0,0 TO 1,0 ITEM 3", "FROM 0,0 TO 1,0 ITEM 7", "OLD :", "FROM 0,0 TO 1,0 ITEM 50"});
+  // Two ranges: step numbering.
+  ASSERT_EQ(run("DUPLICATE 1..2 50 BY 0 1"), kOk);
+  std::vector<zitemtree*> made;
+  for (int n = nextitemnum(doc_.rootsection, 5001, nullptr); n <= kMaxItemNumber;
+       n = nextitemnum(doc_.rootsection, n + 1, nullptr)) {
+    zitemtree* node = nullptr;
+    finditembynum(doc_.rootsection, n, &node);
+    if (node != nullptr && node->kind != TREE_LEAF) made.push_back(node);
+  }
+  ASSERT_EQ(made.size(), 2u);
+  float a, b, c, d;
+  EXPECT_TRUE(line(100, &a, &b, &c, &d, made[0]));
+  EXPECT_TRUE(line(16000, &a, &b, &c, &d, made[0]));
+  EXPECT_EQ(count(made[0]), 2);
+  EXPECT_TRUE(line(300, &a, &b, &c, &d, made[1]));
+  EXPECT_TRUE(line(700, &a, &b, &c, &d, made[1]));
+}
+
 TEST_F(DesignEdit, ItemrefCopiesAndGroupsGoIntoNewSubSections) {
   lines({"FROM 0,0 TO 10,0", "FROM 20,0 TO 30,0", "FROM 40,0 TO 50,0"});
   // A place that is taken loses nothing.
@@ -437,6 +460,25 @@ TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(ashdr(leaf->item)->typecode, 7);
   EXPECT_EQ(count(), 2);
+  // A layer made before later items: the layer's items change, not the
+  // section's last item.
+  lines({"FROM 0,3 TO 1,3 ITEM 9"});
+  zitemtree* later = nullptr;
+  finditembynum(doc_.rootsection, 900, &later);
+  ASSERT_NE(later, nullptr);
+  const int16_t before = ashdr(later->item)->typecode;
+  ASSERT_NE(before, 8);
+  ASSERT_EQ(run("MOVELAYER 2 ITEMREF (6) TYPE 8"), kOk);
+  zitemtree* ml6 = section("ML6");
+  ASSERT_NE(ml6, nullptr);
+  leaf = nullptr;
+  finditembynum(ml6, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(ashdr(leaf->item)->typecode, 8);
+  later = nullptr;
+  finditembynum(doc_.rootsection, 900, &later);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(ashdr(later->item)->typecode, before);
 }
 
 // The moved entries are numbered afresh in the new layer and its plain
@@ -547,6 +589,17 @@ TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
     EXPECT_NE(gout.find(c.said), std::string::npos) << c.text << ": " << gout;
   }
   EXPECT_EQ(run("DL"), "UIKMSL");
+  // Numbers and something more: counted, the current item stays.
+  lines({"FROM 0,0 TO 1,0 ITEM 20 TYPE 7", "FROM 0,0 TO 1,0 ITEM 21"});
+  const uint16_t cur = view_.curitem;
+  gout.clear();
+  ASSERT_EQ(run("DL 20..21 TYPES 7"), kOk);
+  EXPECT_NE(gout.find("  1 item deleted."), std::string::npos) << gout;
+  EXPECT_EQ(view_.curitem, cur);
+  // A range given by ITEms names its first number as well.
+  lines({"FROM 0,0 TO 1,0 ITEM 30", "FROM 0,0 TO 1,0 ITEM 31"});
+  ASSERT_EQ(run("DL ITEMS 30..31"), kOk);
+  EXPECT_EQ(view_.curitem, 3000);
 }
 
 // Deleted items and sections come back with UNDO.
@@ -576,6 +629,13 @@ TEST_F(DesignEdit, DeletingSections) {
   EXPECT_EQ(section("C"), nullptr);
   EXPECT_NE(section("B"), nullptr);
   EXPECT_NE(run("DS Q"), kOk);
+  // EMPTY alone takes the empty ones without asking.
+  lines({"NEW D", "OLD :"});
+  gout.clear();
+  ASSERT_EQ(run("DS EMPTY"), kOk);
+  EXPECT_EQ(section("B"), nullptr);
+  EXPECT_EQ(section("D"), nullptr);
+  EXPECT_EQ(gout.find("Delete this section"), std::string::npos) << gout;
 }
 
 std::string gkeys;
