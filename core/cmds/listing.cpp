@@ -541,8 +541,11 @@ void runlisting(zdoc_tag* doc, zliststate* s, bool* redirected, zenviron* env) {
     zenviron here = search != nullptr ? search->environment : before;
     int depth = search != nullptr ? search->sectionlevel : 0;
     if (first && item->type == ITEM_SECTION) {
+      // The listed section's own item stands for its contents: they are
+      // headed even when nothing follows.
       first = false;
       ideleteitem_impl(&item);
+      listsectionheading(s, &here);
       continue;
     }
     first = false;

@@ -447,9 +447,10 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
 }
 
 void cmdsave() {
-  // A front end that collects what the core writes (a document being saved
-  // through its own file) takes the whole of it: the log and the one-ups.
-  const zfileiofns_tag* file = getcollectmode() != 0 ? getfileiofns() : nullptr;
+  // The window front end that has handed the core its file functions (a
+  // document being saved through its own file) takes the whole of it: the
+  // log and the one-ups.
+  const zfileiofns_tag* file = getguirunning() != 0 ? getfileiofns() : nullptr;
   const bool keep = file != nullptr || haskey(KEY_KEEP);
   bool embedded = false;
   if (file != nullptr || haskey(KEY_LAYOUT)) embedded = true;

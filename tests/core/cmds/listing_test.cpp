@@ -95,6 +95,13 @@ TEST_F(Listing, SubSectionItemsAreIndented) {
   EXPECT_GE(count(out, "Contents of "), 2) << out;
 }
 
+// A section with nothing in it still says which section was listed.
+TEST_F(Listing, EmptySectionStillGetsItsHeading) {
+  const std::string out = list("LIST");
+  EXPECT_EQ(count(out, "Contents of "), 1) << out;
+  EXPECT_NE(out.find(" :-"), std::string::npos) << out;
+}
+
 TEST_F(Listing, OutputGoesToTheFileAndAppendAddsToIt) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
   const std::string name = "listing_out_" + std::to_string(getpid()) + ".txt";

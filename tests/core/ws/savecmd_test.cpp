@@ -23,6 +23,7 @@
 #include "core/model/pastebuffer.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "core/ws/oldwswrite.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsrestore.h"
@@ -174,32 +175,33 @@ TEST_F(SaveCmd, OneUpsGoIntoTheSameFile) {
   EXPECT_EQ(restoredcount(alone), 0);
 }
 
-// A front end collecting what the core writes gets the save in its own
-// file, with the one-ups, whatever the command asks; the named file stays
-// untouched.
+// The window front end that has set its file functions gets the save in
+// its own file, with the one-ups, whatever the command asks; the named file
+// stays untouched.
 TEST_F(SaveCmd, CollectedSavesGoToTheFrontEndsFile) {
   oneup("UP1.QRD");
   const std::string file = path("FRONT.MFG");
   std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", file.c_str());
   gfrontfile.clear();
   gfrontat = 0;
-  const int keepmode = getcollectmode();
-  setcollectmode(1);
+  const int keepgui = getguirunning();
+  isetguirunning_impl(1);
   setfileiofns(&kFrontFile);
   const std::string code = run("SAVE");
   setfileiofns(nullptr);
-  setcollectmode(keepmode);
   EXPECT_EQ(code, "      ");
   EXPECT_FALSE(fs::exists(file));
   ASSERT_FALSE(gfrontfile.empty());
   std::ofstream(file, std::ios::binary).write(gfrontfile.data(), static_cast<std::streamsize>(gfrontfile.size()));
   EXPECT_EQ(restoredcount(file), 1);
-  // Without collect mode the file code is not taken.
+  // Without the window front end the file functions are not taken.
+  isetguirunning_impl(0);
   setfileiofns(&kFrontFile);
   const std::string alone = path("PLAIN.QRD");
   gfrontfile.clear();
   EXPECT_EQ(run("SAVE '" + alone + "'"), "      ");
   setfileiofns(nullptr);
+  isetguirunning_impl(keepgui);
   EXPECT_TRUE(gfrontfile.empty());
   EXPECT_TRUE(fs::exists(alone));
 }
