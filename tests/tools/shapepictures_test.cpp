@@ -2,6 +2,7 @@
 // with the window's picture looked at: the typed rectangle and circle are
 // drawn, and the circle gets its radius dimension. The pictures are kept
 // in test-output/tools.
+#include <algorithm>
 #include <QDir>
 #include <QImage>
 #include <cmath>
@@ -78,7 +79,10 @@ TEST_F(ShapePictures, MenuToolsDrawTypedShapesAndTheRadiusToolDimensionsTheCircl
   ASSERT_EQ(runs("loggeom 'radius ").size(), 1u) << (ran_.empty() ? "" : ran_.back());
   ASSERT_TRUE(RunFrameCommand(25569));
   save("shapes-radius.png");
-  EXPECT_TRUE(boxes_.size() <= 1u) << boxes_.back();  // the dimension layer's question
+  // The dimension layer's question, and the design size's when these loose
+  // lines leave the design without one outline to measure.
+  const auto sizequestions = std::count(boxes_.begin(), boxes_.end(), std::string(qb::res::string(24878)));
+  EXPECT_TRUE(boxes_.size() - static_cast<size_t>(sizequestions) <= 1u) << boxes_.back();
 }
 
 }  // namespace
