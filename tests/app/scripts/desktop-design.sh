@@ -168,9 +168,12 @@ drawn=$(navy drawn)
 [ "$drawn" -gt 200 ] || fail "the rectangle and the circle are not drawn in the cut lines' colour ($drawn pixels)"
 inview() { [ "$(navy "$1")" -ge $((drawn * 9 / 10)) ]; }
 
-# The radius dimension: a pick on the rim, then one where its text goes. A
-# design with no dimension layer yet: the tool offers to make one.
+# The radius dimension: a pick on the rim, then one where its text goes. The
+# crease on top leaves the cuts without an outline, so the tool first asks
+# whether to go on without a design size; a design with no dimension layer
+# yet: the tool then offers to make one.
 menu t d r
+answerbox
 answerbox
 clickat "$rim" "$cy"
 clickat "$((rim + 60))" "$((cy - 40))"
