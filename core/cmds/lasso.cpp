@@ -384,8 +384,9 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
     const zcoord_tag dir = len < kTol ? zero : zcoord_tag{(e.x - s.x) / len, (e.y - s.y) / len};
     zcoord_tag placed = n;
     bool slid = false;
-    const bool arc = m.item->type == ITEM_LINE && asline(m.item)->geom.radius != 0.0f;
-    const bool circlemode = arc && mode == 2 && std::fabs(asline(m.item)->geom.sweep) >= kTol;
+    // A straight line (radius not above 0) may carry a sweep left from an
+    // arc it once was: it still slides as a line.
+    const bool circlemode = mode == 2 && circlearc(m.item);
     if (!circlemode) {
       const float k = dir.x * uo.x + dir.y * uo.y;
       if (std::fabs(k) > kSlide) {

@@ -311,3 +311,20 @@ TEST_F(Lasso, DegenerateDragsAndLines) {
   idelselitemlst_impl(&stretched);
   idelselitemlst_impl(&inside);
 }
+
+// A straight line that kept the sweep of the arc it once was is stretched
+// as a line in circle mode, not round a circle it does not have.
+TEST_F(Lasso, CircleModeTakesAStraightLineAsALine) {
+  zlineitem* line = newlinexy(0, 0, 100, 0);
+  line->itemnum = 100;
+  line->geom.radius = -1.0f;
+  line->geom.sweep = 0.5f;
+  additemnode(&doc_, line, doc_.rootsection, nullptr);
+  zselitemref* end = refs({100});
+  zitem* out = igetlassodragitems_impl(2, nullptr, nullptr, end, 10, 5);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NEAR(asline(out)->geom.endx, 112.5f, 1e-3f);
+  EXPECT_NEAR(asline(out)->geom.endy, 0.0f, 1e-3f);
+  idelitemlist_impl(&out);
+  idelselitemlst_impl(&end);
+}
