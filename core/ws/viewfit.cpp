@@ -20,9 +20,11 @@ namespace {
 
 constexpr float kPixelSize = 0.29f;
 
+// A child marked as a section (or include) node has a sub-section or
+// include somewhere below it, however deep the section's own tree is.
 bool holdssections(const zitemtree* n) {
   for (const zitemtree* c : {n->left, n->right})
-    if (c != nullptr && (c->header != nullptr || c->kind == TREE_INCLUDE)) return true;
+    if (c != nullptr && c->kind >= TREE_SECTION) return true;
   return false;
 }
 

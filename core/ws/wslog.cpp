@@ -281,13 +281,18 @@ std::vector<std::string> splitcommands(const std::string& line) {
 }
 
 // One read of the file channel: at most 132 characters, a longer line
-// arriving as several. False at the end of the file.
+// arriving as several. Empty reads are passed over: a line of exactly 132
+// characters leaves its line end for a read of its own, which must not end
+// a continuation ("&") there. False at the end of the file.
 bool readchannelline(FILE* file, std::string* line) {
   char buffer[134];
-  if (std::fgets(buffer, 133, file) == nullptr) return false;
-  size_t n = std::strlen(buffer);
-  if (n > 0 && buffer[n - 1] == '\n') buffer[--n] = '\0';
-  if (n > 0 && buffer[n - 1] == '\r') buffer[--n] = '\0';
+  size_t n = 0;
+  do {
+    if (std::fgets(buffer, 133, file) == nullptr) return false;
+    n = std::strlen(buffer);
+    if (n > 0 && buffer[n - 1] == '\n') buffer[--n] = '\0';
+    if (n > 0 && buffer[n - 1] == '\r') buffer[--n] = '\0';
+  } while (n == 0);
   line->assign(buffer, n);
   return true;
 }
@@ -302,7 +307,6 @@ int readstdtextfile(zdoc_tag* doc, const char* path, char* message) {
   int result = kStdReadText;
   std::string line;
   while (result == kStdReadText && readchannelline(file, &line)) {
-    if (line.empty()) continue;
     std::string joined = line;
     bool toolong = false;
     while (!joined.empty() && joined.back() == '&') {

@@ -85,6 +85,39 @@ TEST_F(ViewFit, ExtentKeepsToWhatTheViewFilterShows) {
   idelseldata_impl(&view_.viewfilter);
 }
 
+TEST_F(ViewFit, ExtentLooksIntoAPlainSectionWhoseGroupLiesDeepInItsTree) {
+  // Section A holds three lines and then a group, so the group's node sits
+  // below an inner node of A's tree, not beside A's node. The line of rule
+  // type 2 lies far off and the view's filter shows rule type 1 only: A is
+  // looked into and the far line does not count.
+  ASSERT_EQ(run("NEW A"), "      ");
+  const float x[] = {0, 1000, 5};
+  for (int i = 0; i < 3; ++i) {
+    zlineitem* l = newlinexy(x[i], 0, x[i] + 10, 0);
+    l->itemnum = static_cast<uint16_t>(100 * (i + 1));
+    l->typecode = static_cast<int16_t>(i == 1 ? 2 : 1);
+    additemnode(&doc_, l, sec(":A"), nullptr);
+  }
+  ASSERT_EQ(run("SECTION G"), "      ");
+  sec(":A:G")->header->classcode = 1000;
+  zlineitem* g = newlinexy(0, 50, 100, 50);
+  g->itemnum = 100;
+  g->typecode = 1;
+  additemnode(&doc_, g, sec(":A:G"), nullptr);
+  ASSERT_EQ(run("OLD ^"), "      ");
+  ASSERT_EQ(run("OLD ^"), "      ");
+  for (const zitemtree* c : {sec(":A")->left, sec(":A")->right})
+    ASSERT_TRUE(c == nullptr || c->header == nullptr) << "the group must lie below an inner node";
+  view_.dispenv = view_.workenv;
+  appendselrange(&view_.viewfilter, SELK_TYPES, 1, 1);
+  zsize_tag e;
+  viewextent(&e);
+  EXPECT_FLOAT_EQ(e.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(e.xmax, 100.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 50.0f);
+  idelseldata_impl(&view_.viewfilter);
+}
+
 TEST_F(ViewFit, WindowCopyTakesOnlyTheLayersShown) {
   // Two layers with a line each inside the window, one far outside it.
   for (const char* name : {"A", "B"}) {

@@ -181,6 +181,14 @@ TEST_F(WsLogTest, TextFileLinesAreJoinedSplitAndChecked) {
   EXPECT_EQ(lines(&doc), "SET ZA=1\n");
   EXPECT_NE(std::string(text).find(" - \"ZZQ 1 2\""), std::string::npos) << text;
 
+  // A line of exactly 132 characters ending in "&" reaches its line end in
+  // a read of its own; the continuation still follows it.
+  freestdlist(&doc);
+  const std::string wide = "! " + std::string(129, 'x') + "&";
+  spill(file, wide + "\ntail\nSET ZC=3\n");
+  EXPECT_EQ(readstdtextfile(&doc, file.c_str(), text), kStdReadText) << text;
+  EXPECT_EQ(lines(&doc), wide.substr(0, 131) + "tail\nSET ZC=3\n");
+
   // Joined lines have a bound: past 4,095 characters reading ends.
   freestdlist(&doc);
   std::string longline;
