@@ -557,6 +557,7 @@ int fitimagecore(int a, const zenviron* imageenv, const zenviron* targetenv, int
     // references' own.
     initselfilter(doc, 0);
     if (!msgok()) {
+      idelseldata_impl(&commandfilter);
       idelseldata_impl(&filter);
       return 0;
     }

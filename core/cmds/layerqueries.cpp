@@ -157,8 +157,6 @@ int ifinishungroup_impl(zdoc_tag* doc, zview_tag* view, const zselection* select
   int entered = 0;
   for (const zselitemref* r = selection->refs; r != nullptr; r = r->next) {
     if (r->env.node == nullptr) continue;
-    char path[kRefTextSize];
-    getenvironpath(&r->env, path, static_cast<int>(sizeof path));
     for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
       int n = range->from - 1;
       int next = 0;
@@ -172,15 +170,10 @@ int ifinishungroup_impl(zdoc_tag* doc, zview_tag* view, const zselection* select
         zitem* copy = nullptr;
         copysectionitem(&r->env, next, &copy);
         if (copy == nullptr) continue;
-        zextendrec* rec = nullptr;
-        newextendrec(&rec);
-        rec->item = copy;
-        rec->number = static_cast<int16_t>(next);
-        rec->text = nullptr;
-        // The section node lets the entry be found again after the tree changes.
-        rec->envnode = r->env.node;
-        rec->pathnode = r->env.depth > 0 ? r->env.includes[1] : nullptr;
-        setlongstr(&rec->text, path, static_cast<int>(std::strlen(path)));
+        // The entry keeps the section node and path so it can be found again
+        // after the tree changes.
+        iadd_extend_item_impl(copy, &r->env);
+        ideleteitem_impl(&copy);
         ++entered;
       }
     }
