@@ -175,7 +175,7 @@ void cmdchfill() {
     colour = strokecolour(doc);
     if (!msgok()) return;
     // A colour entering the table changes how the whole view draws.
-    hintredrawall();
+    flagcolourchange(doc);
   }
   setfillcolour(doc, colour, colour != 0);
 }
@@ -198,7 +198,7 @@ void cmdchstroke() {
   if (cmyk) {
     colour = strokecolour(doc);
     if (!msgok()) return;
-    hintredrawall();
+    flagcolourchange(doc);
   }
   const bool remove = !cmyk && !style && !width;
   std::vector<ztarget> targets = referencedsections(doc);

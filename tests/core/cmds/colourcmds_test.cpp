@@ -277,9 +277,9 @@ TEST_F(DesColor, ItemNumbersOfTheCommandNarrowTheOutlines) {
 
 }  // namespace
 
-// A command that takes its colour from CMYK values redraws the whole view;
-// one that only reshapes sections does not. DESCOLOR also marks the open undo
-// step, so that undoing it redraws the whole view too.
+// A command that takes its colour from CMYK values redraws the whole view and
+// marks the open undo step, so that undoing it redraws the whole view too; one
+// that only reshapes sections does neither.
 TEST_F(ColourSections, ColourTakenFromValuesRedrawsTheWholeView) {
   set(5000, 1003, 13);
   struct Case {
@@ -289,9 +289,9 @@ TEST_F(ColourSections, ColourTakenFromValuesRedrawsTheWholeView) {
   };
   const Case cases[] = {
       {"CHSTROKE 50 STROKE 2", 0, 0},
-      {"CHSTROKE 50 CMYK 0 100 0 0", 1, 0},
+      {"CHSTROKE 50 CMYK 0 100 0 0", 1, 1},
       {"CHFILL 50", 0, 0},
-      {"CHFILL 60 CMYK 0 0 0 50", 1, 0},
+      {"CHFILL 60 CMYK 0 0 0 50", 1, 1},
       {"DESCOLOR CMYK 0 0 100 0 ITEMREF (90)", 1, 1},
   };
   for (const Case& c : cases) {
