@@ -214,5 +214,5 @@ void cmddupitem() {
   zitem* item = nullptr;
   if (!dupitemtemplate(&item)) return;
   zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);
-  if (placed != nullptr && msgok() && doc->handovermode == 0) undorecordplaced(doc, placed, getitemnumber(item));
+  if (placed != nullptr && msgok()) undorecordplaced(doc, placed, getitemnumber(item));
 }
