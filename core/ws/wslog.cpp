@@ -242,10 +242,11 @@ int readwslog(zdoc_tag* doc, zwsstate* state, char* message) {
 
 namespace {
 
-// Adds one line of a standard list: a comment as it is, a command when it
-// parses (a computed name is allowed). False, with the message, otherwise.
+// Adds one line of a standard list: a comment or a blank line as it is, a
+// command when it parses (a computed name is allowed). False, with the
+// message, otherwise.
 bool takestdline(zdoc_tag* doc, const std::string& line, char* message) {
-  if (iscomment(line)) {
+  if (iscomment(line) || blankline(line)) {
     addstdline(doc, line.data(), static_cast<int>(line.size()));
     return true;
   }

@@ -54,7 +54,7 @@ TEST_F(WsLogTest, LogAndListTravelWithTheDesign) {
   logblock({"SET ZA=1"});
   logblock({"SET ZB=1", "SET ZC=2", "SET ZD=3"});
   addstdline(&doc, "SET ZA=1", 8);
-  addstdline(&doc, "", 0);  // a blank line of the list comes back too
+  addstdline(&doc, "\t", 1);  // a blank line of the list comes back too
   addstdline(&doc, "! <- MEN", 8);
   const std::string file = save();
   zdoc_tag fresh{};
@@ -66,7 +66,7 @@ TEST_F(WsLogTest, LogAndListTravelWithTheDesign) {
             1);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(logtext(&fresh), "|SET ZA=1\n|SET ZB=1\nSET ZC=2\nSET ZD=3\n");
-  EXPECT_EQ(lines(&fresh), "SET ZA=1\n\n! <- MEN\n");
+  EXPECT_EQ(lines(&fresh), "SET ZA=1\n\t\n! <- MEN\n");
   EXPECT_EQ(fresh.parametric, 1);
   EXPECT_EQ(fresh.undo.undocount, 0);
   freedoc(&fresh);
