@@ -7,6 +7,7 @@
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/viewfit.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/rubberband.h"
@@ -225,8 +226,8 @@ void dragsetwindow(int window) {
   zcmddrag& d = gcmddrag;
   d.window = static_cast<int16_t>(window);
   d.kindcopy = grubber.kind;
-  const zview_tag* view = getcurview();
-  d.scale = view != nullptr ? iscalefact_impl(&view->disptrans1) / 0.29f : 1.0f / 0.29f;
+  d.scale = 1.0f / 0.29f;
+  if (getcurview() != nullptr) viewpixelscale(&d.scale);
   if (d.unitscale < 0.005f) docunitformat(&d.unitscale, &d.format, &d.places);
   d.tolerance = 0.005f * d.scale;
   d.overrunmark = d.overrunlength * d.scale;

@@ -7,6 +7,7 @@
 #include "core/geom/dragconstruct.h"
 #include "core/geom/points.h"
 #include "core/model/view.h"
+#include "core/ws/viewfit.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/constructarcs.h"
 #include "korvid/context.h"
@@ -602,11 +603,8 @@ void snapmarker() {
 void dragvalue(int code, float* value1, float* value2) {
   zcmddrag& g = d();
   if (g.scale < 0.005f) {
-    const zview_tag* view = getcurview();
-    g.scale = view != nullptr ? std::sqrt(std::fabs(view->disptrans1.m11 * view->disptrans1.m22 -
-                                                    view->disptrans1.m12 * view->disptrans1.m21)) /
-                                    0.29f
-                              : 1.0f / 0.29f;
+    g.scale = 1.0f / 0.29f;
+    if (getcurview() != nullptr) viewpixelscale(&g.scale);
   }
   if (g.unitscale < 0.005f) refreshdragwindow();
   const float per = g.scale * g.unitscale;

@@ -207,7 +207,8 @@ int readwslog(zdoc_tag* doc, zwsstate* state, char* message) {
         std::memcpy(failure, "UIFLOG", 6);
         break;
       }
-      if (length == 0) continue;
+      // An empty command still carries its block code: skipping it would
+      // put the rest of its block into the step before.
       if (analysecmdrefs(text) < 0) {
         if (!rejected) rejectmessage(text, message);
         const int repaired = repaircmdline();
@@ -241,11 +242,11 @@ int readwslog(zdoc_tag* doc, zwsstate* state, char* message) {
 
 namespace {
 
-// Adds one line of a standard list: a comment as it is, a command when it
-// parses (a computed name is allowed). False, with the message, otherwise.
+// Adds one line of a standard list: a comment or a blank line as it is, a
+// command when it parses (a computed name is allowed). False, with the
+// message, otherwise.
 bool takestdline(zdoc_tag* doc, const std::string& line, char* message) {
-  if (blankline(line)) return true;
-  if (iscomment(line)) {
+  if (iscomment(line) || blankline(line)) {
     addstdline(doc, line.data(), static_cast<int>(line.size()));
     return true;
   }
@@ -330,6 +331,8 @@ int readstdtextfile(zdoc_tag* doc, const char* path, char* message) {
     const std::vector<std::string> pieces =
         iscomment(joined) ? std::vector<std::string>{joined} : splitcommands(joined);
     for (const std::string& piece : pieces) {
+      // Blank pieces (around a ";" at the end, say) are no commands.
+      if (blankline(piece)) continue;
       if (!takestdline(doc, piece, message)) {
         result = kStdRejectedText;
         break;

@@ -54,6 +54,7 @@ TEST_F(WsLogTest, LogAndListTravelWithTheDesign) {
   logblock({"SET ZA=1"});
   logblock({"SET ZB=1", "SET ZC=2", "SET ZD=3"});
   addstdline(&doc, "SET ZA=1", 8);
+  addstdline(&doc, "\t", 1);  // a blank line of the list comes back too
   addstdline(&doc, "! <- MEN", 8);
   const std::string file = save();
   zdoc_tag fresh{};
@@ -65,7 +66,7 @@ TEST_F(WsLogTest, LogAndListTravelWithTheDesign) {
             1);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(logtext(&fresh), "|SET ZA=1\n|SET ZB=1\nSET ZC=2\nSET ZD=3\n");
-  EXPECT_EQ(lines(&fresh), "SET ZA=1\n! <- MEN\n");
+  EXPECT_EQ(lines(&fresh), "SET ZA=1\n\t\n! <- MEN\n");
   EXPECT_EQ(fresh.parametric, 1);
   EXPECT_EQ(fresh.undo.undocount, 0);
   freedoc(&fresh);
@@ -90,6 +91,28 @@ TEST_F(WsLogTest, BlockWithAnEmptyFirstCommandComesBackAsSingleSteps) {
   iinitdoc_impl(&fresh);
   ASSERT_EQ(restoredesignfile(&fresh, file.c_str(), 1), 1) << code();
   EXPECT_EQ(logtext(&fresh), "|SET ZB=1\n|SET ZC=1\n|SET ZD=1\n");
+  freedoc(&fresh);
+}
+
+TEST_F(WsLogTest, AnEmptyLoggedCommandStillOpensItsBlock) {
+  // Files written elsewhere may log a block whose first command is empty:
+  // its other commands form a step of their own, not part of the step
+  // before. The second block's first record is turned into an empty one
+  // followed by an inner command of the same size.
+  logblock({"SET ZA=1"});
+  logblock({"SET ZQ=1234", "SET ZC=1"});
+  const std::string file = save();
+  std::string bytes = slurp(file);
+  const size_t at = bytes.find("SET ZQ=1234");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes[at - 3], kLogBlockFirst);
+  bytes.replace(at - 3, 14, std::string("\x01\x00\x00\x04\x00\x08", 6) + "SET ZB=1");
+  const std::string patched = tempfile(".e.QRD");
+  spill(patched, bytes);
+  zdoc_tag fresh{};
+  iinitdoc_impl(&fresh);
+  ASSERT_EQ(restoredesignfile(&fresh, patched.c_str(), 1), 1) << code();
+  EXPECT_EQ(logtext(&fresh), "|SET ZA=1\n|\nSET ZB=1\nSET ZC=1\n");
   freedoc(&fresh);
 }
 
