@@ -350,6 +350,14 @@ TEST_F(DesignEdit, ChainsOfOneRunStayOneGroup) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->header->classcode, 1000);
   EXPECT_EQ(count(g), 2);
+  // Lists selected apart arrive wrapped: the chain runs through them all.
+  lines({"FROM 0,5 TO 10,5", "FROM 10,5 TO 10,15"});
+  ASSERT_EQ(run("GROUP (:,6) (:,7) ITEMREF (8) SC"), kOk);
+  g = section("G8");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->header->classcode, 1000);
+  EXPECT_EQ(count(g), 2);
+  EXPECT_EQ(section("G8:I1"), nullptr);
 }
 
 // Two perforations alike under different codes: chains of them meeting in
