@@ -294,6 +294,15 @@ TEST_F(DesignEdit, DuplicatedSubSectionsKeepOrRestartTheirNumbers) {
   EXPECT_TRUE(line(700, &a, &b, &c, &d, made[1]));
 }
 
+// A reversed sub-section that would follow its last number past the top is
+// refused whole: no two items of it share the last number.
+TEST_F(DesignEdit, ReversedSubSectionWithoutRoomIsNotPlaced) {
+  lines({"NEW A", "FROM 0,0 TO 1,0 ITEM 299", "FROM 0,0 TO 1,0 ITEM 300", "OLD :"});
+  ASSERT_EQ(count(), 1);
+  EXPECT_EQ(run("DUPLICATE 1 REVERSE BY 0 1"), "UILFUL");
+  EXPECT_EQ(count(), 1);
+}
+
 TEST_F(DesignEdit, ItemrefCopiesAndGroupsGoIntoNewSubSections) {
   lines({"FROM 0,0 TO 10,0", "FROM 20,0 TO 30,0", "FROM 40,0 TO 50,0"});
   // A place that is taken loses nothing.
