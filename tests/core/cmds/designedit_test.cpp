@@ -619,6 +619,19 @@ TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   EXPECT_EQ(view_.curitem, 3000);
 }
 
+// A sub-section met inside named numbers stops the deletion, whether the
+// numbers follow the verb or come with ITEms.
+TEST_F(DesignEdit, DeletingNumbersOverASubSectionIsRefused) {
+  for (const char* cmd : {"DL 1..3", "DL ITEMS 1..3"}) {
+    lines({"FROM 0,0 TO 1,0 ITEM 1", "NEW A", "FROM 0,0 TO 1,0", "OLD :", "FROM 0,0 TO 1,0 ITEM 3"});
+    ASSERT_EQ(count(), 3) << cmd;
+    EXPECT_EQ(run(cmd), "UISWRT") << cmd;
+    EXPECT_EQ(count(), 3) << cmd;
+    ASSERT_EQ(run("DS A"), kOk);
+    ASSERT_EQ(run("DL ALL"), kOk);
+  }
+}
+
 // Deleted items and sections come back with UNDO.
 TEST_F(DesignEdit, DeletionsAreUndone) {
   lines({"FROM 0,0 TO 1,0", "TO 2,0", "NEW A", "FROM 0,0 TO 1,0", "OLD :"});
