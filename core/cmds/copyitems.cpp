@@ -526,6 +526,44 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     // under step numbering a first number high in the range starts again low
     // so the rebuilt section keeps room to grow.
     std::vector<int> lastin(static_cast<size_t>(src.maxdepth) + 2, 0);
+    auto subnumber = [&](const zitem* item, int depth) {
+      const int last = lastin[static_cast<size_t>(depth)];
+      int n = static_cast<const zitemhdr*>(item)->itemnum;
+      if (last == 0) {
+        if (!userelative && n > kRestartAbove) n = 100;
+      } else if (n <= last) {
+        n = last + 1;
+      }
+      return n;
+    };
+    // Reversed sub-sections run downwards and may follow their last number
+    // past the top: that copy is refused before any of it is placed, as two
+    // items under one number would hide one of them.
+    if (rev && src.maxdepth > 0) {
+      bool full = false;
+      int depth = 0;
+      for (const zitem* item = copy; item != nullptr && !full; item = item->next) {
+        if (item->type == ITEM_SECEND) {
+          --depth;
+          continue;
+        }
+        if (depth > 0 && static_cast<size_t>(depth) < lastin.size()) {
+          const int n = subnumber(item, depth);
+          full = n > kMaxItemNumber;
+          lastin[static_cast<size_t>(depth)] = n;
+        }
+        if (item->type == ITEM_SECTION) {
+          ++depth;
+          if (static_cast<size_t>(depth) < lastin.size()) lastin[static_cast<size_t>(depth)] = 0;
+        }
+      }
+      std::fill(lastin.begin(), lastin.end(), 0);
+      if (full) {
+        idelitemlist_impl(&copy);
+        setmsg("WILNUM");
+        break;
+      }
+    }
     // One pass over the list: numbered, counted, echoed and placed.
     nodesfrommarkedlist(view->workenv.node, copy, [&](zitem* item, int depth) {
       itranspitem_impl(&t, item);
@@ -533,12 +571,7 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
       if (depth > 0 && static_cast<size_t>(depth) < lastin.size()) {
         zitemhdr* h = ashdr(item);
         int& last = lastin[static_cast<size_t>(depth)];
-        int n = h->itemnum;
-        if (last == 0) {
-          if (!userelative && n > kRestartAbove) n = 100;
-        } else if (n <= last) {
-          n = last + 1;
-        }
+        int n = subnumber(item, depth);
         if (n > kMaxItemNumber) {
           if (msgok()) setmsg("WILNUM");
           n = kMaxItemNumber;

@@ -258,7 +258,9 @@ void deleteitems() {
       // number that section has in its parent.
       if (!framed) {
         framed = true;
-      } else if (ranges > 0 && keyslot(kFreeValuesKey).valuecount > 0) {
+      } else if (ranges > 0) {
+        // Named numbers (after the verb or with ITEms) take plain items
+        // only: a sub-section among them is not cut into.
         setmsg("UISWRT");
       }
     } else if (item->type != ITEM_SECEND && msgok() && itemenv.depth == 0) {

@@ -149,15 +149,41 @@ int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse, bool positive) 
   zitem* ltail = nullptr;
   zitem* otail = nullptr;
   std::vector<int> numbers;
+  // The group is split as one flat run: items of its sub-sections (the
+  // wrappers of several selected lists among them) are chained with the
+  // rest. A placed design is no chain material: it stays, and so does a
+  // sub-section that holds one.
+  auto leaves = [](const zitemtree* top, std::vector<const zitemtree*>* out) {
+    std::vector<const zitemtree*> stack{top};
+    while (!stack.empty()) {
+      const zitemtree* t = stack.back();
+      stack.pop_back();
+      if (t == nullptr) continue;
+      if (t->kind == TREE_INCLUDE) return false;
+      if (t->kind == TREE_LEAF) {
+        if (t->item != nullptr) out->push_back(t);
+        continue;
+      }
+      // Children in number order: the right one is taken last.
+      stack.push_back(t->right);
+      stack.push_back(t->left);
+    }
+    return true;
+  };
+  std::vector<const zitemtree*> found;
   for (int n = nextitemnum(section, 1, nullptr); n <= kMaxItemNumber; n = nextitemnum(section, n + 1, nullptr)) {
     zitemtree* node = nullptr;
     finditembynum(section, n, &node);
-    if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) continue;
-    zitem* copy = icopyitem_impl(node->item);
-    if (copy->type == ITEM_LINE || copy->type == ITEM_BEZIER)
-      appenditemtail(copy, &lines, &ltail);
-    else
-      appenditemtail(copy, &others, &otail);
+    if (node == nullptr || (node->kind == TREE_LEAF && node->item == nullptr)) continue;
+    found.clear();
+    if (!leaves(node, &found)) continue;
+    for (const zitemtree* leaf : found) {
+      zitem* copy = icopyitem_impl(leaf->item);
+      if (copy->type == ITEM_LINE || copy->type == ITEM_BEZIER)
+        appenditemtail(copy, &lines, &ltail);
+      else
+        appenditemtail(copy, &others, &otail);
+    }
     numbers.push_back(n);
   }
   zitemgroup* groups = lines != nullptr ? additemstosection(doc, lines, 0, positive ? kTol : kChainGap) : nullptr;

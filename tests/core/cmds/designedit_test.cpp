@@ -294,6 +294,15 @@ TEST_F(DesignEdit, DuplicatedSubSectionsKeepOrRestartTheirNumbers) {
   EXPECT_TRUE(line(700, &a, &b, &c, &d, made[1]));
 }
 
+// A reversed sub-section that would follow its last number past the top is
+// refused whole: no two items of it share the last number.
+TEST_F(DesignEdit, ReversedSubSectionWithoutRoomIsNotPlaced) {
+  lines({"NEW A", "FROM 0,0 TO 1,0 ITEM 299", "FROM 0,0 TO 1,0 ITEM 300", "OLD :"});
+  ASSERT_EQ(count(), 1);
+  EXPECT_EQ(run("DUPLICATE 1 REVERSE BY 0 1"), "UILFUL");
+  EXPECT_EQ(count(), 1);
+}
+
 TEST_F(DesignEdit, ItemrefCopiesAndGroupsGoIntoNewSubSections) {
   lines({"FROM 0,0 TO 10,0", "FROM 20,0 TO 30,0", "FROM 40,0 TO 50,0"});
   // A place that is taken loses nothing.
@@ -350,6 +359,14 @@ TEST_F(DesignEdit, ChainsOfOneRunStayOneGroup) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->header->classcode, 1000);
   EXPECT_EQ(count(g), 2);
+  // Lists selected apart arrive wrapped: the chain runs through them all.
+  lines({"FROM 0,5 TO 10,5", "FROM 10,5 TO 10,15"});
+  ASSERT_EQ(run("GROUP (:,6) (:,7) ITEMREF (8) SC"), kOk);
+  g = section("G8");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->header->classcode, 1000);
+  EXPECT_EQ(count(g), 2);
+  EXPECT_EQ(section("G8:I1"), nullptr);
 }
 
 // Two perforations alike under different codes: chains of them meeting in
@@ -600,6 +617,19 @@ TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   lines({"FROM 0,0 TO 1,0 ITEM 30", "FROM 0,0 TO 1,0 ITEM 31"});
   ASSERT_EQ(run("DL ITEMS 30..31"), kOk);
   EXPECT_EQ(view_.curitem, 3000);
+}
+
+// A sub-section met inside named numbers stops the deletion, whether the
+// numbers follow the verb or come with ITEms.
+TEST_F(DesignEdit, DeletingNumbersOverASubSectionIsRefused) {
+  for (const char* cmd : {"DL 1..3", "DL ITEMS 1..3"}) {
+    lines({"FROM 0,0 TO 1,0 ITEM 1", "NEW A", "FROM 0,0 TO 1,0", "OLD :", "FROM 0,0 TO 1,0 ITEM 3"});
+    ASSERT_EQ(count(), 3) << cmd;
+    EXPECT_EQ(run(cmd), "UISWRT") << cmd;
+    EXPECT_EQ(count(), 3) << cmd;
+    ASSERT_EQ(run("DS A"), kOk);
+    ASSERT_EQ(run("DL ALL"), kOk);
+  }
 }
 
 // Deleted items and sections come back with UNDO.
