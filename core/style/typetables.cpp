@@ -186,10 +186,11 @@ void mergecolours(zdoc_tag* source, zdoc_tag* dest, const zarrivals& arrivals) {
 }
 
 // With all, every type dest lacks is copied, used by the arrivals or not.
-// NEGate turns the arriving widths only for a merge that has no source
-// design of its own; a merge from a design keeps that design's sides.
+// Only flip mode 2 turns the arriving widths. NEGate would turn them for a
+// merge without a source design, and such a merge brings nothing in, so a
+// merge from a design keeps that design's sides whatever the command says.
 void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arrivals, bool all) {
-  const bool negate = flip == 2 || (flip == 0 && source == nullptr && haskey(KEY_NEGATE));
+  const bool negate = flip == 2;
   int n = 0;
   int c = 40;
   for (int i = 1; entryexists(dest, i); ++i) {
