@@ -55,15 +55,17 @@ void roundoutline(zitem** items, float r, int mode) {
   // may each use half of the whole side, not of one part.
   mergeandclose(items, 0.01f, 0);
   clearmsg();
+  // Every item keeps its place in the outline; only corners between two
+  // lines or arcs can take a fillet.
   std::vector<zitem*> v;
-  for (zitem* it = *items; it != nullptr; it = it->next)
-    if (it->type == ITEM_LINE) v.push_back(it);
+  for (zitem* it = *items; it != nullptr; it = it->next) v.push_back(it);
   const size_t n = v.size();
   if (n < 2) return;
   std::vector<float> radius(n, 0.0f);
   for (size_t i = 0; i < n; ++i) {
     const zitem* a = v[i];
     const zitem* b = v[(i + 1) % n];
+    if (a->type != ITEM_LINE || b->type != ITEM_LINE) continue;
     if (codeof(a) == 99 || codeof(b) == 99 || !same(endof(a), startof(b))) continue;
     const bool wanted = mode == 1 ? (codeof(a) == 14 || codeof(b) == 14) : (codeof(a) == 221 && codeof(b) == 221);
     if (wanted) radius[i] = r;
@@ -135,19 +137,19 @@ void roundRubberCorners(zdoc_tag*, float r, int mode, zitemtree* tree) {
       return list;
     }(), nullptr);
     roundoutline(&items, r, mode);
-    // The section's items replaced by the rounded ones.
-    std::vector<int> numbers;
-    foreachsectionentry(section, [&](zitemtree* n) { numbers.push_back(n->firstnum); });
-    for (int num : numbers) {
-      zitemtree* node = nullptr;
-      foreachsectionentry(section, [&](zitemtree* m) {
-        if (node == nullptr && m->firstnum == num) node = m;
-      });
-      if (node != nullptr) {
-        unlinktreenode(node);
-        ideletetree_impl(&node);
-      }
+    // The section's items replaced by the rounded ones. Its branches are
+    // cut off whole: unlinking leaves one by one would fold a tree without
+    // a header into its last leaf, which would then stay beside the new
+    // items.
+    for (zitemtree** side : {&section->left, &section->right}) {
+      zitemtree* branch = *side;
+      *side = nullptr;
+      if (branch == nullptr) continue;
+      branch->parent = nullptr;
+      ideletetree_impl(&branch);
     }
+    section->extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    section->hasconstr = 0;
     insertitems(nullptr, items, section, 30000);
     clearmsg();
   };

@@ -27,9 +27,11 @@
 #include "core/style/ruleoutline.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberedges.h"
+#include "mfg/rubber/plasticcover.h"
 #include "mfg/rubber/rubberoffset.h"
 #include "mfg/rubber/rubberprofile.h"
 #include "mfg/rubber/rubberretype.h"
+#include "mfg/rubber/rubbertree.h"
 #include "mfg/rubber/rubberselect.h"
 #include "mfg/rubber/rubbertrace.h"
 #include "core/mfg/rubbervars.h"
@@ -641,7 +643,7 @@ zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const
     zitem* next = it->next;
     it->next = nullptr;
     if (it->type == ITEM_LINE && codeof(it) == 174) {
-      asline(it)->bridge = nullptr;
+      rubbertree::dropbridge(asline(it));
       asline(it)->bridgeset = 0;
       laserpath::append(&rules, it);
     } else {
@@ -666,15 +668,7 @@ zitemgroup* rubberAlongRule174(zdoc_tag* doc, const zRubberParams* params, const
       const zsize_tag qe = extentof(q);
       for (zitemgroup* r = *pieces; r != nullptr; r = r->next) {
         if (r->items == nullptr || !overlaps(r->extent, qe, 0) || !itemscross(r->items, q)) continue;
-        if (!everypiece && layout != nullptr) {
-          zcoord_tag in{};
-          findinsidepointchain(r->items, &in);
-          clearmsg();
-          bool inside = false;
-          for (const zpathlist* o = layout->oneups; o != nullptr && !inside; o = o->next)
-            inside = o->items != nullptr && wherein(o->items, in) == 1;
-          if (inside) continue;
-        }
+        if (!everypiece && insideOneupOutline(layout, r->items)) continue;
         // The piece's largest loop is the outline the bands are clipped to.
         zitem* clip = largestloopof(r->items);
         for (int side = 0; side < 2; ++side)

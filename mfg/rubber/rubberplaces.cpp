@@ -351,8 +351,10 @@ zitem* pushBorderItems(const zrubbercontext* layout, const zitem* items) {
   const zsize_tag& s = layout->sheetextent;
   for (zitem* it = copy; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE && it->type != ITEM_BEZIER) continue;
-    const zcoord_tag a = startof(it), b = endof(it);
-    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    // The point half way along the item: an arc bulging over the edge
+    // lies beyond it though its chord does not.
+    zcoord_tag m{};
+    igetmidpt_impl(it, &m);
     float dx = 0, dy = 0;
     if (m.x <= s.xmin + kTol) dx = -100;
     else if (m.x >= s.xmax - kTol) dx = 100;
@@ -424,8 +426,8 @@ zitem* areasignature(const zrubbercontext* layout, const zitem* outline, const z
   zitemtree* tree = treeof(pushed);
   for (const zitem* it = striprules; it != nullptr && tree != nullptr; it = it->next) {
     if (it->type != ITEM_LINE || static_cast<const zlineitem*>(it)->geom.length <= 0.1f) continue;
-    const zcoord_tag a = startof(it), b = endof(it);
-    const zcoord_tag m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    zcoord_tag m{};
+    igetmidpt_impl(it, &m);
     if (where(m, tree) != 1) continue;
     zitem* c = icopyitem_impl(it);
     c->next = nullptr;

@@ -451,11 +451,15 @@ void tidyDieChains(zitemgroup** list) {
       int np = 0, nq = 0;
       for (zitemgroup* o = q->next; o != nullptr; o = o->next) {
         if (o->items == nullptr || !overlaps(o->extent, p->extent, 0.08f)) continue;
+        // A chain counts once on each side, however many of its ends lie there.
+        bool nearp = false, nearq = false;
         for (zcoord_tag e : {o->startPt, o->endPt}) {
           const float dp = dist(e, ps), dq = dist(e, qs);
-          if (dp < 0.08f && dp < dq) ++np;
-          if (dq < 0.08f && dq < dp) ++nq;
+          if (dp < 0.08f && dp < dq) nearp = true;
+          if (dq < 0.08f && dq < dp) nearq = true;
         }
+        np += nearp ? 1 : 0;
+        nq += nearq ? 1 : 0;
       }
       bool jointq;
       if (np != nq) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
@@ -201,8 +202,12 @@ zitem* markBridgeSpans(zlineitem* line, const zbridgedata* bridge, const zRubber
     }
     if (k > 0) pieces[k - 1]->next = l;
   }
-  pieces.back()->next = successor;
-  return pieces.back();
+  // Neighbouring pieces left alike join again; bridged ones stay apart.
+  mergechain(line, 0, kTol);
+  zitem* last = line;
+  while (last->next != nullptr) last = last->next;
+  last->next = successor;
+  return last;
 }
 
 bool splitChainAtBridges(zdoc_tag* doc, const zRubberTypeSelect* sel, zitemgroup* group) {

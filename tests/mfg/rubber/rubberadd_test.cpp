@@ -317,3 +317,45 @@ TEST_F(RubberAdd, ASideDrawnInPartsGivesItsCornersHalfOfTheWholeSide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RubberAdd, RoundingKeepsACurvedSideAndLeavesItsCornersSharp) {
+  // A square whose left side is a curve: the three line corners are
+  // rounded, the curve stays in the outline and its two corners stay sharp.
+  const float q[][4] = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}};
+  zitem* items = nullptr;
+  int n = 100;
+  for (const auto& l : q) {
+    appenditem(&items, line(n, l[0], l[1], l[2], l[3], 14));
+    n += 100;
+  }
+  zbezieritem* curve = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&curve), ITEM_BEZIER);
+  curve->itemnum = 400;
+  curve->typecode = 14;
+  curve->p[0] = {0, 10};
+  curve->p[1] = {-2, 7};
+  curve->p[2] = {-2, 3};
+  curve->p[3] = {0, 0};
+  appenditem(&items, curve);
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, items, 1, &tree);
+  roundRubberCorners(&doc, 2, 1, tree);
+  zitem* out = nullptr;
+  gettreeitems(tree, &out);
+  int arcs = 0, curves = 0;
+  for (const zitem* it = out; it != nullptr; it = it->next) {
+    if (it->type == ITEM_BEZIER) {
+      ++curves;
+      continue;
+    }
+    const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+    if (g.radius > 0 && g.sweep != 0) ++arcs;
+  }
+  EXPECT_EQ(curves, 1);
+  EXPECT_EQ(arcs, 2);
+  ideletetree_impl(&tree);
+}
+
+}  // namespace
