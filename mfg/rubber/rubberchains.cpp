@@ -192,7 +192,7 @@ zitem* quarterarc(const zitem* like, zcoord_tag centre, zcoord_tag a, zcoord_tag
 }
 
 // The chain offset by the distance in one go, else in halves and quarters.
-zitem* steppedoffset(const zitem* chain, float x, int mode, bool closed) {
+zitem* steppedoffset(const zitem* chain, float x, int mode) {
   auto attempt = [&](const zitem* from, float d) -> zitem* {
     zitem* c = icopyitemlist_impl(from, nullptr);
     if (offsetchain(d, 0, 0, &c) != 0) idelitemlist_impl(&c);
@@ -202,7 +202,7 @@ zitem* steppedoffset(const zitem* chain, float x, int mode, bool closed) {
   zitem* prepared = icopyitemlist_impl(chain, nullptr);
   prepareEdgeForOffset(x, mode, &prepared);
   zitem* full = attempt(prepared, x);
-  if (full != nullptr || closed) {
+  if (full != nullptr) {
     idelitemlist_impl(&prepared);
     return full;
   }
@@ -329,12 +329,12 @@ zitem* offsetEdgeChain(const zitem* chain, float x, int mode) {
     std::rotate(v.begin(), v.begin() + static_cast<long>(longest), v.end());
     relink(v, &work);
     if (isDoubledChain(work)) result = twosidedstrip(std::fabs(x), work);
-    if (result == nullptr) result = steppedoffset(work, x, mode, true);
+    if (result == nullptr) result = steppedoffset(work, x, mode);
   } else {
-    zitem* one = steppedoffset(work, x, mode, false);
+    zitem* one = steppedoffset(work, x, mode);
     zitem* back = icopyitemlist_impl(work, nullptr);
     reverseitemlist(&back);
-    zitem* two = steppedoffset(back, -x, mode, false);
+    zitem* two = steppedoffset(back, -x, mode);
     idelitemlist_impl(&back);
     if (two != nullptr) reverseitemlist(&two);
     result = joinbothways(one, two);
