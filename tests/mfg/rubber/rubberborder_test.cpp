@@ -57,6 +57,21 @@ TEST_F(RubberBorder, ItemsOnTheSheetBorderPushedOut) {
   idelitemlist_impl(&pushed);
   idelitemlist_impl(&top);
   EXPECT_EQ(pushBorderItems(&layout, nullptr), nullptr);
+  // A half circle that meets the left edge only half way along it: its
+  // chord lies well inside, but the arc is a border item and goes out.
+  zitem* round = line(0, 5, 10, 5, 0, 1);
+  zgeomline& g = static_cast<zlineitem*>(round)->geom;
+  g.centrex = 5;
+  g.centrey = 5;
+  g.radius = 5;
+  g.sweep = 3.14159265f;
+  calcgeomlength(&g);
+  pushed = pushBorderItems(&layout, round);
+  zsize_tag r;
+  itemlistextent(pushed, &r);
+  EXPECT_NEAR(r.xmin, -100, 1e-2f);
+  idelitemlist_impl(&pushed);
+  idelitemlist_impl(&round);
 }
 
 TEST_F(RubberBorder, ClipToLoopKeepsTheInsideOnce) {
