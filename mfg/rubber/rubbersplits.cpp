@@ -114,10 +114,8 @@ const zitem* castAcrossPiece(const zitem* items, zcoord_tag v, float reach, floa
     }
   const zitem* found = nullptr;
   best = 1e30f;
-  // The far side lies clear of the near crossing by more than 0.1 and by
-  // more than the near crossing's own distance from the segment's start.
   for (const hit& h : hits)
-    if (h.s - nears > 0.1f && h.s - nears > nears + kTol && h.s < best) {
+    if (h.s > nears + 0.1f && h.s < best) {
       best = h.s;
       *far = h.x;
       found = h.item;
