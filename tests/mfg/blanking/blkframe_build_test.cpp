@@ -326,6 +326,57 @@ TEST_F(BlkFrameBuild, SwordsBecomeComponentsOnlyWhenTheyReachTheTop) {
 
 namespace {
 
+// The library file's frame layer is placed at the left of the opening and,
+// half turned, at its right, each with its marker line at the opening's top
+// less the layer's own bottom.
+TEST_F(BlkFrameBuild, LibraryLayerPlacedAtBothSides) {
+  dir = ::testing::TempDir() + "blkframelib_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/LIB.QRD";
+  {
+    zdoc_tag ws{};
+    initdoc(&ws);
+    ws.loaded = 1;
+    ws.rootsection = newnamedtreenode("");
+    initenviron(&ws, ws.rootsection, &ws.workenv);
+    zitemtree* layer = addsection(ws.rootsection, "O1", 100);
+    const float x[5] = {0, 20, 20, 0, 0}, y[5] = {5, 5, 30, 30, 5};
+    for (int k = 0; k < 4; ++k) additemnode(&ws, line(100 * (k + 1), x[k], y[k], x[k + 1], y[k + 1], 239), layer, nullptr);
+    // A layer without a name is passed over.
+    addsection(ws.rootsection, "O2", 200);
+    ASSERT_EQ(definevarbyname(&ws, "O1N$"), 1);
+    ASSERT_EQ(settextvarbyname(&ws, "O1N$", "BLKFRAME"), 1);
+    ASSERT_EQ(savedesignfile(&ws, path.c_str(), 0), 1);
+    freedoc(&ws);
+    setcurdoc(&doc);
+    clearmsg();
+  }
+  text("BLK.FRAME.LBP$", path);
+  rebuild();
+  const zsize_tag mbl = pieceextent(":BLKFRAME:FRAME:MBL");
+  EXPECT_FLOAT_EQ(mbl.xmin, 0);
+  EXPECT_FLOAT_EQ(mbl.xmax, 20);
+  EXPECT_FLOAT_EQ(mbl.ymin, 5);
+  EXPECT_FLOAT_EQ(mbl.ymax, 30);
+  // Turned about and moved by (100, (30 - 5) + 0 + 2 * 5).
+  const zsize_tag mbr = pieceextent(":BLKFRAME:FRAME:MBR");
+  EXPECT_FLOAT_EQ(mbr.xmin, 80);
+  EXPECT_FLOAT_EQ(mbr.xmax, 100);
+  EXPECT_FLOAT_EQ(mbr.ymin, 5);
+  EXPECT_FLOAT_EQ(mbr.ymax, 30);
+  for (const char* marker : {":BLKFRAME:FRAME:MBLT", ":BLKFRAME:FRAME:MBRT"}) {
+    zitem* items = nullptr;
+    ASSERT_NE(sec(marker), nullptr) << marker;
+    gettreeitems(sec(marker), &items);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->type, ITEM_LINE);
+    EXPECT_EQ(asline(items)->typecode, 208);
+    EXPECT_FLOAT_EQ(asline(items)->geom.starty, 45) << marker;
+    EXPECT_FLOAT_EQ(asline(items)->geom.endy, 45) << marker;
+  }
+  EXPECT_EQ(sec(":BLKLTOOL:FRAME:MBL"), nullptr);  // the file has no lower-tool layer
+}
+
 TEST_F(BlkFrameBuild, LibraryFilesThatCannotBeReadLeaveTheFrame) {
   const std::string damaged = ::testing::TempDir() + "blkframe_damaged.qrd";
   {
