@@ -182,6 +182,14 @@ TEST_F(BlkFrameBuild, OddSettingsBuildWithoutHarm) {
   EXPECT_NE(sec(":BLKFRAME:FRAME:PIECES"), nullptr);
   EXPECT_EQ(sec(":BLKFRAME:FRAME:CRNBL"), nullptr);
   EXPECT_GT(sec(":BLKFRAME:FRAME")->header->classcode, 20100);
+  {
+    const int16_t kit = sec(":BLKFRAME:FRAME")->header->classcode;
+    undosteps(&doc, false);
+    EXPECT_TRUE(iexredogui_impl(&doc, &view, true, &hints));
+    ASSERT_NE(sec(":BLKFRAME:FRAME"), nullptr);
+    EXPECT_EQ(sec(":BLKFRAME:FRAME")->header->classcode, kit);  // the kit's code comes back with the redo
+    EXPECT_NE(sec(":BLKFRAME:FRAME:PCFRNT"), nullptr);
+  }
 }
 
 TEST_F(BlkFrameBuild, PushersAndTheMachineCheck) {
