@@ -17,6 +17,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/plothints.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "mfg/blanking/blanking.h"
@@ -124,6 +125,9 @@ bool StoreIncludedStripRules(zdoc_tag* doc, zview_tag* view, zplothints* hints, 
   zitemtree* mod = nullptr;
   if (hang(doc, k, "MOD", lastitemnum(k) + 100, joined, &mod)) RecordNewSecForUndo(doc, view, hints, mod);
   if (hints != nullptr) {
+    // The new pieces are drawn by their extent; the items the hints held
+    // for this edit are no longer the ones there are.
+    idelselitemlst_impl(&hints->selitems);
     zplothints* saved = view != nullptr ? view->hintsref : nullptr;
     if (view != nullptr) view->hintsref = hints;
     hintextent(&extent);

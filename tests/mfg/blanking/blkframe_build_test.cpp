@@ -1,6 +1,10 @@
 // The blanker frame rebuilt from the frame settings, and the check of the
 // layout against the selected machine.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "core/mfg/looptrees.h"
 #include "core/lang/message.h"
 #include "core/model/undo.h"
+#include "core/mfg/blanking.h"
+#include "core/ws/wssave.h"
 #include "mfg/blanking/blkvars.h"
 #include "tests/mfg/blanking/blkfixture.h"
 
@@ -44,6 +50,48 @@ class BlkFrameBuild : public BlkTest {
     }
     return out;
   }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+    BlkTest::TearDown();
+  }
+  // A design file of boxes (x0, y0, x1, y1, rule).
+  std::string design(const std::string& file, const std::vector<std::vector<float>>& boxes) {
+    dir = ::testing::TempDir() + "blkframe_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    zdoc_tag ws{};
+    initdoc(&ws);
+    ws.loaded = 1;
+    ws.rootsection = newnamedtreenode("");
+    initenviron(&ws, ws.rootsection, &ws.workenv);
+    int n = 100;
+    for (const std::vector<float>& b : boxes) {
+      const float x[5] = {b[0], b[2], b[2], b[0], b[0]}, y[5] = {b[1], b[1], b[3], b[3], b[1]};
+      for (int k = 0; k < 4; ++k, n += 100)
+        additemnode(&ws, line(n, x[k], y[k], x[k + 1], y[k + 1], static_cast<int16_t>(b[4])), ws.rootsection,
+                    nullptr);
+    }
+    const std::string path = dir + "/" + file;
+    EXPECT_EQ(savedesignfile(&ws, path.c_str(), 0), 1);
+    freedoc(&ws);
+    setcurdoc(&doc);
+    clearmsg();
+    return path;
+  }
+  // The extent of the frame-piece lines (rule type 239) of a section.
+  zsize_tag pieceextent(const char* path) {
+    zsize_tag box;
+    clearextent(&box);
+    zitem* items = nullptr;
+    gettreeitems(sec(path), &items);
+    for (const zitem* i = items; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE && asline(i)->typecode == 239) {
+        zsize_tag e;
+        iitemextent_impl(i, &e);
+        unionextent(&e, &box);
+      }
+    return box;
+  }
+  std::string dir;
   int rebuild() {
     BeginUndo(&doc, &view);
     const int r = RebuildFrame(&doc, &view, &hints);
@@ -134,6 +182,14 @@ TEST_F(BlkFrameBuild, OddSettingsBuildWithoutHarm) {
   EXPECT_NE(sec(":BLKFRAME:FRAME:PIECES"), nullptr);
   EXPECT_EQ(sec(":BLKFRAME:FRAME:CRNBL"), nullptr);
   EXPECT_GT(sec(":BLKFRAME:FRAME")->header->classcode, 20100);
+  {
+    const int16_t kit = sec(":BLKFRAME:FRAME")->header->classcode;
+    undosteps(&doc, false);
+    EXPECT_TRUE(iexredogui_impl(&doc, &view, true, &hints));
+    ASSERT_NE(sec(":BLKFRAME:FRAME"), nullptr);
+    EXPECT_EQ(sec(":BLKFRAME:FRAME")->header->classcode, kit);  // the kit's code comes back with the redo
+    EXPECT_NE(sec(":BLKFRAME:FRAME:PCFRNT"), nullptr);
+  }
 }
 
 TEST_F(BlkFrameBuild, PushersAndTheMachineCheck) {
@@ -193,6 +249,71 @@ TEST_F(BlkFrameBuild, PieceDesignsThatCannotBeReadAreStoredOnly) {
   EXPECT_FALSE(BlkFrameRequirements_SetRearPiece(nullptr, front));
 }
 
+// Piece designs set the frame sizes from their frame-piece lines alone, and
+// a kit frame places them, and its corners, mirrored at the inner opening.
+TEST_F(BlkFrameBuild, KitFramePlacesItsPieceDesigns) {
+  // Lines of other rule types take no part in the sizes.
+  std::string front = design("FRONT.QRD", {{0, 0, 130, 8, 239}, {0, 0, 300, 40, 1}});
+  std::string rear = design("REAR.QRD", {{0, 0, 125, 7, 239}});
+  std::string side = design("SIDE.QRD", {{0, 0, 10, 900, 239}});
+  ASSERT_TRUE(BlkFrameRequirements_SetFrontPiece(&doc, front.data()));
+  EXPECT_FLOAT_EQ(get("BLK.FRAME.CTHKF"), 8);
+  EXPECT_FLOAT_EQ(get("BLK.FRAME.FPCUSW"), 130);  // no rear piece yet
+  ASSERT_TRUE(BlkFrameRequirements_SetRearPiece(&doc, rear.data()));
+  EXPECT_FLOAT_EQ(get("BLK.FRAME.CTHKR"), 7);
+  EXPECT_FLOAT_EQ(get("BLK.FRAME.FPCUSW"), 125);  // the narrower of the two
+  ASSERT_TRUE(BlkFrameRequirements_SetSidePiece(&doc, side.data()));
+  EXPECT_FLOAT_EQ(get("BLK.FRAME.CTHKS"), 10);
+  EXPECT_FLOAT_EQ(get("BLK.FRAME.FPCUSH"), 900);
+
+  real("BLK.FRAME.TYPE", 1);
+  text("BLK.FRAME.FKP$", "KIT1");
+  text("BLK.FRAME.SKCOR$", design("CORNER.QRD", {{0, 0, 15, 6, 239}}));
+  EXPECT_EQ(rebuild(), 1);
+  EXPECT_EQ(names(sec(":BLKFRAME:FRAME")),
+            (std::vector<std::string>{"INNER", "PCFRNT", "PCREAR", "PCLEFT", "PCRGHT", "CRNBL", "CRNTL", "CRNBR",
+                                      "CRNTR", "LBAR"}));
+  EXPECT_EQ(sec(":BLKFRAME:FRAME")->header->classcode, blankingclasscode(&doc, "KIT1"));
+  EXPECT_GT(sec(":BLKFRAME:FRAME")->header->classcode, 20100);
+  // The layout is the inner opening (0, 0)-(100, 50); the frame reference
+  // is the sheet bottom -20 less 75.
+  const struct {
+    const char* path;
+    float xmin, xmax, ymin, ymax;
+  } cases[] = {
+      {":BLKFRAME:FRAME:PCFRNT", 50, 180, 0, 8},     {":BLKFRAME:FRAME:PCREAR", 50, 175, 50, 57},
+      {":BLKFRAME:FRAME:PCLEFT", 0, 10, -95, 805},    {":BLKFRAME:FRAME:PCRGHT", 90, 100, -95, 805},
+      {":BLKFRAME:FRAME:CRNBL", 0, 15, 0, 6},         {":BLKFRAME:FRAME:CRNTL", 85, 100, 0, 6},
+      {":BLKFRAME:FRAME:CRNBR", 0, 15, 44, 50},       {":BLKFRAME:FRAME:CRNTR", 85, 100, 44, 50},
+  };
+  // The corners carry their dimensions: the top ones a second one across.
+  const auto dimensions = [&](const char* path) {
+    int n = 0;
+    zitem* items = nullptr;
+    gettreeitems(sec(path), &items);
+    for (const zitem* i = items; i != nullptr; i = i->next) n += i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4;
+    return n;
+  };
+  EXPECT_EQ(dimensions(":BLKFRAME:FRAME:CRNBL"), 1);
+  EXPECT_EQ(dimensions(":BLKFRAME:FRAME:CRNTR"), 2);
+  for (const auto& c : cases) {
+    const zsize_tag e = pieceextent(c.path);
+    EXPECT_FLOAT_EQ(e.xmin, c.xmin) << c.path;
+    EXPECT_FLOAT_EQ(e.xmax, c.xmax) << c.path;
+    EXPECT_FLOAT_EQ(e.ymin, c.ymin) << c.path;
+    EXPECT_FLOAT_EQ(e.ymax, c.ymax) << c.path;
+  }
+
+  // A side design that cannot be read leaves the whole rectangles beside
+  // the pieces that were placed.
+  text("BLK.FRAME.FSIDE$", "/nonexistent/side.qrd");
+  rebuild();
+  const std::vector<std::string> after = names(sec(":BLKFRAME:FRAME"));
+  EXPECT_EQ(std::count(after.begin(), after.end(), "PIECES"), 1);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "PCLEFT"), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "PCFRNT"), 1);
+}
+
 TEST_F(BlkFrameBuild, SwordsBecomeComponentsOnlyWhenTheyReachTheTop) {
   rebuild();
   zsize_tag f{};
@@ -212,6 +333,57 @@ TEST_F(BlkFrameBuild, SwordsBecomeComponentsOnlyWhenTheyReachTheTop) {
 }  // namespace
 
 namespace {
+
+// The library file's frame layer is placed at the left of the opening and,
+// half turned, at its right, each with its marker line at the opening's top
+// less the layer's own bottom.
+TEST_F(BlkFrameBuild, LibraryLayerPlacedAtBothSides) {
+  dir = ::testing::TempDir() + "blkframelib_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/LIB.QRD";
+  {
+    zdoc_tag ws{};
+    initdoc(&ws);
+    ws.loaded = 1;
+    ws.rootsection = newnamedtreenode("");
+    initenviron(&ws, ws.rootsection, &ws.workenv);
+    zitemtree* layer = addsection(ws.rootsection, "O1", 100);
+    const float x[5] = {0, 20, 20, 0, 0}, y[5] = {5, 5, 30, 30, 5};
+    for (int k = 0; k < 4; ++k) additemnode(&ws, line(100 * (k + 1), x[k], y[k], x[k + 1], y[k + 1], 239), layer, nullptr);
+    // A layer without a name is passed over.
+    addsection(ws.rootsection, "O2", 200);
+    ASSERT_EQ(definevarbyname(&ws, "O1N$"), 1);
+    ASSERT_EQ(settextvarbyname(&ws, "O1N$", "BLKFRAME"), 1);
+    ASSERT_EQ(savedesignfile(&ws, path.c_str(), 0), 1);
+    freedoc(&ws);
+    setcurdoc(&doc);
+    clearmsg();
+  }
+  text("BLK.FRAME.LBP$", path);
+  rebuild();
+  const zsize_tag mbl = pieceextent(":BLKFRAME:FRAME:MBL");
+  EXPECT_FLOAT_EQ(mbl.xmin, 0);
+  EXPECT_FLOAT_EQ(mbl.xmax, 20);
+  EXPECT_FLOAT_EQ(mbl.ymin, 5);
+  EXPECT_FLOAT_EQ(mbl.ymax, 30);
+  // Turned about and moved by (100, (30 - 5) + 0 + 2 * 5).
+  const zsize_tag mbr = pieceextent(":BLKFRAME:FRAME:MBR");
+  EXPECT_FLOAT_EQ(mbr.xmin, 80);
+  EXPECT_FLOAT_EQ(mbr.xmax, 100);
+  EXPECT_FLOAT_EQ(mbr.ymin, 5);
+  EXPECT_FLOAT_EQ(mbr.ymax, 30);
+  for (const char* marker : {":BLKFRAME:FRAME:MBLT", ":BLKFRAME:FRAME:MBRT"}) {
+    zitem* items = nullptr;
+    ASSERT_NE(sec(marker), nullptr) << marker;
+    gettreeitems(sec(marker), &items);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->type, ITEM_LINE);
+    EXPECT_EQ(asline(items)->typecode, 208);
+    EXPECT_FLOAT_EQ(asline(items)->geom.starty, 45) << marker;
+    EXPECT_FLOAT_EQ(asline(items)->geom.endy, 45) << marker;
+  }
+  EXPECT_EQ(sec(":BLKLTOOL:FRAME:MBL"), nullptr);  // the file has no lower-tool layer
+}
 
 TEST_F(BlkFrameBuild, LibraryFilesThatCannotBeReadLeaveTheFrame) {
   const std::string damaged = ::testing::TempDir() + "blkframe_damaged.qrd";

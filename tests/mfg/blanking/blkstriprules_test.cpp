@@ -4,6 +4,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/undo.h"
+#include "core/model/selitems.h"
 #include "tests/mfg/blanking/blkfixture.h"
 
 namespace {
@@ -35,11 +36,16 @@ TEST_F(BlkStripRules, PickedStripRulesGoIntoTheirKind) {
   EXPECT_EQ(state(), before);
   idelitemlist_impl(&cut);
 
+  // The picked rule the hints held as selected gives way to the extent of
+  // the new pieces.
   zitem* picked = line(0, 100, 10, 150, 10, 93);
+  hints.selitems = makeselitemref(&doc.workenv, 100);
   BeginUndo(&doc, &view);
   EXPECT_TRUE(Blk::IncludeStripRulesInBlanking(&doc, &view, &hints, picked, 0, false));
   EndUndo(&doc, &view);
   idelitemlist_impl(&picked);
+  EXPECT_EQ(hints.selitems, nullptr);
+  ASSERT_NE(hints.extents, nullptr);
   ASSERT_NE(sec(":BLKLTOOL:BSTR:MOD"), nullptr);
   EXPECT_EQ(rules(":BLKLTOOL:BSTR"), (std::vector<int>{154}));
 
