@@ -188,7 +188,7 @@ TEST_F(BlkFrameBuild, OddSettingsBuildWithoutHarm) {
     EXPECT_TRUE(iexredogui_impl(&doc, &view, true, &hints));
     ASSERT_NE(sec(":BLKFRAME:FRAME"), nullptr);
     EXPECT_EQ(sec(":BLKFRAME:FRAME")->header->classcode, kit);  // the kit's code comes back with the redo
-    EXPECT_NE(sec(":BLKFRAME:FRAME:PCFRNT"), nullptr);
+    EXPECT_NE(sec(":BLKFRAME:FRAME:PIECES"), nullptr);
   }
 }
 
