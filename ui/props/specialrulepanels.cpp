@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "app/kmapp.h"
+#include "app/msgboxes.h"
 #include "app/filerules.h"
 #include "app/options.h"
 #include "defaults/catalogue/specialrules.h"
@@ -144,6 +145,19 @@ bool CSpecialRuleCtrlDlg::NotifyRuleChanged(int flag) {
   return ok;
 }
 
+bool CSpecialRuleCtrlDlg::ValidateEntries() {
+  if (rule_ == nullptr) return true;
+  PullFromControls();
+  uint32_t message = 0;
+  if (rule_->Validate(&message)) return true;
+  if (message != 0) ShowAppMessageBoxById(message, qb::kBoxOk | qb::kBoxIconWarning, handle());
+  if (auto* edit = dynamic_cast<qb::desk::Edit*>(getdlgitem(rule_->Panel().Focus()))) {
+    edit->setsel(0, -1);
+    edit->setfocus();
+  }
+  return false;
+}
+
 void CSpecialRuleCtrlDlg::enablesecondside() {
   if (rule_ == nullptr) return;
   for (uint32_t id : {5040u, 5033u, kRuleRun2, kRuleWidth2}) {
@@ -199,10 +213,7 @@ void CSpecialRuleCtrlDlg::OptionChanged(uint32_t id) {
   if (rule_ == nullptr || !exists()) return;
   const int code = rule_->Code();
   auto validated = [&](int flag) {
-    PullFromControls();
-    uint32_t message = 0;
-    if (!rule_->Validate(&message)) return;
-    NotifyRuleChanged(flag);
+    if (ValidateEntries()) NotifyRuleChanged(flag);
   };
   if (isperf(rule_)) {
     NotifyRuleChanged(id == kPerfCut || id == kPerfGap ? 1 : 0);
@@ -275,6 +286,11 @@ intptr_t CSpecialRuleCtrlDlg::windowproc(uint32_t message, uintptr_t wparam, int
     const uint32_t code = static_cast<uint32_t>((wparam >> 16) & 0xFFFF);
     if (code == qb::kNotifyButtonClicked && id != kRuleWsName) {
       Clicked(id);
+      return 0;
+    }
+    if (id == kRuleWsName && code == qb::kNotifyButtonClicked) {
+      if (rule_ != nullptr && (rule_->Code() == -11 || rule_->Code() == -13))
+        NotifyRuleChanged(rule_->Code() == -11 ? 1 : 0);
       return 0;
     }
     if (id == kRuleWsName && code == qb::kNotifyEditKillFocus) {

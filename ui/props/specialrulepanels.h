@@ -34,6 +34,9 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
   void PullFromControls();
   // Tells the owner; a refused change puts the row's values back.
   bool NotifyRuleChanged(int flag);
+  // The object's check of the entries: a refused one is told (when it has
+  // a message of its own) and takes the focus with its whole text selected.
+  bool ValidateEntries();
   bool BothSides() const { return bothsides_; }
   // The value edit of a numeric entry of the panel, or null.
   CValueEdit* ValueEdit(uint32_t id) const;

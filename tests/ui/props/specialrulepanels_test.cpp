@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -193,9 +194,22 @@ TEST(SpecialRulePanels, PerforationEndNickShowsForBothEnds) {
   // V-notch and reboard bend: a refused value tells nothing.
   Panel r(-14);
   r.dlg->setdlgitemtext(kRuleAngle, "0.81");
-  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+  std::vector<std::string> told;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    told.push_back(c.text);
+    return qb::kAnswerOk;
+  });
   r.dlg->OptionChanged(kRuleAngle);
   EXPECT_TRUE(r.flags.empty());
+  EXPECT_EQ(told, (std::vector<std::string>{"Value should be between 0 and 0.8"}));
+  auto* angle = qobject_cast<QLineEdit*>(r.dlg->getdlgitem(kRuleAngle)->widget());
+  ASSERT_NE(angle, nullptr);
+  EXPECT_EQ(angle->selectedText().toStdString(), "0.81") << "the refused entry is selected whole";
+  // A text that is no number is refused without the range message.
+  told.clear();
+  r.dlg->setdlgitemtext(kRuleAngle, "0.5*");
+  EXPECT_FALSE(r.dlg->ValidateEntries());
+  EXPECT_TRUE(told.empty());
   r.dlg->setdlgitemtext(kRuleAngle, "0.8");
   r.dlg->OptionChanged(kRuleAngle);
   EXPECT_EQ(r.flags, (std::vector<int>{1}));
