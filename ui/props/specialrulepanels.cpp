@@ -185,7 +185,7 @@ void CSpecialRuleCtrlDlg::Clicked(uint32_t id) {
     NotifyRuleChanged(0);
   } else if ((code == -2 && (id == kRuleTopNotch || id == kRulePartialCut)) || (code == -3 && id == kRuleTopNotch)) {
     NotifyRuleChanged(0);
-  } else if ((code == -9 || code == -10 || code == -14) && id == kRuleReverse) {
+  } else if ((code == -9 || code == -10 || code == -14) && (id == kRuleReverse || id == kRuleAngle)) {
     NotifyRuleChanged(0);
   } else if (code == -1 && id == kRuleBothSides) {
     bothsides_ = isdlgbuttonchecked(kRuleBothSides) == qb::kChecked;
