@@ -339,7 +339,11 @@ void CSpecialRulePage::SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item
 }
 
 void ReleaseSpecialRuleEditor(std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel) {
-  if (*panel != nullptr && (*panel)->exists()) (*panel)->destroywindow();
+  if (*editor != nullptr) (*editor)->ShowPanel(false);
+  if (*panel != nullptr && (*panel)->exists()) {
+    (*panel)->showwindow(qb::kShowHide);
+    (*panel)->destroywindow();
+  }
   panel->reset();
   editor->reset();
 }
