@@ -65,8 +65,27 @@ bool CSpecialRuleCtrlDlg::oninitdialog() {
     enablesecondside();
   }
   attachvalueedits();
+  if (const uint32_t picture = PictureId(); picture != 0 && picture_.subclassdlgitem(kRulePicture, this))
+    picture_.setimage(picture);
   PushToControls();
   return true;
+}
+
+uint32_t CSpecialRuleCtrlDlg::PictureId() const {
+  switch (rule_ != nullptr ? rule_->PanelTemplate() : 0) {
+    case 795: return 787;
+    case 796: return 788;
+    case 797: return 789;
+    case 798: return 790;
+    case 799: return 791;
+    case 800: return 792;
+    case 801: return 793;
+    case 802: return 794;
+    case 810: return 809;
+    case 28050: return 28049;
+    case 29545: return 29544;
+    default: return 0;
+  }
 }
 
 void CSpecialRuleCtrlDlg::attachvalueedits() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
 #include "ui/controls/valueedit.h"
 #include "ui/props/specialrules.h"
@@ -42,6 +43,8 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
   CValueEdit* ValueEdit(uint32_t id) const;
   // The changed-by-user flag of every numeric entry.
   void SetEditFlag(int flag);
+  // The picture of the kind's shape shown in the panel (0: none).
+  uint32_t PictureId() const;
 
   // What the user does (the handlers, also driven by tests).
   void Clicked(uint32_t id);
@@ -59,6 +62,7 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
   std::function<void()> modified_;
   bool bothsides_ = false;
   std::map<uint32_t, std::unique_ptr<CValueEdit>> edits_;
+  qb::desk::Static picture_;
   // Set while the object's texts are put into the controls: those are no
   // changes of the user's.
   bool pushing_ = false;

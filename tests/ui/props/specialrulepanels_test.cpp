@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -71,6 +72,24 @@ TEST(SpecialRulePanels, SideBevelSignFollowsTheIds) {
   EXPECT_EQ(p.dlg->isdlgbuttonchecked(kRuleRight), qb::kChecked);
   p.rule->BuildTextsFromPanel(&p.first, &p.second);
   EXPECT_EQ(p.first, "1.0000 -6.350") << "the radio, not the reload's side";
+}
+
+TEST(SpecialRulePanels, EachShapeHasItsPicture) {
+  CKMApp app;
+  for (auto [type, picture] : {std::pair{-1, 794u}, {-2, 792u}, {-3, 793u}, {-4, 790u}, {-5, 791u}, {-6, 787u},
+                               {-7, 789u}, {-8, 809u}, {-9, 28049u}, {-14, 29544u}, {5, 788u}, {-12, 0u}}) {
+    Panel p(type);
+    auto* label = qobject_cast<QLabel*>(p.dlg->getdlgitem(kRulePicture) != nullptr
+                                            ? p.dlg->getdlgitem(kRulePicture)->widget()
+                                            : nullptr);
+    if (picture == 0) {
+      EXPECT_TRUE(label == nullptr || label->pixmap().isNull()) << type;
+      continue;
+    }
+    ASSERT_NE(label, nullptr) << type;
+    EXPECT_EQ(p.dlg->PictureId(), picture) << type;
+    EXPECT_FALSE(label->pixmap().isNull()) << type << ": the picture resource is there";
+  }
 }
 
 TEST(SpecialRulePanels, ZipperTwoSides) {
