@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -187,6 +188,22 @@ TEST(SpecialRulePanels, WorkspaceFileEntersItsName) {
   qb::desk::setfiledialoghook(nullptr);
   EXPECT_EQ(p.dlg->getdlgitemtext(kRuleWsName), "pattern.QRD");
   EXPECT_EQ(p.row->GetText("WsName"), "pattern.QRD");
+  EXPECT_EQ(p.modified, 1);
+  EXPECT_EQ(p.flags, (std::vector<int>{1}));
+}
+
+TEST(SpecialRulePanels, ATypedWorkspaceNameIsTakenWhenLeft) {
+  CKMApp app;
+  Panel p(-11);
+  QWidget* ws = p.dlg->getdlgitem(kRuleWsName)->widget();
+  QWidget* pitch = p.dlg->getdlgitem(kRulePitch)->widget();
+  p.dlg->widget()->show();
+  p.dlg->widget()->activateWindow();
+  ws->setFocus();
+  QTest::keyClicks(ws, "teeth.qrd");
+  pitch->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p.row->GetText("WsName"), "teeth.qrd");
   EXPECT_EQ(p.modified, 1);
   EXPECT_EQ(p.flags, (std::vector<int>{1}));
 }
