@@ -388,6 +388,11 @@ void CSpecialRulePage::PlaceRenameButton() {
   if (qb::desk::Window* w = getdlgitem(5590)) w->showwindow(qb::kShowHide);
 }
 
+bool CSpecialRulePage::OnKillActive() {
+  if (editor_ == nullptr || panel_ == nullptr || !panel_->exists()) return true;
+  return panel_->ValidateEntries();
+}
+
 void CSpecialRulePage::onok() {
   if (editor_ != nullptr && item_ != nullptr) {
     if (panel_ != nullptr) panel_->PullFromControls();
