@@ -11,6 +11,7 @@
 #include "ui/props/specialrulepages.h"
 #include "ui/controls/subtypecombo.h"
 #include "ui/controls/valueedit.h"
+#include "ui/props/specialrulepanels.h"
 #include "ui/props/specialrules.h"
 
 namespace {
@@ -284,6 +285,31 @@ TEST_F(SpecialRuleMfg, TheSweepAngleLiesFromZeroToNinety) {
   pages.Sheet().onok();
   EXPECT_TRUE(boxes_.empty());
   EXPECT_FLOAT_EQ(item->At<CDefaultContainer>(0)->GetFloat("RadiusSweep"), 90.0f);
+  if (pages.Sheet().exists()) pages.Sheet().destroywindow();
+}
+
+// A V-notch angle out of its range keeps the parameter page and the
+// sheet open, told, and the row keeps its angle.
+TEST_F(SpecialRuleMfg, TheParameterPageRefusesAnAngleOutOfRange) {
+  std::unique_ptr<CSpecialRuleTableItem> item(table_.BuildRow("V", -9));
+  item->SetNumber("Len3", 30);
+  CSpecialRulePages pages(item.get());
+  ASSERT_TRUE(pages.Sheet().createmodeless(nullptr));
+  CSpecialRulePage* parameters = pages.Parameters();
+  ASSERT_NE(parameters, nullptr);
+  ASSERT_TRUE(pages.Sheet().ActivatePage(parameters));
+  ASSERT_NE(parameters->Panel(), nullptr);
+  boxes_.clear();
+  parameters->Panel()->setdlgitemtext(kRuleAngle, "70");
+  EXPECT_FALSE(pages.Sheet().ActivatePage(&pages.Manufacturing()));
+  pages.Sheet().onok();
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"请输入数字5至60之间", "请输入数字5至60之间"}));
+  EXPECT_FLOAT_EQ(item->GetFloat("Len3"), 30.0f);
+  boxes_.clear();
+  parameters->Panel()->setdlgitemtext(kRuleAngle, "45");
+  pages.Sheet().onok();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FLOAT_EQ(item->GetFloat("Len3"), 45.0f);
   if (pages.Sheet().exists()) pages.Sheet().destroywindow();
 }
 

@@ -198,6 +198,22 @@ TEST(ColourControls, AMissingTableIsReportedAndTheComboStaysEmpty) {
     EXPECT_EQ(boxes.captions[0], "表格错误");
     EXPECT_EQ(boxes.texts[0].rfind("在打开表格是出错  - TBLFCCOL\n", 0), 0u) << boxes.texts[0];
   }
+  {
+    // Off the search path, a table in the working folder is read.
+    const std::filesystem::path was = std::filesystem::current_path();
+    const std::filesystem::path here = std::filesystem::temp_directory_path() / "qb_colourtable_cwd";
+    std::filesystem::create_directories(here);
+    std::ofstream(here / "TBLFCCOL") << "Dark_Red 0 100 100 0\n";
+    std::filesystem::current_path(here);
+    Boxes boxes;
+    TestColorCtrl local;
+    qb::winpoint at{10, 10};
+    local.Create(at, &owner);
+    std::filesystem::current_path(was);
+    std::filesystem::remove_all(here);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(local.Combo().getcount(), 1);
+  }
   for (int list = 0; list < 3; ++list) iaddsearch(QB_DATA_DIR "/start", "", list, false);
   EXPECT_EQ(ctrl.Combo().getcount(), 0);
 }

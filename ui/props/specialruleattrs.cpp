@@ -86,16 +86,9 @@ void CSpecialRuleAttributesPage::SetEditFlag(int flag) {
 bool CSpecialRuleAttributesPage::ValidateParameters() {
   CGeomPage* geometry = sheet_ != nullptr ? sheet_->GeometryPage() : nullptr;
   if (geometry == nullptr || editor_ == nullptr) return true;
-  if (panel_ != nullptr) panel_->PullFromControls();
+  if (panel_ != nullptr) return panel_->ValidateEntries();
   uint32_t message = 0;
-  if (editor_->Validate(&message)) return true;
-  // The refused entry takes the focus with its text selected.
-  if (panel_ != nullptr)
-    if (auto* edit = dynamic_cast<qb::desk::Edit*>(panel_->getdlgitem(editor_->Panel().Focus()))) {
-      edit->setfocus();
-      edit->setsel(0, -1);
-    }
-  return false;
+  return editor_->Validate(&message);
 }
 
 bool CSpecialRuleAttributesPage::ValidateAndApply() { return !exists() || ValidateParameters(); }

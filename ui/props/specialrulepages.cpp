@@ -339,7 +339,11 @@ void CSpecialRulePage::SetViewAndItem(CKMView* view, CSpecialRuleTableItem* item
 }
 
 void ReleaseSpecialRuleEditor(std::unique_ptr<CSpecialRuleBase>* editor, std::unique_ptr<CSpecialRuleCtrlDlg>* panel) {
-  if (*panel != nullptr && (*panel)->exists()) (*panel)->destroywindow();
+  if (*editor != nullptr) (*editor)->ShowPanel(false);
+  if (*panel != nullptr && (*panel)->exists()) {
+    (*panel)->showwindow(qb::kShowHide);
+    (*panel)->destroywindow();
+  }
   panel->reset();
   editor->reset();
 }
@@ -382,6 +386,11 @@ bool CSpecialRulePage::ApplyChange(bool mainsizechanged) {
 void CSpecialRulePage::PlaceRenameButton() {
   // Renaming belongs to a rule of the design, not to the defaults.
   if (qb::desk::Window* w = getdlgitem(5590)) w->showwindow(qb::kShowHide);
+}
+
+bool CSpecialRulePage::OnKillActive() {
+  if (editor_ == nullptr || panel_ == nullptr || !panel_->exists()) return true;
+  return panel_->ValidateEntries();
 }
 
 void CSpecialRulePage::onok() {

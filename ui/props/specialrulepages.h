@@ -91,6 +91,9 @@ class CSpecialRulePage : public CCADDefaultsPropertyPage {
   ~CSpecialRulePage() override;
   bool oninitdialog() override;
   void onok() override;
+  // The panel's entries are checked before the page is left or the sheet
+  // takes OK: a refused one keeps the page, told and selected.
+  bool OnKillActive() override;
   virtual bool ApplyChange(bool mainsizechanged);
   // On the options sheet the entries keep their own flags.
   virtual void SetEditFlag(int flag) { (void)flag; }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "app/kmapp.h"
+#include "app/msgboxes.h"
 #include "app/filerules.h"
 #include "app/options.h"
 #include "defaults/catalogue/specialrules.h"
@@ -64,8 +65,27 @@ bool CSpecialRuleCtrlDlg::oninitdialog() {
     enablesecondside();
   }
   attachvalueedits();
+  if (const uint32_t picture = PictureId(); picture != 0 && picture_.subclassdlgitem(kRulePicture, this))
+    picture_.setimage(picture);
   PushToControls();
   return true;
+}
+
+uint32_t CSpecialRuleCtrlDlg::PictureId() const {
+  switch (rule_ != nullptr ? rule_->PanelTemplate() : 0) {
+    case 795: return 787;
+    case 796: return 788;
+    case 797: return 789;
+    case 798: return 790;
+    case 799: return 791;
+    case 800: return 792;
+    case 801: return 793;
+    case 802: return 794;
+    case 810: return 809;
+    case 28050: return 28049;
+    case 29545: return 29544;
+    default: return 0;
+  }
 }
 
 void CSpecialRuleCtrlDlg::attachvalueedits() {
@@ -144,6 +164,19 @@ bool CSpecialRuleCtrlDlg::NotifyRuleChanged(int flag) {
   return ok;
 }
 
+bool CSpecialRuleCtrlDlg::ValidateEntries() {
+  if (rule_ == nullptr) return true;
+  PullFromControls();
+  uint32_t message = 0;
+  if (rule_->Validate(&message)) return true;
+  if (message != 0) ShowAppMessageBoxById(message, qb::kBoxOk | qb::kBoxIconWarning, handle());
+  if (auto* edit = dynamic_cast<qb::desk::Edit*>(getdlgitem(rule_->Panel().Focus()))) {
+    edit->setsel(0, -1);
+    edit->setfocus();
+  }
+  return false;
+}
+
 void CSpecialRuleCtrlDlg::enablesecondside() {
   if (rule_ == nullptr) return;
   for (uint32_t id : {5040u, 5033u, kRuleRun2, kRuleWidth2}) {
@@ -171,7 +204,7 @@ void CSpecialRuleCtrlDlg::Clicked(uint32_t id) {
     NotifyRuleChanged(0);
   } else if ((code == -2 && (id == kRuleTopNotch || id == kRulePartialCut)) || (code == -3 && id == kRuleTopNotch)) {
     NotifyRuleChanged(0);
-  } else if ((code == -9 || code == -10 || code == -14) && id == kRuleReverse) {
+  } else if ((code == -9 || code == -10 || code == -14) && (id == kRuleReverse || id == kRuleAngle)) {
     NotifyRuleChanged(0);
   } else if (code == -1 && id == kRuleBothSides) {
     bothsides_ = isdlgbuttonchecked(kRuleBothSides) == qb::kChecked;
@@ -199,10 +232,7 @@ void CSpecialRuleCtrlDlg::OptionChanged(uint32_t id) {
   if (rule_ == nullptr || !exists()) return;
   const int code = rule_->Code();
   auto validated = [&](int flag) {
-    PullFromControls();
-    uint32_t message = 0;
-    if (!rule_->Validate(&message)) return;
-    NotifyRuleChanged(flag);
+    if (ValidateEntries()) NotifyRuleChanged(flag);
   };
   if (isperf(rule_)) {
     NotifyRuleChanged(id == kPerfCut || id == kPerfGap ? 1 : 0);
@@ -275,6 +305,11 @@ intptr_t CSpecialRuleCtrlDlg::windowproc(uint32_t message, uintptr_t wparam, int
     const uint32_t code = static_cast<uint32_t>((wparam >> 16) & 0xFFFF);
     if (code == qb::kNotifyButtonClicked && id != kRuleWsName) {
       Clicked(id);
+      return 0;
+    }
+    if (id == kRuleWsName && code == qb::kNotifyButtonClicked) {
+      if (rule_ != nullptr && (rule_->Code() == -11 || rule_->Code() == -13))
+        NotifyRuleChanged(rule_->Code() == -11 ? 1 : 0);
       return 0;
     }
     if (id == kRuleWsName && code == qb::kNotifyEditKillFocus) {

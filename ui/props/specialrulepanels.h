@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/qt/controls.h"
 #include "platform/qt/dialog.h"
 #include "ui/controls/valueedit.h"
 #include "ui/props/specialrules.h"
@@ -34,11 +35,16 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
   void PullFromControls();
   // Tells the owner; a refused change puts the row's values back.
   bool NotifyRuleChanged(int flag);
+  // The object's check of the entries: a refused one is told (when it has
+  // a message of its own) and takes the focus with its whole text selected.
+  bool ValidateEntries();
   bool BothSides() const { return bothsides_; }
   // The value edit of a numeric entry of the panel, or null.
   CValueEdit* ValueEdit(uint32_t id) const;
   // The changed-by-user flag of every numeric entry.
   void SetEditFlag(int flag);
+  // The picture of the kind's shape shown in the panel (0: none).
+  uint32_t PictureId() const;
 
   // What the user does (the handlers, also driven by tests).
   void Clicked(uint32_t id);
@@ -56,6 +62,7 @@ class CSpecialRuleCtrlDlg : public qb::desk::Dialog {
   std::function<void()> modified_;
   bool bothsides_ = false;
   std::map<uint32_t, std::unique_ptr<CValueEdit>> edits_;
+  qb::desk::Static picture_;
   // Set while the object's texts are put into the controls: those are no
   // changes of the user's.
   bool pushing_ = false;

@@ -525,6 +525,8 @@ class CAngleRule : public CPlainRule {
     if (row_ == nullptr) return;
     setlen(0, GetDefaultPitch());
     const float a = value(kRuleAngle);
+    // The generic angle field keeps the entry as a length too.
+    setlen(2, a * GetUnitFactor());
     setlen(3, !reboard_ && panel_.Checked(kRuleRight) ? -a : a);
     setlen(8, panel_.Checked(kRuleReverse) ? 1.0f : 0.0f);
   }
@@ -545,7 +547,12 @@ class CAngleRule : public CPlainRule {
     if (message != nullptr) *message = 0;
     int failed = 0;
     const float v = value(kRuleAngle, &failed);
-    const bool ok = failed == 0 && (reboard_ ? v >= 0.0f && v <= 0.8f + 1e-6f : v >= 5.0f && v <= 60.0f);
+    if (failed != 0) {
+      // Not a number: refused like any entry, with no range message.
+      panel_.SetFocus(kRuleAngle);
+      return false;
+    }
+    const bool ok = reboard_ ? v >= 0.0f && v <= 0.8f + 1e-6f : v >= 5.0f && v <= 60.0f;
     if (!ok) {
       panel_.SetFocus(kRuleAngle);
       if (message != nullptr) *message = reboard_ ? 19461 : 19170;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -70,6 +73,24 @@ TEST(SpecialRulePanels, SideBevelSignFollowsTheIds) {
   EXPECT_EQ(p.dlg->isdlgbuttonchecked(kRuleRight), qb::kChecked);
   p.rule->BuildTextsFromPanel(&p.first, &p.second);
   EXPECT_EQ(p.first, "1.0000 -6.350") << "the radio, not the reload's side";
+}
+
+TEST(SpecialRulePanels, EachShapeHasItsPicture) {
+  CKMApp app;
+  for (auto [type, picture] : {std::pair{-1, 794u}, {-2, 792u}, {-3, 793u}, {-4, 790u}, {-5, 791u}, {-6, 787u},
+                               {-7, 789u}, {-8, 809u}, {-9, 28049u}, {-14, 29544u}, {5, 788u}, {-12, 0u}}) {
+    Panel p(type);
+    auto* label = qobject_cast<QLabel*>(p.dlg->getdlgitem(kRulePicture) != nullptr
+                                            ? p.dlg->getdlgitem(kRulePicture)->widget()
+                                            : nullptr);
+    if (picture == 0) {
+      EXPECT_TRUE(label == nullptr || label->pixmap().isNull()) << type;
+      continue;
+    }
+    ASSERT_NE(label, nullptr) << type;
+    EXPECT_EQ(p.dlg->PictureId(), picture) << type;
+    EXPECT_FALSE(label->pixmap().isNull()) << type << ": the picture resource is there";
+  }
 }
 
 TEST(SpecialRulePanels, ZipperTwoSides) {
@@ -171,6 +192,22 @@ TEST(SpecialRulePanels, WorkspaceFileEntersItsName) {
   EXPECT_EQ(p.flags, (std::vector<int>{1}));
 }
 
+TEST(SpecialRulePanels, ATypedWorkspaceNameIsTakenWhenLeft) {
+  CKMApp app;
+  Panel p(-11);
+  QWidget* ws = p.dlg->getdlgitem(kRuleWsName)->widget();
+  QWidget* pitch = p.dlg->getdlgitem(kRulePitch)->widget();
+  p.dlg->widget()->show();
+  p.dlg->widget()->activateWindow();
+  ws->setFocus();
+  QTest::keyClicks(ws, "teeth.qrd");
+  pitch->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(p.row->GetText("WsName"), "teeth.qrd");
+  EXPECT_EQ(p.modified, 1);
+  EXPECT_EQ(p.flags, (std::vector<int>{1}));
+}
+
 TEST(SpecialRulePanels, PerforationEndNickShowsForBothEnds) {
   CKMApp app;
   Panel p(5);
@@ -193,9 +230,22 @@ TEST(SpecialRulePanels, PerforationEndNickShowsForBothEnds) {
   // V-notch and reboard bend: a refused value tells nothing.
   Panel r(-14);
   r.dlg->setdlgitemtext(kRuleAngle, "0.81");
-  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall&) { return qb::kAnswerOk; });
+  std::vector<std::string> told;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    told.push_back(c.text);
+    return qb::kAnswerOk;
+  });
   r.dlg->OptionChanged(kRuleAngle);
   EXPECT_TRUE(r.flags.empty());
+  EXPECT_EQ(told, (std::vector<std::string>{"Value should be between 0 and 0.8"}));
+  auto* angle = qobject_cast<QLineEdit*>(r.dlg->getdlgitem(kRuleAngle)->widget());
+  ASSERT_NE(angle, nullptr);
+  EXPECT_EQ(angle->selectedText().toStdString(), "0.81") << "the refused entry is selected whole";
+  // A text that is no number is refused without the range message.
+  told.clear();
+  r.dlg->setdlgitemtext(kRuleAngle, "0.5*");
+  EXPECT_FALSE(r.dlg->ValidateEntries());
+  EXPECT_TRUE(told.empty());
   r.dlg->setdlgitemtext(kRuleAngle, "0.8");
   r.dlg->OptionChanged(kRuleAngle);
   EXPECT_EQ(r.flags, (std::vector<int>{1}));

@@ -187,10 +187,12 @@ TEST(SpecialRules, ValidationAndPanelHelpers) {
     EXPECT_TRUE(r->Validate(&message)) << ok;
     EXPECT_EQ(message, 0u);
   }
-  for (const char* no : {"0.81", "-0.1", "1+"}) {
+  // Out of range is told with the range message; a text that does not
+  // evaluate is refused as any entry is, without it.
+  for (auto [no, told] : {std::pair{"0.81", 19461u}, {"-0.1", 19461u}, {"1+", 0u}}) {
     r->Panel().SetText(kRuleAngle, no);
     EXPECT_FALSE(r->Validate(&message)) << no;
-    EXPECT_EQ(message, 19461u);
+    EXPECT_EQ(message, told) << no;
     EXPECT_EQ(r->Panel().Focus(), kRuleAngle);
   }
   auto vn = rows.row(-9);

@@ -244,10 +244,10 @@ void CColorCtrl::LoadColorTable() {
   std::string path;
   std::FILE* f = nullptr;
   int cause = qb::kFileNotFound;
-  if (FindTextFileOnSearchPath(kTableName, &path)) {
-    f = std::fopen(qb::resolvepath(path).c_str(), "r");
-    if (f == nullptr) cause = qb::filecausefromerrno(errno);
-  }
+  // Not on the search path: the bare name, as the working folder has it.
+  if (!FindTextFileOnSearchPath(kTableName, &path)) path = kTableName;
+  f = std::fopen(qb::resolvepath(path).c_str(), "r");
+  if (f == nullptr) cause = qb::filecausefromerrno(errno);
   if (f == nullptr) {
     const std::string text = std::string(qb::res::string(21643)) + " - " + kTableName + "\n" + qb::filecausetext(cause);
     ShowMessageBox(text, std::string(qb::res::string(21644)), qb::kBoxOk, handle());
