@@ -15,9 +15,11 @@
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "iface/docvars.h"
+#include "iface/filtertext.h"
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
 #include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "ui/common/util/mfglayers.h"
@@ -215,4 +217,15 @@ bool SelectionLayersAcceptLineType(CKMView* view, int linetype) {
     if (holds == 0 && LineTypeForLayerClass(doc, &types, linetype, table->kinds[n], 0) != linetype) return false;
   }
   return true;
+}
+
+void RebuildDisplayFilter(zdoc_tag* doc, zview_tag* view, const zoverlayuse* layers) {
+  if (doc == nullptr || view == nullptr) return;
+  auto attrs = std::make_unique<zattrsrecord>();
+  zselkeywords keywords{};
+  igetattrsused(doc, view, layers, 0xFFE0, attrs.get(), keywords.kindflags);
+  char text[kFilterTextSize] = {};
+  itextseldata(doc, view, nullptr, text);
+  isetseldata(doc, view, &keywords, nullptr, text, &view->viewfilter, 1);
+  clearmsg();
 }

@@ -30,9 +30,7 @@
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
 #include "iface/references.h"
-#include "iface/filtertext.h"
 #include "iface/selectionqueries.h"
-#include "iface/selectionrecords.h"
 #include "iface/viewpaint.h"
 #include "korvid/screendraw.h"
 #include "platform/base/codepage.h"
@@ -520,15 +518,7 @@ void CLayerListCtrl::ApplyVisibility(zoverlayuse* table) {
   // built again over them.
   if (!detached && table != nullptr) isetoverlaysused(doc, zview, table);
   clearmsg();
-  {
-    auto attrs = std::make_unique<zattrsrecord>();
-    zselkeywords keywords{};
-    igetattrsused(doc, zview, detached ? nullptr : table, 0xFFE0, attrs.get(), keywords.kindflags);
-    char text[kFilterTextSize] = {};
-    itextseldata(doc, zview, nullptr, text);
-    isetseldata(doc, zview, &keywords, nullptr, text, &zview->viewfilter, 1);
-    clearmsg();
-  }
+  RebuildDisplayFilter(doc, zview, detached ? nullptr : table);
   if (!keepzoom && sized) {
     const zwnddata_tag before = *window;
     const float a = iscalefact(&window->transform);
