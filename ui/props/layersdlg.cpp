@@ -37,6 +37,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/props/currentlayer.h"
 
 namespace {
@@ -607,6 +608,7 @@ bool CLayersDialog::oninitdialog() {
   if (available > 0 && rows * CLayerListCtrl::kRowHeight + 30 > available)
     visiblerows_ = (available - 30) / CLayerListCtrl::kRowHeight;
   if (qb::desk::Window* list = getdlgitem(kList)) {
+    if (QWidget* w = list->widget()) w->setFont(CreateFontLike(this));
     const qb::winrect lr = list->windowrect();
     const qb::winpoint topleft = screentoclient({lr.left, lr.top});
     const int height = visiblerows_ * CLayerListCtrl::kRowHeight + 6;
