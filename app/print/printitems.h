@@ -43,6 +43,8 @@ class CLayerListPrItem : public CLayerListCtrl {
  public:
   CLayerListPrItem();
   int ButtonUp(int row, int x) override;
+  // The arrows only move the row: the item's layers change by clicks.
+  void MoveSelection(int row) override { SetCurSel(row); }
   int ClickedRow() const { return clicked_; }
   bool changed = false;
 

@@ -616,7 +616,9 @@ TEST_F(WorkingSurface, ALayerChosenForALineTypeIsNamedOnTheStageBar) {
   });
   ASSERT_EQ(view_->CreateLayer(0, 0, 0), qb::kAnswerOk);
   ASSERT_EQ(bar->LayerText(), "上光");
+  EXPECT_EQ(CurrentLineType(view_), 85) << "the new varnish layer draws varnish";
   // Cuts asked for on the varnish layer: the user goes to the main design.
+  SetCurrentLineType(view_, 1);
   app_->SetDirectLayerChoice(true);
   bool asked = false;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {

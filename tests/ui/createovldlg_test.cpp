@@ -20,6 +20,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "ui/common/util/mfglayers.h"
+#include "ui/props/currentlayer.h"
 #include "ui/props/printitemsdlg.h"
 
 namespace {
@@ -96,6 +97,13 @@ TEST(CreateLayer, NamesClassesAndRefusals) {
   EXPECT_EQ(b.var("ZNOL"), 5.0f) << "nothing created";
   EXPECT_NE(b.create(0, -7, "x"), qb::kAnswerOk) << "no class chosen";
   EXPECT_EQ(b.boxes.back(), "不能创建层.选择层类.");
+}
+
+TEST(CreateLayer, TheNewCurrentLayerTakesItsLineType) {
+  BoxView b;
+  SetCurrentLineType(&b.view, 1);
+  ASSERT_EQ(b.create(1, 10, "Varnish"), qb::kAnswerOk);
+  EXPECT_EQ(CurrentLineType(&b.view), 85) << "cuts do not go on a varnish layer";
 }
 
 TEST(CreateLayer, RowsOfTheModes) {

@@ -80,6 +80,28 @@ class Owner : public qb::desk::Window {
   ~Owner() override { destroywindow(); }
 };
 
+TEST(ImagePage, WhatThePositionQuestionSuggests) {
+  struct row {
+    const char* oldpath;
+    const char* newpath;
+    bool same;
+    bool fill;
+  };
+  const row rows[] = {
+      {"/art/Box.JPG", "/new/box.jpg", true, true},     // one name, one length
+      {"/art/box.jpg", "/new/box.jpeg", false, true},   // lengths differ
+      {"/art/box.jpg", "/ar/lid.jpg", false, true},
+      {"/art/box.pdf", "/art/box.PDF", true, false},    // page files keep their scale
+      {"", "C:\\art\\box.TIF", false, false},
+      {"/art/box.ai", "/art/box.ai", true, false},
+      {"/art/box", "/art/box", true, true},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(SameImageFile(r.oldpath, r.newpath), r.same) << r.oldpath << " -> " << r.newpath;
+    EXPECT_EQ(FillsByDefault(r.newpath), r.fill) << r.newpath;
+  }
+}
+
 TEST(ImagePage, AMissingFileIsShownInRed) {
   CKMApp app;
   zdoc_tag* design = inewtemporarydesign();

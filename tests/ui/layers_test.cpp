@@ -3,7 +3,9 @@
 // and the move question of a rebuilt design, over the box of the examples.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QTest>
@@ -186,8 +188,27 @@ TEST(CurrentLayer, WarningsAndTheirAnswers) {
   SetCurrentLayerVar(b.design, 0);
   EXPECT_TRUE(CheckCurrentLayerForLineType(&b.view, 1, 1));
   EXPECT_EQ(b.dialogs.size(), before);
-  // "Do not warn again", even cancelled, holds from then on.
+  // Ticked with "another layer": the layer choice still comes, and the
+  // warnings stop whatever it answers.
   SetCurrentLayerVar(b.design, varnish);
+  b.answer = [](qb::desk::Dialog& d) {
+    if (d.templateid() == 12240) {
+      auto& w = static_cast<CLayerWarningDlg&>(d);
+      w.SetNoMoreWarnings(true);
+      w.SetChoice(0);
+      w.onok();
+    } else {
+      d.oncancel();
+    }
+    return d.result();
+  };
+  const size_t ticked = b.dialogs.size();
+  EXPECT_TRUE(CheckCurrentLayerForLineType(&b.view, 1, 1));
+  EXPECT_EQ(std::vector<uint32_t>(b.dialogs.begin() + static_cast<std::ptrdiff_t>(ticked), b.dialogs.end()),
+            (std::vector<uint32_t>{12240, 935}));
+  EXPECT_FALSE(b.app.LayerWarningOn());
+  b.app.SetLayerWarningOn(true);
+  // "Do not warn again", even cancelled, holds from then on.
   b.answer = [](qb::desk::Dialog& d) {
     static_cast<CLayerWarningDlg&>(d).SetNoMoreWarnings(true);
     d.oncancel();
@@ -276,6 +297,17 @@ TEST(LayerSelect, SuitableLayersLockedOnesGreyed) {
     enabled[0] = s.List().GetCurSel() == 0;
     s.List().KeyDown(qb::kKeyDown);
     enabled[1] = s.List().GetCurSel() == 2;
+    // The same through the list's own keys and clicks.
+    auto* widget = qobject_cast<QListWidget*>(s.getdlgitem(2914)->widget());
+    s.List().SetCurSel(0);
+    QTest::keyClick(widget, Qt::Key_Down);
+    EXPECT_EQ(s.List().GetCurSel(), 2) << "the arrow passes the locked row";
+    QTest::keyClick(widget, Qt::Key_Up);
+    EXPECT_EQ(s.List().GetCurSel(), 0);
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(widget->item(1)).center());
+    EXPECT_EQ(s.List().GetCurSel(), 0) << "a click on the locked row keeps the selection";
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->visualItemRect(widget->item(2)).center());
+    EXPECT_EQ(s.List().GetCurSel(), 2);
     // The list's own arrow onto the locked row goes on past it.
     s.List().SetCurSel(0);
     static_cast<qb::desk::ListBox*>(s.getdlgitem(2914))->setcursel(1);
@@ -611,6 +643,50 @@ TEST(LayersDialog, TheMouseOnTheList) {
   EXPECT_EQ(locked[0], 1) << "a click on the lock box";
   EXPECT_EQ(dialog.List().GetCurrentLayer(), other);
   EXPECT_GT(count(lock0, qRgb(224, 176, 32)), 0) << "the locked mark";
+  dialog.destroywindow();
+}
+
+// The list's own keys and drags, as the user gives them.
+TEST(LayersDialog, KeysAndDragsOnTheList) {
+  Box b;
+  const int diagram = b.add("Diagram", 11);
+  b.add("Print", 12);
+  const int prod = b.add("Prod", 1);
+  zoverlayuse t = b.table();
+  for (int n = 0; n <= 3; ++n) t.shown[n] = 1;
+  isetoverlaysused(b.design, b.view.GetZView(), &t);
+  SetCurrentLayerVar(b.design, 0);
+  CLayersDialog dialog(&b.view);
+  ASSERT_TRUE(dialog.createmodeless(nullptr));
+  dialog.showwindow(qb::kShowNormal);
+  auto* list = qobject_cast<QListWidget*>(dialog.getdlgitem(2370)->widget());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 4);
+  ASSERT_EQ(dialog.List().GetCurSel(), 0);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(dialog.List().GetCurSel(), 1) << "down onto the diagram";
+  EXPECT_EQ(b.table().shown[diagram], 1);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(dialog.List().GetCurSel(), 3) << "the print layer is passed over";
+  EXPECT_EQ(b.table().shown[diagram], 0) << "a production layer hides the diagrams";
+  QTest::keyClick(list, Qt::Key_Home);
+  EXPECT_EQ(dialog.List().GetCurSel(), 0);
+  // A drag over the names moves the selection, never onto the print layer.
+  const QRect row0 = list->visualItemRect(list->item(0)), row2 = list->visualItemRect(list->item(2)),
+              row3 = list->visualItemRect(list->item(3));
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(row0.left() + 100, row0.center().y()));
+  QMouseEvent over(QEvent::MouseMove, QPointF(row2.left() + 100, row2.center().y()),
+                   list->viewport()->mapToGlobal(QPointF(row2.left() + 100, row2.center().y())), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &over);
+  EXPECT_EQ(dialog.List().GetCurSel(), 0) << "the print layer";
+  QMouseEvent on(QEvent::MouseMove, QPointF(row3.left() + 100, row3.center().y()),
+                 list->viewport()->mapToGlobal(QPointF(row3.left() + 100, row3.center().y())), Qt::NoButton,
+                 Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &on);
+  EXPECT_EQ(dialog.List().GetCurSel(), 3);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(row3.left() + 100, row3.center().y()));
+  EXPECT_EQ(dialog.List().GetCurrentLayer(), prod);
   dialog.destroywindow();
 }
 

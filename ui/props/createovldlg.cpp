@@ -20,6 +20,7 @@
 #include "platform/qt/controls.h"
 #include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/mfglayers.h"
+#include "ui/props/currentlayer.h"
 #include "ui/props/layerclasses.h"
 #include "ui/props/layernames.h"
 #include "ui/props/printitemsdlg.h"
@@ -184,7 +185,7 @@ void CCreateOvlDlg::onok() {
   }
   created_ = n;
   if (view_ != nullptr) {
-    view_->SwitchToLayer(n);
+    SetCurrentLayer(view_, n, 1);
     view_->OnLayerSwitch(static_cast<int>(std::lround(curol)), n);
   } else {
     SetCurrentLayerVar(doc_, n);
@@ -199,5 +200,6 @@ void CCreateOvlDlg::onok() {
   ClearShownChartLayers(table.get(), n);
   if (n >= 0 && n < kOverlaySlots) table->shown[n] = 1;
   isetoverlaysused(doc_, coreview_, table.get());
+  RebuildDisplayFilter(doc_, coreview_, table.get());
   enddialog(qb::kAnswerOk);
 }

@@ -15,9 +15,11 @@
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "iface/docvars.h"
+#include "iface/filtertext.h"
 #include "iface/mfgtooling.h"
 #include "iface/overlays.h"
 #include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "ui/common/util/mfglayers.h"
@@ -149,26 +151,40 @@ bool CheckCurrentLayerForLineType(CKMView* view, int linetype, int allowchange) 
   const LayerLineTypes types = remembered(view);
   const int s = LineTypeForLayerClass(doc, &types, linetype, layerclass(*table, c), 0);
   if (s == linetype) return true;
+  // "不再发出警告" counts however the warning ended, and after whatever its
+  // choice led to.
+  bool nomore = false;
+  bool result = true;
+  bool choose = true;
   if (!app->DirectLayerChoice()) {
     CLayerWarningDlg warning(view, linetype, allowchange != 0 ? s : -1);
     const int answer = warning.domodal(nullptr);
-    if (warning.NoMoreWarnings()) {
-      app->SetLayerWarningOn(false);
-      return true;
-    }
-    if (answer != qb::kAnswerOk) return false;
-    if (warning.Choice() == 1) return true;
-    if (warning.Choice() == 2) {
+    nomore = warning.NoMoreWarnings();
+    if (answer != qb::kAnswerOk) {
+      result = false;
+      choose = false;
+    } else if (warning.Choice() == 1) {
+      choose = false;
+    } else if (warning.Choice() == 2) {
       SetCurrentLineType(view, s);
-      return true;
+      choose = false;
     }
   }
-  CLayerSelectDlg select(view);
-  select.SetAutomatic(app->DirectLayerChoice());
-  if (select.domodal(nullptr) != qb::kAnswerOk) return false;
-  view->DocumentChanged(nullptr);
-  if (CStageBar* bar = stagebarof(view)) bar->UpdateLayerButton();
-  return true;
+  if (choose) {
+    CLayerSelectDlg select(view);
+    select.SetAutomatic(app->DirectLayerChoice());
+    if (select.domodal(nullptr) == qb::kAnswerOk) {
+      view->DocumentChanged(nullptr);
+      if (CStageBar* bar = stagebarof(view)) bar->UpdateLayerButton();
+    } else {
+      result = false;
+    }
+  }
+  if (nomore) {
+    app->SetLayerWarningOn(false);
+    return true;
+  }
+  return result;
 }
 
 bool CheckLayerForToolCommand(CKMView* view, int id) {
@@ -201,4 +217,15 @@ bool SelectionLayersAcceptLineType(CKMView* view, int linetype) {
     if (holds == 0 && LineTypeForLayerClass(doc, &types, linetype, table->kinds[n], 0) != linetype) return false;
   }
   return true;
+}
+
+void RebuildDisplayFilter(zdoc_tag* doc, zview_tag* view, const zoverlayuse* layers) {
+  if (doc == nullptr || view == nullptr) return;
+  auto attrs = std::make_unique<zattrsrecord>();
+  zselkeywords keywords{};
+  igetattrsused(doc, view, layers, 0xFFE0, attrs.get(), keywords.kindflags);
+  char text[kFilterTextSize] = {};
+  itextseldata(doc, view, nullptr, text);
+  isetseldata(doc, view, &keywords, nullptr, text, &view->viewfilter, 1);
+  clearmsg();
 }

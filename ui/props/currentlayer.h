@@ -7,6 +7,9 @@
 #include <string>
 
 class CKMView;
+struct zdoc_tag;
+struct zview_tag;
+struct zoverlayuse;
 
 // Makes the layer current (the core's "CUROL" and the document's number);
 // with adjust, a design view's current line type becomes one the layer
@@ -27,3 +30,6 @@ bool SelectionLayersAcceptLineType(CKMView* view, int linetype);
 // The line type the application draws with in the view.
 int CurrentLineType(CKMView* view);
 void SetCurrentLineType(CKMView* view, int linetype);
+// The view's display filter built again over the layers the record shows
+// (no record: over what the filter reaches), keeping the kinds it shows.
+void RebuildDisplayFilter(zdoc_tag* doc, zview_tag* view, const zoverlayuse* layers);

@@ -88,6 +88,37 @@ std::string BuildImagePasteCommand(int n, const std::string& reference, const im
   return cmd;
 }
 
+namespace {
+
+std::string lowered(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The file name after the last separator, lower case, without blanks
+// around it.
+std::string barename(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  std::string name = lowered(cut == std::string::npos ? path : path.substr(cut + 1));
+  const size_t b = name.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  return name.substr(b, name.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+bool SameImageFile(const std::string& oldpath, const std::string& newpath) {
+  return oldpath.size() == newpath.size() && barename(oldpath) == barename(newpath);
+}
+
+bool FillsByDefault(const std::string& path) {
+  const std::string name = barename(path);
+  const size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  return ext != ".pdf" && ext != ".tif" && ext != ".ai";
+}
+
 CKMView* CImagePage::view() const { return view_ != nullptr ? view_ : OwnerView(); }
 
 bool CImagePage::oninitdialog() {
@@ -210,7 +241,9 @@ bool CImagePage::ReplaceImage(const std::string& path) {
   std::snprintf(oldsize, sizeof oldsize, "%ld x %ld pixels", pixels(info_.placedwidth, info_.resolution),
                 pixels(info_.placedheight, info_.resolution));
   std::snprintf(newsize, sizeof newsize, "%d x %d pixels", w, h);
-  CPositionBitmapDlg dlg(v, false, false);
+  // The same picture file again suggests keeping the old scale; a picture
+  // that is no page or drawing file suggests filling the outline.
+  CPositionBitmapDlg dlg(v, SameImageFile(texts_.path, path), FillsByDefault(path));
   dlg.oldpath = texts_.path;
   dlg.oldsize = oldsize;
   dlg.newpath = path;

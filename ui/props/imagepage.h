@@ -28,6 +28,12 @@ struct imageplacement {
 };
 // The paste command that places pasted item n like the old image (its
 // reference text); layertext is the outline's layer text.
+// Whether a replacing picture is the old one's file again: paths of one
+// length whose file names match without regard to case or blanks around.
+bool SameImageFile(const std::string& oldpath, const std::string& newpath);
+// Whether a replacing picture is placed filling its outline unless the user
+// says otherwise: every file but PDF, TIFF and Illustrator ones.
+bool FillsByDefault(const std::string& path);
 std::string BuildImagePasteCommand(int n, const std::string& reference, const imageplacement& how,
                                    const std::string& layertext);
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QObject>
@@ -10,9 +11,11 @@
 #include <QPixmapCache>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/cadview.h"
 #include "app/mainframe.h"
@@ -34,6 +37,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/controls.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/props/currentlayer.h"
 
 namespace {
@@ -118,17 +122,54 @@ class LayerListMouse : public QObject {
   LayerListMouse(CLayerListCtrl* owner, QListWidget* list, qb::desk::Window* parent)
       : owner_(owner), list_(list), parent_(parent) {
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
   }
   ~LayerListMouse() override {
-    if (list_ != nullptr) list_->viewport()->removeEventFilter(this);
+    if (list_ != nullptr) {
+      list_->viewport()->removeEventFilter(this);
+      list_->removeEventFilter(this);
+    }
   }
   QListWidget* list_ptr() const { return list_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    (void)watched;
+    if (watched == list_) {
+      if (event->type() != QEvent::KeyPress) return false;
+      // The keys that move the selection move it here, so that the list
+      // hears of every move a key makes.
+      const int count = list_->count(), from = list_->currentRow();
+      const int page = std::max(1, list_->viewport()->height() / CLayerListCtrl::kRowHeight);
+      int to = -2;
+      switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up: to = from - 1; break;
+        case Qt::Key_Down: to = from + 1; break;
+        case Qt::Key_PageUp: to = from - page; break;
+        case Qt::Key_PageDown: to = from + page; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = count - 1; break;
+        default: return false;
+      }
+      if (count == 0) return true;
+      to = std::max(0, std::min(to, count - 1));
+      owner_->KeyDown();
+      if (to == from) return true;
+      owner_->MoveSelection(to);
+      return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
       owner_->ButtonDown();
+      return true;
+    }
+    if (event->type() == QEvent::MouseMove) {
+      // A drag with the left button moves the selection over the names of
+      // the rows it passes.
+      auto* move = static_cast<QMouseEvent*>(event);
+      if ((move->buttons() & Qt::LeftButton) == 0) return false;
+      const QPoint p = move->position().toPoint();
+      QListWidgetItem* item = list_->itemAt(p);
+      if (item != nullptr) owner_->DragOver(list_->row(item), p.x() - list_->visualItemRect(item).left());
+      // The list's own drag selection would pass onto any row.
       return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -337,6 +378,18 @@ void CLayerListCtrl::readtable(zoverlayuse* table) const {
   clearmsg();
 }
 
+void CLayerListCtrl::MoveSelection(int row) {
+  if (list_ == nullptr || row < 0 || row >= Count()) return;
+  list_->setcursel(row);
+  SelectionChanged();
+}
+
+void CLayerListCtrl::DragOver(int row, int x) {
+  if (row < 0 || row >= Count() || row == GetCurSel() || HitColumn(x) != 0) return;
+  if (rows_[static_cast<size_t>(row)].layerclass == kPrintClass) return;
+  SetCurSel(row);
+}
+
 int CLayerListCtrl::ButtonUp(int row, int x) {
   if (view_ == nullptr || row < 0 || row >= Count()) {
     if (list_ != nullptr && saved_ >= 0) SetCurSel(saved_);
@@ -451,16 +504,23 @@ void CLayerListCtrl::ApplyVisibility(zoverlayuse* table) {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
   zdoc_tag* doc = view_->GetZDoc();
   zview_tag* zview = view_->GetZView();
-  if (!detached && table != nullptr) isetoverlaysused(doc, zview, table);
-  clearmsg();
   zwnddata_tag* window = view_->GetWndData();
+  const bool sized = window->width > 0 && window->height > 0;
+  // Whether the user had zoomed in past the fit of what was shown before:
+  // such a zoom is kept.
   const zwnddata_tag saved = *window;
   const float s0 = iscalefact(&window->transform);
-  const int r0 = window->width > 0 && window->height > 0 ? iscaletofit(doc, zview, window, 0.0f) : 0;
+  const int r0 = sized ? iscaletofit(doc, zview, window, 0.0f) : 0;
   const float s1 = iscalefact(&window->transform);
   const bool keepzoom = s0 > s1 && r0 != 0;
   *window = saved;
-  if (!keepzoom && window->width > 0 && window->height > 0) {
+  clearmsg();
+  // The view shows the layers of the record, and its display filter is
+  // built again over them.
+  if (!detached && table != nullptr) isetoverlaysused(doc, zview, table);
+  clearmsg();
+  RebuildDisplayFilter(doc, zview, detached ? nullptr : table);
+  if (!keepzoom && sized) {
     const zwnddata_tag before = *window;
     const float a = iscalefact(&window->transform);
     const int r = iscaletofit(doc, zview, window, 0.0f);
@@ -471,6 +531,7 @@ void CLayerListCtrl::ApplyVisibility(zoverlayuse* table) {
     }
   }
   clearmsg();
+  view_->RebuildPalette(0);
   view_->UpdateAllViews(nullptr);
   view_->Invalidate(true);
 }
@@ -502,7 +563,9 @@ void CLayersDialog::FillList() {
   }
   uint8_t locked[kOverlaySlots + 1] = {};
   igetlockedlayers(doc, locked);
-  const int current = roundedcurol(doc);
+  float curol = 0.0f;
+  if (igetirealvar(doc, "CUROL", &curol) == 0) curol = 0.0f;
+  const int current = static_cast<int>(curol);
   clearmsg();
   int currentrow = -1;
   for (int p = 0; p <= last; ++p) {
@@ -545,6 +608,7 @@ bool CLayersDialog::oninitdialog() {
   if (available > 0 && rows * CLayerListCtrl::kRowHeight + 30 > available)
     visiblerows_ = (available - 30) / CLayerListCtrl::kRowHeight;
   if (qb::desk::Window* list = getdlgitem(kList)) {
+    if (QWidget* w = list->widget()) w->setFont(CreateFontLike(this));
     const qb::winrect lr = list->windowrect();
     const qb::winpoint topleft = screentoclient({lr.left, lr.top});
     const int height = visiblerows_ * CLayerListCtrl::kRowHeight + 6;
@@ -556,8 +620,12 @@ bool CLayersDialog::oninitdialog() {
     } else {
       list->movewindow(topleft.x, topleft.y, lr.right - lr.left, clientrect().bottom - 15 - topleft.y);
     }
-    if (qb::desk::Window* b = getdlgitem(kToggleShown)) b->movewindow(topleft.x + 3, 1, 20, 17);
-    if (qb::desk::Window* b = getdlgitem(kToggleLocked)) b->movewindow(topleft.x + 25, 1, 20, 17);
+    // The two buttons stay at their template top.
+    for (auto [id, dx] : {std::pair<uint32_t, int>{kToggleShown, 3}, {kToggleLocked, 25}})
+      if (qb::desk::Window* b = getdlgitem(id)) {
+        const qb::winrect br = b->windowrect();
+        b->movewindow(topleft.x + dx, screentoclient({br.left, br.top}).y, 20, 17);
+      }
   }
   list_.has_lock = true;
   if (auto* b = static_cast<qb::desk::Button*>(getdlgitem(kToggleShown))) {

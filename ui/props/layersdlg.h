@@ -80,6 +80,11 @@ class CLayerListCtrl {
   // Presses and releases of the mouse and keys on a row.
   void ButtonDown() { saved_ = GetCurSel(); }
   void KeyDown() { saved_ = GetCurSel(); }
+  // A key moved the list's selection to the row (the press noted first);
+  // a list whose rows are no layers of the view only moves it.
+  virtual void MoveSelection(int row);
+  // The mouse moved over a row with the left button held.
+  void DragOver(int row, int x);
   // Answers what the parent hears (1 a click), -1 for nothing. Lists that
   // give their rows another meaning take the click themselves.
   virtual int ButtonUp(int row, int x);

@@ -1,6 +1,8 @@
 #include "ui/props/layerwarningdlg.h"
 
 #include <QFontInfo>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -171,9 +173,39 @@ int CLinetypeWarningDlg::RunModal(qb::desk::Window* parent) {
 
 // ---------------------------------------------------------------- list with disabled rows
 
+namespace {
+
+// The mouse over the rows of an enable list (its viewport): presses,
+// releases and drags go to the list first.
+class EnableListMouse : public QObject {
+ public:
+  EnableListMouse(CEnableItemListBox* owner, QWidget* viewport) : QObject(viewport), owner_(owner) {
+    viewport->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    (void)watched;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+      return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (type != QEvent::MouseMove && e->button() != Qt::LeftButton) return false;
+    const QPoint at = e->position().toPoint();
+    const int kind = type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2;
+    return owner_->Mouse(kind, {at.x(), at.y()}, (e->buttons() & Qt::LeftButton) != 0);
+  }
+
+ private:
+  CEnableItemListBox* owner_;
+};
+
+}  // namespace
+
 bool CEnableItemListBox::Attach(uint32_t id, qb::desk::Window* parent) {
   if (!subclasslist(id, parent)) return false;
   list_ = this;
+  if (auto* w = qobject_cast<QListWidget*>(widget())) new EnableListMouse(this, w->viewport());
   setitemheight(kRowHeight);
   if (QWidget* w = widget()) w->setFont(CreateFontLike(parent));
   return true;
@@ -249,6 +281,51 @@ void CEnableItemListBox::KeyDown(int key) {
 void CEnableItemListBox::Click(int row) {
   if (row < 0 || row >= Count()) return;
   SetCurSel(IsEnabled(row) ? row : saved_);
+}
+
+int CEnableItemListBox::rowat(qb::winpoint p) const {
+  auto* w = qobject_cast<QListWidget*>(widget());
+  if (w == nullptr) return -1;
+  QListWidgetItem* item = w->itemAt(QPoint(p.x, p.y));
+  const int row = item != nullptr ? w->row(item) : -1;
+  return row >= 0 && row < Count() ? row : -1;
+}
+
+void CEnableItemListBox::tellparent() {
+  if (qb::desk::Window* p = parent()) p->sendmessage(kLayerListChanged, 0, 0);
+}
+
+intptr_t CEnableItemListBox::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // Enter, Esc and Tab belong to the dialog; every other key is the list's
+  // own, and only the arrows move it.
+  if (message == qb::kMsgKeyDown && wparam != qb::kKeyReturn && wparam != qb::kKeyEscape && wparam != qb::kKeyTab) {
+    KeyDown(static_cast<int>(wparam));
+    tellparent();
+    return 0;
+  }
+  return qb::desk::OwnerDrawListBox::windowproc(message, wparam, lparam);
+}
+
+bool CEnableItemListBox::Mouse(int kind, qb::winpoint p, bool leftheld) {
+  const int row = rowat(p);
+  switch (kind) {
+    case 0:
+      saved_ = GetCurSel();
+      return false;
+    case 1:
+      if (row >= 0) {
+        Click(row);
+        tellparent();
+        click_ = p;
+      }
+      setfocus();
+      return false;
+    default:
+      if (!leftheld) return false;
+      if (row >= 0 && IsEnabled(row) && row != GetCurSel()) SetCurSel(row);
+      // The list's own drag would pass over disabled rows.
+      return true;
+  }
 }
 
 void CEnableItemListBox::SelectionChanged() {

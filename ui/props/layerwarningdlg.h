@@ -87,9 +87,20 @@ class CEnableItemListBox : public qb::desk::OwnerDrawListBox {
   std::string Text(int row) const;
   // A disabled row is greyed and never shows as selected.
   void drawitem(qb::desk::listdrawitem& item) override;
+  // Keys and the mouse over the list, as the rules for disabled rows say.
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // A press (kind 0), release (1) or move (2) of the left button over the
+  // rows, at a point of the rows' area; true when the list must not see it.
+  bool Mouse(int kind, qb::winpoint p, bool leftheld);
+  // Where the last click on a row was (the rows' area coordinates).
+  qb::winpoint LastClick() const { return click_; }
 
  private:
+  // The row under a point of the rows' area, -1 for none.
+  int rowat(qb::winpoint p) const;
+  void tellparent();
   qb::desk::ListBox* list_ = nullptr;
+  qb::winpoint click_{0, 0};
   std::vector<unsigned char> enabled_;
   int saved_ = -1;
 };

@@ -418,6 +418,7 @@ bool CPropertiesOvlDlg::close(int answer) {
   if (chosen >= 0 && chosen < kOverlaySlots) table->shown[chosen] = 1;
   isetoverlaysused(doc, view_->GetZView(), table.get());
   clearmsg();
+  RebuildDisplayFilter(doc, view_->GetZView(), table.get());
   // The stage bar's layers button names the new current layer.
   if (CMainFrame* frame = view_->GetMainFrame())
     if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == view_) bar->UpdateLayerButton();
