@@ -693,37 +693,77 @@ int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions) 
   setitemend(2, &p, b);
   if (point != nullptr) *point = p;
   if (directions != nullptr) {
-    zcoord_tag da{}, db{};
-    const zgeomline& ga = static_cast<const zlineitem*>(a)->geom;
-    const zgeomline& gb = static_cast<const zlineitem*>(b)->geom;
-    const float la = std::hypot(ga.endx - ga.startx, ga.endy - ga.starty);
-    const float lb = std::hypot(gb.endx - gb.startx, gb.endy - gb.starty);
-    if (la > 0) da = {(ga.endx - ga.startx) / la, (ga.endy - ga.starty) / la};
-    if (lb > 0) db = {(gb.endx - gb.startx) / lb, (gb.endy - gb.starty) / lb};
-    directions[0] = da;
-    directions[1] = db;
+    // The tangents where the two now meet, each in its own direction of
+    // travel (an arc's chord would not tell whether it turned back).
+    itangentvec_impl(&static_cast<const zlineitem*>(a)->geom, &p, &directions[0]);
+    itangentvec_impl(&static_cast<const zlineitem*>(b)->geom, &p, &directions[1]);
   }
   return count;
 }
+
+namespace {
+
+bool isarc(const zitem* it) {
+  return it->type == ITEM_LINE && static_cast<const zlineitem*>(it)->geom.radius > kTol;
+}
+
+zcoord_tag tangentat(const zitem* it, bool atend) {
+  const zcoord_tag p = atend ? endof(it) : startof(it);
+  zcoord_tag t{};
+  itangentvec_impl(&static_cast<const zlineitem*>(it)->geom, &p, &t);
+  return t;
+}
+
+}  // namespace
 
 void closeoutlinegaps(zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   std::vector<zitem*> v;
   for (zitem* it = *list; it != nullptr; it = it->next) v.push_back(it);
-  std::vector<zitem*> out;
-  const size_t n = v.size();
-  for (size_t k = 0; k < n; ++k) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    const size_t kb = (k + 1) % v.size();
     zitem* a = v[k];
-    zitem* b = v[(k + 1) % n];
-    out.push_back(a);
+    zitem* b = v[kb];
+    if (a == b) break;
     const zcoord_tag e = endof(a), s = startof(b);
     if (std::fabs(e.x - s.x) <= kTol && std::fabs(e.y - s.y) <= kTol) continue;
-    if (a != b && extendtomeet(a, b, nullptr, nullptr) > 0) continue;
-    out.push_back(laserpath::straightcopy(a, e, s));
+    const bool arcs = isarc(a) && isarc(b);
+    const zcoord_tag ta = arcs ? tangentat(a, true) : zcoord_tag{};
+    const zcoord_tag tb = arcs ? tangentat(b, false) : zcoord_tag{};
+    zcoord_tag dirs[2]{};
+    if (extendtomeet(a, b, nullptr, dirs) <= 0) {
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(k + 1), laserpath::straightcopy(a, e, s));
+      ++k;
+      continue;
+    }
+    if (!arcs || v.size() < 3) continue;
+    // An arc carried round past its other end now runs backwards where
+    // the two meet: it goes, its neighbours meeting in its place.
+    size_t x = v.size();
+    if (ta.x * dirs[0].x + ta.y * dirs[0].y < 0) x = k;
+    else if (tb.x * dirs[1].x + tb.y * dirs[1].y < 0) x = kb;
+    if (x == v.size()) continue;
+    zitem* prev = v[(x + v.size() - 1) % v.size()];
+    zitem* next = v[(x + 1) % v.size()];
+    zcoord_tag p{};
+    if (extendtomeet(prev, next, &p, nullptr) <= 0) continue;
+    zitem* gone = v[x];
+    if (x == 0) {
+      // The first item keeps its place and its record: it takes the
+      // successor's geometry, and the successor is the one that shrinks.
+      static_cast<zlineitem*>(gone)->geom = static_cast<const zlineitem*>(next)->geom;
+      gone = next;
+      x = 1;
+    }
+    zitem* point = laserpath::straightcopy(gone, p, p);
+    point->next = nullptr;
+    v[x] = point;
+    gone->next = nullptr;
+    ideleteitem_impl(&gone);
   }
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  for (zitem* it : out) {
+  for (zitem* it : v) {
     it->next = nullptr;
     appenditemtail(it, &head, &tail);
   }
