@@ -139,6 +139,17 @@ zcoord_tag midof(const zitem* it) {
   return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
 
+// Whether the segments p-q and a-b cross or come within the tolerance.
+bool segmentsnear(zcoord_tag p, zcoord_tag q, zcoord_tag a, zcoord_tag b, float tol) {
+  if (onsegment(p, a, b, tol) || onsegment(q, a, b, tol) || onsegment(a, p, q, tol) || onsegment(b, p, q, tol))
+    return true;
+  auto side = [](zcoord_tag o, zcoord_tag u, zcoord_tag v) {
+    return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
+  };
+  const float s1 = side(p, q, a), s2 = side(p, q, b), s3 = side(a, b, p), s4 = side(a, b, q);
+  return ((s1 < 0) != (s2 < 0)) && ((s3 < 0) != (s4 < 0));
+}
+
 }  // namespace
 
 int adddistinctvalue(float value, float* values, int* count) {
@@ -281,6 +292,8 @@ void joinbridgedruns(zitem** edges) {
       if (gap < 30) {
         for (const zitem* c : cuts) {
           const zcoord_tag cs = startof(c), ce = endof(c);
+          // Only the cuts that reach the gap line have a say.
+          if (!segmentsnear(cs, ce, e, s, kTol)) continue;
           const bool meets = (laserpath::same(cs, e) || laserpath::same(ce, e)) &&
                              (laserpath::same(cs, s) || laserpath::same(ce, s));
           if (meets) {

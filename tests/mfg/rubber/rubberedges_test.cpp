@@ -105,6 +105,23 @@ TEST_F(RubberEdges, BridgedCreaseRunsBecomeOneEdge) {
   idelitemlist_impl(&edges);
 }
 
+TEST_F(RubberEdges, OnlyCutsReachingAGapSpoilItsRun) {
+  // Two creases bridged by a cut, with a short cut across the gap's side.
+  auto run = [&](float from) {
+    zitem* edges = nullptr;
+    appenditem(&edges, rule(0, 0, 10, 0, 6, 0));
+    appenditem(&edges, rule(15, 0, 25, 0, 6, 0));
+    appenditem(&edges, rule(10, 0, 15, 0, 0, 0));
+    appenditem(&edges, rule(12, from, 12, 3, 0, 0));
+    joinbridgedruns(&edges);
+    const int first = code(edges);
+    idelitemlist_impl(&edges);
+    return first;
+  };
+  EXPECT_EQ(run(0.5f), 10);  // ends short of the gap line: no say
+  EXPECT_EQ(run(-0.5f), 6);  // crosses it with an end close by: spoiled
+}
+
 TEST_F(RubberEdges, SmallHelpers) {
   const zsize_tag box{0, 10, 0, 5};
   EXPECT_TRUE(pointinextent({10.004f, 5}, &box));
