@@ -763,8 +763,9 @@ void closeoutlinegaps(zitem** list) {
     zitem* gone = v[x];
     if (x == 0) {
       // The first item keeps its place and its record: it takes the
-      // successor's geometry, and the successor is the one that shrinks.
+      // successor's geometry, and the successor shrinks where that ends.
       static_cast<zlineitem*>(gone)->geom = static_cast<const zlineitem*>(next)->geom;
+      p = endof(next);
       gone = next;
       x = 1;
     }
