@@ -58,8 +58,15 @@ bool hasitems(zitemtree* section) {
 // Copies of every item of the top-level sections, in search order. A
 // section is walked once however many of the names lead to it, and one
 // lying inside another already walked is not walked again.
+// With places given, each item's own section and whether it is placed
+// mirrored are noted in search order too.
+struct zfoundplace {
+  const zitemtree* section;
+  bool mirrored;
+};
+
 zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, std::vector<int>* from = nullptr,
-                      const zsize_tag* window = nullptr) {
+                      const zsize_tag* window = nullptr, std::vector<zfoundplace>* places = nullptr) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
   std::vector<zitemtree*> walked;
@@ -95,6 +102,10 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
       item->next = nullptr;
       appenditemtail(item, &out, &tail);
       if (from != nullptr) from->push_back(static_cast<int>(walked.size()));
+      if (places != nullptr) {
+        const zenviron* at = state != nullptr ? &state->environment : &env;
+        places->push_back({at->node, at->hastransform != 0 && transmirrors(&at->transform)});
+      }
     }
     if (state != nullptr) endsearch(&state);
     idelseldata_impl(&filter);
@@ -354,16 +365,19 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
     }
   }
   std::vector<int> from;
-  zitem* found = paths ? searchsections(doc, {"RULEPATH"}, &from) : searchsections(doc, {"L1", "DIE", "STRIP"}, &from);
+  std::vector<zfoundplace> places;
+  zitem* found = paths ? searchsections(doc, {"RULEPATH"}, &from, nullptr, &places)
+                       : searchsections(doc, {"L1", "DIE", "STRIP"}, &from, nullptr, &places);
   zitem* edges = nullptr;
   zitem* tail = nullptr;
   // Special rules of one rule type and section that follow one another
   // are handed over together, so that a pattern runs on across items.
   zitem* pending = nullptr;
-  int pendingcode = 0, pendingfrom = -1;
+  int pendingcode = 0;
+  zfoundplace pendingplace{nullptr, false};
   auto flush = [&]() {
     if (pending == nullptr) return;
-    zitem* made = buildspecialchains(doc, params, table, count, pending, extras);
+    zitem* made = buildspecialchains(doc, params, table, count, pending, extras, pendingplace.mirrored);
     idelitemlist_impl(&pending);
     for (zitem* m = made; m != nullptr;) {
       zitem* mn = m->next;
@@ -376,7 +390,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   for (zitem* it = found; it != nullptr; ++at) {
     zitem* next = it->next;
     it->next = nullptr;
-    const int section = at < from.size() ? from[at] : 0;
+    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, false};
     if (!isedgeitem(it)) {
       flush();
       ideleteitem_impl(&it);
@@ -398,9 +412,11 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
       continue;
     }
     if ((cls >= 12 && cls <= 18) || (params != nullptr && (cls == 10 || cls == 11))) {
-      if (pending != nullptr && (codeof(it) != pendingcode || section != pendingfrom)) flush();
+      // A chain runs on within one section: the same rule in the next
+      // one-up is another chain.
+      if (pending != nullptr && (codeof(it) != pendingcode || place.section != pendingplace.section)) flush();
       pendingcode = codeof(it);
-      pendingfrom = section;
+      pendingplace = place;
       appenditem(&pending, it);
       it = next;
       continue;

@@ -273,6 +273,30 @@ TEST_F(RubberEdges, SpecialRulesAreHandedOverTogetherWithTheirOwnRubber) {
   freeitemgroups(extras);
 }
 
+TEST_F(RubberEdges, TheSameSpecialRuleInTwoSectionsMakesTwoChains) {
+  // One curved special rule in each of two one-ups: each gets its own
+  // rubber, not one band run across from the first to the second.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* oneup = addsection(die, k == 0 ? "A" : "B", 100 * (k + 1));
+    zitem* l = rule(0, 40.0f * k, 50, 40.0f * k, 5, 2);
+    static_cast<zlineitem*>(l)->itemnum = 100;
+    additemnode(&doc, l, oneup, nullptr);
+  }
+  zRubberParams params{};
+  float table[kMaxRubberThicknesses];
+  int entries = 0;
+  zitemgroup* extras = nullptr;
+  zitem* edges = getdieedges(&doc, &params, table, &entries, &extras);
+  EXPECT_EQ(count(edges), 2);
+  ASSERT_NE(extras, nullptr);
+  ASSERT_NE(extras->next, nullptr);
+  EXPECT_EQ(extras->next->next, nullptr);
+  EXPECT_LT(extras->extent.ymax - extras->extent.ymin, 5);
+  idelitemlist_impl(&edges);
+  freeitemgroups(extras);
+}
+
 TEST_F(RubberEdges, ACurvedSpecialRuleIsBoundInItsOwnRubber) {
   zitemtree* die = addsection(doc.rootsection, "DIE", 100);
   zitem* l = rule(0, 0, 50, 0, 5, 2);
