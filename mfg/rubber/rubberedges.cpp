@@ -63,7 +63,12 @@ bool hasitems(zitemtree* section) {
 struct zfoundplace {
   const zitemtree* section;
   bool mirrored;
+  ztransform_tag transform;  // two placements of one included design share a section
 };
+
+bool sameplace(const zfoundplace& a, const zfoundplace& b) {
+  return a.section == b.section && sametrans(&a.transform, &b.transform);
+}
 
 zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, std::vector<int>* from = nullptr,
                       const zsize_tag* window = nullptr, std::vector<zfoundplace>* places = nullptr) {
@@ -104,7 +109,8 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
       if (from != nullptr) from->push_back(static_cast<int>(walked.size()));
       if (places != nullptr) {
         const zenviron* at = state != nullptr ? &state->environment : &env;
-        places->push_back({at->node, at->hastransform != 0 && transmirrors(&at->transform)});
+        const bool placed = at->hastransform != 0;
+        places->push_back({at->node, placed && transmirrors(&at->transform), placed ? at->transform : identitytrans});
       }
     }
     if (state != nullptr) endsearch(&state);
@@ -374,7 +380,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   // are handed over together, so that a pattern runs on across items.
   zitem* pending = nullptr;
   int pendingcode = 0;
-  zfoundplace pendingplace{nullptr, false};
+  zfoundplace pendingplace{nullptr, false, identitytrans};
   auto flush = [&]() {
     if (pending == nullptr) return;
     zitem* made = buildspecialchains(doc, params, table, count, pending, extras, pendingplace.mirrored);
@@ -390,7 +396,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   for (zitem* it = found; it != nullptr; ++at) {
     zitem* next = it->next;
     it->next = nullptr;
-    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, false};
+    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, false, identitytrans};
     if (!isedgeitem(it)) {
       flush();
       ideleteitem_impl(&it);
@@ -414,7 +420,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
     if ((cls >= 12 && cls <= 18) || (params != nullptr && (cls == 10 || cls == 11))) {
       // A chain runs on within one section: the same rule in the next
       // one-up is another chain.
-      if (pending != nullptr && (codeof(it) != pendingcode || place.section != pendingplace.section)) flush();
+      if (pending != nullptr && (codeof(it) != pendingcode || !sameplace(place, pendingplace))) flush();
       pendingcode = codeof(it);
       pendingplace = place;
       appenditem(&pending, it);
