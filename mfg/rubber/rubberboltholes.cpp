@@ -17,6 +17,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/rubberchainservices.h"
+#include "core/geom/chaingroups.h"
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/model/extent.h"
@@ -146,8 +147,9 @@ zitemgroup* boltholeoutlines(zdoc_tag* doc, float a, float second, float offset)
   }
   if (holes == nullptr) return nullptr;
   zitem* rules = otherdierules(doc);
-  zitemgroup* chains = chainsfromitems(holes);
-  freechain(&holes);
+  // Hole rules join end to end whatever order they were drawn in.
+  zitemgroup* chains = additemstosection(doc, holes, 2, kTol);
+  clearmsg();
   zitemgroup* out = nullptr;
   for (zitemgroup* c = chains; c != nullptr; c = c->next) {
     zitem* chain = c->items;

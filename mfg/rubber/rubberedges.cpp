@@ -58,8 +58,20 @@ bool hasitems(zitemtree* section) {
 // Copies of every item of the top-level sections, in search order. A
 // section is walked once however many of the names lead to it, and one
 // lying inside another already walked is not walked again.
+// With places given, each item's own section and whether it is placed
+// mirrored are noted in search order too.
+struct zfoundplace {
+  const zitemtree* section;
+  bool mirrored;
+  ztransform_tag transform;  // two placements of one included design share a section
+};
+
+bool sameplace(const zfoundplace& a, const zfoundplace& b) {
+  return a.section == b.section && sametrans(&a.transform, &b.transform);
+}
+
 zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, std::vector<int>* from = nullptr,
-                      const zsize_tag* window = nullptr) {
+                      const zsize_tag* window = nullptr, std::vector<zfoundplace>* places = nullptr) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
   std::vector<zitemtree*> walked;
@@ -95,6 +107,11 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
       item->next = nullptr;
       appenditemtail(item, &out, &tail);
       if (from != nullptr) from->push_back(static_cast<int>(walked.size()));
+      if (places != nullptr) {
+        const zenviron* at = state != nullptr ? &state->environment : &env;
+        const bool placed = at->hastransform != 0;
+        places->push_back({at->node, placed && transmirrors(&at->transform), placed ? at->transform : identitytrans});
+      }
     }
     if (state != nullptr) endsearch(&state);
     idelseldata_impl(&filter);
@@ -137,6 +154,17 @@ bool onsegment(zcoord_tag p, zcoord_tag a, zcoord_tag b, float tol) {
 zcoord_tag midof(const zitem* it) {
   const zcoord_tag a = startof(it), b = endof(it);
   return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+// Whether the segments p-q and a-b cross or come within the tolerance.
+bool segmentsnear(zcoord_tag p, zcoord_tag q, zcoord_tag a, zcoord_tag b, float tol) {
+  if (onsegment(p, a, b, tol) || onsegment(q, a, b, tol) || onsegment(a, p, q, tol) || onsegment(b, p, q, tol))
+    return true;
+  auto side = [](zcoord_tag o, zcoord_tag u, zcoord_tag v) {
+    return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
+  };
+  const float s1 = side(p, q, a), s2 = side(p, q, b), s3 = side(a, b, p), s4 = side(a, b, q);
+  return ((s1 < 0) != (s2 < 0)) && ((s3 < 0) != (s4 < 0));
 }
 
 }  // namespace
@@ -281,6 +309,8 @@ void joinbridgedruns(zitem** edges) {
       if (gap < 30) {
         for (const zitem* c : cuts) {
           const zcoord_tag cs = startof(c), ce = endof(c);
+          // Only the cuts that reach the gap line have a say.
+          if (!segmentsnear(cs, ce, e, s, kTol)) continue;
           const bool meets = (laserpath::same(cs, e) || laserpath::same(ce, e)) &&
                              (laserpath::same(cs, s) || laserpath::same(ce, s));
           if (meets) {
@@ -341,16 +371,19 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
     }
   }
   std::vector<int> from;
-  zitem* found = paths ? searchsections(doc, {"RULEPATH"}, &from) : searchsections(doc, {"L1", "DIE", "STRIP"}, &from);
+  std::vector<zfoundplace> places;
+  zitem* found = paths ? searchsections(doc, {"RULEPATH"}, &from, nullptr, &places)
+                       : searchsections(doc, {"L1", "DIE", "STRIP"}, &from, nullptr, &places);
   zitem* edges = nullptr;
   zitem* tail = nullptr;
   // Special rules of one rule type and section that follow one another
   // are handed over together, so that a pattern runs on across items.
   zitem* pending = nullptr;
-  int pendingcode = 0, pendingfrom = -1;
+  int pendingcode = 0;
+  zfoundplace pendingplace{nullptr, false, identitytrans};
   auto flush = [&]() {
     if (pending == nullptr) return;
-    zitem* made = buildspecialchains(doc, params, table, count, pending, extras);
+    zitem* made = buildspecialchains(doc, params, table, count, pending, extras, pendingplace.mirrored);
     idelitemlist_impl(&pending);
     for (zitem* m = made; m != nullptr;) {
       zitem* mn = m->next;
@@ -363,7 +396,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   for (zitem* it = found; it != nullptr; ++at) {
     zitem* next = it->next;
     it->next = nullptr;
-    const int section = at < from.size() ? from[at] : 0;
+    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, false, identitytrans};
     if (!isedgeitem(it)) {
       flush();
       ideleteitem_impl(&it);
@@ -385,9 +418,11 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
       continue;
     }
     if ((cls >= 12 && cls <= 18) || (params != nullptr && (cls == 10 || cls == 11))) {
-      if (pending != nullptr && (codeof(it) != pendingcode || section != pendingfrom)) flush();
+      // A chain runs on within one section: the same rule in the next
+      // one-up is another chain.
+      if (pending != nullptr && (codeof(it) != pendingcode || !sameplace(place, pendingplace))) flush();
       pendingcode = codeof(it);
-      pendingfrom = section;
+      pendingplace = place;
       appenditem(&pending, it);
       it = next;
       continue;
@@ -693,37 +728,78 @@ int extendtomeet(zitem* a, zitem* b, zcoord_tag* point, zcoord_tag* directions) 
   setitemend(2, &p, b);
   if (point != nullptr) *point = p;
   if (directions != nullptr) {
-    zcoord_tag da{}, db{};
-    const zgeomline& ga = static_cast<const zlineitem*>(a)->geom;
-    const zgeomline& gb = static_cast<const zlineitem*>(b)->geom;
-    const float la = std::hypot(ga.endx - ga.startx, ga.endy - ga.starty);
-    const float lb = std::hypot(gb.endx - gb.startx, gb.endy - gb.starty);
-    if (la > 0) da = {(ga.endx - ga.startx) / la, (ga.endy - ga.starty) / la};
-    if (lb > 0) db = {(gb.endx - gb.startx) / lb, (gb.endy - gb.starty) / lb};
-    directions[0] = da;
-    directions[1] = db;
+    // The tangents where the two now meet, each in its own direction of
+    // travel (an arc's chord would not tell whether it turned back).
+    itangentvec_impl(&static_cast<const zlineitem*>(a)->geom, &p, &directions[0]);
+    itangentvec_impl(&static_cast<const zlineitem*>(b)->geom, &p, &directions[1]);
   }
   return count;
 }
+
+namespace {
+
+bool isarc(const zitem* it) {
+  return it->type == ITEM_LINE && static_cast<const zlineitem*>(it)->geom.radius > kTol;
+}
+
+zcoord_tag tangentat(const zitem* it, bool atend) {
+  const zcoord_tag p = atend ? endof(it) : startof(it);
+  zcoord_tag t{};
+  itangentvec_impl(&static_cast<const zlineitem*>(it)->geom, &p, &t);
+  return t;
+}
+
+}  // namespace
 
 void closeoutlinegaps(zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   std::vector<zitem*> v;
   for (zitem* it = *list; it != nullptr; it = it->next) v.push_back(it);
-  std::vector<zitem*> out;
-  const size_t n = v.size();
-  for (size_t k = 0; k < n; ++k) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    const size_t kb = (k + 1) % v.size();
     zitem* a = v[k];
-    zitem* b = v[(k + 1) % n];
-    out.push_back(a);
+    zitem* b = v[kb];
+    if (a == b) break;
     const zcoord_tag e = endof(a), s = startof(b);
     if (std::fabs(e.x - s.x) <= kTol && std::fabs(e.y - s.y) <= kTol) continue;
-    if (a != b && extendtomeet(a, b, nullptr, nullptr) > 0) continue;
-    out.push_back(laserpath::straightcopy(a, e, s));
+    const bool arcs = isarc(a) && isarc(b);
+    const zcoord_tag ta = arcs ? tangentat(a, true) : zcoord_tag{};
+    const zcoord_tag tb = arcs ? tangentat(b, false) : zcoord_tag{};
+    zcoord_tag dirs[2]{};
+    if (extendtomeet(a, b, nullptr, dirs) <= 0) {
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(k + 1), laserpath::straightcopy(a, e, s));
+      ++k;
+      continue;
+    }
+    if (!arcs || v.size() < 3) continue;
+    // An arc carried round past its other end now runs backwards where
+    // the two meet: it goes, its neighbours meeting in its place.
+    size_t x = v.size();
+    if (ta.x * dirs[0].x + ta.y * dirs[0].y < 0) x = k;
+    else if (tb.x * dirs[1].x + tb.y * dirs[1].y < 0) x = kb;
+    if (x == v.size()) continue;
+    zitem* prev = v[(x + v.size() - 1) % v.size()];
+    zitem* next = v[(x + 1) % v.size()];
+    zcoord_tag p{};
+    if (extendtomeet(prev, next, &p, nullptr) <= 0) continue;
+    zitem* gone = v[x];
+    if (x == 0) {
+      // The first item keeps its place and its record: it takes the
+      // successor's geometry, and the successor shrinks where that ends.
+      static_cast<zlineitem*>(gone)->geom = static_cast<const zlineitem*>(next)->geom;
+      p = endof(next);
+      gone = next;
+      x = 1;
+    }
+    zitem* point = laserpath::straightcopy(gone, p, p);
+    point->next = nullptr;
+    v[x] = point;
+    gone->next = nullptr;
+    ideleteitem_impl(&gone);
   }
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  for (zitem* it : out) {
+  for (zitem* it : v) {
     it->next = nullptr;
     appenditemtail(it, &head, &tail);
   }

@@ -51,9 +51,10 @@ zitem* collectdierules(zdoc_tag* doc);
 // plain geometry (a narrow double rule stays one plain edge as wide as the
 // rule), and, when extras is given, the rule's own rubber added there as
 // groups of rule type 220. The chain's items keep their rule types; they
-// are only read.
+// are only read. Mirrored: the chain's section is placed mirrored, so its
+// patterns are laid out as seen from the other side.
 zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* table, int* count,
-                          const zitem* chain, zitemgroup** extras);
+                          const zitem* chain, zitemgroup** extras, bool mirrored = false);
 // Each connected run of the items bound in a closed band of the width
 // (half to either side), rule type 220, added with its extent to groups.
 void pairoffsetstrips(zdoc_tag* doc, const zitem* items, float width, zitemgroup** groups);

@@ -141,7 +141,7 @@ void pairoffsetstrips(zdoc_tag*, const zitem* items, float width, zitemgroup** g
 }
 
 zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* table, int* count, const zitem* chain,
-                          zitemgroup** extras) {
+                          zitemgroup** extras, bool mirrored) {
   if (chain == nullptr || table == nullptr) return nullptr;
   const zruletype* rt = findruletype(doc, codeof(chain));
   clearmsg();
@@ -157,7 +157,7 @@ zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* tab
     edges = icopyitemlist_impl(chain, nullptr);
     asedges(edges, curve == 2 ? 6 : cls, index);
     if (curve > 2) {
-      expanded = expandrulelist(doc, false, icopyitemlist_impl(chain, nullptr));
+      expanded = expandrulelist(doc, mirrored, icopyitemlist_impl(chain, nullptr));
       clearmsg();
       std::vector<zitem*> v;
       for (zitem* it = expanded; it != nullptr;) {
@@ -184,7 +184,7 @@ zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* tab
       index = adddistinctvalue((rt != nullptr ? rt->width : 0) + thickness, table, count);
       asedges(edges, 0, index);
     } else {
-      expanded = expandrulelist(doc, false, icopyitemlist_impl(chain, nullptr));
+      expanded = expandrulelist(doc, mirrored, icopyitemlist_impl(chain, nullptr));
       clearmsg();
       edges = icopyitemlist_impl(expanded, nullptr);
       if (cls == 12) delitemsoftype(1, &edges);

@@ -1,9 +1,11 @@
 // Bolt hole clearances cut out of the stored rubber and out of new pieces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
 #include "core/model/handlers.h"
 #include "core/model/item.h"
@@ -71,6 +73,28 @@ TEST_F(RubberBoltHoles, NoHolesNoChange) {
   EXPECT_EQ(subtractBoltHoles(&doc, &view, 0, 5, 5, 0), 0);
   EXPECT_EQ(state(), before);
   EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(RubberBoltHoles, AHoleDrawnOutOfOrderIsStillOneOutline) {
+  // The sides of a large hole drawn bottom, top, right, left, the top
+  // running the same way as the bottom.
+  const float s[][4] = {{20, 20, 40, 20}, {20, 40, 40, 40}, {40, 20, 40, 40}, {20, 40, 20, 20}};
+  for (const auto& l : s) {
+    zitem* it = line(next, l[0], l[1], l[2], l[3], 217);
+    static_cast<zlineitem*>(it)->pointage = 2;
+    additemnode(&doc, it, die, nullptr);
+    next += 100;
+  }
+  zitemgroup* holes = boltholeoutlines(&doc, 6, 6, 0);
+  ASSERT_NE(holes, nullptr);
+  EXPECT_EQ(holes->next, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(holes->items)), 400, 0.1);
+  for (zitemgroup* g = holes; g != nullptr;) {
+    zitemgroup* n = g->next;
+    idelitemlist_impl(&g->items);
+    freeitemgroup(&g);
+    g = n;
+  }
 }
 
 TEST_F(RubberBoltHoles, SmallRoundHolesAreCutAsCirclesOfTheSize) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/rubbercontext.h"
@@ -103,6 +104,38 @@ TEST_F(RubberBorder, OutlineGapsClosed) {
   zitem* a = line(0, 0, 0, 10, 0, 1);
   zitem* b = line(0, 10, 5, 20, 5, 1);
   EXPECT_EQ(extendtomeet(a, b, nullptr, nullptr), 0);  // parallel
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
+}
+
+TEST_F(RubberBorder, AnArcCarriedRoundBackwardsGivesWayToItsNeighbours) {
+  // The two arcs' circles meet only on the far side of the first: carried
+  // there it would run back against itself, so it goes and the line
+  // before it meets the second arc instead.
+  // The loop started at the line before the arc, and at the arc itself
+  // (which then keeps its place with its successor's geometry).
+  for (int start = 0; start < 2; ++start) {
+    zitem* ring[] = {line(0, 1, -3, 1, 0, 220), newchordarc(1, 0, 0, 1, 1), newchordarc(-1.2f, -2, 0, -3.2f, 1.2f),
+                     line(0, 0, -3.2f, 1, -3, 220)};
+    zitem* list = nullptr;
+    for (int k = 0; k < 4; ++k) appenditem(&list, ring[(k + start) % 4]);
+    closeoutlinegaps(&list);
+    ASSERT_EQ(countlist(list), 3) << start;
+    EXPECT_EQ(countbreaks(list), 0) << start;
+    const zitem* before = start == 0 ? list : lastitem(list);
+    EXPECT_NEAR(geom(before).endy, -2 + std::sqrt(1.44f - 1), 1e-3f) << start;
+    for (const zitem* it = list; it != nullptr; it = it->next) EXPECT_GT(std::fabs(geom(it).radius - 1), 0.01f);
+    idelitemlist_impl(&list);
+  }
+  // The directions handed back are the tangents where the items meet, not
+  // their chords.
+  zcoord_tag dirs[2]{};
+  zitem* a = newchordarc(10, 0, 0, 10, 10);
+  zitem* b = line(0, -1, 12, -1, 5, 220);
+  ASSERT_GT(extendtomeet(a, b, nullptr, dirs), 0);
+  EXPECT_LT(dirs[0].x, -0.9f);
+  EXPECT_LT(dirs[0].y, 0);
+  EXPECT_NEAR(dirs[1].y, -1, 1e-3f);
   idelitemlist_impl(&a);
   idelitemlist_impl(&b);
 }

@@ -105,6 +105,23 @@ TEST_F(RubberEdges, BridgedCreaseRunsBecomeOneEdge) {
   idelitemlist_impl(&edges);
 }
 
+TEST_F(RubberEdges, OnlyCutsReachingAGapSpoilItsRun) {
+  // Two creases bridged by a cut, with a short cut across the gap's side.
+  auto run = [&](float from) {
+    zitem* edges = nullptr;
+    appenditem(&edges, rule(0, 0, 10, 0, 6, 0));
+    appenditem(&edges, rule(15, 0, 25, 0, 6, 0));
+    appenditem(&edges, rule(10, 0, 15, 0, 0, 0));
+    appenditem(&edges, rule(12, from, 12, 3, 0, 0));
+    joinbridgedruns(&edges);
+    const int first = code(edges);
+    idelitemlist_impl(&edges);
+    return first;
+  };
+  EXPECT_EQ(run(0.5f), 10);  // ends short of the gap line: no say
+  EXPECT_EQ(run(-0.5f), 6);  // crosses it with an end close by: spoiled
+}
+
 TEST_F(RubberEdges, SmallHelpers) {
   const zsize_tag box{0, 10, 0, 5};
   EXPECT_TRUE(pointinextent({10.004f, 5}, &box));
@@ -252,6 +269,30 @@ TEST_F(RubberEdges, SpecialRulesAreHandedOverTogetherWithTheirOwnRubber) {
   EXPECT_EQ(patterned, 2);
   // Patterned rules of class 12 get no rubber of their own.
   EXPECT_EQ(extras, nullptr);
+  idelitemlist_impl(&edges);
+  freeitemgroups(extras);
+}
+
+TEST_F(RubberEdges, TheSameSpecialRuleInTwoSectionsMakesTwoChains) {
+  // One curved special rule in each of two one-ups: each gets its own
+  // rubber, not one band run across from the first to the second.
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* oneup = addsection(die, k == 0 ? "A" : "B", 100 * (k + 1));
+    zitem* l = rule(0, 40.0f * k, 50, 40.0f * k, 5, 2);
+    static_cast<zlineitem*>(l)->itemnum = 100;
+    additemnode(&doc, l, oneup, nullptr);
+  }
+  zRubberParams params{};
+  float table[kMaxRubberThicknesses];
+  int entries = 0;
+  zitemgroup* extras = nullptr;
+  zitem* edges = getdieedges(&doc, &params, table, &entries, &extras);
+  EXPECT_EQ(count(edges), 2);
+  ASSERT_NE(extras, nullptr);
+  ASSERT_NE(extras->next, nullptr);
+  EXPECT_EQ(extras->next->next, nullptr);
+  EXPECT_LT(extras->extent.ymax - extras->extent.ymin, 5);
   idelitemlist_impl(&edges);
   freeitemgroups(extras);
 }
