@@ -183,7 +183,10 @@ zpathlist* fixedwasteregions(zdoc_tag* doc) {
 }
 
 zpathlist* striprulewaste(zdoc_tag* doc, const zitem* rules) {
-  zpathlist* regions = fixedwasteregions(doc);
+  return sharingstriprules(fixedwasteregions(doc), rules);
+}
+
+zpathlist* sharingstriprules(zpathlist* regions, const zitem* rules) {
   if (regions == nullptr) return nullptr;
   zsize_tag box{};
   clearextent(&box);

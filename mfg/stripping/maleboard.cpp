@@ -45,6 +45,7 @@
 #include "core/mfg/looptrees.h"
 #include "korvid/context.h"
 #include "core/mfg/stripoutline.h"
+#include "mfg/stripping/holehelpers.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripvars.h"
 
@@ -1193,6 +1194,10 @@ zpathlist* interiorwasteregions(zdoc_tag* doc) {
     }
   }
   return kept;
+}
+
+zpathlist* adjacentwasteregions(zdoc_tag* doc, const zitem* outline) {
+  return sharingstriprules(interiorwasteregions(doc), outline);
 }
 
 namespace {

@@ -259,6 +259,9 @@ void makeinteriortooling(zdoc_tag* doc, zbritune* britune);
 // point lies outside the female board outline of ":FSTRIP:STRIPOUT:DIE:FIXED"; none without it.
 // Freed with freepathlist.
 zpathlist* interiorwasteregions(zdoc_tag* doc);
+// Of those, the regions that share a strip rule (rule types 93, 94, 96) with
+// the outline. Freed with freepathlist.
+zpathlist* adjacentwasteregions(zdoc_tag* doc, const zitem* outline);
 // The die's cut and strip rules lie inside the female outline (a single
 // loop) or on it, crossing it nowhere.
 bool dieinsidefemale(zdoc_tag* doc, zitemtree* fixed);

@@ -367,6 +367,10 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   // is made; with it, a region not running along it gets none either.
   definevarbyname(&doc, "MSTRP.");
   for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.EXT."}) definevarbyname(&doc, v);
+  // The kind is the whole part of the setting: 2.6 still asks for pins.
+  ASSERT_EQ(setrealvarbyname(&doc, "MSTRP.AUTO.EXT.ETYP", 2.6f), 1);
+  clearmsg();
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -10);
   ASSERT_EQ(setrealvarbyname(&doc, "MSTRP.AUTO.EXT.ETYP", 3), 1);
   clearmsg();
   EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -1);
