@@ -478,8 +478,14 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
   } else if (edgekind == 0 || edgekind == 3) {
     zruleparams rp{};
     if (readruleparams(doc, true, false, nullptr, &rp) == 1) {
+      // The worksheet kinds serve the edge too where a plain rule has no
+      // room.
+      zrulekind* kinds = nullptr;
+      const int kindcount = readrulekinds(doc, &kinds);
+      clearmsg();
       int placed = 0;
-      autorulesinregion(doc, britune, true, &rp, 0, nullptr, loop, &placed);
+      autorulesinregion(doc, britune, true, &rp, kindcount, kinds, loop, &placed);
+      freerulekinds(kinds, kindcount);
     }
     freeruleparams(&rp);
   } else {

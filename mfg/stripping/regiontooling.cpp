@@ -905,7 +905,9 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
     const float a = stripvars::length(doc, "MSTRP.AUTO.RULE.AOFF");
     zrulekind* kinds = nullptr;
     const int kindcount = r == 1 ? readrulekinds(doc, &kinds) : 0;
-    if (r == 1)
+    // A named profile lays nothing of its own: without kinds there is
+    // nothing to place.
+    if (r == 1 && (kindcount > 0 || rp.defaultprofile != 0))
       for (zitem* piece : piecesof(free)) {
         zitem* in = keepoffcarriers(doc, inset(piece, a), getcarrieroffset(doc, 3) - a);
         int placed = 0;
