@@ -143,25 +143,60 @@ zitem* keepoffcarriers(zdoc_tag* doc, zitem* piece, float distance) {
   return largest;
 }
 
+namespace {
+
+// The closed loops of a list in order, each ending where an item comes back
+// to its loop's start; consumes the list.
+std::vector<zitem*> loopsof(zitem* list) {
+  std::vector<zitem*> loops;
+  zitem* cur = nullptr;
+  zitem* last = nullptr;
+  zcoord_tag start{};
+  while (list != nullptr) {
+    zitem* it = list;
+    list = list->next;
+    it->next = nullptr;
+    if (cur == nullptr) {
+      cur = it;
+      itemstartpt(it, &start);
+    } else {
+      last->next = it;
+    }
+    last = it;
+    zcoord_tag end{};
+    itemendpt(it, &end);
+    if (std::hypot(end.x - start.x, end.y - start.y) <= kTol) {
+      loops.push_back(cur);
+      cur = nullptr;
+    }
+  }
+  if (cur != nullptr) loops.push_back(cur);
+  return loops;
+}
+
+}  // namespace
+
 int removenarrowparts(zdoc_tag* doc, float w, float minarea, zitem** outline) {
-  (void)doc;
   if (w < kTol) return *outline != nullptr ? 1 : 0;
   zitem* copy = icopyitemlist_impl(*outline, nullptr);
   if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
-  zitem* in = inset(copy, w * 0.5f);
-  if (in == nullptr || area(in) <= minarea) {
-    idelitemlist_impl(&in);
-    idelitemlist_impl(&copy);
-    idelitemlist_impl(outline);
-    return 0;
+  // Each piece the inset leaves counts on its own: one too small to hold a
+  // block goes before the rest is grown back.
+  zitem* back = nullptr;
+  bool large = false;
+  for (zitem* loop : loopsof(inset(copy, w * 0.5f))) {
+    const bool keep = area(loop) > minarea;
+    large = large || keep;
+    zitem* grown = keep ? offsetchaincopy(w * 0.5f + 0.1f, 0, 0, loop) : nullptr;
+    clearmsg();
+    idelitemlist_impl(&loop);
+    if (grown != nullptr) iappitemlist_impl(grown, &back);
   }
-  // What survives the inset, grown back: the narrow necks are gone.
-  zitem* back = offsetchaincopy(w * 0.5f + 0.1f, 0, 0, in);
-  clearmsg();
-  idelitemlist_impl(&in);
   if (back == nullptr) {
     idelitemlist_impl(&copy);
-    return 1;
+    if (large) return 1;  // nothing to cut the outline by: it stays whole
+    idelitemlist_impl(outline);
+    return 0;
   }
   zitemtree* from = nullptr;
   treeadditems(doc, copy, 0, &from);

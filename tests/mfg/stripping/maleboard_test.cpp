@@ -65,6 +65,41 @@ class MaleBoard : public StripTest {
   }
 };
 
+// A block outline loses its narrow necks, and a piece beyond a neck too
+// small to hold a block goes with it.
+TEST_F(MaleBoard, NarrowPartsAndTheSmallPiecesBeyondThemGo) {
+  const float pts[][2] = {{0, 0},   {40, 0},  {40, 18}, {50, 18}, {50, 15}, {60, 15},
+                          {60, 25}, {50, 25}, {50, 22}, {40, 22}, {40, 40}, {0, 40}};
+  auto outline = [&] {
+    zitem* items = nullptr;
+    for (int k = 0; k < 12; ++k) {
+      const zcoord_tag a{pts[k][0], pts[k][1]}, b{pts[(k + 1) % 12][0], pts[(k + 1) % 12][1]};
+      appenditem(&items, newlineitem(&a, &b));
+    }
+    return items;
+  };
+  zsize_tag e{};
+  // The 10 by 10 piece keeps 4 by 4 inside the 6 wide set-back: under 50.
+  zitem* items = outline();
+  EXPECT_EQ(removenarrowparts(&doc, 6, 50, &items), 1);
+  itemlistextent(items, &e);
+  EXPECT_NEAR(e.xmin, 0, 0.01);
+  EXPECT_NEAR(e.ymax, 40, 0.01);
+  EXPECT_LT(e.xmax, 41) << "the small piece beyond the neck stays";
+  idelitemlist_impl(&items);
+  // A smaller least area keeps it as a piece of its own.
+  items = outline();
+  EXPECT_EQ(removenarrowparts(&doc, 6, 10, &items), 2);
+  itemlistextent(items, &e);
+  EXPECT_NEAR(e.xmax, 60, 0.01);
+  idelitemlist_impl(&items);
+  // Nothing large enough anywhere: nothing is left.
+  items = outline();
+  EXPECT_EQ(removenarrowparts(&doc, 6, 2000, &items), 0);
+  EXPECT_EQ(items, nullptr);
+  clearmsg();
+}
+
 TEST_F(MaleBoard, ElementSectionsAreNumberedAfterTheHighest) {
   zitemtree* in = sec(":MSTRIP:STRIPIN");
   // A push rule with an alignment mark: RULE100, its mark in ALIGN.
