@@ -987,12 +987,18 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
 
 int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind) {
   (void)anykind;
-  zitem* die = collectdieitems(doc, "1,93", nullptr);
-  zitem* region = die != nullptr ? wasteregionat(doc, die, point) : nullptr;
-  idelitemlist_impl(&die);
+  // The waste itself is the region, whichever kinds are made: the female
+  // hole over it is offset from the cut rules and carries none of them, so
+  // no push rule could be laid along it. Waste at the outer die edge is
+  // tooled as gutter.
+  zitem* region = nullptr;
+  const int where = regionatpoint(doc, point, 4.0f, shapekind < 3 ? 255 : 3, 0, &region, nullptr);
   clearmsg();
-  if (region == nullptr) return 0;
-  const int status = makeregiontooling(doc, britune, false, region, &point, shapekind);
+  if (where == 0 || region == nullptr) {
+    idelitemlist_impl(&region);
+    return 0;
+  }
+  const int status = makeregiontooling(doc, britune, where == 2, region, &point, shapekind);
   idelitemlist_impl(&region);
   return status;
 }
