@@ -182,10 +182,6 @@ zpathlist* fixedwasteregions(zdoc_tag* doc) {
   return kept;
 }
 
-zpathlist* striprulewaste(zdoc_tag* doc, const zitem* rules) {
-  return sharingstriprules(fixedwasteregions(doc), rules);
-}
-
 zpathlist* sharingstriprules(zpathlist* regions, const zitem* rules) {
   if (regions == nullptr) return nullptr;
   zsize_tag box{};
