@@ -1005,18 +1005,34 @@ int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int s
 
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint) {
   if (hole == nullptr) return 0;
-  // One point for the whole hole: the region the tooling is made for is
-  // not divided by the hole's carriers, so tooling made again at another
-  // piece's point would stand twice over the same waste.
   std::vector<zcoord_tag> points(100);
-  const int count = holewastepoints(doc, hole, 100, points.data(), 1);
+  int count = holewastepoints(doc, hole, 100, points.data(), 1);
   clearmsg();
   if (count <= 0) {
     findinsidepoint(hole, &points[0]);
     clearmsg();
+    count = 1;
   }
   if (firstpoint != nullptr) *firstpoint = points[0];
   clearholeeffects(doc, hole, points[0], 1, false);
-  const int status = maketoolingatpoint(doc, britune, points[0], 0, true);
-  return status > 0 ? 1 : status;
+  // The hole's carriers need not divide the die's waste: pieces that lie in
+  // a region already tooled are not tooled a second time over it.
+  std::vector<zitemtree*> tooled;
+  int result = 1;
+  for (int k = 0; k < count; ++k) {
+    bool covered = false;
+    for (zitemtree* t : tooled) covered = covered || pointinloop(&points[k], t, kTol) == 1;
+    if (covered) continue;
+    zitem* region = nullptr;
+    regionatpoint(doc, points[k], 4.0f, 255, 0, &region, nullptr);
+    clearmsg();
+    const int status = maketoolingatpoint(doc, britune, points[k], 0, true);
+    if (status <= 0) result = status;
+    zitemtree* t = nullptr;
+    if (region != nullptr) treefromchain(doc, region, &t);
+    clearmsg();
+    if (t != nullptr) tooled.push_back(t);
+  }
+  for (zitemtree*& t : tooled) ideletetree_impl(&t);
+  return result;
 }
