@@ -216,6 +216,10 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
 zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwidth, float minarea, int shapekind,
                      int* status);
 int removenarrowparts(zdoc_tag* doc, float minwidth, float minarea, zitem** outline);
+// The concave construction arcs (rule 14) of a closed outline, made
+// counter-clockwise first, become their two tangent legs and the line
+// between them.
+void chamferconcavearcs(zitem** outline);
 // The piece (consumed) with its carrier edges (rule 94) moved in by the
 // distance: the largest piece that is left, or none. Unchanged for a
 // distance not above 0.005 or without carrier edges.

@@ -21,6 +21,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/stripboards.h"
+#include "core/mfg/stripoutline.h"
 #include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
 #include "core/model/doc.h"
@@ -870,6 +871,51 @@ zitem* pieceatpoint(zdoc_tag* doc, zitem* list, zcoord_tag point) {
 
 }  // namespace
 
+// The concave construction arcs of an outline (those turning against it,
+// sweep between -pi and 0) replaced by their two tangent legs and the
+// middle line between them, radius x tan(sweep / 4) each leg: a block
+// rebuilt around push rules has corners, not their round ends.
+void chamferconcavearcs(zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  if (calcchainarea(*outline) < 0.0f) reverseitemlist(outline);
+  bool changed = false;
+  zitem** link = outline;
+  while (*link != nullptr) {
+    zitem* it = *link;
+    const zgeomline* g = it->type == ITEM_LINE ? &asline(it)->geom : nullptr;
+    if (g == nullptr || asline(it)->typecode != 14 || !(g->radius > kTol) || !(g->sweep < 0.0f) ||
+        !(g->sweep > -3.14159265f)) {
+      link = &it->next;
+      continue;
+    }
+    const float q = g->sweep / 4.0f;
+    const float reach = g->radius / std::cos(q);
+    const float a0 = std::atan2(g->starty - g->centrey, g->startx - g->centrex);
+    const zcoord_tag p0{g->startx, g->starty}, p1{g->endx, g->endy};
+    const zcoord_tag v1{g->centrex + reach * std::cos(a0 + q), g->centrey + reach * std::sin(a0 + q)};
+    const zcoord_tag v2{g->centrex + reach * std::cos(a0 + 3.0f * q), g->centrey + reach * std::sin(a0 + 3.0f * q)};
+    zitem* legs = nullptr;
+    for (const auto& [a, b] : {std::pair{p0, v1}, std::pair{v1, v2}, std::pair{v2, p1}}) {
+      zlineitem* l = newlineitem(&a, &b);
+      l->typecode = 14;
+      l->pointage = asline(it)->pointage;
+      appenditem(&legs, l);
+    }
+    zitem* last = legs;
+    while (last->next != nullptr) last = last->next;
+    last->next = it->next;
+    *link = legs;
+    it->next = nullptr;
+    idelitemlist_impl(&it);
+    link = &last->next;
+    changed = true;
+  }
+  if (changed) {
+    retraceloop(outline);
+    clearmsg();
+  }
+}
+
 int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zitem* region, const zcoord_tag* point,
                       int shapekind) {
   if (region == nullptr) return 0;
@@ -970,6 +1016,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
       if (largest == nullptr || area(p) > area(largest)) std::swap(largest, p);
       idelitemlist_impl(&p);
     }
+    chamferconcavearcs(&largest);
     zitem* again = largest != nullptr ? keepoffcarriers(doc, inset(largest, o), getcarrieroffset(doc, 1) - o) : nullptr;
     idelitemlist_impl(&largest);
     if (again != nullptr) {
