@@ -29,9 +29,10 @@ namespace {
 
 constexpr float kDegrees = 0.01745329f;
 
+// Items that are no boundary (rule 99) keep their rule type.
 void setrule(zitem* items, int16_t rule) {
   for (zitem* i = items; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE) {
+    if (i->type == ITEM_LINE && static_cast<zlineitem*>(i)->typecode != 99) {
       static_cast<zlineitem*>(i)->typecode = rule;
       setitembridges(nullptr, i);
     }

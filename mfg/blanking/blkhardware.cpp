@@ -303,8 +303,9 @@ bool CIBlkHWareParams::PlaceSubsectionCopy(zdoc_tag* doc, zview_tag* view, zplot
     return false;
   }
   const int16_t upperRules[] = {231, 234, 233, 232};
+  const int16_t pusherRules[] = {235, 236, 238, 237};
   zitem* groups[] = {extractrules(&items, kLowerRules, 4), extractrules(&items, upperRules, 4),
-                     extractrules(&items, kPusherRules, 4)};
+                     extractrules(&items, pusherRules, 4)};
   for (int k = 0; k < 3; ++k)
     if (groups[k] != nullptr)
       insertnamedas(doc, view, hints, FindSectionByPath(doc, kHwareSections[k + 1]), name, n, groups[k], 1000);

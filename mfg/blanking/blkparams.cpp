@@ -264,8 +264,9 @@ int CIWspParams::ResetDimension(zdoc_tag* doc, char* path) {
   int next = 0;
   while (dim == nullptr && (nextitemnumafter(s, n, &next), next > 0 && next < kNoItemAbove)) {
     n = next;
+    // Only a linear dimension measures the part against the layout.
     zitem* i = GetLeafItems(s, n);
-    if (isdimension(i)) dim = asdim(i);
+    if (i != nullptr && i->type == ITEM_DIM1) dim = asdim(i);
   }
   if (dim == nullptr) return 0;
   zdimpoints& p = dim->pts;

@@ -182,8 +182,7 @@ zpathlist* fixedwasteregions(zdoc_tag* doc) {
   return kept;
 }
 
-zpathlist* striprulewaste(zdoc_tag* doc, const zitem* rules) {
-  zpathlist* regions = fixedwasteregions(doc);
+zpathlist* sharingstriprules(zpathlist* regions, const zitem* rules) {
   if (regions == nullptr) return nullptr;
   zsize_tag box{};
   clearextent(&box);

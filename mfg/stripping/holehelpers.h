@@ -30,6 +30,6 @@ zshapeentry* ingroup(zshapeentry** array, int count, zitemtree* insert);
 // The waste regions whose inside lies in ":FSTRIP:STRIPOUT:DIE:FIXED"; none
 // without that section. Freed with freepathlist.
 zpathlist* fixedwasteregions(zdoc_tag* doc);
-// Of those, the regions bounded by one of the strip rules (rule types 93,
-// 94, 96) of the list.
-zpathlist* striprulewaste(zdoc_tag* doc, const zitem* striprules);
+// Of the regions (taken over), those bounded by one of the strip rules
+// (rule types 93, 94, 96) of the list; the others are freed.
+zpathlist* sharingstriprules(zpathlist* regions, const zitem* striprules);

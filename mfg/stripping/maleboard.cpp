@@ -14,6 +14,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/femalemods.h"
+#include "core/mfg/componentrepeat.h"
 #include "core/mfg/congruentholes.h"
 #include "core/mfg/insidepoints.h"
 #include "core/geom/chainpos.h"
@@ -45,6 +46,7 @@
 #include "core/mfg/looptrees.h"
 #include "korvid/context.h"
 #include "core/mfg/stripoutline.h"
+#include "mfg/stripping/holehelpers.h"
 #include "mfg/stripping/maleboard.h"
 #include "mfg/stripping/stripvars.h"
 
@@ -477,8 +479,14 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
   } else if (edgekind == 0 || edgekind == 3) {
     zruleparams rp{};
     if (readruleparams(doc, true, false, nullptr, &rp) == 1) {
+      // The worksheet kinds serve the edge too where a plain rule has no
+      // room.
+      zrulekind* kinds = nullptr;
+      const int kindcount = readrulekinds(doc, &kinds);
+      clearmsg();
       int placed = 0;
-      autorulesinregion(doc, britune, true, &rp, 0, nullptr, loop, &placed);
+      autorulesinregion(doc, britune, true, &rp, kindcount, kinds, loop, &placed);
+      freerulekinds(kinds, kindcount);
     }
     freeruleparams(&rp);
   } else {
@@ -1195,6 +1203,10 @@ zpathlist* interiorwasteregions(zdoc_tag* doc) {
   return kept;
 }
 
+zpathlist* adjacentwasteregions(zdoc_tag* doc, const zitem* outline) {
+  return sharingstriprules(interiorwasteregions(doc), outline);
+}
+
 namespace {
 
 // Waste the female board does not reach has no hole to be served through:
@@ -1290,12 +1302,23 @@ zitemtree* repeatelement(zdoc_tag* doc, zitemtree* section, const ztransform_tag
   const char* prefix = "RULE";
   for (const char* p : {"BLK", "PIN", "GT"})
     if (name.rfind(p, 0) == 0) prefix = p;
+  // A mirrored copy of a pin or rule whose outline is symmetric is the
+  // element turned instead: it keeps its handedness. Blocks take the
+  // mirror as it is.
+  ztransform_tag placing = t;
+  if (std::strcmp(prefix, "BLK") != 0 && transmirrors(&t)) {
+    zitem* all = sectiontreelines(section);
+    ztransform_tag axis{};
+    if (findmirroraxis(all, &axis)) placing = composedtrans(axis, t);
+    idelitemlist_impl(&all);
+    clearmsg();
+  }
   zitemtree* in = pathnode(doc, ":MSTRIP:STRIPIN");
   zitemtree* gul = pathnode(doc, ":MSTRIP:STRIPOUT:GUL");
   zitemtree* parent = section->header->parentnode;
   if (parent != in && parent != gul) {
     zitem* items = linesof(section);
-    items = itransitemlist_impl(&t, items);
+    items = itransitemlist_impl(&placing, items);
     zitemtree* hole = nullptr;
     parent = findfemalehole(doc, items, 5, &hole) ? in : gul;
     idelitemlist_impl(&items);
@@ -1304,7 +1327,7 @@ zitemtree* repeatelement(zdoc_tag* doc, zitemtree* section, const ztransform_tag
   const int number = nextelementnumber(parent);
   char text[16];
   std::snprintf(text, sizeof text, "%s%d", prefix, number);
-  zitemtree* copy = duplicatemoved(doc, section, t, parent, text, number);
+  zitemtree* copy = duplicatemoved(doc, section, placing, parent, text, number);
   if (copy != nullptr) undorecordnode(doc, copy);
   return copy;
 }

@@ -216,6 +216,10 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
 zitemtree* makeblock(zdoc_tag* doc, zitem** outline, bool togutter, float minwidth, float minarea, int shapekind,
                      int* status);
 int removenarrowparts(zdoc_tag* doc, float minwidth, float minarea, zitem** outline);
+// The concave construction arcs (rule 14) of a closed outline, made
+// counter-clockwise first, become their two tangent legs and the line
+// between them.
+void chamferconcavearcs(zitem** outline);
 // The piece (consumed) with its carrier edges (rule 94) moved in by the
 // distance: the largest piece that is left, or none. Unchanged for a
 // distance not above 0.005 or without carrier edges.
@@ -259,6 +263,9 @@ void makeinteriortooling(zdoc_tag* doc, zbritune* britune);
 // point lies outside the female board outline of ":FSTRIP:STRIPOUT:DIE:FIXED"; none without it.
 // Freed with freepathlist.
 zpathlist* interiorwasteregions(zdoc_tag* doc);
+// Of those, the regions that share a strip rule (rule types 93, 94, 96) with
+// the outline. Freed with freepathlist.
+zpathlist* adjacentwasteregions(zdoc_tag* doc, const zitem* outline);
 // The die's cut and strip rules lie inside the female outline (a single
 // loop) or on it, crossing it nowhere.
 bool dieinsidefemale(zdoc_tag* doc, zitemtree* fixed);

@@ -406,7 +406,7 @@ int outeredgetooling(zdoc_tag* doc, zbritune* britune, int repeatcount, int shap
     if (k == 0) status = r;
     if (shapekind == 2 && r == 1) {
       // The inside regions beside it along the die get their tooling too.
-      zpathlist* beside = striprulewaste(doc, copy);
+      zpathlist* beside = adjacentwasteregions(doc, copy);
       clearmsg();
       for (zpathlist* b = beside; b != nullptr; b = b->next)
         if (b->items != nullptr) makeregiontooling(doc, britune, false, b->items, nullptr, 0);
@@ -442,7 +442,7 @@ int MakeUpperHole(zdoc_tag* doc, zview_tag* view, zbritune* britune, zcoord_tag*
       status = -18;
       proceed = false;
     } else {
-      edgekind = shapeKind < 3 ? stripvars::rounded(doc, "MSTRP.AUTO.EXT.ETYP") : 1;
+      edgekind = shapeKind < 3 ? stripvars::whole(doc, "MSTRP.AUTO.EXT.ETYP") : 1;
       proceed = findregionat(doc, *point, false, &outline, &insideregion);
     }
   }

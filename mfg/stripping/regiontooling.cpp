@@ -21,6 +21,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/mfg/offsets.h"
 #include "core/mfg/stripboards.h"
+#include "core/mfg/stripoutline.h"
 #include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
 #include "core/model/doc.h"
@@ -143,25 +144,60 @@ zitem* keepoffcarriers(zdoc_tag* doc, zitem* piece, float distance) {
   return largest;
 }
 
+namespace {
+
+// The closed loops of a list in order, each ending where an item comes back
+// to its loop's start; consumes the list.
+std::vector<zitem*> loopsof(zitem* list) {
+  std::vector<zitem*> loops;
+  zitem* cur = nullptr;
+  zitem* last = nullptr;
+  zcoord_tag start{};
+  while (list != nullptr) {
+    zitem* it = list;
+    list = list->next;
+    it->next = nullptr;
+    if (cur == nullptr) {
+      cur = it;
+      itemstartpt(it, &start);
+    } else {
+      last->next = it;
+    }
+    last = it;
+    zcoord_tag end{};
+    itemendpt(it, &end);
+    if (std::hypot(end.x - start.x, end.y - start.y) <= kTol) {
+      loops.push_back(cur);
+      cur = nullptr;
+    }
+  }
+  if (cur != nullptr) loops.push_back(cur);
+  return loops;
+}
+
+}  // namespace
+
 int removenarrowparts(zdoc_tag* doc, float w, float minarea, zitem** outline) {
-  (void)doc;
   if (w < kTol) return *outline != nullptr ? 1 : 0;
   zitem* copy = icopyitemlist_impl(*outline, nullptr);
   if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
-  zitem* in = inset(copy, w * 0.5f);
-  if (in == nullptr || area(in) <= minarea) {
-    idelitemlist_impl(&in);
-    idelitemlist_impl(&copy);
-    idelitemlist_impl(outline);
-    return 0;
+  // Each piece the inset leaves counts on its own: one too small to hold a
+  // block goes before the rest is grown back.
+  zitem* back = nullptr;
+  bool large = false;
+  for (zitem* loop : loopsof(inset(copy, w * 0.5f))) {
+    const bool keep = area(loop) > minarea;
+    large = large || keep;
+    zitem* grown = keep ? offsetchaincopy(w * 0.5f + 0.1f, 0, 0, loop) : nullptr;
+    clearmsg();
+    idelitemlist_impl(&loop);
+    if (grown != nullptr) iappitemlist_impl(grown, &back);
   }
-  // What survives the inset, grown back: the narrow necks are gone.
-  zitem* back = offsetchaincopy(w * 0.5f + 0.1f, 0, 0, in);
-  clearmsg();
-  idelitemlist_impl(&in);
   if (back == nullptr) {
     idelitemlist_impl(&copy);
-    return 1;
+    if (large) return 1;  // nothing to cut the outline by: it stays whole
+    idelitemlist_impl(outline);
+    return 0;
   }
   zitemtree* from = nullptr;
   treeadditems(doc, copy, 0, &from);
@@ -835,6 +871,51 @@ zitem* pieceatpoint(zdoc_tag* doc, zitem* list, zcoord_tag point) {
 
 }  // namespace
 
+// The concave construction arcs of an outline (those turning against it,
+// sweep between -pi and 0) replaced by their two tangent legs and the
+// middle line between them, radius x tan(sweep / 4) each leg: a block
+// rebuilt around push rules has corners, not their round ends.
+void chamferconcavearcs(zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  if (calcchainarea(*outline) < 0.0f) reverseitemlist(outline);
+  bool changed = false;
+  zitem** link = outline;
+  while (*link != nullptr) {
+    zitem* it = *link;
+    const zgeomline* g = it->type == ITEM_LINE ? &asline(it)->geom : nullptr;
+    if (g == nullptr || asline(it)->typecode != 14 || !(g->radius > kTol) || !(g->sweep < 0.0f) ||
+        !(g->sweep > -3.14159265f)) {
+      link = &it->next;
+      continue;
+    }
+    const float q = g->sweep / 4.0f;
+    const float reach = g->radius / std::cos(q);
+    const float a0 = std::atan2(g->starty - g->centrey, g->startx - g->centrex);
+    const zcoord_tag p0{g->startx, g->starty}, p1{g->endx, g->endy};
+    const zcoord_tag v1{g->centrex + reach * std::cos(a0 + q), g->centrey + reach * std::sin(a0 + q)};
+    const zcoord_tag v2{g->centrex + reach * std::cos(a0 + 3.0f * q), g->centrey + reach * std::sin(a0 + 3.0f * q)};
+    zitem* legs = nullptr;
+    for (const auto& [a, b] : {std::pair{p0, v1}, std::pair{v1, v2}, std::pair{v2, p1}}) {
+      zlineitem* l = newlineitem(&a, &b);
+      l->typecode = 14;
+      l->pointage = asline(it)->pointage;
+      appenditem(&legs, l);
+    }
+    zitem* last = legs;
+    while (last->next != nullptr) last = last->next;
+    last->next = it->next;
+    *link = legs;
+    it->next = nullptr;
+    idelitemlist_impl(&it);
+    link = &last->next;
+    changed = true;
+  }
+  if (changed) {
+    retraceloop(outline);
+    clearmsg();
+  }
+}
+
 int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zitem* region, const zcoord_tag* point,
                       int shapekind) {
   if (region == nullptr) return 0;
@@ -905,7 +986,9 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
     const float a = stripvars::length(doc, "MSTRP.AUTO.RULE.AOFF");
     zrulekind* kinds = nullptr;
     const int kindcount = r == 1 ? readrulekinds(doc, &kinds) : 0;
-    if (r == 1)
+    // A named profile lays nothing of its own: without kinds there is
+    // nothing to place.
+    if (r == 1 && (kindcount > 0 || rp.defaultprofile != 0))
       for (zitem* piece : piecesof(free)) {
         zitem* in = keepoffcarriers(doc, inset(piece, a), getcarrieroffset(doc, 3) - a);
         int placed = 0;
@@ -933,6 +1016,7 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
       if (largest == nullptr || area(p) > area(largest)) std::swap(largest, p);
       idelitemlist_impl(&p);
     }
+    chamferconcavearcs(&largest);
     zitem* again = largest != nullptr ? keepoffcarriers(doc, inset(largest, o), getcarrieroffset(doc, 1) - o) : nullptr;
     idelitemlist_impl(&largest);
     if (again != nullptr) {
@@ -950,30 +1034,52 @@ int makeregiontooling(zdoc_tag* doc, zbritune* britune, bool togutter, const zit
 
 int maketoolingatpoint(zdoc_tag* doc, zbritune* britune, zcoord_tag point, int shapekind, bool anykind) {
   (void)anykind;
-  zitem* die = collectdieitems(doc, "1,93", nullptr);
-  zitem* region = die != nullptr ? wasteregionat(doc, die, point) : nullptr;
-  idelitemlist_impl(&die);
+  // The waste itself is the region, whichever kinds are made: the female
+  // hole over it is offset from the cut rules and carries none of them, so
+  // no push rule could be laid along it. Waste at the outer die edge is
+  // tooled as gutter.
+  zitem* region = nullptr;
+  const int where = regionatpoint(doc, point, 4.0f, shapekind < 3 ? 255 : 3, 0, &region, nullptr);
   clearmsg();
-  if (region == nullptr) return 0;
-  const int status = makeregiontooling(doc, britune, false, region, &point, shapekind);
+  if (where == 0 || region == nullptr) {
+    idelitemlist_impl(&region);
+    return 0;
+  }
+  const int status = makeregiontooling(doc, britune, where == 2, region, &point, shapekind);
   idelitemlist_impl(&region);
   return status;
 }
 
 int makeholetooling(zdoc_tag* doc, zbritune* britune, zitemtree* hole, zcoord_tag* firstpoint) {
   if (hole == nullptr) return 0;
-  // One point for the whole hole: the region the tooling is made for is
-  // not divided by the hole's carriers, so tooling made again at another
-  // piece's point would stand twice over the same waste.
   std::vector<zcoord_tag> points(100);
-  const int count = holewastepoints(doc, hole, 100, points.data(), 1);
+  int count = holewastepoints(doc, hole, 100, points.data(), 1);
   clearmsg();
   if (count <= 0) {
     findinsidepoint(hole, &points[0]);
     clearmsg();
+    count = 1;
   }
   if (firstpoint != nullptr) *firstpoint = points[0];
   clearholeeffects(doc, hole, points[0], 1, false);
-  const int status = maketoolingatpoint(doc, britune, points[0], 0, true);
-  return status > 0 ? 1 : status;
+  // The hole's carriers need not divide the die's waste: pieces that lie in
+  // a region already tooled are not tooled a second time over it.
+  std::vector<zitemtree*> tooled;
+  int result = 1;
+  for (int k = 0; k < count; ++k) {
+    bool covered = false;
+    for (zitemtree* t : tooled) covered = covered || pointinloop(&points[k], t, kTol) == 1;
+    if (covered) continue;
+    zitem* region = nullptr;
+    regionatpoint(doc, points[k], 4.0f, 255, 0, &region, nullptr);
+    clearmsg();
+    const int status = maketoolingatpoint(doc, britune, points[k], 0, true);
+    if (status <= 0) result = status;
+    zitemtree* t = nullptr;
+    if (region != nullptr) treefromchain(doc, region, &t);
+    clearmsg();
+    if (t != nullptr) tooled.push_back(t);
+  }
+  for (zitemtree*& t : tooled) ideletetree_impl(&t);
+  return result;
 }

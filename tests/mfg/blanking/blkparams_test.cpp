@@ -188,6 +188,20 @@ TEST_F(BlkParams, DimensionsMeasureFromTheLayout) {
   make(":BLKFRAME:EMPTY");
   char empty[] = ":BLKFRAME:EMPTY";
   EXPECT_EQ(plate.ResetDimension(&doc, empty), 0);
+  // Only a linear dimension is re-anchored: an angular one stays as it is.
+  {
+    zitemtree* s = make(":BLKFRAME:ANG");
+    zitem* k = nullptr;
+    allocitem(&k, ITEM_DIM2);
+    asdim(k)->pts.kind = ITEM_DIM2;
+    asdim(k)->pts.a = {20, 20};
+    asdim(k)->pts.b = {30, 25};
+    asdim(k)->itemnum = 100;
+    additemnode(&doc, k, s, nullptr);
+    char path[] = ":BLKFRAME:ANG";
+    EXPECT_EQ(plate.ResetDimension(&doc, path), 0);
+    EXPECT_FLOAT_EQ(asdim(k)->pts.a.x, 20);
+  }
 
   // A part with one dimension asked for its second: nothing changes.
   zitem* part = plate.BuildComponent(&doc, {60, 10, 1, 0, 0, 1});

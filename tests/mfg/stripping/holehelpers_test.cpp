@@ -53,7 +53,7 @@ TEST_F(HoleHelpersTest, NoFixedAreaNoRegions) {
   EXPECT_EQ(fixedwasteregions(&doc), nullptr);
   make(":FSTRIP:STRIPOUT:DIE:FIXED");
   EXPECT_EQ(fixedwasteregions(&doc), nullptr) << "an empty fixed area holds no region";
-  EXPECT_EQ(striprulewaste(&doc, nullptr), nullptr);
+  EXPECT_EQ(sharingstriprules(fixedwasteregions(&doc), nullptr), nullptr);
   zshapeentry** groups = nullptr;
   EXPECT_EQ(shapegroups(&doc, &groups), 0);
   EXPECT_TRUE(msgok());

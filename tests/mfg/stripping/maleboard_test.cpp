@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/cmds/worksheetdocs.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -64,6 +65,80 @@ class MaleBoard : public StripTest {
     return n;
   }
 };
+
+// A block outline loses its narrow necks, and a piece beyond a neck too
+// small to hold a block goes with it.
+TEST_F(MaleBoard, NarrowPartsAndTheSmallPiecesBeyondThemGo) {
+  const float pts[][2] = {{0, 0},   {40, 0},  {40, 18}, {50, 18}, {50, 15}, {60, 15},
+                          {60, 25}, {50, 25}, {50, 22}, {40, 22}, {40, 40}, {0, 40}};
+  auto outline = [&] {
+    zitem* items = nullptr;
+    for (int k = 0; k < 12; ++k) {
+      const zcoord_tag a{pts[k][0], pts[k][1]}, b{pts[(k + 1) % 12][0], pts[(k + 1) % 12][1]};
+      appenditem(&items, newlineitem(&a, &b));
+    }
+    return items;
+  };
+  zsize_tag e{};
+  // The 10 by 10 piece keeps 4 by 4 inside the 6 wide set-back: under 50.
+  zitem* items = outline();
+  EXPECT_EQ(removenarrowparts(&doc, 6, 50, &items), 1);
+  itemlistextent(items, &e);
+  EXPECT_NEAR(e.xmin, 0, 0.01);
+  EXPECT_NEAR(e.ymax, 40, 0.01);
+  EXPECT_LT(e.xmax, 41) << "the small piece beyond the neck stays";
+  idelitemlist_impl(&items);
+  // A smaller least area keeps it as a piece of its own.
+  items = outline();
+  EXPECT_EQ(removenarrowparts(&doc, 6, 10, &items), 2);
+  itemlistextent(items, &e);
+  EXPECT_NEAR(e.xmax, 60, 0.01);
+  idelitemlist_impl(&items);
+  // Nothing large enough anywhere: nothing is left.
+  items = outline();
+  EXPECT_EQ(removenarrowparts(&doc, 6, 2000, &items), 0);
+  EXPECT_EQ(items, nullptr);
+  clearmsg();
+}
+
+// A concave construction arc of a rebuilt block's outline becomes its two
+// tangent legs and the line between them; a convex one, or an arc of
+// another rule, stays.
+TEST_F(MaleBoard, ConcaveConstructionArcsBecomeCorners) {
+  auto outline = [&](int16_t rule, bool convex) {
+    zitem* items = newlinexy(0, 0, 20, 0);
+    appenditem(&items, newlinexy(20, 0, 20, 10));
+    zlineitem* arc = newchordarc(20, 10, 10, 20, convex ? 10.0f : -10.0f);
+    arc->typecode = rule;
+    appenditem(&items, arc);
+    appenditem(&items, newlinexy(10, 20, 0, 20));
+    appenditem(&items, newlinexy(0, 20, 0, 0));
+    return items;
+  };
+  zitem* items = outline(14, false);
+  ASSERT_LT(asline(items->next->next)->geom.sweep, 0.0f);
+  chamferconcavearcs(&items);
+  int arcs = 0;
+  for (const zitem* it = items; it != nullptr; it = it->next) arcs += asline(const_cast<zitem*>(it))->geom.radius > 0;
+  EXPECT_EQ(arcs, 0);
+  EXPECT_EQ(countlist(items), 7);
+  // The first leg runs from the arc's start along its tangent, 10 tan(pi/8).
+  bool leg = false;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    const zgeomline& g = asline(const_cast<zitem*>(it))->geom;
+    leg = leg || (std::fabs(g.startx - 20) < 1e-3 && std::fabs(g.starty - 10) < 1e-3 &&
+                  std::fabs(g.endx - (20 - 10 * std::tan(0.3926991f))) < 1e-3 && std::fabs(g.endy - 10) < 1e-3);
+  }
+  EXPECT_TRUE(leg);
+  idelitemlist_impl(&items);
+  for (const auto& [rule, convex] : {std::pair{int16_t{14}, true}, std::pair{int16_t{1}, false}}) {
+    items = outline(rule, convex);
+    chamferconcavearcs(&items);
+    EXPECT_EQ(countlist(items), 5) << rule;
+    idelitemlist_impl(&items);
+  }
+  clearmsg();
+}
 
 TEST_F(MaleBoard, ElementSectionsAreNumberedAfterTheHighest) {
   zitemtree* in = sec(":MSTRIP:STRIPIN");

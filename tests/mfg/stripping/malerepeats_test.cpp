@@ -367,6 +367,10 @@ TEST_F(MaleRepeats, ToolingAtTheDieEdgeTakesTheRegionThere) {
   // is made; with it, a region not running along it gets none either.
   definevarbyname(&doc, "MSTRP.");
   for (const char* v : {"MSTRP.AUTO.", "MSTRP.AUTO.EXT."}) definevarbyname(&doc, v);
+  // The kind is the whole part of the setting: 2.6 still asks for pins.
+  ASSERT_EQ(setrealvarbyname(&doc, "MSTRP.AUTO.EXT.ETYP", 2.6f), 1);
+  clearmsg();
+  EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -10);
   ASSERT_EQ(setrealvarbyname(&doc, "MSTRP.AUTO.EXT.ETYP", 3), 1);
   clearmsg();
   EXPECT_EQ(MakeUpperHole(&doc, nullptr, nullptr, &p, 0, 0), -1);
@@ -562,6 +566,38 @@ TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
   EXPECT_EQ(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121"), copy);
   EXPECT_NE(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK121:BLK"), nullptr);
   EXPECT_NEAR(copy->extent.xmin, 81, 1e-3);
+  clearmsg();
+}
+
+// A mirrored copy of a pin with a symmetric outline keeps its handedness
+// (its outline runs the same way round); a block is mirrored as it is.
+TEST_F(MaleRepeats, MirroredCopiesOfSymmetricElementsKeepTheirHandedness) {
+  auto outline = [&](zitemtree* s, int16_t rule) {
+    const float c[5][2] = {{10, 10}, {20, 10}, {20, 14}, {10, 14}, {10, 10}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&doc, line(lastitemnum(s) + 1, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], rule), s, nullptr);
+  };
+  auto turning = [&](zitemtree* s, int16_t rule) {
+    zitem* all = sectiontreelines(s);
+    zitem* kept = extractitemsbyrule(rule, &all);
+    idelitemlist_impl(&all);
+    const float a = calcchainarea(kept);
+    idelitemlist_impl(&kept);
+    return a;
+  };
+  zitemtree* pin = node(in, "PIN100", 100, 700);
+  outline(pin, 190);
+  zitemtree* blk = node(in, "BLK101", 101, 1000);
+  outline(node(blk, "BLK", 100, 950), 184);
+  clearmsg();
+  const ztransform_tag mirror{200, 0, -1, 0, 0, 1};
+  zitemtree* pincopy = repeatelement(&doc, pin, mirror);
+  ASSERT_NE(pincopy, nullptr);
+  EXPECT_GT(turning(pin, 190) * turning(pincopy, 190), 0.0f);
+  EXPECT_NEAR(pincopy->extent.xmin, 180, 1e-3);
+  zitemtree* blkcopy = repeatelement(&doc, findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK101"), mirror);
+  ASSERT_NE(blkcopy, nullptr);
+  EXPECT_LT(turning(findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:BLK101"), 184) * turning(blkcopy, 184), 0.0f);
   clearmsg();
 }
 
