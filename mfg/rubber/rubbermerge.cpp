@@ -376,8 +376,9 @@ bool unionfailed(const std::vector<zitem*>& loops, const zsize_tag& wanted, cons
     return true;
   if (markers != nullptr && loops.size() == 1) {
     // A marker no longer outside the only loop: the union filled a window.
+    const zlooppoints only(loops.front());
     for (const zitem* m = markers; m != nullptr; m = m->next)
-      if (pointinside(startof(m), loops.front())) return true;
+      if (only.where(startof(m)) != 2) return true;
   }
   return false;
 }
