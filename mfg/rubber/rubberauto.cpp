@@ -511,6 +511,12 @@ void addmasks(zdoc_tag* doc, const zRubberType* types, int typecount, const zRub
 void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const zRubberTypeSelect* sels, int count,
                   zRubberParams* params, zrubbercontext* layout, regionrun* run, const zitem* area = nullptr) {
   mergeRubberPieces(doc, params, &run->pieces);
+  if (area != nullptr) {
+    // The merged pieces of one area are cut back at the side lists again:
+    // the merge can carry them back over the masks.
+    joinSideLists(doc, params, layout, run->outlines, &run->hollows, false, &run->pieces);
+    clearmsg();
+  }
   dropUnassignedGroups(1, &run->pieces);
   if (params != nullptr && params->mode == 2) reformBorderPieces(layout, run->pieces);
   cleanSplitEdges(params, sels, count, run->pieces);
