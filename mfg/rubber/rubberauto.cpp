@@ -191,9 +191,11 @@ void prepareCongruentRubber(const zRubberTypeSelect* sels, int count, const zrub
             const ztransform_tag onto = composedtrans(back, j->transform);
             zitem* moved = copychain(x->items);
             itransitemlist_impl(&onto, moved);
+            zsize_tag me{};
+            itemlistextent(moved, &me);
             for (zitemgroup* g = *pieces; g != nullptr;) {
               zitemgroup* next = g->next;
-              if (g->items != nullptr && crosses(g->items, moved)) {
+              if (g->items != nullptr && extentsoverlap(&g->extent, &me) && crosses(g->items, moved)) {
                 g->selIndex = x->selIndex;
                 unlink(g, pieces);
                 appendall(g, &found);
