@@ -156,12 +156,61 @@ zitemgroup* copyPiecesMoved(const ztransform_tag& t, const zitemgroup* pieces) {
   return out;
 }
 
-namespace {
-
 // A piece of a one-up other than the first of its congruent group goes:
-// the first one-up's pieces are copied onto it instead (local selections,
-// which read the rules round each one-up, keep their own).
-void dropCongruentCopies(const zRubberTypeSelect* sels, int count, const zrubbercontext* layout, zitemgroup** pieces) {
+// the first one-up's pieces are copied onto it instead. Local selections
+// read the rules round each one-up, so their pieces stay, and so does every
+// piece that a copy of one of them on another one-up of the group crosses
+// (it takes that selection and is in turn carried over the group). Pieces
+// round a whole one-up are no one-up's own and stay as well.
+void prepareCongruentRubber(const zRubberTypeSelect* sels, int count, const zrubbercontext* layout,
+                            zitemgroup** pieces) {
+  zitemgroup* current = nullptr;
+  for (zitemgroup* g = *pieces; g != nullptr;) {
+    zitemgroup* next = g->next;
+    if (isLocalSelection(sels, count, g->selIndex)) {
+      unlink(g, pieces);
+      appendall(g, &current);
+    }
+    g = next;
+  }
+  zitemgroup* aside = takeSurroundingPieces(layout, pieces);
+  zitemgroup* finished = nullptr;
+  while (current != nullptr) {
+    zitemgroup* found = nullptr;
+    for (const zitemgroup* c = layout->congruentgroups; c != nullptr; c = c->next) {
+      const zitemgroup* ups = static_cast<const zitemgroup*>(c->user);
+      if (ups == nullptr || ups->next == nullptr || c->items == nullptr) continue;
+      for (const zitemgroup* i = ups; i != nullptr; i = i->next) {
+        zitem* outline = copychain(c->items);
+        itransitemlist_impl(&i->transform, outline);
+        const zlooppoints inside(outline);
+        const ztransform_tag back = invertedtrans(i->transform);
+        for (const zitemgroup* x = current; x != nullptr; x = x->next) {
+          if (x->items == nullptr || inside.where(startof(x->items)) != 1) continue;
+          for (const zitemgroup* j = ups; j != nullptr; j = j->next) {
+            const ztransform_tag onto = composedtrans(back, j->transform);
+            zitem* moved = copychain(x->items);
+            itransitemlist_impl(&onto, moved);
+            zsize_tag me{};
+            itemlistextent(moved, &me);
+            for (zitemgroup* g = *pieces; g != nullptr;) {
+              zitemgroup* next = g->next;
+              if (g->items != nullptr && extentsoverlap(&g->extent, &me) && crosses(g->items, moved)) {
+                g->selIndex = x->selIndex;
+                unlink(g, pieces);
+                appendall(g, &found);
+              }
+              g = next;
+            }
+            freechain(&moved);
+          }
+        }
+        freechain(&outline);
+      }
+    }
+    appendall(current, &finished);
+    current = found;
+  }
   for (const zitemgroup* c = layout->congruentgroups; c != nullptr; c = c->next) {
     const zitemgroup* ups = static_cast<const zitemgroup*>(c->user);
     if (ups == nullptr || ups->next == nullptr || c->items == nullptr) continue;
@@ -171,8 +220,16 @@ void dropCongruentCopies(const zRubberTypeSelect* sels, int count, const zrubber
       const zlooppoints inside(outline);
       for (zitemgroup* g = *pieces; g != nullptr;) {
         zitemgroup* next = g->next;
-        if (g->items != nullptr && !isLocalSelection(sels, count, g->selIndex) &&
-            inside.where(startof(g->items)) == 1) {
+        bool gone = false;
+        if (g->items != nullptr) {
+          gone = inside.where(startof(g->items)) == 1;
+          for (const zitem* it = g->items; it != nullptr && !gone; it = it->next)
+            if (laserpath::codeof(it) == 220) {
+              gone = inside.where(startof(it)) == 1;
+              break;
+            }
+        }
+        if (gone) {
           unlink(g, pieces);
           laserpath::dropgroup(&g);
         }
@@ -181,7 +238,11 @@ void dropCongruentCopies(const zRubberTypeSelect* sels, int count, const zrubber
       freechain(&outline);
     }
   }
+  appendall(finished, pieces);
+  appendall(aside, pieces);
 }
+
+namespace {
 
 void copyCongruentRubber(const zRubberTypeSelect* sels, int count, const zrubbercontext* layout, zitemgroup** pieces) {
   zitemgroup* aside = takeSurroundingPieces(layout, pieces);
@@ -452,6 +513,12 @@ void addmasks(zdoc_tag* doc, const zRubberType* types, int typecount, const zRub
 void finishpieces(zdoc_tag* doc, const zRubberType* types, int typecount, const zRubberTypeSelect* sels, int count,
                   zRubberParams* params, zrubbercontext* layout, regionrun* run, const zitem* area = nullptr) {
   mergeRubberPieces(doc, params, &run->pieces);
+  if (area != nullptr) {
+    // The merged pieces of one area are cut back at the side lists again:
+    // the merge can carry them back over the masks.
+    joinSideLists(doc, params, layout, run->outlines, &run->hollows, false, &run->pieces);
+    clearmsg();
+  }
   dropUnassignedGroups(1, &run->pieces);
   if (params != nullptr && params->mode == 2) reformBorderPieces(layout, run->pieces);
   cleanSplitEdges(params, sels, count, run->pieces);
@@ -584,7 +651,7 @@ int makeAllRubber(zdoc_tag* doc, zview_tag* view, zRubberType* types, int typeco
     freelayout(&layout);
     return 0;
   }
-  dropCongruentCopies(sels, count, &layout, &run.pieces);
+  prepareCongruentRubber(sels, count, &layout, &run.pieces);
   addmasks(doc, types, typecount, sels, count, &layout, &run);
   joinSideLists(doc, params, &layout, run.outlines, &run.hollows, false, &run.pieces);
   clearmsg();

@@ -13,6 +13,7 @@ struct zrubbercontext;
 struct zsize_tag;
 struct zcoord_tag;
 struct zRubberCoverParams;
+struct zRubberTypeSelect;
 
 zrubbercoverrequest coverrequest(const zRubberCoverParams* cover);
 // The layout record, with the cover parameters when given; with the extra
@@ -20,6 +21,12 @@ zrubbercoverrequest coverrequest(const zRubberCoverParams* cover);
 // (the lines the rubber is split at).
 void readlayout(zdoc_tag* doc, const zRubberCoverParams* cover, zrubbercontext* layout, int extraedgelines = 0);
 void freelayout(zrubbercontext* layout);
+// Before the first one-up's rubber is copied over its congruent one-ups:
+// the pieces of the other one-ups go, except those of local selections and
+// those their copies on the other one-ups cross (which take the local
+// selection), and those round a whole one-up.
+void prepareCongruentRubber(const zRubberTypeSelect* sels, int count, const zrubbercontext* layout,
+                            zitemgroup** pieces);
 // A moved copy of every piece with its record fields.
 zitemgroup* copyPiecesMoved(const ztransform_tag& t, const zitemgroup* pieces);
 // The band of the die's rules standing above the layout at the sheet's top:

@@ -505,13 +505,15 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
     // h. The inner outline.
     const int innerclass = covermode && (c == 10 || c == 11) ? 6 : c;
     zitem* s = nullptr;
+    // The outline group keeps the outer outline's largest offset.
+    float innerm = 0;
     bool coverclipped = false;
     const bool noinner = (params != nullptr && params->mode == 2 && closed && a > 0) || slotted;
     if (!noinner) {
       if (in->cover != nullptr && closed && a < 0) {
         coverclipped = clipToCover(in->cover, layout, &o);
       } else {
-        s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &m,
+        s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &innerm,
                               in->selcount);
         clearmsg();
       }
@@ -519,7 +521,8 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
     // i.
     if (s == nullptr && !flaga && in->cover == nullptr &&
         pickSlotSelectionByWidth(params, in->sels, in->selcount, in->table, c, in->slots, in->slotcount, &t, &o)) {
-      s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &m, in->selcount);
+      s = offsetrubberedges(params, in->sels, in->table, markers, in->creaseitems, innerclass, 2, o, &innerm,
+                            in->selcount);
       clearmsg();
     }
     std::vector<std::pair<zitem*, zitem*>> parts;

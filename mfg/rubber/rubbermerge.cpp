@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/intersect.h"
 #include "core/geom/mergechains.h"
+#include "core/geom/projections.h"
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
 #include "core/mfg/insidepoints.h"
@@ -185,6 +187,141 @@ std::vector<zitem*> unite(const zitem* a, const zitem* b) {
   return out;
 }
 
+// Each loop of the two outlines combined in the mode (0 common part, 2 the
+// second less the first), as a list of its own.
+std::vector<zitem*> combinedlist(const zitem* a, const zitem* b, int mode) {
+  std::vector<zitem*> out;
+  if (a == nullptr || b == nullptr) return out;
+  zholesec* result = nullptr;
+  zitem* ca = copychain(a);
+  combineloops(ca, nullptr, copychain(b), nullptr, static_cast<int16_t>(mode), &result);
+  freechain(&ca);
+  clearmsg();
+  for (zholesec* r = result; r != nullptr; r = r->next) {
+    zitem* flat = r->items;
+    if (r->tree != nullptr) gettreeitems(r->tree, &flat);
+    if (flat != nullptr && absarea(flat) >= kTol) out.push_back(copychain(flat));
+  }
+  deletelooplist(&result);
+  return out;
+}
+
+bool loopscross(const zitem* a, const zitem* b) {
+  zitemtree* ta = treeof(a);
+  zitemtree* tb = treeof(b);
+  bool found = false;
+  if (ta != nullptr && tb != nullptr) treescross(ta, tb, &found);
+  ideletetree_impl(&ta);
+  ideletetree_impl(&tb);
+  clearmsg();
+  return found;
+}
+
+// The item cut at those of the points that lie on it, in order along it.
+void cutatpoints(const zitem* it, const std::vector<zcoord_tag>& points, std::vector<zitem*>* out) {
+  const float length = itemlength(it);
+  std::vector<float> at;
+  for (const zcoord_tag& p : points) {
+    zcoord_tag n{};
+    float pos = 0, d = 0;
+    if (projpointitem(p, it, &n, &pos, &d) && std::fabs(d) < kTol && pos > kTol && pos < length - kTol)
+      at.push_back(pos);
+  }
+  std::sort(at.begin(), at.end());
+  zitem* rest = icopyitem_impl(it);
+  rest->next = nullptr;
+  float done = 0;
+  for (const float a : at) {
+    if (a - done <= kTol) continue;
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    if (!laserpath::splititemat(rest, a - done, &head, &tail)) continue;
+    ideleteitem_impl(&rest);
+    out->push_back(head);
+    rest = tail;
+    done = a;
+  }
+  out->push_back(rest);
+}
+
+}  // namespace
+
+void splitByOutline(const zitem* outline, const zitem* piece, std::vector<zitem*>* loops) {
+  if (outline == nullptr || piece == nullptr || loops == nullptr) return;
+  std::vector<zcoord_tag> crossings;
+  for (const zitem* x = outline; x != nullptr; x = x->next)
+    for (const zitem* y = piece; y != nullptr; y = y->next) {
+      if (x->type != ITEM_LINE || y->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag p1{}, p2{};
+      iintersect_impl(&asline(x)->geom, &asline(y)->geom, &n, &p1, &p2);
+      for (int k = 0; k < n; ++k) crossings.push_back(k == 0 ? p1 : p2);
+    }
+  std::vector<zitem*> parts;
+  zitem* kept = nullptr;
+  const zlooppoints inpiece(piece);
+  const zlooppoints inoutline(outline);
+  for (int side = 0; side < 2; ++side)
+    for (const zitem* it = side == 0 ? outline : piece; it != nullptr; it = it->next) {
+      parts.clear();
+      cutatpoints(it, crossings, &parts);
+      for (zitem* part : parts) {
+        zcoord_tag mid{};
+        igetmidpt_impl(part, &mid);
+        const bool keep = side == 0 ? inpiece.where(mid) == 2 : inoutline.where(mid) == 1;
+        if (keep) laserpath::append(&kept, part);
+        else ideleteitem_impl(&part);
+      }
+    }
+  std::vector<zitem*> formed = loopsof(kept, 7);
+  freechain(&kept);
+  loops->insert(loops->end(), formed.begin(), formed.end());
+}
+
+std::vector<zitem*> cutLoopsByOutline(const zitem* outline, std::vector<zitem*>* loops) {
+  std::vector<zitem*> inside, outside;
+  if (outline == nullptr || loops == nullptr) return inside;
+  for (zitem*& l : *loops) {
+    if (l == nullptr || !loopscross(outline, l)) continue;
+    std::vector<zitem*> common = combinedlist(outline, l, 0);
+    std::vector<zitem*> apart = combinedlist(outline, l, 2);
+    if (common.empty() && apart.empty()) splitByOutline(outline, l, &apart);
+    inside.insert(inside.end(), common.begin(), common.end());
+    outside.insert(outside.end(), apart.begin(), apart.end());
+    freechain(&l);
+  }
+  loops->erase(std::remove(loops->begin(), loops->end(), nullptr), loops->end());
+  inside.insert(inside.end(), outside.begin(), outside.end());
+  return inside;
+}
+
+void rejoinMergedLoops(const zitem* a, const zitem* b, std::vector<zitem*>* loops) {
+  if (loops == nullptr) return;
+  std::vector<zitem*> aside = cutLoopsByOutline(a, loops);
+  std::vector<zitem*> more = cutLoopsByOutline(b, loops);
+  aside.insert(aside.end(), more.begin(), more.end());
+  // Loops of the two pieces that still cross keep only what they share.
+  const size_t bound = loops->size() * loops->size() + 1;
+  bool changed = true;
+  for (size_t pass = 0; pass < bound && changed; ++pass) {
+    changed = false;
+    for (size_t i = 0; i < loops->size() && !changed; ++i)
+      for (size_t j = i + 1; j < loops->size() && !changed; ++j) {
+        if (!loopscross((*loops)[i], (*loops)[j])) continue;
+        std::vector<zitem*> common = combinedlist((*loops)[i], (*loops)[j], 0);
+        freechain(&(*loops)[i]);
+        freechain(&(*loops)[j]);
+        loops->erase(loops->begin() + static_cast<std::ptrdiff_t>(j));
+        loops->erase(loops->begin() + static_cast<std::ptrdiff_t>(i));
+        loops->insert(loops->end(), common.begin(), common.end());
+        changed = true;
+      }
+  }
+  loops->insert(loops->end(), aside.begin(), aside.end());
+}
+
+namespace {
+
 // The outlines' loops side by side, the two largest merged into one loop
 // where they overlap.
 std::vector<zitem*> recombine(const zitem* a, const zitem* b) {
@@ -196,7 +333,11 @@ std::vector<zitem*> recombine(const zitem* a, const zitem* b) {
     for (zitem* l : lb) out.push_back(l);
     return out;
   }
-  // Both lists come largest first.
+  // Both lists come largest first. The smaller loops of both are cut where
+  // the two largest outlines cross them before they join the result.
+  std::vector<zitem*> rest(la.begin() + 1, la.end());
+  rest.insert(rest.end(), lb.begin() + 1, lb.end());
+  rejoinMergedLoops(la.front(), lb.front(), &rest);
   zitemtree* target = treeof(la.front());
   zitemtree* source = treeof(lb.front());
   mergeitemtrees(kTol, source, target);
@@ -213,8 +354,7 @@ std::vector<zitem*> recombine(const zitem* a, const zitem* b) {
     freechain(&lb.front());
   }
   out = joined;
-  for (size_t k = 1; k < la.size(); ++k) out.push_back(la[k]);
-  for (size_t k = 1; k < lb.size(); ++k) out.push_back(lb[k]);
+  out.insert(out.end(), rest.begin(), rest.end());
   return out;
 }
 
@@ -236,8 +376,9 @@ bool unionfailed(const std::vector<zitem*>& loops, const zsize_tag& wanted, cons
     return true;
   if (markers != nullptr && loops.size() == 1) {
     // A marker no longer outside the only loop: the union filled a window.
+    const zlooppoints only(loops.front());
     for (const zitem* m = markers; m != nullptr; m = m->next)
-      if (pointinside(startof(m), loops.front())) return true;
+      if (only.where(startof(m)) != 2) return true;
   }
   return false;
 }

@@ -3,6 +3,8 @@
 // one cut back around the other (keeping the trim gap) or absorbed by it.
 #pragma once
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -28,3 +30,14 @@ bool isNarrowPiece(const zitemgroup* piece, float width);
 zitem* trimAroundPiece(const zRubberParams* params, const zitemgroup* winner, zitemgroup* loser, bool slotted);
 // The absolute area the loops of the outline enclose (holes taken off).
 float outlinearea(const zitem* items);
+// Loops of two merged pieces besides their largest: those that the largest
+// outlines a and b cross are cut into their parts inside and outside them
+// and set aside, loops that still cross each other are replaced by what
+// they share, and the parts set aside follow.
+void rejoinMergedLoops(const zitem* a, const zitem* b, std::vector<zitem*>* loops);
+// The loops the outline crosses leave the list: their parts inside it, then
+// those outside it (split directly where neither combination gives a loop).
+std::vector<zitem*> cutLoopsByOutline(const zitem* outline, std::vector<zitem*>* loops);
+// The outline's parts outside the piece and the piece's parts inside the
+// outline, split at their crossings, formed into loops.
+void splitByOutline(const zitem* outline, const zitem* piece, std::vector<zitem*>* loops);

@@ -607,11 +607,12 @@ void addCreaseMaskPieces(zdoc_tag* doc, const zRubberTypeSelect* sels, int count
     if (crease && sel < 0) sel = mainentry;
     if (sel < 0 || sel >= count) continue;
     if (!crease && sels[sel].rubberType >= 0) continue;
+    // The classifier cleared the items' offset indexes: the group's own
+    // rule thickness says how far the rubber keeps from the rule.
+    const int index = adddistinctvalue(g->edgeOffset, table, tablecount);
     zitem* chain = laserpath::copychain(g->items);
     for (zitem* it = chain; it != nullptr; it = it->next) {
       if (it->type < ITEM_LINE) continue;
-      const int held = laserpath::markof(it);
-      const int index = held < *tablecount ? held : addrulethickness(doc, it, table, tablecount);
       static_cast<zitemhdr*>(it)->typecode = static_cast<int16_t>(sel);
       if (it->type == ITEM_LINE) asline(it)->pointage = static_cast<int16_t>(index);
     }

@@ -730,7 +730,8 @@ zitemgroup* makeRegionRubber(zdoc_tag* doc, const zRubberType* types, int typeco
   // 22.
   freeSlotWasteRegions(&slots);
   // 23.
-  if (traced != nullptr && (covermode || (params != nullptr && params->mode == 2)))
+  // Any cover mode limits the rubber to the board, beside the one-ups or not.
+  if (traced != nullptr && (layout->covermode != 0 || (params != nullptr && params->mode == 2)))
     limitToBoard(params, entries, count, layout, edges, table, &traced);
   if (traced != nullptr) clipToDieBoard(doc, params != nullptr && params->gripper != 0, entries, count, layout, &traced);
   clearmsg();

@@ -12,7 +12,13 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/rubberchainservices.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubberselect.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/model/sectiontree.h"
 #include "core/model/itemtrees.h"
@@ -537,3 +543,77 @@ TEST_F(RubberAuto, AClickInTheBandRubbersTheBandAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+zitemgroup* squarepiece(float x0, float y0, float x1, float y1, int selection) {
+  const zcoord_tag p[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  zitem* items = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlineitem(&p[k], &p[k + 1]);
+    l->typecode = 220;
+    appenditem(&items, l);
+  }
+  zitemgroup* g = newedgegroup();
+  g->items = items;
+  g->selIndex = static_cast<int16_t>(selection);
+  refreshedgegroup(g);
+  return g;
+}
+
+}  // namespace
+
+// Two congruent one-ups, the second 20 to the right of the first. A piece
+// of a local selection stays, and so does every piece of the second one-up
+// that its copy there crosses, and in turn what those pieces' copies cross;
+// the rest of the second one-up's rubber goes.
+TEST(RubberCongruentPrepare, LocalRubberAndWhatItsCopiesCrossStay) {
+  zRubberTypeSelect sels[2]{};
+  sels[1].bridgeCheck = 1;
+  zrubbercontext layout{};
+  zitemgroup* cg = squarepiece(0, 0, 10, 10, -1);
+  zitemgroup* members = nullptr;
+  for (float dx : {0.0f, 20.0f}) {
+    zitemgroup* m = newedgegroup();
+    m->transform = ztransform_tag{dx, 0, 1, 0, 0, 1};
+    appenditemgroup(m, &members);
+  }
+  cg->user = members;
+  layout.congruentgroups = cg;
+  zpathlist one{};
+  one.extent = zsize_tag{0, 10, 0, 10};
+  layout.oneups = &one;
+  struct piece {
+    float x0, y0, x1, y1;
+    int sel;
+    bool stays;
+    int after;
+  };
+  const piece cases[] = {
+      {2, 2, 4, 4, 1, true, 1},           // local, first one-up
+      {23, 3, 26, 6, 0, true, 1},         // crosses the local piece's copy
+      {26, 7, 28, 9, 0, false, 0},        // second one-up, crosses nothing
+      {7, 7, 9, 9, 0, true, 0},           // first one-up's own
+      {-1, -1, 31, 11, 0, true, 0},       // round a whole one-up
+      {3, 3, 5, 5, 0, true, 1},           // crosses the local piece itself
+      {24.5f, 0.5f, 25.5f, 3.5f, 0, true, 1},  // crosses only the copy of the one before
+  };
+  zitemgroup* pieces = nullptr;
+  for (const piece& c : cases) appenditemgroup(squarepiece(c.x0, c.y0, c.x1, c.y1, c.sel), &pieces);
+  prepareCongruentRubber(sels, 2, &layout, &pieces);
+  int found = 0;
+  for (const piece& c : cases) {
+    const zitemgroup* at = nullptr;
+    for (const zitemgroup* g = pieces; g != nullptr; g = g->next)
+      if (std::fabs(g->extent.xmin - c.x0) < 0.01f && std::fabs(g->extent.ymin - c.y0) < 0.01f) at = g;
+    EXPECT_EQ(at != nullptr, c.stays) << c.x0 << " " << c.y0;
+    if (at == nullptr) continue;
+    ++found;
+    EXPECT_EQ(at->selIndex, c.after) << c.x0 << " " << c.y0;
+  }
+  EXPECT_EQ(countitemgroups(pieces), found);
+  freeitemgroups(pieces);
+  layout.oneups = nullptr;
+  freecongruentoneups(&layout.congruentgroups);
+  clearmsg();
+}

@@ -89,6 +89,11 @@ TEST_F(RubberFill, AHoleIsOneRegionAndOneRing) {
   const float o = 20 - 2 * 0.855f, i = o - 4;
   EXPECT_NEAR(std::fabs(calcchainarea(edges->items)), o * o - i * i, 0.5f);
   EXPECT_EQ(edges->selIndex, 0);
+  // The region's outline keeps its own distance from the rules, not the
+  // strip's.
+  const zitemgroup* region = outlines != nullptr ? outlines : hollows;
+  ASSERT_NE(region, nullptr);
+  EXPECT_NEAR(region->edgeOffset, 0.855f, 0.001f);
 }
 
 TEST_F(RubberFill, AFreeCutIsRubberedOnBothSides) {

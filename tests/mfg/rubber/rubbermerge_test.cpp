@@ -10,6 +10,7 @@
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "mfg/rubber/rubbermerge.h"
 #include "mfg/rubber/rubberselect.h"
@@ -184,6 +185,38 @@ TEST_F(RubberMerge, AUnionThatWouldCloseAWindowIsRefused) {
   for (zitemgroup* g : live()) solid = solid || std::fabs(outlinearea(g->items) - 10000) < 1;
   EXPECT_FALSE(solid);
   EXPECT_FALSE(live().empty());
+}
+
+// The loops of two merged pieces besides their largest: a loop the largest
+// outlines cross comes apart into its parts inside and outside; two loops
+// that cross each other keep only what they share.
+TEST_F(RubberMerge, SmallerLoopsAreCutByTheLargestAndByEachOther) {
+  std::vector<zitem*> loops{rect(5, 2, 15, 4), rect(20, 20, 22, 22)};
+  zitem* outline = rect(0, 0, 10, 10);
+  std::vector<zitem*> parts = cutLoopsByOutline(outline, &loops);
+  idelitemlist_impl(&outline);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_NEAR(outlinearea(parts[0]), 10, 0.01);
+  EXPECT_NEAR(outlinearea(parts[1]), 10, 0.01);
+  zsize_tag in{};
+  itemlistextent(parts[0], &in);
+  EXPECT_NEAR(in.xmax, 10, 0.01);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_NEAR(outlinearea(loops[0]), 4, 0.01);
+  for (zitem*& l : parts) idelitemlist_impl(&l);
+  for (zitem*& l : loops) idelitemlist_impl(&l);
+
+  zitem* a = rect(0, 0, 10, 10);
+  zitem* b = rect(100, 100, 110, 110);
+  loops = {rect(20, 0, 30, 10), rect(25, 5, 35, 15), rect(8, 2, 12, 4)};
+  rejoinMergedLoops(a, b, &loops);
+  ASSERT_EQ(loops.size(), 3u);
+  EXPECT_NEAR(outlinearea(loops[0]), 25, 0.01);
+  EXPECT_NEAR(outlinearea(loops[1]), 4, 0.01);
+  EXPECT_NEAR(outlinearea(loops[2]), 4, 0.01);
+  for (zitem*& l : loops) idelitemlist_impl(&l);
+  idelitemlist_impl(&a);
+  idelitemlist_impl(&b);
 }
 
 TEST_F(RubberMerge, EmptyListsAndNoParameters) {

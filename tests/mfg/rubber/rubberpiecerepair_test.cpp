@@ -232,6 +232,7 @@ TEST_F(RubberPieceRepair, ACreaseWithoutSelectionGetsTheMainEntrysRubber) {
     g->items = line(0, 0, cls == 6 ? 0.0f : 30.0f, 20, cls == 6 ? 0.0f : 30.0f, static_cast<int16_t>(cls));
     g->edgeClass = cls;
     g->selIndex = g->otherSelIndex = static_cast<int16_t>(cls == 6 ? -1 : 0);
+    g->edgeOffset = 0.7f;
     refreshedgegroup(g);
     appenditemgroup(g, &edges);
   }
@@ -246,6 +247,32 @@ TEST_F(RubberPieceRepair, ACreaseWithoutSelectionGetsTheMainEntrysRubber) {
   EXPECT_LT(pieces->extent.ymax, 15);
   for (const zitem* it = pieces->items; it != nullptr; it = it->next) EXPECT_EQ(laserpath::codeof(it), 222);
   EXPECT_GT(std::fabs(outlinearea(pieces->items)), 20);
+  freeitemgroups(edges);
+}
+
+// The mask keeps half the crease's own rule thickness from it, whatever
+// thickness heads the table.
+TEST_F(RubberPieceRepair, ACreaseMaskKeepsHalfItsOwnRuleThicknessFromTheRule) {
+  zRubberTypeSelect sel[1]{};
+  sel[0].inUse = 1;
+  sel[0].stripWidth = 2;
+  sel[0].ruleOffset = 0.3f;
+  sel[0].rubberType = 0;
+  float table[kMaxRubberThicknesses]{0.7f, 3.0f};
+  int tablecount = 2;
+  zitemgroup* edges = newedgegroup();
+  edges->items = line(0, 0, 0, 20, 0, 6);
+  edges->edgeClass = 6;
+  edges->selIndex = edges->otherSelIndex = 0;
+  edges->edgeOffset = 3.0f;
+  refreshedgegroup(edges);
+  zrubbercontext layout{};
+  addCreaseMaskPieces(&doc, sel, 1, table, 0, &tablecount, edges, &layout, &pieces);
+  ASSERT_NE(pieces, nullptr);
+  EXPECT_EQ(tablecount, 2);
+  // The mask runs 1.5 + 0.3 to either side, not 0.35 + 0.3.
+  EXPECT_NEAR(pieces->extent.ymax, 1.8f, 0.05f);
+  EXPECT_NEAR(pieces->extent.ymin, -1.8f, 0.05f);
   freeitemgroups(edges);
 }
 

@@ -117,6 +117,40 @@ TEST_F(RubberRegion, TwoCongruentOneUpsEndToEnd) {
   EXPECT_GE(n, 1);
 }
 
+// A plastic cover beside the one-ups only still limits the rubber to the
+// board: a ring runs round the cover area.
+TEST_F(RubberRegion, ACoverBesideTheOneUpsGetsTheBoardRing) {
+  sheet(0, 0, 100, 80);
+  oneup("BOX", 10, 20);
+  zitemtree* die = addsection(doc.rootsection, "DIE", 200);
+  int num = 100;
+  const float ring[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int k = 0; k < 4; ++k) {
+    zitem* l = line(num += 10, ring[k][0] + 10, ring[k][1] + 20, ring[(k + 1) % 4][0] + 10, ring[(k + 1) % 4][1] + 20, 1);
+    asline(l)->pointage = 2;
+    additemnode(&doc, l, die, nullptr);
+  }
+  zrubbercoverrequest cover{};
+  cover.state = 1;
+  cover.alone = 1;
+  zrubbercontext layout;
+  initrubbercontext(&doc, &cover, 0, &layout);
+  clearmsg();
+  ASSERT_NE(layout.covermode, 0);
+  ASSERT_NE(layout.coverflag, 0u);
+  float table[kMaxRubberThicknesses]{};
+  int entries = 0;
+  zitemgroup* pieces = makeRegionRubber(&doc, types, 1, sels, 1, &params, &layout, table, &entries, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  bool board = false;
+  for (const zitemgroup* g = pieces; g != nullptr; g = g->next)
+    board = board || (std::fabs(g->extent.xmin - layout.coverextent.xmin) < 0.01f &&
+                      std::fabs(g->extent.xmax - layout.coverextent.xmax) < 0.01f);
+  EXPECT_TRUE(board);
+  freeall(pieces);
+  freerubbercontext(&layout);
+}
+
 TEST_F(RubberRegion, RandomDiesEndInClosedPiecesInsideTheSheet) {
   std::mt19937 rng(118);
   std::uniform_real_distribution<float> at(5, 95), len(0.01f, 8);
