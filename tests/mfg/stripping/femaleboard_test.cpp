@@ -449,6 +449,46 @@ TEST_F(FemaleBoard, GroupModeJoinsNearOutlineRules) {
   EXPECT_EQ(rules(":FSTRIP:STRIPOUT:DIE:MOD:G2"), (std::vector<int>{175}));
 }
 
+// A worksheet placed in group mode keeps its own groups: a group of class
+// 1000 stays the modification inside a plain holder, a one-member group
+// gives way to its member and an empty group goes.
+TEST_F(FemaleBoard, GroupModeKeepsTheFilesGroups) {
+  box(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 100, 100, 175);
+  auto start = [](int16_t code) {
+    zitem* s = newsectionitem();
+    ashdr(s)->typecode = code;
+    return s;
+  };
+  auto end = [] {
+    zitem* e = nullptr;
+    allocitem(&e, ITEM_SECEND);
+    return e;
+  };
+  zitem* l = nullptr;
+  for (zitem* it : {start(1000), line(0, 40, 40, 60, 40, 180), line(0, 60, 40, 60, 60, 180), end(), start(0),
+                    line(0, 10, 10, 20, 10, 183), end(), start(0), end()})
+    appenditem(&l, it);
+  addtoboardedge(&doc, 2, &l);
+  EXPECT_EQ(l, nullptr);
+  ASSERT_EQ(names(sec(":FSTRIP:STRIPOUT:DIE:MOD")), (std::vector<std::string>{"G1"}));
+  zitemtree* holder = sec(":FSTRIP:STRIPOUT:DIE:MOD:G1");
+  EXPECT_EQ(holder->header->classcode, 0);
+  std::vector<std::string> groups;
+  std::vector<int> leaves;
+  foreachsectionentry(holder, [&](zitemtree* n) {
+    if (n->header != nullptr) groups.push_back(name(n));
+    else if (n->kind == TREE_LEAF) leaves.push_back(n->firstnum);
+  });
+  EXPECT_EQ(groups, (std::vector<std::string>{"G100"}));
+  EXPECT_EQ(leaves.size(), 1u);
+  zitemtree* inner = sec(":FSTRIP:STRIPOUT:DIE:MOD:G1:G100");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->header->classcode, 1000);
+  zitem* kept = lines(":FSTRIP:STRIPOUT:DIE:MOD:G1:G100");
+  EXPECT_NEAR(listlength(kept), 40, 0.01);
+  idelitemlist_impl(&kept);
+}
+
 }  // namespace
 
 namespace {
