@@ -415,6 +415,13 @@ int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int c
       }
       zitem* copies = repeatelementonlayout(doc, nullptr, 0, false, items);
       clearmsg();
+      // The count limits the repeats as it does for strip rules: a block
+      // of n copies is one repeat.
+      if (copies != nullptr && count > 0 && n > 0 && countlist(copies) > count * n) {
+        zitem* kept = takeitemsat(copies, 0, count * n);
+        idelitemlist_impl(&copies);
+        copies = kept;
+      }
       if (copies != nullptr) {
         open();
         putairholes(doc, copies, n);
