@@ -489,6 +489,58 @@ TEST_F(FemaleBoard, GroupModeKeepsTheFilesGroups) {
   idelitemlist_impl(&kept);
 }
 
+// The same from a worksheet file: its section of class 1000 arrives as a
+// group and stays one under the new modification group.
+TEST_F(FemaleBoard, GroupModeWorksheetKeepsItsSections) {
+  box(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 100, 100, 175);
+  const std::string dir = ::testing::TempDir() + "groupws_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/SEP.QRD";
+  zdoc_tag ws{};
+  initdoc(&ws);
+  ws.loaded = 1;
+  ws.rootsection = newnamedtreenode("");
+  initenviron(&ws, ws.rootsection, &ws.workenv);
+  zitemtree* group = addsection(ws.rootsection, "T", 100);
+  group->header->classcode = 1000;
+  additemnode(&ws, line(100, 0, 0, 10, 0, 180), group, nullptr);
+  additemnode(&ws, line(200, 10, 0, 10, 5, 180), group, nullptr);
+  additemnode(&ws, line(300, 10, 5, 0, 5, 180), group, nullptr);
+  additemnode(&ws, line(400, 0, 5, 0, 0, 180), group, nullptr);
+  additemnode(&ws, line(200, 0, -5, 3, -5, 183), ws.rootsection, nullptr);
+  ASSERT_EQ(savedesignfile(&ws, file.c_str(), 0), 1);
+  freedoc(&ws);
+  setcurdoc(&doc);
+  clearmsg();
+  const ztransform_tag at{40, 40, 1, 0, 0, 1};
+  ASSERT_EQ(addfiletoboardedge(&doc, 2, file.c_str(), &at), 1);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(names(sec(":FSTRIP:STRIPOUT:DIE:MOD")), (std::vector<std::string>{"G1"}));
+  zitemtree* holder = sec(":FSTRIP:STRIPOUT:DIE:MOD:G1");
+  EXPECT_EQ(holder->header->classcode, 0);
+  // The file's own groups, at whatever depth its top section puts them.
+  std::vector<zitemtree*> groups;
+  std::vector<zitemtree*> stack{holder};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      if (n->header->classcode == 1000) groups.push_back(n);
+      stack.push_back(n);
+    });
+  }
+  ASSERT_EQ(groups.size(), 1u);
+  zitem* square = nullptr;
+  collect(groups[0], &square);
+  EXPECT_EQ(countlist(square), 4);
+  zsize_tag e{};
+  itemlistextent(square, &e);
+  EXPECT_NEAR(e.xmin, 40, 1e-3);
+  EXPECT_NEAR(e.ymax, 45, 1e-3);
+  idelitemlist_impl(&square);
+}
+
 }  // namespace
 
 namespace {
