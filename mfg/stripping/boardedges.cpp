@@ -181,12 +181,18 @@ struct markedgroup {
 
 // Reads one level of the list up to and with its end marker; the rest of
 // the list is left in *list.
-void readlevel(zitem** list, markedgroup* level) {
+void readlevel(zitem** list, markedgroup* level, bool top = false) {
   while (*list != nullptr) {
     zitem* it = *list;
     *list = it->next;
     it->next = nullptr;
     if (isgroupend(it)) {
+      // An end marker with no group open closes nothing: the items after
+      // it stay in the list.
+      if (level->start == nullptr && top) {
+        ideleteitem_impl(&it);
+        continue;
+      }
       level->end = it;
       return;
     }
@@ -320,8 +326,7 @@ void removeredundantgroups(zitem** list) {
   if (list == nullptr || *list == nullptr) return;
   zitem* rest = *list;
   markedgroup top;
-  readlevel(&rest, &top);
-  idelitemlist_impl(&rest);
+  readlevel(&rest, &top, true);
   // A list that is one group of one member is unwrapped with the nested
   // groups.
   dropredundant(&top);
@@ -333,7 +338,7 @@ void removeredundantgroups(zitem** list) {
 
 zitemtree* buildgroupsections(zdoc_tag* doc, zitem* list, zitem** rest) {
   markedgroup top;
-  readlevel(&list, &top);
+  readlevel(&list, &top, rest == nullptr);
   if (top.end != nullptr) ideleteitem_impl(&top.end);
   if (rest != nullptr) *rest = list;
   else idelitemlist_impl(&list);

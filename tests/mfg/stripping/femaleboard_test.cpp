@@ -451,7 +451,8 @@ TEST_F(FemaleBoard, GroupModeJoinsNearOutlineRules) {
 
 // A worksheet placed in group mode keeps its own groups: a group of class
 // 1000 stays the modification inside a plain holder, a one-member group
-// gives way to its member and an empty group goes.
+// gives way to its member, an empty group goes, and an end marker that
+// closes nothing loses nothing after it.
 TEST_F(FemaleBoard, GroupModeKeepsTheFilesGroups) {
   box(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 100, 100, 175);
   auto start = [](int16_t code) {
@@ -466,7 +467,7 @@ TEST_F(FemaleBoard, GroupModeKeepsTheFilesGroups) {
   };
   zitem* l = nullptr;
   for (zitem* it : {start(1000), line(0, 40, 40, 60, 40, 180), line(0, 60, 40, 60, 60, 180), end(), start(0),
-                    line(0, 10, 10, 20, 10, 183), end(), start(0), end()})
+                    line(0, 10, 10, 20, 10, 183), end(), start(0), end(), end(), line(0, 10, 20, 20, 20, 183)})
     appenditem(&l, it);
   addtoboardedge(&doc, 2, &l);
   EXPECT_EQ(l, nullptr);
@@ -480,7 +481,7 @@ TEST_F(FemaleBoard, GroupModeKeepsTheFilesGroups) {
     else if (n->kind == TREE_LEAF) leaves.push_back(n->firstnum);
   });
   EXPECT_EQ(groups, (std::vector<std::string>{"G100"}));
-  EXPECT_EQ(leaves.size(), 1u);
+  EXPECT_EQ(leaves.size(), 2u);
   zitemtree* inner = sec(":FSTRIP:STRIPOUT:DIE:MOD:G1:G100");
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->header->classcode, 1000);
