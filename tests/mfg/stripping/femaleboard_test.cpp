@@ -2,6 +2,7 @@
 // edge additions and the die-edge side profiles.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -269,6 +270,35 @@ TEST_F(FemaleBoard, OutlineFollowsTheDieAlongItsSidesAndTop) {
   freetreenode(sec(":L1"));
   box(sec(":L1"), 0, 0, 250.03f, 50);
   EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 2);
+}
+
+// With both strip kinds the tabs at the top ends of the sides reach from
+// the board's sides 15 past the sides' last profile points.
+TEST_F(FemaleBoard, TabsReachPastTheTopsOfTheSides) {
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(100, 250, 5, 270, 5, 93), strip, nullptr);
+  additemnode(&doc, line(200, 250, 45, 270, 45, 93), strip, nullptr);
+  additemnode(&doc, line(300, -20, 5, 0, 5, 93), strip, nullptr);
+  additemnode(&doc, line(400, -20, 45, 0, 45, 93), strip, nullptr);
+  real("FSTR.WTYP.SIDES", 1);
+  real("FSTR.WTYP.BACK", 1);
+  real("FSTR.MKTAB", 1);
+  real("FSTR.TABW", 4);
+  ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  std::vector<zsize_tag> tabs;
+  foreachsectionentry(sec(":FSTRIP:STRIPOUT:DIE:MOD"), [&](zitemtree* n) {
+    if (n->header != nullptr) tabs.push_back(n->extent);
+  });
+  ASSERT_EQ(tabs.size(), 2u);
+  std::sort(tabs.begin(), tabs.end(), [](const zsize_tag& a, const zsize_tag& b) { return a.xmin < b.xmin; });
+  EXPECT_NEAR(tabs[0].xmin, -10, 1e-3);
+  EXPECT_NEAR(tabs[0].xmax, 15, 1e-3);
+  EXPECT_NEAR(tabs[1].xmin, 235, 1e-3);
+  EXPECT_NEAR(tabs[1].xmax, 260, 1e-3);
+  for (const zsize_tag& t : tabs) {
+    EXPECT_NEAR(t.ymin, 43, 1e-3);
+    EXPECT_NEAR(t.ymax, 47, 1e-3);
+  }
 }
 
 // The trim tolerance where the top path meets a stub: wide enough for the
