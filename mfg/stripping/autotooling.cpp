@@ -121,8 +121,9 @@ int readpinkinds(zdoc_tag* doc, bool outeredge, float* spacing, zpinkind** kinds
   char extname[261] = "";
   if (outeredge) stripvars::text(doc, "MSTRP.AUTO.PINS.EXTNM$", extname, 260);
   const int n = std::max(0, stripvars::rounded(doc, "MSTRP.AUTO.PINS.NUM"));
-  char names[261] = "";
-  stripvars::text(doc, "MSTRP.AUTO.PINS.PPNAM$", names, 260);
+  // A list of several names outgrows one name's 260 characters.
+  char names[4097] = "";
+  stripvars::text(doc, "MSTRP.AUTO.PINS.PPNAM$", names, 4096);
   int m = 0;
   if (names[0] != '\0') {
     m = 1;

@@ -1,6 +1,9 @@
 // Board marks and the cornered rectangle every board outline starts from.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/mfg/stripservices.h"
 #include "core/geom/fillets.h"
@@ -17,6 +20,7 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -156,6 +160,191 @@ void closechain(zitem** chain) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- group markers
+
+namespace {
+
+bool isgroupstart(const zitem* it) { return it != nullptr && it->type == ITEM_SECTION; }
+bool isgroupend(const zitem* it) { return it != nullptr && it->type == ITEM_SECEND; }
+
+// A group of a marked list: its start marker (none at the top), its
+// members (items or nested groups, in order) and its end marker.
+struct markedgroup {
+  zitem* start = nullptr;
+  zitem* end = nullptr;
+  struct member {
+    zitem* item = nullptr;
+    std::unique_ptr<markedgroup> group;
+  };
+  std::vector<member> members;
+};
+
+// Reads one level of the list up to and with its end marker; the rest of
+// the list is left in *list.
+void readlevel(zitem** list, markedgroup* level, bool top = false) {
+  while (*list != nullptr) {
+    zitem* it = *list;
+    *list = it->next;
+    it->next = nullptr;
+    if (isgroupend(it)) {
+      // An end marker with no group open closes nothing: the items after
+      // it stay in the list.
+      if (level->start == nullptr && top) {
+        ideleteitem_impl(&it);
+        continue;
+      }
+      level->end = it;
+      return;
+    }
+    markedgroup::member m;
+    if (isgroupstart(it)) {
+      m.group = std::make_unique<markedgroup>();
+      m.group->start = it;
+      readlevel(list, m.group.get());
+    } else {
+      m.item = it;
+    }
+    level->members.push_back(std::move(m));
+  }
+}
+
+void freelevel(markedgroup* level) {
+  if (level->start != nullptr) ideleteitem_impl(&level->start);
+  if (level->end != nullptr) ideleteitem_impl(&level->end);
+  for (markedgroup::member& m : level->members) {
+    if (m.item != nullptr) ideleteitem_impl(&m.item);
+    if (m.group) freelevel(m.group.get());
+  }
+  level->members.clear();
+}
+
+// Writes the level back as a marked list.
+void writelevel(markedgroup* level, zitem** head, zitem** tail) {
+  if (level->start != nullptr) appenditemtail(level->start, head, tail);
+  for (markedgroup::member& m : level->members) {
+    if (m.item != nullptr) appenditemtail(m.item, head, tail);
+    else writelevel(m.group.get(), head, tail);
+  }
+  // A group left open by the file is closed, so that what follows it is
+  // not taken into it when the list is read again.
+  if (level->start != nullptr) {
+    if (level->end == nullptr) allocitem(&level->end, ITEM_SECEND);
+    appenditemtail(level->end, head, tail);
+  }
+  level->start = level->end = nullptr;
+  level->members.clear();
+}
+
+// Empty nested groups go with their markers; a nested group of one member
+// gives way to that member.
+void dropredundant(markedgroup* level) {
+  std::vector<markedgroup::member> kept;
+  for (markedgroup::member& m : level->members) {
+    if (m.item != nullptr) {
+      kept.push_back(std::move(m));
+      continue;
+    }
+    dropredundant(m.group.get());
+    markedgroup* g = m.group.get();
+    if (g->members.empty()) {
+      freelevel(g);
+    } else if (g->members.size() == 1) {
+      if (g->start != nullptr) ideleteitem_impl(&g->start);
+      if (g->end != nullptr) ideleteitem_impl(&g->end);
+      kept.push_back(std::move(g->members.front()));
+    } else {
+      kept.push_back(std::move(m));
+    }
+  }
+  level->members = std::move(kept);
+}
+
+// The level as a section tree numbered from 100; none when it has no member.
+zitemtree* leveltree(zdoc_tag* doc, markedgroup* level) {
+  if (level->members.empty()) {
+    freelevel(level);
+    return nullptr;
+  }
+  const int count = static_cast<int>(level->members.size());
+  int step = itemnumberstep(100, 29900, count, 0, nullptr);
+  clearmsg();
+  if (step < 1) step = 1;
+  zitemtree* tree = newnamedtreenode("G");
+  int number = 100;
+  for (markedgroup::member& m : level->members) {
+    if (number > 29900) {
+      if (m.item != nullptr) ideleteitem_impl(&m.item);
+      else freelevel(m.group.get());
+      continue;
+    }
+    if (m.item != nullptr) {
+      ashdr(m.item)->itemnum = static_cast<uint16_t>(number);
+      additemnode(doc, m.item, tree, nullptr);
+      m.item = nullptr;
+    } else {
+      const bool grouped = m.group->start != nullptr && ashdr(m.group->start)->typecode == kBoardClassGroup;
+      if (zitemtree* sub = leveltree(doc, m.group.get())) {
+        char name[16];
+        std::snprintf(name, sizeof name, "G%d", number);
+        addsectionnode(sub, name, number, tree);
+        sub->header->classcode = grouped ? kBoardClassGroup : 0;
+      }
+    }
+    number += step;
+  }
+  clearmsg();
+  if (level->start != nullptr) ideleteitem_impl(&level->start);
+  if (level->end != nullptr) ideleteitem_impl(&level->end);
+  level->members.clear();
+  return tree;
+}
+
+}  // namespace
+
+void unwrapheadgroups(zitem** list) {
+  zitem* head = list != nullptr ? *list : nullptr;
+  if (!isgroupstart(head)) return;
+  // Start, one member, end: the markers go, a group's own code from 1001
+  // to 1999 passes to the head.
+  for (;;) {
+    zitem* s = head->next;
+    zitem* m = s != nullptr ? s->next : nullptr;
+    zitem* e = m != nullptr ? m->next : nullptr;
+    if (!isgroupstart(s) || m == nullptr || isgroupstart(m) || isgroupend(m) || !isgroupend(e)) return;
+    const int16_t code = ashdr(s)->typecode;
+    if (code >= 1001 && code <= 1999) ashdr(head)->typecode = code;
+    head->next = m;
+    m->next = e->next;
+    s->next = nullptr;
+    e->next = nullptr;
+    ideleteitem_impl(&s);
+    ideleteitem_impl(&e);
+  }
+}
+
+void removeredundantgroups(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  zitem* rest = *list;
+  markedgroup top;
+  readlevel(&rest, &top, true);
+  // A list that is one group of one member is unwrapped with the nested
+  // groups.
+  dropredundant(&top);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  writelevel(&top, &head, &tail);
+  *list = head;
+}
+
+zitemtree* buildgroupsections(zdoc_tag* doc, zitem* list, zitem** rest) {
+  markedgroup top;
+  readlevel(&list, &top, rest == nullptr);
+  if (top.end != nullptr) ideleteitem_impl(&top.end);
+  if (rest != nullptr) *rest = list;
+  else idelitemlist_impl(&list);
+  return leveltree(doc, &top);
+}
+
 void addtoboardedge(zdoc_tag* doc, int type, zitem** items) {
   zitem* list = *items;
   *items = nullptr;
@@ -168,19 +357,12 @@ void addtoboardedge(zdoc_tag* doc, int type, zitem** items) {
   zitemtree* fixed = boardchild(edge, "FIXED");
   zitem* fixeditems = sectiontreelines(fixed);
   zitem* result = nullptr;
+  bool owngroup = false;
   if (type == 2) {
     // Group mode: the female outline rules join the outline when both ends
-    // lie near it, and become modifications.
+    // lie near it, and become modifications; the file's own groups stay.
+    unwrapheadgroups(&list);
     zitem* outline = extractitemsbyrule(kRuleBoardFixed, &list);
-    zitem* others = nullptr;
-    for (zitem* it = list; it != nullptr;) {
-      zitem* next = it->next;
-      it->next = nullptr;
-      if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) appenditem(&others, it);
-      else ideleteitem_impl(&it);
-      it = next;
-    }
-    list = nullptr;
     if (outline != nullptr) {
       zitem* run = joinitemsbyends(outline, 0.005f);
       idelitemlist_impl(&outline);
@@ -201,11 +383,14 @@ void addtoboardedge(zdoc_tag* doc, int type, zitem** items) {
         if (std::hypot(e.x - fe.x, e.y - fe.y) > 0.005f) appenditem(&outline, newlinexy(e.x, e.y, fe.x, fe.y));
         for (zitem* it = outline; it != nullptr; it = it->next) static_cast<zlineitem*>(it)->typecode = kRuleBoardMod;
       }
-      iappitemlist_impl(others, &outline);
-      result = outline;
-    } else {
-      result = others;
+      iappitemlist_impl(list, &outline);
+      list = outline;
     }
+    removeredundantgroups(&list);
+    for (const zitem* it = list; it != nullptr && !owngroup; it = it->next)
+      owngroup = isgroupstart(it) && codeof(it) == kBoardClassGroup;
+    result = list;
+    list = nullptr;
   } else {
     // Outline mode.
     zitem* candidates = nullptr;
@@ -256,13 +441,27 @@ void addtoboardedge(zdoc_tag* doc, int type, zitem** items) {
   idelitemlist_impl(&fixeditems);
   if (result == nullptr) return;
   zitemtree* tree = nullptr;
-  treefromchain(doc, result, &tree);
+  if (type == 2) tree = buildgroupsections(doc, result, nullptr);
+  else treefromchain(doc, result, &tree);
   clearmsg();
   if (tree == nullptr) return;
   zitemtree* target = type == 0 && fixed != nullptr ? fixed : edge;
   const bool madmod = boardchild(target, "MOD") == nullptr;
+  const int before = madmod ? 0 : lastitemnum(boardchild(target, "MOD"));
   addmodgroup(doc, target, tree);
-  undorecordnode(doc, madmod ? boardchild(target, "MOD") : tree);
+  zitemtree* mod = boardchild(target, "MOD");
+  // A full MOD takes no further group (the tree is gone then).
+  zitemtree* group = nullptr;
+  if (mod != nullptr && lastitemnum(mod) != before) finditembynum(mod, lastitemnum(mod), &group);
+  clearmsg();
+  if (group == nullptr || group->header == nullptr) {
+    if (madmod && mod != nullptr) undorecordnode(doc, mod);
+    return;
+  }
+  // The file's own group of class 1000 is the modification; the section
+  // around it only holds it.
+  if (owngroup) group->header->classcode = 0;
+  undorecordnode(doc, madmod ? mod : group);
 }
 
 int addfiletoboardedge(zdoc_tag* doc, int type, const char* file, const ztransform_tag* transform) {

@@ -531,6 +531,8 @@ void addboardtabs(zdoc_tag* doc, const zlowerboardparams* p, const zcoord_tag* l
     for (zitem* it = r; it != nullptr; it = it->next) asline(it)->typecode = 180;
     addtoboardedge(doc, 2, &r);
   };
-  rect(righttop->x + 15.0f, p->xmax, righttop->y);
-  rect(p->xmin, lefttop->x - 15.0f, lefttop->y);
+  // Each tab reaches from the board's side 15 past the side's top point
+  // into the die's edge, so that it holds across the strip's end.
+  rect(righttop->x - 15.0f, p->xmax, righttop->y);
+  rect(p->xmin, lefttop->x + 15.0f, lefttop->y);
 }

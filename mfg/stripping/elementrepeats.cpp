@@ -17,6 +17,7 @@
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/stripboards.h"
+#include "core/geom/intersect.h"
 #include "core/mfg/stripcomponents.h"
 #include "core/mfg/stripservices.h"
 #include "core/mfg/upperboard.h"
@@ -190,6 +191,22 @@ long groupkey(zdoc_tag* doc, const element& e) {
   return side > 0 ? side + 10L * index : -1;
 }
 
+// Whether a line of one list meets a line of the other.
+bool itemscross(const zitem* a, const zitem* b) {
+  for (const zitem* i = a; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    for (const zitem* j = b; j != nullptr; j = j->next) {
+      if (j->type != ITEM_LINE) continue;
+      int16_t n = 0;
+      zcoord_tag p1{}, p2{};
+      intwithin(&asline(const_cast<zitem*>(i))->geom, &asline(const_cast<zitem*>(j))->geom, kTol, &n, &p1, &p2);
+      clearmsg();
+      if (n > 0) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<group> groupelementsbyposition(zdoc_tag* doc, std::vector<element>* list) {
   std::vector<group> groups;
   for (element& e : *list) {
@@ -208,7 +225,8 @@ std::vector<group> groupelementsbyposition(zdoc_tag* doc, std::vector<element>* 
         for (const element& m : g.members) {
           zsize_tag me{};
           itemlistextent(m.items, &me);
-          near = near || boxesoverlap(&me, &ee, 0.7112f);
+          // Strip rules and carriers stand together only where they meet.
+          near = near || (boxesoverlap(&me, &ee, 0.7112f) && itemscross(m.items, e.items));
         }
         if (!near) continue;
       }
@@ -415,6 +433,13 @@ int RepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection, int c
       }
       zitem* copies = repeatelementonlayout(doc, nullptr, 0, false, items);
       clearmsg();
+      // The count limits the repeats as it does for strip rules: a block
+      // of n copies is one repeat.
+      if (copies != nullptr && count > 0 && n > 0 && countlist(copies) > count * n) {
+        zitem* kept = takeitemsat(copies, 0, count * n);
+        idelitemlist_impl(&copies);
+        copies = kept;
+      }
       if (copies != nullptr) {
         open();
         putairholes(doc, copies, n);

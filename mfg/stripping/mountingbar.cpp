@@ -152,9 +152,10 @@ int makeLowerMountingBar(zdoc_tag* doc, zview_tag* view, const char* pointText) 
   std::vector<zitem*> pieces = wastepieces(doc, regions, x0, x1, y, all);
   freepathlist(&regions);
 
-  // The one-ups' knives, as the other strip-rule tools keep their rules
-  // out of them.
-  zitem* knives = collectdieitems(doc, "1", nullptr);
+  // The closed outlines of the one-ups (with their holes), which the strip
+  // rules keep out of as the other strip-rule tools' do, and which trim the
+  // bar line.
+  zitem* knives = oneuploopitems(doc);
   clearmsg();
   if (!pieces.empty()) {
     zhookparams hooks{};

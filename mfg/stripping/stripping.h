@@ -236,6 +236,19 @@ void makecorner(zitem* item, zitem* next, int cornerkind, float cornersize);
 // Items (the list consumed) added to a board's edge: merged into or cut out
 // of the outline, or kept as a modification group.
 void addtoboardedge(zdoc_tag* doc, int type, zitem** items);
+// Lists with group markers (a section item starts a group and carries its
+// class code, a section end closes it).
+// Single-member groups right after the head marker lose their markers; a
+// code from 1001 to 1999 of such a group passes to the head.
+void unwrapheadgroups(zitem** list);
+// Empty nested groups go, single-member ones are unwrapped; a list of one
+// group holding one item is that item.
+void removeredundantgroups(zitem** list);
+// The list's first level as a section tree (consumed): members numbered
+// from 100, nested groups as sub-sections G<number>, class 1000 when their
+// marker says so. None for an empty level; what follows the level's end
+// marker goes to *rest (freed without rest).
+zitemtree* buildgroupsections(zdoc_tag* doc, zitem* list, zitem** rest);
 int addfiletoboardedge(zdoc_tag* doc, int type, const char* file, const ztransform_tag* transform);
 int addboardmark(zdoc_tag* doc, int type, float dx, float dy, const zboardmark* mark);
 

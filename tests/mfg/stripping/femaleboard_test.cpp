@@ -2,6 +2,7 @@
 // edge additions and the die-edge side profiles.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -271,6 +272,35 @@ TEST_F(FemaleBoard, OutlineFollowsTheDieAlongItsSidesAndTop) {
   EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 2);
 }
 
+// With both strip kinds the tabs at the top ends of the sides reach from
+// the board's sides 15 past the sides' last profile points.
+TEST_F(FemaleBoard, TabsReachPastTheTopsOfTheSides) {
+  zitemtree* strip = make(":STRIP");
+  additemnode(&doc, line(100, 250, 5, 270, 5, 93), strip, nullptr);
+  additemnode(&doc, line(200, 250, 45, 270, 45, 93), strip, nullptr);
+  additemnode(&doc, line(300, -20, 5, 0, 5, 93), strip, nullptr);
+  additemnode(&doc, line(400, -20, 45, 0, 45, 93), strip, nullptr);
+  real("FSTR.WTYP.SIDES", 1);
+  real("FSTR.WTYP.BACK", 1);
+  real("FSTR.MKTAB", 1);
+  real("FSTR.TABW", 4);
+  ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  std::vector<zsize_tag> tabs;
+  foreachsectionentry(sec(":FSTRIP:STRIPOUT:DIE:MOD"), [&](zitemtree* n) {
+    if (n->header != nullptr) tabs.push_back(n->extent);
+  });
+  ASSERT_EQ(tabs.size(), 2u);
+  std::sort(tabs.begin(), tabs.end(), [](const zsize_tag& a, const zsize_tag& b) { return a.xmin < b.xmin; });
+  EXPECT_NEAR(tabs[0].xmin, -10, 1e-3);
+  EXPECT_NEAR(tabs[0].xmax, 15, 1e-3);
+  EXPECT_NEAR(tabs[1].xmin, 235, 1e-3);
+  EXPECT_NEAR(tabs[1].xmax, 260, 1e-3);
+  for (const zsize_tag& t : tabs) {
+    EXPECT_NEAR(t.ymin, 43, 1e-3);
+    EXPECT_NEAR(t.ymax, 47, 1e-3);
+  }
+}
+
 // The trim tolerance where the top path meets a stub: wide enough for the
 // offset corner only where the corner is sharp.
 TEST_F(FemaleBoard, CornerAllowanceGrowsWithTheSharpnessOfTheCorner) {
@@ -447,6 +477,99 @@ TEST_F(FemaleBoard, GroupModeJoinsNearOutlineRules) {
   };
   EXPECT_EQ(rules(":FSTRIP:STRIPOUT:DIE:MOD:G1"), (std::vector<int>{180, 180, 180}));
   EXPECT_EQ(rules(":FSTRIP:STRIPOUT:DIE:MOD:G2"), (std::vector<int>{175}));
+}
+
+// A worksheet placed in group mode keeps its own groups: a group of class
+// 1000 stays the modification inside a plain holder, a one-member group
+// gives way to its member, an empty group goes, and an end marker that
+// closes nothing loses nothing after it.
+TEST_F(FemaleBoard, GroupModeKeepsTheFilesGroups) {
+  box(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 100, 100, 175);
+  auto start = [](int16_t code) {
+    zitem* s = newsectionitem();
+    ashdr(s)->typecode = code;
+    return s;
+  };
+  auto end = [] {
+    zitem* e = nullptr;
+    allocitem(&e, ITEM_SECEND);
+    return e;
+  };
+  zitem* l = nullptr;
+  for (zitem* it : {start(1000), line(0, 40, 40, 60, 40, 180), line(0, 60, 40, 60, 60, 180), end(), start(0),
+                    line(0, 10, 10, 20, 10, 183), end(), start(0), end(), end(), line(0, 10, 20, 20, 20, 183)})
+    appenditem(&l, it);
+  addtoboardedge(&doc, 2, &l);
+  EXPECT_EQ(l, nullptr);
+  ASSERT_EQ(names(sec(":FSTRIP:STRIPOUT:DIE:MOD")), (std::vector<std::string>{"G1"}));
+  zitemtree* holder = sec(":FSTRIP:STRIPOUT:DIE:MOD:G1");
+  EXPECT_EQ(holder->header->classcode, 0);
+  std::vector<std::string> groups;
+  std::vector<int> leaves;
+  foreachsectionentry(holder, [&](zitemtree* n) {
+    if (n->header != nullptr) groups.push_back(name(n));
+    else if (n->kind == TREE_LEAF) leaves.push_back(n->firstnum);
+  });
+  EXPECT_EQ(groups, (std::vector<std::string>{"G100"}));
+  EXPECT_EQ(leaves.size(), 2u);
+  zitemtree* inner = sec(":FSTRIP:STRIPOUT:DIE:MOD:G1:G100");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->header->classcode, 1000);
+  zitem* kept = lines(":FSTRIP:STRIPOUT:DIE:MOD:G1:G100");
+  EXPECT_NEAR(listlength(kept), 40, 0.01);
+  idelitemlist_impl(&kept);
+}
+
+// The same from a worksheet file: its section of class 1000 arrives as a
+// group and stays one under the new modification group.
+TEST_F(FemaleBoard, GroupModeWorksheetKeepsItsSections) {
+  box(make(":FSTRIP:STRIPOUT:DIE:FIXED"), 0, 0, 100, 100, 175);
+  const std::string dir = ::testing::TempDir() + "groupws_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/SEP.QRD";
+  zdoc_tag ws{};
+  initdoc(&ws);
+  ws.loaded = 1;
+  ws.rootsection = newnamedtreenode("");
+  initenviron(&ws, ws.rootsection, &ws.workenv);
+  zitemtree* group = addsection(ws.rootsection, "T", 100);
+  group->header->classcode = 1000;
+  additemnode(&ws, line(100, 0, 0, 10, 0, 180), group, nullptr);
+  additemnode(&ws, line(200, 10, 0, 10, 5, 180), group, nullptr);
+  additemnode(&ws, line(300, 10, 5, 0, 5, 180), group, nullptr);
+  additemnode(&ws, line(400, 0, 5, 0, 0, 180), group, nullptr);
+  additemnode(&ws, line(200, 0, -5, 3, -5, 183), ws.rootsection, nullptr);
+  ASSERT_EQ(savedesignfile(&ws, file.c_str(), 0), 1);
+  freedoc(&ws);
+  setcurdoc(&doc);
+  clearmsg();
+  const ztransform_tag at{40, 40, 1, 0, 0, 1};
+  ASSERT_EQ(addfiletoboardedge(&doc, 2, file.c_str(), &at), 1);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(names(sec(":FSTRIP:STRIPOUT:DIE:MOD")), (std::vector<std::string>{"G1"}));
+  zitemtree* holder = sec(":FSTRIP:STRIPOUT:DIE:MOD:G1");
+  EXPECT_EQ(holder->header->classcode, 0);
+  // The file's own groups, at whatever depth its top section puts them.
+  std::vector<zitemtree*> groups;
+  std::vector<zitemtree*> stack{holder};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      if (n->header->classcode == 1000) groups.push_back(n);
+      stack.push_back(n);
+    });
+  }
+  ASSERT_EQ(groups.size(), 1u);
+  zitem* square = nullptr;
+  collect(groups[0], &square);
+  EXPECT_EQ(countlist(square), 4);
+  zsize_tag e{};
+  itemlistextent(square, &e);
+  EXPECT_NEAR(e.xmin, 40, 1e-3);
+  EXPECT_NEAR(e.ymax, 45, 1e-3);
+  idelitemlist_impl(&square);
 }
 
 }  // namespace

@@ -556,6 +556,31 @@ TEST_F(MaleRepeats, StripRulesAndAirHolesRepeatOntoTheOneUps) {
   clearmsg();
 }
 
+// The count limits air holes as it limits strip rules: one block of copies
+// is one repeat.
+TEST_F(MaleRepeats, AirHoleRepeatsFollowTheCount) {
+  oneup("BOX", 70, 20);
+  zitemtree* airh = node(findsection(&doc, doc.rootsection, ":MSTRIP"), "AIRH", 300);
+  clearmsg();
+  zitemtree* hole = node(airh, "H100", 100, 953);
+  additemnode(&doc, line(100, 13, 23, 15, 23, 1), hole, nullptr);
+  additemnode(&doc, line(101, 15, 23, 15, 25, 1), hole, nullptr);
+  additemnode(&doc, line(102, 15, 25, 13, 25, 1), hole, nullptr);
+  additemnode(&doc, line(103, 13, 25, 13, 23, 1), hole, nullptr);
+  zenviron env{};
+  initenviron(&doc, airh, &env);
+  for (int count : {1, 0}) {
+    SCOPED_TRACE(count);
+    zselitemref* selection = makeselitemrefrange(&env, 100, 100);
+    ASSERT_EQ(RepeatElements(&doc, nullptr, selection, count), 1);
+    EXPECT_EQ(sections(airh), count == 1 ? 2 : 3);
+    idelselitemlst_impl(&selection);
+    undosteps(&doc, false);
+    EXPECT_EQ(sections(airh), 1);
+  }
+  clearmsg();
+}
+
 TEST_F(MaleRepeats, CopiesTakeTheNextNumber) {
   zitemtree* blk = node(in, "BLK103", 103, 1000);
   additemnode(&doc, line(100, 80, 40, 85, 40, 184), node(blk, "BLK", 100, 950), nullptr);

@@ -11,6 +11,7 @@
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/ws/wssave.h"
+#include "mfg/stripping/maleboard.h"
 #include "tests/core/cmds/ruledesignfile.h"
 #include "tests/mfg/stripping/stripfixture.h"
 
@@ -165,6 +166,21 @@ TEST_F(PinParams, ParametricWorksheetRebuiltWithTheSourceValues) {
   EXPECT_EQ(p.outline, nullptr);
   EXPECT_EQ(getcurdoc(), &doc);
   EXPECT_TRUE(msgok());
+}
+
+// Worksheet pin kinds are read from the whole list of names, however long
+// it grows; a name that does not load drops only its own kind.
+TEST_F(PinParams, PinKindsReadEveryListedWorksheet) {
+  const std::string file = worksheet(4, 10);
+  const std::string missing = dir + "/" + std::string(240, 'N') + ".QRD";
+  text("MSTRP.AUTO.PINS.PPNAM$", missing + ";" + file);
+  float spacing = 0;
+  zpinkind* kinds = nullptr;
+  const int n = readpinkinds(&doc, false, &spacing, &kinds);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(std::string(kinds[0].worksheet), file);
+  EXPECT_NE(kinds[0].outline, nullptr);
+  freepinkinds(kinds, n);
 }
 
 TEST_F(PinParams, ShapeWithoutClosedOutline) {
