@@ -687,7 +687,12 @@ void CEditExpTreeDlg::onok() {
   enddialog(qb::kAnswerOk);
 }
 
-void CEditExpTreeDlg::oncancel() { enddialog(qb::kAnswerCancel); }
+void CEditExpTreeDlg::oncancel() {
+  // Leaving the value edit on the way out (Esc, the close box) must not
+  // check or take what it holds.
+  value_.SuppressKillFocus();
+  enddialog(qb::kAnswerCancel);
+}
 
 intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   // An expression edit accepted a typed text.
