@@ -266,6 +266,21 @@ TEST(EditExpTree, TheSelectedNodesValueTakesTheFocus) {
   });
 }
 
+// A limit typed but not yet left is taken first; the units then wrap the
+// branch that carries it.
+TEST(EditExpTree, UnitsWrapTheBranchWhoseLimitWasJustTyped) {
+  CKMApp app;
+  Editing e("STEP(L,10,100,20)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1020, "300");
+    d.InsertUnits();
+    EXPECT_NE(d.CurrentExpression().find("UNITS("), std::string::npos) << d.CurrentExpression();
+    EXPECT_NE(d.CurrentExpression().find(",300,"), std::string::npos) << d.CurrentExpression();
+    EXPECT_EQ(t.Node(d.Selected()).kind, kExprUnits);
+  });
+}
+
 // Esc leaves the value edit on the way out: nothing it holds is checked
 // or taken.
 TEST(EditExpTree, CancelChecksNothing) {
