@@ -98,7 +98,7 @@ TEST(HatchProps, PlacementGroupsAndTheManagersPage) {
   layer.LayerName = std::string(200, 'L');
   layer.Class = 7;
   layer.Background = true;
-  EXPECT_EQ(LayerOptionsToProps(&layer, &r), 0);
+  EXPECT_EQ(LayerOptionsToProps(&layer, &r), 1);
   EXPECT_EQ(r.layu, 1);
   EXPECT_EQ(strnlen(r.layn, sizeof r.layn), 132u) << "a long name is cut";
   HatchLayerOptions read;
@@ -107,9 +107,9 @@ TEST(HatchProps, PlacementGroupsAndTheManagersPage) {
   EXPECT_EQ(read.Class, 7);
   EXPECT_TRUE(read.Background);
   HatchOffsetOptions offset{true, 1.5f, 0.5f};
-  OffsetOptionsToProps(&offset, &r);
+  EXPECT_EQ(OffsetOptionsToProps(&offset, &r), 1);
   HatchOffsetOptions offsetread;
-  PropsToOffsetOptions(&r, &offsetread);
+  EXPECT_EQ(PropsToOffsetOptions(&r, &offsetread), 1);
   EXPECT_TRUE(offsetread.UseOptions);
   EXPECT_EQ(offsetread.FromCut, 1.5f);
   EXPECT_EQ(LayerOptionsToProps(nullptr, &r), 0);

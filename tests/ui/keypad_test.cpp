@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QLabel>
 #include <QScreen>
 #include <QFontMetrics>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -637,6 +639,40 @@ TEST_F(Pads, ASortedListKeepsEachTipWithItsLine) {
     EXPECT_EQ(list.GetTipText(0), "the first");
     EXPECT_EQ(list.GetTipText(1), "the last");
     EXPECT_EQ(list.GetTipText(2), "");
+    return qb::kAnswerCancel;
+  });
+  CModalKeypadDlg keypad(&view, 0, "", 0, nullptr);
+  keypad.DoModal();
+}
+
+// A list scrolled down shows the tip of the line under the mouse, not of
+// the line that far from the top of the whole list.
+TEST_F(Pads, TipsFollowTheScrolledList) {
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    TipList list;
+    list.subclassdlgitem(2114, &d);
+    list.resetcontent();
+    for (int i = 0; i < 40; ++i) {
+      char line[32], tip[32];
+      std::snprintf(line, sizeof line, "V%02d  =  %d", i, i);
+      std::snprintf(tip, sizeof tip, "tip %02d", i);
+      list.add(line, tip);
+    }
+    auto* l = qobject_cast<QListWidget*>(list.widget());
+    EXPECT_NE(l, nullptr);
+    if (l == nullptr) return qb::kAnswerCancel;
+    d.showwindow(qb::kShowNormal);
+    const QRect first = l->visualItemRect(l->item(0));
+    const int y = l->viewport()->mapTo(l, first.center()).y();
+    EXPECT_EQ(list.TipAt(y), "tip 00");
+    l->scrollToItem(l->item(39), QAbstractItemView::PositionAtBottom);
+    const QModelIndex top = l->indexAt(QPoint(2, first.center().y()));
+    EXPECT_TRUE(top.isValid());
+    EXPECT_GT(top.row(), 0);
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "tip %02d", top.row());
+    EXPECT_EQ(list.TipAt(y), wanted);
+    EXPECT_EQ(list.TipAt(10000), "tip 39") << "below the last line: the last line's tip";
     return qb::kAnswerCancel;
   });
   CModalKeypadDlg keypad(&view, 0, "", 0, nullptr);

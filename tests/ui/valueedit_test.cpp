@@ -236,6 +236,30 @@ TEST(KeypadEdit, TheModalKeypadReportsOnlyAChangedText) {
   EXPECT_EQ(owner.told[1].lparam, 0);
 }
 
+// Without a view the modal keypad works in the edit's design: its value
+// display evaluates there.
+TEST(KeypadEdit, TheModalKeypadTakesTheEditsDesignWithoutAView) {
+  CKMApp app;
+  Owner owner;
+  CValueEdit edit;
+  ASSERT_TRUE(edit.Create(kEditStyle, {10, 10, 110, 30}, &owner, 100, 1, 0, true));
+  edit.settext("2+3");
+  std::string shown;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    shown = static_cast<CModalKeypadDlg&>(d).ValueText();
+    return qb::kAnswerCancel;
+  });
+  EXPECT_TRUE(edit.OnKeypadButton());
+  EXPECT_EQ(shown, "") << "neither view nor design: nothing to evaluate in";
+  ASSERT_NE(app.GetCoreDoc(), nullptr);
+  edit.SetCoreDoc(app.GetCoreDoc());
+  EXPECT_TRUE(edit.OnKeypadButton());
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_NE(shown, "");
+  EXPECT_NE(shown, "ERR");
+  EXPECT_EQ(shown.rfind("5", 0), 0u) << shown;
+}
+
 TEST(ValueEdit, EnterCommitsTheEvaluatedValueInTheCurrentUnits) {
   CKMApp app;
   Owner owner;

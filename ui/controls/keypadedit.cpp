@@ -307,7 +307,8 @@ bool CDispKeypadEdit::OpenKeypad() {
     return true;
   }
   const std::string before = text();
-  CModalKeypadDlg keypad(view_, 0, before, keypadkind_, nullptr);
+  CModalKeypadDlg keypad(view_, condition_, before, keypadkind_, nullptr);
+  if (view_ == nullptr && coredoc_ != nullptr) keypad.SetDocument(coredoc_);
   if (keypad.DoModal() == qb::kAnswerOk && keypad.ResultText() != before) {
     SetText(keypad.ResultText());
     modified_ = true;

@@ -13,6 +13,7 @@
 
 class CCadView;
 class CDispKeypadEdit;
+struct zdoc_tag;
 
 // Messages to the notify parent (wparam the control id).
 constexpr uint32_t WM_VALUEEDIT_CHANGED = qb::kMsgUser + 101;   // lparam: the value as a whole number
@@ -106,6 +107,12 @@ class CDispKeypadEdit : public qb::desk::Edit {
   qb::desk::Window* GetNotifyParent();
 
   CCadView* GetCadView() const { return view_; }
+  // The design a dialog without a view evaluates in, and whether the text
+  // is a condition: both go to the modal keypad.
+  void SetCoreDoc(zdoc_tag* doc) { coredoc_ = doc; }
+  zdoc_tag* GetCoreDoc() const { return coredoc_; }
+  void SetCondition(bool on) { condition_ = on ? 1 : 0; }
+  bool IsCondition() const { return condition_ != 0; }
   int GetKeypadMode() const { return keypadmode_; }
   void SetKeypadModeValue(int mode) { keypadmode_ = mode; }
   int GetKeypadKind() const { return keypadkind_; }
@@ -124,6 +131,8 @@ class CDispKeypadEdit : public qb::desk::Edit {
   CButtonWnd buttons_;
   int keypadmode_ = 1;
   CCadView* view_ = nullptr;
+  zdoc_tag* coredoc_ = nullptr;
+  int condition_ = 0;
   int16_t keypadkind_ = 0;
   int textmode_ = 0;
   int integermode_ = 0;

@@ -330,22 +330,23 @@ int CEditExpTreeDlg::UpdateExpression() {
   return 13;
 }
 
-void CEditExpTreeDlg::commitpending(ExprItem leaving) {
+ExprItem CEditExpTreeDlg::commitpending(ExprItem leaving) {
   CExprTree& tree = editor_->Tree();
-  if (leaving != remembered_ || !tree.Valid(leaving)) return;
+  if (leaving != remembered_ || !tree.Valid(leaving)) return leaving;
   CExprTreeNode& n = tree.Node(leaving);
   if ((n.role >= 4 && n.role <= 6) || n.role == kRoleStepNext || n.role == kRoleStepFirst) {
     // A text the edit's own check refuses is not committed.
     std::string limit = getdlgitemtext(kLimit);
     if (checkedtext(limit_, limit) && limit != n.condition) {
+      ExprItem now = leaving;
       if (n.role == kRoleStepNext || n.role == kRoleStepFirst) {
-        editor_->ReplaceStepLimit(leaving, limit);
+        now = editor_->ReplaceStepLimit(leaving, limit);
       } else {
         n.SetCondition(limit);
         tree.Relabel(leaving);
       }
       UpdateExpression();
-      return;
+      return now;
     }
   }
   if (n.role >= kRoleStepNext && n.role <= kRoleStepOtherwise) {
@@ -355,7 +356,7 @@ void CEditExpTreeDlg::commitpending(ExprItem leaving) {
       tree.Node(step).SetContent(kExprStep, var);
       editor_->RenumberStepBranches(step);
       UpdateExpression();
-      return;
+      return leaving;
     }
   }
   if (n.kind == kExprNumber) {
@@ -367,6 +368,7 @@ void CEditExpTreeDlg::commitpending(ExprItem leaving) {
   }
   tree.Relabel(leaving);
   UpdateExpression();
+  return leaving;
 }
 
 void CEditExpTreeDlg::SelectItem(ExprItem item) {
@@ -593,7 +595,8 @@ void CEditExpTreeDlg::Rebuild() {
 }
 
 void CEditExpTreeDlg::InsertUnits() {
-  commitpending(selected_);
+  // A step branch whose limit was changed is a new item by now.
+  selected_ = commitpending(selected_);
   uint32_t message = 0;
   std::string detail;
   const ExprItem made = editor_->InsertUnits(selected_, &message, &detail);
@@ -687,7 +690,12 @@ void CEditExpTreeDlg::onok() {
   enddialog(qb::kAnswerOk);
 }
 
-void CEditExpTreeDlg::oncancel() { enddialog(qb::kAnswerCancel); }
+void CEditExpTreeDlg::oncancel() {
+  // Leaving the value edit on the way out (Esc, the close box) must not
+  // check or take what it holds.
+  value_.SuppressKillFocus();
+  enddialog(qb::kAnswerCancel);
+}
 
 intptr_t CEditExpTreeDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   // An expression edit accepted a typed text.

@@ -98,7 +98,9 @@ class CEditExpTreeDlg : public qb::desk::Dialog {
  private:
   void filltree();
   void refresh();
-  void commitpending(ExprItem leaving);
+  // The pending panel edit taken into the node; the item that now stands
+  // for it (a step branch with a new limit is a new item).
+  ExprItem commitpending(ExprItem leaving);
   CExprEdit* expredit(uint32_t id);
   void show(uint32_t id, bool on);
   void enable(uint32_t id, bool on);

@@ -912,7 +912,8 @@ ExprItem CExprTreeEditor::InsertUnits(ExprItem item, uint32_t* message, std::str
   // The brackets were the selected node's: they go into its branches.
   n.brackets = 0;
   const ExprItem made = inplace(item, n);
-  const float scale = doc_ != nullptr ? doc_->unitscale : 1.0f;
+  zdoc_tag* unitsdoc = ExprTreeDocument(doc_);
+  const float scale = unitsdoc != nullptr ? unitsdoc->unitscale : 1.0f;
   for (int branch = 0; branch < 2; ++branch) {
     CExprTreeNode b;
     b.InitRole(role, branch == 0 ? "M" : "I");

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QScreen>
 #include <QWidget>
 #include <array>
@@ -496,8 +497,20 @@ std::string CTTipListBox::TipAt(int y) {
   const int count = getcount();
   if (count <= 0 || !tipsenabled_) return std::string();
   QWidget* w = widget();
-  const int height = w != nullptr ? std::max(1, QFontMetrics(w->font()).height()) : 16;
-  int line = y / height;
+  int line = -1;
+  if (auto* l = qobject_cast<QListWidget*>(w); l != nullptr && l->count() > 0) {
+    // The line under the point counts from the first line scrolled into
+    // view, not from the top of the list.
+    const QPoint at = l->viewport()->mapFrom(l, QPoint(0, y));
+    const QModelIndex index = l->indexAt(QPoint(l->viewport()->width() / 2, at.y()));
+    if (index.isValid()) line = index.row();
+    else if (at.y() >= 0) line = count - 1;
+    else line = l->row(l->itemAt(QPoint(0, 0)));
+  }
+  if (line < 0) {
+    const int height = w != nullptr ? std::max(1, QFontMetrics(w->font()).height()) : 16;
+    line = y / height;
+  }
   if (line >= count) line = count - 1;
   if (line < 0) line = 0;
   return GetTipText(line);

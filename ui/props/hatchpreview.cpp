@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "app/corecalls.h"
+#include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "core/model/view.h"
 #include "iface/docplots.h"
@@ -19,6 +20,17 @@ hatchpreviewlabels HatchPreviewLabels(float unitfactor) {
   const std::string unit = std::string(qb::res::string(inches ? 18166 : 22143)) + " " +
                            std::string(qb::res::string(23975));
   return {std::string(inches ? "5" : "125") + unit, std::string(inches ? "1" : "25") + unit};
+}
+
+CMainFrame* HatchPreviewMainFrame(qb::desk::Window* window) {
+  int frames = 0;
+  for (qb::desk::Window* w = window != nullptr ? window->parent() : nullptr; w != nullptr && frames < 3;
+       w = w->parent()) {
+    if (dynamic_cast<qb::desk::FrameWindow*>(w) == nullptr) continue;
+    ++frames;
+    if (auto* main = dynamic_cast<CMainFrame*>(w)) return main;
+  }
+  return nullptr;
 }
 
 std::string HatchPreviewSample(float unitfactor, int size) {
@@ -39,7 +51,7 @@ void CHatchPreview::Close() {
   shown_ = false;
 }
 
-void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, int size) {
+void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, int size, CMainFrame* frame) {
   if (!on_) return;
   ++updates_;
   plot_.restoreOption = 1;
@@ -55,7 +67,7 @@ void CHatchPreview::UpdatePreview(const zhatchprops& record, float unitfactor, i
   iinitview(view_.get());
   iinitdocview(plot_.Document(), view_.get());
   // A rule type given by name is the sample's own rule type of that name.
-  command_ = BuildLoopHatchCommand(unitfactor, nullptr, nullptr, plot_.Document(), view_.get(), &record, -1,
+  command_ = BuildLoopHatchCommand(unitfactor, nullptr, frame, plot_.Document(), view_.get(), &record, -1,
                                    kHatchPreviewSelection, "0", "0");
   int failed = 0;
   shown_ = RunCommandLine(plot_.Document(), view_.get(), command_, &failed) && failed == 0;

@@ -9,6 +9,7 @@
 #include "core/model/propdefaults.h"
 #include "ui/controls/docplotctrl.h"
 
+class CMainFrame;
 class QImage;
 struct zdocplot;
 struct zview_tag;
@@ -18,6 +19,9 @@ struct hatchpreviewlabels {
 };
 // The size radios' texts: "5"/"1" inch or "125"/"25" millimetre squares.
 hatchpreviewlabels HatchPreviewLabels(float unitfactor);
+// The main frame above a window: its frame, then at most two more frames
+// up; only the program's main frame counts.
+CMainFrame* HatchPreviewMainFrame(qb::desk::Window* window);
 // The sample of the size (0 large, 1 small); empty for -1 (mixed).
 std::string HatchPreviewSample(float unitfactor, int size);
 // The selection the preview hatches in every sample.
@@ -31,7 +35,8 @@ class CHatchPreview {
   bool IsOn() const { return on_; }
   // Closes the plot, then (with a size) opens the sample and runs the
   // command of the record on it; nothing at all while the preview is off.
-  void UpdatePreview(const zhatchprops& record, float unitfactor, int size);
+  // The frame is the main frame the host sits in, when there is one.
+  void UpdatePreview(const zhatchprops& record, float unitfactor, int size, CMainFrame* frame = nullptr);
   void Close();
   // Plots the hatched sample into a picture of the size (into picture
   // when one is given); false without one.

@@ -942,7 +942,7 @@ void CHatchPropCtrl::UpdatePreview() {
   HatchProps r{};
   iinithatchpropdefaults(&r);
   ExchangeProps(&r, 1);
-  preview_.UpdatePreview(r, unitFactor, size);
+  preview_.UpdatePreview(r, unitFactor, size, size != -1 ? HatchPreviewMainFrame(this) : nullptr);
   qb::desk::Window* w = item(kPreview);
   if (w == nullptr) return;
   auto* label = qobject_cast<QLabel*>(w->widget());

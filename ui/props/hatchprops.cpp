@@ -61,7 +61,7 @@ int LayerOptionsToProps(const HatchLayerOptions* o, HatchProps* r) {
   std::memcpy(r->layn, o->LayerName.data(), n);
   r->layc = o->Class;
   r->layb = o->Background ? 1 : 0;
-  return 0;
+  return 1;
 }
 
 int OffsetOptionsToProps(const HatchOffsetOptions* o, HatchProps* r) {
@@ -69,7 +69,7 @@ int OffsetOptionsToProps(const HatchOffsetOptions* o, HatchProps* r) {
   r->offu = o->UseOptions ? 1 : 0;
   r->off1 = o->FromCut;
   r->off2 = o->FromCrease;
-  return 0;
+  return 1;
 }
 
 int PropsToLayerOptions(const HatchProps* r, HatchLayerOptions* o) {
@@ -78,7 +78,7 @@ int PropsToLayerOptions(const HatchProps* r, HatchLayerOptions* o) {
   o->LayerName.assign(r->layn, strnlen(r->layn, 132));
   o->Class = r->layc;
   o->Background = r->layb != 0;
-  return 0;
+  return 1;
 }
 
 int PropsToOffsetOptions(const HatchProps* r, HatchOffsetOptions* o) {
@@ -86,7 +86,7 @@ int PropsToOffsetOptions(const HatchProps* r, HatchOffsetOptions* o) {
   o->UseOptions = r->offu != 0;
   o->FromCut = r->off1;
   o->FromCrease = r->off2;
-  return 0;
+  return 1;
 }
 
 void CHatchPropMgr::OnPatternOptionChanged(int) { SetModified(); }

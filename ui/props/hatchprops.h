@@ -39,7 +39,7 @@ void HatchPropsToSelProps(const HatchProps* record, HatchSelProps* sel);
 // Back again (LineType written as "%d"); both placement groups switched
 // off, the other fields of the record kept.
 void SelPropsToHatchProps(const HatchSelProps* sel, HatchProps* record);
-// 0 and nothing done when either side is missing.
+// 1 once copied; 0 and nothing done when either side is missing.
 int LayerOptionsToProps(const HatchLayerOptions* options, HatchProps* record);
 int OffsetOptionsToProps(const HatchOffsetOptions* options, HatchProps* record);
 int PropsToLayerOptions(const HatchProps* record, HatchLayerOptions* options);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -263,6 +264,41 @@ TEST(EditExpTree, TheSelectedNodesValueTakesTheFocus) {
     focused(d, 1961, "number branch");
     d.onok();
   });
+}
+
+// A limit typed but not yet left is taken first; the units then wrap the
+// branch that carries it.
+TEST(EditExpTree, UnitsWrapTheBranchWhoseLimitWasJustTyped) {
+  CKMApp app;
+  Editing e("STEP(L,10,100,20)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.setdlgitemtext(1020, "300");
+    d.InsertUnits();
+    EXPECT_NE(d.CurrentExpression().find("UNITS("), std::string::npos) << d.CurrentExpression();
+    EXPECT_NE(d.CurrentExpression().find(",300,"), std::string::npos) << d.CurrentExpression();
+    EXPECT_EQ(t.Node(d.Selected()).kind, kExprUnits);
+  });
+}
+
+// Esc leaves the value edit on the way out: nothing it holds is checked
+// or taken.
+TEST(EditExpTree, CancelChecksNothing) {
+  CKMApp app;
+  Editing e("STEP(L,10,100,20)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.SelectItem(t.Child(t.Root(), 0));
+    d.getdlgitem(1961)->setfocus();
+    d.setdlgitemtext(1961, "L+");
+    EXPECT_EQ(d.widget()->focusWidget(), d.getdlgitem(1961)->widget());
+    d.oncancel();
+    // Where the focus goes as the dialog goes away.
+    d.getdlgitem(1947)->setfocus();
+    QApplication::processEvents();
+  });
+  EXPECT_EQ(e.result, qb::kAnswerCancel);
+  EXPECT_EQ(e.out, "STEP(L,10,100,20)");
+  EXPECT_TRUE(e.cust.kinds.empty()) << "a check ran on the way out";
 }
 
 TEST(EditExpTree, TooLongCannotBeConfirmed) {
