@@ -550,7 +550,10 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   clearmsg();
   // Beside a bent or round rule a straight patch leaves the rule's side
   // bare: a strip that follows the rule fills it.
-  strip = region != nullptr && !offsetsdiffer ? diestrip(doc, region, e, p, stripwidth, offa, x, y, &c) : nullptr;
+  strip = region != nullptr ? diestrip(doc, region, e, p, stripwidth, offa, x, y, &c) : nullptr;
+  // Pieces of other offsets: the clearance still comes from the rule
+  // there, but the strip of A's settings would not fit B.
+  if (offsetsdiffer) freechain(&strip);
   if (region != nullptr) {
     inner = copychain(region);
     if (c > 0) growchain(-c, &inner);
