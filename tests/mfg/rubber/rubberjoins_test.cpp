@@ -345,6 +345,20 @@ TEST_F(RubberJoins, AClickAtAConvexCornerCutsItDiagonally) {
   EXPECT_EQ(extents(1).size(), 2u);  // the two arms
 }
 
+TEST_F(RubberJoins, AConvexCornerFacingAHiddenVertexIsNotCutDiagonally) {
+  // A notch from the left side reaches across the diagonal: its tip is the
+  // nearest vertex ahead, and the diagonal to it would cross the notch.
+  element(type(1), "R1", 10,
+          {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}, {0, 8}, {8, 7.5f}, {8, 7}, {0, 7}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{1, 1};
+  zitem* lines = dragRubberSplit(&doc, 3, 0, 2, &p);
+  ASSERT_NE(lines, nullptr);
+  for (const zitem* l = lines; l != nullptr; l = l->next)
+    EXPECT_NEAR(laserpath::startof(l).x, laserpath::endof(l).x, 0.01f);  // square across, not diagonal
+  idelitemlist_impl(&lines);
+}
+
 TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
   piece(1, 10, 0, 100);
   piece(1, 20, 0, 100, 50, 60);
