@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/projections.h"
@@ -34,6 +35,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "korvid/context.h"
 #include "mfg/rubber/rubber.h"
 #include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubberedges.h"
@@ -394,11 +396,19 @@ zitem* pieceoutline(zitemtree* element) {
   zitem* items = nullptr;
   if (element != nullptr) gettreeitems(element, &items);
   zitem* out = nullptr;
+  bool curved = false;
   for (const zitem* it = items; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE || codeof(it) == 99) continue;
+    if ((it->type != ITEM_LINE && it->type != ITEM_BEZIER) || codeof(it) == 99) continue;
+    curved = curved || it->type == ITEM_BEZIER;
     zitem* k = icopyitem_impl(it);
     k->next = nullptr;
     laserpath::append(&out, k);
+  }
+  // The edits work on lines and arcs: a curved side comes in as the arcs
+  // that follow it, so the outline stays closed.
+  if (curved) {
+    expandbeziers(getcurdoc(), &out);
+    clearmsg();
   }
   return out;
 }
@@ -540,7 +550,10 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
   clearmsg();
   // Beside a bent or round rule a straight patch leaves the rule's side
   // bare: a strip that follows the rule fills it.
-  strip = region != nullptr && !offsetsdiffer ? diestrip(doc, region, e, p, stripwidth, offa, x, y, &c) : nullptr;
+  strip = region != nullptr ? diestrip(doc, region, e, p, stripwidth, offa, x, y, &c) : nullptr;
+  // Pieces of other offsets: the clearance still comes from the rule
+  // there, but the strip of A's settings would not fit B.
+  if (offsetsdiffer) freechain(&strip);
   if (region != nullptr) {
     inner = copychain(region);
     if (c > 0) growchain(-c, &inner);

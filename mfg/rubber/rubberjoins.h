@@ -67,7 +67,8 @@ bool mostlyAlong(const zitem* p, const zitem* q);
 // The type section of a piece: its parent, or its grandparent when the
 // parent is no type section.
 zitemtree* rubbertypesectionof(zitemtree* piece);
-// A copy of the element's outline: every item but those of rule type 99.
+// A copy of the element's outline: its lines, arcs and curves (the curves
+// as the arcs and lines that follow them), none of rule type 99.
 zitem* pieceoutline(zitemtree* element);
 // New pieces (groups of 0-based type index in uservals[0]) given their
 // separators and stored inside the open rubber edit; the type sections from

@@ -371,11 +371,15 @@ zitem* reshapeAtProfile(const zitem* rule, const zprofilereshape* r, const zitem
   float far = 0;
   zcoord_tag farpt = startof(m);
   const zitem* q = nullptr;
+  // Distances from the rule's line: a straight rule's, not its ends', so
+  // that a piece running on past the rule is measured square to it.
+  const bool straight = m->type == ITEM_LINE && asline(m)->geom.radius < 0;
+  auto fromline = [&](zcoord_tag p) { return straight ? dist(p, footonline(p, m)) : iperplinedist_impl(p, m); };
   for (const zitem* it = piece; it != nullptr; it = it->next) {
     zcoord_tag mid{};
     igetmidpt_impl(it, &mid);
     for (zcoord_tag p : {startof(it), endof(it), mid}) {
-      const float h = iperplinedist_impl(p, m);
+      const float h = fromline(p);
       if (h > far) {
         far = h;
         farpt = p;
@@ -388,7 +392,8 @@ zitem* reshapeAtProfile(const zitem* rule, const zprofilereshape* r, const zitem
     return laserpath::copychain(piece);
   }
   const zcoord_tag foot = footonline(farpt, m);
-  const zcoord_tag n{(farpt.x - foot.x) / far, (farpt.y - foot.y) / far};
+  const float across = dist(farpt, foot);
+  const zcoord_tag n = across > 0 ? zcoord_tag{(farpt.x - foot.x) / across, (farpt.y - foot.y) / across} : zcoord_tag{0, 0};
   // The outer edge moved into the piece by the depth.
   zitem* copy = laserpath::copychain(piece);
   if (calcchainarea(copy) < 0) reverseitemlist(&copy);
@@ -439,7 +444,7 @@ zitem* reshapeAtProfile(const zitem* rule, const zprofilereshape* r, const zitem
   laserpath::freechain(&copy);
   zcoord_tag qm{};
   igetmidpt_impl(q, &qm);
-  const float qd = iperplinedist_impl(qm, m);
+  const float qd = straight ? dist(qm, footonline(qm, m)) : iperplinedist_impl(qm, m);
   zitem* result = nullptr;
   if (far - qd - d > 0) {
     zitem* strip = twosidedstrip(far - d, m);

@@ -601,8 +601,8 @@ void cutAtNearEnds(zitemgroup** list, float tolerance) {
         float pos = 0;
         zitem* item = nearestitem(h->items, p, &q, &pos);
         if (item == nullptr) continue;
-        const float d = dist(p, q), l = listlength(h->items);
-        if (!(d > kTol && d < tolerance) || !(pos > d + kTol && pos < l - d - kTol)) continue;
+        const float d = dist(p, q);
+        if (!(d > kTol && d < tolerance) || !(dist(q, h->startPt) > d + kTol && dist(q, h->endPt) > d + kTol)) continue;
         const zcoord_tag is = laserpath::startof(item), ie = laserpath::endof(item);
         zcoord_tag v{};
         bool atstart = false;

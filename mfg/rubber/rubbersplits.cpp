@@ -112,10 +112,17 @@ const zitem* castAcrossPiece(const zitem* items, zcoord_tag v, float reach, floa
       nears = h.s;
       *point = h.x;
     }
+  const float moved = best < 1e30f ? best : 0.0f;
+  // The point on a vertex: the neighbouring item's end there, met a hair
+  // further along, is still the near side.
+  for (const hit& h : hits)
+    if (h.s > nears && dist(h.x, *point) <= kTol &&
+        (dist(startof(h.item), *point) <= kTol || dist(endof(h.item), *point) <= kTol))
+      nears = h.s;
   const zitem* found = nullptr;
   best = 1e30f;
   for (const hit& h : hits)
-    if (h.s > nears + 0.1f && h.s < best) {
+    if (h.s > nears + 0.1f && h.s > nears + moved + kTol && h.s < best) {
       best = h.s;
       *far = h.x;
       found = h.item;
@@ -255,18 +262,22 @@ bool convexcornersplit(const zitem* o, zcoord_tag p, float d, zcoord_tag* corner
   if (!(cross(u, d1) < -0.1f && cross(u, d2) < -0.1f)) return false;
   float best = 1e30f;
   bool found = false;
+  zcoord_tag vertex{};
   for (const zitem* it = o; it != nullptr; it = it->next) {
     const zcoord_tag v = startof(it);
     const zcoord_tag r{v.x - c.x, v.y - c.y};
     const float forward = dot(r, u), side = std::fabs(cross(u, r));
     if (!(forward > 0.01f && side < 0.4f * forward) || forward + 2 * side >= best) continue;
-    if (crossesstrictly(c, v, o)) continue;
     best = forward + 2 * side;
-    *dir = unitof(r);
+    vertex = v;
     found = true;
   }
-  if (found) *corner = c;
-  return found;
+  // The opposite vertex hidden behind another part of the outline: no
+  // diagonal cut.
+  if (!found || crossesstrictly(c, vertex, o)) return false;
+  *dir = unitof({vertex.x - c.x, vertex.y - c.y});
+  *corner = c;
+  return true;
 }
 
 zitem* splitedge(zcoord_tag a, zcoord_tag b) {
@@ -358,7 +369,7 @@ zitem* getRubberSplitLines(zdoc_tag* doc, float d, int square, float w, const zi
       }
       // A click at a convex corner: the split runs from the corner across
       // to the opposite vertex.
-      if (far2 != nullptr && !snap && !cornered) {
+      if (far2 != nullptr && !cornered) {
         zcoord_tag q{}, c1{}, c2{};
         zcoord_tag u{};
         if (convexcornersplit(o, p, d, &q, &u)) {

@@ -345,6 +345,20 @@ TEST_F(RubberJoins, AClickAtAConvexCornerCutsItDiagonally) {
   EXPECT_EQ(extents(1).size(), 2u);  // the two arms
 }
 
+TEST_F(RubberJoins, AConvexCornerFacingAHiddenVertexIsNotCutDiagonally) {
+  // A notch from the left side reaches across the diagonal: its tip is the
+  // nearest vertex ahead, and the diagonal to it would cross the notch.
+  element(type(1), "R1", 10,
+          {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}, {0, 8}, {8, 7.5f}, {8, 7}, {0, 7}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{1, 1};
+  zitem* lines = dragRubberSplit(&doc, 3, 0, 2, &p);
+  ASSERT_NE(lines, nullptr);
+  for (const zitem* l = lines; l != nullptr; l = l->next)
+    EXPECT_NEAR(laserpath::startof(l).x, laserpath::endof(l).x, 0.01f);  // square across, not diagonal
+  idelitemlist_impl(&lines);
+}
+
 TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
   piece(1, 10, 0, 100);
   piece(1, 20, 0, 100, 50, 60);
@@ -668,4 +682,56 @@ TEST_F(RubberJoins, ALongFacingEdgeIsCutAtTheFacingStretch) {
     for (zitem** l : {&a, &b, &r}) idelitemlist_impl(l);
   }
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(RubberJoins, ACurvedSideOutlivesSplitsTrimsAndJoins) {
+  // A piece of dy <= y <= dy + 10 between x0 and x1 whose side at x = side is a
+  // curve bulging out by 4 (its farthest point 3 out).
+  auto curvedpiece = [&](zitemtree* section, int number, float x0, float x1, float side, float dy = 0) {
+    zitemtree* s = addsection(section, "R1", number, 1000);
+    const float other = side == x0 ? x1 : x0;
+    const float out = side == x0 ? -4.0f : 4.0f;
+    additemnode(&doc, line(100, x0, dy, x1, dy, 220), s, nullptr);
+    additemnode(&doc, line(200, x1, dy + 10, x0, dy + 10, 220), s, nullptr);
+    additemnode(&doc, line(300, other, dy + (side == x0 ? 0.0f : 10.0f), other, dy + (side == x0 ? 10.0f : 0.0f), 220), s, nullptr);
+    zbezieritem* curve = nullptr;
+    allocitem(reinterpret_cast<zitem**>(&curve), ITEM_BEZIER);
+    curve->itemnum = 400;
+    curve->typecode = 220;
+    const float y0 = dy + (side == x0 ? 10.0f : 0.0f), y1 = 2 * dy + 10.0f - y0;
+    curve->p[0] = {side, y0};
+    curve->p[1] = {side + out, y0 + (y1 - y0) * 0.3f};
+    curve->p[2] = {side + out, y0 + (y1 - y0) * 0.7f};
+    curve->p[3] = {side, y1};
+    additemnode(&doc, curve, s, nullptr);
+  };
+  curvedpiece(type(1), 10, 0, 100, 100);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag p{50, 0.5f};
+  ASSERT_EQ(makeRubberSplit(&doc, &view, 0, 3, 1, 2, &p), 1);
+  auto e = extents(1);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].xmin, 0, 0.05f);
+  EXPECT_NEAR(e[0].xmax, 49, 0.05f);
+  EXPECT_NEAR(e[1].xmin, 51, 0.05f);
+  EXPECT_NEAR(e[1].xmax, 103, 0.1f);  // the curve, not a gap where it was
+  EXPECT_NEAR(e[1].ymax, 10, 0.05f);
+  undosteps(&doc, false);
+  ASSERT_EQ(extents(1).size(), 1u);
+  // The curve on the far side of a trimmed piece and of a joined one.
+  piece(2, 20, 40, 70, 20, 30);
+  curvedpiece(type(2), 10, 0, 30, 0, 20);
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag q{32, 25};
+  ASSERT_EQ(trimRubber(&doc, &view, 0, 12, 1, &q), 1);
+  e = extents(2);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].xmin, -3, 0.1f);
+  EXPECT_NEAR(e[0].xmax, 39, 0.05f);
+  undosteps(&doc, false);
+  ASSERT_EQ(makeRubberJoin(&doc, &view, 0, 12, &q), 1);
+  e = extents(2);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_NEAR(e[0].xmin, -3, 0.1f);
+  EXPECT_NEAR(e[0].xmax, 70, 0.05f);
 }
