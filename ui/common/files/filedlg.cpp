@@ -270,6 +270,8 @@ void CFileDlg::OnSelectionChanged(const std::string& path) {
     }
     preview_->settext(GetFileNamePart(path));
     preview_->Plot().SetFile(path, preview_->Statics(), openmode_);
+    // The last file's description must not stand beside the new one's plot.
+    preview_->Plot().HideStatics();
     return;
   }
   if ((folder || file) && preview_ != nullptr) {

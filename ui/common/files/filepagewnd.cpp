@@ -9,6 +9,7 @@
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/cnum.h"
@@ -55,6 +56,7 @@ bool CFilePage::runcommand(const std::string& text) {
   g->BeginUndo(&hint);
   const bool ok = g->LogCommandChecked(&hint, text);
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
+  if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   return ok;
 }
