@@ -302,7 +302,8 @@ void CFilePage::refresh(bool fromdata) {
   if (fromdata) setdlgitemtext(kMargin, props_.valid[5] ? text : "");
   checkradio(kSides, 5, commands_.Side());
   if (type == kFileWinBom) {
-    if (bom_) bom_->SetValues(props_.valid[7] ? props_.mask1 : 0, props_.valid[7] ? props_.mask2 : 0, metric_);
+    if (bom_ && fromdata)
+      bom_->SetValues(props_.valid[7] ? props_.mask1 : 0, props_.valid[7] ? props_.mask2 : 0, metric_);
     showlayers(0);
   } else {
     checkradio(kLayerChoices, 3, commands_.LayerChoice());
