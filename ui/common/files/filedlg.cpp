@@ -195,6 +195,8 @@ CFileDlg::CFileDlg(std::vector<int> codes, bool open, const std::string& title, 
   if (open) {
     call_.onselect = [this](const std::string& path) { OnSelectionChanged(path); };
     call_.placeframe = [this](const qb::winrect& frame) { return PlaceFrame(frame); };
+    // The preview belongs to a file of the folder that was left.
+    call_.onfolder = [this](const std::string&) { ClosePreview(); };
   }
   else call_.ontype = [this](int index, const std::string& name) { return OnTypeChange(index, name); };
   call_.onaccept = [this](const std::vector<std::string>& paths) { return OnFileNameOK(paths); };
