@@ -179,6 +179,9 @@ filedialogresult filedialog(const filedialogcall& call) {
         const bool several = name != nullptr && name->text().startsWith('"');
         call.onselect(several ? std::string() : path.toStdString());
       });
+    if (call.onfolder)
+      QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg,
+                       [&call](const QString& folder) { call.onfolder(folder.toStdString()); });
     if (call.ontype && !call.open)
       QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&call, &filters, nameedit](const QString& f) {
         QLineEdit* name = nameedit();

@@ -57,6 +57,8 @@ struct filedialogcall {
   std::function<std::string(int index, const std::string& name)> ontype;
   std::function<bool(const std::vector<std::string>& paths)> onaccept;
   std::function<void(const winrect& frame, bool shown)> onframe;
+  // Another folder was entered (its path).
+  std::function<void(const std::string& folder)> onfolder;
   // Asked once the dialog is shown, with its frame: where the frame's top
   // left corner goes (its own corner to leave it where it is).
   std::function<winpoint(const winrect& frame)> placeframe;

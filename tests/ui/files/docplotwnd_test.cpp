@@ -20,7 +20,10 @@
 #include "app/kmapp.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
+#include "iface/dbrecords.h"
+#include "iface/docvars.h"
 #include "iface/documents.h"
+#include "iface/workspace.h"
 #include "korvid/context.h"
 #include "platform/base/crossthread.h"
 #include "ui/common/util/evaluation.h"
@@ -99,6 +102,62 @@ TEST(DocPlotPreview, TheWorkerPlotsTheBoxAndItsSizes) {
   preview(wnd, qrd.string());
   EXPECT_EQ(wnd.SizeLabel(), "W:");
   EXPECT_EQ(wnd.SizeText(), "5.00");
+}
+
+// A value of the short-descriptions row that the next design leaves empty
+// shows empty, not the text of the design before.
+TEST(DocPlotPreview, TheDescriptionRowsFollowEachDesign) {
+  CKMApp app;
+  // A line with short descriptions, saved by the core.
+  auto described = [](const std::string& name, const char* first, const char* second) {
+    zdoc_tag doc{};
+    zview_tag view{};
+    iinitdoc(&doc);
+    iinitdocview(&doc, &view);
+    icreatenewdes(&doc, &view);
+    EXPECT_TRUE(RunCommandLine(&doc, &view, "FROM 0,0 TO 10,0"));
+    iIDBInitVars(&doc, 0);
+    EXPECT_NE(isetitextvar(&doc, "DBREC.SDSC1$", first), 0);
+    if (second != nullptr) {
+      EXPECT_NE(isetitextvar(&doc, "DBREC.SDSC2$", second), 0);
+    }
+    const fs::path qrd = outdir() / (name + ".QRD");
+    fs::remove(qrd);
+    isetfilename(&doc, qrd.string().c_str());
+    EXPECT_TRUE(isavedesign(&doc, nullptr, 0, nullptr));
+    idestroydoc(&doc);
+    return qrd;
+  };
+  const fs::path both = described("PREVIEW-DESC2", "first", "second");
+  const fs::path one = described("PREVIEW-DESC1", "only", nullptr);
+  // Chosen one after the other in an open dialog.
+  CFileDlg dialog({0}, true, "Open", ".QRD", "", 0, false);
+  dialog.OnInitDone(qb::winrect{10, 10, 510, 410});
+  CDocPlotWnd::Statics statics{};
+  auto show = [&](const fs::path& path) {
+    dialog.OnSelectionChanged(path.string());
+    ASSERT_NE(dialog.Preview(), nullptr);
+    statics = dialog.Preview()->Statics();
+    CDocPlotWnd& plot = dialog.Preview()->Plot();
+    plot.invalidate(true);
+    plot.updatewindow();
+    ASSERT_TRUE(plot.WaitForJob(60000));
+    for (int i = 0; i < 200 && plot.Running(); ++i) qb::desk::pumpmessages();
+  };
+  show(both);
+  CDocPlotWnd* shown = &dialog.Preview()->Plot();
+  EXPECT_TRUE(shown->StaticShown(5));
+  EXPECT_EQ(statics[5]->text(), "second");
+  show(one);
+  EXPECT_TRUE(shown->StaticShown(3));
+  EXPECT_EQ(statics[3]->text(), "only");
+  EXPECT_EQ(statics[5]->text(), "");
+  EXPECT_EQ(statics[2]->text(), "简短说明 1:") << "the labels keep their texts";
+  // A file that gives no description hides the rows of the one before.
+  const fs::path bad = outdir() / "preview-notadesign.QRD";
+  std::ofstream(bad) << "not a design";
+  show(bad);
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(shown->StaticShown(i)) << i;
 }
 
 TEST(DocPlotPreview, FilesThatCannotBePreviewed) {

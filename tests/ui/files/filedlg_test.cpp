@@ -96,6 +96,31 @@ TEST(FileDialog, ThePreviewShowsBesideAndReopensWhereLeft) {
   EXPECT_EQ(r.right - r.left, left.right - left.left);
 }
 
+// Entering another folder closes the preview of the file left behind; the
+// next file previewed opens it again where it was.
+TEST(FileDialog, AnotherFolderClosesThePreview) {
+  CKMApp app;
+  const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "filedlg-folder";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "a.QRD") << "x";
+  CFileDlg dlg({0}, true, "Open", ".QRD", "", 0, false);
+  dlg.OnInitDone(qb::winrect{10, 10, 510, 410});
+  dlg.OnSelectionChanged((dir / "a.QRD").string());
+  ASSERT_NE(dlg.Preview(), nullptr);
+  dlg.Preview()->movewindow(620, 40, 300, 200);
+  const qb::winrect left = dlg.Preview()->StoredRect();
+  ASSERT_TRUE(static_cast<bool>(dlg.Call().onfolder));
+  dlg.Call().onfolder((dir / "sub").string());
+  EXPECT_EQ(dlg.Preview(), nullptr);
+  dlg.OnSelectionChanged((dir / "a.QRD").string());
+  ASSERT_NE(dlg.Preview(), nullptr);
+  EXPECT_EQ(dlg.Preview()->StoredRect().left, left.left);
+  // A save dialog has no preview to close.
+  CFileDlg save({0}, false, "Save", ".QRD", "", 0, false);
+  EXPECT_FALSE(static_cast<bool>(save.Call().onfolder));
+}
+
 TEST(FileDialog, AnOpenDialogGoesWhereItWasLeft) {
   CKMApp app;
   const qb::winrect shown{200, 200, 700, 600};

@@ -178,4 +178,40 @@ TEST(FilePageWindow, SymbolAndBillOfMaterialFilesShowTheirGroups) {
   EXPECT_GT(shot.height(), 300);
 }
 
+// What the user changed on the page stays as changed when a radio or an
+// anchor redraws the page: the next change is built on it, not on the
+// properties the selection had when it was shown.
+TEST(FilePageWindow, ChangesSurviveTheNextChoice) {
+  FileWindowProperties p = designwindow();
+  p.filetype = 5;  // symbol
+  p.text = "\"a.QRD\"";
+  PageFixture f(p);
+  CFileWinSymbolDlg* symbol = f.page.SymbolGroup();
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(symbol->Editor().Mode(), kSymbolSingle);
+  EXPECT_FALSE(f.page.getdlgitem(3789)->isenabled()) << "one file shows file 1 only";
+  symbol->OnMode(CFileWinSymbolDlg::kConditionalMode);
+  symbol->OnAddCondition();
+  ASSERT_EQ(symbol->Editor().Rows().size(), 2u);
+  f.type(3751, "2.5");
+  f.leave(3751);
+  f.click(3765);  // an anchor
+  EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  TOP");
+  EXPECT_EQ(symbol->Editor().Mode(), kSymbolConditional);
+  EXPECT_EQ(symbol->Editor().Rows().size(), 2u);
+  EXPECT_EQ(f.page.getdlgitemtext(3751), "2.5");
+
+  // Layers checked, then a scale mode chosen: the box stays checked.
+  FileWindowProperties d = designwindow();
+  PageFixture g(d);
+  g.click(3759);
+  CFileLayerDesCtrl* layers = g.page.DesignLayers();
+  ASSERT_NE(layers, nullptr);
+  layers->checkdlgbutton(3762, qb::kChecked);
+  layers->windowproc(qb::kMsgCommand, 3762 | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  ASSERT_EQ(g.sent.back(), "cha (:,5) lev 0 to  layer 128");
+  g.click(3741);
+  EXPECT_EQ(layers->isdlgbuttonchecked(3762), qb::kChecked);
+}
+
 }  // namespace

@@ -352,6 +352,10 @@ void CDocPlotWnd::SetFile(const std::string& path, const Statics& statics, int o
   if (exists()) invalidate(true);
 }
 
+void CDocPlotWnd::HideStatics() {
+  for (int i = 0; i < 10; ++i) setstatic(i, std::string(), false);
+}
+
 bool CDocPlotWnd::Running() const { return job_ != nullptr; }
 
 bool CDocPlotWnd::WaitForJob(uint32_t timeoutms) const {
@@ -450,11 +454,15 @@ void CDocPlotWnd::onpaint() {
 
 void CDocPlotWnd::setstatic(int index, const std::string& text, bool show) {
   const size_t i = static_cast<size_t>(index);
-  if (show && !text.empty()) texts_[i] = text;
+  // The labels of the description rows keep their own texts; a value shown
+  // empty must not keep the text of the file previewed before.
+  const bool fixedlabel = index == 0 || index == 2 || index == 4 || index == 6;
+  const bool settext = show && !fixedlabel;
+  if (settext) texts_[i] = text;
   shown_[i] = show;
   qb::desk::Window* w = statics_[i];
   if (w == nullptr || !w->exists()) return;
-  if (show && !text.empty()) w->settext(text);
+  if (settext) w->settext(text);
   w->showwindow(show ? qb::kShow : qb::kShowHide);
 }
 

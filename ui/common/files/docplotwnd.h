@@ -30,6 +30,8 @@ class CDocPlotWnd : public qb::desk::Window {
   // The file to preview from the next paint on; openmode 4 when the dialog
   // serves a control view, else 0.
   void SetFile(const std::string& path, const Statics& statics, int openmode);
+  // Hides the statics until a preview reports its description again.
+  void HideStatics();
   // Asks a running job to stop and waits up to timeoutms for it; a job
   // that does not end in time keeps its record and frees it itself.
   void Stop(uint32_t timeoutms = 60000);

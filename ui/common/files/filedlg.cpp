@@ -195,6 +195,8 @@ CFileDlg::CFileDlg(std::vector<int> codes, bool open, const std::string& title, 
   if (open) {
     call_.onselect = [this](const std::string& path) { OnSelectionChanged(path); };
     call_.placeframe = [this](const qb::winrect& frame) { return PlaceFrame(frame); };
+    // The preview belongs to a file of the folder that was left.
+    call_.onfolder = [this](const std::string&) { ClosePreview(); };
   }
   else call_.ontype = [this](int index, const std::string& name) { return OnTypeChange(index, name); };
   call_.onaccept = [this](const std::vector<std::string>& paths) { return OnFileNameOK(paths); };
@@ -270,6 +272,8 @@ void CFileDlg::OnSelectionChanged(const std::string& path) {
     }
     preview_->settext(GetFileNamePart(path));
     preview_->Plot().SetFile(path, preview_->Statics(), openmode_);
+    // The last file's description must not stand beside the new one's plot.
+    preview_->Plot().HideStatics();
     return;
   }
   if ((folder || file) && preview_ != nullptr) {

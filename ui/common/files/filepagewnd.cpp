@@ -9,6 +9,7 @@
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "iface/selectionqueries.h"
 #include "platform/base/cnum.h"
@@ -55,6 +56,7 @@ bool CFilePage::runcommand(const std::string& text) {
   g->BeginUndo(&hint);
   const bool ok = g->LogCommandChecked(&hint, text);
   if (ok && sheet_ != nullptr) ++sheet_->changeCount;
+  if (view->GetZDoc() != nullptr && view->GetZDoc()->docmode == 4) g->AfterCommand(&hint);
   g->EndUndo(&hint);
   return ok;
 }
@@ -103,16 +105,7 @@ void CFilePage::makegroups() {
     if (!ownrunner_) commands_.SetPrefix(prefix());
     commands_.SymbolKeyword(keyword);
   };
-  auto number = [this](bool forceone) {
-    // The single-file form shows file 1 only.
-    if (forceone && getdlgitemtext(kNumber) != "1") {
-      setdlgitemtext(kNumber, "1");
-      commands_.EditFileNumber("1");
-      commands_.FileNumberDone();
-    }
-    enable(kNumber, !forceone);
-    enable(kNumberLabel, !forceone);
-  };
+  auto number = [this](bool forceone) { numberrule(forceone, true); };
   if (!symbol_) {
     symbol_ = std::make_unique<CFileWinSymbolDlg>(this, send, number);
     if (symbol_->CreateGroup()) {
@@ -141,6 +134,18 @@ void CFilePage::makegroups() {
   }
 }
 
+void CFilePage::numberrule(bool forceone, bool send) {
+  // The single-file form shows file 1 only.
+  if (forceone && send && getdlgitemtext(kNumber) != "1") {
+    if (!ownrunner_) commands_.SetPrefix(prefix());
+    setdlgitemtext(kNumber, "1");
+    commands_.EditFileNumber("1");
+    commands_.FileNumberDone();
+  }
+  enable(kNumber, !forceone);
+  enable(kNumberLabel, !forceone);
+}
+
 bool CFilePage::oninitdialog() {
   // Made again with each page window.
   symbol_.reset();
@@ -153,7 +158,7 @@ bool CFilePage::oninitdialog() {
     if (QWidget* w = anchors_[i].widget()) w->setToolTip(QString::fromStdString(str(22316 + static_cast<uint32_t>(i))));
   }
   makegroups();
-  refresh();
+  refresh(true);
   return true;
 }
 
@@ -192,7 +197,7 @@ void CFilePage::SetData(const FileWindowProperties& p, zdoc_tag* doc) {
   props_ = p;
   doc_ = doc;
   commands_.Refresh(p);
-  if (exists()) refresh();
+  if (exists()) refresh(true);
 }
 
 void CFilePage::showlayers(int choice, bool load) {
@@ -267,14 +272,20 @@ void CFilePage::showtype(int type) {
   }
 }
 
-void CFilePage::refresh() {
+void CFilePage::refresh(bool fromdata) {
   if (!exists()) return;
   refreshing_ = true;
   const int type = commands_.FileType();
   checkradio(kTypes, 6, type);
   showtype(type);
-  if (symbol_) symbol_->SetText(doc_, props_.valid[8] ? props_.text : std::string());
-  setdlgitemtext(kNumber, props_.valid[1] ? std::to_string(props_.filenumber) : std::string());
+  // The edits, the symbol group and the layer groups show the selection's
+  // properties only when they are given: after a choice on the page they
+  // keep what the user made of them, which later changes are built on.
+  if (fromdata) {
+    if (symbol_) symbol_->SetText(doc_, props_.valid[8] ? props_.text : std::string());
+    setdlgitemtext(kNumber, props_.valid[1] ? std::to_string(props_.filenumber) : std::string());
+  }
+  if (type == kFileWinSymbol && symbol_) numberrule(symbol_->Editor().Mode() == kSymbolSingle, false);
   checkradio(kScales, 4, commands_.ScaleMode());
   char text[32];
   std::snprintf(text, sizeof text, "%.4f", static_cast<double>(commands_.ScaleValue()));
@@ -288,14 +299,16 @@ void CFilePage::refresh() {
     }
   checkradio(kOrients, 7, commands_.Orientation());
   std::snprintf(text, sizeof text, "%.4f", static_cast<double>(props_.margin));
-  setdlgitemtext(kMargin, props_.valid[5] ? text : "");
+  if (fromdata) setdlgitemtext(kMargin, props_.valid[5] ? text : "");
   checkradio(kSides, 5, commands_.Side());
   if (type == kFileWinBom) {
-    if (bom_) bom_->SetValues(props_.valid[7] ? props_.mask1 : 0, props_.valid[7] ? props_.mask2 : 0, metric_);
+    if (bom_ && fromdata)
+      bom_->SetValues(props_.valid[7] ? props_.mask1 : 0, props_.valid[7] ? props_.mask2 : 0, metric_);
     showlayers(0);
   } else {
     checkradio(kLayerChoices, 3, commands_.LayerChoice());
-    showlayers(type == kFileWinSymbol || type == kFileWin3D ? 0 : commands_.LayerChoice(), props_.valid[7] != 0);
+    showlayers(type == kFileWinSymbol || type == kFileWin3D ? 0 : commands_.LayerChoice(),
+               fromdata && props_.valid[7] != 0);
   }
   refreshing_ = false;
 }
@@ -308,6 +321,10 @@ bool CFilePage::oncommand(uintptr_t wparam, intptr_t lparam) {
   if (code == qb::kNotifyButtonClicked) {
     int i = indexof(kTypes, 6, id);
     if (i >= 0) {
+      // A symbol file shown by one file name shows file 1.
+      if (i == kFileWinSymbol && i != commands_.FileType() && symbol_ &&
+          symbol_->Editor().Mode() == kSymbolSingle)
+        numberrule(true, true);
       commands_.ChooseFileType(i);
       refresh();
       return true;

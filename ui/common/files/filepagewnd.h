@@ -46,7 +46,12 @@ class CFilePage : public CGuiPropPage {
   bool OnKillActive() override;
 
  private:
-  void refresh();
+  // fromdata: the properties were given anew (the edits, the symbol text
+  // and the layer boxes are loaded from them too).
+  void refresh(bool fromdata = false);
+  // The file-number rule of the symbol group; send: the number is forced to
+  // 1 with its command.
+  void numberrule(bool forceone, bool send);
   void showtype(int type);
   void showlayers(int choice, bool load = false);
   void layerschanged();
