@@ -60,24 +60,26 @@ int itemcode(const zitem* item) {
   return item != nullptr && item->type >= 1 && item->type <= 13 ? static_cast<const zitemhdr*>(item)->typecode : 0;
 }
 
-// The design layer of a label's section: ":S" (any case) the main layer,
-// ":O" (any case) and a whole number that overlay; -1 when the name says
-// no layer.
-int designlayerofsection(zdoc_tag* doc, const zitemtree* node) {
-  if (doc == nullptr) return -1;
-  const zitemtree* top = nullptr;
-  for (const zitemtree* n = node; n != nullptr && n != doc->rootsection; n = n->parent)
-    if (n->header != nullptr) top = n;
-  if (top == nullptr) return -1;
-  size_t length = sizeof top->header->name;
-  while (length > 0 && (top->header->name[length - 1] == ' ' || top->header->name[length - 1] == '\0')) --length;
-  std::string name(top->header->name, length);
+// The name of a label's layer as its section path gives it: the first part
+// of the path with ':' in front; empty when the path names none.
+std::string sectionlayername(zdoc_tag* doc, zview_tag* view, const zselitemref* label) {
+  char path[kEnvSecNameSize + 1] = {};
+  igetenvsecname(doc, view, label, path);
+  path[kEnvSecNameSize] = '\0';
+  std::string name = path;
   if (!name.empty() && name[0] == ':') name.erase(0, 1);
   if (const size_t colon = name.find(':'); colon != std::string::npos) name.resize(colon);
-  if (name.empty()) return -1;
-  if (name == "S" || name == "s") return 0;
+  return name.empty() ? name : ":" + name;
+}
+
+// The design layer of a label: ":S" (any case) the main layer, ":O" (any
+// case) and a whole number that overlay; -1 when the name says no layer.
+int designlayerofsection(zdoc_tag* doc, zview_tag* view, const zselitemref* label) {
+  const std::string name = sectionlayername(doc, view, label);
+  if (name.size() < 2) return -1;
+  if (name == ":S" || name == ":s") return 0;
   int layer = -1;
-  if ((name[0] == 'O' || name[0] == 'o') && ParseIntAtLeast(name.substr(1), 0, layer)) return layer;
+  if ((name[1] == 'O' || name[1] == 'o') && ParseIntAtLeast(name.substr(2), 0, layer)) return layer;
   return -1;
 }
 
@@ -146,7 +148,7 @@ int UpdateLabelsNearItems(zdoc_tag* doc, CKMView* view, CKMView* origin, const z
       std::string replacement;
       if (!NewLabelText(current, oldn, olds, newname, newspecial, &replacement)) continue;
       if (origin != nullptr && result == kLabelsDone) result = kLabelsLayoutEmptied;
-      const int layer = designlayerofsection(doc, label->env.node);
+      const int layer = designlayerofsection(doc, view->GetZView(), label);
       if (layer >= 0 && layer < kOverlaySlots && layer <= table->count) {
         if (locked[layer] != 0) {
           result = result == kLabelsLayoutEmptied ? kLabelsBoth : (result == kLabelsBoth ? kLabelsBoth : kLabelsLocked);
