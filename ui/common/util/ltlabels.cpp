@@ -208,17 +208,9 @@ CMfgView* firstmfgview(CKMDoc* layout) {
 
 // The manufacturing layer of a label's section: a fixed layer by the start
 // of its name, else a one-up layer by its whole name; -1 for none.
-int mfglayerofsection(zdoc_tag* layout, const zitemtree* node) {
-  const zitemtree* top = nullptr;
-  for (const zitemtree* n = node; n != nullptr && n != layout->rootsection; n = n->parent)
-    if (n->header != nullptr) top = n;
-  if (top == nullptr) return -1;
-  size_t length = sizeof top->header->name;
-  while (length > 0 && (top->header->name[length - 1] == ' ' || top->header->name[length - 1] == '\0')) --length;
-  std::string name(top->header->name, length);
-  if (!name.empty() && name[0] == ':') name.erase(0, 1);
-  if (const size_t colon = name.find(':'); colon != std::string::npos) name.resize(colon);
-  name = ":" + qb::toutf8(name);
+int mfglayerofsection(zdoc_tag* layout, zview_tag* view, const zselitemref* label) {
+  const std::string name = qb::toutf8(sectionlayername(layout, view, label));
+  if (name.empty()) return -1;
   const int fixed = MfgLayerIndexFromName(name);
   if (fixed >= 0) return fixed;
   for (int index = kMfgFixedLayers; index < GetMfgLayerCount(layout); ++index)
@@ -264,7 +256,7 @@ bool LayoutLabelsNeedUpdate(CKMView* view) {
           takeout(rest, name);
           if (!rest.empty()) takeout(rest, special);
           if (!trimmed(rest).empty()) continue;
-          const int layer = mfglayerofsection(sheet, label->env.node);
+          const int layer = mfglayerofsection(sheet, mfg->GetZView(), label);
           needed = layer < 0 || layer > kOverlaySlots || locked[layer] == 0;
         }
       }
