@@ -13,6 +13,7 @@
 #include "core/model/view.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "ui/common/util/ruletypes.h"
 
 namespace {
 
@@ -177,8 +178,7 @@ void CCadApp::LoadUserDefaults() {
   ApplyRuleLabels();
   units_ = unitsandformats{};
   LoadRuleTypeNames();
-  for (size_t k = 0; k < ruletypes_.names.size(); ++k)
-    isetlinetypename(ruletypes_.numbers[k], core(ruletypes_.names[k]).c_str());
+  PushRuleTypeNamesToCore();
 }
 
 const unitformat& CCadApp::GetUnitFormat(int index) const {

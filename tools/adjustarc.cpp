@@ -18,6 +18,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winmsg.h"
 #include "tools/toolbarbits.h"
+#include "ui/common/util/planegeom.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ bool CAdjustArc::EndPickStep() {
     clearmsg();
     itemstart_ = CCoord(s.x, s.y);
     itemend_ = CCoord(e.x, e.y);
-    closed_ = item_.type == ITEM_LINE && item_.line.radius > 0.0f && std::fabs(s.x - e.x) < 0.005f &&
-              std::fabs(s.y - e.y) < 0.005f;
+    closed_ = item_.type == ITEM_LINE && item_.line.radius > 0.0f && NearlyEqual(s.x, e.x) &&
+              NearlyEqual(s.y, e.y);
     centre_ = CCoord(item_.line.centrex, item_.line.centrey);
     if (RejectOneUpLine(item_)) {
       Restart();

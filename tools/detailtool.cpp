@@ -283,7 +283,7 @@ void CDetailTool::DrawRubberBand(qb::DeviceContext* dc) {
     const CCoord f1 = RightAngleCorner(first, WorldPoint(), angle);
     const CCoord f2 = RightAngleCorner(first, WorldPoint(), -angle);
     const CCoord c = WorldPoint();
-    b = std::hypot(f1.x - c.x, f1.y - c.y) <= std::hypot(f2.x - c.x, f2.y - c.y) ? f1 : f2;
+    b = Distance2D(f1, c) <= Distance2D(f2, c) ? f1 : f2;
   }
   const CCoord da = w->WorldToDevice(a), db = w->WorldToDevice(b);
   if (shape_ == 1 || shape_ == 2) DrawEllipse(dc, da, db);

@@ -81,7 +81,7 @@ bool ChainFeet(CCoord a1, CCoord a2, bool aline, CCoord b1, CCoord b2, bool blin
 bool CursorPastMiddle(CCoord a, CCoord b, CCoord cursor, bool first) {
   const float d = std::hypot(b.x - a.x, b.y - a.y);
   if (d <= 0.0f) return first;
-  const float t = ((cursor.x - a.x) * (b.x - a.x) + (cursor.y - a.y) * (b.y - a.y)) / d;
+  const float t = DotProduct2D(CCoord(cursor.x - a.x, cursor.y - a.y), CCoord(b.x - a.x, b.y - a.y)) / d;
   return t < d / 2.0f ? !first : first;
 }
 
@@ -401,7 +401,7 @@ void CDimDistAlignTool::PickStep(const ToolPick& pick, int kind, const std::stri
       // The prompt takes the click: the direction to it (as the band
       // showed it), or the value typed into it.
       if (angleprompt_.State() == 0 && !followed_) {
-        if (std::hypot(pick.point.x - lastpoint_.x, pick.point.y - lastpoint_.y) < 0.005f) return;
+        if (PointsEqual(pick.point, lastpoint_)) return;
         angleprompt_.SetFromPoints(Window(), lastpoint_, pick.point);
       }
       if (angleprompt_.OnPick(Window(), pick.point) == 0) return;
@@ -684,12 +684,12 @@ bool CDimHorzAngleTool::MakePreview(CCoord cursor, zitem** list, zsize_tag* anch
     const float ref = horizontal_ ? 0.0f : kHalfPi;
     bool parallel = false;
     const CCoord x = IntersectLinesByAngle(linestart_, d, cursor, ref, &parallel);
-    if (parallel || std::hypot(cursor.x - x.x, cursor.y - x.y) < 0.005f) return false;
+    if (parallel || PointsEqual(cursor, x)) return false;
     const float side = VectorAngle(x, cursor);
     const float refside = diffangle(side, ref) <= diffangle(side, ref + kPi) ? ref : NormalizeAngle(ref + kPi);
     const float lineside = diffangle(d, refside) <= diffangle(NormalizeAngle(d + kPi), refside) ? d
                                                                                                : NormalizeAngle(d + kPi);
-    const float r = std::hypot(linepickpoint_.x - x.x, linepickpoint_.y - x.y);
+    const float r = Distance2D(linepickpoint_, x);
     if (r < 0.005f) return false;
     const CCoord e1(x.x + r * std::cos(lineside), x.y + r * std::sin(lineside));
     const CCoord e2(x.x + r * std::cos(refside), x.y + r * std::sin(refside));

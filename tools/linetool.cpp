@@ -55,7 +55,7 @@ float normangle(double a) {
 
 float direction(CCoord a, CCoord b) { return normangle(std::atan2(b.y - a.y, b.x - a.x)); }
 
-float distance(CCoord a, CCoord b) { return std::hypot(b.x - a.x, b.y - a.y); }
+float distance(CCoord a, CCoord b) { return Distance2D(a, b); }
 
 bool keydown(uint32_t key) { return (qb::desk::getkeystate(key) & 0x8000) != 0; }
 
@@ -599,7 +599,7 @@ void CLineTool::ComputeEnd(CCoord c) {
     } else if (valueat_ == kLength && std::fabs(ca) < kTol) {
       e = CCoord(s.x, c.y);
     } else if (valueat_ == kLength) {
-      const float t = (c.x - s.x) * ca + (c.y - s.y) * sa;
+      const float t = DotProduct2D(CCoord(c.x - s.x, c.y - s.y), CCoord(ca, sa));
       e = CCoord(s.x + t * ca, s.y + t * sa);
     } else if (valueat_ == kX) {
       const float t = std::fabs(ca) < kTol ? 0.0f : (c.x - s.x) / ca;
@@ -633,8 +633,7 @@ void CLineTool::ComputeEnd(CCoord c) {
       if (shift_ && !SearchCandidate(c, &a)) a = direction(s, c);
       const float f = isx ? std::cos(a) : std::sin(a);
       if (std::fabs(f) >= kTol) {
-        const float t = off / f;
-        e = CCoord(s.x + t * std::cos(a), s.y + t * std::sin(a));
+        e = isx ? LinePointAtDx(s, a, off) : LinePointAtDy(s, a, off);
       } else {
         free = true;
       }

@@ -39,6 +39,7 @@
 #include "tools/toolpick.h"
 #include "ui/common/util/formatting.h"
 #include "ui/common/util/ruletypes.h"
+#include "ui/common/util/planegeom.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ using toolbarbits::textwidth;
 std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
 
 constexpr float kDegree = 0.01745329f;
-constexpr float kFullTurn = 6.2831855f;
 constexpr int kMaxPinned = 100;
 constexpr uint32_t kButtonIds[4] = {3075, 3056, 3080, 3181};
 constexpr uint32_t kButtonTexts[4] = {23418, 23419, 23438, 23482};
@@ -181,10 +181,10 @@ MeasureRows MeasureConCircle(float radius, float unit) {
 }
 
 MeasureRows MeasureVector(CCoord from, CCoord to, float unit) {
-  MeasureRows r = std::fabs(to.x - from.x) < 0.005f && std::fabs(to.y - from.y) < 0.005f
+  MeasureRows r = NearlyEqual(to.x, from.x) && NearlyEqual(to.y, from.y)
                       ? MeasureLine(CCoord(0.0f, 0.0f), to, unit)
                       : MeasureLine(from, to, unit);
-  r.kind = std::fabs(to.x - from.x) < 0.005f && std::fabs(to.y - from.y) < 0.005f ? 4 : 5;
+  r.kind = NearlyEqual(to.x, from.x) && NearlyEqual(to.y, from.y) ? 4 : 5;
   return r;
 }
 

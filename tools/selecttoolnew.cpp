@@ -39,6 +39,7 @@
 #include "ui/common/util/evaluation.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/planegeom.h"
 
 #include <QWidget>
 
@@ -265,7 +266,7 @@ void CSelectToolNew::BeforeHoverSnap() {
   // Nearest to the cursor first: the first point that snaps wins.
   const CCoord p = window_->DeviceToWorld(rawcursor_);
   std::stable_sort(movesnaps_.begin(), movesnaps_.end(), [p](CCoord a, CCoord b) {
-    return std::hypot(a.x - p.x, a.y - p.y) < std::hypot(b.x - p.x, b.y - p.y);
+    return Distance2D(a, p) < Distance2D(b, p);
   });
 }
 
@@ -551,7 +552,7 @@ void handlecircle(qb::DeviceContext* dc, CCoord centre, float radius) {
 }  // namespace
 
 void DrawBoxHandles(qb::DeviceContext* dc, CCoord a, CCoord b) {
-  if (dc == nullptr || std::hypot(b.x - a.x, b.y - a.y) < 0.005f) return;
+  if (dc == nullptr || PointsEqual(a, b)) return;
   CCoord corners[4];
   TurnedBoxCorners(a, b, 0.0f, corners);
   handlelines(dc, corners, 4, true, 0);
@@ -573,7 +574,7 @@ void DrawTurnedBox(qb::DeviceContext* dc, CCoord a, CCoord b, float angle, bool 
 }
 
 void DrawLineHandles(qb::DeviceContext* dc, CCoord s, CCoord e) {
-  if (dc == nullptr || std::hypot(e.x - s.x, e.y - s.y) < 0.005f) return;
+  if (dc == nullptr || PointsEqual(s, e)) return;
   handlesquare(dc, s);
   handlesquare(dc, e);
   handlecircle(dc, AngleHandleOffset(s, e, 50.0f), 8.0f);

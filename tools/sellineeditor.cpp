@@ -39,6 +39,7 @@
 #include "ui/common/util/evaluation.h"
 #include "ui/props/guipropsheet.h"
 #include "ui/common/util/formatting.h"
+#include "ui/common/util/planegeom.h"
 #include "tools/selecttoolnew.h"
 
 CCoord SnapLineEnd(CCoord fixed, CCoord handle, CCoord cursor, float step, float tolerance, float reach, bool shift,
@@ -266,17 +267,19 @@ void CSelLineEdittor::Finish(CCadView* v) {
   const bool pointsnap = typedlength < 0.0f && (t->snapkind_ == 5 || t->snapkind_ == 6) && !point.empty() &&
                          IsSnappedPointText(point);
   // The end the drag showed at this place, snapped onto its guide.
-  if (kind != 1024 && !pointsnap && std::hypot(t->drawnat_.x - t->world_.x, t->drawnat_.y - t->world_.y) < 0.005f)
+  if (kind != 1024 && !pointsnap && PointsEqual(t->drawnat_, t->world_))
     delta = CCoord(lineend_.x - press.x, lineend_.y - press.y);
   if (kind != 1024 && typedlength < 0.0f && !pointsnap) {
     // The length the user saw.
-    const float len = std::hypot(delta.x, delta.y);
+    float len = 0.0f;
+    const CCoord u = UnitVector(CCoord(0.0f, 0.0f), delta, &len);
     const float shown = ShownValue(len / unit, std::fabs(unit - 25.4f) < 0.005f ? 1 : 0) * unit;
-    if (len > 0.005f) delta = CCoord(delta.x / len * shown, delta.y / len * shown);
+    if (len > 0.005f) delta = CCoord(u.x * shown, u.y * shown);
   }
   if (typedlength >= 0.0f) {
-    const float len = std::hypot(delta.x, delta.y);
-    if (len > 0.005f) delta = CCoord(delta.x / len * typedlength * unit, delta.y / len * typedlength * unit);
+    float len = 0.0f;
+    const CCoord u = UnitVector(CCoord(0.0f, 0.0f), delta, &len);
+    if (len > 0.005f) delta = CCoord(u.x * typedlength * unit, u.y * typedlength * unit);
   }
   const std::string linename = name_;
   const float tol = WorldTolerance();

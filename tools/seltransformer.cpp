@@ -131,7 +131,7 @@ std::string TransformCommandText(const std::string& sel, const SelBox& box, int 
       std::snprintf(text, sizeof text, "(%f,%f)", static_cast<double>(a.x), static_cast<double>(a.y));
       anchor = text;
     }
-    if (std::fabs(sx - sy) < 0.005f) {
+    if (NearlyEqual(sx, sy)) {
       std::snprintf(text, sizeof text, "group about %s scale %f", anchor.c_str(), static_cast<double>(sx));
     } else {
       std::snprintf(text, sizeof text, "group about %s stretch %f, %f", anchor.c_str(), static_cast<double>(sx),
@@ -155,7 +155,7 @@ StretchPreview StretchPreviewFor(const SelBox& box, int kind, CCoord delta, bool
   if (std::fabs(box.width()) < 0.005f || std::fabs(box.height()) < 0.005f) return out;
   const SelBox moved = MovedBox(box, kind, delta);
   const float sx = moved.width() / box.width(), sy = moved.height() / box.height();
-  if (std::fabs(sx - sy) < 0.005f) return out;
+  if (NearlyEqual(sx, sy)) return out;
   // The left edge, the right edge and the top-left corner stretch with y
   // following; every other handle with x following.
   if (kind == 1 || kind == 2 || kind == 5) {

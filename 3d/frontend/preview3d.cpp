@@ -28,6 +28,7 @@
 #include "iface/state3d.h"
 #include "iface/viewsettings.h"
 #include "platform/base/resources.h"
+#include "ui/common/util/fronthelpers.h"
 
 namespace {
 
@@ -48,46 +49,19 @@ void showitem(qb::desk::Window* w, bool show) {
   if (w != nullptr) w->showwindow(show ? qb::kShow : qb::kShowHide);
 }
 
-// The line kinds of a design's own drawing: 1..9, 13, 41..79, 93, 94, 96.
-bool designlinetype(int t) {
-  return (t >= 1 && t <= 9) || t == 13 || (t >= 41 && t <= 79) || t == 93 || t == 94 || t == 96;
-}
-
-void unionwalk(zdoc_tag* doc, zitemtree* n, zsize_tag* extent, bool* any) {
-  if (n == nullptr) return;
-  if (n->kind == TREE_LEAF) {
-    const zitem* item = n->item;
-    if (item == nullptr || item->type < 1 || item->type > 13) return;
-    const auto* h = static_cast<const zitemhdr*>(item);
-    if (!designlinetype(h->typecode)) return;
-    zsize_tag e{};
-    itemextent(doc, item, 0, &e);
-    if (!(e.xmax >= e.xmin) || !(e.ymax >= e.ymin)) return;
-    if (!*any) *extent = e;
-    else {
-      extent->xmin = std::min(extent->xmin, e.xmin);
-      extent->ymin = std::min(extent->ymin, e.ymin);
-      extent->xmax = std::max(extent->xmax, e.xmax);
-      extent->ymax = std::max(extent->ymax, e.ymax);
-    }
-    *any = true;
-    return;
-  }
-  if (n->kind == TREE_INCLUDE) return;
-  unionwalk(doc, n->left, extent, any);
-  unionwalk(doc, n->right, extent, any);
-}
-
 }  // namespace
 
 bool IsDesignEmpty(CKMDoc* design) {
-  if (design == nullptr) return true;
-  zdoc_tag* z = design->GetZDoc();
-  zsize_tag extent{};
-  bool any = false;
-  unionwalk(z, z->rootsection, &extent, &any);
+  if (design == nullptr || design->GetZDoc() == nullptr) return true;
+  zview_tag* view = nullptr;
+  for (qb::desk::View* v : design->views())
+    if (auto* k = dynamic_cast<CKMView*>(v); k != nullptr && k->GetZView() != nullptr) {
+      view = k->GetZView();
+      break;
+    }
+  const bool empty = HasNoDrawnItems(design->GetZDoc(), view);
   clearmsg();
-  return !any || (extent.xmax - extent.xmin < 0.005f && extent.ymax - extent.ymin < 0.005f);
+  return empty;
 }
 
 // ---------------------------------------------------------------- placement

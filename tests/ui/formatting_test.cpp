@@ -28,6 +28,7 @@ TEST(Formatting, ValuesAreasAndDecimals) {
 TEST(Formatting, LengthsFollowTheApplicationsUnits) {
   EXPECT_EQ(FormatLengthForUnits(2.0f, -1), "");
   EXPECT_FLOAT_EQ(GetCompareTolerance(), 0.001f);
+  EXPECT_FLOAT_EQ(GetUnitStep(), 0.001f);
   {
     CKMApp app;
     // As start-up does: the option groups reach the application's units.
@@ -35,6 +36,7 @@ TEST(Formatting, LengthsFollowTheApplicationsUnits) {
     EXPECT_EQ(FormatLengthForUnits(2.0f, -1), "2.00");
     EXPECT_EQ(FormatLengthForUnits(2.0f, 0), "2.00");
     EXPECT_FLOAT_EQ(GetCompareTolerance(), 0.01f);
+    EXPECT_FLOAT_EQ(GetUnitStep(), 0.01f);
     unitsandformats units;
     app.TransferUnitsFormat(&units, 1);
     units.factor = 25.4f;
@@ -43,6 +45,7 @@ TEST(Formatting, LengthsFollowTheApplicationsUnits) {
     EXPECT_EQ(FormatLengthForUnits(0.5f, -1), FormatLengthForUnits(0.5f, 1));
     EXPECT_EQ(FormatLengthForUnits(2.0f, 0), "2.00");
     EXPECT_FLOAT_EQ(GetCompareTolerance(), 0.0001f);
+    EXPECT_FLOAT_EQ(GetUnitStep(), 0.0001f);
     const float size[3] = {0.0f, 2.0f, 3.0f};
     units.factor = 1.0f;
     app.TransferUnitsFormat(&units, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -11,7 +12,13 @@
 #include "app/corecalls.h"
 #include "app/kmapp.h"
 #include "core/model/doc.h"
+#include "core/mfg/loops.h"
+#include "iface/annotations.h"
 #include "iface/documents.h"
+#include "iface/editing.h"
+#include "iface/overlays.h"
+#include "platform/base/codepage.h"
+#include "ui/common/util/ruletypes.h"
 
 namespace {
 
@@ -64,6 +71,48 @@ TEST(LineTypeLabels, ADesignWithoutLabelsOrLayout) {
   view.GetViewSelection()->ClearInto(nullptr);
   view.SetCoreDocument(nullptr);
   iclosetemporarydesign(design);
+}
+
+// A label that only names the line's type follows a change, unless its
+// layer is locked: then it stays and the result says so.
+TEST(LineTypeLabels, ALabelOnALockedLayerStays) {
+  CKMApp app;
+  for (const bool lock : {false, true}) {
+    zdoc_tag* design = inewtemporarydesign();
+    CKMView view;
+    view.SetCoreDocument(design);
+    ASSERT_TRUE(RunCommandLine(design, view.GetZView(), "FROM 0,0 TO 100,0"));
+    const std::string cut = GetRuleTypeName(design, view.GetZView(), 1);
+    const std::string crease = GetRuleTypeName(design, view.GetZView(), 2);
+    const int layer = icreateoverlay(design, view.GetZView(), "Labels", 5, 1);
+    ASSERT_GT(layer, 0);
+    ASSERT_TRUE(RunCommandLine(design, view.GetZView(), "LTLABEL '" + cut + "' ITEMREF 100 POSITION 25 -10 TO 25 0"));
+    // The line and its label go to the layer, by whatever numbers they got.
+    for (int n = 100; n < 104; ++n) {
+      int failed = 0;
+      RunCommandLine(design, view.GetZView(), "movelayer (:," + std::to_string(n) + ") ITEMREF (:O1,1)", &failed);
+    }
+    if (lock) {
+      uint8_t locks[kOverlaySlots + 1] = {};
+      igetlockedlayers(design, locks);
+      locks[layer] = 1;
+      isetlockedlayers(design, locks);
+    }
+    view.GetViewSelection()->SetKind(1);
+    ASSERT_NE(view.GetViewSelection()->SelectAtPoint(75.0f, 0.0f, 1.0f), 0);
+    EXPECT_EQ(UpdateLineTypeLabels(&view, view.GetViewSelection()->Record(), 2, "", cut, nullptr),
+              lock ? kLabelsLocked : kLabelsDone);
+    zselitemref* labels = nullptr;
+    ASSERT_EQ(ifindLTLabels(design, &labels), 1);
+    char reference[300] = {}, buffer[4097] = {};
+    int length = 0;
+    igetlabeltext(labels, reference, buffer, &length, 4096);
+    EXPECT_EQ(qb::toutf8(std::string(buffer, static_cast<size_t>(std::max(length, 0)))), lock ? cut : crease);
+    idelselitemlst(&labels);
+    view.GetViewSelection()->ClearInto(nullptr);
+    view.SetCoreDocument(nullptr);
+    iclosetemporarydesign(design);
+  }
 }
 
 }  // namespace

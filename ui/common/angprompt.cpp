@@ -81,7 +81,7 @@ void CAngPromptEx::show(bool withglyph) {
   display_ = FormatAngle(reduced / kDegree);
   if (!withglyph) return;
   direction_ = static_cast<int>(glyph);
-  windowvalue_ = AnglesEqual(value_, 0.0f) ? 0.0f : kTwoPi - value_;
+  windowvalue_ = ReverseAngle(value_);
 }
 
 void CAngPromptEx::SetValue(CGWnd* window, float value) {

@@ -13,6 +13,7 @@
 #include "iface/cmdlogs.h"
 #include "iface/evaluation.h"
 #include "iface/exprtexts.h"
+#include "iface/items.h"
 #include "iface/undo.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -235,8 +236,13 @@ int CCmdLogModel::FindParameters(const std::string& command, char letter, znumex
   std::vector<char> buf(kSlot, '\0');
   const std::string core = qb::fromutf8(command);
   std::memcpy(buf.data(), core.data(), std::min(core.size(), static_cast<size_t>(kSlot - 1)));
-  const int n = ifindnumexprs(doc_, buf.data(), letter, records);
-  return n < 0 ? 0 : n > kMaxNumExprs ? kMaxNumExprs : n;
+  int n = ifindnumexprs(doc_, buf.data(), letter, records);
+  n = n < 0 ? 0 : n > kMaxNumExprs ? kMaxNumExprs : n;
+  // The copies of referenced lines are the caller's to free; the editor
+  // never reads them, and a replacement finds its parameter again itself.
+  for (int i = 0; i < n; ++i)
+    if (records[i].item != nullptr) ideleteitem(&records[i].item);
+  return n;
 }
 
 bool CCmdLogModel::ReplaceParameter(const std::string& command, const znumexpr& record, const std::string& text,

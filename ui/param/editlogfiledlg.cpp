@@ -1,6 +1,7 @@
 #include "ui/param/editlogfiledlg.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -209,20 +210,51 @@ void CEditLogFileDlg::showparameters(const std::string& command) {
   if (CCadApp* app = GetCadApp(); app != nullptr) letter = static_cast<char>(app->GetUnitFormat(-1).letter);
   const int n = model_.FindParameters(command, letter, params_.data());
   rows_ = std::min(n, kRows);
+  if (rows_ == 0) return;
+  // Every used label is as wide as the widest of them, and each edit starts
+  // just after its label, so that the values line up.
+  const QFontMetrics metrics(widget() != nullptr ? widget()->font() : QFont());
+  int widest = 0;
+  for (int i = 0; i < rows_; ++i) {
+    const std::string label = ParameterLabel(static_cast<uint32_t>(params_[static_cast<size_t>(i)].keyword));
+    setdlgitemtext(kLabel0 + static_cast<uint32_t>(i), label);
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(label)));
+  }
+  widest += 5;
   for (int i = 0; i < rows_; ++i) {
     const znumexpr& p = params_[static_cast<size_t>(i)];
     const uint32_t u = static_cast<uint32_t>(i);
-    setdlgitemtext(kLabel0 + u, ParameterLabel(static_cast<uint32_t>(p.keyword)));
-    if (auto* w = getdlgitem(kLabel0 + u)) w->showwindow(qb::kShowNormal);
+    CKillFocusEdit& edit = edits_[static_cast<size_t>(i)];
+    qb::desk::Window* label = getdlgitem(kLabel0 + u);
+    qb::winrect er = childrect(edit);
+    if (label != nullptr) {
+      const qb::winrect lr = childrect(*label);
+      label->movewindow(lr.left, lr.top, widest, lr.bottom - lr.top);
+      er.left = lr.left + widest + 5;
+      label->showwindow(qb::kShowNormal);
+    }
     uint32_t button = 0;
     if (p.pointcount > 0) button = kPoint0 + u;
     else if (p.reference == 1) button = kLine0 + u;
     else if (p.valuekind != -1) button = kKeypad0 + u;
-    if (button != 0)
-      if (auto* w = getdlgitem(button)) w->showwindow(qb::kShowNormal);
-    edits_[static_cast<size_t>(i)].settext(p.expression);
-    edits_[static_cast<size_t>(i)].showwindow(qb::kShowNormal);
+    // The edit reaches the shown button, or with none the pick buttons' right edge.
+    if (qb::desk::Window* b = button != 0 ? getdlgitem(button) : nullptr; b != nullptr) {
+      b->showwindow(qb::kShowNormal);
+      er.right = childrect(*b).left;
+    } else if (qb::desk::Window* pick = getdlgitem(kPoint0 + u); pick != nullptr) {
+      er.right = childrect(*pick).right;
+    }
+    edit.movewindow(er.left, er.top, std::max(0, er.right - er.left), er.bottom - er.top);
+    edit.settext(p.expression);
+    edit.showwindow(qb::kShowNormal);
   }
+}
+
+qb::winrect CEditLogFileDlg::childrect(const qb::desk::Window& child) const {
+  const qb::winrect r = child.windowrect();
+  const qb::winpoint tl = screentoclient({r.left, r.top});
+  const qb::winpoint br = screentoclient({r.right, r.bottom});
+  return {tl.x, tl.y, br.x, br.y};
 }
 
 std::string CEditLogFileDlg::ParameterLabelText(int row) const {

@@ -89,6 +89,8 @@ class CEditLogFileDlg : public qb::desk::Dialog {
   bool checkundefinedvariables(int row, const std::string& text);
   void clearviewlists();
   void showlistmode(bool on);
+  // A control's rectangle in the dialog's client area.
+  qb::winrect childrect(const qb::desk::Window& child) const;
 
   CKMView* view_;
   CCmdLogModel model_;

@@ -211,6 +211,16 @@ TEST(EditLogFile, ParametersRefuseReservedWordsAndUnknownNames) {
     EXPECT_EQ(e.LineText(1), "FROM 0,0 TO 100,0 BYX 5");
     EXPECT_EQ(e.ParameterRows(), 4);
     EXPECT_EQ(e.ParameterText(3), "0");
+    // The labels share the widest one's width; each edit runs from just
+    // after its label to its keypad button.
+    const int width = e.getdlgitem(4764)->windowrect().width();
+    for (uint32_t row = 0; row < 4; ++row) {
+      const qb::winrect label = e.getdlgitem(4764 + row)->windowrect();
+      const qb::winrect edit = e.getdlgitem(4768 + row)->windowrect();
+      EXPECT_EQ(label.width(), width) << row;
+      EXPECT_EQ(edit.left, label.right + 5) << row;
+      EXPECT_EQ(edit.right, e.getdlgitem(4772 + row)->windowrect().left) << row;
+    }
     e.onok();
   }, qb::kAnswerNo);
   ASSERT_EQ(run.boxes.size(), 3u);

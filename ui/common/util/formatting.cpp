@@ -92,6 +92,16 @@ void FillSizeStepCombo(qb::desk::ComboBox& combo, int current) {
   else combo.settext(std::to_string(current));
 }
 
+float GetUnitStep() {
+  CCadApp* app = GetCadApp();
+  if (app == nullptr) return 0.001f;
+  int places = app->GetUnitFormat(-1).places;
+  float step = 1.0f;
+  for (; places >= 8; places -= 8) step /= 100000000.0f;
+  for (; places > 0; --places) step /= 10.0f;
+  return step;
+}
+
 std::string GetProductVersionText() {
   std::string text = str(128) + " " + str(22907) + " ";
   const std::string stage = str(19453);

@@ -60,6 +60,29 @@ int itemcode(const zitem* item) {
   return item != nullptr && item->type >= 1 && item->type <= 13 ? static_cast<const zitemhdr*>(item)->typecode : 0;
 }
 
+// The name of a label's layer as its section path gives it: the first part
+// of the path with ':' in front; empty when the path names none.
+std::string sectionlayername(zdoc_tag* doc, zview_tag* view, const zselitemref* label) {
+  char path[kEnvSecNameSize + 1] = {};
+  igetenvsecname(doc, view, label, path);
+  path[kEnvSecNameSize] = '\0';
+  std::string name = path;
+  if (!name.empty() && name[0] == ':') name.erase(0, 1);
+  if (const size_t colon = name.find(':'); colon != std::string::npos) name.resize(colon);
+  return name.empty() ? name : ":" + name;
+}
+
+// The design layer of a label: ":S" (any case) the main layer, ":O" (any
+// case) and a whole number that overlay; -1 when the name says no layer.
+int designlayerofsection(zdoc_tag* doc, zview_tag* view, const zselitemref* label) {
+  const std::string name = sectionlayername(doc, view, label);
+  if (name.size() < 2) return -1;
+  if (name == ":S" || name == ":s") return 0;
+  int layer = -1;
+  if ((name[1] == 'O' || name[1] == 'o') && ParseIntAtLeast(name.substr(2), 0, layer)) return layer;
+  return -1;
+}
+
 }  // namespace
 
 std::string GetSpecialRuleLabelText(zdoc_tag* doc, CKMView* view, int code) {
@@ -125,7 +148,7 @@ int UpdateLabelsNearItems(zdoc_tag* doc, CKMView* view, CKMView* origin, const z
       std::string replacement;
       if (!NewLabelText(current, oldn, olds, newname, newspecial, &replacement)) continue;
       if (origin != nullptr && result == kLabelsDone) result = kLabelsLayoutEmptied;
-      const int layer = layerofsection(doc, label->env.node);
+      const int layer = designlayerofsection(doc, view->GetZView(), label);
       if (layer >= 0 && layer < kOverlaySlots && layer <= table->count) {
         if (locked[layer] != 0) {
           result = result == kLabelsLayoutEmptied ? kLabelsBoth : (result == kLabelsBoth ? kLabelsBoth : kLabelsLocked);
@@ -185,17 +208,9 @@ CMfgView* firstmfgview(CKMDoc* layout) {
 
 // The manufacturing layer of a label's section: a fixed layer by the start
 // of its name, else a one-up layer by its whole name; -1 for none.
-int mfglayerofsection(zdoc_tag* layout, const zitemtree* node) {
-  const zitemtree* top = nullptr;
-  for (const zitemtree* n = node; n != nullptr && n != layout->rootsection; n = n->parent)
-    if (n->header != nullptr) top = n;
-  if (top == nullptr) return -1;
-  size_t length = sizeof top->header->name;
-  while (length > 0 && (top->header->name[length - 1] == ' ' || top->header->name[length - 1] == '\0')) --length;
-  std::string name(top->header->name, length);
-  if (!name.empty() && name[0] == ':') name.erase(0, 1);
-  if (const size_t colon = name.find(':'); colon != std::string::npos) name.resize(colon);
-  name = ":" + qb::toutf8(name);
+int mfglayerofsection(zdoc_tag* layout, zview_tag* view, const zselitemref* label) {
+  const std::string name = qb::toutf8(sectionlayername(layout, view, label));
+  if (name.empty()) return -1;
   const int fixed = MfgLayerIndexFromName(name);
   if (fixed >= 0) return fixed;
   for (int index = kMfgFixedLayers; index < GetMfgLayerCount(layout); ++index)
@@ -241,7 +256,7 @@ bool LayoutLabelsNeedUpdate(CKMView* view) {
           takeout(rest, name);
           if (!rest.empty()) takeout(rest, special);
           if (!trimmed(rest).empty()) continue;
-          const int layer = mfglayerofsection(sheet, label->env.node);
+          const int layer = mfglayerofsection(sheet, mfg->GetZView(), label);
           needed = layer < 0 || layer > kOverlaySlots || locked[layer] == 0;
         }
       }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "iface/docvars.h"
 #include "iface/items.h"
 #include "iface/mfgtooling.h"
+#include "iface/overlays.h"
 #include "iface/rulepaths.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -72,18 +74,18 @@ int MfgLayerIndexFromName(const std::string& name) {
 
 std::string GetMfgLayerDisplayName(zdoc_tag* doc, int index) {
   if (index >= 0 && index < 20) return str(kFixed[index].stringid);
-  std::string name;
-  if (doc == nullptr || index < kMfgFixedLayers) return name;
-  GetOrSetLayerName(doc, index - 22, name);
-  return name;
+  if (doc == nullptr || index < kMfgFixedLayers) return std::string();
+  char name[kOverlayNameBuffer] = {};
+  igetoverlayname(doc, 0, index - 22, name);
+  name[sizeof name - 1] = '\0';
+  return qb::toutf8(name);
 }
 
 int GetMfgFixedLayerCount() { return kMfgFixedLayers; }
 
 int GetMfgLayerCount(zdoc_tag* doc) {
-  float count = 0.0f;
-  if (doc == nullptr || igetirealvar(doc, "ZNOL", &count) != 1 || !(count >= 0.0f)) return kMfgFixedLayers;
-  return kMfgFixedLayers + static_cast<int>(count > 100.0f ? 100.0f : count);
+  if (doc == nullptr) return kMfgFixedLayers;
+  return kMfgFixedLayers + std::min(icountoverlays(doc, 0), 100);
 }
 
 const std::vector<std::string>& GetMfgLayerNameTable(int* count) {

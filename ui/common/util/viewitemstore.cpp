@@ -103,8 +103,9 @@ void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int 
     }
     if (owner_ != nullptr) {
       CKMPlotHint hint(owner_);
-      const zitem* fresh = before != nullptr ? before->next : slot(12);
-      icalchints(owner_->GetZDoc(), owner_->GetZView(), hint.GetHintRecord(), fresh);
+      // One line added: only it is drawn; several: the whole highlight again.
+      const zitem* drawn = !firstonly ? slot(12) : before != nullptr ? before->next : slot(12);
+      icalchints(owner_->GetZDoc(), owner_->GetZView(), hint.GetHintRecord(), drawn);
       redraw(hint);
     }
     return;
