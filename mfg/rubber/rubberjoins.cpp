@@ -123,7 +123,7 @@ int selectionof(zdoc_tag* doc, zitemtree* element) {
   char type[kVarTextSize] = "";
   if (gettextvarbyname(doc, name, type) != 1) type[0] = '\0';
   clearmsg();
-  return rubberselectionindex(doc, type);
+  return findselectionbytype(doc, type);
 }
 
 float selectionvalue(zdoc_tag* doc, int n, const char* field) {
