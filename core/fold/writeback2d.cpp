@@ -578,7 +578,7 @@ int iUpdate2dDesign_impl(zdoc_tag* doc, zview_tag* view, const char* name, zdoc_
   for (zfold* f = d->foldlist; f != nullptr && j < savednumbers.size(); f = f->masterlink) f->number = savednumbers[j++];
 
   char unit[kVarTextSize];
-  if (gettextvarbyname(flat, "UNI$", unit, sizeof unit) != 0) {
+  if (gettextvarbyname(flat, "UNI$", unit, static_cast<int>(sizeof unit) - 1) != 0) {
     const float divisor = unit[0] == 'I' ? 25.4f : 1.0f;
     const float cal = d->reals3[1] / divisor, il = d->reals3[2] / divisor;
     setrealvarbyname(flat, "CAL", cal);

@@ -70,7 +70,7 @@ bool findblankingclass(zdoc_tag* doc, const char* name, int* code) {
 }
 
 int blankingclasscode(zdoc_tag* doc, const char* name) {
-  if (name == nullptr || name[0] == '\0') return 0;
+  if (doc == nullptr || name == nullptr || name[0] == '\0') return 0;
   int code = 0;
   if (findblankingclass(doc, name, &code)) return code;
   // With every class taken the last one examined holds another name: a new

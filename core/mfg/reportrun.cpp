@@ -68,7 +68,7 @@ void codetotext(char* errortext) {
 // inches.
 void setreportunit(zdoc_tag* report) {
   char unit[64] = {};
-  const bool found = gettextvarbyname(report, "UNI$", unit, sizeof unit) != 0;
+  const bool found = gettextvarbyname(report, "UNI$", unit, static_cast<int>(sizeof unit) - 1) != 0;
   clearmsg();
   const bool inch = !found || unit[0] == 'I' || unit[0] == 'i';
   report->unitscale = inch ? 25.4f : 1.0f;

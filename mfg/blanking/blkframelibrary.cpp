@@ -97,7 +97,7 @@ int ReadFrameLibraryLayers(zdoc_tag* doc, const char* path, zitemtree* layers[4]
       char var[32], name[kBlkTextSize];
       std::snprintf(var, sizeof var, "O%dN$", number);
       name[0] = '\0';
-      gettextvarbyname(temp, var, name, sizeof name);
+      gettextvarbyname(temp, var, name, static_cast<int>(sizeof name) - 1);
       clearmsg();
       if (name[0] == '\0') return;
       for (int k = 0; k < 4; ++k)

@@ -123,9 +123,9 @@ int selectionof(zdoc_tag* doc, zitemtree* element) {
   char name[32];
   std::snprintf(name, sizeof name, "RUBT.R%d.NAME$", t);
   char type[kVarTextSize] = "";
-  if (gettextvarbyname(doc, name, type) != 1) type[0] = '\0';
+  if (gettextvarbyname(doc, name, type, static_cast<int>(sizeof type) - 1) != 1) type[0] = '\0';
   clearmsg();
-  return rubberselectionindex(doc, type);
+  return findselectionbytype(doc, type);
 }
 
 float selectionvalue(zdoc_tag* doc, int n, const char* field) {

@@ -504,6 +504,7 @@ zitemgroup* findCongruentAreas(zdoc_tag* doc, int congruent, const zpathlist* ar
           taken = p->extent.xmin < g->extent.xmax - kTol && g->extent.xmin < p->extent.xmax - kTol &&
                   p->extent.ymin < g->extent.ymax - kTol && g->extent.ymin < p->extent.ymax - kTol;
         if (taken) {
+          idelitemlist_impl(&g->items);
           freeitemgroup(&g);
           continue;
         }

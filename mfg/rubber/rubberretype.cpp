@@ -112,7 +112,7 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
   char var[40];
   std::snprintf(var, sizeof var, "RUBT.R%d.NAME$", oldtype);
   char oldname[kVarTextSize] = "";
-  if (gettextvarbyname(doc, var, oldname) != 1) oldname[0] = '\0';
+  if (gettextvarbyname(doc, var, oldname, static_cast<int>(sizeof oldname) - 1) != 1) oldname[0] = '\0';
   clearmsg();
   const int oldentry = oldname[0] != '\0' ? selectionoftype(doc, oldname) : 0;
   const int newentry = selectionoftype(doc, newtype->name);

@@ -650,6 +650,19 @@ int rubberselectionindex(zdoc_tag* doc, const char* type) {
   return n < 0 ? 0 : n;
 }
 
+int findselectionbytype(zdoc_tag* doc, const char* type) {
+  if (type == nullptr) return 0;
+  int found = 0;
+  for (int n = 1; n < 10000; ++n) {
+    rubbervars::name var("RUBP.RS%d.TYPE$", n);
+    if (!rubbervars::exists(doc, var)) break;
+    char have[128] = {};
+    rubbervars::text(doc, var, have, static_cast<int>(sizeof have) - 1);
+    if (std::strcmp(have, type) == 0) found = n;
+  }
+  return found;
+}
+
 bool isstraightspan(const zitem* chain, float length, float start, float end) {
   if (start < 0 || end > length) return false;
   if (end - start < kTol) return true;

@@ -22,6 +22,9 @@ void basetypename(char* name);
 int findrubberselection(zdoc_tag* doc, const char* type);
 // findrubberselection, 0 when it finds none.
 int rubberselectionindex(zdoc_tag* doc, const char* type);
+// The 1-based number of the last selection whose "RUBP.RS<n>.TYPE$" is the
+// name exactly (no reduction, case kept), 0 when none.
+int findselectionbytype(zdoc_tag* doc, const char* type);
 
 // Removes positions (ascending, along a chain of the length) until the
 // count is down to the target, the most crowded first: without spacing (0)

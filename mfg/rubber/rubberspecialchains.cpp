@@ -192,7 +192,8 @@ zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* tab
     }
   }
   if (extras != nullptr && cls != 12) {
-    // The special rule's own rubber, run by run.
+    // The special rule's own rubber, run by run. Its rule type record has no
+    // setting that withholds it: every special rule but a side bevel gets it.
     std::vector<zitem*> runs = halves(chain);
     if (wide && !runs.empty()) {
       idelitemlist_impl(&runs[0]);

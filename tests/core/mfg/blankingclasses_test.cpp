@@ -26,6 +26,8 @@ class BlankingClasses : public ExprDocTest {
 TEST_F(BlankingClasses, NamesReusedWithoutRegardToCaseAndTheLastClassIsKept) {
   layout();
   EXPECT_EQ(blankingclasscode(&doc_, ""), 0);
+  // Without a document there is no table to name a class in.
+  EXPECT_EQ(blankingclasscode(nullptr, "Pusher"), 0);
   EXPECT_EQ(blankingclasscode(&doc_, "Pusher"), 20101);
   EXPECT_EQ(blankingclasscode(&doc_, "PUSHER"), 20101);
   EXPECT_EQ(blankingclasscode(&doc_, "Frame"), 20102);

@@ -360,6 +360,21 @@ TEST_F(RubberSeparators, SelectionOfATypeIsTheLastMatchingOne) {
   EXPECT_STREQ(a, "name");
 }
 
+// The merge and join readers take a type's width and slot flag from the
+// selection that names it exactly: a library path or a trailing at-sign
+// belongs to another selection.
+TEST_F(RubberSeparators, SelectionByTypeNameMatchesExactly) {
+  text("RUBP.RS1.TYPE$", "foam");
+  text("RUBP.RS2.TYPE$", "lib\\foam@");
+  text("RUBP.RS3.TYPE$", "cork");
+  text("RUBP.RS4.TYPE$", "foam@");
+  EXPECT_EQ(findselectionbytype(&doc, "foam"), 1);
+  EXPECT_EQ(findselectionbytype(&doc, "foam@"), 4);
+  EXPECT_EQ(findselectionbytype(&doc, "lib\\foam@"), 2);
+  EXPECT_EQ(findselectionbytype(&doc, "Cork"), 0);
+  EXPECT_EQ(findselectionbytype(&doc, "felt"), 0);
+}
+
 int countitems(const zitem* list) {
   int n = 0;
   for (; list != nullptr; list = list->next) ++n;
