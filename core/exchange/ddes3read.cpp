@@ -2031,7 +2031,7 @@ void writeruletype(zdoc_tag* doc, const ruletype& rec) {
   for (int i = 1; i <= n && k == 0; ++i) {
     std::snprintf(path, sizeof path, "TYPES.TP%d.NAME$", i);
     buffer[0] = '\0';
-    if (gettextvarbyname(doc, path, buffer, sizeof buffer) > 0 && rec.name == buffer) k = i;
+    if (gettextvarbyname(doc, path, buffer, kVarTextSize) > 0 && rec.name == buffer) k = i;
     clearmsg();
   }
   if (k != 0) {

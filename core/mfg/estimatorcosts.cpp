@@ -659,7 +659,7 @@ int iILGetCostBrkdwnPerItem(zdoc_tag* doc, int item, int line, zcostline* out) {
   const float share = itemshare(doc, item);
   int result = 0;
   if (line == 0) {
-    gettextvarbyname(doc, "BRD$", out->name, sizeof out->name);
+    gettextvarbyname(doc, "BRD$", out->name, static_cast<int>(sizeof out->name) - 1);
     clearmsg();
     int sheets = 0;
     out->cost = boardcost(doc, &sheets) * share;
