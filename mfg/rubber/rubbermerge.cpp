@@ -523,14 +523,32 @@ float intersectionarea(const zitem* p, const zitem* q) {
     freechain(&lp);
     return 0;
   }
-  zholesec* result = nullptr;
-  combineloops(lp, nullptr, copychain(q), nullptr, 0, &result);
-  clearmsg();
-  float a = 0;
-  for (zholesec* r = result; r != nullptr; r = r->next) a += outlinearea(r->items);
-  deletelooplist(&result);
+  const auto common = [q](zitem* loop) {
+    zholesec* result = nullptr;
+    combineloops(loop, nullptr, copychain(q), nullptr, 0, &result);
+    clearmsg();
+    float a = 0;
+    for (zholesec* r = result; r != nullptr; r = r->next) a += outlinearea(r->items);
+    deletelooplist(&result);
+    return a;
+  };
+  float a = common(lp);
+  // What of the other piece lies in a window of that loop is no overlap.
+  std::vector<zitem*> runs = closedruns(p);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    if (std::fabs(calcchainarea(runs[k])) <= kTol || !pointinside(startof(runs[k]), lp)) continue;
+    int around = 0;
+    for (size_t j = 0; j < runs.size(); ++j)
+      if (j != k && pointinside(startof(runs[k]), runs[j])) ++around;
+    if (around != 1) continue;
+    zitem* window = copychain(runs[k]);
+    if (calcchainarea(window) < 0) reverseitemlist(&window);
+    a -= common(window);
+    freechain(&window);
+  }
+  freeall(&runs);
   freechain(&lp);
-  return a;
+  return std::max(a, 0.0f);
 }
 
 }  // namespace

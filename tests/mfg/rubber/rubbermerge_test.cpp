@@ -143,6 +143,18 @@ TEST_F(RubberMerge, ALoserKeepsWhatLiesInTheWinnersWindow) {
   std::sort(areas.begin(), areas.end());
   EXPECT_NEAR(areas[0], (80 - 0.5f - 50) * 20, 0.5);
   EXPECT_NEAR(areas[1], (150 - 100.5f) * 20, 0.5);
+  // A bar lying mostly in the window overlaps the frame only by what
+  // reaches over its inner edge: it is cut back, not absorbed.
+  clearpieces();
+  frame = rect(0, 0, 100, 100);
+  laserpath::append(&frame, rect(20, 20, 80, 80, true));
+  winner = piece(1, frame);
+  piece(0, rect(30, 40, 85, 60));
+  mergeRubberPieces(&doc, &p, &pieces);
+  got = live();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(outlinearea(winner->items), 6400, 0.5);
+  EXPECT_NEAR(outlinearea(got[1]->items), (80 - 0.5f - 30) * 20, 0.5);
 }
 
 TEST_F(RubberMerge, AnAlmostCoveredPieceOfASlottedTypeIsAbsorbed) {
