@@ -635,14 +635,19 @@ zitem* dieedgesnear(zdoc_tag* doc, const zsize_tag& window) {
 // looks within its tolerance of the items it follows, and the first item
 // is the nearest the ray to the right meets: a loop found at the first
 // tolerance that lies well inside the window is the loop all the edges
-// give. Anything else is left to the search over every edge.
-zitem* dieloopnear(zdoc_tag* doc, zcoord_tag point) {
+// give. Anything else is left to the search over every edge. Fold rules
+// treated against a region grow by up to 7 at either end, so the edges are
+// fetched from that much further out than the window the loop must lie in.
+zitem* dieloopnear(zdoc_tag* doc, const zitem* extra, zcoord_tag point) {
   constexpr float kWalkTolerance = 0.005f;
   constexpr float kClear = 1.0f;
+  const float reach = extra != nullptr ? 7.5f : 0.0f;
   float half = 50.0f;
   for (int round = 0; round < 3; ++round, half *= 4.0f) {
     const zsize_tag window{point.x - half, point.x + half, point.y - half, point.y + half};
-    zitem* edges = dieedgesnear(doc, window);
+    const zsize_tag fetch{window.xmin - reach, window.xmax + reach, window.ymin - reach, window.ymax + reach};
+    zitem* edges = dieedgesnear(doc, fetch);
+    if (edges != nullptr && extra != nullptr) mergefoldrules(doc, extra, &edges);
     if (edges == nullptr) continue;
     for (zitem* it = edges; it != nullptr; it = it->next)
       if (it->type == ITEM_LINE && static_cast<zlineitem*>(it)->bridge != nullptr) setcode(it, 20);
@@ -679,10 +684,8 @@ zitem* dieloopall(zdoc_tag* doc, const zitem* extra, zcoord_tag point);
 }  // namespace
 
 zitem* dieloopat(zdoc_tag* doc, const zitem* extra, zcoord_tag point) {
-  if (extra == nullptr) {
-    zitem* near = dieloopnear(doc, point);
-    if (near != nullptr) return near;
-  }
+  zitem* near = dieloopnear(doc, extra, point);
+  if (near != nullptr) return near;
   return dieloopall(doc, extra, point);
 }
 

@@ -502,7 +502,9 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
       absorbShortRuns(maxw, o);
       markEdgeCaps(&work, m, o);
     }
-    // h. The inner outline.
+    // h. The inner outline. Under a cover lying over the one-ups a curved
+    // cutting-and-creasing or half-cut edge is a crease from here on: its
+    // inner outline, its strips and its outline group.
     const int innerclass = covermode && (c == 10 || c == 11) ? 6 : c;
     zitem* s = nullptr;
     // The outline group keeps the outer outline's largest offset.
@@ -559,13 +561,13 @@ void fillRubberOutlines(const zrubberfillinput* in, zitemgroup** edges, zitemgro
         laserpath::freechain(&ps);
       } else {
         got = buildRubberStrips(in->doc, params, in->types, in->typecount, in->sels, in->selcount, in->table, layout,
-                                split ? nullptr : t, wl, &po, ps, c, k);
+                                split ? nullptr : t, wl, &po, ps, innerclass, k);
       }
       if (keep != nullptr) {
         zitemgroup* og = newedgegroup();
         og->items = keep;
         og->typeCode = placement;
-        og->edgeClass = c;
+        og->edgeClass = innerclass;
         og->edgeOffset = m;
         refreshedgegroup(og);
         if (split)

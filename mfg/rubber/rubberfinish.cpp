@@ -148,7 +148,7 @@ void dropsmallpieces(zdoc_tag* doc, const zrubbercontext* layout, float a, float
       const zcoord_tag p = insidepoint(g->items);
       for (const zpathlist* r = layout->oneups; r != nullptr; r = r->next) {
         if (where(r->items, p) != 1) continue;
-        zitem* die = dieloopat(doc, nullptr, p);
+        zitem* die = dieloopat(doc, r->items, p);
         if (die != nullptr) {
           bool shared = false;
           for (const zitemgroup* o = *loops; o != nullptr && !shared; o = o->next)

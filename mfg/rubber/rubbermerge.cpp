@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -522,14 +523,32 @@ float intersectionarea(const zitem* p, const zitem* q) {
     freechain(&lp);
     return 0;
   }
-  zholesec* result = nullptr;
-  combineloops(lp, nullptr, copychain(q), nullptr, 0, &result);
-  clearmsg();
-  float a = 0;
-  for (zholesec* r = result; r != nullptr; r = r->next) a += outlinearea(r->items);
-  deletelooplist(&result);
+  const auto common = [q](zitem* loop) {
+    zholesec* result = nullptr;
+    combineloops(loop, nullptr, copychain(q), nullptr, 0, &result);
+    clearmsg();
+    float a = 0;
+    for (zholesec* r = result; r != nullptr; r = r->next) a += outlinearea(r->items);
+    deletelooplist(&result);
+    return a;
+  };
+  float a = common(lp);
+  // What of the other piece lies in a window of that loop is no overlap.
+  std::vector<zitem*> runs = closedruns(p);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    if (std::fabs(calcchainarea(runs[k])) <= kTol || !pointinside(startof(runs[k]), lp)) continue;
+    int around = 0;
+    for (size_t j = 0; j < runs.size(); ++j)
+      if (j != k && pointinside(startof(runs[k]), runs[j])) ++around;
+    if (around != 1) continue;
+    zitem* window = copychain(runs[k]);
+    if (calcchainarea(window) < 0) reverseitemlist(&window);
+    a -= common(window);
+    freechain(&window);
+  }
+  freeall(&runs);
   freechain(&lp);
-  return a;
+  return std::max(a, 0.0f);
 }
 
 }  // namespace
@@ -609,11 +628,12 @@ bool isNarrowPiece(const zitemgroup* piece, float w) {
 
 zitem* trimAroundPiece(const zRubberParams* params, const zitemgroup* winner, zitemgroup* loser, bool slotted) {
   const float gap = params != nullptr ? params->separatorWidth : 0.0f;
-  std::vector<zitem*> rest;
-  rest.push_back(copychain(loser->items));
   std::vector<zitem*> grown = loopsof(winner->items, 3);
+  // The loops bound the winner from outside, grown by the gap. The loop
+  // forming keeps no windows, so they are taken from the winner's own
+  // runs: a run inside an odd number of the others.
+  std::vector<zitem*> outers;
   for (zitem*& g : grown) {
-    // Only the outer loop bounds the winner from outside.
     std::vector<zitem*> runs = closedruns(g);
     freechain(&g);
     if (runs.empty()) continue;
@@ -629,19 +649,69 @@ zitem* trimAroundPiece(const zRubberParams* params, const zitemgroup* winner, zi
         asline(it)->typecode = kSplitEdge;
         asline(it)->pointage = 101;
       }
-    std::vector<zitem*> next;
-    for (zitem*& r : rest) {
-      zholesec* result = nullptr;
-      combineloops(outer, nullptr, r, nullptr, 2, &result);
-      r = nullptr;
-      clearmsg();
-      for (zholesec* x = result; x != nullptr; x = x->next)
-        if (x->items != nullptr) next.push_back(copychain(x->items));
-      deletelooplist(&result);
-    }
-    rest = next;
-    freechain(&outer);
+    outers.push_back(outer);
   }
+  std::vector<zitem*> own = closedruns(winner->items);
+  std::vector<zitem*> windows;
+  for (size_t k = 0; k < own.size(); ++k) {
+    int around = 0;
+    for (size_t j = 0; j < own.size(); ++j)
+      if (j != k && pointinside(startof(own[k]), own[j])) ++around;
+    if (around % 2 == 1 && std::fabs(calcchainarea(own[k])) > kTol) {
+      windows.push_back(own[k]);
+      own[k] = nullptr;
+    }
+  }
+  freeall(&own);
+  // Cuts each of the chains by every grown outer loop that passes the test.
+  const auto cutaway = [&outers](std::vector<zitem*> chains, const auto& cuts) {
+    for (zitem* o : outers) {
+      if (!cuts(o)) continue;
+      std::vector<zitem*> next;
+      for (zitem*& r : chains) {
+        zholesec* result = nullptr;
+        combineloops(o, nullptr, r, nullptr, 2, &result);
+        r = nullptr;
+        clearmsg();
+        for (zholesec* x = result; x != nullptr; x = x->next)
+          if (x->items != nullptr) next.push_back(copychain(x->items));
+        deletelooplist(&result);
+      }
+      chains = next;
+    }
+    return chains;
+  };
+  // What of the loser lies in a window, the gap clear of its edge, stays;
+  // an island of the winner inside the window still keeps the loser out.
+  std::vector<zitem*> inwindows;
+  for (zitem*& window : windows) {
+    zitem* shrunk = copychain(window);
+    if (calcchainarea(shrunk) < 0) reverseitemlist(&shrunk);
+    if (gap > kTol) offsetclosedchain(-gap, 0, &shrunk);
+    clearmsg();
+    if (shrunk != nullptr) {
+      for (zitem* it = shrunk; it != nullptr; it = it->next)
+        if (it->type == ITEM_LINE) {
+          asline(it)->typecode = kSplitEdge;
+          asline(it)->pointage = 101;
+        }
+      zholesec* common = nullptr;
+      combineloops(shrunk, nullptr, copychain(loser->items), nullptr, 0, &common);
+      clearmsg();
+      std::vector<zitem*> parts;
+      for (zholesec* x = common; x != nullptr; x = x->next)
+        if (x->items != nullptr) parts.push_back(copychain(x->items));
+      deletelooplist(&common);
+      const zitem* hole = window;
+      for (zitem* part : cutaway(parts, [hole](const zitem* o) { return pointinside(startof(o), hole); }))
+        inwindows.push_back(part);
+      freechain(&shrunk);
+    }
+    freechain(&window);
+  }
+  std::vector<zitem*> rest = cutaway({copychain(loser->items)}, [](const zitem*) { return true; });
+  for (zitem* part : inwindows) rest.push_back(part);
+  freeall(&outers);
   if (!slotted) {
     const float m = params != nullptr ? params->minPieceLength : 0.0f;
     const float limit = std::min(m * m, 25.0f);

@@ -574,7 +574,6 @@ void closeGroupGaps(zitemgroup* list) {
       if (!eligible(g)) break;
       const zcoord_tag p = end == 0 ? g->startPt : g->endPt;
       const zcoord_tag other = end == 0 ? g->endPt : g->startPt;
-      const float own = dist(p, other);
       int n = 0;
       zitemgroup* h = nullptr;
       bool hstart = false;
@@ -582,8 +581,11 @@ void closeGroupGaps(zitemgroup* list) {
       for (zitemgroup* o = list; o != nullptr; o = o->next) {
         if (o == g || !eligible(o)) continue;
         for (int oe = 0; oe < 2; ++oe) {
-          const float m = dist(p, oe == 0 ? o->startPt : o->endPt);
-          if (m < 1.2f && m < own) {
+          // An end counts when it lies nearer this end than the group's
+          // other end: a short group bridges to it as well as a long one.
+          const zcoord_tag q = oe == 0 ? o->startPt : o->endPt;
+          const float m = dist(p, q);
+          if (m < 1.2f && m < dist(other, q)) {
             ++n;
             h = o;
             hstart = oe == 0;

@@ -765,6 +765,11 @@ zitemgroup* buildRubberStrips(zdoc_tag* doc, const zRubberParams* params, const 
           }
         }
         if (hitem == nullptr) continue;
+      }
+      {
+        // d, e. Where X lies well along a no-rubber item of S, or q' lies
+        // well inside its item, the separator lands on an exact vertex there;
+        // otherwise it may lean towards one side.
         const float dp = distto(p, qp), dq = distto(q, qp);
         float pos = 0;
         zcoord_tag f{};

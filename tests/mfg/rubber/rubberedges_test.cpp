@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
@@ -173,6 +174,21 @@ TEST_F(RubberEdges, DieLoopAroundAPoint) {
   idelitemlist_impl(&loop);
   EXPECT_EQ(dieloopat(&doc, nullptr, zcoord_tag{60, 10}), nullptr);
   EXPECT_EQ(dieloopat(&doc, nullptr, zcoord_tag{10, 50}), nullptr);
+  // A crease across the box: it halves the loop, unless the region the
+  // loop is looked for in leaves it out.
+  add(20, 1, 20, 18, 2);
+  zitem* region = nullptr;
+  appenditem(&region, rule(0, 0, 15, 0, 1, 2));
+  appenditem(&region, rule(15, 0, 15, 20, 1, 2));
+  appenditem(&region, rule(15, 20, 0, 20, 1, 2));
+  appenditem(&region, rule(0, 20, 0, 0, 1, 2));
+  for (const auto& [within, area] : {std::pair{region, 800.0f}, std::pair{static_cast<zitem*>(nullptr), 400.0f}}) {
+    loop = dieloopat(&doc, within, zcoord_tag{10, 10});
+    ASSERT_NE(loop, nullptr);
+    EXPECT_NEAR(std::fabs(calcchainarea(loop)), area, 0.5f);
+    idelitemlist_impl(&loop);
+  }
+  idelitemlist_impl(&region);
   EXPECT_TRUE(msgok());
 }
 

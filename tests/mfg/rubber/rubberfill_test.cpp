@@ -96,6 +96,29 @@ TEST_F(RubberFill, AHoleIsOneRegionAndOneRing) {
   EXPECT_NEAR(region->edgeOffset, 0.855f, 0.001f);
 }
 
+TEST_F(RubberFill, UnderACoverOverTheOneUpsACurvedRuleIsACrease) {
+  struct row {
+    int covermode, coverflag, strips;
+  } rows[] = {{1, 0, 6}, {1, 1, 10}, {0, 0, 10}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.coverflag + 2 * r.covermode);
+    zrubbercontext layout{};
+    layout.covermode = r.covermode;
+    layout.coverflag = r.coverflag;
+    in.layout = &layout;
+    edge({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, 10, 1, true);
+    fillRubberOutlines(&in, &edges, &outlines, &hollows);
+    ASSERT_NE(edges, nullptr);
+    for (const zitemgroup* g = edges; g != nullptr; g = g->next) EXPECT_EQ(g->edgeClass, r.strips);
+    for (zitemgroup** l : {&edges, &outlines, &hollows}) {
+      for (zitemgroup* g = *l; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+      freeitemgroups(*l);
+      *l = nullptr;
+    }
+  }
+  in.layout = nullptr;
+}
+
 TEST_F(RubberFill, AFreeCutIsRubberedOnBothSides) {
   edge({{0, 0}, {10, 0}}, 0, 7, false);
   fillRubberOutlines(&in, &edges, &outlines, &hollows);

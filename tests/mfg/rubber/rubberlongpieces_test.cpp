@@ -203,6 +203,46 @@ TEST_F(RubberLongPieces, SetAsideHolesReturnToThePieceAroundThem) {
   freeitemgroups(aside);
 }
 
+TEST_F(RubberLongPieces, ASmallHoleStaysInThePartAroundItAfterCutting) {
+  // A ring of rubber round a long window, with a small hole in its
+  // material: the cuts leave the hole in the part it lies in, once.
+  auto box = [](float x0, float y0, float x1, float y1, int16_t rule, bool hole) {
+    const zcoord_tag c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    zitem* out = nullptr;
+    for (int k = 0; k < 4; ++k) {
+      const zcoord_tag a = hole ? c[(4 - k) % 4] : c[k], b = hole ? c[(3 - k + 4) % 4] : c[(k + 1) % 4];
+      appenditem(&out, line(0, a.x, a.y, b.x, b.y, rule));
+    }
+    return out;
+  };
+  zitem* items = box(-5, -5, 305, 15, 221, false);
+  laserpath::append(&items, box(0, 0, 300, 10, 220, true));
+  laserpath::append(&items, box(150, -3.5f, 151.5f, -2, 220, true));
+  zitemgroup* g = newedgegroup();
+  g->items = items;
+  g->selIndex = 0;
+  refreshedgegroup(g);
+  appenditemgroup(g, &pieces);
+  ASSERT_GT(split(), 2);
+  int holders = 0;
+  for (zitemgroup* p = pieces; p != nullptr; p = p->next) {
+    int small = 0;
+    for (const zitem* it = p->items; it != nullptr; it = it->next) {
+      zcoord_tag a{}, b{};
+      itemstartpt(it, &a);
+      itemendpt(it, &b);
+      small += a.x >= 149.99f && a.x <= 151.51f && b.x >= 149.99f && b.x <= 151.51f && a.y < -1.9f && b.y < -1.9f &&
+               a.y > -3.6f && b.y > -3.6f;
+    }
+    if (small == 0) continue;
+    ++holders;
+    EXPECT_EQ(small, 4);
+    EXPECT_LE(p->extent.xmin, 150);
+    EXPECT_GE(p->extent.xmax, 151.5f);
+  }
+  EXPECT_EQ(holders, 1);
+}
+
 // What the separator placement saw of the pieces.
 int gsplitsseen = -1;
 int gtypeseen = -1;

@@ -2,6 +2,7 @@
 // cut back with the trim gap or absorbed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -119,6 +120,41 @@ TEST_F(RubberMerge, ALoserCutInThreeGivesThreePiecesOfItsType) {
   }
   // 100 long less two bars of 10 and the trim gap either side of each.
   EXPECT_NEAR(cut, (100 - 20 - 4 * 0.5f) * 10, 0.5);
+}
+
+TEST_F(RubberMerge, ALoserKeepsWhatLiesInTheWinnersWindow) {
+  // A frame wins over a bar running from its window out across its side:
+  // the bar keeps both ends, each the trim gap clear of the frame.
+  zitem* frame = rect(0, 0, 100, 100);
+  laserpath::append(&frame, rect(20, 20, 80, 80, true));
+  zitemgroup* winner = piece(1, frame);
+  piece(0, rect(50, 40, 150, 60));
+  zRubberParams p = params();
+  mergeRubberPieces(&doc, &p, &pieces);
+  std::vector<zitemgroup*> got = live();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], winner);
+  EXPECT_NEAR(outlinearea(winner->items), 6400, 0.5);
+  std::vector<float> areas;
+  for (size_t k = 1; k < got.size(); ++k) {
+    EXPECT_EQ(got[k]->typeCode, 0);
+    areas.push_back(outlinearea(got[k]->items));
+  }
+  std::sort(areas.begin(), areas.end());
+  EXPECT_NEAR(areas[0], (80 - 0.5f - 50) * 20, 0.5);
+  EXPECT_NEAR(areas[1], (150 - 100.5f) * 20, 0.5);
+  // A bar lying mostly in the window overlaps the frame only by what
+  // reaches over its inner edge: it is cut back, not absorbed.
+  clearpieces();
+  frame = rect(0, 0, 100, 100);
+  laserpath::append(&frame, rect(20, 20, 80, 80, true));
+  winner = piece(1, frame);
+  piece(0, rect(30, 40, 85, 60));
+  mergeRubberPieces(&doc, &p, &pieces);
+  got = live();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(outlinearea(winner->items), 6400, 0.5);
+  EXPECT_NEAR(outlinearea(got[1]->items), (80 - 0.5f - 30) * 20, 0.5);
 }
 
 TEST_F(RubberMerge, AnAlmostCoveredPieceOfASlottedTypeIsAbsorbed) {

@@ -219,6 +219,14 @@ TEST_F(RubberRegion, GapsAndSplits) {
     EXPECT_EQ(laserpath::dist(a->endPt, a->next->startPt) < 1e-4f, c.closed) << c.gap;
     freeall(a);
   }
+  // Two groups shorter than the gap between them are joined as well.
+  {
+    zitemgroup* a = group(-0.5f, 0, 0, 0, 4);
+    a->next = group(0.8f, 0, 1.3f, 0, 4);
+    closeGroupGaps(a);
+    EXPECT_LT(laserpath::dist(a->endPt, a->next->startPt), 1e-4f);
+    freeall(a);
+  }
   // A closed group is not halved, a class 17 one is.
   for (int cls : {0, 17}) {
     zitemgroup* g = newedgegroup();

@@ -123,6 +123,28 @@ TEST_F(RubberStrips, NoRubberStretchGivesNoPiece) {
   EXPECT_LT(strips->extent.ymax, 10.001f);
 }
 
+// Where the no-rubber stretch of S reaches further than that of O, the
+// separator at O's stretch lands square across on S, not at the far start
+// of S's stretch.
+TEST_F(RubberStrips, ASeparatorAtANoRubberStretchLandsSquareOnALongerOne) {
+  const pts o{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}};
+  const pts i{{1, 1}, {9, 1}, {9, 9}, {8, 9}, {1, 9}};
+  // A width limit above S's stretch, which then takes no breaks from O.
+  zitem* outer = loop(o, {0, 0, 0, kNoRubberCode, 0});
+  strips = buildRubberStrips(&doc, &params, types, 2, sels, 3, nullptr, nullptr, nullptr, 10, &outer,
+                             loop(i, {0, 0, 0, kNoRubberCode, 0}), 0, 0);
+  ASSERT_EQ(countitemgroups(strips), 1);
+  EXPECT_TRUE(closedchain(strips->items));
+  // The ring less the gap between (0,10), (5,10), (5,9) and (1,9).
+  EXPECT_NEAR(std::fabs(calcchainarea(strips->items)), 36 - 4.5f, 0.3f);
+  bool square = false;
+  for (const zitem* it = strips->items; it != nullptr; it = it->next) {
+    const zcoord_tag a = laserpath::startof(it), b = laserpath::endof(it);
+    square = square || (std::fabs(a.x - 5) < 0.15f && std::fabs(b.x - 5) < 0.15f && std::fabs(a.y - b.y) > 0.8f);
+  }
+  EXPECT_TRUE(square);
+}
+
 // A separator between a profile-2 stretch and a plain one leans towards the
 // nearer inner side; where a straight line to the inner corner would cut
 // the band's corner it is drawn along the inner side or bent, and every
