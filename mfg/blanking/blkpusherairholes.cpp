@@ -234,7 +234,8 @@ int CIPushAirHParams::SplitAirHole(zdoc_tag* doc, zview_tag* view, zitemtree** c
 }
 
 void CIPushAirHParams::CopyToUpperTool(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
-  if (doc == nullptr || view == nullptr || !duplicate) return;
+  // Contour 0 has no path: the empty one would name the document's root.
+  if (doc == nullptr || view == nullptr || !duplicate || n <= 0) return;
   char path[kBlkPathSize];
   GetContourPath(path, static_cast<short>(n));
   zitemtree* source = FindSectionByPath(doc, path);

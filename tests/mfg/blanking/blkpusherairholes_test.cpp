@@ -175,6 +175,13 @@ TEST_F(BlkUpperAirHoles, OwnHolesTakeTheUpperRuleType) {
   for (const zitem* i = own; i != nullptr; i = i->next, ++count) EXPECT_EQ(asline(i)->typecode, 232);
   EXPECT_EQ(count, 4);
   EXPECT_EQ(sec(":BLKPUSHER:AIRH"), nullptr);
+  // Contour 0 names no hole: nothing elsewhere is retyped.
+  rect(":BLKPUSHER:AIRH:N1", 50, 20, 60, 30, 236);
+  upper.CopyToUpperTool(&doc, &view, &hints, 0);
+  own = nullptr;
+  gettreeitems(sec(":BLKPUSHER:AIRH:N1"), &own);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(asline(own)->typecode, 236);
   undosteps(&doc, false);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(sec(":BLKUTOOL:AIRH:N1"), nullptr);
