@@ -474,8 +474,9 @@ const category* ChooseLineAdjustment(zdoc_tag* doc, const zitem* item, const cha
     }
     if (c == nullptr) c = vertical ? &t.creasevertical : horizontal ? &t.creasehorizontal : &t.creaseslanted;
   }
-  if (c == nullptr || !c->used) {
-    c = nullptr;
+  // A crease keeps its crease category even when that is not used: the
+  // free-side categories are for the cut lines of the design.
+  if (c == nullptr) {
     if (vertical) {
       const auto free = [&](const char* path) {
         return ThroughPointNotBlocked(doc, path, mid, 0) || ThroughPointNotBlocked(doc, path, mid, kHalf);

@@ -387,11 +387,9 @@ int CIBlkJoggerParams::IsValid(zdoc_tag* doc, zitem* items) {
       for (const char* path : {":BLKFRAME:NSS", ":BLKFRAME:PCELL", ":BLKFRAME:SBAR"}) {
         zitemtree* s = FindSectionByPath(doc, path);
         if (s == nullptr) continue;
+        // Swords and photocells by their lines, support bars by their whole node.
         const bool byitems = std::strcmp(path, ":BLKFRAME:SBAR") != 0;
-        foreachsectionentry(s, [&](zitemtree* sub) {
-          if (!bad && sub->kind != TREE_LEAF && sub->header != nullptr && OverlapsComponent(&probe, sub, byitems))
-            bad = true;
-        });
+        if (!bad && OverlapsComponent(&probe, s, byitems)) bad = true;
       }
       idelitemlist_impl(&active);
     }

@@ -234,12 +234,25 @@ int CIPushAirHParams::SplitAirHole(zdoc_tag* doc, zview_tag* view, zitemtree** c
 }
 
 void CIPushAirHParams::CopyToUpperTool(zdoc_tag* doc, zview_tag* view, zplothints* hints, int n) {
-  // The upper tool's own holes are no copy of themselves.
-  if (doc == nullptr || view == nullptr || !duplicate || upper) return;
+  // Contour 0 has no path: the empty one would name the document's root.
+  if (doc == nullptr || view == nullptr || !duplicate || n <= 0) return;
   char path[kBlkPathSize];
   GetContourPath(path, static_cast<short>(n));
   zitemtree* source = FindSectionByPath(doc, path);
   if (source == nullptr) return;
+  if (upper) {
+    // The upper tool's own holes are their copy: they take the upper air
+    // hole's rule type where they stand. Emptying and refilling the hole
+    // would record as old a section this very step made, which its undo
+    // cannot find again.
+    zitem* own = nullptr;
+    gettreeitems(source, &own);
+    for (zitem* i = own; i != nullptr; i = i->next)
+      if (i->type == ITEM_LINE && static_cast<zlineitem*>(i)->typecode == 236)
+        static_cast<zlineitem*>(i)->typecode = 232;
+    clearmsg();
+    return;
+  }
   zitem* all = treelinecopies(source);
   zitem* items = nullptr;
   zitem* tail = nullptr;

@@ -447,4 +447,25 @@ TEST_F(BlkSharedEdge, BlankHolesMoveAtCreaseLines) {
   EXPECT_TRUE(msgok());
 }
 
+// A crease line takes a crease category even when that is switched off: it
+// is then left alone, not moved as a free side of its design.
+TEST_F(BlkSharedEdge, CreaseLinesAreNoFreeSides) {
+  rect(":L1:D1", 0, 0, 100, 50);
+  rect(":L1:D2", 102, 0, 202, 50);
+  real("BLK.LHOLE.UDSAV", 1);
+  real("BLK.LHOLE.DSAV", 3);
+  CIBlkHoleParams holes;
+  holes.ReadParams(&doc);
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(holes.RecalcAll(&doc, &view, &hints), 1);
+  EndUndo(&doc, &view);
+  zitemtree* n1 = sec(":BLKLTOOL:LHOLE:N1");
+  zitemtree* n2 = sec(":BLKLTOOL:LHOLE:N2");
+  ASSERT_NE(n1, nullptr);
+  ASSERT_NE(n2, nullptr);
+  EXPECT_NEAR(n1->extent.xmax, 100.5f, 1e-2);
+  EXPECT_NEAR(n2->extent.xmin, 101.5f, 1e-2);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace

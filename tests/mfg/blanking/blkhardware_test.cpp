@@ -225,6 +225,35 @@ TEST_F(BlkHardware, JoggerOffTheFrameGoesWholeToTheLowerTool) {
   EXPECT_EQ(rules(sec(":BLKLTOOL:JGR:N1")).size(), 4u);
 }
 
+// The jogger's active area keeps clear of swords and photocells by their
+// lines and of support bars by their whole extent.
+TEST_F(BlkHardware, JoggerActiveAreaKeepsClearOfFrameParts) {
+  std::vector<seg> segs = square(-10, 0, 10, 40, 227);
+  for (const seg& s : square(-5, 5, 5, 35, 244)) segs.push_back(s);
+  text("BLK.JGR.NAM$", design("JGR.QRD", segs));
+  CIBlkJoggerParams jog;
+  ASSERT_EQ(jog.ReadParams(&doc), 1);
+  const auto valid = [&](zcoord_tag at) {
+    zitem* items = nullptr;
+    int ok = 9;
+    EXPECT_EQ(jog.GetDragLines(&doc, at, false, 0, &items, ok), 1);
+    idelitemlist_impl(&items);
+    return ok;
+  };
+  EXPECT_EQ(valid({50, 60}), 1);
+  EXPECT_EQ(valid({150, 60}), 1);
+  EXPECT_EQ(valid({250, 60}), 1);
+  rect(":BLKFRAME:NSS:S1", 48, -100, 52, 300, 240);
+  rect(":BLKFRAME:PCELL:PC1", 140, 70, 300, 75, 241);
+  rect(":BLKFRAME:SBAR:SBAR1", 246, -100, 248, 300, 247);
+  EXPECT_EQ(valid({50, 60}), 0);
+  EXPECT_EQ(valid({150, 60}), 0);
+  EXPECT_EQ(valid({250, 60}), 0);
+  // Beside the sword the jogger's outline may reach it; only the active
+  // area must keep clear.
+  EXPECT_EQ(valid({41, 60}), 1);
+}
+
 TEST_F(BlkHardware, JoggerPlacementHelpers) {
   text("BLK.JGR.NAM$", design("JGR.QRD", square(-10, 0, 10, 40, 227)));
   CIBlkJoggerParams jog;

@@ -146,3 +146,46 @@ TEST_F(BlkPusherAirHoles, LongHolesAreSplitByBars) {
 }
 
 }  // namespace
+namespace {
+
+class BlkUpperAirHoles : public BlkTest {};
+
+// The upper tool's own air holes carry the upper air hole's rule type, and
+// their step undoes cleanly.
+TEST_F(BlkUpperAirHoles, OwnHolesTakeTheUpperRuleType) {
+  rect(":L1:D1", 0, 0, 200, 100);
+  make(":BLKUTOOL");
+  CIPushEdgeParams push;
+  push.ReadParams(&doc);
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(push.RecalcAll(&doc, &view, &hints), 1);
+  EndUndo(&doc, &view);
+  CIPushAirHParams upper(1);
+  upper.ReadParams(&doc);
+  ASSERT_EQ(upper.duplicate, 1);
+  BeginUndo(&doc, &view);
+  ASSERT_EQ(upper.RecalcAll(&doc, &view, &hints), 1);
+  EndUndo(&doc, &view);
+  zitemtree* u = sec(":BLKUTOOL:AIRH:N1");
+  ASSERT_NE(u, nullptr);
+  EXPECT_NEAR(u->extent.xmin, 40, 1e-3);
+  zitem* own = nullptr;
+  gettreeitems(u, &own);
+  int count = 0;
+  for (const zitem* i = own; i != nullptr; i = i->next, ++count) EXPECT_EQ(asline(i)->typecode, 232);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(sec(":BLKPUSHER:AIRH"), nullptr);
+  // Contour 0 names no hole: nothing elsewhere is retyped.
+  rect(":BLKPUSHER:AIRH:N1", 50, 20, 60, 30, 236);
+  upper.CopyToUpperTool(&doc, &view, &hints, 0);
+  own = nullptr;
+  gettreeitems(sec(":BLKPUSHER:AIRH:N1"), &own);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(asline(own)->typecode, 236);
+  undosteps(&doc, false);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(sec(":BLKUTOOL:AIRH:N1"), nullptr);
+  EXPECT_NE(sec(":BLKPUSHER:PUSH:N1"), nullptr);
+}
+
+}  // namespace
