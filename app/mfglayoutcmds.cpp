@@ -608,7 +608,10 @@ void CMfgView::OnRepeatGridBars() {
   CKMPlotHint hint(this);
   CGeometryMgr* g = GetGeometryMgr();
   g->BeginUndo(&hint);
-  if (CMfgViewParts* parts = GetParts()) parts->RepeatGridBars(doc->GetAutoRepeatCount(), &hint);
+  // The document's auto-repeat value is the same whatever the bar's
+  // distance from the layout.
+  if (CMfgViewParts* parts = GetParts())
+    parts->RepeatGridBars([doc](float) { return doc->GetAutoRepeatCount(); }, &hint);
   // The selection goes before the step closes; a selection that may not
   // change closes the step as it stands and the views keep what they show.
   const bool cleared = ClearSelectionChecked(false);

@@ -81,9 +81,12 @@ class CMfgViewParts {
   // The rubber element the reference's first item names changes group: 1
   // when it had one, 26 when it had none.
   virtual void SwitchRubberGroup(const zselitemref* ref) { (void)ref; }
-  // Each selected grid bar element repeated by the value, its areas into
-  // the hint; how many were.
-  virtual int RepeatGridBars(int value, CKMPlotHint* hint) { return (void)value, (void)hint, 0; }
+  // Each selected grid bar element repeated by the value that valuefor
+  // gives for the bar's distance from the layout (for 0 on a second try),
+  // its areas into the hint; how many were.
+  virtual int RepeatGridBars(const std::function<int(float)>& valuefor, CKMPlotHint* hint) {
+    return (void)valuefor, (void)hint, 0;
+  }
   virtual int SelectElementsInBox(const CCoord& a, const CCoord& b, float tolerance, int mode, int maskfirst,
                                   int masklast, CKMPlotHint* hint) {
     return (void)a, (void)b, (void)tolerance, (void)mode, (void)maskfirst, (void)masklast, (void)hint, 0;

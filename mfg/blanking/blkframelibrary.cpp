@@ -85,7 +85,11 @@ int ReadFrameLibraryLayers(zdoc_tag* doc, const char* path, zitemtree* layers[4]
   restorefile(temp, path, 0, kRestoreQuiet, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, text, &status, nullptr);
   setcurdoc(prevdoc);
   int found = 0;
-  if (msgok() && temp->rootsection != nullptr) {
+  // A warning the restore leaves pending comes with the file read whole:
+  // its layers count.
+  const bool restored = !msgfailed();
+  clearmsg();
+  if (restored && temp->rootsection != nullptr) {
     RecodeComponentSections(doc, temp, temp->rootsection);
     foreachsectionentry(temp->rootsection, [&](zitemtree* n) {
       if (n->kind == TREE_LEAF || n->header == nullptr) return;

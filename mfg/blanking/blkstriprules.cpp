@@ -104,10 +104,13 @@ bool StoreIncludedStripRules(zdoc_tag* doc, zview_tag* view, zplothints* hints, 
   if (!created) RecordOldSecForUndo(doc, view, hints, k);
   zitemtree* kc = treeof(doc, sectioncopies(k));
   if (kc != nullptr) {
+    // The new pieces are measured against the copies already trimmed by
+    // them, not against the section as it was: measured against both, a
+    // stretch the two share would be cut from each and lost.
     checkoverlapdefault(kc, t, 3.175f);
     checkoverlapdefault(t, kc, 3.175f);
   } else {
-    checkoverlapdefault(t, k, 3.175f);
+    checkoverlapdefault(t, kc, 3.175f);
   }
   zitem* joined = nullptr;
   zitem* a = nullptr;

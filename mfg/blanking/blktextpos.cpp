@@ -200,6 +200,8 @@ bool OffsetAtLine(zdoc_tag* doc, zitemtree* section, int n, zitemtree* contour, 
   zcoord_tag x{};
   float m = RaysCross(s, b1, e, b2, x) ? PointAngle(m0, x) : b1;
   const float normal = arc ? PointAngle({g.centrex, g.centrey}, m0) : PointAngle(s, e) - 1.5707964f;
+  // On an arc the check at Q measures across the arc at Q itself.
+  const float normalq = arc ? PointAngle({g.centrex, g.centrey}, q0) : normal;
   if (std::cos(m) * std::cos(normal) + std::sin(m) * std::sin(normal) < -0.005f) m += 3.14159265f;
   if (arc) m = normal;
 
@@ -226,8 +228,8 @@ bool OffsetAtLine(zdoc_tag* doc, zitemtree* section, int n, zitemtree* contour, 
       const bool hfq = ray(doc, q0, m, &fq), hjq = ray(doc, q0, m + 3.14159265f, &jq);
       const float df = std::fabs(ProjectOnDirection(normal, m0, f));
       const float dj = std::fabs(ProjectOnDirection(normal, m0, j));
-      const float dfq = std::fabs(ProjectOnDirection(normal, q0, fq));
-      const float djq = std::fabs(ProjectOnDirection(normal, q0, jq));
+      const float dfq = std::fabs(ProjectOnDirection(normalq, q0, fq));
+      const float djq = std::fabs(ProjectOnDirection(normalq, q0, jq));
       const bool forward = hf && (!hj || df <= dj);
       if (hf && forward && hfq && std::fabs(dfq - df) <= 0.005f) {
         offset = -df;

@@ -1,6 +1,7 @@
 #include "mfg/frontend/mfgselection.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/geommgr.h"
 #include "app/gwnd.h"
@@ -18,6 +19,7 @@
 #include "iface/plothints.h"
 #include "iface/selectionqueries.h"
 #include "iface/viewpaint.h"
+#include "mfg/blanking/blanking.h"
 #include "mfg/stripping/stripping.h"
 #include "korvid/screendraw.h"
 #include "core/model/view.h"
@@ -348,14 +350,23 @@ void CMfgFrontParts::SwitchRubberGroup(const zselitemref* ref) {
   clearmsg();
 }
 
-int CMfgFrontParts::RepeatGridBars(int value, CKMPlotHint* hint) {
-  if (view_ == nullptr || view_->GetZDoc() == nullptr) return 0;
+int CMfgFrontParts::RepeatGridBars(const std::function<int(float)>& valuefor, CKMPlotHint* hint) {
+  zdoc_tag* doc = view_ != nullptr ? view_->GetZDoc() : nullptr;
+  if (doc == nullptr || !valuefor) return 0;
   int repeated = 0;
   for (int k = 0; CMfgElement* element = selection.Element(k); ++k) {
     auto* bar = dynamic_cast<CBlkGridElement*>(element);
     if (bar == nullptr) continue;
-    // A bar that fails once is given one more try with the same value.
-    if (bar->Repeat(hint, value) != 0 || bar->Repeat(hint, value) != 0) ++repeated;
+    // The bar is measured from its start; a bar without one counts as 10
+    // away.
+    char path[kBlkPathSize];
+    const int n = std::snprintf(path, sizeof path, "%s:IN", bar->GridBarName().c_str());
+    zcoord_tag start{};
+    const bool known = n > 0 && n < static_cast<int>(sizeof path) && GetGridBarStart(doc, path, &start) != 0;
+    const float distance = known ? DistanceFromLayout(doc, start) : 10.0f;
+    clearmsg();
+    // A bar that fails once is given one more try, with the value for 0.
+    if (bar->Repeat(hint, valuefor(distance)) != 0 || bar->Repeat(hint, valuefor(0.0f)) != 0) ++repeated;
     clearmsg();
   }
   return repeated;

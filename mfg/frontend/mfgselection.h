@@ -146,7 +146,7 @@ class CMfgFrontParts : public CMfgViewParts {
                           CKMPlotHint* hint) override;
   zselitemref* CollectElementRefs() override { return selection.CollectRefs(); }
   void SwitchRubberGroup(const zselitemref* ref) override;
-  int RepeatGridBars(int value, CKMPlotHint* hint) override;
+  int RepeatGridBars(const std::function<int(float)>& valuefor, CKMPlotHint* hint) override;
   void RefreshElements() override { selection.Refresh(); }
   CMfgElementSelection selection;
   CMfgSelMask typefilter{0, kMfgElementTypes - 1};

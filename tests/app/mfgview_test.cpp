@@ -1601,8 +1601,8 @@ class GridAndRubberParts : public CMfgViewParts {
  public:
   explicit GridAndRubberParts(std::vector<std::string>* log) : log_(log) {}
   int ElementCount() const override { return 1; }
-  int RepeatGridBars(int value, CKMPlotHint*) override {
-    return log_->push_back("repeat " + std::to_string(value)), 1;
+  int RepeatGridBars(const std::function<int(float)>& valuefor, CKMPlotHint*) override {
+    return log_->push_back("repeat " + std::to_string(valuefor(0))), 1;
   }
   void ClearElements(bool redraw) override { log_->push_back(redraw ? "clear, redraw" : "clear"); }
   zselitemref* CollectElementRefs() override {

@@ -1,4 +1,5 @@
 // Strip rules taken over into the lower blanking tool, shown and hidden.
+#include <cmath>
 #include <string>
 
 #include "core/model/item.h"
@@ -63,6 +64,31 @@ TEST_F(BlkStripRules, PickedStripRulesGoIntoTheirKind) {
   EXPECT_TRUE(Blk::IncludeStripRulesInBlanking(&doc, &view, &hints, zcoord_tag{500, 500}, zcoord_tag{600, 600}, 0,
                                                false));
   EXPECT_EQ(state(), now);
+}
+
+// A piece that overlaps one already included keeps the shared stretch once:
+// neither the old nor the new piece loses it to the other.
+TEST_F(BlkStripRules, AnOverlappingPieceKeepsTheSharedStretchOnce) {
+  for (const float from : {100.0f, 120.0f}) {
+    zitem* picked = line(0, from, 10, from + 50, 10, 93);
+    BeginUndo(&doc, &view);
+    EXPECT_TRUE(Blk::IncludeStripRulesInBlanking(&doc, &view, &hints, picked, 0, false));
+    EndUndo(&doc, &view);
+    idelitemlist_impl(&picked);
+  }
+  zitem* own = nullptr;
+  gettreeitems(sec(":BLKLTOOL:BSTR"), &own);
+  float total = 0, lo = 1e9f, hi = -1e9f;
+  for (const zitem* i = own; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(i)->geom;
+    total += std::fabs(g.endx - g.startx);
+    lo = std::fmin(lo, std::fmin(g.startx, g.endx));
+    hi = std::fmax(hi, std::fmax(g.startx, g.endx));
+  }
+  EXPECT_NEAR(lo, 100, 0.01);
+  EXPECT_NEAR(hi, 170, 0.01);
+  EXPECT_NEAR(total, 70, 0.01);
 }
 
 // Without strip rules in the document a store fails and makes no section.

@@ -320,6 +320,10 @@ TEST_F(MfgSmallDialogs, ALockedRubberLayerRefusesTheRubberDragInTheStatusBar) {
 
 #include "iface/mfglayers.h"
 #include "core/model/sectiontree.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemtrees.h"
+#include "mfg/blanking/blanking.h"
 #include "mfg/frontend/install.h"
 #include "mfg/frontend/mfgviewmode.h"
 #include "ui/common/listboxdlg.h"
@@ -625,9 +629,59 @@ TEST_F(MfgViewCommands, RepeatingGridBarsRepeatsEachBarAndTriesAgainOnce) {
   parts->selection.Add(new element(18, &log));
   parts->selection.Add(new gridelement(&log));
   CKMPlotHint hint(&view);
-  EXPECT_EQ(parts->RepeatGridBars(doc.GetAutoRepeatCount(), &hint), 1);
+  std::vector<float> asked;
+  const auto valuefor = [&](float distance) {
+    asked.push_back(distance);
+    return doc.GetAutoRepeatCount();
+  };
+  EXPECT_EQ(parts->RepeatGridBars(valuefor, &hint), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"repeat 4", "repeat 4"}));
+  // A bar without a start counts as 10 from the layout; the second try
+  // asks for the value at 0.
+  EXPECT_EQ(asked, (std::vector<float>{10, 0}));
   EXPECT_TRUE(msgok());
+  parts->selection.DeleteAll();
+  clearmsg();
+}
+
+TEST_F(MfgViewCommands, RepeatingGridBarsMeasuresEachBarFromTheLayoutAtItsStart) {
+  zdoc_tag* z = view.GetZDoc();
+  ASSERT_NE(z, nullptr);
+  int created = 0;
+  ASSERT_NE(GetOrCreateSection(z, ":BLKFRAME", 0, &created), nullptr);
+  ASSERT_NE(GetOrCreateSection(z, ":BLKFRAME:GRID:G1", 0, &created), nullptr);
+  zitemtree* in = GetOrCreateSection(z, ":BLKFRAME:GRID:G1:IN", 0, &created);
+  zitemtree* design = GetOrCreateSection(z, ":L1:D1", 0, &created);
+  if (design == nullptr && GetOrCreateSection(z, ":L1", 0, &created) != nullptr)
+    design = GetOrCreateSection(z, ":L1:D1", 0, &created);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(design, nullptr);
+  const auto add = [&](zitemtree* s, int number, float x0, float y0, float x1, float y1, int16_t rule) {
+    zitem* l = newlinexy(x0, y0, x1, y1);
+    auto* h = static_cast<zitemhdr*>(l);
+    h->itemnum = static_cast<uint16_t>(number);
+    h->typecode = rule;
+    additemnode(z, l, s, nullptr);
+  };
+  // The cut rule runs along y = 0; the bar starts 25 above it and runs
+  // away from it, so only its start gives that distance.
+  add(design, 100, -500, 0, 500, 0, 1);
+  add(in, 100, 0, 25, 0, 300, 0);
+  std::vector<std::string> log;
+  CMfgFrontParts* parts = MfgFrontParts(&view);
+  ASSERT_NE(parts, nullptr);
+  parts->selection.Add(new gridelement(&log));
+  CKMPlotHint hint(&view);
+  std::vector<float> asked;
+  const auto valuefor = [&](float distance) {
+    asked.push_back(distance);
+    return 3;
+  };
+  EXPECT_EQ(parts->RepeatGridBars(valuefor, &hint), 1);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NEAR(asked[0], 25, 1e-3);
+  EXPECT_EQ(asked[1], 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"repeat 3", "repeat 3"}));
   parts->selection.DeleteAll();
   clearmsg();
 }
