@@ -1055,6 +1055,9 @@ CTxLineAO::~CTxLineAO() {
 }
 
 bool CTxLineAO::Initialize() {
+  // Its angle reads above or below the x axis, with the degree sign.
+  angleprompt_.SetAlignKind(1);
+  angleprompt_.SetDegreeSign(true);
   mainwnd_ = FloatingPromptParent(GetCadView());
   // Without a window to float in, the values are typed on the view.
   if (mainwnd_ == nullptr || !mainwnd_->exists()) return true;
