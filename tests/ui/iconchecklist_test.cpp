@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -126,6 +128,27 @@ TEST(IconCheckList, TheCellShowsItsLinesPicture) {
     EXPECT_EQ(shown.pixel(6 + shift, 2 + shift) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << line;
     EXPECT_EQ(shown.pixel(7 + shift, 3 + shift) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF) << line;
   }
+}
+
+// Page Down puts the current line at the top and moves the selection to the
+// last line that still fits on the page.
+TEST(IconCheckList, PageDownStartsThePageAtTheCurrentLine) {
+  Fixture f;
+  for (int n = 0; n < 30; ++n) f.list.AddItem("bar " + std::to_string(n), 25401, qb::rgbcolor(192, 192, 192), false);
+  auto* l = qobject_cast<QListWidget*>(f.list.widget());
+  ASSERT_NE(l, nullptr);
+  const int rowheight = l->visualItemRect(l->item(0)).height();
+  ASSERT_GT(rowheight, 0);
+  const int fits = l->viewport()->height() / rowheight;
+  ASSERT_GT(fits, 1);
+  f.list.setcursel(2);
+  f.list.sendmessage(qb::kMsgKeyDown, qb::kKeyNext, 0);
+  EXPECT_EQ(l->indexAt(QPoint(1, 1)).row(), 2);
+  EXPECT_EQ(f.list.getcursel(), 2 + fits - 1);
+  // On the last line nothing moves.
+  f.list.setcursel(f.list.getcount() - 1);
+  f.list.sendmessage(qb::kMsgKeyDown, qb::kKeyNext, 0);
+  EXPECT_EQ(f.list.getcursel(), f.list.getcount() - 1);
 }
 
 }  // namespace

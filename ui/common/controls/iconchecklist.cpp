@@ -184,11 +184,37 @@ intptr_t CIconCheckList::windowproc(uint32_t message, uintptr_t wparam, intptr_t
         }
         return 0;
       }
+      if (wparam == qb::kKeyNext && message == qb::kMsgKeyDown && PageDown()) return 0;
       break;
     default:
       break;
   }
   return qb::desk::OwnerDrawListBox::windowproc(message, wparam, lparam);
+}
+
+bool CIconCheckList::PageDown() {
+  QListWidget* l = listof(this);
+  if (l == nullptr) return false;
+  const int current = l->currentRow();
+  if (current < 0 || current >= l->count() - 1) return false;
+  // The current line goes to the top; the selection to the last line that
+  // still fits below it on the page.
+  const int page = l->viewport()->height();
+  int last = current, height = 0;
+  for (int row = current; row < l->count(); ++row) {
+    height += l->visualItemRect(l->item(row)).height();
+    if (height > page) break;
+    last = row;
+  }
+  int top = current;
+  if (last == current) top = last = current + 1;
+  l->setUpdatesEnabled(false);
+  l->scrollToItem(l->item(top), QAbstractItemView::PositionAtTop);
+  setcursel(last);
+  l->setUpdatesEnabled(true);
+  RecalcIconRects();
+  l->viewport()->update();
+  return true;
 }
 
 std::vector<qb::colorref> CreateToolbarPalette() {

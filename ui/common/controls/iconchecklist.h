@@ -40,6 +40,10 @@ class CIconCheckList : public qb::desk::OwnerDrawListBox {
   int Count() const { return static_cast<int>(texts_.size()); }
   void SetIconRect(int line, qb::winpoint topleft);
   void RecalcIconRects();
+  // Page Down: the current line to the top and the selection to the last
+  // line that fits on the page (the next line when none more fits); false
+  // without a current line or on the last one.
+  bool PageDown();
 
   void drawitem(qb::desk::listdrawitem& item) override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
