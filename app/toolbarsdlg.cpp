@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/cadview.h"
+#include "app/controlbars.h"
 #include "app/mainframe.h"
 #include "platform/base/resources.h"
 
@@ -19,6 +20,16 @@ bool inlist(int id, std::initializer_list<int> ids) {
 }
 
 }  // namespace
+
+QImage FirstButtonImage(int barid) {
+  QImage strip;
+  const std::span<const uint8_t> png = qb::res::image(BarStripImage(barid));
+  if (png.empty() || !strip.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) return {};
+  // Bar 25403 is shown by its second picture.
+  const int frame = barid == 25403 ? 1 : 0;
+  if ((frame + 1) * 24 > strip.width() || strip.height() < 24) return {};
+  return strip.copy(frame * 24, 0, 24, 24);
+}
 
 bool IsThreeDToolBar(int id) { return inlist(id, {25435, 25411, 25412, 25433, 25437}); }
 
@@ -52,6 +63,7 @@ bool CDesToolbarsDlg::oninitdialog() {
         frame != nullptr ? frame->GetBarBackground(id, false) : qb::rgbcolor(240, 240, 240);
     list_.AddItem(std::string(qb::res::string(static_cast<uint32_t>(id))), static_cast<uint32_t>(id), background,
                   frame != nullptr && frame->IsBarVisible(id));
+    if (frame != nullptr) list_.SetLineImage(list_.Count() - 1, FirstButtonImage(id));
   }
   FitList();
   return true;

@@ -113,9 +113,6 @@ int LineDragAssistMode(const bool locked[4], int current, float angle) {
 }
 
 CLineTool::CLineTool(int id, int level) : CDragPromptTool(id), level_(level) {
-  // A typed angle is the document's direction from the x axis: the box
-  // shows the band's direction the same way, not folded onto an axis.
-  angleprompt_.SetNoFolding(1);
   AddPrompt(&angleprompt_);
   AddPrompt(&lengthprompt_);
   AddPrompt(&xprompt_);
@@ -502,15 +499,22 @@ void CLineTool::PickStep(CCoord at) {
 bool CLineTool::TakeValue(const std::string& text) {
   CCadView* view = GetCadView();
   if (view == nullptr || !HasStartPoint()) return false;
+  if (text.empty()) {
+    view->SetFrameText(res(21466), 0);
+    return false;
+  }
+  const std::string typed = valueat_ == kAngle ? TypedAngle(text) : text;
   int failed = 0;
-  const float value = view->EvaluateReal(text, &failed);
-  if (failed != 0 || text.empty()) {
+  const float value = view->EvaluateReal(typed, &failed);
+  if (failed != 0) {
     view->SetFrameText(res(21466), 0);
     return false;
   }
   EraseRubberBand();
   PromptState& p = values_[valueat_];
-  p.text = text;
+  p.text = typed;
+  // The box now holds a direction from +X: typed again it is read so.
+  if (typed != text) angleprompt_.ResetDirection();
   p.value = valueat_ == kAngle ? normangle(value * kPiD / 180.0) : value * view->GetUnitScale();
   typing_.clear();
   return true;
@@ -1050,6 +1054,9 @@ CTxLineAO::~CTxLineAO() {
 }
 
 bool CTxLineAO::Initialize() {
+  // Its angle reads above or below the x axis, with the degree sign.
+  angleprompt_.SetAlignKind(1);
+  angleprompt_.SetDegreeSign(true);
   mainwnd_ = FloatingPromptParent(GetCadView());
   // Without a window to float in, the values are typed on the view.
   if (mainwnd_ == nullptr || !mainwnd_->exists()) return true;

@@ -113,6 +113,11 @@ class CLineTool : public CDragPromptTool {
   // Tab leaves it: nothing is built. False (with the message) when the text
   // does not evaluate.
   bool TakeValue(const std::string& text);
+  // A typed angle is measured as the angle box shows it: from the axis and
+  // in the sense of the box's glyph.
+  virtual std::string TypedAngle(const std::string& text) {
+    return angleprompt_.Direction() == 164 ? text : angleprompt_.ApplyDirection(angleprompt_.Direction(), text);
+  }
   // The same for a value typed into one of the prompts on the bar.
   bool TakeBarValue(CPrompt* prompt);
   // Makes a prompt current (Tab and the arrow keys).
@@ -197,7 +202,7 @@ class CLineTool : public CDragPromptTool {
   };
   PromptState values_[kPrompts];
   int valueat_ = kAngle;
-  CAngPrompt angleprompt_;
+  CAngPromptEx angleprompt_{3, false};
   CLenPrompt lengthprompt_;
   CHorPromptNew xprompt_;
   CVerPromptNew yprompt_;
@@ -292,6 +297,9 @@ CCoord AngleBoxPosition(const LineAnnotationLayout& l, CCoord anglebox);
 // to length and back, X to Y to length.
 class CTxLineAO : public CTxDragPromptTool<CLineAO> {
  public:
+  // Its boxes show the angle from the x axis, negative below it: typed is
+  // taken as it reads.
+  std::string TypedAngle(const std::string& text) override { return text; }
   CTxLineAO();
   ~CTxLineAO() override;
   void Stop() override;

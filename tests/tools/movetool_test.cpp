@@ -256,23 +256,34 @@ TEST_F(MoveTool, TheSelectionSummaryFollowsTheMove) {
   EXPECT_EQ(selecting->Controls().SummaryText(), selecting->SummaryText());
 }
 
-// The angle box reads the band's direction as typing it would give it:
-// from the x axis, counter-clockwise, not folded onto the nearest axis.
-TEST_F(MoveTool, TheAngleBoxReadsTheBandsDirection) {
+// The angle box shows the band's direction from the nearest half-axis, at
+// most 45 degrees, with the glyph of that axis and sense; the prompt's value
+// stays the full direction, and a typed angle is read from the glyph's axis.
+TEST_F(MoveTool, TheAngleBoxShowsTheDirectionFromTheNearestAxis) {
   select("(:,1..2)");
   ASSERT_TRUE(view_->SelectTool(25526));
   clickworld(30.0f, 20.0f);
   ASSERT_EQ(tool()->State(), 1);
   CPrompt* angle = tool()->PromptAt(CLineTool::kAngle);
   const struct {
-    float dx, dy, reads;
-  } cases[] = {{20, 20, 45}, {-20, 20, 135}, {-20, -20, 225}, {20, -20, 315}, {5, 20, 75.96f}};
+    float dx, dy, direction;
+    int glyph;
+  } cases[] = {{20, 5, 14.04f, 164},    {5, 20, 75.96f, 159},    {-5, 20, 104.04f, 160}, {-20, 5, 165.96f, 158},
+               {-20, -5, 194.04f, 161}, {-5, -20, 255.96f, 162}, {5, -20, 284.04f, 163}, {20, -5, 345.96f, 165}};
   for (const auto& c : cases) {
     const CCoord d = view_->WorldToDevice(CCoord(30.0f + c.dx, 20.0f + c.dy));
     move(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
-    EXPECT_NEAR(std::atof(angle->DisplayText().c_str()), c.reads, 1.0f) << angle->DisplayText();
-    EXPECT_EQ(angle->Direction(), 164) << c.reads;
+    EXPECT_NEAR(std::atof(angle->DisplayText().c_str()), 14.04f, 1.0f) << angle->DisplayText();
+    EXPECT_EQ(angle->Direction(), c.glyph) << c.direction;
+    EXPECT_NEAR(angle->Value() / 0.01745329f, c.direction, 1.0f);
   }
+  // Showing the glyph from +Y towards -X, 10 typed is 100 degrees.
+  const CCoord d = view_->WorldToDevice(CCoord(25.0f, 40.0f));
+  move(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+  ASSERT_EQ(angle->Direction(), 160);
+  tool()->SetCurrentPrompt(CLineTool::kAngle);
+  ASSERT_TRUE(tool()->EnterValue("10"));
+  EXPECT_NEAR(tool()->PromptValue(CLineTool::kAngle) / 0.01745329f, 100.0f, 0.01f);
   view_->GetToolMgr()->PopTool();
 }
 

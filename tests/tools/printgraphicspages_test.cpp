@@ -506,14 +506,21 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   page.setdlgitemtext(2437, std::string(85, 'c'));
   EXPECT_EQ(page.getdlgitemtext(2437), std::string(80, 'c'));
 
-  // A negative offset is refused with its own caption.
-  boxes_.clear();
-  ran_.clear();
-  page.setdlgitemtext(2438, "-1");
-  EXPECT_FALSE(page.ApplyOffsets());
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], "不可使用负值");
-  EXPECT_TRUE(panels().empty());
+  // A negative offset is refused with its own caption, and a text that
+  // does not evaluate without one; the edit keeps the focus either way.
+  page.getdlgitem(2438)->setfocus();
+  for (const char* typed : {"-1", "2+"}) {
+    boxes_.clear();
+    ran_.clear();
+    page.setdlgitemtext(2438, typed);
+    EXPECT_FALSE(page.ApplyOffsets()) << typed;
+    ASSERT_EQ(boxes_.size(), typed[0] == '-' ? 1u : 0u) << typed;
+    if (!boxes_.empty()) {
+      EXPECT_EQ(boxes_[0], "不可使用负值");
+    }
+    EXPECT_TRUE(panels().empty()) << typed;
+    EXPECT_EQ(qb::desk::getfocus(), page.getdlgitem(2438)->handle()) << typed;
+  }
   page.destroywindow();
 }
 

@@ -53,6 +53,10 @@ TEST_F(PropDfSheet, FirstCommandAddsTheFivePagesInOrderAndDropsThePlaceholder) {
   EXPECT_FALSE(made->isvisible());
   ASSERT_EQ(made->Pages().size(), 1u);
   EXPECT_EQ(made->Pages()[0], made->Placeholder());
+  // The placeholder tells that nothing is chosen, as the item sheet's does.
+  if (made->Placeholder()->exists()) {
+    EXPECT_EQ(made->Placeholder()->getdlgitemtext(5826), std::string(qb::res::string(24456)));
+  }
   EXPECT_EQ(made->OwnerView(), nullptr);
   made->AddDefaultsPages();
   EXPECT_EQ(made->Pages().size(), 1u);

@@ -571,10 +571,12 @@ TEST_F(TypedInput, TheBandsAngleReadsWhatTypingItDraws) {
   EXPECT_EQ(drawn.size(), 1u) << (ran_.empty() ? "" : ran_.back());
 }
 
-// An angle typed into the line tool and into the move tool is written as
-// typed, wherever the pointer is: both take the document's angles,
-// counter-clockwise from the x axis.
-TEST_F(TypedInput, TypedAnglesGoTheSameWayInTheLineAndTheMoveTools) {
+// An angle typed into the typed line tool is written as typed, wherever the
+// pointer is: its box reads the angle from the x axis. The move tool's angle
+// box shows the angle from the nearest half-axis, and a typed angle is read
+// as the box's glyph tells: above the x axis counter-clockwise from it,
+// below it clockwise.
+TEST_F(TypedInput, TypedAnglesAreReadAsTheirBoxShowsThem) {
   QWidget* frame = view_->widget()->window();
   float y = 40.0f;
   for (const char* angle : {"0", "90", "180", "270", "45"}) {
@@ -598,7 +600,8 @@ TEST_F(TypedInput, TypedAnglesGoTheSameWayInTheLineAndTheMoveTools) {
       moveat(145.0f, y + side * 4.0f);
       ran_.clear();
       for (const char* k : {angle, "Tab", "10", "Return"}) press(frame, k);
-      EXPECT_EQ(runs(std::string("loggeom 'trans (:,1)  group BYANGLE ") + angle + " BYLENGTH 10").size(), 1u)
+      const std::string read = side > 0 ? std::string(angle) : "(-(" + std::string(angle) + "))";
+      EXPECT_EQ(runs("loggeom 'trans (:,1)  group BYANGLE " + read + " BYLENGTH 10").size(), 1u)
           << (ran_.empty() ? "" : ran_.back());
       for (int i = 0; i < 2; ++i) press(frame, "Escape"), qb::desk::pumpmessages();
       ASSERT_TRUE(RunFrameCommand(25520));

@@ -49,6 +49,16 @@ TEST(AccentEdit, CtrlWithAnAccentKeyCombinesTheNextLetter) {
   edit.destroywindow();
 }
 
+// The core's letters outside Latin-1 come out as the letters they are.
+TEST(AccentEdit, CombinedLettersAreTheCoresLetters) {
+  const struct {
+    char accent;
+    char letter;
+    const char* shown;
+  } cases[] = {{'\'', 'e', "é"}, {'&', 'o', "œ"}, {':', 'Y', "Ÿ"}, {'~', 'n', "ñ"}, {'^', 'x', "x"}};
+  for (const auto& c : cases) EXPECT_EQ(CombineAccent(c.accent, static_cast<unsigned char>(c.letter)), c.shown) << c.letter;
+}
+
 TEST(PictureCombos, ItemsAreListedByTheirNumbers) {
   Host host;
   CArrowComboBox arrows;

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "platform/base/winstyles.h"
+#include "platform/qt/qtdc.h"
 
 namespace {
 
@@ -100,6 +103,52 @@ TEST(IconCheckList, AllOnOrOffLeavesDisabledLines) {
   EXPECT_EQ(f.owner.got[1], (std::pair<uint32_t, int>{kMsgAllChecksSet, 0}));
   EXPECT_EQ(CreateToolbarPalette().size(), 48u);
   EXPECT_EQ(CreateToolbarPalette()[47], qb::rgbcolor(153, 102, 153));
+}
+
+// The cell shows the line's picture centred over its colour; a checked
+// line's picture sits a pixel lower and to the right.
+TEST(IconCheckList, TheCellShowsItsLinesPicture) {
+  Fixture f;
+  QImage picture(16, 15, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  picture.setPixel(0, 0, qRgb(0, 0, 255));
+  f.list.SetLineImage(0, picture);
+  f.list.SetLineImage(1, picture);
+  for (int line : {0, 1}) {
+    qb::desk::QtDC dc(100, 40);
+    qb::desk::listdrawitem item;
+    item.index = line;
+    item.data = static_cast<uintptr_t>(line);
+    item.dc = &dc;
+    item.rect = {0, 0, 100, 24};
+    f.list.drawitem(item);
+    // The cell (4 + 1 pixels in, 20 x 19) centres a 16 x 15 picture 2 pixels in.
+    const int shift = f.list.GetCheck(line) != 0 ? 1 : 0;
+    const QImage shown = dc.image();
+    EXPECT_EQ(shown.pixel(6 + shift, 2 + shift) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << line;
+    EXPECT_EQ(shown.pixel(7 + shift, 3 + shift) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF) << line;
+  }
+}
+
+// Page Down puts the current line at the top and moves the selection to the
+// last line that still fits on the page.
+TEST(IconCheckList, PageDownStartsThePageAtTheCurrentLine) {
+  Fixture f;
+  for (int n = 0; n < 30; ++n) f.list.AddItem("bar " + std::to_string(n), 25401, qb::rgbcolor(192, 192, 192), false);
+  auto* l = qobject_cast<QListWidget*>(f.list.widget());
+  ASSERT_NE(l, nullptr);
+  const int rowheight = l->visualItemRect(l->item(0)).height();
+  ASSERT_GT(rowheight, 0);
+  const int fits = l->viewport()->height() / rowheight;
+  ASSERT_GT(fits, 1);
+  f.list.setcursel(2);
+  f.list.sendmessage(qb::kMsgKeyDown, qb::kKeyNext, 0);
+  EXPECT_EQ(l->indexAt(QPoint(1, 1)).row(), 2);
+  EXPECT_EQ(f.list.getcursel(), 2 + fits - 1);
+  // On the last line nothing moves.
+  f.list.setcursel(f.list.getcount() - 1);
+  f.list.sendmessage(qb::kMsgKeyDown, qb::kKeyNext, 0);
+  EXPECT_EQ(f.list.getcursel(), f.list.getcount() - 1);
 }
 
 }  // namespace

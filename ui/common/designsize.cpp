@@ -16,6 +16,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/controls/simplelinedlg.h"
+#include "ui/controls/keypadedit.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 
@@ -38,7 +39,7 @@ void refocus(qb::desk::Edit* edit) {
 
 }  // namespace
 
-designsize MeasureDesignSize(zdoc_tag* doc, zview_tag* view, float unitfactor) {
+designsize MeasureDesignSize(zdoc_tag* doc, zview_tag* view, float unitfactor, zview_tag* measureview) {
   designsize s;
   s.inches = unitfactor > 1.005f;
   if (doc == nullptr) return s;
@@ -49,7 +50,9 @@ designsize MeasureDesignSize(zdoc_tag* doc, zview_tag* view, float unitfactor) {
   clearmsg();
   if (!hasx || !hasy) {
     zsize_tag extent{};
-    const bool ok = icalcextent(doc, view, kRuleCodes, &extent) != 0;
+    // The rules are measured in the document's own view, whatever this
+    // view shows.
+    const bool ok = icalcextent(doc, measureview != nullptr ? measureview : view, kRuleCodes, &extent) != 0;
     clearmsg();
     const float w = ok ? extent.xmax - extent.xmin : 0, h = ok ? extent.ymax - extent.ymin : 0;
     if (!hasx) x = s.inches ? w / 25.4f : w;
@@ -70,7 +73,8 @@ bool CBlankSizeDlg::oninitdialog() {
   float factor = 1.0f;
   if (view_ != nullptr && view_->GetDocument() != nullptr) factor = view_->GetDocument()->GetUnitFactor();
   else if (doc != nullptr && doc->unitscale > 0) factor = doc->unitscale;
-  size_ = MeasureDesignSize(doc, view_ != nullptr ? view_->GetZView() : nullptr, factor);
+  size_ = MeasureDesignSize(doc, view_ != nullptr ? view_->GetZView() : nullptr, factor,
+                            view_ != nullptr && view_->GetDocument() != nullptr ? view_->GetDocument()->GetCoreView() : nullptr);
   texts_[0] = FormatLengthForUnits(size_.x, -1);
   texts_[1] = FormatLengthForUnits(size_.y, -1);
   texts_[2] = threeplaces(size_.area);
@@ -147,7 +151,11 @@ bool CBlankSizeDlg::oninitdialog() {
 int ReadLengthEdit(qb::desk::Edit* edit, float* value, bool* changed, float unitfactor) {
   if (edit == nullptr || value == nullptr) return 0;
   int failed = 0;
-  const float typed = EvalReal(edit->text(), &failed);
+  // A value edit bound to a view reads the design's own variables.
+  const auto* valueedit = dynamic_cast<const CDispKeypadEdit*>(edit);
+  CCadView* view = valueedit != nullptr ? valueedit->GetCadView() : nullptr;
+  const float typed = view != nullptr ? view->EvaluateReal(edit->text(), &failed) : EvalReal(edit->text(), &failed);
+  clearmsg();
   if (failed != 0) {
     refocus(edit);
     return 0;

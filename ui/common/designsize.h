@@ -17,8 +17,9 @@ struct designsize {
 };
 // The design's size in display units: "#MANSIZEX" and "#MANSIZEY" when
 // they evaluate, else the extent of the rules; the area in square
-// centimetres or square inches.
-designsize MeasureDesignSize(zdoc_tag* doc, zview_tag* view, float unitfactor);
+// centimetres or square inches. The extent is measured in measureview
+// (the document's own core view) when given, else in view.
+designsize MeasureDesignSize(zdoc_tag* doc, zview_tag* view, float unitfactor, zview_tag* measureview = nullptr);
 
 class CBlankSizeDlg : public qb::desk::Dialog {
  public:
@@ -44,5 +45,6 @@ class CBlankSizeDlg : public qb::desk::Dialog {
 // negative value (below -0.005) is refused with a message, a text that
 // does not evaluate without one; either way the edit gets the focus and 0
 // is the answer. changed is set when the value moved by more than 0.005.
+// A value edit bound to a view evaluates in that view's document.
 int ReadLengthEdit(qb::desk::Edit* edit, float* value, bool* changed, float unitfactor);
 int ShowLengthEdit(qb::desk::Edit* edit, float value, float unitfactor);

@@ -89,6 +89,11 @@ void CGuiPropPage::OnSetActive() {
     sheet_->activePageKind = Kind();
 }
 
+bool CEmptyPage::oninitdialog() {
+  setdlgitemtext(5826, res(text_));
+  return true;
+}
+
 void CEmptyPage::ShowText(uint32_t stringid) {
   text_ = stringid;
   if (exists()) setdlgitemtext(5826, res(stringid));

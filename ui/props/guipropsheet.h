@@ -52,11 +52,13 @@ class CEmptyPage : public CGuiPropPage {
  public:
   explicit CEmptyPage(CGuiPropSheet* sheet) : CGuiPropPage(271, sheet) {}
   int Kind() const override { return 0; }
+  // Its window, whenever made, shows the text last asked for.
+  bool oninitdialog() override;
   void ShowText(uint32_t stringid);
   uint32_t TextId() const { return text_; }
 
  private:
-  uint32_t text_ = 0;
+  uint32_t text_ = 24456;
 };
 
 // The sheet's OK button; it knows its sheet and otherwise behaves as a

@@ -30,12 +30,6 @@ CPropDfSheet*& sheetslot() {
   return sheet;
 }
 
-// The empty page that lets the sheet exist before it is bound to a view.
-class CPlaceholderPage : public qb::desk::Dialog {
- public:
-  CPlaceholderPage() : qb::desk::Dialog(271) {}
-};
-
 }  // namespace
 
 CPropDfSheet::CPropDfSheet(const std::string& caption) {
@@ -49,7 +43,8 @@ CPropDfSheet::CPropDfSheet(const std::string& caption) {
   create(p);
   // The sheet's own face shows between and below its pages.
   if (QWidget* w = widget()) w->setAutoFillBackground(true);
-  placeholder_ = std::make_unique<CPlaceholderPage>();
+  // The empty page lets the sheet exist before it is bound to a view.
+  placeholder_ = std::make_unique<CEmptyPage>(nullptr);
   AddPage(placeholder_.get(), std::string());
 }
 

@@ -43,9 +43,19 @@ std::string CombineAccent(char accent, uint32_t character) {
   const int letter = iaddaccenttoisochar(static_cast<unsigned char>(accent), static_cast<int>(character));
   if (letter <= 0 || letter > 0xFF) return std::string();
   if (letter < 0x80) return std::string(1, static_cast<char>(letter));
+  // The core's 8-bit letters are those of the Western Windows code page:
+  // its two letters among 0x80..0x9F are no Latin-1 controls.
+  uint32_t code = static_cast<uint32_t>(letter);
+  if (code == 0x9C) code = 0x153;
+  if (code == 0x9F) code = 0x178;
   std::string s;
-  s += static_cast<char>(0xC0 | (letter >> 6));
-  s += static_cast<char>(0x80 | (letter & 0x3F));
+  if (code < 0x800) {
+    s += static_cast<char>(0xC0 | (code >> 6));
+  } else {
+    s += static_cast<char>(0xE0 | (code >> 12));
+    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  }
+  s += static_cast<char>(0x80 | (code & 0x3F));
   return s;
 }
 

@@ -20,6 +20,24 @@ void edge(qb::desk::QtDC* dc, const qb::winrect& r, bool sunken) {
   dc->fillrect({r.right - 1, r.top, r.right, r.bottom}, br);
 }
 
+// The picture over what the cell holds, its transparent parts letting the
+// cell's colour through.
+void drawpicture(qb::desk::QtDC* dc, const QImage& picture, int x, int y, const qb::winrect& clip, qb::colorref under) {
+  const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int j = 0; j < image.height(); ++j) {
+    for (int i = 0; i < image.width(); ++i) {
+      const int px = x + i, py = y + j;
+      if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom) continue;
+      const QRgb p = image.pixel(i, j);
+      const int a = qAlpha(p);
+      if (a == 0) continue;
+      auto mix = [a](int over, int below) { return static_cast<uint8_t>((below * (255 - a) + over * a) / 255); };
+      dc->setpixel(px, py, qb::rgbcolor(mix(qRed(p), qb::redof(under)), mix(qGreen(p), qb::greenof(under)),
+                                        mix(qBlue(p), qb::blueof(under))));
+    }
+  }
+}
+
 bool inside(const qb::winrect& r, qb::winpoint p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -33,6 +51,7 @@ int CIconCheckList::AddItem(const std::string& text, uint32_t toolbarid, qb::col
   ids_.push_back(toolbarid);
   icons_.push_back({});
   backgrounds_.push_back(background);
+  images_.emplace_back();
   checks_.push_back(checked ? 1 : 0);
   enabled_.push_back(1);
   const int index = addstring(text);
@@ -40,6 +59,11 @@ int CIconCheckList::AddItem(const std::string& text, uint32_t toolbarid, qb::col
   if (getitemheight() < CellHeight()) setitemheight(CellHeight());
   RecalcIconRects();
   return index;
+}
+
+void CIconCheckList::SetLineImage(int line, const QImage& image) {
+  images_.at(static_cast<size_t>(line)) = image;
+  invalidate(false);
 }
 
 void CIconCheckList::SetEnabled(int line, bool enabled) {
@@ -111,12 +135,19 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
   textrects_[n] = {textx, r.top, r.right, r.bottom};
   // The icon cell: the line's colour with an edge that shows the check.
   const qb::winrect cell{r.left + 4, r.top, r.left + 4 + CellWidth(), r.top + CellHeight()};
+  const QImage& picture = images_[n];
+  // An icon-sized picture centred in the cell.
+  const int px = cell.left + (CellWidth() - iconwidth_) / 2, py = cell.top + (CellHeight() - iconheight_) / 2;
   if (clickable_) {
     const qb::winrect inner{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
     item.dc->fillrect({inner.left, inner.top, inner.right, inner.bottom}, backgrounds_[n]);
+    // A checked line's picture sits a pixel lower and to the right, pressed in.
+    const int shift = checks_[n] != 0 ? 1 : 0;
+    if (!picture.isNull()) drawpicture(item.dc, picture, px + shift, py + shift, inner, backgrounds_[n]);
     edge(item.dc, inner, checks_[n] != 0);
   } else {
     item.dc->fillrect({cell.left, cell.top, cell.right, cell.bottom}, backgrounds_[n]);
+    if (!picture.isNull()) drawpicture(item.dc, picture, px, py, cell, backgrounds_[n]);
   }
 }
 
@@ -153,11 +184,37 @@ intptr_t CIconCheckList::windowproc(uint32_t message, uintptr_t wparam, intptr_t
         }
         return 0;
       }
+      if (wparam == qb::kKeyNext && message == qb::kMsgKeyDown && PageDown()) return 0;
       break;
     default:
       break;
   }
   return qb::desk::OwnerDrawListBox::windowproc(message, wparam, lparam);
+}
+
+bool CIconCheckList::PageDown() {
+  QListWidget* l = listof(this);
+  if (l == nullptr) return false;
+  const int current = l->currentRow();
+  if (current < 0 || current >= l->count() - 1) return false;
+  // The current line goes to the top; the selection to the last line that
+  // still fits below it on the page.
+  const int page = l->viewport()->height();
+  int last = current, height = 0;
+  for (int row = current; row < l->count(); ++row) {
+    height += l->visualItemRect(l->item(row)).height();
+    if (height > page) break;
+    last = row;
+  }
+  int top = current;
+  if (last == current) top = last = current + 1;
+  l->setUpdatesEnabled(false);
+  l->scrollToItem(l->item(top), QAbstractItemView::PositionAtTop);
+  setcursel(last);
+  l->setUpdatesEnabled(true);
+  RecalcIconRects();
+  l->viewport()->update();
+  return true;
 }
 
 std::vector<qb::colorref> CreateToolbarPalette() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/qt/ownerlists.h"
 
 // To the parent (wparam the list's handle): every check set (lparam the
@@ -22,6 +24,9 @@ class CIconCheckList : public qb::desk::OwnerDrawListBox {
   int GetCheck(int line) const;
   int IsEnabled(int line) const;
   void SetAllChecks(int value);
+  // The picture of a line's icon cell (its tool bar's first button), drawn
+  // centred in the cell over the line's colour; none leaves the cell plain.
+  void SetLineImage(int line, const QImage& image);
   void SetClickable(bool on) { clickable_ = on; }
   bool IsClickable() const { return clickable_; }
   void SetIconSize(int width, int height) {
@@ -35,6 +40,10 @@ class CIconCheckList : public qb::desk::OwnerDrawListBox {
   int Count() const { return static_cast<int>(texts_.size()); }
   void SetIconRect(int line, qb::winpoint topleft);
   void RecalcIconRects();
+  // Page Down: the current line to the top and the selection to the last
+  // line that fits on the page (the next line when none more fits); false
+  // without a current line or on the last one.
+  bool PageDown();
 
   void drawitem(qb::desk::listdrawitem& item) override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
@@ -48,6 +57,7 @@ class CIconCheckList : public qb::desk::OwnerDrawListBox {
   std::vector<uint32_t> ids_;
   std::vector<qb::winrect> icons_;
   std::vector<qb::colorref> backgrounds_;
+  std::vector<QImage> images_;
   std::vector<uint16_t> checks_;
   std::vector<uint16_t> enabled_;
   bool clickable_ = false;

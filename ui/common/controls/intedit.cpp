@@ -108,8 +108,9 @@ intptr_t CIntEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
           if (Window* p = GetNotifyParent()) p->sendmessage(WM_INTEDIT_KILLFOCUS, dlgctrlid(), static_cast<intptr_t>(next));
           Commit();
         }
-        skipkillfocus_ = 0;
       }
+      // The skip holds for one loss of the focus, wherever it went.
+      skipkillfocus_ = 0;
       return r;
     }
     case qb::kMsgSetFocus: {
