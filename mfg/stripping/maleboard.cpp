@@ -568,14 +568,17 @@ namespace {
 // no profile, up or down off a side profile; then the die side's strip
 // items between the two ends count as cut rules.
 void fitdieedgeitems(zdoc_tag* doc, int kind, zitem** outline) {
-  const char* prefix = kind == 2 ? "MSTRP.AUTO.PINS." : (kind == 1 || kind > 3) ? "MSTRP." : "MSTRP.AUTO.XRULE.";
+  // Only the board-edge blocks (kind 1) take the gutter's offsets; the
+  // other kinds past pins keep the cross rules' ones, as their limits are
+  // the sheet's and not the board's.
+  const char* prefix = kind == 2 ? "MSTRP.AUTO.PINS." : kind == 1 ? "MSTRP." : "MSTRP.AUTO.XRULE.";
   const float bsoff = stripvars::length(doc, stripvars::name("%sBSOFF", prefix));
   const float aboff = stripvars::length(doc, stripvars::name("%sABOFF", prefix));
   const float bboff = stripvars::length(doc, stripvars::name("%sBBOFF", prefix));
   const float wngoff = stripvars::length(doc, stripvars::name("%sWNGOFF", prefix));
-  const float offset = stripvars::length(doc, kind == 2                  ? "MSTRP.AUTO.EXT.AOFF"
-                                              : (kind == 1 || kind > 3) ? "MSTRP.GLOFF"
-                                                                        : "MSTRP.AUTO.XRULE.AOFF");
+  const float offset = stripvars::length(doc, kind == 2   ? "MSTRP.AUTO.EXT.AOFF"
+                                              : kind == 1 ? "MSTRP.GLOFF"
+                                                          : "MSTRP.AUTO.XRULE.AOFF");
   std::vector<zitem*> items;
   for (zitem* it = *outline; it != nullptr; it = it->next) items.push_back(it);
   const size_t n = items.size();

@@ -1144,8 +1144,11 @@ TEST_F(MaleBoard, OuterRegionSidesGoOutToTheEdgeKindsLimits) {
     idelitemlist_impl(&outline);
   }
   // Strip items ending the die side, on no profile of the die, are set off
-  // sideways by the side offset and then count as cut rules.
-  real("MSTRP.BSOFF", 2);
+  // sideways by the side offset and then count as cut rules. Past pins only
+  // the board-edge blocks take the gutter's offsets; the other kinds keep the
+  // cross rules' ones.
+  real("MSTRP.BSOFF", 7);
+  real("MSTRP.AUTO.XRULE.BSOFF", 2);
   zitem* outline = nullptr;
   const zcoord_tag pts[6] = {{100, -10}, {150, -10}, {150, 60}, {100, 60}, {100, 40}, {100, 0}};
   const int16_t rules[6] = {14, 14, 14, 93, 1, 93};
