@@ -87,6 +87,19 @@ TEST_F(MaleBoard, NarrowPartsAndTheSmallPiecesBeyondThemGo) {
   EXPECT_NEAR(e.xmin, 0, 0.01);
   EXPECT_NEAR(e.ymax, 40, 0.01);
   EXPECT_LT(e.xmax, 41) << "the small piece beyond the neck stays";
+  // The set-back grown back rounds the block's corners off; they come back
+  // as the outline had them, and the cut across the neck is straight (a
+  // short point into it stays).
+  EXPECT_GT(calcchainarea(items), 1600);
+  EXPECT_LT(calcchainarea(items), 1604);
+  int corners = 0;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    EXPECT_FALSE(asline(const_cast<zitem*>(it))->geom.radius > 0.0f);
+    zcoord_tag a{};
+    itemstartpt(it, &a);
+    for (const float* c : {pts[0], pts[1], pts[10], pts[11]}) corners += std::hypot(a.x - c[0], a.y - c[1]) < 0.01f;
+  }
+  EXPECT_EQ(corners, 4);
   idelitemlist_impl(&items);
   // A smaller least area keeps it as a piece of its own.
   items = outline();
