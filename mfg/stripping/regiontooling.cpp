@@ -983,8 +983,21 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     *placed += kindsplaced;
     *placed += rulesalongchains(doc, britune, crossrules, params, work, &plain);
   }
-  if (path != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, path);
+  // Rules go along the die's own rules only: the sides the piece takes from
+  // other elements, the sheet and marked items lay none.
+  zitem* along = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = path; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const int16_t rule = asline(const_cast<zitem*>(it))->typecode;
+    if (rule != 1 && rule != 93 && rule != 94) continue;
+    zitem* one = icopyitem_impl(it);
+    asline(one)->typecode = 1;
+    appenditemtail(one, &along, &tail);
+  }
   idelitemlist_impl(&path);
+  if (along != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, along);
+  idelitemlist_impl(&along);
   idelitemlist_impl(&work);
   return *placed > 0 ? 1 : 0;
 }

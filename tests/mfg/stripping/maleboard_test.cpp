@@ -705,6 +705,47 @@ TEST_F(MaleBoard, PushRulesKeepTheRuleOffsetFromTheRegionEdge) {
   EXPECT_EQ(gwork->messagecode[0], ' ');
 }
 
+// A piece's sides that come from another element (its clearance outline)
+// or the sheet lay no push rule; its sides of die rules (carrier and strip
+// rules too) do.
+TEST_F(MaleBoard, PushRulesRunAlongTheDieRulesOnly) {
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 20);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  const zcoord_tag pts[4] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
+  const int16_t rules[4] = {1, 94, 190, 93};
+  zitem* piece = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 4]);
+    l->typecode = rules[k];
+    appenditem(&piece, l);
+  }
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, piece, &placed), 1);
+  freeruleparams(&params);
+  zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+  bool bottom = false, right = false, left = false, top = false;
+  for (const zitem* it = made; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    const bool level = std::fabs(a.y - b.y) < 0.01f, upright = std::fabs(a.x - b.x) < 0.01f;
+    bottom = bottom || (level && a.y < 30);
+    top = top || (level && a.y > 30);
+    right = right || (upright && a.x > 50);
+    left = left || (upright && a.x < 50);
+  }
+  idelitemlist_impl(&made);
+  idelitemlist_impl(&piece);
+  EXPECT_TRUE(bottom);
+  EXPECT_TRUE(right);
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(top) << "no rule along the other element's outline";
+  clearmsg();
+}
+
 TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
   zitem* piece = rect(0, 0, 120, 26, 1);
   zpinkind kinds[2]{};
