@@ -1533,8 +1533,10 @@ TEST_F(MaleBoard, EdgeBlocksAreTackedAndSlottedAlongTheDie) {
   // construction side: the offset fails with it and is made without it.
   const made stubbed = build(1, 2.0f, 0.5f);
   EXPECT_NEAR(stubbed.bottom, 3, 0.05);
-  // The construction sides reach past the sheet; the block stops at it.
-  EXPECT_NEAR(plain.top, 38, 0.05);
+  // Only the die side is set in: the construction sides stay where the
+  // region has them, and where they reach past the sheet the block stops at
+  // it.
+  EXPECT_NEAR(plain.top, 40, 0.05);
   box(make(":SHEET"), -20, -20, 120, 30, 14);
   const made onsheet = build(1, 0.0f, 0.0f);
   EXPECT_NEAR(onsheet.top, 30, 0.05);
