@@ -123,14 +123,7 @@ int buildupperboardedge(zdoc_tag* doc) {
   getReferencePt(doc, &ref);
   const float lead = ref.y + p.yoffset;
   zitem* outline = makecorneredrect(p.xmin, p.ymin, p.xmax, p.ymax, p.cornerkind, p.cornersize);
-  for (zitem* it = outline; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE || asline(it)->typecode == 99) continue;
-    zlineitem* l = asline(it);
-    l->typecode = kRuleMaleBoardEdge;
-    l->pointage = 0;
-    l->bridgeset = 0;
-    setitembridges(nullptr, l);
-  }
+  setlisttypekeep99(outline, 0, kRuleMaleBoardEdge, true);
   openundostep(doc);
   putboardoutline(doc, outline, edge);
   addboardmark(doc, 3, p.xoffset, p.yoffset, &p.mark);
