@@ -3,6 +3,7 @@
 // air holes, tooling and repeats at a female hole.
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -535,6 +536,53 @@ TEST_F(MaleBoard, RegionWithABlockThatGetsTooFewPins) {
   ASSERT_NE(kept, nullptr);
   EXPECT_GE(names(kept).size(), 3u);
   idelitemlist_impl(&region);
+}
+
+// All or nothing: a block that loses a narrow spur of about 2 % of its
+// area in one piece is not made; one whose narrow neck of the same share
+// parts it in two is (the two-piece allowance is 3 %).
+TEST_F(MaleBoard, AllOrNothingBlocksAllowLessLossInOnePiece) {
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.AUTO.BLK.ALL", 1);
+  auto polygon = [](const std::vector<std::array<float, 2>>& pts) {
+    zitem* items = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      const auto& a = pts[k];
+      const auto& b = pts[(k + 1) % pts.size()];
+      appenditem(&items, newlinexy(a[0], a[1], b[0], b[1]));
+    }
+    return items;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 2>> pts;
+    bool made;
+  };
+  const Case cases[] = {
+      {"spur", {{0, 0}, {40, 0}, {40, 18}, {50, 18}, {50, 22}, {40, 22}, {40, 40}, {0, 40}}, false},
+      {"neck",
+       {{0, 0}, {40, 0}, {40, 18}, {50, 18}, {50, 0}, {90, 0}, {90, 40}, {50, 40}, {50, 22}, {40, 22}, {40, 40},
+        {0, 40}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zitem* outline = polygon(c.pts);
+    int status = 1;
+    zitemtree* block = makeblock(&doc, &outline, false, 6.0f, 10.0f, 0, &status);
+    EXPECT_EQ(block != nullptr, c.made);
+    EXPECT_EQ(status, 1);
+    idelitemlist_impl(&outline);
+  }
+  // Without the rule the spur's block is made.
+  real("MSTRP.AUTO.BLK.ALL", 0);
+  zitem* outline = polygon(cases[0].pts);
+  int status = 1;
+  EXPECT_NE(makeblock(&doc, &outline, false, 6.0f, 10.0f, 0, &status), nullptr);
+  idelitemlist_impl(&outline);
 }
 
 TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
