@@ -755,13 +755,23 @@ namespace {
 // its shape is stretched. A design with a log has the rebuild at its
 // minimum length as the kind's own shape (the result as a shape's load
 // gives it); 0 for one without, whose shape is loaded as it is.
-int openstretchingworksheet(const char* name, zdoc_tag* typesdoc, zruleparams* p) {
+int openstretchingworksheet(const char* name, zdoc_tag* typesdoc, zdoc_tag* sourcedoc, zruleparams* p) {
   zdoc_tag* worksheet = openworksheetdoc(name, nullptr);
   clearmsg();
   if (worksheet == nullptr) return 0;
   copyworksheettypes(typesdoc, worksheet);
   zitem* shortest = nullptr;
-  if (worksheetstretches(worksheet, p->minl, &shortest))
+  const bool stretches = worksheetstretches(worksheet, p->minl, &shortest);
+  // A source document the caller gives rebuilds the shape against its own
+  // variables.
+  if (sourcedoc != nullptr) {
+    if (zitem* rebuilt = worksheetitems(worksheet, sourcedoc)) {
+      idelitemlist_impl(&shortest);
+      shortest = rebuilt;
+    }
+    clearmsg();
+  }
+  if (stretches)
     p->worksheet = worksheet;
   else
     closeworksheetdoc(worksheet);
@@ -806,7 +816,7 @@ int readruleparams(zdoc_tag* doc, bool crossrules, bool usegroups, zdoc_tag* wor
     copyfieldtext(p->profile.worksheet, sizeof p->profile.worksheet, name);
     zitem* extra = nullptr;
     uint8_t circular = 0;
-    result = openstretchingworksheet(name, worksheetdoc != nullptr ? worksheetdoc : doc, p);
+    result = openstretchingworksheet(name, worksheetdoc != nullptr ? worksheetdoc : doc, worksheetdoc, p);
     if (result == 0) {
       result = loadworksheetshape(name, true, &p->profile.items, &p->profile.outline, &extra, &circular);
       clearmsg();

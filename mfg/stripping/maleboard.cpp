@@ -123,14 +123,7 @@ int buildupperboardedge(zdoc_tag* doc) {
   getReferencePt(doc, &ref);
   const float lead = ref.y + p.yoffset;
   zitem* outline = makecorneredrect(p.xmin, p.ymin, p.xmax, p.ymax, p.cornerkind, p.cornersize);
-  for (zitem* it = outline; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE || asline(it)->typecode == 99) continue;
-    zlineitem* l = asline(it);
-    l->typecode = kRuleMaleBoardEdge;
-    l->pointage = 0;
-    l->bridgeset = 0;
-    setitembridges(nullptr, l);
-  }
+  setlisttypekeep99(outline, 0, kRuleMaleBoardEdge, true);
   openundostep(doc);
   putboardoutline(doc, outline, edge);
   addboardmark(doc, 3, p.xoffset, p.yoffset, &p.mark);
@@ -246,40 +239,110 @@ size_t startatdieside(zitem** loop) {
   return 0;
 }
 
-// A short item at an end of the die side (a stub where the die turns off)
-// can leave no room for the inward offset; it is dropped and the
-// construction side beside it brought to the next die item.
-zitem* offsetwithoutshortends(const zitem* outline, float m) {
+// The point where the lines of two straight items cross; false when they
+// run (nearly) parallel or either bends.
+bool linescross(const zitem* a, const zitem* b, zcoord_tag* at) {
+  if (a->type != ITEM_LINE || b->type != ITEM_LINE || asline(const_cast<zitem*>(a))->geom.radius > 0.0f ||
+      asline(const_cast<zitem*>(b))->geom.radius > 0.0f)
+    return false;
+  zcoord_tag a0{}, a1{}, b0{}, b1{};
+  itemends(a, &a0, &a1);
+  itemends(b, &b0, &b1);
+  const float rx = a1.x - a0.x, ry = a1.y - a0.y, sx = b1.x - b0.x, sy = b1.y - b0.y;
+  const float den = rx * sy - ry * sx;
+  const float la = std::hypot(rx, ry), lb = std::hypot(sx, sy);
+  if (la < kTol || lb < kTol || std::fabs(den) < 0.05f * la * lb) return false;
+  const float t = ((b0.x - a0.x) * sy - (b0.y - a0.y) * sx) / den;
+  *at = {a0.x + rx * t, a0.y + ry * t};
+  return true;
+}
+
+// The region's die side set in by m, its construction sides staying where
+// they are and brought to meet it. A short item at an end of the die side
+// (a stub where the die turns off) can leave no room for the offset; it is
+// dropped and the offset tried again. None when the side cannot be set in.
+zitem* offsetdieside(const zitem* outline, float m) {
   zitem* loop = icopyitemlist_impl(outline, nullptr);
+  if (std::fabs(m) <= kTol) return loop;
   const size_t side = startatdieside(&loop);
   std::vector<zitem*> items = itemsof(loop);
+  if (side == 0 || side >= items.size()) {
+    // No construction side to keep: the whole loop is set in.
+    zitem* in = offsetchaincopy(-m, 0, 0, loop);
+    clearmsg();
+    idelitemlist_impl(&loop);
+    return in;
+  }
+  std::vector<zitem*> run(items.begin(), items.begin() + static_cast<long>(side));
+  std::vector<zitem*> rest(items.begin() + static_cast<long>(side), items.end());
+  auto offsetrun = [&](const std::vector<zitem*>& part) -> zitem* {
+    if (part.empty()) return nullptr;
+    zitem* chain = nullptr;
+    for (zitem* it : part) {
+      zitem* c = icopyitem_impl(it);
+      c->next = nullptr;
+      appenditem(&chain, c);
+    }
+    zitem* in = offsetchaincopy(-m, 0, 0, chain);
+    clearmsg();
+    idelitemlist_impl(&chain);
+    return in;
+  };
+  zitem* in = offsetrun(run);
   const float shortest = 3.0f * std::fabs(m) + 6.0f;
-  bool dropped = false;
-  size_t count = side;
-  if (count >= 2 && count < items.size() && itemlength(items[count - 1]) < shortest &&
-      items[count]->type == ITEM_LINE) {
-    zcoord_tag a{}, b{};
-    itemends(items[count - 1], &a, &b);
-    setitemend(2, &a, items[count]);
-    items[count - 1]->next = nullptr;
-    idelitemlist_impl(&items[count - 1]);
-    items.erase(items.begin() + static_cast<long>(count - 1));
-    --count;
-    dropped = true;
+  if (in == nullptr && run.size() >= 2) {
+    std::vector<zitem*> trimmed = run;
+    if (itemlength(trimmed.back()) < shortest) trimmed.pop_back();
+    if (trimmed.size() >= 2 && itemlength(trimmed.front()) < shortest) trimmed.erase(trimmed.begin());
+    if (trimmed.size() < run.size()) in = offsetrun(trimmed);
   }
-  if (count >= 2 && count < items.size() && itemlength(items[0]) < shortest && items.back()->type == ITEM_LINE) {
-    zcoord_tag a{}, b{};
-    itemends(items[0], &a, &b);
-    setitemend(1, &b, items.back());
-    items[0]->next = nullptr;
-    idelitemlist_impl(&items[0]);
-    items.erase(items.begin());
-    dropped = true;
+  if (in == nullptr) {
+    idelitemlist_impl(&loop);
+    return nullptr;
   }
-  relink(items, &loop);
-  zitem* out = dropped ? offsetchaincopy(-m, 0, 0, loop) : nullptr;
-  clearmsg();
+  // The construction sides, first to last, meet the set-in side where
+  // their lines cross it, else are joined to it by a construction line.
+  zitem* out = in;
+  zitem* tail = in;
+  while (tail->next != nullptr) tail = tail->next;
+  zcoord_tag start{}, end{}, ignored{};
+  itemends(in, &start, &ignored);
+  itemends(tail, &ignored, &end);
+  zitem* cons = nullptr;
+  for (zitem* it : rest) {
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    appenditem(&cons, c);
+  }
   idelitemlist_impl(&loop);
+  zitem* consfirst = cons;
+  zitem* conslast = cons;
+  while (conslast->next != nullptr) conslast = conslast->next;
+  zcoord_tag x{};
+  if (linescross(tail, consfirst, &x)) {
+    setitemend(1, &x, tail);
+    setitemend(2, &x, consfirst);
+  } else {
+    zcoord_tag s{}, e{};
+    itemends(consfirst, &s, &e);
+    zlineitem* join = newlineitem(&end, &s);
+    join->typecode = 14;
+    appenditem(&out, join);
+  }
+  if (linescross(conslast, in, &x)) {
+    setitemend(1, &x, conslast);
+    setitemend(2, &x, in);
+    iappitemlist_impl(cons, &out);
+  } else {
+    iappitemlist_impl(cons, &out);
+    zcoord_tag s{}, e{};
+    itemends(conslast, &s, &e);
+    zlineitem* join = newlineitem(&e, &start);
+    join->typecode = 14;
+    appenditem(&out, join);
+  }
+  retraceloop(&out);
+  clearmsg();
   return out;
 }
 
@@ -463,9 +526,7 @@ int makeedgetooling(zdoc_tag* doc, zbritune* britune, int edgekind, const zitem*
   const bool blocks = edgekind == 1 || edgekind > 3;
   const float m = blocks ? ext.gutteroffset
                          : stripvars::length(doc, edgekind == 2 ? "MSTRP.AUTO.EXT.AOFF" : "MSTRP.AUTO.XRULE.AOFF");
-  zitem* loop = std::fabs(m) > kTol ? offsetchaincopy(-m, 0, 0, outline) : icopyitemlist_impl(outline, nullptr);
-  clearmsg();
-  if (loop == nullptr && std::fabs(m) > kTol) loop = offsetwithoutshortends(outline, m);
+  zitem* loop = offsetdieside(outline, m);
   clipbysheet(doc, &loop);
   loop = keepoffcarriers(doc, loop, getcarrieroffset(doc, blocks ? 1 : edgekind == 2 ? 2 : 3) - m);
   if (loop == nullptr) return status;
@@ -568,14 +629,17 @@ namespace {
 // no profile, up or down off a side profile; then the die side's strip
 // items between the two ends count as cut rules.
 void fitdieedgeitems(zdoc_tag* doc, int kind, zitem** outline) {
-  const char* prefix = kind == 2 ? "MSTRP.AUTO.PINS." : (kind == 1 || kind > 3) ? "MSTRP." : "MSTRP.AUTO.XRULE.";
+  // Only the board-edge blocks (kind 1) take the gutter's offsets; the
+  // other kinds past pins keep the cross rules' ones, as their limits are
+  // the sheet's and not the board's.
+  const char* prefix = kind == 2 ? "MSTRP.AUTO.PINS." : kind == 1 ? "MSTRP." : "MSTRP.AUTO.XRULE.";
   const float bsoff = stripvars::length(doc, stripvars::name("%sBSOFF", prefix));
   const float aboff = stripvars::length(doc, stripvars::name("%sABOFF", prefix));
   const float bboff = stripvars::length(doc, stripvars::name("%sBBOFF", prefix));
   const float wngoff = stripvars::length(doc, stripvars::name("%sWNGOFF", prefix));
-  const float offset = stripvars::length(doc, kind == 2                  ? "MSTRP.AUTO.EXT.AOFF"
-                                              : (kind == 1 || kind > 3) ? "MSTRP.GLOFF"
-                                                                        : "MSTRP.AUTO.XRULE.AOFF");
+  const float offset = stripvars::length(doc, kind == 2   ? "MSTRP.AUTO.EXT.AOFF"
+                                              : kind == 1 ? "MSTRP.GLOFF"
+                                                          : "MSTRP.AUTO.XRULE.AOFF");
   std::vector<zitem*> items;
   for (zitem* it = *outline; it != nullptr; it = it->next) items.push_back(it);
   const size_t n = items.size();

@@ -9,6 +9,8 @@
 
 #include "core/cmds/worksheetdocs.h"
 #include "core/geom/arcsplit.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/projections.h"
 #include "core/mfg/chainsplit.h"
 #include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
@@ -177,59 +179,215 @@ std::vector<zitem*> loopsof(zitem* list) {
 
 }  // namespace
 
+namespace {
+
+// The grown-back pieces are marked by this code until they are made good.
+constexpr int16_t kGrownBack = 1;
+
+bool straight(const zitem* it) {
+  return it->type == ITEM_LINE && !(asline(const_cast<zitem*>(it))->geom.radius > 0.0f);
+}
+
+zcoord_tag midof(const zitem* it) {
+  zitem* one = icopyitem_impl(it);
+  one->next = nullptr;
+  zcoord_tag m{};
+  pointalongchain(one, 0.5f * itemlength(one), &m);
+  idelitemlist_impl(&one);
+  return m;
+}
+
+// An item of the grown-back loop that does not lie on the outline.
+bool grownback(const zitem* it, const zitem* outline) {
+  return it->type == ITEM_LINE && asline(const_cast<zitem*>(it))->typecode == kGrownBack &&
+         idistfromlines_impl(midof(it), outline) > 0.01f;
+}
+
+// The stretch of the closed outline from p forward to q; none unless it
+// runs from the one to the other.
+zitem* outlinestretch(const zitem* outline, zcoord_tag p, zcoord_tag q) {
+  zitem* c = icopyitemlist_impl(outline, nullptr);
+  splitchainatpoint(p, &c);
+  zitem* rest = cutchainatpoint(q, &c);
+  clearmsg();
+  idelitemlist_impl(&rest);
+  zcoord_tag s{}, e{};
+  if (c != nullptr) {
+    itemstartpt(c, &s);
+    zitem* last = c;
+    while (last->next != nullptr) last = last->next;
+    itemendpt(last, &e);
+  }
+  if (c == nullptr || std::hypot(s.x - p.x, s.y - p.y) > 0.01f || std::hypot(e.x - q.x, e.y - q.y) > 0.01f)
+    idelitemlist_impl(&c);
+  return c;
+}
+
+// One closed piece of the outline limited to a grown-back loop, made good:
+// where the grown-back part runs across a short stretch of the outline (a
+// corner the set-back rounded off), the outline's own stretch comes back;
+// short items are merged away and the grown-back items that stay become
+// straight. None when too little of it is left to count.
+zitem* makegoodpiece(const zitem* outline, zitem* piece, float w, float insetlength) {
+  std::vector<zitem*> items;
+  for (zitem* it = piece; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    items.push_back(it);
+    it = next;
+  }
+  const size_t n = items.size();
+  std::vector<bool> grown(n);
+  size_t first = n;
+  for (size_t k = 0; k < n; ++k) {
+    grown[k] = grownback(items[k], outline);
+    if (!grown[k] && first == n) first = k;
+  }
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  // Start on an item of the outline, so that no run is split at the start.
+  for (size_t i = 0; i < n;) {
+    const size_t k = (first == n ? 0 : first) + i;
+    if (first == n || !grown[k % n]) {
+      appenditemtail(items[k % n], &out, &tail);
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    float run = 0.0f;
+    while (j < n && grown[((first == n ? 0 : first) + j) % n]) run += itemlength(items[(first + j++) % n]);
+    zcoord_tag p{}, q{};
+    itemstartpt(items[k % n], &p);
+    itemendpt(items[(first + j - 1) % n], &q);
+    zitem* stretch = std::hypot(p.x - q.x, p.y - q.y) > kTol ? outlinestretch(outline, p, q) : nullptr;
+    const float along = listlength(stretch);
+    if (stretch != nullptr && along <= 2.6f * run && along + run <= 4.0f * w) {
+      for (size_t m = i; m < j; ++m) idelitemlist_impl(&items[(first + m) % n]);
+      while (stretch != nullptr) {
+        zitem* next = stretch->next;
+        stretch->next = nullptr;
+        appenditemtail(stretch, &out, &tail);
+        stretch = next;
+      }
+    } else {
+      idelitemlist_impl(&stretch);
+      for (size_t m = i; m < j; ++m) {
+        zitem* it = items[(first + m) % n];
+        // The grown-back sides are cut lines, not rounded ones.
+        zgeomline& g = asline(it)->geom;
+        if (g.radius > 0.0f) {
+          const zcoord_tag a{g.startx, g.starty}, b{g.endx, g.endy};
+          makegeomline(&a, &b, &g);
+        }
+        appenditemtail(it, &out, &tail);
+      }
+    }
+    i = j;
+  }
+  if (!(listlength(out) > 0.3f * insetlength)) {
+    idelitemlist_impl(&out);
+    return nullptr;
+  }
+  // Slivers shorter than 0.15 go, their neighbour reaching over them.
+  for (bool changed = true; changed && countlist(out) >= 4;) {
+    changed = false;
+    zitem** link = &out;
+    zitem* prev = nullptr;
+    while (*link != nullptr) {
+      zitem* it = *link;
+      zitem* next = it->next != nullptr ? it->next : out;
+      if (itemlength(it) < 0.15f && next != it && countlist(out) >= 4) {
+        zcoord_tag a{}, b{};
+        itemstartpt(it, &a);
+        itemendpt(it, &b);
+        zitem* before = prev;
+        if (before == nullptr) {
+          before = out;
+          while (before->next != nullptr) before = before->next;
+        }
+        // A grown-back neighbour gives way before one of the outline.
+        const bool nextfirst = !(straight(before) && asline(before)->typecode == kGrownBack) &&
+                               (asline(next)->typecode == kGrownBack || !straight(before));
+        if (straight(next) && nextfirst) {
+          zgeomline& g = asline(next)->geom;
+          const zcoord_tag e{g.endx, g.endy};
+          makegeomline(&a, &e, &g);
+        } else if (straight(before)) {
+          zgeomline& g = asline(before)->geom;
+          const zcoord_tag s{g.startx, g.starty};
+          makegeomline(&s, &b, &g);
+        } else {
+          prev = it;
+          link = &it->next;
+          continue;
+        }
+        *link = it->next;
+        it->next = nullptr;
+        idelitemlist_impl(&it);
+        changed = true;
+        continue;
+      }
+      prev = it;
+      link = &it->next;
+    }
+  }
+  mergeandclose(&out, 0.15f, 0);
+  clearmsg();
+  return out;
+}
+
+}  // namespace
+
 int removenarrowparts(zdoc_tag* doc, float w, float minarea, zitem** outline) {
   if (w < kTol) return *outline != nullptr ? 1 : 0;
   zitem* copy = icopyitemlist_impl(*outline, nullptr);
   if (calcchainarea(copy) < 0.0f) reverseitemlist(&copy);
-  // Each piece the inset leaves counts on its own: one too small to hold a
-  // block goes before the rest is grown back.
-  zitem* back = nullptr;
-  bool large = false;
+  // Each loop the inset leaves counts on its own: one too small to hold a
+  // block goes; each other is grown back and limited to the outline.
+  std::vector<zitem*> kept;
   for (zitem* loop : loopsof(inset(copy, w * 0.5f))) {
-    const bool keep = area(loop) > minarea;
-    large = large || keep;
-    zitem* grown = keep ? offsetchaincopy(w * 0.5f + 0.1f, 0, 0, loop) : nullptr;
+    zitem* grown = area(loop) > minarea ? offsetchaincopy(w * 0.5f + 0.1f, 0, 0, loop) : nullptr;
     clearmsg();
+    const float insetlength = listlength(loop);
     idelitemlist_impl(&loop);
-    if (grown != nullptr) iappitemlist_impl(grown, &back);
-  }
-  if (back == nullptr) {
-    idelitemlist_impl(&copy);
-    if (large) return 1;  // nothing to cut the outline by: it stays whole
-    idelitemlist_impl(outline);
-    return 0;
-  }
-  zitemtree* from = nullptr;
-  treeadditems(doc, copy, 0, &from);
-  zitemtree* cut = nullptr;
-  treeadditems(doc, back, 0, &cut);
-  clearmsg();
-  int pieces = 1;
-  if (from != nullptr && cut != nullptr) {
-    // The outline limited to the grown-back part: the outline less what
-    // lies outside the grown-back part.
+    if (grown == nullptr) continue;
+    setrule(grown, kGrownBack);
+    // The outline limited to the grown-back loop: the outline less what of
+    // it lies outside the loop.
+    zitemtree* from = nullptr;
+    treeadditems(doc, icopyitemlist_impl(copy, nullptr), 0, &from);
+    zitemtree* cut = nullptr;
+    treeadditems(doc, grown, 0, &cut);
     zitemtree* outside = nullptr;
-    treeadditems(doc, icopyitemlist_impl(*outline, nullptr), 0, &outside);
-    subtractitemtree(kTol, cut, outside);
-    cut = nullptr;
-    if (msgok() && outside != nullptr && !treenodeempty(outside)) {
-      subtractitemtree(kTol, outside, from);
-      outside = nullptr;
-      if (msgok()) {
-        std::vector<zitem*> kept = piecesof(from);
-        if (!kept.empty()) {
-          pieces = static_cast<int>(kept.size());
-          idelitemlist_impl(outline);
-          for (zitem* k : kept) iappitemlist_impl(k, outline);
-        }
+    treeadditems(doc, icopyitemlist_impl(copy, nullptr), 0, &outside);
+    clearmsg();
+    std::vector<zitem*> pieces;
+    if (from != nullptr && cut != nullptr && outside != nullptr) {
+      subtractitemtree(kTol, cut, outside);
+      cut = nullptr;
+      if (!msgok() || treenodeempty(outside)) {
+        // Nothing of the outline lies outside: it stays whole.
+        clearmsg();
+        pieces.push_back(icopyitemlist_impl(copy, nullptr));
+      } else {
+        subtractitemtree(kTol, outside, from);
+        outside = nullptr;
+        if (msgok()) pieces = piecesof(from);
       }
     }
     clearmsg();
     if (outside != nullptr) ideletetree_impl(&outside);
+    if (cut != nullptr) ideletetree_impl(&cut);
+    if (from != nullptr) ideletetree_impl(&from);
+    for (zitem* piece : pieces) {
+      if (calcchainarea(piece) < 0.0f) reverseitemlist(&piece);
+      if (zitem* good = makegoodpiece(copy, piece, w, insetlength)) kept.push_back(good);
+    }
   }
-  if (cut != nullptr) ideletetree_impl(&cut);
-  if (from != nullptr) ideletetree_impl(&from);
-  return pieces;
+  idelitemlist_impl(&copy);
+  idelitemlist_impl(outline);
+  for (zitem* k : kept) iappitemlist_impl(k, outline);
+  return static_cast<int>(kept.size());
 }
 
 int placeblockpins(zdoc_tag* doc, zitemtree* block) {
@@ -825,8 +983,21 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     *placed += kindsplaced;
     *placed += rulesalongchains(doc, britune, crossrules, params, work, &plain);
   }
-  if (path != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, path);
+  // Rules go along the die's own rules only: the sides the piece takes from
+  // other elements, the sheet and marked items lay none.
+  zitem* along = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* it = path; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const int16_t rule = asline(const_cast<zitem*>(it))->typecode;
+    if (rule != 1 && rule != 93 && rule != 94) continue;
+    zitem* one = icopyitem_impl(it);
+    asline(one)->typecode = 1;
+    appenditemtail(one, &along, &tail);
+  }
   idelitemlist_impl(&path);
+  if (along != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, along);
+  idelitemlist_impl(&along);
   idelitemlist_impl(&work);
   return *placed > 0 ? 1 : 0;
 }

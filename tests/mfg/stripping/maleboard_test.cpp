@@ -3,6 +3,7 @@
 // air holes, tooling and repeats at a female hole.
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +88,19 @@ TEST_F(MaleBoard, NarrowPartsAndTheSmallPiecesBeyondThemGo) {
   EXPECT_NEAR(e.xmin, 0, 0.01);
   EXPECT_NEAR(e.ymax, 40, 0.01);
   EXPECT_LT(e.xmax, 41) << "the small piece beyond the neck stays";
+  // The set-back grown back rounds the block's corners off; they come back
+  // as the outline had them, and the cut across the neck is straight (a
+  // short point into it stays).
+  EXPECT_GT(calcchainarea(items), 1600);
+  EXPECT_LT(calcchainarea(items), 1604);
+  int corners = 0;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    EXPECT_FALSE(asline(const_cast<zitem*>(it))->geom.radius > 0.0f);
+    zcoord_tag a{};
+    itemstartpt(it, &a);
+    for (const float* c : {pts[0], pts[1], pts[10], pts[11]}) corners += std::hypot(a.x - c[0], a.y - c[1]) < 0.01f;
+  }
+  EXPECT_EQ(corners, 4);
   idelitemlist_impl(&items);
   // A smaller least area keeps it as a piece of its own.
   items = outline();
@@ -524,6 +538,53 @@ TEST_F(MaleBoard, RegionWithABlockThatGetsTooFewPins) {
   idelitemlist_impl(&region);
 }
 
+// All or nothing: a block that loses a narrow spur of about 2 % of its
+// area in one piece is not made; one whose narrow neck of the same share
+// parts it in two is (the two-piece allowance is 3 %).
+TEST_F(MaleBoard, AllOrNothingBlocksAllowLessLossInOnePiece) {
+  real("MSTRP.AUTO.BPIN.DIST", 20);
+  real("MSTRP.AUTO.BPIN.PNUM", 1);
+  real("MSTRP.AUTO.BPIN.PIN1.SIZE", 4);
+  real("MSTRP.AUTO.BPIN.PIN1.CLRN", 6);
+  real("MSTRP.AUTO.BLK.ALL", 1);
+  auto polygon = [](const std::vector<std::array<float, 2>>& pts) {
+    zitem* items = nullptr;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      const auto& a = pts[k];
+      const auto& b = pts[(k + 1) % pts.size()];
+      appenditem(&items, newlinexy(a[0], a[1], b[0], b[1]));
+    }
+    return items;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 2>> pts;
+    bool made;
+  };
+  const Case cases[] = {
+      {"spur", {{0, 0}, {40, 0}, {40, 18}, {50, 18}, {50, 22}, {40, 22}, {40, 40}, {0, 40}}, false},
+      {"neck",
+       {{0, 0}, {40, 0}, {40, 18}, {50, 18}, {50, 0}, {90, 0}, {90, 40}, {50, 40}, {50, 22}, {40, 22}, {40, 40},
+        {0, 40}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zitem* outline = polygon(c.pts);
+    int status = 1;
+    zitemtree* block = makeblock(&doc, &outline, false, 6.0f, 10.0f, 0, &status);
+    EXPECT_EQ(block != nullptr, c.made);
+    EXPECT_EQ(status, 1);
+    idelitemlist_impl(&outline);
+  }
+  // Without the rule the spur's block is made.
+  real("MSTRP.AUTO.BLK.ALL", 0);
+  zitem* outline = polygon(cases[0].pts);
+  int status = 1;
+  EXPECT_NE(makeblock(&doc, &outline, false, 6.0f, 10.0f, 0, &status), nullptr);
+  idelitemlist_impl(&outline);
+}
+
 TEST_F(MaleBoard, EdgeToolingOnlyAlongTheFemaleEdge) {
   // The female outline runs along y = 0 from x = 0 to 100.
   zitemtree* fixed = sec(":FSTRIP:STRIPOUT:DIE:FIXED");
@@ -690,6 +751,47 @@ TEST_F(MaleBoard, PushRulesKeepTheRuleOffsetFromTheRegionEdge) {
   }
   idelitemlist_impl(&piece);
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+// A piece's sides that come from another element (its clearance outline)
+// or the sheet lay no push rule; its sides of die rules (carrier and strip
+// rules too) do.
+TEST_F(MaleBoard, PushRulesRunAlongTheDieRulesOnly) {
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 20);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  const zcoord_tag pts[4] = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
+  const int16_t rules[4] = {1, 94, 190, 93};
+  zitem* piece = nullptr;
+  for (int k = 0; k < 4; ++k) {
+    zlineitem* l = newlineitem(&pts[k], &pts[(k + 1) % 4]);
+    l->typecode = rules[k];
+    appenditem(&piece, l);
+  }
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  int placed = 0;
+  EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, piece, &placed), 1);
+  freeruleparams(&params);
+  zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+  bool bottom = false, right = false, left = false, top = false;
+  for (const zitem* it = made; it != nullptr; it = it->next) {
+    zcoord_tag a{}, b{};
+    itemstartpt(it, &a);
+    itemendpt(it, &b);
+    const bool level = std::fabs(a.y - b.y) < 0.01f, upright = std::fabs(a.x - b.x) < 0.01f;
+    bottom = bottom || (level && a.y < 30);
+    top = top || (level && a.y > 30);
+    right = right || (upright && a.x > 50);
+    left = left || (upright && a.x < 50);
+  }
+  idelitemlist_impl(&made);
+  idelitemlist_impl(&piece);
+  EXPECT_TRUE(bottom);
+  EXPECT_TRUE(right);
+  EXPECT_TRUE(left);
+  EXPECT_FALSE(top) << "no rule along the other element's outline";
+  clearmsg();
 }
 
 TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
@@ -1144,8 +1246,11 @@ TEST_F(MaleBoard, OuterRegionSidesGoOutToTheEdgeKindsLimits) {
     idelitemlist_impl(&outline);
   }
   // Strip items ending the die side, on no profile of the die, are set off
-  // sideways by the side offset and then count as cut rules.
-  real("MSTRP.BSOFF", 2);
+  // sideways by the side offset and then count as cut rules. Past pins only
+  // the board-edge blocks take the gutter's offsets; the other kinds keep the
+  // cross rules' ones.
+  real("MSTRP.BSOFF", 7);
+  real("MSTRP.AUTO.XRULE.BSOFF", 2);
   zitem* outline = nullptr;
   const zcoord_tag pts[6] = {{100, -10}, {150, -10}, {150, 60}, {100, 60}, {100, 40}, {100, 0}};
   const int16_t rules[6] = {14, 14, 14, 93, 1, 93};
@@ -1476,8 +1581,10 @@ TEST_F(MaleBoard, EdgeBlocksAreTackedAndSlottedAlongTheDie) {
   // construction side: the offset fails with it and is made without it.
   const made stubbed = build(1, 2.0f, 0.5f);
   EXPECT_NEAR(stubbed.bottom, 3, 0.05);
-  // The construction sides reach past the sheet; the block stops at it.
-  EXPECT_NEAR(plain.top, 38, 0.05);
+  // Only the die side is set in: the construction sides stay where the
+  // region has them, and where they reach past the sheet the block stops at
+  // it.
+  EXPECT_NEAR(plain.top, 40, 0.05);
   box(make(":SHEET"), -20, -20, 120, 30, 14);
   const made onsheet = build(1, 0.0f, 0.0f);
   EXPECT_NEAR(onsheet.top, 30, 0.05);
