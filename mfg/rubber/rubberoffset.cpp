@@ -8,6 +8,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/offsets.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/lang/message.h"
@@ -686,17 +687,20 @@ float crossingwidth(const zRubberParams* params, const zitem* list, const zitem*
   const zitem* longest = nullptr;
   for (const zitem* it = chain; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && (longest == nullptr || lengthof(it) > lengthof(longest))) longest = it;
-  if (longest == nullptr || !straight(longest)) return 0;
-  // The middle stretch of the longest item.
-  const zcoord_tag a = startof(longest), b = endof(longest);
-  const zcoord_tag p{a.x + 0.3f * (b.x - a.x), a.y + 0.3f * (b.y - a.y)};
-  const zcoord_tag q{a.x + 0.7f * (b.x - a.x), a.y + 0.7f * (b.y - a.y)};
+  if (longest == nullptr) return 0;
+  // The middle stretch of the longest item (of an arc, the chord across
+  // that stretch).
+  const zgeomline& lg = static_cast<const zlineitem*>(longest)->geom;
+  zcoord_tag p{}, q{};
+  ipointonline_impl(&lg, 0.3f * lg.length, &p);
+  ipointonline_impl(&lg, 0.7f * lg.length, &q);
   const zitem* nearest = nullptr;
   float r = 1e30f;
   for (const zitem* it = list; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE) continue;
-    const zcoord_tag s0 = startof(it), e0 = endof(it);
-    const zcoord_tag m{(s0.x + e0.x) / 2, (s0.y + e0.y) / 2};
+    const zgeomline& ig = static_cast<const zlineitem*>(it)->geom;
+    zcoord_tag m{};
+    ipointonline_impl(&ig, ig.length / 2, &m);
     const float ux = q.x - p.x, uy = q.y - p.y;
     const float l2 = ux * ux + uy * uy;
     float f = l2 > 0 ? ((m.x - p.x) * ux + (m.y - p.y) * uy) / l2 : 0;
