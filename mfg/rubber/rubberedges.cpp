@@ -58,11 +58,10 @@ bool hasitems(zitemtree* section) {
 // Copies of every item of the top-level sections, in search order. A
 // section is walked once however many of the names lead to it, and one
 // lying inside another already walked is not walked again.
-// With places given, each item's own section and whether it is placed
-// mirrored are noted in search order too.
+// With places given, each item's own section and the transform it is
+// placed with are noted in search order too.
 struct zfoundplace {
   const zitemtree* section;
-  bool mirrored;
   ztransform_tag transform;  // two placements of one included design share a section
 };
 
@@ -110,7 +109,7 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
       if (places != nullptr) {
         const zenviron* at = state != nullptr ? &state->environment : &env;
         const bool placed = at->hastransform != 0;
-        places->push_back({at->node, placed && transmirrors(&at->transform), placed ? at->transform : identitytrans});
+        places->push_back({at->node, placed ? at->transform : identitytrans});
       }
     }
     if (state != nullptr) endsearch(&state);
@@ -380,10 +379,10 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   // are handed over together, so that a pattern runs on across items.
   zitem* pending = nullptr;
   int pendingcode = 0;
-  zfoundplace pendingplace{nullptr, false, identitytrans};
+  zfoundplace pendingplace{nullptr, identitytrans};
   auto flush = [&]() {
     if (pending == nullptr) return;
-    zitem* made = buildspecialchains(doc, params, table, count, pending, extras, pendingplace.mirrored);
+    zitem* made = buildspecialchains(doc, params, table, count, pending, extras, &pendingplace.transform);
     idelitemlist_impl(&pending);
     for (zitem* m = made; m != nullptr;) {
       zitem* mn = m->next;
@@ -396,7 +395,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   for (zitem* it = found; it != nullptr; ++at) {
     zitem* next = it->next;
     it->next = nullptr;
-    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, false, identitytrans};
+    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, identitytrans};
     if (!isedgeitem(it)) {
       flush();
       ideleteitem_impl(&it);
