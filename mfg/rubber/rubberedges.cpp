@@ -14,6 +14,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemtrees.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -232,17 +234,22 @@ bool iscircleitem(const zitem* chain) {
 
 int striprulecode(const zitem* striprules, const zitem* edge) {
   if (striprules == nullptr || edge == nullptr || edge->type != ITEM_LINE) return 0;
-  const zcoord_tag m = midof(edge);
-  const zcoord_tag a = startof(edge), b = endof(edge);
-  const float el = std::hypot(b.x - a.x, b.y - a.y);
-  if (el <= 0) return 0;
+  // The midpoint along the edge and the directions there: a curved cut
+  // along a curved stripping rule counts too.
+  const zgeomline& eg = static_cast<const zlineitem*>(edge)->geom;
+  if (!(eg.length > 0)) return 0;
+  zcoord_tag m{}, u{};
+  ipointonline_impl(&eg, eg.length / 2, &m);
+  itangentvec_impl(&eg, &m, &u);
+  const float ul = std::hypot(u.x, u.y);
+  if (!(ul > 0)) return 0;
   for (const zitem* s = striprules; s != nullptr; s = s->next) {
-    if (!straight(s)) continue;
-    const zcoord_tag sa = startof(s), sb = endof(s);
-    if (!onsegment(m, sa, sb, kTol)) continue;
-    const float sl = std::hypot(sb.x - sa.x, sb.y - sa.y);
-    if (sl <= 0) continue;
-    const float cosine = ((b.x - a.x) * (sb.x - sa.x) + (b.y - a.y) * (sb.y - sa.y)) / (el * sl);
+    if (s->type != ITEM_LINE || !pointnearitem(m, s, kTol)) continue;
+    zcoord_tag v{};
+    itangentvec_impl(&static_cast<const zlineitem*>(s)->geom, &m, &v);
+    const float vl = std::hypot(v.x, v.y);
+    if (!(vl > 0)) continue;
+    const float cosine = (u.x * v.x + u.y * v.y) / (ul * vl);
     if (std::fabs(cosine) > 0.99f) return codeof(s) == 93 ? 2 : 3;
   }
   return 0;

@@ -389,3 +389,42 @@ TEST_F(RubberPlacedPatterns, PatternsFollowTheirPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rule lying along a stripping rule takes its code, a curved cut along a
+// curved stripping rule too.
+TEST_F(RubberEdges, RulesAlongStrippingRules) {
+  auto quarter = [&](int16_t code) {
+    zitem* a = line(0, 10, 0, 0, 10, code);
+    zgeomline& g = static_cast<zlineitem*>(a)->geom;
+    g.centrex = 0;
+    g.centrey = 0;
+    g.radius = 10;
+    g.sweep = 3.14159265f / 2;
+    calcgeomlength(&g);
+    return a;
+  };
+  zitem* strips = line(0, 0, -20, 40, -20, 93);
+  appenditem(&strips, line(0, 0, -30, 40, -30, 94));
+  appenditem(&strips, quarter(93));
+  struct Case {
+    zitem* edge;
+    int want;
+  };
+  const Case cases[] = {
+      {line(0, 10, -20, 30, -20, 1), 2},  // along the straight 93
+      {line(0, 30, -30, 10, -30, 1), 3},  // along the 94, the other way
+      {line(0, 20, -25, 20, -15, 1), 0},  // across the 93
+      {quarter(1), 2},                    // along the curved 93
+      {line(0, 10, 0, 0, 10, 1), 0},      // the chord of that curve
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(striprulecode(strips, c.edge), c.want);
+    zitem* e = c.edge;
+    idelitemlist_impl(&e);
+  }
+  idelitemlist_impl(&strips);
+}
+
+}  // namespace
