@@ -74,14 +74,21 @@ void setrule(zitem* items, int16_t code) {
 
 bool isholecode(int code) { return code == 12 || code == 171 || code == 216 || code == 217; }
 
-// The die's rules that are no hole, the rules a clearance must keep clear of.
+int16_t pointageof(const zitem* it) {
+  if (it->type == ITEM_LINE) return static_cast<const zlineitem*>(it)->pointage;
+  if (it->type == ITEM_BEZIER) return static_cast<const zbezieritem*>(it)->pointage;
+  return 0;
+}
+
+// The die's steel rules that are no hole, the rules a clearance must keep
+// clear of: lines of no pointage (marks, construction) cut nothing.
 zitem* otherdierules(zdoc_tag* doc) {
   zitem* all = collectdierules(doc);
   zitem* out = nullptr;
   for (zitem* it = all; it != nullptr;) {
     zitem* next = it->next;
     it->next = nullptr;
-    if (isholecode(codeof(it))) ideleteitem_impl(&it);
+    if (isholecode(codeof(it)) || pointageof(it) == 0) ideleteitem_impl(&it);
     else appenditem(&out, it);
     it = next;
   }

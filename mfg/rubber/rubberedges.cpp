@@ -14,6 +14,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemtrees.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -58,11 +60,10 @@ bool hasitems(zitemtree* section) {
 // Copies of every item of the top-level sections, in search order. A
 // section is walked once however many of the names lead to it, and one
 // lying inside another already walked is not walked again.
-// With places given, each item's own section and whether it is placed
-// mirrored are noted in search order too.
+// With places given, each item's own section and the transform it is
+// placed with are noted in search order too.
 struct zfoundplace {
   const zitemtree* section;
-  bool mirrored;
   ztransform_tag transform;  // two placements of one included design share a section
 };
 
@@ -110,7 +111,7 @@ zitem* searchsections(zdoc_tag* doc, std::initializer_list<const char*> names, s
       if (places != nullptr) {
         const zenviron* at = state != nullptr ? &state->environment : &env;
         const bool placed = at->hastransform != 0;
-        places->push_back({at->node, placed && transmirrors(&at->transform), placed ? at->transform : identitytrans});
+        places->push_back({at->node, placed ? at->transform : identitytrans});
       }
     }
     if (state != nullptr) endsearch(&state);
@@ -233,17 +234,22 @@ bool iscircleitem(const zitem* chain) {
 
 int striprulecode(const zitem* striprules, const zitem* edge) {
   if (striprules == nullptr || edge == nullptr || edge->type != ITEM_LINE) return 0;
-  const zcoord_tag m = midof(edge);
-  const zcoord_tag a = startof(edge), b = endof(edge);
-  const float el = std::hypot(b.x - a.x, b.y - a.y);
-  if (el <= 0) return 0;
+  // The midpoint along the edge and the directions there: a curved cut
+  // along a curved stripping rule counts too.
+  const zgeomline& eg = static_cast<const zlineitem*>(edge)->geom;
+  if (!(eg.length > 0)) return 0;
+  zcoord_tag m{}, u{};
+  ipointonline_impl(&eg, eg.length / 2, &m);
+  itangentvec_impl(&eg, &m, &u);
+  const float ul = std::hypot(u.x, u.y);
+  if (!(ul > 0)) return 0;
   for (const zitem* s = striprules; s != nullptr; s = s->next) {
-    if (!straight(s)) continue;
-    const zcoord_tag sa = startof(s), sb = endof(s);
-    if (!onsegment(m, sa, sb, kTol)) continue;
-    const float sl = std::hypot(sb.x - sa.x, sb.y - sa.y);
-    if (sl <= 0) continue;
-    const float cosine = ((b.x - a.x) * (sb.x - sa.x) + (b.y - a.y) * (sb.y - sa.y)) / (el * sl);
+    if (s->type != ITEM_LINE || !pointnearitem(m, s, kTol)) continue;
+    zcoord_tag v{};
+    itangentvec_impl(&static_cast<const zlineitem*>(s)->geom, &m, &v);
+    const float vl = std::hypot(v.x, v.y);
+    if (!(vl > 0)) continue;
+    const float cosine = (u.x * v.x + u.y * v.y) / (ul * vl);
     if (std::fabs(cosine) > 0.99f) return codeof(s) == 93 ? 2 : 3;
   }
   return 0;
@@ -380,10 +386,10 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   // are handed over together, so that a pattern runs on across items.
   zitem* pending = nullptr;
   int pendingcode = 0;
-  zfoundplace pendingplace{nullptr, false, identitytrans};
+  zfoundplace pendingplace{nullptr, identitytrans};
   auto flush = [&]() {
     if (pending == nullptr) return;
-    zitem* made = buildspecialchains(doc, params, table, count, pending, extras, pendingplace.mirrored);
+    zitem* made = buildspecialchains(doc, params, table, count, pending, extras, &pendingplace.transform);
     idelitemlist_impl(&pending);
     for (zitem* m = made; m != nullptr;) {
       zitem* mn = m->next;
@@ -396,7 +402,7 @@ zitem* getdieedges(zdoc_tag* doc, const zRubberParams* params, float* table, int
   for (zitem* it = found; it != nullptr; ++at) {
     zitem* next = it->next;
     it->next = nullptr;
-    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, false, identitytrans};
+    const zfoundplace place = at < places.size() ? places[at] : zfoundplace{nullptr, identitytrans};
     if (!isedgeitem(it)) {
       flush();
       ideleteitem_impl(&it);

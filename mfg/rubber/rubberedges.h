@@ -51,10 +51,12 @@ zitem* collectdierules(zdoc_tag* doc);
 // plain geometry (a narrow double rule stays one plain edge as wide as the
 // rule), and, when extras is given, the rule's own rubber added there as
 // groups of rule type 220. The chain's items keep their rule types; they
-// are only read. Mirrored: the chain's section is placed mirrored, so its
-// patterns are laid out as seen from the other side.
+// are only read. Placement: the transform the chain's section is placed
+// with (none for the identity); patterns are laid out in the section's own
+// units and sense and placed back, so a scaled or mirrored one-up gets the
+// pattern its design has.
 zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* table, int* count,
-                          const zitem* chain, zitemgroup** extras, bool mirrored = false);
+                          const zitem* chain, zitemgroup** extras, const ztransform_tag* placement = nullptr);
 // Each connected run of the items bound in a closed band of the width
 // (half to either side), rule type 220, added with its extent to groups.
 void pairoffsetstrips(zdoc_tag* doc, const zitem* items, float width, zitemgroup** groups);

@@ -8,6 +8,7 @@
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/offsets.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/lang/message.h"
@@ -437,9 +438,9 @@ void closeremaininggaps(std::vector<zitem*>* v, bool closed, float w, const zite
     const int c = crossings(ea, eb, kTol, p, pa, pb);
     const float shift = lengthof(eb) - lengthof(b);
     for (int i = 0; i < c; ++i) pb[i] -= shift;
-    ideleteitem_impl(&ea);
-    ideleteitem_impl(&eb);
     if (c > 0) {
+      ideleteitem_impl(&ea);
+      ideleteitem_impl(&eb);
       int pick = 0;
       if (c == 2) {
         if (n > 2) {
@@ -459,6 +460,14 @@ void closeremaininggaps(std::vector<zitem*>* v, bool closed, float w, const zite
     if (t < 5e-5) t += 2 * kPi;
     const bool nearjoint = r.thin && (laserpath::dist(endof(a), r.start) <= w + kTol ||
                                       laserpath::dist(endof(a), r.half) <= w + kTol);
+    if (t > 1.5 * kPi && !nearjoint) {
+      // A sharp turn away whose carried-on ends still miss: they stay
+      // carried on, so the joint overlaps rather than leaving a notch.
+      static_cast<zlineitem*>(a)->geom = static_cast<zlineitem*>(ea)->geom;
+      static_cast<zlineitem*>(b)->geom = static_cast<zlineitem*>(eb)->geom;
+    }
+    ideleteitem_impl(&ea);
+    ideleteitem_impl(&eb);
     if (t > 1.5 * kPi && !nearjoint) continue;
     if (!(std::fabs(t - kPi) <= 1.1 || nearjoint)) continue;
     *repaired = true;
@@ -492,11 +501,12 @@ void closecrossedjoints(std::vector<zitem*>* v, bool closed) {
   }
 }
 
-// Edge type 17: an end lying on the neighbour is met by the other.
-void meetonneighbours(std::vector<zitem*>* v, bool closed) {
+// Edge type 17: an end lying on the neighbour is met by the other, the
+// last item's end and the first's start too (an open outline whose end has
+// come round onto its start closes there).
+void meetonneighbours(std::vector<zitem*>* v) {
   const size_t n = v->size();
   for (size_t k = 0; k < n; ++k) {
-    if (!closed && k + 1 >= n) break;
     zitem* a = (*v)[k];
     zitem* b = (*v)[(k + 1) % n];
     if (a == b || same(endof(a), startof(b))) continue;
@@ -575,13 +585,10 @@ float lengthoflist(const zitem* l) { return l != nullptr ? listlength(l) : 0.0f;
 // (or the copy taken before the check) by w once more would put the rubber
 // twice as far in and lose a small loop altogether, so both candidates are
 // offsets of the input chain and differ only in the loops added to them.
-// The contour offset of the input standing in for a rejected outline, with
-// the loops hanging on its main loop dropped and the loops where the
-// outline touched itself added by where their inside lies.
-zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input, const zitem* source,
-                        const zitemgroup* touching, bool* added) {
-  zitem* c = nullptr;
-  offsetchaininto(-w, source, &c);
+// A contour that stands in for the rejected outline, the loops hanging on
+// its main loop dropped and the loops where the outline touched itself
+// added by where their inside lies.
+zitem* withtouchingloops(bool closed, bool reversed, zitem* c, const zitemgroup* touching, bool* added) {
   if (c == nullptr) return nullptr;
   if (closed && countbreaks(c) > 0) dropattachedloops(&c);
   if (touching != nullptr) {
@@ -591,8 +598,14 @@ zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input,
       laserpath::append(&c, more);
     }
   }
-  (void)input;
   return c;
+}
+
+zitem* contourcandidate(bool closed, bool reversed, float w, const zitem* input, const zitemgroup* touching,
+                        bool* added) {
+  zitem* c = nullptr;
+  offsetchaininto(-w, input, &c);
+  return withtouchingloops(closed, reversed, c, touching, added);
 }
 
 }  // namespace
@@ -617,16 +630,18 @@ void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, floa
   // b.
   bool added = false;
   idelitemlist_impl(outline);
-  zitem* first = contourcandidate(closed, reversed, w, input, input, touching, &added);
+  zitem* first = contourcandidate(closed, reversed, w, input, touching, &added);
   if (first == nullptr && kind == 3 && saved != nullptr) {
+    // The saved sub-chains stand at each rule's own distance already, so
+    // with their gaps closed they are the contour as they are: offsetting
+    // them by w again would put the rubber twice as far in.
     zitem* mended = icopyitemlist_impl(saved, nullptr);
     closeoutlinegaps(&mended);
-    first = contourcandidate(closed, reversed, w, input, mended, touching, &added);
-    idelitemlist_impl(&mended);
+    first = withtouchingloops(closed, reversed, mended, touching, &added);
   }
   // c.
   idelitemlist_impl(&second);
-  if (closed) second = contourcandidate(closed, reversed, w, input, input, touching, &added);
+  if (closed) second = contourcandidate(closed, reversed, w, input, touching, &added);
   freeitemgroups(touching);
   // d.
   const float l = lengthoflist(first), m = lengthoflist(second);
@@ -672,17 +687,20 @@ float crossingwidth(const zRubberParams* params, const zitem* list, const zitem*
   const zitem* longest = nullptr;
   for (const zitem* it = chain; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && (longest == nullptr || lengthof(it) > lengthof(longest))) longest = it;
-  if (longest == nullptr || !straight(longest)) return 0;
-  // The middle stretch of the longest item.
-  const zcoord_tag a = startof(longest), b = endof(longest);
-  const zcoord_tag p{a.x + 0.3f * (b.x - a.x), a.y + 0.3f * (b.y - a.y)};
-  const zcoord_tag q{a.x + 0.7f * (b.x - a.x), a.y + 0.7f * (b.y - a.y)};
+  if (longest == nullptr) return 0;
+  // The middle stretch of the longest item (of an arc, the chord across
+  // that stretch).
+  const zgeomline& lg = static_cast<const zlineitem*>(longest)->geom;
+  zcoord_tag p{}, q{};
+  ipointonline_impl(&lg, 0.3f * lg.length, &p);
+  ipointonline_impl(&lg, 0.7f * lg.length, &q);
   const zitem* nearest = nullptr;
   float r = 1e30f;
   for (const zitem* it = list; it != nullptr; it = it->next) {
     if (it->type != ITEM_LINE) continue;
-    const zcoord_tag s0 = startof(it), e0 = endof(it);
-    const zcoord_tag m{(s0.x + e0.x) / 2, (s0.y + e0.y) / 2};
+    const zgeomline& ig = static_cast<const zlineitem*>(it)->geom;
+    zcoord_tag m{};
+    ipointonline_impl(&ig, ig.length / 2, &m);
     const float ux = q.x - p.x, uy = q.y - p.y;
     const float l2 = ux * ux + uy * uy;
     float f = l2 > 0 ? ((m.x - p.x) * ux + (m.y - p.y) * uy) / l2 : 0;
@@ -828,6 +846,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
     outline = tolist(g);
   }
   droptiny(&outline);
+  if (outline != nullptr) mergechain(outline, 0, kTol);
   if (outline != nullptr && countbreaks(outline) > (closed ? 0 : 1)) {
     repaired = true;
     std::vector<zitem*> g = tovector(outline);
@@ -836,7 +855,7 @@ zitem* offsetrubberedge(const zRubberParams* params, const zRubberTypeSelect* se
   }
   if (t == 17 && outline != nullptr) {
     std::vector<zitem*> g = tovector(outline);
-    meetonneighbours(&g, closed);
+    meetonneighbours(&g);
     outline = tolist(g);
   }
   // An outline that needed no repair and turned inside out is no outline.

@@ -10,6 +10,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/projections.h"
 #include "core/geom/intersect.h"
+#include "core/geom/itemintersect.h"
 #include "core/lang/message.h"
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
@@ -292,11 +293,10 @@ int nearestRubberName(zdoc_tag* doc, zselitemref* sel, float tolerance, zcoord_t
       for (const zitem* a = itemsof(type); a != nullptr && n == 0; a = a->next) {
         if (a->type != ITEM_LINE) continue;
         for (const zitem* b = items; b != nullptr && n == 0; b = b->next) {
-          if (b->type != ITEM_LINE) continue;
+          // The selection may hold curves too.
           int16_t count = 0;
-          zcoord_tag p1, p2;
-          iintersect_impl(&static_cast<const zlineitem*>(a)->geom, &static_cast<const zlineitem*>(b)->geom, &count,
-                          &p1, &p2);
+          intentry hits[kMaxIntEntries]{};
+          intitemsdef(a, b, &count, hits);
           if (count > 0) n = t;
         }
       }

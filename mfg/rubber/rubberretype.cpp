@@ -191,67 +191,83 @@ void retyperubberelmt(zdoc_tag* doc, const zRubberParams* params, const zRubberT
       out = formed;
     }
   }
-  zitem* reshaped = nullptr;
-  for (zitem* it = out; it != nullptr; it = it->next) {
-    zitem* moved = nullptr;
-    const int code = codeof(it);
-    if (it->type == ITEM_LINE && (code == 220 || code == 221) && !near.empty()) {
-      zcoord_tag mid{};
-      igetmidpt_impl(it, &mid);
-      const zitem* rule = nullptr;
-      float present = 1e30f;
-      for (const zitem* r : near) {
-        const float d = iperplinedist_impl(mid, r);
-        if (d < present) {
-          present = d;
-          rule = r;
-        }
-      }
-      const bool candidate = code == 220 ? present < 5
-                                         : oldwidth > 0.1f && newwidth > 0.1f && present > oldwidth &&
-                                               present < oldwidth + 5;
-      if (rule != nullptr && candidate) {
-        const float len = asline(it)->geom.length;
-        const float l = len < 15 ? len / 3 : 5.0f;
-        const float d1 = idistfromlines_impl(pointat(it, l), rule);
-        const float d2 = idistfromlines_impl(pointat(it, len - l), rule);
-        const float tol = code == 220 ? 0.3f : 0.02f;
-        if (std::fabs(d1 - present) <= tol && std::fabs(d2 - present) <= tol) {
-          const float target = steelof(rule) / 2 + newoff + (code == 221 ? newwidth : 0.0f);
-          leasttarget = std::min(leasttarget, target);
-          // Which side of the item the rule lies on decides the sign.
-          zcoord_tag rm{};
-          igetmidpt_impl(rule, &rm);
-          const zcoord_tag s = laserpath::startof(it), e = laserpath::endof(it);
-          const float cross = (e.x - s.x) * (rm.y - s.y) - (e.y - s.y) * (rm.x - s.x);
-          // Positive offsets go to the right of the item; the rule on the
-          // right is approached by a positive move.
-          const float towards = cross < 0 ? 1.0f : -1.0f;
-          const float shift = towards * (present - target);
-          zcoord_tag a{}, b{};
-          offsetitem(it, shift, 0, 0.01f, &moved, &a, &b);
-          clearmsg();
-          if (moved != nullptr && itemlength(moved) < 0.3f * std::fabs(shift)) {
-            laserpath::freechain(&moved);
-            moved = nullptr;
-            continue;
-          }
-          if (moved != nullptr && rebuild && moved->type == ITEM_LINE && asline(moved)->bridge != nullptr)
-            setitembridges(nullptr, moved);
-        }
-      }
-    }
-    if (moved == nullptr) {
-      moved = icopyitem_impl(it);
-      moved->next = nullptr;
-    }
-    if (moved->type == ITEM_LINE) asline(moved)->pointage = 0;
-    laserpath::append(&reshaped, moved);
+  // Each loop (an element with a hole has two) is reshaped and has its
+  // gaps closed on its own, so no joint runs from one loop to the next.
+  std::vector<zitem*> loops;
+  for (zitem* it = out; it != nullptr;) {
+    zitem* first = it;
+    while (it->next != nullptr && !laserpath::same(laserpath::endof(it), laserpath::startof(first))) it = it->next;
+    zitem* next = it->next;
+    it->next = nullptr;
+    loops.push_back(first);
+    it = next;
   }
-  laserpath::freechain(&out);
+  out = nullptr;
+  zitem* reshaped = nullptr;
+  for (zitem* loop : loops) {
+    zitem* mended = nullptr;
+    for (zitem* it = loop; it != nullptr; it = it->next) {
+      zitem* moved = nullptr;
+      const int code = codeof(it);
+      if (it->type == ITEM_LINE && (code == 220 || code == 221) && !near.empty()) {
+        zcoord_tag mid{};
+        igetmidpt_impl(it, &mid);
+        const zitem* rule = nullptr;
+        float present = 1e30f;
+        for (const zitem* r : near) {
+          const float d = iperplinedist_impl(mid, r);
+          if (d < present) {
+            present = d;
+            rule = r;
+          }
+        }
+        const bool candidate = code == 220
+                                   ? present < 5
+                                   : oldwidth > 0.1f && newwidth > 0.1f && present > oldwidth && present < oldwidth + 5;
+        if (rule != nullptr && candidate) {
+          const float len = asline(it)->geom.length;
+          const float l = len < 15 ? len / 3 : 5.0f;
+          const float d1 = idistfromlines_impl(pointat(it, l), rule);
+          const float d2 = idistfromlines_impl(pointat(it, len - l), rule);
+          const float tol = code == 220 ? 0.3f : 0.02f;
+          if (std::fabs(d1 - present) <= tol && std::fabs(d2 - present) <= tol) {
+            const float target = steelof(rule) / 2 + newoff + (code == 221 ? newwidth : 0.0f);
+            leasttarget = std::min(leasttarget, target);
+            // Which side of the item the rule lies on decides the sign.
+            zcoord_tag rm{};
+            igetmidpt_impl(rule, &rm);
+            const zcoord_tag s = laserpath::startof(it), e = laserpath::endof(it);
+            const float cross = (e.x - s.x) * (rm.y - s.y) - (e.y - s.y) * (rm.x - s.x);
+            // Positive offsets go to the right of the item; the rule on the
+            // right is approached by a positive move.
+            const float towards = cross < 0 ? 1.0f : -1.0f;
+            const float shift = towards * (present - target);
+            zcoord_tag a{}, b{};
+            offsetitem(it, shift, 0, 0.01f, &moved, &a, &b);
+            clearmsg();
+            if (moved != nullptr && itemlength(moved) < 0.3f * std::fabs(shift)) {
+              laserpath::freechain(&moved);
+              moved = nullptr;
+              continue;
+            }
+            if (moved != nullptr && rebuild && moved->type == ITEM_LINE && asline(moved)->bridge != nullptr)
+              setitembridges(nullptr, moved);
+          }
+        }
+      }
+      if (moved == nullptr) {
+        moved = icopyitem_impl(it);
+        moved->next = nullptr;
+      }
+      if (moved->type == ITEM_LINE) asline(moved)->pointage = 0;
+      laserpath::append(&mended, moved);
+    }
+    laserpath::freechain(&loop);
+    closeoutlinegaps(&mended);
+    clearmsg();
+    laserpath::append(&reshaped, mended);
+  }
   laserpath::freechain(&rules);
-  closeoutlinegaps(&reshaped);
-  clearmsg();
   // Snapped onto the waste region kept clear by the nearest distance, the
   // outline meets the rules exactly where the moved items left small steps.
   if (reshaped != nullptr && region != nullptr && leasttarget < 100) snaptoregion(region, leasttarget, &reshaped);

@@ -9,6 +9,7 @@
 #include "core/mfg/rubberchainservices.h"
 #include "core/mfg/rubberclasses.h"
 #include "core/mfg/rubberedits.h"
+#include "core/geom/transform.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -105,6 +106,23 @@ std::vector<zitem*> halves(const zitem* chain) {
   return v;
 }
 
+// The chain expanded into its plain geometry where its section stands:
+// taken back into the section's own coordinates, expanded there and placed
+// again.
+zitem* expandplaced(zdoc_tag* doc, const ztransform_tag* placement, const zitem* chain) {
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  if (placement == nullptr || transisidentity(placement)) {
+    zitem* plain = expandrulelist(doc, false, copy);
+    clearmsg();
+    return plain;
+  }
+  const ztransform_tag back = invertedtrans(*placement);
+  itransitemlist_impl(&back, copy);
+  zitem* plain = expandrulelist(doc, false, copy);
+  clearmsg();
+  return itransitemlist_impl(placement, plain);
+}
+
 void addgroup(zitem* items, zitemgroup** groups) {
   if (items == nullptr) return;
   zitemgroup* g = allocitemgroup();
@@ -141,7 +159,7 @@ void pairoffsetstrips(zdoc_tag*, const zitem* items, float width, zitemgroup** g
 }
 
 zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* table, int* count, const zitem* chain,
-                          zitemgroup** extras, bool mirrored) {
+                          zitemgroup** extras, const ztransform_tag* placement) {
   if (chain == nullptr || table == nullptr) return nullptr;
   const zruletype* rt = findruletype(doc, codeof(chain));
   clearmsg();
@@ -157,8 +175,7 @@ zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* tab
     edges = icopyitemlist_impl(chain, nullptr);
     asedges(edges, curve == 2 ? 6 : cls, index);
     if (curve > 2) {
-      expanded = expandrulelist(doc, mirrored, icopyitemlist_impl(chain, nullptr));
-      clearmsg();
+      expanded = expandplaced(doc, placement, chain);
       std::vector<zitem*> v;
       for (zitem* it = expanded; it != nullptr;) {
         zitem* next = it->next;
@@ -184,8 +201,7 @@ zitem* buildspecialchains(zdoc_tag* doc, const zRubberParams* params, float* tab
       index = adddistinctvalue((rt != nullptr ? rt->width : 0) + thickness, table, count);
       asedges(edges, 0, index);
     } else {
-      expanded = expandrulelist(doc, mirrored, icopyitemlist_impl(chain, nullptr));
-      clearmsg();
+      expanded = expandplaced(doc, placement, chain);
       edges = icopyitemlist_impl(expanded, nullptr);
       if (cls == 12) delitemsoftype(1, &edges);
       asedges(edges, cls, index);

@@ -10,6 +10,7 @@
 #include "core/model/handlers.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 #include "mfg/rubber/rubberboltholes.h"
 #include "rubberfixture.h"
 
@@ -127,6 +128,34 @@ TEST_F(RubberBoltHoles, SmallRoundHolesAreCutAsCirclesOfTheSize) {
     idelitemlist_impl(&g->items);
     freeitemgroup(&g);
     g = n;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A clearance is kept only clear of steel rules: a line of no pointage
+// through the hole leaves it, a cut rule through it drops it.
+TEST_F(RubberBoltHoles, OnlySteelRulesSpoilAClearance) {
+  hole(20, 20, 40, 40);
+  struct Case {
+    int16_t pointage;
+    bool kept;
+  };
+  for (const Case& c : {Case{0, true}, Case{2, false}}) {
+    zitem* across = line(5000, 10, 30, 50, 30, 1);
+    static_cast<zlineitem*>(across)->pointage = c.pointage;
+    additemnode(&doc, across, die, nullptr);
+    zitemgroup* holes = boltholeoutlines(&doc, 6, 6, 0);
+    EXPECT_EQ(holes != nullptr, c.kept) << c.pointage;
+    for (zitemgroup* g = holes; g != nullptr;) {
+      zitemgroup* n = g->next;
+      idelitemlist_impl(&g->items);
+      freeitemgroup(&g);
+      g = n;
+    }
+    deleteitembynum(die, 5000);
   }
 }
 

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "core/mfg/loops.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -340,6 +343,103 @@ TEST_F(RubberEdges, ACurvedSpecialRuleIsBoundInItsOwnRubber) {
   EXPECT_EQ(code(edges), 10);
   EXPECT_EQ(extras, nullptr);
   idelitemlist_impl(&edges);
+}
+
+}  // namespace
+
+namespace {
+
+// A zipper of teeth every 10 design units, standing up from the rule.
+class RubberPlacedPatterns : public RubberEdges {
+ protected:
+  void SetUp() override {
+    RubberEdges::SetUp();
+    deftypesrecord(&doc);
+    definevarbyname(&doc, "TYPES.TP1.");
+    const std::pair<const char*, float> members[] = {{"TCODE", 41}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3},
+                                                     {"LAND", 0},   {"WIDTH", 2},   {"BURNTP", 0}};
+    for (const auto& m : members) {
+      char path[40];
+      std::snprintf(path, sizeof path, "TYPES.TP1.%s", m.first);
+      setrealvarbyname(&doc, path, m.second);
+    }
+    setrealvarbyname(&doc, "TYPES.NTYPE", 1);
+    clearmsg();
+  }
+  // The edges of a 40 long zipper along x placed with the transform.
+  zsize_tag edgesunder(const ztransform_tag* placement, int* pieces) {
+    zitem* chain = rule(0, 0, 40, 0, 41, 2);
+    float table[kMaxRubberThicknesses];
+    int entries = 0;
+    zitem* edges = buildspecialchains(&doc, nullptr, table, &entries, chain, nullptr, placement);
+    idelitemlist_impl(&chain);
+    zsize_tag e{};
+    itemlistextent(edges, &e);
+    *pieces = count(edges);
+    idelitemlist_impl(&edges);
+    return e;
+  }
+};
+
+// The pattern is laid out in the one-up's own units and sense: a one-up
+// drawn at twice its size has half as many teeth along the same world
+// length, each twice as high, and a mirrored one-up has them on the other
+// side.
+TEST_F(RubberPlacedPatterns, PatternsFollowTheirPlacement) {
+  int plain = 0, scaled = 0, mirrored = 0;
+  const zsize_tag a = edgesunder(nullptr, &plain);
+  ASSERT_GT(plain, 4);
+  ASSERT_GT(a.ymax, 0.5f);
+  EXPECT_NEAR(a.ymin, 0, 0.01f);
+  const ztransform_tag twice{0, 0, 2, 0, 0, 2};
+  const zsize_tag b = edgesunder(&twice, &scaled);
+  EXPECT_NEAR(b.ymax, 2 * a.ymax, 0.02f);
+  EXPECT_NEAR(b.xmax, a.xmax, 0.02f);
+  EXPECT_LT(scaled, plain);
+  const ztransform_tag flipped{0, 0, 1, 0, 0, -1};
+  const zsize_tag c = edgesunder(&flipped, &mirrored);
+  EXPECT_EQ(mirrored, plain);
+  EXPECT_NEAR(c.ymin, -a.ymax, 0.02f);
+  EXPECT_NEAR(c.ymax, 0, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+// A rule lying along a stripping rule takes its code, a curved cut along a
+// curved stripping rule too.
+TEST_F(RubberEdges, RulesAlongStrippingRules) {
+  auto quarter = [&](int16_t code) {
+    zitem* a = line(0, 10, 0, 0, 10, code);
+    zgeomline& g = static_cast<zlineitem*>(a)->geom;
+    g.centrex = 0;
+    g.centrey = 0;
+    g.radius = 10;
+    g.sweep = 3.14159265f / 2;
+    calcgeomlength(&g);
+    return a;
+  };
+  zitem* strips = line(0, 0, -20, 40, -20, 93);
+  appenditem(&strips, line(0, 0, -30, 40, -30, 94));
+  appenditem(&strips, quarter(93));
+  struct Case {
+    zitem* edge;
+    int want;
+  };
+  const Case cases[] = {
+      {line(0, 10, -20, 30, -20, 1), 2},  // along the straight 93
+      {line(0, 30, -30, 10, -30, 1), 3},  // along the 94, the other way
+      {line(0, 20, -25, 20, -15, 1), 0},  // across the 93
+      {quarter(1), 2},                    // along the curved 93
+      {line(0, 10, 0, 0, 10, 1), 0},      // the chord of that curve
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(striprulecode(strips, c.edge), c.want);
+    zitem* e = c.edge;
+    idelitemlist_impl(&e);
+  }
+  idelitemlist_impl(&strips);
 }
 
 }  // namespace

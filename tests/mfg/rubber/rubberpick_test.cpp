@@ -173,3 +173,41 @@ TEST_F(RubberPick, ClosedTestTakesCurvedSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a selection the type is the first whose outline meets the selected
+// items, a curve among them too, wherever the point lies.
+TEST_F(RubberPick, TypeNameOfASelection) {
+  zitemtree* rt2 = addsection(rubber, "RT2", 200);
+  zitemtree* piece = addsection(rt2, "R1", 10, 1000);
+  additemnode(&doc, line(100, 100, 0, 110, 0, 220), piece, nullptr);
+  additemnode(&doc, line(200, 110, 0, 110, 10, 220), piece, nullptr);
+  additemnode(&doc, line(300, 110, 10, 100, 10, 220), piece, nullptr);
+  zbezieritem* curve = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&curve), ITEM_BEZIER);
+  curve->itemnum = 400;
+  curve->typecode = 220;
+  curve->p[0] = {100, 10};
+  curve->p[1] = {97, 7};
+  curve->p[2] = {97, 3};
+  curve->p[3] = {100, 0};
+  additemnode(&doc, curve, piece, nullptr);
+  real("RUBT.NTYPES", 2);
+  text("RUBT.R2.NAME$", "cork");
+  zenviron e;
+  initenviron(&doc, piece, &e);
+  zcoord_tag far{-100, -100};
+  char type[61];
+  struct Case {
+    int first, last;
+  };
+  for (const Case& c : {Case{100, 400}, Case{400, 400}}) {
+    zselitemref* ref = makeselitemrefrange(&e, c.first, c.last);
+    selections.push_back(ref);
+    EXPECT_EQ(nearestRubberName(&doc, ref, 1, &far, type), 1) << c.first;
+    EXPECT_STREQ(type, "cork") << c.first;
+  }
+}
+
+}  // namespace

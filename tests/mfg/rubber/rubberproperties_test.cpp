@@ -9,6 +9,8 @@
 #include "core/mfg/bridging.h"
 #include "core/mfg/laserhelpers.h"
 #include "core/mfg/rubberedits.h"
+#include "core/model/itemlist.h"
+#include "mfg/rubber/rubberretype.h"
 #include "rubberfixture.h"
 
 namespace {
@@ -196,3 +198,35 @@ TEST_F(RubberProperties, AReshapedElementIsKeptClearInsideItsWasteRegion) {
   EXPECT_NEAR(moved->extent.xmin, 1 + 2 + half, 0.02f);
   EXPECT_NEAR(moved->extent.xmax, 50, 0.02f);
 }
+
+namespace {
+
+// An element with a hole is reshaped loop by loop: no joint is made from
+// the outer loop across to the hole.
+TEST_F(RubberProperties, AReshapedElementKeepsItsHoleApart) {
+  zitem* items = nullptr;
+  const pts outer = box(20, 20);
+  const pts hole = {{5, 5}, {5, 15}, {15, 15}, {15, 5}};
+  int number = 100;
+  for (const pts* loop : {&outer, &hole})
+    for (size_t k = 0; k < loop->size(); ++k) {
+      const auto& a = (*loop)[k];
+      const auto& b = (*loop)[(k + 1) % loop->size()];
+      appenditem(&items, line(number, a.first, a.second, b.first, b.second, 220));
+      number += 100;
+    }
+  zRubberType cork{};
+  std::strcpy(cork.name, "cork");
+  retyperubberelmt(&doc, nullptr, nullptr, 0, nullptr, 0, 1, &cork, &items);
+  int count = 0;
+  float length = 0;
+  for (const zitem* it = items; it != nullptr; it = it->next) {
+    ++count;
+    length += asline(it)->geom.length;
+  }
+  EXPECT_EQ(count, 8);
+  EXPECT_NEAR(length, 120, 0.01f);
+  idelitemlist_impl(&items);
+}
+
+}  // namespace
