@@ -18,6 +18,7 @@
 #include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
+#include "ui/controls/keypadedit.h"
 
 namespace {
 
@@ -147,7 +148,12 @@ bool CBlankSizeDlg::oninitdialog() {
 int ReadLengthEdit(qb::desk::Edit* edit, float* value, bool* changed, float unitfactor) {
   if (edit == nullptr || value == nullptr) return 0;
   int failed = 0;
-  const float typed = EvalReal(edit->text(), &failed);
+  // A value edit bound to a view reads its text in that view's design,
+  // whose variables it may name.
+  auto* valueedit = dynamic_cast<CDispKeypadEdit*>(edit);
+  CCadView* view = valueedit != nullptr ? valueedit->GetCadView() : nullptr;
+  const float typed = view != nullptr ? view->EvaluateReal(edit->text(), &failed) : EvalReal(edit->text(), &failed);
+  clearmsg();
   if (failed != 0) {
     refocus(edit);
     return 0;

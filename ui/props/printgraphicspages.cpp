@@ -27,6 +27,7 @@
 #include "platform/qt/commondialogs.h"
 #include "tools/dfpagebits.h"
 #include "tools/textcommands.h"
+#include "ui/common/designsize.h"
 #include "ui/props/arrowpages.h"
 #include "ui/common/controls/colourlist.h"
 #include "ui/common/util/formatting.h"
@@ -526,11 +527,14 @@ void CPrintAreaPropPage::SetProperties(const zselprintareaprops* record) {
   if (cache_.same[15] != 0) ShowStrokeWidth(getdlgitem(2247), cache_.strokewidth * unit);
   else setdlgitemtext(2247, std::string());
   showcolour(colour_, cache_.same[9] != 0, cache_.usedefault, cache_.cmyk, textcolourof(view));
-  setdlgitemtext(2438, cache_.same[16] != 0 ? FormatLengthForUnits(cache_.offset / unit, -1) : std::string());
+  auto* offsetedit = dynamic_cast<qb::desk::Edit*>(getdlgitem(2438));
+  if (cache_.same[16] != 0 && offsetedit != nullptr) ShowLengthEdit(offsetedit, cache_.offset, unit);
+  else setdlgitemtext(2438, std::string());
   if (cache_.same[17] != 0) {
     const bool two = std::fabs(cache_.offset - cache_.offset2) > 0.005f;
     checkdlgbutton(2964, two ? qb::kChecked : qb::kUnchecked);
-    setdlgitemtext(2445, FormatLengthForUnits((two ? cache_.offset2 : cache_.offset) / unit, -1));
+    if (auto* second = dynamic_cast<qb::desk::Edit*>(getdlgitem(2445)))
+      ShowLengthEdit(second, two ? cache_.offset2 : cache_.offset, unit);
   } else {
     checkdlgbutton(2964, qb::kIndeterminate);
     setdlgitemtext(2445, std::string());
@@ -778,18 +782,14 @@ bool CPrintAreaPropPage::ApplyOffsets() {
   const uint32_t ids[2] = {2438u, 2445u};
   for (int i = 0; i < 2; ++i) {
     if (i == 1 && !two) continue;
-    const std::string t = getdlgitemtext(ids[i]);
-    if (t.empty()) continue;
-    int failed = 0;
-    const float v = view->EvaluateReal(t, &failed) * unit;
-    clearmsg();
-    if (failed != 0) continue;
-    if (v < -0.005f) {
-      qb::desk::messagebox(this, res(28168), res(21712), qb::kBoxOk);
-      return false;
-    }
-    if (std::fabs(v - read[i]) > 0.005f || cache_.same[16 + i] == 0) changed = true;
-    read[i] = v;
+    auto* edit = dynamic_cast<qb::desk::Edit*>(getdlgitem(ids[i]));
+    if (edit == nullptr || edit->text().empty()) continue;
+    // A negative or unreadable offset is refused with the edit focused;
+    // nothing runs.
+    bool moved = false;
+    if (ReadLengthEdit(edit, &read[i], &moved, unit) != 1) return false;
+    // Panels whose offsets differ all take the one typed.
+    if (moved || cache_.same[16 + i] == 0) changed = true;
   }
   // Switching the second offset on or off is a change of its own.
   if (two != (cache_.same[17] != 0 && std::fabs(cache_.offset - cache_.offset2) > 0.005f)) changed = true;
