@@ -27,6 +27,7 @@
 #include "platform/qt/docview.h"
 #include "platform/qt/qtdc.h"
 #include "ui/common/controls/simplelinedlg.h"
+#include "ui/props/currentlayer.h"
 
 namespace qb::print {
 
@@ -390,7 +391,8 @@ void CPrintItems::ChooseAndClose() {
           to = i;
           break;
         }
-      view_->SwitchToLayer(to);
+      SetCurrentLayer(view_, to, 0);
+      clearmsg();
       if (bar != nullptr) bar->UpdateLayerButton();
     }
     if ((namechanged_ || layerlist_.changed) && view_->document() != nullptr) view_->document()->setmodified(true);

@@ -506,20 +506,31 @@ TEST_F(PrintPages, PanelHeadsAndOffsetsRunOnlyOnAChange) {
   page.setdlgitemtext(2437, std::string(85, 'c'));
   EXPECT_EQ(page.getdlgitemtext(2437), std::string(80, 'c'));
 
-  // A negative offset is refused with its own caption, and a text that
-  // does not evaluate without one; the edit keeps the focus either way.
-  page.getdlgitem(2438)->setfocus();
-  for (const char* typed : {"-1", "2+"}) {
+  // A negative offset is refused with its own caption, one that does not
+  // evaluate without a box; either way the edit takes the focus and no
+  // offset is sent. (The focus leaving the text line may send that line.)
+  auto nooffsetsent = [&] {
+    for (const std::string& p : panels())
+      if (p.find(" OFFSET") != std::string::npos) return false;
+    return true;
+  };
+  for (const char* typed : {"-1", "1+"}) {
+    SCOPED_TRACE(typed);
+    // Leaving the offset edit refused its last text again.
+    page.getdlgitem(2436)->setfocus();
     boxes_.clear();
     ran_.clear();
     page.setdlgitemtext(2438, typed);
-    EXPECT_FALSE(page.ApplyOffsets()) << typed;
-    ASSERT_EQ(boxes_.size(), typed[0] == '-' ? 1u : 0u) << typed;
-    if (!boxes_.empty()) {
+    EXPECT_FALSE(page.ApplyOffsets());
+    if (std::string(typed) == "-1") {
+      ASSERT_EQ(boxes_.size(), 1u);
       EXPECT_EQ(boxes_[0], "不可使用负值");
+    } else {
+      EXPECT_TRUE(boxes_.empty()) << boxes_[0];
     }
-    EXPECT_TRUE(panels().empty()) << typed;
-    EXPECT_EQ(qb::desk::getfocus(), page.getdlgitem(2438)->handle()) << typed;
+    EXPECT_TRUE(nooffsetsent()) << panels()[0];
+    EXPECT_EQ(qb::desk::getfocus(), page.getdlgitem(2438)->handle());
+    EXPECT_NEAR(page.Cache().offset, 2.0f, 1e-4f) << "nothing stored";
   }
   page.destroywindow();
 }

@@ -82,9 +82,8 @@ bool CDocPlotCtrl::OpenDesignFile(const std::string& path, const std::string& se
 
 bool CDocPlotCtrl::LoadFile(const std::string& path, const std::string& section, const std::string& tuning, int page,
                             bool graphics) {
-  std::string bare = path;
-  if (!bare.empty() && bare.front() == '"') bare.erase(0, 1);
-  if (!bare.empty() && bare.back() == '"') bare.pop_back();
+  // A path of one character is taken as it is, a lone quote too.
+  const std::string bare = UnquoteSectionText(path);
   return OpenDesignFile(bare, section == ":" ? std::string() : section, tuning, page, graphics ? 1 : 0);
 }
 

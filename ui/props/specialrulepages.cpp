@@ -354,7 +354,7 @@ void BuildSpecialRuleEditor(qb::desk::Dialog* page, CKMView* view, CSpecialRuleT
   ReleaseSpecialRuleEditor(editor, panel);
   *editor = CreateSpecialRule(view, item);
   if (*editor == nullptr) return;
-  (*editor)->LoadFromRow(item, 0);
+  (*editor)->LoadFromRow(item, 1);
   *panel = std::make_unique<CSpecialRuleCtrlDlg>(editor->get(), std::move(owner), std::move(modified));
   if ((*panel)->Create(page)) {
     // Inside the page, not a window of its own, below the rename button

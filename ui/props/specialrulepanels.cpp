@@ -291,13 +291,12 @@ void CSpecialRuleCtrlDlg::WorkspaceEditLeft() {
 }
 
 intptr_t CSpecialRuleCtrlDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // An option control's change, or a value edit's entry evaluated on Enter
+  // or when it was left (the same message); what the object put into the
+  // controls is no change of the user's.
+  static_assert(WM_VALUEEDIT_CHANGED == kMsgOptionChanged);
   if (message == kMsgOptionChanged) {
-    OptionChanged(static_cast<uint32_t>(wparam));
-    return 0;
-  }
-  // A value edit's entry, evaluated on Enter or when it was left.
-  if (message == WM_VALUEEDIT_CHANGED) {
-    if (!pushing_ && ValueEdit(static_cast<uint32_t>(wparam)) != nullptr) OptionChanged(static_cast<uint32_t>(wparam));
+    if (!pushing_) OptionChanged(static_cast<uint32_t>(wparam));
     return 0;
   }
   if (message == qb::kMsgCommand) {
