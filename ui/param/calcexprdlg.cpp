@@ -236,8 +236,10 @@ bool CCalcExprParamDlg::oninitdialog() {
   if (total > 0) {
     moveup(1, total);
     moveup(2, total);
+    // The size a window takes is that of its inside; the frame stays.
     const qb::winrect r = windowrect();
-    movewindow(r.left, r.top, r.right - r.left, r.bottom - r.top - total);
+    const qb::winrect c = clientrect();
+    movewindow(r.left, r.top, c.right, c.bottom - total);
     shrunk_ = total;
   }
   return true;
