@@ -166,6 +166,9 @@ void CImagePage::Refresh(const zimageinfo* info) {
 }
 
 void CImagePage::Browse() {
+  // Only a live view with its design can take the new picture in.
+  CKMView* target = view();
+  if (target == nullptr || target->GetZDoc() == nullptr) return;
   FileFilter filter;
   AddFileTypeFilter(filter, 18);
   AddFileTypeFilter(filter, 32);
