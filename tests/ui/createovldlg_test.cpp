@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QTest>
@@ -213,6 +215,10 @@ TEST(CreateLayer, PrintItemsTakeTheNewLayerInModeZeroOnly) {
       const qb::winrect l = p.getdlgitem(3005)->windowrect();
       EXPECT_EQ(l.right - l.left, 30 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('A')));
       EXPECT_EQ(l.bottom - l.top, 3 * 14);
+      // The list taking the focus moves no selection and so toggles nothing.
+      QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+      QApplication::sendEvent(list, &focus);
+      EXPECT_TRUE(p.IsTicked(0)) << "focus alone unticked the first item";
       // Each row the selection moves onto by key toggles its check.
       list->setFocus();
       QTest::keyClick(list, Qt::Key_Down);

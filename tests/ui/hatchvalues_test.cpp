@@ -22,6 +22,22 @@ TEST(HatchValues, PointSizesTypedOrChosen) {
   }
 }
 
+// The points combo reads integers as the front end's integer entries do.
+TEST(HatchValues, PointsComboTextsAreFrontEndIntegers) {
+  struct {
+    const char* text;
+    uint32_t message;
+    int value;
+  } cases[] = {{" 12 ", 0, 12},        {"1.5", 0, 255},       {"-", 0, 0},          {"+5", 21961, -9},
+               {"1 2", 21961, -9},     {"1234567890", 21873, -9}, {"99999999999", 21873, -9},
+               {"-99999999999", 21873, -9}, {"251", 21873, -9}, {"", 21961, -9}};
+  for (const auto& c : cases) {
+    int v = -9;
+    EXPECT_EQ(ReadHatchPointsText(c.text, &v), c.message) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
 TEST(HatchValues, CheckedRealsChangesAndUnits) {
   CKMApp app;
   float v = 7;

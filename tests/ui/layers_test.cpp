@@ -329,6 +329,33 @@ TEST(LayerSelect, SuitableLayersLockedOnesGreyed) {
   EXPECT_EQ(b.table().shown[diagram], 1);
 }
 
+// The hidden delete button follows whether the chosen layer holds items.
+TEST(LayerSelect, DeleteButtonFollowsTheChosenLayersItems) {
+  Box b;
+  const int empty = b.add("Cuts", 1);
+  const int held = b.add("Held", 1);
+  b.moveto(50.0f, 0.0f, held);
+  b.SetLineType(1);
+  std::vector<bool> deletable;
+  b.answer = [&](qb::desk::Dialog& d) -> int {
+    auto& s = static_cast<CLayerSelectDlg&>(d);
+    const std::vector<int>& rows = s.RowLayers();
+    for (int layer : {0, empty, held}) {
+      const auto at = std::find(rows.begin(), rows.end(), layer);
+      EXPECT_NE(at, rows.end());
+      s.List().SetCurSel(static_cast<int>(at - rows.begin()));
+      s.sendmessage(1169, 0, 0);
+      deletable.push_back(s.getdlgitem(1198)->isenabled());
+    }
+    EXPECT_FALSE(s.getdlgitem(1198)->isvisible());
+    d.oncancel();
+    return d.result();
+  };
+  CLayerSelectDlg dialog(&b.view);
+  dialog.domodal(nullptr);
+  EXPECT_EQ(deletable, (std::vector<bool>{true, false, true}));
+}
+
 TEST(LayerSelect, NoSuitableLayerEnterCreatesOne) {
   Box b;
   b.SetLineType(85);

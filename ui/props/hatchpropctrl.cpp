@@ -757,7 +757,7 @@ bool CHatchPropCtrl::OnValueEditDone(uint32_t id) {
 
 bool CHatchPropCtrl::OnPointageText(const std::string& text) {
   int value = 0;
-  const uint32_t refused = ReadPointageText(text, &value);
+  const uint32_t refused = ReadHatchPointsText(text, &value);
   if (refused != 0) {
     ShowMessageBoxByIds(refused, 21874, qb::kBoxOk | qb::kBoxIconWarning, handle());
     if (qb::desk::Window* c = item(kPoints)) {

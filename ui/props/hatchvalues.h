@@ -10,6 +10,11 @@
 // accepted, else the string id of the message (21961 not an integer,
 // 21873 out of range; both under caption 21874).
 uint32_t ReadPointageText(const std::string& text, int* value);
+// The hatch control's points combo reads its text as the front end's
+// integer entries do: blanks around it are dropped, a leading plus sign is
+// no integer, and a whole number too large for the range gets the range
+// message.
+uint32_t ReadHatchPointsText(const std::string& text, int* value);
 // A real edit's text: it must evaluate (no message otherwise) and lie in
 // minimum..1e12 (string 22329 otherwise). 0 when accepted, 22329 for a
 // value out of range, 1 for a text that does not evaluate.

@@ -166,6 +166,9 @@ void CImagePage::Refresh(const zimageinfo* info) {
 }
 
 void CImagePage::Browse() {
+  // Only a live view with its design can take the new picture in.
+  CKMView* target = view();
+  if (target == nullptr || target->GetZDoc() == nullptr) return;
   FileFilter filter;
   AddFileTypeFilter(filter, 18);
   AddFileTypeFilter(filter, 32);
@@ -249,6 +252,16 @@ bool CImagePage::ReplaceImage(const std::string& path) {
   dlg.newpath = path;
   dlg.newsize = newsize;
   if (dlg.DoModal() != qb::kAnswerOk) return false;
+  // The import and the paste take a while; the sheet's own replacement on
+  // leaving the page shows the wait as well.
+  qb::desk::Application* app = qb::desk::currentapp();
+  if (app != nullptr) app->beginwaitcursor();
+  struct arrow {
+    qb::desk::Application* app;
+    ~arrow() {
+      if (app != nullptr) app->endwaitcursor();
+    }
+  } restore{app};
   const CCoord corner = v->ClientToWorld(5, 5);
   const float pixel = std::fabs(v->ClientToWorld(6, 5).x - corner.x);
   const int imported = iimport_bitmap(doc, zv, core.c_str(), corner.ToCore(), corner.ToCore(), pixel);

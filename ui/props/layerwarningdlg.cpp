@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -453,7 +454,20 @@ bool CLayerSelectDlg::UseEnabled() const {
 void CLayerSelectDlg::updatebuttons() {
   qb::desk::Window* use = getdlgitem(kUse);
   if (use == nullptr) return;
-  use->enablewindow(list_.GetCurSel() >= 0 && list_.GetCurSelEnabled());
+  const int row = list_.GetCurSel();
+  const bool enabled = row >= 0 && list_.GetCurSelEnabled();
+  use->enablewindow(enabled);
+  if (!enabled || view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  // The delete button follows whether the chosen layer holds items. The
+  // main layer's items may sit at the top of the design rather than in its
+  // section, so it counts as holding some, as in the layers list.
+  if (qb::desk::Window* del = getdlgitem(kDeleteItems)) {
+    const int layer = rows_[static_cast<size_t>(row)];
+    char section[16];
+    std::snprintf(section, sizeof section, ":O%d", layer);
+    del->enablewindow(layer == 0 || iemptysec(view_->GetZDoc(), section) != 1);
+    clearmsg();
+  }
 }
 
 void CLayerSelectDlg::UseSelected() {

@@ -57,6 +57,9 @@ bool CPrintItemsForLayerDlg::oninitdialog() {
     rows_.push_back(i);
   }
   fit(list);
+  // No row is current at first. Said outright, so that the list taking the
+  // focus does not make its first row current, which would untick it.
+  list->setCurrentIndex(QModelIndex());
   // Every move of the selection, by mouse or key, toggles the row it lands on.
   QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int row) {
     if (row >= 0) SetTicked(row, !IsTicked(row));
