@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "app/keymaps.h"
@@ -172,6 +173,36 @@ struct stripimage {
   QImage image;
 };
 
+namespace {
+
+// One 24 x 24 frame of a strip blended over the colour of each row.
+void drawframe(qb::DeviceContext* dc, const QImage& image, int frame, int x, int y, bool disabled,
+               const std::function<qb::colorref(int)>& baseat) {
+  const QImage cell = image.copy(frame * 24, 0, 24, 24).convertToFormat(QImage::Format_ARGB32);
+  for (int j = 0; j < 24; ++j) {
+    const qb::colorref base = baseat(j);
+    for (int i = 0; i < 24; ++i) {
+      const QRgb p = cell.pixel(i, j);
+      int a = qAlpha(p);
+      int r = qRed(p), g = qGreen(p), b = qBlue(p);
+      if (disabled) {
+        // Disabled: grey, 40 per cent of its cover.
+        a = a * 4 / 10;
+        r = g = b = static_cast<int>(0.21 * r + 0.71 * g + 0.07 * b);
+      }
+      if (a == 0) continue;
+      const int br = static_cast<int>(base & 0xFF), bg = static_cast<int>((base >> 8) & 0xFF),
+                bb = static_cast<int>((base >> 16) & 0xFF);
+      const int outr = (br * (255 - a) + r * a) / 255, outg = (bg * (255 - a) + g * a) / 255,
+                outb = (bb * (255 - a) + b * a) / 255;
+      dc->setpixel(x + i, y + j, qb::rgbcolor(static_cast<uint8_t>(outr), static_cast<uint8_t>(outg),
+                                              static_cast<uint8_t>(outb)));
+    }
+  }
+}
+
+}  // namespace
+
 CFlyOutToolBar::CFlyOutToolBar() = default;
 
 CFlyOutToolBar::~CFlyOutToolBar() { closepalette(); }
@@ -310,28 +341,17 @@ void CFlyOutToolBar::DrawButtonImage(qb::DeviceContext* dc, uint32_t command, in
   if (strip == nullptr || strip->image.isNull() || frame < 0 || (frame + 1) * 24 > strip->image.width()) return;
   const int shifted = frame + ImageShift(command);
   if (shifted >= 0 && (shifted + 1) * 24 <= strip->image.width()) frame = shifted;
-  const QImage cell = strip->image.copy(frame * 24, 0, 24, 24).convertToFormat(QImage::Format_ARGB32);
-  for (int j = 0; j < 24; ++j) {
-    const qb::colorref base = state != 1 ? background_ : gradient != nullptr ? GradientAt(*gradient, y + j) : hover_;
-    for (int i = 0; i < 24; ++i) {
-      const QRgb p = cell.pixel(i, j);
-      int a = qAlpha(p);
-      int r = qRed(p), g = qGreen(p), b = qBlue(p);
-      if (state == 2) {
-        // Disabled: grey, 40 per cent of its cover.
-        a = a * 4 / 10;
-        r = g = b = static_cast<int>(0.21 * r + 0.71 * g + 0.07 * b);
-      }
-      if (a == 0) continue;
-      const int br = static_cast<int>(base & 0xFF), bg = static_cast<int>((base >> 8) & 0xFF),
-                bb = static_cast<int>((base >> 16) & 0xFF);
-      const int outr = (br * (255 - a) + r * a) / 255, outg = (bg * (255 - a) + g * a) / 255,
-                outb = (bb * (255 - a) + b * a) / 255;
-      dc->setpixel(x + i, y + j, qb::rgbcolor(static_cast<uint8_t>(outr), static_cast<uint8_t>(outg),
-                                              static_cast<uint8_t>(outb)));
-    }
-  }
+  drawframe(dc, strip->image, frame, x, y, state == 2, [&](int j) {
+    return state != 1 ? background_ : gradient != nullptr ? GradientAt(*gradient, y + j) : hover_;
+  });
 }
+
+void CFlyOutToolBar::DrawStripFrame(qb::DeviceContext* dc, int frame, int x, int y, qb::colorref base) const {
+  const auto* strip = static_cast<const stripimage*>(strip_.get());
+  if (strip == nullptr || strip->image.isNull() || frame < 0 || (frame + 1) * 24 > strip->image.width()) return;
+  drawframe(dc, strip->image, frame, x, y, false, [&](int) { return base; });
+}
+
 
 void CFlyOutToolBar::paint() {
   qb::desk::PaintDC pdc(*this);

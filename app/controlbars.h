@@ -191,6 +191,9 @@ class CFlyOutToolBar : public qb::desk::Window {
   // blended with the gradient of the rectangle it is drawn in.
   void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state,
                        const qb::winrect* gradient = nullptr) const;
+  // A frame of the bar's picture strip by its place (not by command), over
+  // a plain colour; nothing for a frame the strip does not have.
+  void DrawStripFrame(qb::DeviceContext* dc, int frame, int x, int y, qb::colorref base) const;
   // The hot gradient's colour at a row of a rectangle: the hover colour at
   // the top and bottom edges, the background at half height.
   qb::colorref GradientAt(const qb::winrect& r, int y) const;

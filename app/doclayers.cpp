@@ -205,6 +205,8 @@ void CKMView::OnLayerSwitch(int oldlayer, int newlayer) {
     clearmsg();
     int failed = 0;
     Execute(command, false, false, &failed, true);
+    // The tool starts again from the position it is back at.
+    SelectTool(GetCurrentToolId());
   } else if (!wasaside && isaside) {
     layerpoint_ = GetCursorPoint();
   }

@@ -162,6 +162,12 @@ CMainFrame* CMainFrame::Get() {
   return app != nullptr ? dynamic_cast<CMainFrame*>(app->mainwindow()) : nullptr;
 }
 
+void GetToolbarButtonSize(int* width, int* height) {
+  const bool own = CMainFrame::Get() != nullptr;
+  if (width != nullptr) *width = own ? 24 : 16;
+  if (height != nullptr) *height = own ? 24 : 15;
+}
+
 const qb::desk::MessageMap* CMainFrame::classmap() {
   static const qb::desk::MessageEntry entries[] = {
       qb::desk::oncmd<&CMainFrame::OnNewDesign>(kCmdNewDesign),

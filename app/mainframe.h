@@ -418,3 +418,7 @@ bool Save3DPreviewDlgSetting();
 // A colour text of the options: a whole decimal number from 0 to
 // 0xFFFFFF (red + green x 256 + blue x 65536); false for anything else.
 bool ParseColour(const std::string& text, uint32_t* colour);
+
+// The size of a tool bar button's picture: 24 x 24 on the program's own
+// main window, 16 x 15 anywhere else.
+void GetToolbarButtonSize(int* width, int* height);

@@ -56,8 +56,17 @@ bool CDesToolbarsDlg::oninitdialog() {
   if (!list_.exists() && !list_.subclasslist(2001, this)) return true;
   CMainFrame* frame = CMainFrame::Get();
   list_.SetClickable(true);
-  // The cells hold the bars' button pictures.
-  if (frame != nullptr) list_.SetIconSize(24, 24);
+  int width = 16, height = 15;
+  GetToolbarButtonSize(&width, &height);
+  list_.SetIconSize(width, height);
+  // The cells hold each bar's first picture (bar 25403 shows its second);
+  // without the frame there are none.
+  if (frame != nullptr)
+    list_.SetImageDrawer([](qb::DeviceContext* dc, uint32_t id, int x, int y, qb::colorref back) {
+      CMainFrame* f = CMainFrame::Get();
+      CFlyOutToolBar* bar = f != nullptr ? f->GetBarById(static_cast<int>(id)) : nullptr;
+      if (bar != nullptr) bar->DrawStripFrame(dc, id == 25403 ? 1 : 0, x, y, back);
+    });
   for (int id : Bars()) {
     const qb::colorref background =
         frame != nullptr ? frame->GetBarBackground(id, false) : qb::rgbcolor(240, 240, 240);

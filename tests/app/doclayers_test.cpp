@@ -22,6 +22,15 @@
 
 namespace {
 
+// Notes the tools selected, so that a restart of the current tool shows.
+struct ToolNotingView : CKMView {
+  bool SelectTool(int id, bool layercheck = false) override {
+    selected.push_back(id);
+    return CKMView::SelectTool(id, layercheck);
+  }
+  std::vector<int> selected;
+};
+
 class DocLayers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +90,7 @@ class DocLayers : public ::testing::Test {
   }
 
   CKMDoc doc_;
-  CKMView view_;
+  ToolNotingView view_;
   std::vector<std::string> boxes_;
   int answer_ = qb::kAnswerYes;
 };
@@ -154,8 +163,10 @@ TEST_F(DocLayers, LeavingADiagramLayerGoesBackToWhereTheDrawingWas) {
   std::vector<std::string> run;
   CGeometryMgr::CommandObserver() = [&](const std::string& t) { run.push_back(t); };
   view_.SetCursorPoint(CCoord(10, 5));
+  view_.selected.clear();
   view_.OnLayerSwitch(0, 1);
   EXPECT_TRUE(run.empty());
+  EXPECT_TRUE(view_.selected.empty());
   // Drawn elsewhere on the diagram layer: back on the design the position
   // is the one it was left at, as one undo step.
   view_.SetCursorPoint(CCoord(40, 30));
@@ -165,6 +176,8 @@ TEST_F(DocLayers, LeavingADiagramLayerGoesBackToWhereTheDrawingWas) {
   EXPECT_EQ(run[0], "beginundo");
   EXPECT_EQ(run[2], "loggeom 'MOVE TO 10.00000*#M,5.00000*#M'");
   EXPECT_EQ(run[3], "endundo");
+  // and the current tool starts again from there.
+  EXPECT_EQ(view_.selected, std::vector<int>{view_.GetCurrentToolId()});
   // Between two ordinary layers nothing runs.
   run.clear();
   view_.OnLayerSwitch(0, 0);

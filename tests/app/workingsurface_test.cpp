@@ -1176,6 +1176,30 @@ TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce)
     EXPECT_FALSE(dialog.IsChecked(1));
     EXPECT_FALSE(frame->IsBarVisible(25415));
     EXPECT_TRUE(frame->IsBarVisible(25401));
+    // Each cell shows its bar's picture: the first one, the second for
+    // bar 25403 (line 3), inside the cell's edge.
+    EXPECT_EQ(list.CellWidth(), 28);
+    for (int line : {0, 3}) {
+      const uint32_t id = list.ToolbarId(line);
+      qb::desk::QtDC row(200, 40, qb::rgbcolor(1, 2, 3));
+      list.paintrow(&row, line, {0, 0, 200, 40}, false);
+      const qb::colorref back = frame->GetBarBackground(static_cast<int>(id), false);
+      int differs = 0, blank = 0;
+      for (int frameno : {0, 1}) {
+        qb::desk::QtDC want(24, 24, back);
+        frame->GetBarById(static_cast<int>(id))->DrawStripFrame(&want, frameno, 0, 0, back);
+        int diff = 0;
+        for (int y = 0; y < 24; ++y)
+          for (int x = 0; x < 24; ++x) {
+            if (want.getpixel(x, y) != row.getpixel(4 + 2 + x, 2 + y)) ++diff;
+            if (frameno == 0 && want.getpixel(x, y) == back) ++blank;
+          }
+        if (frameno == (id == 25403 ? 1 : 0)) EXPECT_EQ(diff, 0) << id;
+        else differs = diff;
+      }
+      EXPECT_GT(differs, 0) << "the two pictures of bar " << id << " are told apart";
+      EXPECT_LT(blank, 24 * 24) << "bar " << id << " has a picture";
+    }
     dialog.sendmessage(qb::kMsgCommand, 5845, 0);
     return qb::kAnswerOk;
   });

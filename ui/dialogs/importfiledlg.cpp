@@ -96,7 +96,7 @@ void CImportTuningTableTreeCtrl::connect() {
   t->setHeaderHidden(true);
   QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
     if (item != nullptr && item->parent() != nullptr && parent() != nullptr)
-      parent()->sendmessage(kMsgImportTuningChanged, 0, 0);
+      parent()->sendmessage(kMsgImportTuningChanged, dlgctrlid(), 0);
   });
   connected_ = true;
 }

@@ -149,6 +149,10 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
     item.dc->fillrect({cell.left, cell.top, cell.right, cell.bottom}, backgrounds_[n]);
     if (!picture.isNull()) drawpicture(item.dc, picture, px, py, cell, backgrounds_[n]);
   }
+  if (drawer_) {
+    const int inset = clickable_ ? 2 : 0;
+    drawer_(item.dc, ids_[n], cell.left + inset, cell.top + inset, backgrounds_[n]);
+  }
 }
 
 intptr_t CIconCheckList::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

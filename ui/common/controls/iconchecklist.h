@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -37,6 +39,10 @@ class CIconCheckList : public qb::desk::OwnerDrawListBox {
   int CellHeight() const { return iconheight_ + (clickable_ ? 4 : 0); }
   qb::winrect IconRect(int line) const { return line >= 0 && line < Count() ? icons_[static_cast<size_t>(line)] : qb::winrect{}; }
   uint32_t ToolbarId(int line) const { return ids_.at(static_cast<size_t>(line)); }
+  // Draws the picture of a line's tool bar into its icon cell (top-left of
+  // the picture, over the line's colour); none set, the cells stay plain.
+  using ImageDrawer = std::function<void(qb::DeviceContext* dc, uint32_t toolbarid, int x, int y, qb::colorref back)>;
+  void SetImageDrawer(ImageDrawer drawer) { drawer_ = std::move(drawer); }
   int Count() const { return static_cast<int>(texts_.size()); }
   void SetIconRect(int line, qb::winpoint topleft);
   void RecalcIconRects();
@@ -64,6 +70,7 @@ class CIconCheckList : public qb::desk::OwnerDrawListBox {
   int iconwidth_ = 16, iconheight_ = 15;
   int pressed_ = -1;
   bool pressing_ = false;
+  ImageDrawer drawer_;
 };
 
 // The 48 colours of the tool bar pictures.
