@@ -72,7 +72,6 @@ bool CDesToolbarsDlg::oninitdialog() {
         frame != nullptr ? frame->GetBarBackground(id, false) : qb::rgbcolor(240, 240, 240);
     list_.AddItem(std::string(qb::res::string(static_cast<uint32_t>(id))), static_cast<uint32_t>(id), background,
                   frame != nullptr && frame->IsBarVisible(id));
-    if (frame != nullptr) list_.SetLineImage(list_.Count() - 1, FirstButtonImage(id));
   }
   FitList();
   return true;

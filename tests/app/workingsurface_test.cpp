@@ -1181,6 +1181,10 @@ TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce)
     EXPECT_EQ(list.CellWidth(), 28);
     for (int line : {0, 3}) {
       const uint32_t id = list.ToolbarId(line);
+      // A checked line's picture sits a pixel lower and to the right, its
+      // last row and column under the cell's edge.
+      const int shift = dialog.IsChecked(line) ? 1 : 0;
+      const int seen = 24 - shift;
       qb::desk::QtDC row(200, 40, qb::rgbcolor(1, 2, 3));
       list.paintrow(&row, line, {0, 0, 200, 40}, false);
       const qb::colorref back = frame->GetBarBackground(static_cast<int>(id), false);
@@ -1189,9 +1193,9 @@ TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce)
         qb::desk::QtDC want(24, 24, back);
         frame->GetBarById(static_cast<int>(id))->DrawStripFrame(&want, frameno, 0, 0, back);
         int diff = 0;
-        for (int y = 0; y < 24; ++y)
-          for (int x = 0; x < 24; ++x) {
-            if (want.getpixel(x, y) != row.getpixel(4 + 2 + x, 2 + y)) ++diff;
+        for (int y = 0; y < seen; ++y)
+          for (int x = 0; x < seen; ++x) {
+            if (want.getpixel(x, y) != row.getpixel(4 + 2 + shift + x, 2 + shift + y)) ++diff;
             if (frameno == 0 && want.getpixel(x, y) == back) ++blank;
           }
         if (frameno == (id == 25403 ? 1 : 0)) EXPECT_EQ(diff, 0) << id;

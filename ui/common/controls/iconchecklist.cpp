@@ -150,7 +150,8 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
     if (!picture.isNull()) drawpicture(item.dc, picture, px, py, cell, backgrounds_[n]);
   }
   if (drawer_) {
-    const int inset = clickable_ ? 2 : 0;
+    // A checked line's picture sits a pixel lower and to the right, pressed in.
+    const int inset = clickable_ ? 2 + (checks_[n] != 0 ? 1 : 0) : 0;
     drawer_(item.dc, ids_[n], cell.left + inset, cell.top + inset, backgrounds_[n]);
   }
 }
