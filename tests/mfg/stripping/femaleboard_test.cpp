@@ -720,3 +720,30 @@ TEST_F(CarrierProperties, LengthReadsByTypeAndSurvivesASet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain carrier given a width gets built ends of that width.
+TEST_F(CarrierProperties, WidthGivenToAPlainCarrierBuildsItsEnds) {
+  box(make(":FSTRIP:STRIPIN:H1"), 0, 0, 30, 20, 176);
+  additemnode(&doc, line(100, -3, 10, 33, 10, 94), make(":STRIP"), nullptr);
+  zlowerboardparams p = params();
+  ASSERT_EQ(makecarriers(&doc, sec(":FSTRIP:STRIPIN:H1"), nullptr, false, &p), 1);
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  appendselitemref(makeselitemref(&e, 100), &selection);
+  zcarrierproperties before{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &before), 1);
+  EXPECT_NEAR(before.width, 0, 1e-3);
+  zcarrierproperties set{};
+  set.pointage = set.length = set.endradius = -1;
+  set.firstside = set.secondside = set.lengthtype = set.usesworksheet = -1;
+  set.width = 6;
+  ASSERT_EQ(SetCarrierProperties(&doc, &view, selection, &set), 1);
+  zcarrierproperties after{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &after), 1);
+  EXPECT_NEAR(after.width, 6, 1e-3);
+  EXPECT_EQ(after.usesworksheet, 0);
+}
+
+}  // namespace

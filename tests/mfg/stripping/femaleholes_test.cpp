@@ -364,3 +364,37 @@ TEST_F(EdgeHoles, NeighbourPairsOfTheRightSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the die leaves a strip-line point steeply inward, the re-trace must
+// still run on along the die and not out along the strip line.
+TEST_F(StripTest, RetraceFollowsTheDieWhereItTurnsInAtAStripLine) {
+  zitemtree* l1 = make(":L1");
+  const float die[][2] = {{0, 0}, {250, 0}, {250, 20}, {240, 30}, {240, 60}, {0, 60}};
+  for (int k = 0; k < 6; ++k)
+    additemnode(&doc, line(100 + k, die[k][0], die[k][1], die[(k + 1) % 6][0], die[(k + 1) % 6][1]), l1, nullptr);
+  zitemtree* strip = make(":STRIP");
+  int n = 100;
+  for (float y : {10.0f, 20.0f}) additemnode(&doc, line(n += 100, 250, y, 280, y, 93), strip, nullptr);
+  additemnode(&doc, line(n += 100, 240, 50, 280, 50, 93), strip, nullptr);
+  // The strip lines' outer ends joined: a way round from P to Q off the die.
+  additemnode(&doc, line(n += 100, 280, 20, 280, 50, 93), strip, nullptr);
+  // The outline before the cut-back region, lying on the die up to the
+  // next strip line.
+  zitem* chain = line(0, 250, 10, 250, 20, 175);
+  appenditem(&chain, line(0, 250, 20, 240, 30, 175));
+  appenditem(&chain, line(0, 240, 30, 240, 50, 175));
+  ASSERT_TRUE(retraceoutlinealongdie(&doc, {250, 20}, {240, 50}, true, &chain));
+  zcoord_tag s{}, e{};
+  chainends(chain, &s, &e);
+  EXPECT_NEAR(e.x, 240, 1e-3);
+  EXPECT_NEAR(e.y, 50, 1e-3);
+  zsize_tag x{};
+  itemlistextent(chain, &x);
+  EXPECT_LT(x.xmax, 250.01f);
+  idelitemlist_impl(&chain);
+  clearmsg();
+}
+
+}  // namespace
