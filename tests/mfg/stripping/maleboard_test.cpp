@@ -280,6 +280,17 @@ TEST_F(MaleBoard, FreeAreaIsGivenUpOverTwentyElements) {
   idelitemlist_impl(&region);
 }
 
+TEST_F(MaleBoard, RegionCoveredWholeLeavesAnEmptyFreeArea) {
+  zitem* region = rect(0, 0, 60, 20, 1);
+  box(addsection(sec(":MSTRIP:STRIPIN"), "PIN100", 100, 700), -5, -5, 65, 25, 190);
+  zitemtree* free = freeregionarea(&doc, region, false, 0);
+  ASSERT_NE(free, nullptr);
+  EXPECT_TRUE(treenodeempty(free));
+  ideletetree_impl(&free);
+  idelitemlist_impl(&region);
+  clearmsg();
+}
+
 TEST_F(MaleBoard, JoinReachFollowsThePinSpacing) {
   const struct {
     float dist, reach;
