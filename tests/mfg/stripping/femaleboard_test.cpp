@@ -747,3 +747,22 @@ TEST_F(CarrierProperties, WidthGivenToAPlainCarrierBuildsItsEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A notch mark cut into the outline is part of what a rebuild stores: the
+// board just built is up to date.
+TEST_F(FemaleBoard, CheckRightAfterABuildWithANotchMark) {
+  real("FSTR.WOOD.CLN", 2);
+  real("FSTR.WOOD.HGHT", 4);
+  real("FSTR.WOOD.WID", 6);
+  ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  zitem* outline = lines(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_GT(countlist(outline), 4);
+  idelitemlist_impl(&outline);
+  const std::string built = state();
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 1);
+  EXPECT_EQ(state(), built);
+}
+
+}  // namespace
