@@ -69,6 +69,24 @@ TEST_F(FemaleHoles, DeletedHoleTakesTheMaleElementsOverIt) {
   EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
 }
 
+// What stands over a deleted hole is taken by the element section that
+// holds it, however deep; unclassed sections and loose lines are no element.
+TEST_F(FemaleHoles, DeletedHoleTakesElementsFoundByTheirSection) {
+  ASSERT_EQ(make1(50, 50), 1);
+  zitemtree* in = make(":MSTRIP:STRIPIN");
+  zitemtree* wrapper = addsection(in, "X", 100, 0);
+  box(addsection(wrapper, "PIN1", 100, 700), 45, 45, 55, 55, 190);
+  additemnode(&doc, line(300, 40, 60, 60, 60, 0), in, nullptr);
+  zitemtree* gul = make(":MSTRIP:STRIPOUT:GUL");
+  box(addsection(gul, "PIN2", 100, 700), 46, 46, 54, 54, 190);
+  zcoord_tag at{50, 50};
+  ASSERT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN:X")), 0);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 2);
+  EXPECT_EQ(entries(gul), 0);
+}
+
 // Modifiers and carriers that lie mostly in a deleted hole go with it,
 // even when they reach over its edge; one that only touches it stays.
 TEST_F(FemaleHoles, DeletedHoleTakesWhatLiesMostlyInIt) {
