@@ -484,10 +484,14 @@ int addfiletoboardedge(zdoc_tag* doc, int type, const char* file, const ztransfo
 }
 
 int addboardmark(zdoc_tag* doc, int type, float dx, float dy, const zboardmark* mark) {
+  return addboardmarkto(doc, doc, type, dx, dy, mark);
+}
+
+int addboardmarkto(zdoc_tag* target, zdoc_tag* doc, int type, float dx, float dy, const zboardmark* mark) {
   zcoord_tag ref{};
   getReferencePt(doc, &ref);
   const ztransform_tag at{ref.x + dx, ref.y + dy, 1, 0, 0, 1};
-  if (mark->worksheet[0] != '\0') return addfiletoboardedge(doc, type, mark->worksheet, &at);
+  if (mark->worksheet[0] != '\0') return addfiletoboardedge(target, type, mark->worksheet, &at);
   zitem* lines = nullptr;
   if (mark->kind == 2) {
     const float w = mark->width * 0.5f;
@@ -504,6 +508,6 @@ int addboardmark(zdoc_tag* doc, int type, float dx, float dy, const zboardmark* 
   }
   for (zitem* it = lines; it != nullptr; it = it->next) static_cast<zlineitem*>(it)->typecode = markrule(type, mark->kind == 2);
   itransitemlist_impl(&at, lines);
-  addtoboardedge(doc, type, &lines);
+  addtoboardedge(target, type, &lines);
   return 1;
 }

@@ -678,9 +678,9 @@ int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
     if (in->usesworksheet == 1 && in->worksheet[0] != '\0') std::memcpy(p.worksheet, in->worksheet, sizeof p.worksheet);
     int pointage = std::fabs(p.pointage - 1.5f) < 0.1f ? 255 : static_cast<int>(p.pointage);
     float profilelength = 0.0f;
-    zitem* profile = r.profile != nullptr || p.worksheet[0] != '\0'
-                         ? makecarrierprofile(doc, p.width, p.endradius, p.worksheet, &pointage, &profilelength)
-                         : nullptr;
+    // A width given to a plain carrier builds its ends; with no width and
+    // no worksheet there is no profile to build.
+    zitem* profile = makecarrierprofile(doc, p.width, p.endradius, p.worksheet, &pointage, &profilelength);
     idelitemlist_impl(&r.profile);
     float ext = p.length * 0.5f - 1.0f;
     if (lengthtype == 2) ext -= profilelength;

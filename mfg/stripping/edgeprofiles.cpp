@@ -164,7 +164,9 @@ void getdieedgeprofiles(const zitem* die, const zitem* strip, int* leftcount, ze
         for (const zitem* it = list; it != nullptr && !held; it = it->next) {
           if (it == v || it->type != ITEM_LINE) continue;
           const zgeomline& h = asline(it)->geom;
-          const bool ok = asline(it)->typecode == 1 || (straight(it) && std::fabs(h.endx - h.startx) > 0.1f);
+          // Every die item counts as a cut rule, special rules included.
+          const bool ok = list == die || asline(it)->typecode == 1 ||
+                          (straight(it) && std::fabs(h.endx - h.startx) > 0.1f);
           if (ok && iperplinedist_impl(top, it) <= 0.1f) held = true;
         }
       if (!held) continue;

@@ -177,9 +177,14 @@ long groupkey(zdoc_tag* doc, const element& e) {
     zitemtree* block = blockelementat(doc, insidepointof(e.items));
     return block != nullptr ? reinterpret_cast<long>(block) : -1;
   }
+  // The hole that holds the element: by its outline where it has one.
+  zitem* outline = e.section != nullptr ? elementoutline(doc, e.section, 0.7112f) : nullptr;
+  clearmsg();
   zitemtree* hole = nullptr;
-  if (findfemalehole(doc, e.items, 5, &hole) && hole != nullptr)
-    return reinterpret_cast<long>(hole);
+  const bool held = lowerholeunder(doc, outline != nullptr ? outline : e.items, e.kind, &hole);
+  clearmsg();
+  idelitemlist_impl(&outline);
+  if (held && hole != nullptr) return reinterpret_cast<long>(hole);
   zcoord_tag p{};
   findinsidepointchain(e.items, &p);
   clearmsg();

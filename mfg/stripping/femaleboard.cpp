@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <vector>
 
 #include "core/geom/congruence.h"
@@ -302,6 +303,40 @@ int MakeLowerBoard(zdoc_tag* doc, zview_tag* view, int makeHoles, int makeOutlin
   return result;
 }
 
+namespace {
+
+// The outline as a rebuild stores it: with the board mark cut into it or
+// grown onto it. The mark is applied to a scratch board so that the
+// document does not change.
+zitem* withboardmark(zdoc_tag* doc, const zlowerboardparams& p, zitem* outline) {
+  if (outline == nullptr || (p.mark.kind != 2 && p.mark.kind != 3 && p.mark.worksheet[0] == '\0')) return outline;
+  auto* scratch = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  if (scratch == nullptr) return outline;
+  zdoc_tag* current = getcurdoc();
+  initdoc(scratch);
+  scratch->loaded = 1;
+  scratch->unitscale = doc->unitscale;
+  scratch->rootsection = newnamedtreenode("");
+  zitemtree* edge = addboardsection(addboardsection(addboardsection(scratch->rootsection, "FSTRIP", 100), "STRIPOUT", 100),
+                                    "DIE", 100);
+  zitemtree* fixed = edge != nullptr ? addboardsection(edge, "FIXED", 100) : nullptr;
+  if (fixed != nullptr) {
+    insertitems(scratch, outline, fixed, 29900);
+    outline = nullptr;
+    clearmsg();
+    addboardmarkto(scratch, doc, 1, p.markxoffset, p.markyoffset, &p.mark);
+    clearmsg();
+    outline = sectiontreelines(fixed);
+  }
+  freedoc(scratch);
+  std::free(scratch);
+  setcurdoc(current);
+  clearmsg();
+  return outline;
+}
+
+}  // namespace
+
 int MakeLowerBoardCheck(zdoc_tag* doc, zview_tag* view) {
   (void)view;
   zitemtree* stripout = pathof(doc, ":FSTRIP:STRIPOUT");
@@ -314,6 +349,7 @@ int MakeLowerBoardCheck(zdoc_tag* doc, zview_tag* view) {
   clearmsg();
   if (result < 0) return result;
   setoutlinerule(outline, kRuleBoardFixed);
+  outline = withboardmark(doc, p, outline);
   zitem* stored = sectiontreelines(pathof(doc, ":FSTRIP:STRIPOUT:DIE:FIXED"));
   const bool same = stored != nullptr && listsmatch(outline, &identitytrans, 0.02f, stored) &&
                     listsmatch(stored, &identitytrans, 0.02f, outline);

@@ -3,6 +3,7 @@
 // a click at the die edge cuts the board outline back along the die; a
 // deleted hole takes its carriers and modifiers with it.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -623,32 +624,52 @@ void clearmaleelementsin(zdoc_tag* doc, bool bylength, zitemtree* hole) {
   if (holeitems == nullptr) return;
   zsize_tag he{};
   itemlistextent(holeitems, &he);
-  for (const char* path : {":MSTRIP:STRIPIN", ":MSTRIP:STRIPOUT:GUL"}) {
-    zitemtree* parent = pathof(doc, path);
-    if (parent == nullptr) continue;
-    std::vector<zitemtree*> covered;
-    foreachsectionentry(parent, [&](zitemtree* n) {
-      if (n->header == nullptr || !extentsoverlap(&n->extent, &he)) return;
-      // By overlap alone an element counts only with an item inside the
-      // place: a block around a small place is not over it.
-      if (!bylength) {
-        zitem* own = sectiontreelines(n);
-        bool inside = false;
-        for (zitem* it = own; it != nullptr && !inside; it = it->next) {
-          zitem* next = it->next;
-          it->next = nullptr;
-          const float in = insidelength(it, hole, holeitems);
-          const float length = listlength(it);
-          inside = in > 0.3f * length || in > 1.0f;
-          it->next = next;
+  const zsize_tag near{he.xmin - kTol, he.xmax + kTol, he.ymin - kTol, he.ymax + kTol};
+  auto element = [](const zitemtree* n) {
+    const int code = n->header->classcode;
+    return (code >= 700 && code <= 799) || (code >= 900 && code <= 1999);
+  };
+  for (const char* path : {":MSTRIP:STRIPIN", ":MSTRIP:STRIPOUT"}) {
+    zitemtree* top = pathof(doc, path);
+    if (top == nullptr) continue;
+    // The board edge is no element.
+    const zitemtree* edge = pathof(doc, ":MSTRIP:STRIPOUT:DIE");
+    // Every item near the place counts for the element section that holds
+    // it (the highest classed section below the top); each element is
+    // measured once.
+    std::vector<zitemtree*> counted, covered;
+    std::vector<std::pair<zitemtree*, zitemtree*>> stack{{top, nullptr}};
+    while (!stack.empty()) {
+      auto [s, holder] = stack.back();
+      stack.pop_back();
+      foreachsectionentry(s, [&](zitemtree* n) {
+        if (n->header != nullptr) {
+          if (n != edge && n->kind != TREE_INCLUDE && extentsoverlap(&n->extent, &near))
+            stack.push_back({n, holder != nullptr ? holder : element(n) ? n : nullptr});
+          return;
         }
-        idelitemlist_impl(&own);
-        if (!inside) return;
-      }
-      zitem* outline = elementoutline(doc, n, 0.2f);
-      if (outline == nullptr || sectionsoverlap(doc, outline, holeitems, bylength)) covered.push_back(n);
-      idelitemlist_impl(&outline);
-    });
+        if (holder == nullptr || n->item == nullptr || n->item->type != ITEM_LINE) return;
+        if (std::find(counted.begin(), counted.end(), holder) != counted.end()) return;
+        zsize_tag ie{};
+        itemextent(nullptr, n->item, 1, &ie);
+        if (!extentsoverlap(&ie, &near)) return;
+        // By overlap alone an item counts only inside the place: a block
+        // around a small place is not over it.
+        if (!bylength) {
+          zitem* one = icopyitem_impl(n->item);
+          one->next = nullptr;
+          const float in = insidelength(one, hole, holeitems);
+          const float length = listlength(one);
+          idelitemlist_impl(&one);
+          if (!(in > 0.3f * length || in > 1.0f)) return;
+        }
+        counted.push_back(holder);
+        zitem* outline = elementoutline(doc, holder, 0.2f);
+        clearmsg();
+        if (outline == nullptr || sectionsoverlap(doc, outline, holeitems, bylength)) covered.push_back(holder);
+        idelitemlist_impl(&outline);
+      });
+    }
     for (zitemtree* n : covered) deletesection(doc, n);
   }
   idelitemlist_impl(&holeitems);

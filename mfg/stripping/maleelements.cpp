@@ -421,9 +421,13 @@ zitemtree* freeregionarea(zdoc_tag* doc, const zitem* region, bool joinnear, flo
       o = nullptr;
       if (cut == nullptr) continue;
       subtractitemtree(kTol, cut, result);
-      if (!msgok() || treenodeempty(result)) {
+      if (!msgok()) {
         clearmsg();
         ideletetree_impl(&result);
+      } else if (treenodeempty(result)) {
+        // Covered whole: no free area, which is an empty tree, not a
+        // failure.
+        break;
       }
     }
   }

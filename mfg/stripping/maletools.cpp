@@ -372,10 +372,31 @@ int CIBlockPin::setPin(zdoc_tag* doc, int mode, zdoc_tag* sourceDoc) {
   return r;
 }
 
+namespace {
+
+// The section a text names: a path, or an item reference "(path,n)" whose
+// item is the section (a pin section is an item of its parent).
+zitemtree* sectionoftext(zdoc_tag* doc, const char* text) {
+  if (text == nullptr || text[0] != '(') return pathnode(doc, text);
+  char path[kRefTextSize];
+  int number = 0;
+  const int parsed = parseitemreftext(text, path, &number);
+  clearmsg();
+  if (parsed == 0) return nullptr;
+  zitemtree* parent = pathnode(doc, path);
+  if (parent == nullptr || number <= 0) return parent;
+  zitemtree* item = nullptr;
+  finditembynum(parent, number, &item);
+  clearmsg();
+  return item != nullptr && item->header != nullptr ? item : nullptr;
+}
+
+}  // namespace
+
 int CIBlockPin::setMovePin(zdoc_tag* doc, char* sectionText, int keepOriginal) {
   document = doc;
   moved = nullptr;
-  zitemtree* s = pathnode(doc, sectionText);
+  zitemtree* s = sectionoftext(doc, sectionText);
   if (s == nullptr || s->header == nullptr) return 0;
   const int r = readpinsection(s, &pin);
   if (r == 1 && keepOriginal == 0) moved = s;

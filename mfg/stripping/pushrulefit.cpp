@@ -758,9 +758,15 @@ int placepushrule(zdoc_tag* doc, const zruleparams* rule, zcoord_tag first, cons
         if (rulefitsinregion(region, clockwise, rule, nl, at(nl))) {
           t = at(nl);
           len = nl;
-        } else if (k > 0.0f && nl >= 2.0f * s && rulefitsinregion(region, clockwise, rule, nl - s, at(nl - s))) {
-          t = at(nl - s);
-          len = nl - s;
+        } else if (k > 0.0f && nl >= 2.0f * s) {
+          // A rule that fits neither on the step nor one step shorter has
+          // no length of its law here.
+          if (rulefitsinregion(region, clockwise, rule, nl - s, at(nl - s))) {
+            t = at(nl - s);
+            len = nl - s;
+          } else {
+            result = 3;
+          }
         }
       }
     }

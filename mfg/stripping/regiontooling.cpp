@@ -576,13 +576,38 @@ float coverarea(const zpincandidate* c, float inset) {
     idelitemlist_impl(&figure);
     return 0.0f;
   }
-  if (calcchainarea(figure) < 0.0f) reverseitemlist(&figure);
+  // Pins in a row span nothing; an inset of so flat a figure is no area.
+  const float own = calcchainarea(figure);
+  if (std::fabs(own) < kTol) {
+    idelitemlist_impl(&figure);
+    return 0.0f;
+  }
+  if (own < 0.0f) reverseitemlist(&figure);
   zitem* in = offsetchaincopy(-inset, 0, 0, figure);
   clearmsg();
   idelitemlist_impl(&figure);
   const float a = in != nullptr ? std::fabs(calcchainarea(in)) : 0.0f;
   idelitemlist_impl(&in);
   return a < kTol ? 0.0f : a;
+}
+
+// True when the piece's edges that are no cut form exactly one chain.
+bool oneopenside(const zitem* piece) {
+  zitem* open = nullptr;
+  for (const zitem* it = piece; it != nullptr; it = it->next) {
+    if (!isrule(it) || ashdr(const_cast<zitem*>(it))->typecode <= 1) continue;
+    zitem* copy = icopyitem_impl(it);
+    copy->next = nullptr;
+    appenditem(&open, copy);
+  }
+  if (open == nullptr) return false;
+  zitemgroup* chains = makeitemchains(nullptr, 2, open);
+  int n = 0;
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) n += g->items != nullptr ? 1 : 0;
+  for (zitemgroup* g = chains; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+  freeitemgroups(chains);
+  clearmsg();
+  return n == 1;
 }
 
 }  // namespace
@@ -602,6 +627,9 @@ int placeautopins(zdoc_tag* doc, bool togutter, float spacing, int count, const 
   zitem* work = icopyitemlist_impl(piece, nullptr);
   for (zitem* it = work; it != nullptr; it = it->next)
     if (it->type == ITEM_LINE && asline(it)->typecode == 93) asline(it)->typecode = 1;
+  // Coverage is weighed only for a piece cut off its region along one
+  // chain of other edges.
+  if (coverage) coverage = oneopenside(work);
   // Without coverage the largest kind that finds any position is used; with
   // it each kind is scored by the pins' area and the part of the piece their
   // figure spans, and the best kind wins.

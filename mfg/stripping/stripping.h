@@ -251,6 +251,9 @@ void removeredundantgroups(zitem** list);
 zitemtree* buildgroupsections(zdoc_tag* doc, zitem* list, zitem** rest);
 int addfiletoboardedge(zdoc_tag* doc, int type, const char* file, const ztransform_tag* transform);
 int addboardmark(zdoc_tag* doc, int type, float dx, float dy, const zboardmark* mark);
+// The mark placed about the reference point of doc onto the board edge of
+// target (a scratch document standing in for doc's board).
+int addboardmarkto(zdoc_tag* target, zdoc_tag* doc, int type, float dx, float dy, const zboardmark* mark);
 
 // ---------------------------------------------------------------- female board
 

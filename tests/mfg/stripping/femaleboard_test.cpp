@@ -720,3 +720,49 @@ TEST_F(CarrierProperties, LengthReadsByTypeAndSurvivesASet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain carrier given a width gets built ends of that width.
+TEST_F(CarrierProperties, WidthGivenToAPlainCarrierBuildsItsEnds) {
+  box(make(":FSTRIP:STRIPIN:H1"), 0, 0, 30, 20, 176);
+  additemnode(&doc, line(100, -3, 10, 33, 10, 94), make(":STRIP"), nullptr);
+  zlowerboardparams p = params();
+  ASSERT_EQ(makecarriers(&doc, sec(":FSTRIP:STRIPIN:H1"), nullptr, false, &p), 1);
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  appendselitemref(makeselitemref(&e, 100), &selection);
+  zcarrierproperties before{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &before), 1);
+  EXPECT_NEAR(before.width, 0, 1e-3);
+  zcarrierproperties set{};
+  set.pointage = set.length = set.endradius = -1;
+  set.firstside = set.secondside = set.lengthtype = set.usesworksheet = -1;
+  set.width = 6;
+  ASSERT_EQ(SetCarrierProperties(&doc, &view, selection, &set), 1);
+  zcarrierproperties after{};
+  ASSERT_EQ(GetCarrierProperties(&doc, selection, &after), 1);
+  EXPECT_NEAR(after.width, 6, 1e-3);
+  EXPECT_EQ(after.usesworksheet, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A notch mark cut into the outline is part of what a rebuild stores: the
+// board just built is up to date.
+TEST_F(FemaleBoard, CheckRightAfterABuildWithANotchMark) {
+  real("FSTR.WOOD.CLN", 2);
+  real("FSTR.WOOD.HGHT", 4);
+  real("FSTR.WOOD.WID", 6);
+  ASSERT_EQ(MakeLowerBoard(&doc, &view, 0, 1), 1);
+  zitem* outline = lines(":FSTRIP:STRIPOUT:DIE:FIXED");
+  EXPECT_GT(countlist(outline), 4);
+  idelitemlist_impl(&outline);
+  const std::string built = state();
+  EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 1);
+  EXPECT_EQ(state(), built);
+}
+
+}  // namespace

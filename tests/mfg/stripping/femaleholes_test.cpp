@@ -69,6 +69,24 @@ TEST_F(FemaleHoles, DeletedHoleTakesTheMaleElementsOverIt) {
   EXPECT_EQ(entries(sec(":FSTRIP:STRIPIN")), 0);
 }
 
+// What stands over a deleted hole is taken by the element section that
+// holds it, however deep; unclassed sections and loose lines are no element.
+TEST_F(FemaleHoles, DeletedHoleTakesElementsFoundByTheirSection) {
+  ASSERT_EQ(make1(50, 50), 1);
+  zitemtree* in = make(":MSTRIP:STRIPIN");
+  zitemtree* wrapper = addsection(in, "X", 100, 0);
+  box(addsection(wrapper, "PIN1", 100, 700), 45, 45, 55, 55, 190);
+  additemnode(&doc, line(300, 40, 60, 60, 60, 0), in, nullptr);
+  zitemtree* gul = make(":MSTRIP:STRIPOUT:GUL");
+  box(addsection(gul, "PIN2", 100, 700), 46, 46, 54, 54, 190);
+  zcoord_tag at{50, 50};
+  ASSERT_EQ(DeleteLowerHole(&doc, &view, &at, 0), 1);
+  EXPECT_EQ(names(sec(":MSTRIP:STRIPIN")), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN:X")), 0);
+  EXPECT_EQ(entries(sec(":MSTRIP:STRIPIN")), 2);
+  EXPECT_EQ(entries(gul), 0);
+}
+
 // Modifiers and carriers that lie mostly in a deleted hole go with it,
 // even when they reach over its edge; one that only touches it stays.
 TEST_F(FemaleHoles, DeletedHoleTakesWhatLiesMostlyInIt) {
@@ -360,6 +378,40 @@ TEST_F(EdgeHoles, NeighbourPairsOfTheRightSide) {
   bool m1 = false, m2 = false;
   zcoord_tag p{};
   EXPECT_EQ(edgeholeneighbours(&doc, 1, 0, &m1, &m2, &p, &p, &p, &p), -2);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// Where the die leaves a strip-line point steeply inward, the re-trace must
+// still run on along the die and not out along the strip line.
+TEST_F(StripTest, RetraceFollowsTheDieWhereItTurnsInAtAStripLine) {
+  zitemtree* l1 = make(":L1");
+  const float die[][2] = {{0, 0}, {250, 0}, {250, 20}, {240, 30}, {240, 60}, {0, 60}};
+  for (int k = 0; k < 6; ++k)
+    additemnode(&doc, line(100 + k, die[k][0], die[k][1], die[(k + 1) % 6][0], die[(k + 1) % 6][1]), l1, nullptr);
+  zitemtree* strip = make(":STRIP");
+  int n = 100;
+  for (float y : {10.0f, 20.0f}) additemnode(&doc, line(n += 100, 250, y, 280, y, 93), strip, nullptr);
+  additemnode(&doc, line(n += 100, 240, 50, 280, 50, 93), strip, nullptr);
+  // The strip lines' outer ends joined: a way round from P to Q off the die.
+  additemnode(&doc, line(n += 100, 280, 20, 280, 50, 93), strip, nullptr);
+  // The outline before the cut-back region, lying on the die up to the
+  // next strip line.
+  zitem* chain = line(0, 250, 10, 250, 20, 175);
+  appenditem(&chain, line(0, 250, 20, 240, 30, 175));
+  appenditem(&chain, line(0, 240, 30, 240, 50, 175));
+  ASSERT_TRUE(retraceoutlinealongdie(&doc, {250, 20}, {240, 50}, true, &chain));
+  zcoord_tag s{}, e{};
+  chainends(chain, &s, &e);
+  EXPECT_NEAR(e.x, 240, 1e-3);
+  EXPECT_NEAR(e.y, 50, 1e-3);
+  zsize_tag x{};
+  itemlistextent(chain, &x);
+  EXPECT_LT(x.xmax, 250.01f);
+  idelitemlist_impl(&chain);
   clearmsg();
 }
 

@@ -294,6 +294,17 @@ TEST_F(MaleBoard, FreeAreaIsGivenUpOverTwentyElements) {
   idelitemlist_impl(&region);
 }
 
+TEST_F(MaleBoard, RegionCoveredWholeLeavesAnEmptyFreeArea) {
+  zitem* region = rect(0, 0, 60, 20, 1);
+  box(addsection(sec(":MSTRIP:STRIPIN"), "PIN100", 100, 700), -5, -5, 65, 25, 190);
+  zitemtree* free = freeregionarea(&doc, region, false, 0);
+  ASSERT_NE(free, nullptr);
+  EXPECT_TRUE(treenodeempty(free));
+  ideletetree_impl(&free);
+  idelitemlist_impl(&region);
+  clearmsg();
+}
+
 TEST_F(MaleBoard, JoinReachFollowsThePinSpacing) {
   const struct {
     float dist, reach;
@@ -796,6 +807,10 @@ TEST_F(MaleBoard, PushRulesRunAlongTheDieRulesOnly) {
 
 TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
   zitem* piece = rect(0, 0, 120, 26, 1);
+  // The top is where another element was taken out of the region: the one
+  // open side the pins' figure is measured against.
+  for (zitem* it = piece; it != nullptr; it = it->next)
+    if (asline(it)->geom.starty > 25 && asline(it)->geom.endy > 25) asline(it)->typecode = 190;
   zpinkind kinds[2]{};
   const float radii[2] = {12, 3};
   for (int i = 0; i < 2; ++i) {
@@ -829,7 +844,12 @@ TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
   // In a narrow piece the small kind's many pins and the span of their
   // figure outweigh the large kind's few.
   EXPECT_NEAR(radiusplaced(true, &with), 3, 1e-3);
-  EXPECT_GT(with, 3 * without);
+  EXPECT_GT(with, 2 * without);
+  // A piece that is all cut has no open side to weigh against: coverage
+  // does not count, and the largest kind is used as without it.
+  for (zitem* it = piece; it != nullptr; it = it->next) asline(it)->typecode = 1;
+  EXPECT_NEAR(radiusplaced(true, &with), 12, 1e-3);
+  EXPECT_EQ(with, without);
   for (auto& k : kinds) {
     idelitemlist_impl(&k.items);
     idelitemlist_impl(&k.outline);

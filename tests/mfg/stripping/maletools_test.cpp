@@ -185,6 +185,11 @@ TEST_F(MaleTools, MovedPinSectionsNeedAnOutline) {
   additemnode(&doc, line(2, c, s, c - s, s + c, 190), turned, nullptr);
   additemnode(&doc, line(3, c - s, s + c, -s, c, 190), turned, nullptr);
   additemnode(&doc, line(4, -s, c, 0, 0, 190), turned, nullptr);
+  // Named by an item reference to the section in its parent as well.
+  char handle[] = "(:MSTRIP:STRIPIN,1.00)";
+  EXPECT_EQ(tool.setMovePin(&doc, handle, 0), 5);
+  char handle2[] = "(:MSTRIP:STRIPIN,1.01)";
+  EXPECT_EQ(tool.setMovePin(&doc, handle2, 1), 1);
   char text2[] = ":MSTRIP:STRIPIN:PIN101";
   EXPECT_EQ(tool.setMovePin(&doc, text2, 1), 1);
   zitem* lines = nullptr;
