@@ -203,7 +203,7 @@ TEST(EditLogFile, FreeFormMarkersMakeTheSteps) {
     const char* text;
     std::vector<std::string> listed;
   } cases[] = {
-      // A group of one command is a step of its own, not part of the one before.
+      // A group of one command is a step of its own, not joined to the one before.
       {"FROM 0,0 TO 100,0\r\nBEGIN UNDO\r\nTO 100,50\r\nEND UNDO\r\nTO 0,50\r\nTO 0,0",
        {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}},
       {"FROM 0,0 TO 100,0\r\nBEGIN UNDO\r\nTO 100,50\r\nTO 0,50\r\nEND UNDO\r\nTO 0,0",
