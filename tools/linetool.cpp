@@ -618,8 +618,9 @@ void CLineTool::ComputeEnd(CCoord c) {
     if (valueat_ == kAngle && shift_ && SearchCandidate(c, &ca)) {
       e = CCoord(s.x + l * std::cos(ca), s.y + l * std::sin(ca));
     } else if (valueat_ == kAngle) {
-      const float d = distance(s, c);
-      if (d > kTol) e = CCoord(s.x + l * (c.x - s.x) / d, s.y + l * (c.y - s.y) / d);
+      // Of the two points at the length on the line through the start
+      // towards the cursor, the one nearer the cursor.
+      if (distance(s, c) > kTol) e = PointAlongNearer(s, direction(s, c), l, c);
     } else if (valueat_ == kX || valueat_ == kY) {
       const bool isx = valueat_ == kX;
       // A point picked now gives the offset from the start point.

@@ -9,6 +9,7 @@
 #include "app/viewtools.h"
 #include "platform/base/winstyles.h"
 #include "tools/dimdraw.h"
+#include "ui/common/util/planegeom.h"
 
 namespace {
 constexpr float kQuarter = 0.7853981633974483f;  // 45 degrees
@@ -47,9 +48,7 @@ bool ClampRectInto(const qb::winrect& area, qb::winrect* rect, int margin) {
 
 bool MovePromptTarget(const qb::winrect& current, qb::winpoint target, const qb::winrect& area,
                       qb::winpoint* moveto) {
-  auto near = [&](qb::winpoint p) {
-    return distance(static_cast<float>(p.x - current.left), static_cast<float>(p.y - current.top)) < 5.0f;
-  };
+  auto near = [&](qb::winpoint p) { return Distance2DInt(p, qb::winpoint{current.left, current.top}) < 5.0f; };
   if (near(target)) return false;
   qb::winrect moved{target.x, target.y, target.x + current.width(), target.y + current.height()};
   ClampRectInto(area, &moved, 5);

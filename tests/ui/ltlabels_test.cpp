@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/kmapp.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
 #include "core/mfg/loops.h"
 #include "iface/annotations.h"
 #include "iface/documents.h"
@@ -21,6 +24,17 @@
 #include "ui/common/util/ruletypes.h"
 
 namespace {
+
+// The numbers of the entries of the main section: its items of the kind
+// asked for, or with kind 0 every item and sub-section.
+std::vector<int> itemnumbers(zdoc_tag* doc, int kind = 0) {
+  std::vector<int> out;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    const bool leaf = n->kind == TREE_LEAF && n->item != nullptr;
+    if (kind == 0 || (leaf && n->item->type == kind)) out.push_back(n->firstnum);
+  });
+  return out;
+}
 
 TEST(LineTypeLabels, WhichTextsFollowTheNewType) {
   struct Case {
@@ -86,12 +100,16 @@ TEST(LineTypeLabels, ALabelOnALockedLayerStays) {
     const std::string crease = GetRuleTypeName(design, view.GetZView(), 2);
     const int layer = icreateoverlay(design, view.GetZView(), "Labels", 5, 1);
     ASSERT_GT(layer, 0);
-    ASSERT_TRUE(RunCommandLine(design, view.GetZView(), "LTLABEL '" + cut + "' ITEMREF 100 POSITION 25 -10 TO 25 0"));
-    // The line and its label go to the layer, by whatever numbers they got.
-    for (int n = 100; n < 104; ++n) {
-      int failed = 0;
-      RunCommandLine(design, view.GetZView(), "movelayer (:," + std::to_string(n) + ") ITEMREF (:O1,1)", &failed);
-    }
+    const std::vector<int> lines = itemnumbers(design, ITEM_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::vector<int> before = itemnumbers(design);
+    ASSERT_TRUE(RunCommandLine(design, view.GetZView(),
+                               "LTLABEL '" + cut + "' ITEMREF " + std::to_string(lines[0]) + " POSITION 25 -10 TO 25 0"));
+    ASSERT_GT(itemnumbers(design).size(), before.size()) << "the label is an entry of the main section";
+    // The label goes to the layer: it is reached through the line it names.
+    ASSERT_TRUE(RunCommandLine(design, view.GetZView(),
+                               "movelayer (:," + std::to_string(lines[0]) + ") ITEMREF (:O1,1)"));
+    ASSERT_EQ(itemnumbers(design), before) << "the label left the main section";
     if (lock) {
       uint8_t locks[kOverlaySlots + 1] = {};
       igetlockedlayers(design, locks);

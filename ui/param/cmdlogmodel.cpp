@@ -201,8 +201,11 @@ bool CCmdLogModel::ApplyFreeForm(const std::string& text, int* badline, std::str
   };
   for (const std::string& line : lines) {
     if (line.rfind(kEndMarker, 0) == 0) {
-      // A stray end closes nothing: only a group's command takes it.
-      if (haspending && (kind == 1 || kind == 4)) kind = 2;
+      // A stray end closes nothing: only a group's command takes it. A
+      // group of one command is a step of its own: closing it would add
+      // that command to the step before.
+      if (haspending && kind == 4) kind = 2;
+      else if (haspending && kind == 1) kind = 3;
       continue;
     }
     flush();

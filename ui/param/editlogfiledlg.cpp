@@ -125,7 +125,7 @@ bool CEditLogFileDlg::oninitdialog() {
   command_.subclassdlgitem(kCommand, this);
   rich_.subclassdlgitem(kRich, this);
   for (int i = 0; i < kRows; ++i) edits_[static_cast<size_t>(i)].subclassdlgitem(kEdit0 + static_cast<uint32_t>(i), this);
-  hideparameterrows();
+  HideParameterRows();
   qb::desk::Window* cancel = getdlgitem(2);
   command_.SetPartner(cancel);
   for (CKillFocusEdit& e : edits_) e.SetPartner(cancel);
@@ -137,7 +137,7 @@ bool CEditLogFileDlg::oninitdialog() {
     if (auto* w = getdlgitem(kLine0 + static_cast<uint32_t>(i))) w->enablewindow(false);
   }
   current_ = model_.Fill();
-  filllist();
+  FillList();
   SelectLine(current_);
   rich_.showwindow(qb::kShowHide);
   if (auto* w = getdlgitem(kUpdate)) w->showwindow(qb::kShowHide);
@@ -147,7 +147,7 @@ bool CEditLogFileDlg::oninitdialog() {
   return true;
 }
 
-void CEditLogFileDlg::filllist() {
+void CEditLogFileDlg::FillList() {
   list_.resetcontent();
   int widest = 0;
   for (const CmdLogLine& l : model_.Lines()) {
@@ -178,12 +178,12 @@ void CEditLogFileDlg::RefreshFields() {
     const std::string text = model_.Lines()[static_cast<size_t>(line)].text;
     command_.settext(text);
     command_.enablewindow(true);
-    showparameters(text);
+    ShowParameters(text);
   } else {
     command_.settext("");
     command_.enablewindow(false);
     clearviewlists();
-    hideparameterrows();
+    HideParameterRows();
   }
 }
 
@@ -194,7 +194,7 @@ void CEditLogFileDlg::clearviewlists() {
   }
 }
 
-void CEditLogFileDlg::hideparameterrows() {
+void CEditLogFileDlg::HideParameterRows() {
   for (int i = 0; i < kRows; ++i) {
     for (uint32_t base : {kLabel0, kEdit0, kKeypad0, kPoint0, kLine0})
       if (auto* w = getdlgitem(base + static_cast<uint32_t>(i))) w->showwindow(qb::kShowHide);
@@ -202,52 +202,63 @@ void CEditLogFileDlg::hideparameterrows() {
   rows_ = 0;
 }
 
-void CEditLogFileDlg::showparameters(const std::string& command) {
+void CEditLogFileDlg::ShowParameters(const std::string& command) {
   clearviewlists();
   if (CCadApp* app = GetCadApp(); app != nullptr && app->GetPads() != nullptr) app->GetPads()->HidePads();
-  hideparameterrows();
+  HideParameterRows();
   char letter = 'D';
   if (CCadApp* app = GetCadApp(); app != nullptr) letter = static_cast<char>(app->GetUnitFormat(-1).letter);
   const int n = model_.FindParameters(command, letter, params_.data());
   rows_ = std::min(n, kRows);
   if (rows_ == 0) return;
+  for (int i = 0; i < rows_; ++i)
+    setdlgitemtext(kLabel0 + static_cast<uint32_t>(i),
+                   ParameterLabel(static_cast<uint32_t>(params_[static_cast<size_t>(i)].keyword)));
+  LayoutLabels();
+  for (int i = 0; i < rows_; ++i) ShowParameterRow(i);
+}
+
+void CEditLogFileDlg::LayoutLabels() {
   // Every used label is as wide as the widest of them, and each edit starts
   // just after its label, so that the values line up.
   const QFontMetrics metrics(widget() != nullptr ? widget()->font() : QFont());
   int widest = 0;
-  for (int i = 0; i < rows_; ++i) {
-    const std::string label = ParameterLabel(static_cast<uint32_t>(params_[static_cast<size_t>(i)].keyword));
-    setdlgitemtext(kLabel0 + static_cast<uint32_t>(i), label);
-    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(label)));
-  }
+  for (int i = 0; i < rows_; ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(
+                                  QString::fromStdString(getdlgitemtext(kLabel0 + static_cast<uint32_t>(i)))));
   widest += 5;
   for (int i = 0; i < rows_; ++i) {
-    const znumexpr& p = params_[static_cast<size_t>(i)];
-    const uint32_t u = static_cast<uint32_t>(i);
+    qb::desk::Window* label = getdlgitem(kLabel0 + static_cast<uint32_t>(i));
+    if (label == nullptr) continue;
     CKillFocusEdit& edit = edits_[static_cast<size_t>(i)];
-    qb::desk::Window* label = getdlgitem(kLabel0 + u);
-    qb::winrect er = childrect(edit);
-    if (label != nullptr) {
-      const qb::winrect lr = childrect(*label);
-      label->movewindow(lr.left, lr.top, widest, lr.bottom - lr.top);
-      er.left = lr.left + widest + 5;
-      label->showwindow(qb::kShowNormal);
-    }
-    uint32_t button = 0;
-    if (p.pointcount > 0) button = kPoint0 + u;
-    else if (p.reference == 1) button = kLine0 + u;
-    else if (p.valuekind != -1) button = kKeypad0 + u;
-    // The edit reaches the shown button, or with none the pick buttons' right edge.
-    if (qb::desk::Window* b = button != 0 ? getdlgitem(button) : nullptr; b != nullptr) {
-      b->showwindow(qb::kShowNormal);
-      er.right = childrect(*b).left;
-    } else if (qb::desk::Window* pick = getdlgitem(kPoint0 + u); pick != nullptr) {
-      er.right = childrect(*pick).right;
-    }
-    edit.movewindow(er.left, er.top, std::max(0, er.right - er.left), er.bottom - er.top);
-    edit.settext(p.expression);
-    edit.showwindow(qb::kShowNormal);
+    const qb::winrect lr = childrect(*label);
+    const qb::winrect er = childrect(edit);
+    label->movewindow(lr.left, lr.top, widest, lr.bottom - lr.top);
+    const int left = lr.left + widest + 5;
+    edit.movewindow(left, er.top, std::max(0, er.right - left), er.bottom - er.top);
   }
+}
+
+void CEditLogFileDlg::ShowParameterRow(int row) {
+  const znumexpr& p = params_[static_cast<size_t>(row)];
+  const uint32_t u = static_cast<uint32_t>(row);
+  CKillFocusEdit& edit = edits_[static_cast<size_t>(row)];
+  if (qb::desk::Window* label = getdlgitem(kLabel0 + u)) label->showwindow(qb::kShowNormal);
+  uint32_t button = 0;
+  if (p.pointcount > 0) button = kPoint0 + u;
+  else if (p.reference == 1) button = kLine0 + u;
+  else if (p.valuekind != -1) button = kKeypad0 + u;
+  // The edit reaches the shown button, or with none the pick buttons' right edge.
+  qb::winrect er = childrect(edit);
+  if (qb::desk::Window* b = button != 0 ? getdlgitem(button) : nullptr; b != nullptr) {
+    b->showwindow(qb::kShowNormal);
+    er.right = childrect(*b).left;
+  } else if (qb::desk::Window* pick = getdlgitem(kPoint0 + u); pick != nullptr) {
+    er.right = childrect(*pick).right;
+  }
+  edit.movewindow(er.left, er.top, std::max(0, er.right - er.left), er.bottom - er.top);
+  edit.settext(p.expression);
+  edit.showwindow(qb::kShowNormal);
 }
 
 qb::winrect CEditLogFileDlg::childrect(const qb::desk::Window& child) const {
@@ -269,7 +280,7 @@ void CEditLogFileDlg::SetParameterText(int row, const std::string& text) {
   if (row >= 0 && row < kRows) edits_[static_cast<size_t>(row)].settext(text);
 }
 
-bool CEditLogFileDlg::replacecommand(int line, const std::string& text) {
+bool CEditLogFileDlg::ReplaceCommand(int line, const std::string& text) {
   if (!model_.ReplaceCommand(line, text)) return false;
   list_.deletestring(line);
   list_.insertstring(line, text);
@@ -312,7 +323,7 @@ void CEditLogFileDlg::showlistmode(bool on) {
   if (auto* w = getdlgitem(kUpdate)) w->showwindow(hide);
   for (uint32_t id : {kList, kCommand, kCommandLabel, kSave, kRestore, kGroup})
     if (auto* w = getdlgitem(id)) w->showwindow(show);
-  if (!on) hideparameterrows();
+  if (!on) HideParameterRows();
 }
 
 void CEditLogFileDlg::SetFreeForm(bool on) {
@@ -321,19 +332,10 @@ void CEditLogFileDlg::SetFreeForm(bool on) {
     freeform_ = true;
     checkdlgbutton(kFreeForm, qb::kChecked);
     showlistmode(false);
-    current_ = list_.getcursel();
-    rich_.settext(model_.FreeFormText());
-    if (QPlainTextEdit* e = richof(rich_); e != nullptr && current_ >= 0) {
-      QTextBlock b = e->document()->findBlockByNumber(current_);
-      QTextCursor c(b);
-      c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-      e->setTextCursor(c);
-      // Ten lines of what comes before stay in sight above it.
-      e->verticalScrollBar()->setValue(std::max(0, current_ - 10));
-    }
+    FillFreeForm();
     return;
   }
-  if (!applyfreeform()) {
+  if (!ApplyFreeForm()) {
     checkdlgbutton(kFreeForm, qb::kChecked);
     return;
   }
@@ -341,9 +343,22 @@ void CEditLogFileDlg::SetFreeForm(bool on) {
   checkdlgbutton(kFreeForm, qb::kUnchecked);
   showlistmode(true);
   model_.Fill();
-  filllist();
+  FillList();
   SelectLine(current_);
   RefreshFields();
+}
+
+void CEditLogFileDlg::FillFreeForm() {
+  current_ = list_.getcursel();
+  rich_.settext(model_.FreeFormText());
+  if (QPlainTextEdit* e = richof(rich_); e != nullptr && current_ >= 0) {
+    QTextBlock b = e->document()->findBlockByNumber(current_);
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    e->setTextCursor(c);
+    // Ten lines of what comes before stay in sight above it.
+    e->verticalScrollBar()->setValue(std::max(0, current_ - 10));
+  }
 }
 
 void CEditLogFileDlg::FreeFormSelection(int* start, int* end) const {
@@ -355,14 +370,14 @@ void CEditLogFileDlg::FreeFormSelection(int* start, int* end) const {
 }
 
 void CEditLogFileDlg::UpdateFromFreeForm() {
-  if (!freeform_ || !applyfreeform()) return;
+  if (!freeform_ || !ApplyFreeForm()) return;
   model_.Fill();
-  filllist();
+  FillList();
   SelectLine(current_);
   RefreshFields();
 }
 
-bool CEditLogFileDlg::applyfreeform() {
+bool CEditLogFileDlg::ApplyFreeForm() {
   int bad = -1;
   std::string error;
   if (model_.ApplyFreeForm(rich_.text(), &bad, &error)) return true;
@@ -416,7 +431,7 @@ void CEditLogFileDlg::Restore() {
     return;
   }
   model_.Fill();
-  filllist();
+  FillList();
   SelectLine(current_);
   RefreshFields();
 }
@@ -433,7 +448,7 @@ void CEditLogFileDlg::OpenParameterKeypad(int row) {
   if (keypad.DoModal() == qb::kAnswerOk) ApplyParameter(row, keypad.ResultText());
 }
 
-bool CEditLogFileDlg::checkundefinedvariables(int row, const std::string& text) {
+bool CEditLogFileDlg::CheckUndefinedVariables(int row, const std::string& text) {
   const std::vector<std::string> names = model_.UndefinedNames(text);
   for (const std::string& n : names) {
     if (icheckreserveword(qb::fromutf8(n).c_str()) > 0) {
@@ -471,11 +486,11 @@ void CEditLogFileDlg::ApplyParameter(int row, const std::string& text) {
   if (model_.IsCommand(line) && text != record.expression) {
     const std::string old = model_.Lines()[static_cast<size_t>(line)].text;
     std::string command;
-    if ((record.valuekind == -1 || checkundefinedvariables(row, text)) &&
+    if ((record.valuekind == -1 || CheckUndefinedVariables(row, text)) &&
         model_.ReplaceParameter(old, record, text, &command)) {
       std::string error;
       if (command.size() <= static_cast<size_t>(kLogLineSize) && model_.Valid(command, &error)) {
-        replacecommand(line, command);
+        ReplaceCommand(line, command);
         RefreshFields();
       } else {
         ShowAppMessageBox(str(21670) + ": " + error, qb::kBoxOk | qb::kBoxIconError, handle());
@@ -487,7 +502,7 @@ void CEditLogFileDlg::ApplyParameter(int row, const std::string& text) {
 }
 
 void CEditLogFileDlg::onok() {
-  if (freeform_ && !applyfreeform()) return;
+  if (freeform_ && !ApplyFreeForm()) return;
   clearviewlists();
   model_.DropSnapshot(false);
   enddialog(qb::kAnswerOk);

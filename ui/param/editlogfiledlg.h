@@ -81,12 +81,15 @@ class CEditLogFileDlg : public qb::desk::Dialog {
   void Restore();
 
  private:
-  void filllist();
-  void showparameters(const std::string& command);
-  void hideparameterrows();
-  bool replacecommand(int line, const std::string& text);
-  bool applyfreeform();
-  bool checkundefinedvariables(int row, const std::string& text);
+  void FillList();
+  void ShowParameters(const std::string& command);
+  void LayoutLabels();
+  void ShowParameterRow(int row);
+  void FillFreeForm();
+  void HideParameterRows();
+  bool ReplaceCommand(int line, const std::string& text);
+  bool ApplyFreeForm();
+  bool CheckUndefinedVariables(int row, const std::string& text);
   void clearviewlists();
   void showlistmode(bool on);
   // A control's rectangle in the dialog's client area.

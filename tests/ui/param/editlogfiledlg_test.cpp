@@ -195,6 +195,36 @@ TEST(EditLogFile, CommandsAreChangedOrRefused) {
   EXPECT_NE(run.boxes[3].find("行数4"), std::string::npos) << run.boxes[3];
 }
 
+// The free text's markers make the undo steps; the list read back from the
+// design shows the steps the core holds.
+TEST(EditLogFile, FreeFormMarkersMakeTheSteps) {
+  CKMApp app;
+  const struct {
+    const char* text;
+    std::vector<std::string> listed;
+  } cases[] = {
+      // A group of one command is a step of its own, not joined to the one before.
+      {"FROM 0,0 TO 100,0\r\nBEGIN UNDO\r\nTO 100,50\r\nEND UNDO\r\nTO 0,50\r\nTO 0,0",
+       {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}},
+      {"FROM 0,0 TO 100,0\r\nBEGIN UNDO\r\nTO 100,50\r\nTO 0,50\r\nEND UNDO\r\nTO 0,0",
+       {"FROM 0,0 TO 100,0", "BEGIN UNDO", "TO 100,50", "TO 0,50", "END UNDO", "TO 0,0"}},
+      // A stray end closes nothing.
+      {"FROM 0,0 TO 100,0\r\nEND UNDO\r\nTO 100,50", {"FROM 0,0 TO 100,0", "TO 100,50"}},
+  };
+  for (const auto& c : cases) {
+    BoxView box;
+    EditorRun run(box, [&](CEditLogFileDlg& e) {
+      e.SetFreeForm(true);
+      e.SetFreeFormText(c.text);
+      e.SetFreeForm(false);
+      EXPECT_FALSE(e.IsFreeForm());
+      EXPECT_EQ(lines(e), c.listed) << c.text;
+      e.onok();
+    });
+    EXPECT_TRUE(run.boxes.empty());
+  }
+}
+
 TEST(EditLogFile, ParametersRefuseReservedWordsAndUnknownNames) {
   CKMApp app;
   BoxView box;

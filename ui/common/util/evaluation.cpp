@@ -65,6 +65,7 @@ std::string EvalText(zdoc_tag* doc, zview_tag* view, const std::string& text, in
 void ShowCommandError(const std::string& command, CMessageHandler* handler, const char* code) {
   std::string shown = command;
   if (shown.rfind("loggeom ", 0) == 0) shown.erase(0, 8);
+  else if (shown == "loggeom") shown.clear();
   if (code == nullptr) code = igetlasterror();
   const char* shortmsg = code != nullptr ? igeterrormsgshort(code) : nullptr;
   const std::string detail = shortmsg != nullptr ? qb::toutf8(shortmsg) : std::string();

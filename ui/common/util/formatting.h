@@ -30,8 +30,8 @@ std::string FormatSizePair(const float* record);
 void FillTextSizeCombo(qb::desk::ComboBox& combo);
 // Steps 20 to 200 by 5, the current one chosen (or typed in when none fits).
 void FillSizeStepCombo(qb::desk::ComboBox& combo, int current);
-// Product, version, stage and build, as the title bar shows them.
 // The smallest step the current units display: 10 to the minus places of
 // the current unit format (0.001 without an application).
 float GetUnitStep();
+// Product, version, stage and build, as the title bar shows them.
 std::string GetProductVersionText();

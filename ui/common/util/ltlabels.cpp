@@ -160,6 +160,8 @@ int UpdateLabelsNearItems(zdoc_tag* doc, CKMView* view, CKMView* origin, const z
           if (hint != nullptr) hint->GetHintRecord()->redrawall = 1;
         }
       }
+      // A type without a name leaves nothing to write.
+      if (replacement.empty()) continue;
       // Command lines are UTF-8 here: they are converted once on their way
       // into the core.
       const std::string command =
