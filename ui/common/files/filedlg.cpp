@@ -12,6 +12,7 @@
 #include "app/filerules.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "app/splash.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
@@ -40,14 +41,16 @@ std::string pointextension(const std::string& text) {
 
 bool empty(const qb::winrect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// The work area of the monitor under the middle of r; 640 x 480 when no
-// monitor answers.
+// The work area of the monitor under the middle of r, else of the primary
+// one; 640 x 480 when no monitor answers (the monitor routine says so).
 qb::winrect workarea(const qb::winrect& r) {
-  QScreen* screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return qb::winrect{0, 0, 640, 480};
-  const QRect a = screen->availableGeometry();
-  return qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+  if (QScreen* screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2))) {
+    const QRect a = screen->availableGeometry();
+    return qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+  }
+  MonitorInfo info;
+  if (!GetWindowMonitorInfo(nullptr, &info)) return qb::winrect{0, 0, 640, 480};
+  return info.work;
 }
 
 }  // namespace
