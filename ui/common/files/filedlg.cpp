@@ -1,5 +1,6 @@
 #include "ui/common/files/filedlg.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -271,6 +272,15 @@ void CFileDlg::OnSelectionChanged(const std::string& path) {
       if (!preview_->Create(r, nullptr)) {
         preview_.reset();
         return;
+      }
+      // Owned by the dialog, the preview stays above it and, while the
+      // dialog is modal, can still be moved and sized.
+      QWidget* w = preview_->widget();
+      if (QWidget* dialog = QApplication::activeModalWidget(); dialog != nullptr && w != nullptr) {
+        const QRect at = w->geometry();
+        w->setParent(dialog, w->windowFlags() | Qt::Window);
+        w->setGeometry(at);
+        preview_->showwindow(qb::kShowNoActivate);
       }
     }
     preview_->settext(GetFileNamePart(path));
