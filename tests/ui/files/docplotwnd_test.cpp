@@ -444,6 +444,47 @@ TEST(DocPlotPreview, AStopLeavesNothingForTheNextCommand) {
   idestroydoc(&doc);
 }
 
+// Resizing the preview's frame must not leave it blank: the design is
+// plotted again at the new size; a paint of the same size keeps the plot.
+TEST(DocPlotPreview, AResizedPreviewIsPlottedAgain) {
+  CKMApp app;
+  const fs::path box = savedbox("preview-resize", "SET L = 100\nSET W = 50\n");
+  CDocplotWindow frame;
+  ASSERT_TRUE(frame.Create(qb::winrect{0, 0, 400, 300}, nullptr));
+  CDocPlotWnd& plot = frame.Plot();
+  auto settle = [&] {
+    plot.updatewindow();
+    ASSERT_TRUE(plot.WaitForJob(60000));
+    for (int i = 0; i < 200 && plot.Running(); ++i) qb::desk::pumpmessages();
+    ASSERT_FALSE(plot.Running());
+  };
+  auto ink = [&] {
+    const QImage picture = plot.picture();
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) n += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+  };
+  plot.SetFile(box.string(), frame.Statics(), 0);
+  settle();
+  ASSERT_TRUE(plot.Plotted()) << plot.Message();
+  const int before = ink();
+  ASSERT_GT(before, 200);
+  // Repainted at the same size: no new job, the plot stays.
+  plot.invalidate(true);
+  plot.updatewindow();
+  EXPECT_FALSE(plot.Running());
+  EXPECT_EQ(ink(), before);
+  const int oldwidth = plot.clientrect().right;
+  frame.movewindow(0, 0, 600, 420, true);
+  ASSERT_NE(plot.clientrect().right, oldwidth);
+  settle();
+  EXPECT_TRUE(plot.Plotted()) << plot.Message();
+  EXPECT_EQ(plot.picture().width(), plot.clientrect().right);
+  EXPECT_GT(ink(), 200);
+  EXPECT_TRUE(CDocPlotWnd::WaitForLateWorkers(60000));
+}
+
 TEST(DocPlotPreview, TheFrameBesideTheFileDialogShowsTheSizeRow) {
   CKMApp app;
   const fs::path box = savedbox("preview-frame", "SET L = 100\nSET W = 50\nSET D = 30\n");

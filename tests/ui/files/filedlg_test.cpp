@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWindow>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,4 +152,44 @@ TEST(FileDialog, AnOpenDialogGoesWhereItWasLeft) {
   at = save.PlaceFrame(shown);
   EXPECT_EQ(at.x, 200);
   EXPECT_EQ(at.y, 200);
+}
+
+// The file dialog runs modally: a preview of its own must still take the
+// pointer, or it could not be moved where it is to reopen.
+TEST(FileDialog, ThePreviewTakesInputWhileTheDialogIsModal) {
+  CKMApp app;
+  const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "filedlg-modal";
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.QRD") << "x";
+  QDialog modal;
+  modal.setModal(true);
+  modal.setGeometry(10, 10, 300, 200);
+  modal.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+  CFileDlg dlg({0}, true, "Open", ".QRD", "", 0, false);
+  dlg.OnInitDone(qb::winrect{10, 10, 310, 210});
+  dlg.OnSelectionChanged((dir / "a.QRD").string());
+  ASSERT_NE(dlg.Preview(), nullptr);
+  QWidget* preview = dlg.Preview()->widget();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_TRUE(preview->isWindow());
+  // A press on any part of it (the plot covers its top).
+  struct Counter : QObject {
+    QWidget* window = nullptr;
+    int presses = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = qobject_cast<QWidget*>(o);
+      presses += e->type() == QEvent::MouseButtonPress && w != nullptr && w->window() == window;
+      return false;
+    }
+  } counter;
+  counter.window = preview;
+  qApp->installEventFilter(&counter);
+  ASSERT_NE(preview->windowHandle(), nullptr);
+  QTest::mouseClick(preview->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(counter.presses, 1);
+  qApp->removeEventFilter(&counter);
+  dlg.ClosePreview();
+  modal.hide();
 }

@@ -406,6 +406,10 @@ bool CDocPlotWnd::WaitForLateWorkers(uint32_t timeoutms) {
   return gjobschanged.wait_for(hold, std::chrono::milliseconds(timeoutms), [] { return gjobsrunning == 0; });
 }
 
+std::pair<int, int> CDocPlotWnd::picturesize(const qb::winrect& r) {
+  return {r.right - r.left > 0 ? r.right - r.left : 1, r.bottom - r.top > 0 ? r.bottom - r.top : 1};
+}
+
 void CDocPlotWnd::startjob() {
   pending_ = false;
   message_.clear();
@@ -414,8 +418,9 @@ void CDocPlotWnd::startjob() {
   auto job = std::make_shared<Job>();
   job->path = path_.size() > kPathLimit ? path_.substr(0, kPathLimit) : path_;
   job->openmode = openmode_;
-  job->width = r.right - r.left > 0 ? r.right - r.left : 1;
-  job->height = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
+  jobsize_ = picturesize(r);
+  job->width = jobsize_.first;
+  job->height = jobsize_.second;
   job->background = previewbackground();
   job->style = previewstyle();
   if (spare_ != nullptr && spare_->width() == job->width && spare_->height() == job->height)
@@ -441,13 +446,24 @@ void CDocPlotWnd::startjob() {
 void CDocPlotWnd::onpaint() {
   qb::desk::PaintDC paint(*this);
   const qb::winrect r = clientrect();
-  if (pending_) {
+  // A picture plotted for another size no longer fits the window: the file
+  // is plotted again, as after a new choice.
+  const bool resized = !path_.empty() && (picturesize(r) != jobsize_);
+  if (pending_ || resized) {
     Stop();
     // The worker starts first and opens the file while the window clears.
-    if (!path_.empty()) startjob();
+    if (!path_.empty()) {
+      startjob();
+    } else {
+      message_.clear();
+      plotted_ = false;
+    }
+    pending_ = false;
     paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
     return;
   }
+  // The window's own picture holds the plot.
+  if (plotted_) return;
   paint->fillrect(qb::dcrect{0, 0, r.right, r.bottom}, previewbackground());
   if (!message_.empty()) paint->textoututf8(0, 0, message_);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/qt/window.h"
 
@@ -61,6 +62,7 @@ class CDocPlotWnd : public qb::desk::Window {
   void onpaint();
   void ondone(uintptr_t serial);
   void setstatic(int index, const std::string& text, bool show);
+  static std::pair<int, int> picturesize(const qb::winrect& r);
 
   std::string path_;
   Statics statics_{};
@@ -71,6 +73,8 @@ class CDocPlotWnd : public qb::desk::Window {
   // job's), plotted into again by the next job of its size.
   std::shared_ptr<qb::rastersurface> spare_;
   uintptr_t serial_ = 0;
+  // The picture size of the last job started.
+  std::pair<int, int> jobsize_{0, 0};
   std::string message_;
   bool plotted_ = false;
   std::array<std::string, 10> texts_{};

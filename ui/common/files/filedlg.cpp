@@ -1,5 +1,6 @@
 #include "ui/common/files/filedlg.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include "app/filerules.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
+#include "app/splash.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
@@ -40,14 +42,16 @@ std::string pointextension(const std::string& text) {
 
 bool empty(const qb::winrect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// The work area of the monitor under the middle of r; 640 x 480 when no
-// monitor answers.
+// The work area of the monitor under the middle of r, else of the primary
+// one; 640 x 480 when no monitor answers (the monitor routine says so).
 qb::winrect workarea(const qb::winrect& r) {
-  QScreen* screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return qb::winrect{0, 0, 640, 480};
-  const QRect a = screen->availableGeometry();
-  return qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+  if (QScreen* screen = QGuiApplication::screenAt(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2))) {
+    const QRect a = screen->availableGeometry();
+    return qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+  }
+  MonitorInfo info;
+  if (!GetWindowMonitorInfo(nullptr, &info)) return qb::winrect{0, 0, 640, 480};
+  return info.work;
 }
 
 }  // namespace
@@ -268,6 +272,15 @@ void CFileDlg::OnSelectionChanged(const std::string& path) {
       if (!preview_->Create(r, nullptr)) {
         preview_.reset();
         return;
+      }
+      // Owned by the dialog, the preview stays above it and, while the
+      // dialog is modal, can still be moved and sized.
+      QWidget* w = preview_->widget();
+      if (QWidget* dialog = QApplication::activeModalWidget(); dialog != nullptr && w != nullptr) {
+        const QRect at = w->geometry();
+        w->setParent(dialog, w->windowFlags() | Qt::Window);
+        w->setGeometry(at);
+        preview_->showwindow(qb::kShowNoActivate);
       }
     }
     preview_->settext(GetFileNamePart(path));
