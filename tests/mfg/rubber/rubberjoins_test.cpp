@@ -387,6 +387,13 @@ TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
   // Both copies, each split at 20 and at its mirror 80.
   const auto e = extents(1);
   EXPECT_EQ(e.size(), 6u);
+  // A piece whose side is divided into items off its middle is symmetric
+  // all the same.
+  element(type(2), "R1", 10, {{0, 0}, {30, 0}, {100, 0}, {100, 10}, {0, 10}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag q{20, 0.5f};
+  ASSERT_EQ(makeRubberSplit(&doc, &view, 2, 3, 1, 2, &q), 1);
+  EXPECT_EQ(extents(2).size(), 3u);
 }
 
 TEST_F(RubberJoins, AMovedSplitGivesEachPieceTheTypeItMostlyFollows) {
