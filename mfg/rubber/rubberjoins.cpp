@@ -139,12 +139,12 @@ float selectionvalue(zdoc_tag* doc, int n, const char* field) {
 }
 
 // The closed chain offset outward (x > 0) or inward by |x|, whichever way
-// round it runs.
-void growchain(float x, zitem** chain) {
+// round it runs; corner style as the offset's.
+void growchain(float x, zitem** chain, int corners = 0) {
   if (chain == nullptr || *chain == nullptr || x == 0) return;
   const float before = areaof(*chain);
   zitem* trial = copychain(*chain);
-  offsetclosedchain(x, 0, &trial);
+  offsetclosedchain(x, corners, &trial);
   clearmsg();
   if (trial != nullptr && (areaof(trial) > before) == (x > 0)) {
     freechain(chain);
@@ -152,7 +152,7 @@ void growchain(float x, zitem** chain) {
     return;
   }
   freechain(&trial);
-  offsetclosedchain(-x, 0, chain);
+  offsetclosedchain(-x, corners, chain);
   clearmsg();
 }
 
@@ -641,7 +641,7 @@ zitem* bridgeRubberPieces(zdoc_tag* doc, int kind, zcoord_tag p, float d, float 
     zitem* grown = copychain(b);
     dropcode(&grown, 99);
     dropDoubleSplits(&grown);
-    if (extragap > 0) growchain(extragap, &grown);
+    if (extragap > 0) growchain(extragap, &grown, 1);
     if (grown != nullptr) {
       zitem* cut = combinedloops(result, grown, 1, true);
       freechain(&result);
@@ -836,7 +836,8 @@ zitem* trimRubberPiece(zdoc_tag* doc, zview_tag* view, float d, float gap, zcoor
       zitem* grown = copychain(bi);
       dropDoubleSplits(&grown);
       dropcode(&grown, 99);
-      growchain(gap, &grown);
+      // The gap keeps B's corners square.
+      growchain(gap, &grown, 1);
       if (grown != nullptr) result = combinedloops(ai, grown, 1, true);
       freechain(&grown);
     } else if (da + db < limit) {

@@ -518,10 +518,13 @@ void finishRubberPieces(zdoc_tag* doc, zRubberParams* params, const zRubberTypeS
         mergeandclose(&c, kTol, 0);
         clearmsg();
         const float area = std::fabs(calcchainarea(c));
+        // Counted on the piece as it stands: merging would make one of a
+        // run of profile edges.
         int profiles = 0;
-        for (zitem* it = c; it != nullptr; it = it->next) profiles += codeof(it) == 222;
-        const float other = lengthofcode(c, 221, true) - lengthofcode(c, 222, false);
-        const bool keepshape = other > 0.8f * lengthofcode(c, 221, false) && profiles >= 1 && profiles <= 2 && d > kTol;
+        for (const zitem* it = g->items; it != nullptr; it = it->next) profiles += codeof(it) == 222;
+        const float other = lengthofcode(g->items, 221, true) - lengthofcode(g->items, 222, false);
+        const bool keepshape =
+            other > 0.8f * lengthofcode(g->items, 221, false) && profiles >= 1 && profiles <= 2 && d > kTol;
         zitem* left = subtractObstacle(c, u);
         if (keepshape && w > 0 && left != nullptr && std::fabs(calcchainarea(left)) < d * area / w)
           laserpath::freechain(&left);

@@ -498,9 +498,12 @@ void tidyDieChains(zitemgroup** list) {
       if (ls < 1.0f) {
         shorten();
       } else if (std::fabs(lg - ls) < kTol) {
-        // Directions are the turned ones here: both start at the joint.
-        const bool between = (same(p->startPt, q->endPt) && same(p->endPt, q->startPt) && p->slotState == 0) ||
-                             (same(p->startPt, q->startPt) && same(p->endPt, q->endPt));
+        // Both start at the joint now; which way they ran is told by their
+        // former directions, and a slot edge doubling a rule the other way
+        // round is kept.
+        const zcoord_tag p0 = bi == 1 ? p->endPt : p->startPt, p1 = bi == 1 ? p->startPt : p->endPt;
+        const zcoord_tag q0 = bj == 1 ? q->endPt : q->startPt, q1 = bj == 1 ? q->startPt : q->endPt;
+        const bool between = (same(p0, q1) && same(p1, q0) && p->slotState == 0) || (same(p0, q0) && same(p1, q1));
         if (between && samechain(p->items, q->items)) shorten();
       }
       if (p->items != nullptr && bi == 1) reversegroup(p);

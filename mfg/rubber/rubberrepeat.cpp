@@ -22,6 +22,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/selitems.h"
 #include "mfg/rubber/rubber.h"
+#include "mfg/rubber/rubberchains.h"
 #include "mfg/rubber/rubbertree.h"
 
 namespace {
@@ -186,13 +187,9 @@ bool isMirrorSymmetric(int congruent, zitemtree* element, ztransform_tag* transf
     zitem* moved = laserpath::copychain(items);
     itransitemlist_impl(&mirrors[k], moved);
     reverseitemlist(&moved);
-    // Every mirrored item is one of the element's own.
-    found = countlist(moved) == countlist(items);
-    for (const zitem* m = moved; m != nullptr && found; m = m->next) {
-      bool match = false;
-      for (const zitem* it = items; it != nullptr && !match; it = it->next) match = sameitemtol(m, it, kTol);
-      found = match;
-    }
+    // The mirror image runs along the element's own outline, however its
+    // sides happen to be divided into items.
+    found = samechain(moved, items);
     laserpath::freechain(&moved);
     if (found && transform != nullptr) *transform = mirrors[k];
   }

@@ -153,9 +153,10 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
   if (rule != nullptr) {
     zcoord_tag target = *p0;
     float best = radius;
+    // Within the radius, and strictly nearer than an earlier candidate.
     auto consider = [&](zcoord_tag c) {
       const float dc = dist(c, *p0);
-      if (dc <= best) {
+      if (moved ? dc < best : dc <= best) {
         best = dc;
         target = c;
         moved = true;
@@ -175,6 +176,14 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
         freechain(&tail);
       }
     }
+    zbridgedata rec{};
+    if (igetbridgedata_impl(rule, &rec) == 1)
+      for (int b = 1; b <= rec.count; ++b) {
+        zcoord_tag s{}, e{};
+        getbridgepoints(&asline(rule)->geom, &rec, b, &s, &e, false);
+        consider({(s.x + e.x) / 2, (s.y + e.y) / 2});
+      }
+    clearmsg();
     // Where the rule crosses the construction line of the rubber layer
     // nearest the point.
     zconline guide{};
@@ -201,14 +210,6 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
       if (count >= 2) consider(x2);
       clearmsg();
     }
-    zbridgedata rec{};
-    if (igetbridgedata_impl(rule, &rec) == 1)
-      for (int b = 1; b <= rec.count; ++b) {
-        zcoord_tag s{}, e{};
-        getbridgepoints(&asline(rule)->geom, &rec, b, &s, &e, false);
-        consider({(s.x + e.x) / 2, (s.y + e.y) / 2});
-      }
-    clearmsg();
     // Near an end of the rule, where another rule of those types ends
     // too: the joint between the two.
     const float limit = std::max(d, kLeastReach);

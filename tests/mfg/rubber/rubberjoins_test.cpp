@@ -175,6 +175,25 @@ TEST_F(RubberJoins, TrimRunsOnUpToTheNeighbourOrCutsBackWhereTheyCross) {
   EXPECT_NEAR(e[0].xmax, 28, 0.05f);
 }
 
+// Cut back by the gap from a neighbour it overlaps at a corner, a piece
+// keeps that corner square: the gap follows the neighbour's sides, not a
+// rounding of its corner.
+TEST_F(RubberJoins, ATrimAgainstACrossingCornerKeepsTheGapSquare) {
+  element(type(1), "R1", 10, {{25, 20}, {35, 20}, {35, 30}, {25, 30}});
+  element(type(1), "R1", 20, {{30, 25}, {60, 25}, {60, 40}, {30, 40}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag q{27, 22};
+  ASSERT_EQ(trimRubber(&doc, &view, 0, 12, 2, &q), 1);
+  float area = -1;
+  foreachsectionentry(type(1), [&](zitemtree* e) {
+    if (e->header == nullptr || e->extent.xmin > 26) return;
+    zitem* o = pieceoutline(e);
+    area = std::fabs(calcchainarea(o));
+    laserpath::freechain(&o);
+  });
+  EXPECT_NEAR(area, 100 - 7 * 7, 0.05f);
+}
+
 TEST_F(RubberJoins, ATrimOverRubberOfAnEarlierTypeIsUndoneWithIt) {
   piece(2, 10, 0, 30);
   piece(2, 20, 40, 70);
@@ -368,6 +387,13 @@ TEST_F(RubberJoins, ASplitOnCongruentCopiesAndAtTheMirroredPlace) {
   // Both copies, each split at 20 and at its mirror 80.
   const auto e = extents(1);
   EXPECT_EQ(e.size(), 6u);
+  // A piece whose side is divided into items off its middle is symmetric
+  // all the same.
+  element(type(2), "R1", 10, {{0, 0}, {30, 0}, {100, 0}, {100, 10}, {0, 10}});
+  renamerubberelmts(&doc, -1, false);
+  zcoord_tag q{20, 0.5f};
+  ASSERT_EQ(makeRubberSplit(&doc, &view, 2, 3, 1, 2, &q), 1);
+  EXPECT_EQ(extents(2).size(), 3u);
 }
 
 TEST_F(RubberJoins, AMovedSplitGivesEachPieceTheTypeItMostlyFollows) {

@@ -346,3 +346,48 @@ TEST_F(RubberPieceFinish, AReshapedSliverTakesTheSlotSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The depth test measures the piece square to a straight rule's line, also
+// where the piece runs on past the rule's ends: a piece lying within the
+// depth of that line is given back as it was, one reaching beyond the depth
+// becomes a strip along its outer edge as long as the rule.
+TEST_F(RubberPieceFinish, ReshapingMeasuresThePieceSquareToTheRule) {
+  struct row {
+    float height, ruley;
+    float area, xmin, xmax;
+  };
+  for (const row& r : {row{2, 1, 40, 0, 20}, row{4, 5, 32, 2, 18}}) {
+    SCOPED_TRACE(r.height);
+    zitemgroup* g = newedgegroup();
+    const float p[5][2] = {{0, 0}, {20, 0}, {20, r.height}, {0, r.height}, {0, 0}};
+    const int16_t codes[4] = {220, 221, 222, 221};
+    zitem* tail = nullptr;
+    for (int k = 0; k < 4; ++k)
+      appenditemtail(line(0, p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], codes[k]), &g->items, &tail);
+    g->selIndex = 0;
+    refreshedgegroup(g);
+    appenditemgroup(g, &pieces);
+    zRubberParams params{};
+    params.creaseBaseA = 4.5f;
+    params.endLength = 2;  // depth
+    params.endAngle = 0;
+    params.endOffset = 5.5f;  // reach
+    zRubberTypeSelect sels[1]{};
+    sels[0].stripWidth = 4;
+    zitem* rule = line(0, 2, r.ruley, 18, r.ruley, 6);
+    finishRubberPieces(&doc, &params, sels, 1, nullptr, nullptr, nullptr, nullptr, rule, nullptr, nullptr, nullptr,
+                       &pieces);
+    idelitemlist_impl(&rule);
+    ASSERT_EQ(countitemgroups(pieces), 1);
+    EXPECT_NEAR(std::fabs(calcchainarea(pieces->items)), r.area, 0.05f);
+    EXPECT_NEAR(pieces->extent.xmin, r.xmin, 0.01f);
+    EXPECT_NEAR(pieces->extent.xmax, r.xmax, 0.01f);
+    for (zitemgroup* k = pieces; k != nullptr; k = k->next) idelitemlist_impl(&k->items);
+    freeitemgroups(pieces);
+    pieces = nullptr;
+  }
+}
+
+}  // namespace

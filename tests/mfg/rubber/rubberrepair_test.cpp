@@ -133,6 +133,48 @@ TEST_F(RubberRepair, ShortAndNearClosedChains) {
   EXPECT_NEAR(listlength(list->items), 20, 0.001f);
 }
 
+TEST_F(RubberRepair, NearMeetingEndsMeetWhereTheChainsAroundThemSay) {
+  // P's end and Q's start are 0.05 apart. One short chain lies near P's
+  // end with both of its ends, one long chain near Q's start: one chain on
+  // each side, so the directions decide, and Q's start is the joint since
+  // P leaves it more nearly along the gap. Counting the short chain's two
+  // ends would have moved the joint onto P's end.
+  zitemgroup* p = chain({{-6, 8}, {0, 0}});
+  zitemgroup* q = chain({{0.05f, 0}, {0.05f, 10}});
+  chain({{0.01f, -0.04f}, {0, -0.075f}});
+  chain({{0.07f, -0.04f}, {5, -0.04f}});
+  tidyDieChains(&list);
+  EXPECT_LT(dist(q->startPt, {0.05f, 0}), 0.001f);
+  EXPECT_LT(dist(p->endPt, {0.05f, 0}), 0.001f);
+  EXPECT_LT(dist(p->startPt, {-6, 8}), 0.001f);
+  freeall();
+  // Two long chains doubling each other: the ordinary one of the pair goes,
+  // but a slot edge doubling a rule the other way round stays.
+  for (int slot : {0, 1}) {
+    chain({{0, 0}, {10, 0}}, 0, slot);
+    chain({{10, 0}, {0, 0}});
+    tidyDieChains(&list);
+    EXPECT_EQ(groups(), slot != 0 ? 2 : 1) << slot;
+    freeall();
+  }
+}
+
+TEST_F(RubberRepair, AnEndNearAChainIsDrawnToItsJointUnlessTheChainEndsThere) {
+  // G's start lies 0.03 below a joint-near point of H. H's own start bends
+  // back to within 0.03 of that point: though far from it along H, it is
+  // near in the plane, so H is not cut there and G's start stays.
+  for (float back : {0.02f, 0.5f}) {
+    zitemgroup* h = chain({{5, back}, {5, 1}, {0, 1}, {0, 0}, {5, 0}, {10, 0}});
+    zitemgroup* g = chain({{5.02f, -0.03f}, {5.02f, -5}});
+    cutAtNearEnds(&list, 0.06f);
+    const bool cut = back > 0.1f;
+    EXPECT_EQ(groups(), cut ? 3 : 2) << back;
+    EXPECT_LT(dist(g->startPt, cut ? zcoord_tag{5, 0} : zcoord_tag{5.02f, -0.03f}), 0.001f) << back;
+    EXPECT_LT(dist(h->endPt, cut ? zcoord_tag{5, 0} : zcoord_tag{10, 0}), 0.001f) << back;
+    freeall();
+  }
+}
+
 TEST_F(RubberRepair, ShortCutCreasePiecesAreDropped) {
   chain({{0, 0}, {0.15f, 0}}, 10);
   chain({{0, 5}, {0.25f, 5}}, 10);
