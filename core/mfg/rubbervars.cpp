@@ -5,6 +5,7 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/doc.h"
 
 namespace rubbervars {
 
@@ -20,6 +21,16 @@ float real(zdoc_tag* doc, const char* name, float fallback) {
   const bool ok = getrealvarbyname(doc, name, &v) != 0 && msgok();
   clearmsg();
   return ok ? v : fallback;
+}
+
+float length(zdoc_tag* doc, const char* name, float fallback) {
+  if (!exists(doc, name)) return fallback;
+  float v = 0.0f;
+  const bool ok = getrealvarbyname(doc, name, &v) != 0 && msgok();
+  clearmsg();
+  if (!ok) return fallback;
+  const float scale = doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+  return v * scale;
 }
 
 void text(zdoc_tag* doc, const char* name, char* buffer, int capacity) {
