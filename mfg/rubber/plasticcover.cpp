@@ -81,7 +81,7 @@ zRubberParams coverparams(zdoc_tag* doc, const zRubberCoverParams* cover) {
   p.minPieceLength = 10.0f;
   p.creaseBaseA = cover->coverCrease;
   p.flatWidth = cover->coverCrease;
-  const float gap = rubbervars::real(doc, "RUBP.TRMGAP", 0.0f);
+  const float gap = rubbervars::length(doc, "RUBP.TRMGAP", 0.0f);
   clearmsg();
   p.separatorWidth = gap > 0 ? gap : 0.5f;
   return p;

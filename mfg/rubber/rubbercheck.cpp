@@ -152,14 +152,14 @@ int checkRubberErrors(zdoc_tag* doc, const zRubberTypeSelect* sels, int count, z
 }
 
 float maxRubberOffset(zdoc_tag* doc, int t) {
-  float m = rubbervars::real(doc, rubbervars::name("RUBT.R%d.OFF", t));
+  float m = rubbervars::length(doc, rubbervars::name("RUBT.R%d.OFF", t));
   char name[64] = {};
   rubbervars::text(doc, rubbervars::name("RUBT.R%d.NAME$", t), name, static_cast<int>(sizeof name) - 1);
   for (int k = 1; k < 100000; ++k) {
     char type[64] = {};
     rubbervars::text(doc, rubbervars::name("RUBP.RS%d.TYPE$", k), type, static_cast<int>(sizeof type) - 1);
     if (type[0] == '\0') break;
-    if (std::strcmp(type, name) == 0) m = std::max(m, rubbervars::real(doc, rubbervars::name("RUBP.RS%d.ROFF", k)));
+    if (std::strcmp(type, name) == 0) m = std::max(m, rubbervars::length(doc, rubbervars::name("RUBP.RS%d.ROFF", k)));
   }
   clearmsg();
   return m;

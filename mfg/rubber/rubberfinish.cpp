@@ -269,10 +269,12 @@ void notchcrossingitems(const zitem* items, const zitem* rule, zitem** piece) {
     if (it->type != ITEM_LINE || !overlap(extentof(it), extentof(*piece))) continue;
     const zcoord_tag a = startof(it), b = endof(it);
     if (fromrule(a) <= kTol && fromrule(b) <= kTol) continue;
-    const float l = lengthof(it);
+    const float l = std::hypot(b.x - a.x, b.y - a.y);
     if (!(l > 0)) continue;
+    // The chord's normal is the item's own at its midpoint, an arc's too.
     zcoord_tag nrm{-(b.y - a.y) / l, (b.x - a.x) / l};
-    const zcoord_tag mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    zcoord_tag mid{};
+    igetmidpt_impl(it, &mid);
     const float d0 = fromrule(mid);
     float d1 = fromrule(zcoord_tag{mid.x + 0.3f * nrm.x, mid.y + 0.3f * nrm.y});
     if (std::fabs(d1 - d0) < 0.1f) continue;

@@ -25,6 +25,7 @@
 #include "core/mfg/rubbercontext.h"
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
+#include "core/mfg/rubbervars.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -132,10 +133,7 @@ float selectionvalue(zdoc_tag* doc, int n, const char* field) {
   if (n < 0) return 0.0f;
   char name[40];
   std::snprintf(name, sizeof name, "RUBP.RS%d.%s", n, field);
-  float v = 0;
-  if (getrealvarbyname(doc, name, &v) != 1) v = 0;
-  clearmsg();
-  return v;
+  return rubbervars::length(doc, name);
 }
 
 // The closed chain offset outward (x > 0) or inward by |x|, whichever way

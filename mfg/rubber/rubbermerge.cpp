@@ -170,7 +170,7 @@ typeinfo readtype(zdoc_tag* doc, int typeindex) {
   rubbervars::text(doc, rubbervars::name("RUBT.R%d.NAME$", typeindex + 1), name, 61);
   t.profile = static_cast<int>(rubbervars::real(doc, rubbervars::name("RUBT.R%d.PROFIL", typeindex + 1)));
   t.selection = findselectionbytype(doc, name);
-  t.width = rubbervars::real(doc, rubbervars::name("RUBP.RS%d.WIDTH", t.selection));
+  t.width = rubbervars::length(doc, rubbervars::name("RUBP.RS%d.WIDTH", t.selection));
   t.slotted = rubbervars::real(doc, rubbervars::name("RUBP.RS%d.USESLT", t.selection)) > 0;
   return t;
 }

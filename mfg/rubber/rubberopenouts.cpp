@@ -16,6 +16,7 @@
 #include "core/mfg/rubberedits.h"
 #include "core/mfg/rubbersections.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/rubbervars.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -340,9 +341,7 @@ int addOpenOut(zdoc_tag* doc, zview_tag* view, int congruent, float tack, float 
   if (section == nullptr) return 0;
   char name[32];
   std::snprintf(name, sizeof name, "RUBT.R%d.WIDTH", type);
-  float r = 0;
-  if (getrealvarbyname(doc, name, &r) != 1) r = 0;
-  clearmsg();
+  const float r = rubbervars::length(doc, name);
   zitem* outline = openOutAt(tack, *point, s, c, r, section, elementitems(section));
   if (outline == nullptr) return 0;
   // A symmetric piece opens out at the mirrored point too.

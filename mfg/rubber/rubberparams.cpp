@@ -30,15 +30,16 @@ int32_t whole(float v) { return std::fabs(v) < 2.0e9f ? static_cast<int32_t>(v) 
 void readrubberparams(zdoc_tag* doc, zRubberParams* params, zRubberTypeSelect** selections, int* selectioncount,
                          zRubberType** types, int* typecount) {
   using rubbervars::name;
+  using rubbervars::length;
   using rubbervars::real;
   if (params != nullptr) {
     *params = zRubberParams{};
     params->useSep = onflag(real(doc, "RUBP.USESEP"));
     params->sltSep = onflag(real(doc, "RUBP.SLTSEP"));
-    params->dstSep = real(doc, "RUBP.DSTSEP");
-    params->sepIst = real(doc, "RUBP.SEPIST");
-    params->sepWd = real(doc, "RUBP.SEPWD");
-    params->sSepWd = real(doc, "RUBP.SSEPWD", 1.0f);
+    params->dstSep = length(doc, "RUBP.DSTSEP");
+    params->sepIst = length(doc, "RUBP.SEPIST");
+    params->sepWd = length(doc, "RUBP.SEPWD");
+    params->sSepWd = length(doc, "RUBP.SSEPWD", 1.0f);
     params->sepTyp = whole(real(doc, "RUBP.SEPTYP"));
   }
   if (selections != nullptr) {
@@ -49,8 +50,8 @@ void readrubberparams(zdoc_tag* doc, zRubberParams* params, zRubberTypeSelect** 
       auto* s = static_cast<zRubberTypeSelect*>(std::calloc(static_cast<size_t>(n), sizeof(zRubberTypeSelect)));
       if (s != nullptr) {
         for (int k = 0; k < n; ++k) {
-          s[k].ruleOffset = real(doc, name("RUBP.RS%d.ROFF", k + 1));
-          s[k].stripWidth = real(doc, name("RUBP.RS%d.WIDTH", k + 1));
+          s[k].ruleOffset = length(doc, name("RUBP.RS%d.ROFF", k + 1));
+          s[k].stripWidth = length(doc, name("RUBP.RS%d.WIDTH", k + 1));
           s[k].slotOn = real(doc, name("RUBP.RS%d.USESLT", k + 1)) != 0 ? 1 : 0;
         }
         *selections = s;

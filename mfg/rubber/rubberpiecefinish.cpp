@@ -587,7 +587,7 @@ zitemgroup* bandAlongChain(zdoc_tag* doc, float offset, const zitem* chain, cons
                            int side) {
   const rubbervars::name var("RUBP.RS%d.WIDTH", group->selIndex + 1);
   if (!rubbervars::exists(doc, var)) return nullptr;
-  float w = rubbervars::real(doc, var);
+  float w = rubbervars::length(doc, var);
   float o = offset;
   if (side == 1) {
     w = -w;

@@ -16,6 +16,7 @@
 #include "core/mfg/offsets.h"
 #include "core/mfg/rubbercontext.h"
 #include "core/mfg/rubberedits.h"
+#include "core/mfg/rubbervars.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -37,10 +38,7 @@ float selectionreal(zdoc_tag* doc, int n, const char* field, float fallback) {
   if (n <= 0) return fallback;
   char name[40];
   std::snprintf(name, sizeof name, "RUBP.RS%d.%s", n, field);
-  float v = fallback;
-  if (getrealvarbyname(doc, name, &v) != 1) v = fallback;
-  clearmsg();
-  return v;
+  return rubbervars::length(doc, name, fallback);
 }
 
 int selectionoftype(zdoc_tag* doc, const char* name) {

@@ -477,13 +477,13 @@ void fitNoRubberEnd(zitem** piece, float h, const zitem* connector, bool start) 
   std::vector<zitem*> v = itemsof(*piece);
   const size_t n = v.size();
   if (n < 3) return;
-  // The piece item that is the connector's copy: the one whose start (end
-  // connector) or end (start connector) meets the connector's.
+  // The piece item that is the copy of the connector's first item: the
+  // connector lies in the piece the way round it is given, at either end.
   size_t at = n;
   float bd = 1e30f;
-  const zcoord_tag cs = laserpath::chainstart(connector), ce = laserpath::chainend(connector);
+  const zcoord_tag cs = startof(connector), ce = endof(connector);
   for (size_t k = 0; k < n; ++k) {
-    const float d = start ? dist(endof(v[k]), cs) + dist(startof(v[k]), ce) : dist(startof(v[k]), cs) + dist(endof(v[k]), ce);
+    const float d = dist(startof(v[k]), cs) + dist(endof(v[k]), ce);
     if (d < bd) {
       bd = d;
       at = k;

@@ -1,5 +1,6 @@
 // Rubber types (RUBT.R<n>) and rubber stock (RUBS.R<n>) moved between the
-// document's variables and the caller's arrays.
+// document's variables and the caller's arrays. The arrays hold world
+// lengths, the variables document units.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,11 +45,11 @@ void readtype(zdoc_tag* doc, int n, zRubberType* t) {
   };
   t->profil = integer("PROFIL");
   t->revbl = integer("REVBL");
-  t->thick = rubbervars::real(doc, name("RUBT.R%d.THICK", n));
-  t->sizex = rubbervars::real(doc, name("RUBT.R%d.SIZEX", n));
-  t->sizey = rubbervars::real(doc, name("RUBT.R%d.SIZEY", n));
-  t->width = rubbervars::real(doc, name("RUBT.R%d.WIDTH", n));
-  t->off = rubbervars::real(doc, name("RUBT.R%d.OFF", n));
+  t->thick = rubbervars::length(doc, name("RUBT.R%d.THICK", n));
+  t->sizex = rubbervars::length(doc, name("RUBT.R%d.SIZEX", n));
+  t->sizey = rubbervars::length(doc, name("RUBT.R%d.SIZEY", n));
+  t->width = rubbervars::length(doc, name("RUBT.R%d.WIDTH", n));
+  t->off = rubbervars::length(doc, name("RUBT.R%d.OFF", n));
   t->index = -1;
 }
 
@@ -103,11 +104,11 @@ void saveWspRubberTypes(zdoc_tag* doc, zRubberType* types, int count) {
     rubbervars::puttext(doc, name("RUBT.R%d.CODE$", n), code);
     rubbervars::putreal(doc, name("RUBT.R%d.COLOR", n), static_cast<float>(t.color));
     rubbervars::putreal(doc, name("RUBT.R%d.PROFIL", n), static_cast<float>(t.profil));
-    rubbervars::putreal(doc, name("RUBT.R%d.THICK", n), t.thick);
-    rubbervars::putreal(doc, name("RUBT.R%d.SIZEX", n), t.sizex);
-    rubbervars::putreal(doc, name("RUBT.R%d.SIZEY", n), t.sizey);
-    rubbervars::putreal(doc, name("RUBT.R%d.WIDTH", n), t.width);
-    rubbervars::putreal(doc, name("RUBT.R%d.OFF", n), t.off);
+    rubbervars::putlength(doc, name("RUBT.R%d.THICK", n), t.thick);
+    rubbervars::putlength(doc, name("RUBT.R%d.SIZEX", n), t.sizex);
+    rubbervars::putlength(doc, name("RUBT.R%d.SIZEY", n), t.sizey);
+    rubbervars::putlength(doc, name("RUBT.R%d.WIDTH", n), t.width);
+    rubbervars::putlength(doc, name("RUBT.R%d.OFF", n), t.off);
     rubbervars::putreal(doc, name("RUBT.R%d.REVBL", n), static_cast<float>(t.revbl));
   }
   rubbervars::putreal(doc, "RUBT.NTYPES", static_cast<float>(count));
@@ -128,6 +129,7 @@ zRubberScraps* readrubberscraps(zdoc_tag* doc, int* count) {
     auto real = [&](const char* member, float fallback = 0.0f) {
       return rubbervars::real(doc, name("RUBS.R%d.%s", r, member), fallback);
     };
+    auto length = [&](const char* member) { return rubbervars::length(doc, name("RUBS.R%d.%s", r, member)); };
     auto integer = [&](const char* member, float fallback, bool round) {
       float v = real(member, fallback);
       if (round) v = std::floor(v + 0.5f);
@@ -135,18 +137,18 @@ zRubberScraps* readrubberscraps(zdoc_tag* doc, int* count) {
     };
     rubbervars::text(doc, name("RUBS.R%d.NAME$", r), e.name, sizeof e.name - 1);
     e.rt = integer("RT", 0.0f, false);
-    e.thick = real("THICK");
-    e.trim = real("TRIM");
-    e.gutter = real("GUTTER");
-    e.sizex = real("SIZEX");
-    e.sizey = real("SIZEY");
+    e.thick = length("THICK");
+    e.trim = length("TRIM");
+    e.gutter = length("GUTTER");
+    e.sizex = length("SIZEX");
+    e.sizey = length("SIZEY");
     int match = 0;
     for (int k = 0; k < types; ++k)
       if (std::strcmp(stored[k].name, e.name) == 0 && std::fabs(stored[k].thick - e.thick) < kSameThickness)
         match = k + 1;
     if ((e.sizex == 0.0f || e.sizey == 0.0f) && match > 0) {
-      e.sizex = rubbervars::real(doc, name("RUBT.R%d.SIZEX", match));
-      e.sizey = rubbervars::real(doc, name("RUBT.R%d.SIZEY", match));
+      e.sizex = rubbervars::length(doc, name("RUBT.R%d.SIZEX", match));
+      e.sizey = rubbervars::length(doc, name("RUBT.R%d.SIZEY", match));
     }
     e.filll = real("FILLL");
     e.rotat = real("ROTAT", 1.0f);
@@ -156,8 +158,8 @@ zRubberScraps* readrubberscraps(zdoc_tag* doc, int* count) {
     e.nscrap = integer("NSCRAP", 0.0f, false);
     if (e.nscrap < 1 || e.nscrap > kRubberScrapPieces) e.nscrap = 0;
     for (int k = 0; k < e.nscrap; ++k) {
-      e.sx[k] = rubbervars::real(doc, name("RUBS.R%d.SX%d", r, k + 1));
-      e.sy[k] = rubbervars::real(doc, name("RUBS.R%d.SY%d", r, k + 1));
+      e.sx[k] = rubbervars::length(doc, name("RUBS.R%d.SX%d", r, k + 1));
+      e.sy[k] = rubbervars::length(doc, name("RUBS.R%d.SY%d", r, k + 1));
       e.use[k] = rubbervars::real(doc, name("RUBS.R%d.USE%d", r, k + 1));
     }
   }
@@ -196,25 +198,28 @@ void saveWspRubberScraps(zdoc_tag* doc, zRubberScraps* scraps, int count) {
     const zRubberScraps& e = scraps[i];
     definevarbyname(doc, name("RUBS.R%d.", r));
     auto put = [&](const char* member, float v) { rubbervars::putreal(doc, name("RUBS.R%d.%s", r, member), v); };
+    auto putlength = [&](const char* member, float v) {
+      rubbervars::putlength(doc, name("RUBS.R%d.%s", r, member), v);
+    };
     char text[sizeof e.name];
     copytext(text, sizeof text, e.name);
     rubbervars::puttext(doc, name("RUBS.R%d.NAME$", r), text);
     put("RT", static_cast<float>(e.rt));
-    put("THICK", e.thick);
-    put("SIZEX", e.sizex);
-    put("SIZEY", e.sizey);
+    putlength("THICK", e.thick);
+    putlength("SIZEX", e.sizex);
+    putlength("SIZEY", e.sizey);
     put("FILLL", e.filll);
     put("ROTAT", e.rotat);
     put("GRP", e.grp);
     put("NTRIES", static_cast<float>(e.ntries));
     put("NHEAD", e.nhead);
-    put("TRIM", e.trim);
-    put("GUTTER", e.gutter);
+    putlength("TRIM", e.trim);
+    putlength("GUTTER", e.gutter);
     put("NSCRAP", static_cast<float>(e.nscrap));
     const int pieces = e.nscrap < 0 ? 0 : (e.nscrap > kRubberScrapPieces ? kRubberScrapPieces : e.nscrap);
     for (int k = 0; k < pieces; ++k) {
-      rubbervars::putreal(doc, name("RUBS.R%d.SX%d", r, k + 1), e.sx[k]);
-      rubbervars::putreal(doc, name("RUBS.R%d.SY%d", r, k + 1), e.sy[k]);
+      rubbervars::putlength(doc, name("RUBS.R%d.SX%d", r, k + 1), e.sx[k]);
+      rubbervars::putlength(doc, name("RUBS.R%d.SY%d", r, k + 1), e.sy[k]);
       rubbervars::putreal(doc, name("RUBS.R%d.USE%d", r, k + 1), e.use[k]);
     }
   }

@@ -117,6 +117,24 @@ TEST_F(RubberFinish, SlotsAlongCrossingEdgesAndNotches) {
   idelitemlist_impl(&along);
   idelitemlist_impl(&rule);
   idelitemlist_impl(&band);
+
+  // An arc beside the rule, bulging away from it: the notch runs the full
+  // 20 from its chord.
+  rule = line(0, 0, 5, 40, 5, 2);
+  band = rect(0, 0, 40, 40);
+  zitem* arc = line(0, 10, 8, 20, 8, 1);
+  zgeomline& g = static_cast<zlineitem*>(arc)->geom;
+  g.centrex = 15;
+  g.centrey = 8;
+  g.radius = 5;
+  g.sweep = -3.14159265f;
+  calcgeomlength(&g);
+  notchcrossingitems(arc, rule, &band);
+  ASSERT_NE(band, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(band)), 1600 - 200, 0.5f);
+  idelitemlist_impl(&arc);
+  idelitemlist_impl(&rule);
+  idelitemlist_impl(&band);
 }
 
 TEST_F(RubberFinish, StripsAndSizes) {

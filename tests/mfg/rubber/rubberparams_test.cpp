@@ -73,4 +73,32 @@ TEST_F(RubberParamsRead, MissingOrDamagedCountsGiveNoArrays) {
   }
 }
 
+// Lengths are stored in document units; built-in fallbacks are world lengths.
+TEST_F(RubberParamsRead, LengthsAreScaledByTheDocumentUnit) {
+  doc.unitscale = 25.4f;
+  real("RUBP.DSTSEP", 2);
+  real("RUBP.SEPIST", 0.25f);
+  real("RUBP.SEPWD", 0.125f);
+  real("RUBP.SEPTYP", 2);
+  real("RUBP.NSELS", 1);
+  real("RUBP.RS1.ROFF", 0.03125f);
+  real("RUBP.RS1.WIDTH", 0.5f);
+  zRubberParams p{};
+  zRubberTypeSelect* sels = nullptr;
+  int nsels = 0;
+  readrubberparams(&doc, &p, &sels, &nsels, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(p.dstSep, 50.8f);
+  EXPECT_FLOAT_EQ(p.sepIst, 6.35f);
+  EXPECT_FLOAT_EQ(p.sepWd, 3.175f);
+  EXPECT_FLOAT_EQ(p.sSepWd, 1.0f);
+  EXPECT_EQ(p.sepTyp, 2);  // a kind, not a length
+  ASSERT_EQ(nsels, 1);
+  EXPECT_FLOAT_EQ(sels[0].ruleOffset, 0.79375f);
+  EXPECT_FLOAT_EQ(sels[0].stripWidth, 12.7f);
+  std::free(sels);
+  real("RUBP.SSEPWD", 0.0625f);
+  readrubberparams(&doc, &p, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(p.sSepWd, 1.5875f);
+}
+
 }  // namespace

@@ -220,6 +220,29 @@ TEST_F(RubberStrips, StrictCrossings) {
   idelitemlist_impl(&c);
 }
 
+TEST_F(RubberStrips, ANoRubberEndIsFittedAtEitherConnector) {
+  // A U of two legs 10 long and a bottom 2 wide, then round back to the
+  // top: the connector is the first leg at the piece's end, the second leg
+  // at its start. Legs of equal length give m = 10 - h at the bottom.
+  const float u[][4] = {{0, 10, 0, 0}, {0, 0, 2, 0}, {2, 0, 2, 10}, {2, 10, 10, 10},
+                        {10, 10, 10, 12}, {10, 12, 0, 12}, {0, 12, 0, 10}};
+  for (const bool start : {false, true}) {
+    zitem* piece = nullptr;
+    for (const auto& c : u) appenditem(&piece, line(0, c[0], c[1], c[2], c[3], 221));
+    const auto& leg = u[start ? 2 : 0];
+    zitem* connector = line(0, leg[0], leg[1], leg[2], leg[3], 221);
+    fitNoRubberEnd(&piece, 3, connector, start);
+    ASSERT_EQ(countlist(piece), 7) << start;
+    const zitem* bottom = piece->next;
+    EXPECT_NEAR(laserpath::startof(bottom).y, 7, 0.001f) << start;
+    EXPECT_NEAR(laserpath::endof(bottom).y, 7, 0.001f) << start;
+    EXPECT_NEAR(laserpath::endof(piece).y, 7, 0.001f) << start;
+    EXPECT_TRUE(closedchain(piece)) << start;
+    idelitemlist_impl(&connector);
+    idelitemlist_impl(&piece);
+  }
+}
+
 TEST_F(RubberStrips, AShortNoRubberJogIsAbsorbedWhicheverNeighbourRunsOnAlongTheOther) {
   // Three no-rubber items, the middle one short: the last runs on along
   // the first's line, or the first comes in along the last's line while the

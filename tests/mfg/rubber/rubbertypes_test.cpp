@@ -74,6 +74,54 @@ TEST_F(RubberTypes, TypesSaveAndReadBack) {
   EXPECT_TRUE(msgok());
 }
 
+// The records hold world lengths; the variables hold them in document
+// units, here inches.
+TEST_F(RubberTypes, LengthsAreStoredInDocumentUnits) {
+  doc.unitscale = 25.4f;
+  zRubberType t{};
+  std::strcpy(t.name, "foam");
+  t.thick = 6.35f;
+  t.sizex = 508;
+  t.sizey = 254;
+  t.width = 12.7f;
+  t.off = 0.79375f;
+  t.profil = 2;
+  saveWspRubberTypes(&doc, &t, 1);
+  EXPECT_FLOAT_EQ(get("RUBT.R1.THICK"), 0.25f);
+  EXPECT_FLOAT_EQ(get("RUBT.R1.SIZEX"), 20);
+  EXPECT_FLOAT_EQ(get("RUBT.R1.WIDTH"), 0.5f);
+  EXPECT_FLOAT_EQ(get("RUBT.R1.OFF"), 0.03125f);
+  EXPECT_FLOAT_EQ(get("RUBT.R1.PROFIL"), 2);  // a code, not a length
+  int n = 0;
+  zRubberType* out = getRubberTypes(&doc, &n);
+  ASSERT_EQ(n, 1);
+  EXPECT_FLOAT_EQ(out[0].sizey, 254);
+  EXPECT_FLOAT_EQ(out[0].width, 12.7f);
+  deleteRubberTypes(out);
+
+  zRubberScraps e{};
+  std::strcpy(e.name, "foam");
+  e.thick = 6.35f;
+  e.trim = 2.54f;
+  e.gutter = 5.08f;
+  e.rotat = 1;
+  e.nscrap = 1;
+  e.sx[0] = 127;
+  e.sy[0] = 50.8f;
+  e.use[0] = 1;
+  saveWspRubberScraps(&doc, &e, 1);
+  EXPECT_FLOAT_EQ(get("RUBS.R1.TRIM"), 0.1f);
+  EXPECT_FLOAT_EQ(get("RUBS.R1.SX1"), 5);
+  EXPECT_FLOAT_EQ(get("RUBS.R1.USE1"), 1);
+  zRubberScraps* s = getRubberScraps(&doc, &n);
+  ASSERT_EQ(n, 1);
+  // No sheet size of its own: the type's, matched on the scaled thickness.
+  EXPECT_FLOAT_EQ(s[0].sizex, 508);
+  EXPECT_FLOAT_EQ(s[0].gutter, 5.08f);
+  EXPECT_FLOAT_EQ(s[0].sy[0], 50.8f);
+  freeRubberScraps(&s);
+}
+
 TEST_F(RubberTypes, StockTakesSizesFromTheMatchingTypeAndDefaults) {
   real("RUBT.NTYPES", 2);
   text("RUBT.R1.NAME$", "foam");
