@@ -30,12 +30,11 @@ class RowDelegate : public QStyledItemDelegate {
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    (void)index;
     (void)option;
     // A row is as wide as the list shows it: no sideways scrolling.
     auto* l = qobject_cast<QListWidget*>(owner_->widget());
     const int width = l != nullptr ? l->viewport()->width() : 0;
-    return QSize(width > 0 ? width : 1, owner_->getitemheight());
+    return QSize(width > 0 ? width : 1, owner_->measureitem(index.row()));
   }
 
  private:
@@ -89,6 +88,13 @@ void OwnerDrawListBox::takeover() {
     l->setItemDelegate(new RowDelegate(this, l));
     l->setUniformItemSizes(true);
     l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+}
+
+void OwnerDrawListBox::setvariableheights() {
+  if (QListWidget* l = listof(this); l != nullptr && l->uniformItemSizes()) {
+    l->setUniformItemSizes(false);
+    l->doItemsLayout();
   }
 }
 

@@ -1,6 +1,9 @@
 #include "ui/common/controls/iconchecklist.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
+#include <QWidget>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/base/winstyles.h"
@@ -54,6 +57,8 @@ int CIconCheckList::AddItem(const std::string& text, uint32_t toolbarid, qb::col
   images_.emplace_back();
   checks_.push_back(checked ? 1 : 0);
   enabled_.push_back(1);
+  // Each line is as high as its own text needs.
+  setvariableheights();
   const int index = addstring(text);
   if (index >= 0) setitemdata(index, static_cast<uintptr_t>(line));
   if (getitemheight() < CellHeight()) setitemheight(CellHeight());
@@ -100,6 +105,32 @@ void CIconCheckList::RecalcIconRects() {
     if (r.top() >= bottom) break;
     SetIconRect(static_cast<int>(getitemdata(row)), {r.left(), r.top()});
   }
+}
+
+int CIconCheckList::measureitem(int index) const {
+  const int line = static_cast<int>(getitemdata(index));
+  const QWidget* w = const_cast<CIconCheckList*>(this)->widget();
+  if (line < 0 || line >= Count() || w == nullptr) return CellHeight();
+  const QFontMetrics fm(w->font());
+  const QString text = QString::fromStdString(texts_[static_cast<size_t>(line)]);
+  const int beside = CellWidth() + 8;
+  const auto* l = qobject_cast<const QListWidget*>(w);
+  const int client = l != nullptr ? l->viewport()->width() : clientrect().width();
+  const int room = std::max(1, client - beside);
+  // Narrowed a pixel at a time while the wrapped text is still wider than
+  // the room beside the cell, up to a text 256 pixels high.
+  int width = room;
+  QRect r = fm.boundingRect(QRect(0, 0, width, 5000), Qt::TextWordWrap, text);
+  while (r.width() > room && r.height() < 256 && width > 1) {
+    --width;
+    r = fm.boundingRect(QRect(0, 0, width, 5000), Qt::TextWordWrap, text);
+  }
+  int height = std::max(r.height(), CellHeight());
+  if (height > 255) {
+    const int lineheight = std::max(1, fm.height());
+    height = (256 / lineheight - 1) * lineheight;
+  }
+  return height;
 }
 
 int CIconCheckList::lineat(qb::winpoint p) const {
