@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "platform/qt/qtdc.h"
 #include "ui/common/controls/colourcontrols.h"
 #include "ui/common/controls/colourlist.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/filepaths.h"
 #include "ui/common/util/fronthelpers.h"
 
@@ -61,6 +63,17 @@ void edge(qb::desk::QtDC& dc, const qb::winrect& r, bool sunken) {
   dc.fillrect({r.left, r.top, r.left + 1, r.bottom}, topleft);
   dc.fillrect({r.left, r.bottom - 1, r.right, r.bottom}, bottomright);
   dc.fillrect({r.right - 1, r.top, r.right, r.bottom}, bottomright);
+}
+
+// The palette's text rows are in the font the front end gives the
+// controls it makes, like its parent's.
+qb::dcfont rowfont(const qb::desk::Window* parent) {
+  const QFont f = CreateFontLike(parent);
+  qb::dcfont out;
+  out.height = -(f.pixelSize() > 0 ? f.pixelSize() : 11);
+  out.weight = 400;
+  out.face = f.family().toStdString();
+  return out;
 }
 
 }  // namespace
@@ -117,6 +130,7 @@ qb::winsize CDropDownListBox::GetItemSize(int index) const {
   const std::string text = GetText(index);
   if (!text.empty()) {
     qb::desk::QtDC dc(1, 1);
+    dc.selectfont(rowfont(parent()));
     int32_t tw = 0, th = 0;
     dc.textextentutf8(text, &tw, &th);
     width += margin_ + tw;
@@ -214,6 +228,7 @@ void CDropDownListBox::paint() {
   const qb::winrect client = clientrect();
   dc.fillrect({client.left, client.top, client.right, client.bottom}, menucolour());
   edge(dc, client, false);
+  dc.selectfont(rowfont(parent()));
   const QImage strip = resourceimage(bitmapid_);
   for (int n = 0; n < GetCount(); ++n) {
     const item& it = items_[static_cast<size_t>(n)];
