@@ -25,7 +25,7 @@ class RowDelegate : public QStyledItemDelegate {
     if (r.width() <= 0 || r.height() <= 0) return;
     QtDC dc(r.width(), r.height(), getsyscolour(syscolour::window));
     owner_->paintrow(&dc, index.row(), winrect{0, 0, r.width(), r.height()},
-                     (option.state & QStyle::State_Selected) != 0);
+                     (option.state & QStyle::State_Selected) != 0, (option.state & QStyle::State_HasFocus) != 0);
     painter->drawImage(r.topLeft(), dc.image());
   }
 
@@ -129,12 +129,12 @@ void OwnerDrawListBox::clearselection() {
   }
 }
 
-void OwnerDrawListBox::paintrow(QtDC* dc, int index, const winrect& rect, bool selected) {
+void OwnerDrawListBox::paintrow(QtDC* dc, int index, const winrect& rect, bool selected, bool focused) {
   listdrawitem item;
   item.index = index;
   item.data = getitemdata(index);
   item.action = kDrawEntire;
-  item.state = selected ? static_cast<uint32_t>(kItemSelected) : 0u;
+  item.state = (selected ? static_cast<uint32_t>(kItemSelected) : 0u) | (focused ? static_cast<uint32_t>(kItemFocus) : 0u);
   item.dc = dc;
   item.rect = rect;
   drawitem(item);

@@ -61,7 +61,7 @@ class OwnerDrawListBox : public ListBox {
   void setvariableheights();
   // Draws the row into a fresh context of the row's size, as the list
   // shows it (the whole row, selected or not).
-  void paintrow(QtDC* dc, int index, const winrect& rect, bool selected);
+  void paintrow(QtDC* dc, int index, const winrect& rect, bool selected, bool focused = false);
 
  private:
   void takeover();

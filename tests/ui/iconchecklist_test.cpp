@@ -151,6 +151,13 @@ TEST(IconCheckList, TheCellShowsItsLinesPicture) {
     EXPECT_EQ(shown.pixel(6 + shift, 2 + shift) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << line;
     EXPECT_EQ(shown.pixel(7 + shift, 3 + shift) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF) << line;
   }
+  // With the focus the text part is framed: its top left corner is marked.
+  auto corner = [&](bool focused) {
+    qb::desk::QtDC dc(100, 40);
+    f.list.paintrow(&dc, 0, qb::winrect{0, 0, 100, 24}, false, focused);
+    return dc.image().pixel(f.list.CellWidth() + 8, 0) & 0xFFFFFF;
+  };
+  EXPECT_NE(corner(true), corner(false));
 }
 
 // Page Down puts the current line at the top and moves the selection to the

@@ -164,6 +164,18 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
   item.dc->textextentutf8(texts_[n], &tw, &th);
   item.dc->textoututf8(textx, r.top + (r.bottom - r.top - th) / 2, texts_[n]);
   textrects_[n] = {textx, r.top, r.right, r.bottom};
+  // The focus mark: a dotted frame around the text part.
+  if ((item.state & qb::desk::kItemFocus) != 0) {
+    const qb::winrect& t = textrects_[n];
+    for (int x = t.left; x < t.right; x += 2) {
+      item.dc->setpixel(x, t.top, fore);
+      item.dc->setpixel(x, t.bottom - 1, fore);
+    }
+    for (int y = t.top; y < t.bottom; y += 2) {
+      item.dc->setpixel(t.left, y, fore);
+      item.dc->setpixel(t.right - 1, y, fore);
+    }
+  }
   // The icon cell: the line's colour with an edge that shows the check.
   const qb::winrect cell{r.left + 4, r.top, r.left + 4 + CellWidth(), r.top + CellHeight()};
   const QImage& picture = images_[n];
