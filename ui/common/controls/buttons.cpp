@@ -40,7 +40,8 @@ class PngFace : public QObject {
     const QRect r = b->rect();
     const QPalette& pal = b->palette();
     p.fillRect(r, pal.color(QPalette::Button));
-    if (owner->IsHovered() || b->isDown()) {
+    // The frame shows only under the pointer, sunk while pushed.
+    if (owner->IsHovered()) {
       const bool down = b->isDown();
       p.setPen(pal.color(down ? QPalette::Dark : QPalette::Light));
       p.drawLine(r.topLeft(), r.topRight());
