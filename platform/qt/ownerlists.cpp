@@ -25,17 +25,16 @@ class RowDelegate : public QStyledItemDelegate {
     if (r.width() <= 0 || r.height() <= 0) return;
     QtDC dc(r.width(), r.height(), getsyscolour(syscolour::window));
     owner_->paintrow(&dc, index.row(), winrect{0, 0, r.width(), r.height()},
-                     (option.state & QStyle::State_Selected) != 0);
+                     (option.state & QStyle::State_Selected) != 0, (option.state & QStyle::State_HasFocus) != 0);
     painter->drawImage(r.topLeft(), dc.image());
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    (void)index;
     (void)option;
     // A row is as wide as the list shows it: no sideways scrolling.
     auto* l = qobject_cast<QListWidget*>(owner_->widget());
     const int width = l != nullptr ? l->viewport()->width() : 0;
-    return QSize(width > 0 ? width : 1, owner_->getitemheight());
+    return QSize(width > 0 ? width : 1, owner_->measureitem(index.row()));
   }
 
  private:
@@ -92,6 +91,13 @@ void OwnerDrawListBox::takeover() {
   }
 }
 
+void OwnerDrawListBox::setvariableheights() {
+  if (QListWidget* l = listof(this); l != nullptr && l->uniformItemSizes()) {
+    l->setUniformItemSizes(false);
+    l->doItemsLayout();
+  }
+}
+
 void OwnerDrawListBox::setitemheight(int height) {
   if (height < 1) return;
   itemheight_ = height;
@@ -123,12 +129,12 @@ void OwnerDrawListBox::clearselection() {
   }
 }
 
-void OwnerDrawListBox::paintrow(QtDC* dc, int index, const winrect& rect, bool selected) {
+void OwnerDrawListBox::paintrow(QtDC* dc, int index, const winrect& rect, bool selected, bool focused) {
   listdrawitem item;
   item.index = index;
   item.data = getitemdata(index);
   item.action = kDrawEntire;
-  item.state = selected ? static_cast<uint32_t>(kItemSelected) : 0u;
+  item.state = (selected ? static_cast<uint32_t>(kItemSelected) : 0u) | (focused ? static_cast<uint32_t>(kItemFocus) : 0u);
   item.dc = dc;
   item.rect = rect;
   drawitem(item);

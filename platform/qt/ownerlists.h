@@ -51,9 +51,17 @@ class OwnerDrawListBox : public ListBox {
 
   // Draws one row; does nothing here.
   virtual void drawitem(listdrawitem& item) { (void)item; }
+  // The height of one row of a list of rows of their own heights; the
+  // list's item height here.
+  virtual int measureitem(int index) const {
+    (void)index;
+    return itemheight_;
+  }
+  // Rows take the heights measureitem() gives them, not one height for all.
+  void setvariableheights();
   // Draws the row into a fresh context of the row's size, as the list
   // shows it (the whole row, selected or not).
-  void paintrow(QtDC* dc, int index, const winrect& rect, bool selected);
+  void paintrow(QtDC* dc, int index, const winrect& rect, bool selected, bool focused = false);
 
  private:
   void takeover();

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QPalette>
 #include <QWidget>
 
 #include "platform/base/winstyles.h"
@@ -49,7 +50,9 @@ TEST(Buttons, TheSplitButtonsDropPartIsATargetOfItsOwn) {
   ASSERT_TRUE(make(split, owner, 1, {10, 10, 110, 40}));
   split.sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, qb::makelparam(95, 15));
   EXPECT_EQ(split.drops, 0) << "without a drop mark it is a plain button";
+  const QImage plain = split.widget()->grab().toImage();
   split.ShowDropIcon(true);
+  EXPECT_NE(plain, split.widget()->grab().toImage()) << "the drop mark is drawn";
   ASSERT_TRUE(split.HasDropIcon());
   const qb::winrect d = split.DropRect();
   EXPECT_EQ(d.right, 100);
@@ -62,8 +65,14 @@ TEST(Buttons, TheSplitButtonsDropPartIsATargetOfItsOwn) {
   EXPECT_FALSE(split.HasDropIcon());
   split.SetIcon(12801);
   EXPECT_EQ(split.IconWidth(), 16);
+  // Flat: the border shows only under the pointer.
+  const QColor face = split.widget()->palette().color(QPalette::Button);
+  EXPECT_EQ(split.widget()->grab().toImage().pixelColor(0, 0), face);
+  split.sendmessage(qb::kMsgMouseMove, qb::kButtonLeft, qb::makelparam(5, 5));
+  EXPECT_FALSE(split.IsHovered()) << "a drag from elsewhere";
   split.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(5, 5));
   EXPECT_TRUE(split.IsHovered());
+  EXPECT_NE(split.widget()->grab().toImage().pixelColor(0, 0), face);
   split.sendmessage(qb::kMsgMouseLeave, 0, 0);
   EXPECT_FALSE(split.IsHovered());
 }

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +153,41 @@ TEST(ColourControls, TheColourControlFindsNamesAndAddsCustomColours) {
   EXPECT_EQ(ctrl.ComponentEdit(0).text(), "0");
   ASSERT_EQ(ctrl.changes.size(), 1u);
   EXPECT_EQ(ctrl.changes[0], (std::vector<int>{0, 0, 0, 0}));
+}
+
+// A line of the open list: the name over the line, the swatch over its
+// right part (from 60 % of the width to 5 pixels short of the edge), a navy
+// frame only while selected.
+TEST(ColourControls, TheListLinesShowTheNameAndARightHandSwatch) {
+  Owner owner;
+  TestColorCtrl ctrl;
+  qb::winpoint at{10, 10};
+  ASSERT_EQ(ctrl.Create(at, &owner), 0);
+  C3DColorCombo& combo = ctrl.Combo();
+  combo.setcursel(combo.AddColorEntry("Pure_Cyan 100 0 0 0"));
+  auto* box = qobject_cast<QComboBox*>(combo.widget());
+  ASSERT_NE(box, nullptr);
+  const QModelIndex index = box->model()->index(box->currentIndex(), 0);
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, 100, C3DColorCombo::kItemHeight);
+  option.palette = box->palette();
+  auto draw = [&](bool selected) {
+    QImage image(100, C3DColorCombo::kItemHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+    QPainter painter(&image);
+    box->itemDelegate()->paint(&painter, option, index);
+    return image;
+  };
+  const QImage plain = draw(false), chosen = draw(true);
+  const QColor cyan(0, 160, 198);
+  EXPECT_EQ(plain.pixelColor(60, 8), cyan);
+  EXPECT_EQ(plain.pixelColor(94, 13), cyan);
+  EXPECT_NE(plain.pixelColor(95, 8), cyan) << "5 pixels short of the right edge";
+  EXPECT_NE(plain.pixelColor(59, 8), cyan);
+  EXPECT_NE(plain.pixelColor(60, 1), cyan);
+  EXPECT_EQ(chosen.pixelColor(0, 0), QColor(0, 0, 128));
+  EXPECT_NE(plain.pixelColor(0, 0), QColor(0, 0, 128));
 }
 
 TEST(ColourControls, TypedComponentsAreCheckedWhenAnEditIsLeft) {

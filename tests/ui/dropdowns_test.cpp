@@ -95,6 +95,7 @@ TEST(DropDowns, TheColourButtonOpensAndClosesItsPalette) {
   EXPECT_EQ(popup->windowrect().right, button.windowrect().right) << "right-aligned under the button";
   EXPECT_EQ(popup->windowrect().top, button.windowrect().bottom - 2);
   EXPECT_EQ(popup->clientrect().right, 184);
+  EXPECT_EQ(button.FaceLook(), CDropDownButton::Look::sunken) << "sunk while its list shows";
 
   // A colour chosen in the palette closes it with its index.
   CDropDownListBox& list = popup->List();
@@ -103,6 +104,7 @@ TEST(DropDowns, TheColourButtonOpensAndClosesItsPalette) {
   EXPECT_EQ(owner.got[1], (std::pair<uint32_t, int>{kMsgDropDownClosed, 5}));
   EXPECT_FALSE(popup->isvisible());
   EXPECT_FALSE(button.IsDropped());
+  EXPECT_NE(button.FaceLook(), CDropDownButton::Look::sunken);
 
   // Opened again, then a click elsewhere takes the focus from the list.
   button.sendmessage(qb::kMsgLButtonUp, 0, 0);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QListWidget>
+
+#include <algorithm>
+#include <string>
 
 #include <stdexcept>
 #include <utility>
@@ -105,6 +109,25 @@ TEST(IconCheckList, AllOnOrOffLeavesDisabledLines) {
   EXPECT_EQ(CreateToolbarPalette()[47], qb::rgbcolor(153, 102, 153));
 }
 
+// A line is as high as its text wrapped beside the cell needs, at least the
+// cell, and never 256 pixels or more: whole text lines below that.
+TEST(IconCheckList, LinesTakeTheHeightOfTheirWrappedText) {
+  Fixture f;
+  std::string longer, longest;
+  for (int n = 0; n < 12; ++n) longer += "word ";
+  for (int n = 0; n < 400; ++n) longest += "word ";
+  f.list.AddItem(longer, 25406, qb::rgbcolor(192, 192, 192), false);
+  f.list.AddItem(longest, 25407, qb::rgbcolor(192, 192, 192), false);
+  const QFontMetrics fm(f.list.widget()->font());
+  EXPECT_EQ(f.list.measureitem(0), std::max(f.list.CellHeight(), fm.height()));
+  EXPECT_GE(f.list.measureitem(3), 2 * fm.height()) << "wrapped onto more lines";
+  const int cut = f.list.measureitem(4);
+  EXPECT_LT(cut, 256);
+  EXPECT_EQ(cut % fm.height(), 0) << "whole lines";
+  auto* l = qobject_cast<QListWidget*>(f.list.widget());
+  EXPECT_EQ(l->visualItemRect(l->item(3)).height(), f.list.measureitem(3)) << "the list shows the lines so";
+}
+
 // The cell shows the line's picture centred over its colour; a checked
 // line's picture sits a pixel lower and to the right.
 TEST(IconCheckList, TheCellShowsItsLinesPicture) {
@@ -128,6 +151,13 @@ TEST(IconCheckList, TheCellShowsItsLinesPicture) {
     EXPECT_EQ(shown.pixel(6 + shift, 2 + shift) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF) << line;
     EXPECT_EQ(shown.pixel(7 + shift, 3 + shift) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF) << line;
   }
+  // With the focus the text part is framed: its top left corner is marked.
+  auto corner = [&](bool focused) {
+    qb::desk::QtDC dc(100, 40);
+    f.list.paintrow(&dc, 0, qb::winrect{0, 0, 100, 24}, false, focused);
+    return dc.image().pixel(f.list.CellWidth() + 8, 0) & 0xFFFFFF;
+  };
+  EXPECT_NE(corner(true), corner(false));
 }
 
 // Page Down puts the current line at the top and moves the selection to the

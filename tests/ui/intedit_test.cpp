@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -128,6 +130,24 @@ TEST(WindowHelpers, TransparentBitmapsLeaveTheKeyColourUnpainted) {
   EXPECT_EQ(target.getpixel(7, 6) & 0xFFFFFFu, red);
   EXPECT_EQ(target.getpixel(8, 6) & 0xFFFFFFu, blue) << "outside the bitmap";
   EXPECT_EQ(target.getpixel(4, 5) & 0xFFFFFFu, blue);
+}
+
+// A window wholly off every monitor comes back just inside the nearest
+// one's work area; one still partly on it stays where it is.
+TEST(WindowHelpers, AWindowOffTheScreenIsBroughtBack) {
+  Owner w;
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  w.setwindowpos(work.right() + 500, work.top() + 10, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoZOrder);
+  ASSERT_TRUE(EnsureWindowOnMonitor(&w));
+  qb::winrect r = w.windowrect();
+  EXPECT_EQ(r.right, work.right() + 1) << "at the right edge of the work area";
+  EXPECT_EQ(r.top, work.top() + 10);
+  w.setwindowpos(work.left() - 100, work.top() + 20, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoZOrder);
+  const qb::winrect partly = w.windowrect();
+  ASSERT_TRUE(EnsureWindowOnMonitor(&w));
+  r = w.windowrect();
+  EXPECT_EQ(r.left, partly.left);
+  EXPECT_EQ(r.top, partly.top);
 }
 
 TEST(WindowHelpers, TableFilesReadLineByLine) {

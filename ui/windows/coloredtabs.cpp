@@ -45,11 +45,13 @@ void CColoredTabCtrl::DrawTab(QPainter& p, int index, QRect r, bool selected) {
     r.setLeft(r.left() + size.width());
   }
   p.setPen(palette().color(QPalette::ButtonText));
+  // A tab's text is read up to 63 characters.
+  const QString text = tabText(index).left(63);
   if (selected) {
     r.setTop(r.top() - kEdgeHeight);
-    p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, tabText(index));
+    p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
   } else {
-    p.drawText(r, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, tabText(index));
+    p.drawText(r, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
   }
 }
 

@@ -1,8 +1,14 @@
 #include "ui/common/controls/bmpstatic.h"
 
+#include <QLabel>
 #include <QPixmap>
 
 #include "platform/base/resources.h"
+
+void CBMPStatic::SetBitmapId(uint32_t id) {
+  setimage(id);
+  if (auto* label = qobject_cast<QLabel*>(widget())) label->setScaledContents(true);
+}
 
 bool SizeToBitmap(CBMPStatic* control) {
   if (control == nullptr || !control->exists() || control->BitmapId() == 0) return false;

@@ -8,8 +8,9 @@
 
 class CBMPStatic : public qb::desk::Static {
  public:
-  // The picture painted from now on (0: none).
-  void SetBitmapId(uint32_t id) { setimage(id); }
+  // The picture painted from now on (0: none), stretched over the whole
+  // control.
+  void SetBitmapId(uint32_t id);
   uint32_t BitmapId() const { return image(); }
 };
 

@@ -40,7 +40,8 @@ class PngFace : public QObject {
     const QRect r = b->rect();
     const QPalette& pal = b->palette();
     p.fillRect(r, pal.color(QPalette::Button));
-    if (owner->IsHovered() || b->isDown()) {
+    // The frame shows only under the pointer, sunk while pushed.
+    if (owner->IsHovered()) {
       const bool down = b->isDown();
       p.setPen(pal.color(down ? QPalette::Dark : QPalette::Light));
       p.drawLine(r.topLeft(), r.topRight());
@@ -64,11 +65,87 @@ class PngFace : public QObject {
   qb::windowid button_;
 };
 
+// A split button draws itself: its background, the border (always unless
+// flat, else only while pushed or under the pointer), the main icon at the
+// left, the drop mark at the right and the caption centred between them.
+class SplitFace : public QObject {
+ public:
+  SplitFace(QObject* parent, qb::windowid button) : QObject(parent), button_(button) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* b = qobject_cast<QAbstractButton*>(watched);
+    auto* owner = dynamic_cast<CSplitButton*>(qb::desk::Window::fromhandle(button_));
+    if (b == nullptr || owner == nullptr) return false;
+    QPainter p(b);
+    const QRect r = b->rect();
+    const QPalette& pal = b->palette();
+    const bool pushed = b->isDown(), disabled = !b->isEnabled(), hot = pushed || owner->IsHovered();
+    const qb::colorref bg = owner->BackgroundColor();
+    p.fillRect(r, owner->HasBackgroundColor() ? QColor(qb::redof(bg), qb::greenof(bg), qb::blueof(bg))
+                                              : pal.color(QPalette::Button));
+    auto frame = [&](const QRect& e) {
+      p.setPen(pal.color(pushed ? QPalette::Dark : QPalette::Light));
+      p.drawLine(e.topLeft(), e.topRight());
+      p.drawLine(e.topLeft(), e.bottomLeft());
+      p.setPen(pal.color(pushed ? QPalette::Light : QPalette::Dark));
+      p.drawLine(e.bottomLeft(), e.bottomRight());
+      p.drawLine(e.topRight(), e.bottomRight());
+    };
+    const int dropw = owner->DropIconWidth();
+    if (hot || !owner->IsFlat()) {
+      if (dropw <= 0) {
+        frame(r);
+      } else {
+        frame(QRect(QPoint(r.left(), r.top()), QPoint(r.right() - dropw - 5, r.bottom())));
+        frame(QRect(QPoint(r.right() - dropw - 4, r.top()), r.bottomRight()));
+      }
+    }
+    const int shift = pushed ? 1 : 0;
+    QRect text = r;
+    if (!b->icon().isNull()) {
+      const QSize s = b->iconSize();
+      const QPixmap icon = b->icon().pixmap(s, disabled ? QIcon::Disabled : QIcon::Normal);
+      p.drawPixmap(r.left() + 3 + shift, (r.height() - s.height()) / 2 + shift, icon);
+      text.setLeft(r.left() + s.width() + 3);
+    }
+    if (dropw > 0) {
+      const QImage mark = resourceimage(owner->DropIcon());
+      p.drawImage(r.right() + 1 - dropw - 3 + shift, (r.height() - mark.height()) / 2 + shift, mark);
+      text.setRight(text.right() + 3 - dropw);
+    }
+    if (!b->text().isEmpty()) {
+      text.translate(shift - 5, shift);
+      const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+      if (disabled) {
+        p.setPen(pal.color(QPalette::Light));
+        p.drawText(text.translated(1, 1), flags, b->text());
+        p.setPen(pal.color(QPalette::Dark));
+      } else {
+        p.setPen(pal.color(QPalette::ButtonText));
+      }
+      p.drawText(text, flags, b->text());
+    }
+    return true;
+  }
+
+ private:
+  qb::windowid button_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- split buttons
 
+void CSplitButton::drawnbyitself() {
+  QWidget* w = widget();
+  if (w == nullptr || w->findChild<SplitFace*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) return;
+  w->installEventFilter(new SplitFace(w, handle()));
+}
+
 void CSplitButton::SetIcon(uint32_t imageid) {
+  drawnbyitself();
   icon_ = 0;
   iconwidth_ = iconheight_ = 0;
   auto* b = qobject_cast<QAbstractButton*>(widget());
@@ -88,18 +165,23 @@ void CSplitButton::SetIcon(uint32_t imageid) {
 }
 
 void CSplitButton::ShowDropIcon(bool show) {
+  drawnbyitself();
   if (!show) {
     dropwidth_ = dropheight_ = 0;
+    invalidate(true);
     return;
   }
   if (dropwidth_ > 0) return;
   const QImage image = resourceimage(kDropMark);
   dropwidth_ = image.width();
   dropheight_ = image.height();
+  invalidate(true);
 }
 
 void CSplitButton::SetBackgroundColor(qb::colorref colour) {
+  drawnbyitself();
   background_ = colour;
+  hasbackground_ = true;
   if (QWidget* w = widget()) {
     QPalette palette = w->palette();
     palette.setColor(QPalette::Button, QColor(qb::redof(colour), qb::greenof(colour), qb::blueof(colour)));
@@ -129,6 +211,8 @@ intptr_t CSplitButton::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
       const qb::winpoint p{qb::xparam(lparam), qb::yparam(lparam)};
       const qb::winrect c = clientrect();
       const bool over = p.x >= 0 && p.y >= 0 && p.x < c.right && p.y < c.bottom;
+      // A drag that started elsewhere does not light the button up.
+      if ((wparam & qb::kButtonLeft) != 0 && !hover_) break;
       if (over != hover_) {
         hover_ = over;
         if (over) trackmouseleave();

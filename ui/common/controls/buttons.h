@@ -26,10 +26,19 @@ class CSplitButton : public qb::desk::Button {
   // The hot, focused and normal backgrounds, all one colour.
   void SetBackgroundColor(qb::colorref colour);
   qb::colorref BackgroundColor() const { return background_; }
+  bool HasBackgroundColor() const { return hasbackground_; }
+  // Flat: the border shows only while pushed or under the pointer.
+  bool IsFlat() const { return flat_; }
+  uint32_t DropIcon() const { return dropwidth_ > 0 ? 12479u : 0u; }
+  int DropIconWidth() const { return dropwidth_; }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:
+  void drawnbyitself();
+
   qb::colorref background_ = 0;
+  bool hasbackground_ = false;
+  bool flat_ = true;
   uint32_t icon_ = 0;
   int iconwidth_ = 0, iconheight_ = 0;
   int dropwidth_ = 0, dropheight_ = 0;

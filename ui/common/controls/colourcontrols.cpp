@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -76,6 +78,35 @@ std::string slurp(std::FILE* f) {
   return all;
 }
 
+constexpr int kColourRole = Qt::UserRole + 77;
+
+// A line of the open list: its name over the whole line, a swatch of its
+// colour over the right part, and a navy frame while it is the selected
+// line.
+class ColourEntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QRect rc = option.rect;
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    painter->fillRect(rc, option.palette.color(QPalette::Base));
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(rc, Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    const QRect swatch(QPoint(rc.left() + static_cast<int>(0.6 * rc.width()), rc.top() + 2),
+                       QPoint(rc.right() + 1 - 5 - 1, rc.bottom() + 1 - 2 - 1));
+    const QVariant colour = index.data(kColourRole);
+    if (colour.isValid() && swatch.isValid()) painter->fillRect(swatch, qcolour(static_cast<qb::colorref>(colour.toUInt())));
+    painter->setPen(selected ? QColor(0, 0, 128) : option.palette.color(QPalette::Base));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(rc.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), C3DColorCombo::kItemHeight);
+  }
+};
+
 void refocus(qb::desk::Edit& e) {
   e.setfocus();
   e.setsel(0, -1);
@@ -94,7 +125,13 @@ int C3DColorCombo::AddColorEntry(const std::string& line) {
   const qb::colorref colour = ParseColorEntry(line, nullptr, nullptr, nullptr, nullptr);
   if (index >= 0) {
     setitemdata(index, colour);
-    if (auto* c = qobject_cast<QComboBox*>(widget())) c->setItemIcon(index, swatchpixmap(colour));
+    if (auto* c = qobject_cast<QComboBox*>(widget())) {
+      // The closed field shows the swatch beside the name; the open list
+      // draws its lines itself.
+      c->setItemIcon(index, swatchpixmap(colour));
+      c->setItemData(index, static_cast<uint>(colour), kColourRole);
+      if (dynamic_cast<ColourEntryDelegate*>(c->itemDelegate()) == nullptr) c->setItemDelegate(new ColourEntryDelegate(c));
+    }
   }
   return index;
 }

@@ -1,6 +1,7 @@
 #include "ui/common/controls/customtooltip.h"
 
 #include "platform/qt/messages.h"
+#include "platform/qt/ownerlists.h"
 
 namespace {
 constexpr const char* kTipClass = "CustomToolTipCtrl";
@@ -11,6 +12,7 @@ CCustomToolTip::CCustomToolTip() {
     qb::desk::windowclass c;
     c.name = kTipClass;
     c.style = qb::kClassDoubleClicks | qb::kClassHRedraw | qb::kClassVRedraw;
+    c.background = qb::desk::getsyscolour(qb::desk::syscolour::highlighttext);
     qb::desk::registerclass(c);
   }
 }

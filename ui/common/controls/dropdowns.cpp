@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "platform/qt/qtdc.h"
 #include "ui/common/controls/colourcontrols.h"
 #include "ui/common/controls/colourlist.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/filepaths.h"
 #include "ui/common/util/fronthelpers.h"
 
@@ -61,6 +63,17 @@ void edge(qb::desk::QtDC& dc, const qb::winrect& r, bool sunken) {
   dc.fillrect({r.left, r.top, r.left + 1, r.bottom}, topleft);
   dc.fillrect({r.left, r.bottom - 1, r.right, r.bottom}, bottomright);
   dc.fillrect({r.right - 1, r.top, r.right, r.bottom}, bottomright);
+}
+
+// The palette's text rows are in the font the front end gives the
+// controls it makes, like its parent's.
+qb::dcfont rowfont(const qb::desk::Window* parent) {
+  const QFont f = CreateFontLike(parent);
+  qb::dcfont out;
+  out.height = -(f.pixelSize() > 0 ? f.pixelSize() : 11);
+  out.weight = 400;
+  out.face = f.family().toStdString();
+  return out;
 }
 
 }  // namespace
@@ -117,6 +130,7 @@ qb::winsize CDropDownListBox::GetItemSize(int index) const {
   const std::string text = GetText(index);
   if (!text.empty()) {
     qb::desk::QtDC dc(1, 1);
+    dc.selectfont(rowfont(parent()));
     int32_t tw = 0, th = 0;
     dc.textextentutf8(text, &tw, &th);
     width += margin_ + tw;
@@ -214,6 +228,7 @@ void CDropDownListBox::paint() {
   const qb::winrect client = clientrect();
   dc.fillrect({client.left, client.top, client.right, client.bottom}, menucolour());
   edge(dc, client, false);
+  dc.selectfont(rowfont(parent()));
   const QImage strip = resourceimage(bitmapid_);
   for (int n = 0; n < GetCount(); ++n) {
     const item& it = items_[static_cast<size_t>(n)];
@@ -427,65 +442,91 @@ void CDropDownButton::SetIndicatorColour(qb::colorref colour) {
 namespace {
 
 // An owner-drawn button shows only the face its owner draws: the picture
-// over the button's colour, sunk while pressed, never the template's text.
+// over the button's colour and, with an arrow part, the arrow in the last
+// 9 pixels; a raised or sunken edge around each part as the look asks,
+// none while disabled, never the template's text.
 class OwnerDrawnFace : public QObject {
  public:
-  explicit OwnerDrawnFace(QAbstractButton* button) : QObject(button) {}
-  void setface(const QImage& face) { face_ = face; }
+  OwnerDrawnFace(QAbstractButton* button, qb::windowid owner) : QObject(button), owner_(owner) {}
+  void setface(const QImage& face, const QImage& arrow) {
+    face_ = face;
+    arrow_ = arrow;
+  }
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::Paint || face_.isNull()) return false;
     auto* b = static_cast<QAbstractButton*>(object);
+    auto* owner = dynamic_cast<CDropDownButton*>(qb::desk::Window::fromhandle(owner_));
     QPainter p(b);
     const QRect r = b->rect();
     p.fillRect(r, b->palette().color(QPalette::Button));
-    const bool down = b->isDown() || b->isChecked();
-    const QPoint at((r.width() - face_.width()) / 2 + (down ? 1 : 0), (r.height() - face_.height()) / 2 + (down ? 1 : 0));
-    p.drawImage(at, b->isEnabled() ? face_ : face_.convertToFormat(QImage::Format_Grayscale8));
-    const QPalette pal = b->palette();
-    p.setPen(down ? pal.color(QPalette::Dark) : pal.color(QPalette::Light));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(down ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-    if (b->hasFocus()) {
-      p.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
-      p.drawRect(r.adjusted(2, 2, -3, -3));
+    const bool arrow = owner != nullptr && owner->HasArrowPart();
+    const QRect picture = arrow ? r.adjusted(0, 0, -9, 0) : r;
+    const CDropDownButton::Look look = owner != nullptr ? owner->FaceLook() : CDropDownButton::Look::flat;
+    auto put = [&](const QImage& image, const QRect& in) {
+      if (image.isNull()) return;
+      const QPoint at(in.left() + (in.width() - image.width()) / 2, in.top() + (in.height() - image.height()) / 2);
+      p.drawImage(at, b->isEnabled() ? image : image.convertToFormat(QImage::Format_Grayscale8));
+    };
+    put(face_, picture);
+    const QRect arrowpart(picture.right() + 1, r.top(), 9, r.height());
+    if (arrow) put(arrow_, arrowpart);
+    if (b->isEnabled() && look != CDropDownButton::Look::flat) {
+      const QPalette pal = b->palette();
+      const bool sunken = look == CDropDownButton::Look::sunken;
+      auto frame = [&](const QRect& e) {
+        p.setPen(sunken ? pal.color(QPalette::Dark) : pal.color(QPalette::Light));
+        p.drawLine(e.topLeft(), e.topRight());
+        p.drawLine(e.topLeft(), e.bottomLeft());
+        p.setPen(sunken ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
+        p.drawLine(e.bottomLeft(), e.bottomRight());
+        p.drawLine(e.topRight(), e.bottomRight());
+      };
+      frame(picture);
+      if (arrow) frame(arrowpart);
     }
     return true;
   }
 
  private:
-  QImage face_;
+  qb::windowid owner_;
+  QImage face_, arrow_;
 };
 
 }  // namespace
 
+CDropDownButton::Look CDropDownButton::FaceLook() const {
+  const auto* b = qobject_cast<const QAbstractButton*>(const_cast<CDropDownButton*>(this)->widget());
+  if (dropped_ != 0 || (b != nullptr && (b->isDown() || b->isChecked()))) return Look::sunken;
+  if (b != nullptr && b->hasFocus()) return Look::raised;
+  return Look::flat;
+}
+
 void CDropDownButton::Redraw() {
   auto* b = qobject_cast<QAbstractButton*>(widget());
   if (b == nullptr || bitmapid_ == 0) return;
-  QImage face = recoloured(resourceimage(bitmapid_), indicator_);
+  const QImage face = recoloured(resourceimage(bitmapid_), indicator_);
   if (face.isNull()) return;
-  if (hasdrop_ != 0 && arrow_ != 0) {
-    const QImage arrow = recoloured(resourceimage(12021), kPureRed);
-    QImage both(face.width() + 9, std::max(face.height(), arrow.height()), QImage::Format_RGB32);
+  const QImage arrow = HasArrowPart() ? recoloured(resourceimage(12021), kPureRed) : QImage();
+  // The toolkit's own picture of the button, for whatever reads it: both
+  // parts side by side.
+  QImage both = face;
+  if (!arrow.isNull()) {
+    both = QImage(face.width() + 9, std::max(face.height(), arrow.height()), QImage::Format_RGB32);
     both.fill(qRgb(qb::redof(menucolour()), qb::greenof(menucolour()), qb::blueof(menucolour())));
     QPainter p(&both);
     p.drawImage(0, 0, face);
-    if (!arrow.isNull()) p.drawImage(face.width(), 0, arrow);
-    p.end();
-    face = both;
+    p.drawImage(face.width(), 0, arrow);
   }
-  b->setIcon(QIcon(QPixmap::fromImage(face)));
-  b->setIconSize(face.size());
+  b->setIcon(QIcon(QPixmap::fromImage(both)));
+  b->setIconSize(both.size());
   OwnerDrawnFace* painter = nullptr;
   for (QObject* child : b->children())
-    if (auto* face = dynamic_cast<OwnerDrawnFace*>(child)) painter = face;
+    if (auto* f = dynamic_cast<OwnerDrawnFace*>(child)) painter = f;
   if (painter == nullptr) {
-    painter = new OwnerDrawnFace(b);
+    painter = new OwnerDrawnFace(b, handle());
     b->installEventFilter(painter);
   }
-  painter->setface(face);
+  painter->setface(face, arrow);
   b->update();
 }
 

@@ -142,6 +142,12 @@ class CDropDownButton : public qb::desk::Button {
   bool OpensUp() const { return opensup_ != 0; }
   // Draws the face into the button's picture.
   void Redraw();
+  // The look the face is drawn in: sunken while the list shows or the
+  // button is pushed, raised while it has the focus, flat otherwise.
+  enum class Look { flat, raised, sunken };
+  Look FaceLook() const;
+  // Whether the picture is followed by the arrow part.
+  bool HasArrowPart() const { return hasdrop_ != 0 && arrow_ != 0; }
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:

@@ -1,6 +1,9 @@
 #include "ui/common/controls/iconchecklist.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
+#include <QWidget>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/base/winstyles.h"
@@ -54,6 +57,8 @@ int CIconCheckList::AddItem(const std::string& text, uint32_t toolbarid, qb::col
   images_.emplace_back();
   checks_.push_back(checked ? 1 : 0);
   enabled_.push_back(1);
+  // Each line is as high as its own text needs.
+  setvariableheights();
   const int index = addstring(text);
   if (index >= 0) setitemdata(index, static_cast<uintptr_t>(line));
   if (getitemheight() < CellHeight()) setitemheight(CellHeight());
@@ -102,6 +107,32 @@ void CIconCheckList::RecalcIconRects() {
   }
 }
 
+int CIconCheckList::measureitem(int index) const {
+  const int line = static_cast<int>(getitemdata(index));
+  const QWidget* w = const_cast<CIconCheckList*>(this)->widget();
+  if (line < 0 || line >= Count() || w == nullptr) return CellHeight();
+  const QFontMetrics fm(w->font());
+  const QString text = QString::fromStdString(texts_[static_cast<size_t>(line)]);
+  const int beside = CellWidth() + 8;
+  const auto* l = qobject_cast<const QListWidget*>(w);
+  const int client = l != nullptr ? l->viewport()->width() : clientrect().width();
+  const int room = std::max(1, client - beside);
+  // Narrowed a pixel at a time while the wrapped text is still wider than
+  // the room beside the cell, up to a text 256 pixels high.
+  int width = room;
+  QRect r = fm.boundingRect(QRect(0, 0, width, 5000), Qt::TextWordWrap, text);
+  while (r.width() > room && r.height() < 256 && width > 1) {
+    --width;
+    r = fm.boundingRect(QRect(0, 0, width, 5000), Qt::TextWordWrap, text);
+  }
+  int height = std::max(r.height(), CellHeight());
+  if (height > 255) {
+    const int lineheight = std::max(1, fm.height());
+    height = (256 / lineheight - 1) * lineheight;
+  }
+  return height;
+}
+
 int CIconCheckList::lineat(qb::winpoint p) const {
   for (int n = 0; n < Count(); ++n)
     if (inside(icons_[static_cast<size_t>(n)], p)) return n;
@@ -133,6 +164,18 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
   item.dc->textextentutf8(texts_[n], &tw, &th);
   item.dc->textoututf8(textx, r.top + (r.bottom - r.top - th) / 2, texts_[n]);
   textrects_[n] = {textx, r.top, r.right, r.bottom};
+  // The focus mark: a dotted frame around the text part.
+  if ((item.state & qb::desk::kItemFocus) != 0) {
+    const qb::winrect& t = textrects_[n];
+    for (int x = t.left; x < t.right; x += 2) {
+      item.dc->setpixel(x, t.top, fore);
+      item.dc->setpixel(x, t.bottom - 1, fore);
+    }
+    for (int y = t.top; y < t.bottom; y += 2) {
+      item.dc->setpixel(t.left, y, fore);
+      item.dc->setpixel(t.right - 1, y, fore);
+    }
+  }
   // The icon cell: the line's colour with an edge that shows the check.
   const qb::winrect cell{r.left + 4, r.top, r.left + 4 + CellWidth(), r.top + CellHeight()};
   const QImage& picture = images_[n];

@@ -52,6 +52,9 @@ class CIconCheckList : public qb::desk::OwnerDrawListBox {
   bool PageDown();
 
   void drawitem(qb::desk::listdrawitem& item) override;
+  // A line as high as its text wrapped beside the cell needs (at least the
+  // cell), cut to whole text lines below 256 pixels.
+  int measureitem(int index) const override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
  private:

@@ -33,13 +33,23 @@ qb::winrect RectFromOriginSize(qb::winpoint origin, int32_t width, int32_t heigh
 bool EnsureWindowOnMonitor(qb::desk::Window* window) {
   if (window == nullptr || !window->exists()) return false;
   const qb::winrect r = window->windowrect();
-  const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  QScreen* screen = QGuiApplication::screenAt(centre);
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  // The monitor nearest to the window: the one it overlaps most, else the
+  // one whose area lies closest to it.
+  const QRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  QScreen* screen = nullptr;
+  long long best = -1;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect g = s->geometry();
+    const QRect shared = g.intersected(rect);
+    const long long dx = std::max({0, g.left() - rect.right(), rect.left() - g.right()});
+    const long long dy = std::max({0, g.top() - rect.bottom(), rect.top() - g.bottom()});
+    // Overlap counts before any distance.
+    const long long score = shared.isEmpty() ? -(dx * dx + dy * dy) - 1 : 1LL << 40 | (static_cast<long long>(shared.width()) * shared.height());
+    if (screen == nullptr || score > best) screen = s, best = score;
+  }
   if (screen == nullptr) return false;
   const QRect work = screen->availableGeometry();
-  const QRect mine(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  if (work.intersects(mine)) return true;
+  if (work.intersects(rect)) return true;
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
   const int32_t x = std::max<int32_t>(work.left(), std::min<int32_t>(work.right() + 1 - w, r.left));
   const int32_t y = std::max<int32_t>(work.top(), std::min<int32_t>(work.bottom() + 1 - h, r.top));
