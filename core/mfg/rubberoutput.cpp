@@ -27,6 +27,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/mfg/rubbervars.h"
 
 using namespace laserpath;
 
@@ -297,7 +298,7 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
     std::snprintf(var, sizeof var, "RUBT.R%d.PROFIL", type);
     if (static_cast<int>(realvar(doc, var, 0.0f)) == 2) continue;
     std::snprintf(var, sizeof var, "RUBT.R%d.WIDTH", type);
-    rubberwidth = realvar(doc, var, 0.0f);
+    rubberwidth = rubbervars::length(doc, var, 0.0f);
     zitemtree* node = newnamedtreenode(cname.c_str());
     addsectionnode(node, cname.c_str(), child->firstnum, out);
     zpathnode* paths = nullptr;

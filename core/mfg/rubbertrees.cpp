@@ -30,6 +30,7 @@
 #include "core/style/fonts.h"
 #include "core/style/labelfonts.h"
 #include "core/style/pencolours.h"
+#include "core/mfg/rubbervars.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ zitemtree* buildrubberlabels(zdoc_tag* doc, const ztransform_tag* transform, boo
       std::snprintf(var, sizeof var, "RUBT.R%d.PROFIL", t);
       if (static_cast<int>(realvar(doc, var, 0.0f)) == 2) continue;
       std::snprintf(var, sizeof var, "RUBT.R%d.WIDTH", t);
-      width = realvar(doc, var, 0.0f);
+      width = rubbervars::length(doc, var, 0.0f);
     }
     for (zitemtree* piece : subsections(type)) {
       char name[11];

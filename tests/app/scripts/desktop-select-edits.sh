@@ -211,8 +211,8 @@ grep -q 'Contents of U1:R' "$work/listing.txt" && fail "Esc left a rectangle in 
 at e1 100 0 "the box after Esc"
 passed=$((passed + 1))
 
-# 5. A line of 10 typed from a click on empty paper, then the box moved by
-# 10 at the same angle from its corner, the pointer on either side.
+# 5. A line of 10 typed from a click on empty paper, the pointer on either
+# side, then the box moved by 10 at the same angle from its corner.
 begin
 cornerx=0 cornery=0
 side=1 n=0
@@ -237,7 +237,9 @@ EOF
   xdotool click 1
   sleep 0.6
   clickat "$(px "$cornerx")" "$(py "$cornery")"
-  xdotool mousemove $(($(px "$cornerx") + 20)) $(($(py "$cornery") + 30 * side))
+  # The move's angle box reads a typed angle from the axis its glyph shows:
+  # with the pointer just above the x axis that is the x axis itself.
+  xdotool mousemove $(($(px "$cornerx") + 30)) $(($(py "$cornery") - 10))
   sleep 0.3
   keys "$angle" Tab 10 Return
   shot "move-$angle"
