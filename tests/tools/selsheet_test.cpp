@@ -40,6 +40,7 @@
 #include "ui/props/layerwarningdlg.h"
 #include "ui/common/util/ruletypes.h"
 #include "ui/props/guipropsheet.h"
+#include "ui/props/imagepage.h"
 #include "tools/textpage.h"
 #include "ui/common/controls/colourcontrols.h"
 #include "ui/common/controls/colourlist.h"
@@ -1319,8 +1320,9 @@ TEST_F(SelectionSheet, PagesKeepRightOfTheSheetsMargin) {
   CGeomPage geometry(sheet);
   CGuiDimPage dimensions(sheet);
   CArrowPage arrows(sheet);
+  CImagePage image(sheet);
   for (CGuiPropPage* page : std::initializer_list<CGuiPropPage*>{&text, &conlines, &channels, &manufacturing,
-                                                                 &geometry, &dimensions, &arrows}) {
+                                                                 &geometry, &dimensions, &arrows, &image}) {
     page->createmodeless(sheet);
     const qb::winrect r = page->windowrect();
     page->movewindow(0, 30, r.width(), r.height());

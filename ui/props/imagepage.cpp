@@ -293,6 +293,12 @@ bool CImagePage::ReplaceImage(const std::string& path) {
   return true;
 }
 
+void CImagePage::OnSetActive() {
+  KeepRightOfMargin();
+  if (sheet_ != nullptr) sheet_->activePageKind = Kind();
+  CGuiPropPage::OnSetActive();
+}
+
 bool CImagePage::OnKillActive() { return ReplaceImage(pendingpath_); }
 
 intptr_t CImagePage::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -42,6 +42,7 @@ class CImagePage : public CGuiPropPage {
   explicit CImagePage(CGuiPropSheet* sheet) : CGuiPropPage(884, sheet) {}
   int Kind() const override { return 6; }
   bool oninitdialog() override;
+  void OnSetActive() override;
   bool ValidateAndApply() override { return ReplaceImage(pendingpath_); }
   // Leaving the page carries out a pending replacement first.
   bool OnKillActive() override;
