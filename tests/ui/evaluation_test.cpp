@@ -71,6 +71,8 @@ TEST(Evaluation, CommandErrorsShowTheCommandAndALockedLayerInWords) {
   std::vector<std::pair<std::string, std::string>> shown;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
     EXPECT_EQ(d.templateid(), 614u);
+    EXPECT_EQ(d.getdlgitemtext(3029), "错误:");
+    EXPECT_EQ(d.getdlgitemtext(3031), "命令:");
     shown.emplace_back(d.getdlgitemtext(3030), d.getdlgitemtext(3032));
     return qb::kAnswerOk;
   });

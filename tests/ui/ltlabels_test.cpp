@@ -59,6 +59,10 @@ TEST(LineTypeLabels, WhichTextsFollowTheNewType) {
       EXPECT_EQ(out, c.result) << c.text;
     }
   }
+  // A new type without a special text leaves the name alone, no blank after it.
+  std::string out;
+  ASSERT_TRUE(NewLabelText("Spec 3pt", "Spec", "3pt", "压痕", "", &out));
+  EXPECT_EQ(out, "压痕");
 }
 
 TEST(LineTypeLabels, ADesignWithoutLabelsOrLayout) {

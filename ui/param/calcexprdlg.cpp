@@ -17,6 +17,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/util/ruletypes.h"
+#include "ui/common/util/texthelpers.h"
 
 namespace {
 
@@ -277,10 +278,9 @@ void CCalcExprParamDlg::SelectLineType(const std::string& name) {
 
 int CCalcExprParamDlg::LineTypeCode(const std::string& name) const {
   if (CCadApp* app = GetCadApp(); app != nullptr) {
-    const auto& names = app->LineTypeNames();
     const auto& codes = app->LineTypeNumbers();
-    for (size_t i = 0; i < names.size() && i < codes.size(); ++i)
-      if (names[i] == name) return codes[i];
+    const int at = FindInStringList(name, app->LineTypeNames());
+    if (at >= 0 && static_cast<size_t>(at) < codes.size()) return codes[static_cast<size_t>(at)];
   }
   if (rules_ != nullptr)
     for (size_t k = 0; k < rules_->Count(); ++k)

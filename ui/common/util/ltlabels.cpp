@@ -101,7 +101,7 @@ bool NewLabelText(const std::string& text, const std::string& oldname, const std
   const bool hadspecial = !rest.empty() && takeout(rest, oldspecial);
   if (!trimmed(rest).empty()) return false;
   std::string result = hadname ? newname : "";
-  if (hadspecial) result = result.empty() ? newspecial : result + " " + newspecial;
+  if (hadspecial && !newspecial.empty()) result = result.empty() ? newspecial : result + " " + newspecial;
   if (result.empty()) result = newname;
   if (out != nullptr) *out = result;
   return true;
