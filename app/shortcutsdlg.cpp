@@ -238,14 +238,14 @@ void CAccelEdit::changed() {
     tip_.SetText(formatted(117, WithoutMnemonic(owner.name)));
     if (tip_.exists()) {
       const qb::winpoint size = tip_.TextSize();
-      const qb::winrect r = windowrect();
-      tip_.setwindowpos(r.left, r.bottom + 2, size.x, size.y, qb::kPlaceNoActivate);
-      tip_.showwindow(qb::kShowNoActivate);
+      tip_.setwindowpos(0, 0, size.x, size.y, qb::kPlaceNoMove | qb::kPlaceNoActivate);
+      // The tip follows the pointer over the box (the relayed mouse moves).
+      tip_.SetShow(true);
       tip_.invalidate();
     }
     QApplication::beep();
-  } else if (tip_.exists()) {
-    tip_.showwindow(qb::kShowHide);
+  } else {
+    tip_.SetShow(false);
   }
   invalidate();
 }
@@ -278,6 +278,7 @@ void CAccelEdit::finish() {
 }
 
 bool CAccelEdit::pretranslatemessage(qb::winmsg& msg) {
+  if (tip_.exists()) tip_.RelayEvent(msg);
   if (msg.window != handle()) return Window::pretranslatemessage(msg);
   switch (msg.message) {
     case qb::kMsgKeyDown:
@@ -359,7 +360,7 @@ intptr_t CAccelEdit::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
     case qb::kMsgKillFocus:
       // Losing the focus commits what the box shows.
       startflags_ = flags_, startkey_ = key_;
-      if (tip_.exists()) tip_.showwindow(qb::kShowHide);
+      tip_.SetShow(false);
       if (qb::desk::getcapture() == handle()) qb::desk::releasecapture();
       finish();
       return 0;

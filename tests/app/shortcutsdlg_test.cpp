@@ -179,6 +179,25 @@ TEST_F(ShortcutsDialog, ATakenKeyLeavesItsOwnerAndAChangedSystemProfileIsSavedUn
     EXPECT_TRUE(box.Conflict());
     EXPECT_NE(box.Tip().Text().find("保存"), std::string::npos) << box.Tip().Text();
     EXPECT_EQ(box.Tip().Text().find("(S)"), std::string::npos);
+    // The warning stands beside the pointer while it is over the box and
+    // follows the box's mouse moves away.
+    const qb::winrect r = box.windowrect();
+    const qb::winpoint over{r.left + 3, r.top + 3}, away{r.right + 40, r.bottom + 40};
+    qb::desk::setcursorposhook(&over);
+    box.OnKeyPressed('S', false, true, false);
+    EXPECT_TRUE(box.Tip().isvisible());
+    EXPECT_EQ(box.Tip().windowrect().left, over.x + 10);
+    EXPECT_EQ(box.Tip().windowrect().top, over.y + 10);
+    qb::desk::setcursorposhook(&away);
+    qb::winmsg move;
+    move.window = box.handle();
+    move.message = qb::kMsgMouseMove;
+    box.pretranslatemessage(move);
+    EXPECT_FALSE(box.Tip().isvisible());
+    qb::desk::setcursorposhook(&over);
+    box.pretranslatemessage(move);
+    EXPECT_TRUE(box.Tip().isvisible());
+    qb::desk::setcursorposhook(nullptr);
     // Leaving the box hands the key over.
     dialog.getdlgitem(1)->setfocus();
     EXPECT_EQ(d.EditedRow(), -1);

@@ -1,5 +1,6 @@
-// Design files chosen in a dialog are kept by the bare name only when the
-// search list leads back to the same file.
+// Design files chosen in a dialog are kept by the bare name when the search
+// list leads back to the same file, or when the user asks for it for a file
+// outside every listed folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,25 @@ TEST(SearchListPaths, BareNameOnlyWhereTheListFindsThatFile) {
     std::string path = c.chosen.string();
     EXPECT_TRUE(ReducePathToSearchList(&path));
     EXPECT_EQ(path, c.kept) << c.chosen;
+  }
+  // Only a folder the list does not hold asks, and only a yes cuts the path.
+  int asked = 0;
+  for (const bool onlyname : {false, true}) {
+    const auto question = [&] {
+      ++asked;
+      return onlyname;
+    };
+    std::string shadowed = (second / "SHARED.QRD").string();
+    EXPECT_TRUE(ReducePathToSearchList(&shadowed, question));
+    EXPECT_EQ(shadowed, (second / "SHARED.QRD").string());
+    std::string found = (second / "OWN.QRD").string();
+    EXPECT_TRUE(ReducePathToSearchList(&found, question));
+    EXPECT_EQ(found, "OWN.QRD");
+    EXPECT_EQ(asked, onlyname ? 1 : 0) << "a listed folder is never asked about";
+    std::string loose = (elsewhere / "LOOSE.QRD").string();
+    EXPECT_TRUE(ReducePathToSearchList(&loose, question));
+    EXPECT_EQ(loose, onlyname ? std::string("LOOSE.QRD") : (elsewhere / "LOOSE.QRD").string());
+    EXPECT_EQ(asked, onlyname ? 2 : 1);
   }
   std::string empty;
   EXPECT_TRUE(ReducePathToSearchList(&empty));

@@ -835,7 +835,8 @@ class CAppPads : public MAppPads {
     varpad->showwindow(qb::kShowNoActivate);
     varpad->SetDocument(varpad->GetView() == nullptr ? view : nullptr);
     keypad->FitToKeys(keypad->GetView() == nullptr ? view : nullptr);
-    keypad->setwindowpos(0, 0, 0, 0, qb::kPlaceNoMove | qb::kPlaceNoSize | qb::kPlaceNoActivate);
+    // Over every other window, but the view keeps the activation.
+    if (QWidget* w = keypad->widget(); w != nullptr && w->isWindow()) w->raise();
   }
   void ResetPads() override {
     if (varpad_ != nullptr) varpad_->ClearTargets();

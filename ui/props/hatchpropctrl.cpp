@@ -31,6 +31,7 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/common/util/texthelpers.h"
 #include "ui/common/controls/colourlist.h"
+#include "ui/dialogs/smalldialogs.h"
 #include "ui/props/hatchareaoptions.h"
 #include "ui/props/hatchctrlrules.h"
 #include "ui/props/hatchvalues.h"
@@ -898,7 +899,11 @@ void CHatchPropCtrl::OnBrowsePatternFile() {
   const qb::desk::filedialogresult got = qb::desk::filedialog(call);
   if (!got.ok || got.paths.empty()) return;
   std::string path = got.paths.front();
-  ReducePathToSearchList(&path);
+  ReducePathToSearchList(&path, [this] {
+    CFileNameWarningDlg question(this);
+    question.DoModal();
+    return question.choice == 1;
+  });
   clearmsg();
   SetPatternFile(path);
   UpdatePreview();

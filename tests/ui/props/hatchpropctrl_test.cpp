@@ -31,6 +31,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "ui/dialogs/smalldialogs.h"
 #include "../../platform/qt/layoutcheck.h"
 
 namespace {
@@ -254,12 +255,35 @@ TEST_F(HatchPropCtrlTest, APatternFileChosenIsShownAndReported) {
     r.paths = {"/designs/bricks.qrd"};
     return r;
   });
+  // The folder is on no search list: the user is asked, first for the whole
+  // path, then for the name alone.
+  int pick = 0;
+  int asked = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& m) {
+    auto* d = dynamic_cast<CFileNameWarningDlg*>(&m);
+    if (d == nullptr) return static_cast<int>(qb::kAnswerCancel);
+    ++asked;
+    if (pick == 1) {
+      d->checkdlgbutton(2426, qb::kUnchecked);
+      d->checkdlgbutton(2427, qb::kChecked);
+      d->sendmessage(qb::kMsgCommand, 2427, 0);
+    }
+    d->onok();
+    return d->result();
+  });
   ctrl.OnBrowsePatternFile();
-  qb::desk::setfiledialoghook(nullptr);
   EXPECT_EQ(filter, "Plenor 设计 (*.QRD)|*.QRD|所有文件 (*.*)|*.*");
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(ctrl.getdlgitemtext(2441), "/designs/bricks.qrd") << "kept whole";
   EXPECT_EQ(manager.got, std::vector<std::string>{"pattern /designs/bricks.qrd"});
-  EXPECT_TRUE(msgok()) << "the unbuilt shortening leaves no code behind";
+  EXPECT_TRUE(msgok()) << "the shortening leaves no code behind";
+  pick = 1;
+  ctrl.OnBrowsePatternFile();
+  qb::desk::setmodalhook(nullptr);
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(ctrl.getdlgitemtext(2441), "bricks.qrd");
+  EXPECT_EQ(manager.got.back(), "pattern bricks.qrd");
 }
 
 TEST_F(HatchPropCtrlTest, AColourButtonUnderThePointerTakesTheFocusUnlessItsListIsOpen) {
