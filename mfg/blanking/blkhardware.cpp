@@ -249,9 +249,10 @@ int CIBlkHWareParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints, 
     sections[k] = GetOrCreateSection(doc, kHwareSections[k], 0, &created);
     if (sections[k] == nullptr) return 0;
   }
-  // A name the component table has no room for places the part all the
-  // same, without a component code.
-  const int code = std::max(componentcode(doc, name, description), 0);
+  // A part the component table cannot name is not placed: it could never
+  // be told apart from the other parts again.
+  const int code = componentcode(doc, name, description);
+  if (code <= 0) return 0;
   ztransform_tag t;
   GetTrans(pos, angle, t);
   zitem* items = BuildComponent(doc, t);
@@ -445,7 +446,8 @@ int CIBlkJoggerParams::Create(zdoc_tag* doc, zview_tag* view, zplothints* hints,
   num = 0;
   if (doc == nullptr || view == nullptr || hints == nullptr || design == nullptr) return 0;
   currentpair pair(doc, view);
-  const int code = std::max(componentcode(doc, name, description), 0);
+  const int code = componentcode(doc, name, description);
+  if (code <= 0) return 0;
   ztransform_tag t;
   GetTrans(pos, angle, t);
   zitem* items = JoggerItems(doc, t, onframe != 0, angle, pos);

@@ -1024,10 +1024,13 @@ int autorulesinregion(zdoc_tag* doc, zbritune* britune, bool crossrules, const z
     appenditemtail(one, &along, &tail);
   }
   idelitemlist_impl(&path);
-  if (along != nullptr) *placed += rulesalongpath(doc, britune, crossrules, params, work, along);
+  // A path handed on counts as done even when all of it was too short for
+  // a rule: the piece was worked, there is nothing left to try.
+  const bool worked = along != nullptr;
+  if (worked) *placed += rulesalongpath(doc, britune, crossrules, params, work, along);
   idelitemlist_impl(&along);
   idelitemlist_impl(&work);
-  return *placed > 0 ? 1 : 0;
+  return worked || *placed > 0 ? 1 : 0;
 }
 
 namespace {

@@ -123,21 +123,28 @@ TEST_F(BlkHardware, ToolRulesLeaveOnlyAMarkerCrossOnTheFrame) {
   EXPECT_NEAR(p.y, 7, 1e-5);
 }
 
-// With every entry of the component table taken the hardware is placed
-// all the same, without a component code.
-TEST_F(BlkHardware, AFullComponentTablePlacesWithoutACode) {
+// With every entry of the component table taken neither hardware nor a
+// jogger is placed: a part without a component code is not made.
+TEST_F(BlkHardware, AFullComponentTablePlacesNothing) {
   text("BLK.HWARE.NAM$", design("HW.QRD", square(0, 0, 10, 10, 247)));
   text("BLK.HWARE.DES$", "Bracket");
+  text("BLK.JGR.NAM$", design("JG.QRD", square(0, 0, 10, 10, 227)));
+  text("BLK.JGR.DES$", "Jogger");
   for (int n = 1; n <= 199; ++n) text(("BLKC.C" + std::to_string(n) + ".W$").c_str(), "TAKEN" + std::to_string(n));
   CIBlkHWareParams hw;
   ASSERT_EQ(hw.ReadParams(&doc), 1);
-  unsigned int num = 0;
+  CIBlkJoggerParams jog;
+  ASSERT_EQ(jog.ReadParams(&doc), 1);
+  unsigned int num = 7, jnum = 7;
   BeginUndo(&doc, &view);
-  ASSERT_EQ(hw.Create(&doc, &view, &hints, {40, 20}, 0, 0, num), 1);
+  EXPECT_EQ(hw.Create(&doc, &view, &hints, {40, 20}, 0, 0, num), 0);
+  EXPECT_EQ(jog.Create(&doc, &view, &hints, {40, 20}, 0, 1, jnum), 0);
   EndUndo(&doc, &view);
-  EXPECT_EQ(num, 1u);
-  ASSERT_NE(sec(":BLKFRAME:BLKHWARE:N1"), nullptr);
-  EXPECT_EQ(sec(":BLKFRAME:BLKHWARE:N1")->header->classcode, 0);
+  EXPECT_EQ(num, 0u);
+  EXPECT_EQ(jnum, 0u);
+  EXPECT_EQ(sec(":BLKFRAME:BLKHWARE:N1"), nullptr);
+  EXPECT_EQ(sec(":BLKFRAME:JGR:N1"), nullptr);
+  EXPECT_EQ(sec(":BLKLTOOL:JGR:N1"), nullptr);
 }
 
 TEST_F(BlkHardware, HardwareWithDimensionAndWithoutDesign) {

@@ -805,6 +805,29 @@ TEST_F(MaleBoard, PushRulesRunAlongTheDieRulesOnly) {
   clearmsg();
 }
 
+// A piece with die-rule sides to lay rules along has been worked even when
+// every side is too short for a rule; one with none to lay along has not.
+TEST_F(MaleBoard, AutoRulesReportAWorkedPathEvenWithoutRules) {
+  real("MSTRP.AUTO.RULE.OFF", 0.5f);
+  real("MSTRP.AUTO.RULE.MIN", 20);
+  real("MSTRP.AUTO.RULE.POI", 2);
+  zruleparams params{};
+  ASSERT_EQ(readruleparams(&doc, false, false, nullptr, &params), 1);
+  for (const auto& [rule, expected] : {std::pair{1, 1}, std::pair{190, 0}}) {
+    SCOPED_TRACE(rule);
+    zitem* piece = rect(0, 0, 10, 10, static_cast<int16_t>(rule));
+    int placed = -1;
+    EXPECT_EQ(autorulesinregion(&doc, nullptr, false, &params, 0, nullptr, piece, &placed), expected);
+    EXPECT_EQ(placed, 0);
+    zitem* made = lines(sec(":MSTRIP:STRIPIN"));
+    EXPECT_EQ(made, nullptr);
+    idelitemlist_impl(&made);
+    idelitemlist_impl(&piece);
+  }
+  freeruleparams(&params);
+  clearmsg();
+}
+
 TEST_F(MaleBoard, PinCoverageWeighsPinsAgainstTheSpanOfTheirFigure) {
   zitem* piece = rect(0, 0, 120, 26, 1);
   // The top is where another element was taken out of the region: the one
