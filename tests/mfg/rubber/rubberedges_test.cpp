@@ -366,9 +366,10 @@ class RubberPlacedPatterns : public RubberEdges {
     setrealvarbyname(&doc, "TYPES.NTYPE", 1);
     clearmsg();
   }
-  // The edges of a 40 long zipper along x placed with the transform.
-  zsize_tag edgesunder(const ztransform_tag* placement, int* pieces) {
-    zitem* chain = rule(0, 0, 40, 0, 41, 2);
+  // The edges of a 40 long zipper along x (along y when upright) placed
+  // with the transform.
+  zsize_tag edgesunder(const ztransform_tag* placement, int* pieces, bool upright = false) {
+    zitem* chain = upright ? rule(0, 0, 0, 40, 41, 2) : rule(0, 0, 40, 0, 41, 2);
     float table[kMaxRubberThicknesses];
     int entries = 0;
     zitem* edges = buildspecialchains(&doc, nullptr, table, &entries, chain, nullptr, placement);
@@ -401,6 +402,20 @@ TEST_F(RubberPlacedPatterns, PatternsFollowTheirPlacement) {
   EXPECT_EQ(mirrored, plain);
   EXPECT_NEAR(c.ymin, -a.ymax, 0.02f);
   EXPECT_NEAR(c.ymax, 0, 0.01f);
+  // A one-up turned a quarter round keeps its teeth on the left of the
+  // rule; turned and mirrored, they stand on its right.
+  struct {
+    ztransform_tag placement;
+    float xmin, xmax;
+  } const upright[] = {{{0, 0, 0, -1, 1, 0}, -a.ymax, 0}, {{0, 0, 0, 1, 1, 0}, 0, a.ymax}};
+  for (const auto& u : upright) {
+    int turned = 0;
+    const zsize_tag d = edgesunder(&u.placement, &turned, true);
+    EXPECT_EQ(turned, plain);
+    EXPECT_NEAR(d.xmin, u.xmin, 0.02f);
+    EXPECT_NEAR(d.xmax, u.xmax, 0.02f);
+    EXPECT_NEAR(d.ymax, a.xmax, 0.02f);
+  }
 }
 
 }  // namespace
