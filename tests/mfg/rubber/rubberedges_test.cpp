@@ -418,6 +418,41 @@ TEST_F(RubberPlacedPatterns, PatternsFollowTheirPlacement) {
   }
 }
 
+// Collected from the die, a zipper in a one-up placed mirrored has its
+// teeth on the other side of the rule, as the one-up shows them.
+TEST_F(RubberPlacedPatterns, CollectedFromAMirroredOneUp) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  float reach[2] = {0, 0};
+  const char* files[] = {"ZIPUP", "ZIPDOWN"};
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(100 * (k + 1));
+    const ztransform_tag t{0, 0, 1, 0, 0, k == 0 ? 1.0f : -1.0f};
+    makeincludeplacement(n, files[k], &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    ASSERT_NE(d, nullptr);
+    if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+    zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+    zitem* l = rule(0, 0, 40, 0, 41, 2);
+    static_cast<zlineitem*>(l)->itemnum = 100;
+    additemnode(d, l, g, nullptr);
+    ijointree_impl(n, die);
+    float table[kMaxRubberThicknesses];
+    int entries = 0;
+    zitem* edges = getdieedges(&doc, nullptr, table, &entries, nullptr);
+    ASSERT_GT(count(edges), 4);
+    zsize_tag e{};
+    itemlistextent(edges, &e);
+    reach[k] = std::fabs(e.ymax) > std::fabs(e.ymin) ? e.ymax : e.ymin;
+    idelitemlist_impl(&edges);
+    unlinktreenode(n);
+    ideletetree_impl(&n);
+  }
+  EXPECT_GT(reach[0], 0.5f);
+  EXPECT_NEAR(reach[1], -reach[0], 0.02f);
+}
+
 }  // namespace
 
 namespace {
