@@ -635,8 +635,12 @@ void checkandrepair(int kind, bool closed, bool thin, bool reversed, int t, floa
     // The saved sub-chains stand at each rule's own distance already, so
     // with their gaps closed they are the contour as they are: offsetting
     // them by w again would put the rubber twice as far in.
+    // Where the fixed distances across the chain add up to more than its
+    // width, the sub-chains have turned inside out: that is no stand-in.
     zitem* mended = icopyitemlist_impl(saved, nullptr);
     closeoutlinegaps(&mended);
+    if (mended != nullptr && closed && !thin && (reversed ? -1 : 1) * calcchainarea(mended) <= 0)
+      idelitemlist_impl(&mended);
     first = withtouchingloops(closed, reversed, mended, touching, &added);
   }
   // c.

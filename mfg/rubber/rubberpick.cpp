@@ -61,7 +61,7 @@ float distanceof(zitemtree* e, zcoord_tag p) {
   return idistfromlines_impl(p, itemsof(e));
 }
 
-void test(zdoc_tag* doc, zitemtree* e, const zitem* region, zitemtree* skip, zcoord_tag p, float* best,
+void testrubberelmt(zdoc_tag* doc, zitemtree* e, const zitem* region, zitemtree* skip, zcoord_tag p, float* best,
           zitemtree** found) {
   const float d = distanceof(e, p);
   if (!(d < *best) || e == skip) return;
@@ -114,10 +114,10 @@ void searchgroup(zdoc_tag* doc, zitemtree* group, const zitem* region, zitemtree
     if (rubbertree::nameof(e).rfind("SHEET", 0) == 0) return;
     if (firstchildissection(e)) {
       foreachsectionentry(e, [&](zitemtree* m) {
-        if (m->header != nullptr) test(doc, m, region, skip, p, best, found);
+        if (m->header != nullptr) testrubberelmt(doc, m, region, skip, p, best, found);
       });
     } else {
-      test(doc, e, region, skip, p, best, found);
+      testrubberelmt(doc, e, region, skip, p, best, found);
     }
   });
 }

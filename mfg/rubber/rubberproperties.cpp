@@ -70,7 +70,7 @@ void changeseparator(zlineitem* line, const zrubberproperties* p) {
 
 // The element's items taken out, reshaped for the new type and put back,
 // numbered on after its last item below the element item limit.
-void reshapesection(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* sels, int ns,
+void retyperubbersection(zdoc_tag* doc, const zRubberParams* params, const zRubberTypeSelect* sels, int ns,
                     const zRubberType* profiles, int nt, int oldtype, const zRubberType* type, zitemtree* section) {
   zitem* items = nullptr;
   gettreeitems(section, &items);
@@ -185,7 +185,7 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
       zitemtree* target = rubbertree::child(rubber, rt);
       if (target == nullptr || count > before) {
         if (target == nullptr) {
-          const int number = (rubbertree::lastnumber(rubber) / 100 + 1) * 100;
+          const int number = rubbertree::lastnumber(rubber) + 100;
           if (number <= kMaxNumber) {
             zitemtree* node = newnamedtreenode(rt);
             node->firstnum = node->lastnum = static_cast<int16_t>(number);
@@ -218,7 +218,7 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
         zselitemref* ref = sel;
         for (moving& m : kept) {
           target = rubbertree::child(rubber, rt);
-          const int number = (rubbertree::lastnumber(target) / 10 + 1) * 10;
+          const int number = rubbertree::lastnumber(target) + 10;
           if (number > kMaxNumber) {
             ideletetree_impl(&m.node);
             continue;
@@ -229,7 +229,7 @@ void setRubberProperties(zdoc_tag* doc, zview_tag* view, zselitemref* sel, const
           std::memcpy(m.node->header->name, name, std::strlen(name));
           m.node->firstnum = m.node->lastnum = static_cast<int16_t>(number);
           ijointree_impl(m.node, target);
-          if (reshape != 0) reshapesection(doc, &params, sels, ns, profiles, nt, m.oldtype, type, m.node);
+          if (reshape != 0) retyperubbersection(doc, &params, sels, ns, profiles, nt, m.oldtype, type, m.node);
           forgetrubbernumbers();
           // The references follow their elements, pair by pair.
           if (ref != nullptr) {

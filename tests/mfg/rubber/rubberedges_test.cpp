@@ -366,9 +366,10 @@ class RubberPlacedPatterns : public RubberEdges {
     setrealvarbyname(&doc, "TYPES.NTYPE", 1);
     clearmsg();
   }
-  // The edges of a 40 long zipper along x placed with the transform.
-  zsize_tag edgesunder(const ztransform_tag* placement, int* pieces) {
-    zitem* chain = rule(0, 0, 40, 0, 41, 2);
+  // The edges of a 40 long zipper along x (along y when upright) placed
+  // with the transform.
+  zsize_tag edgesunder(const ztransform_tag* placement, int* pieces, bool upright = false) {
+    zitem* chain = upright ? rule(0, 0, 0, 40, 41, 2) : rule(0, 0, 40, 0, 41, 2);
     float table[kMaxRubberThicknesses];
     int entries = 0;
     zitem* edges = buildspecialchains(&doc, nullptr, table, &entries, chain, nullptr, placement);
@@ -401,6 +402,55 @@ TEST_F(RubberPlacedPatterns, PatternsFollowTheirPlacement) {
   EXPECT_EQ(mirrored, plain);
   EXPECT_NEAR(c.ymin, -a.ymax, 0.02f);
   EXPECT_NEAR(c.ymax, 0, 0.01f);
+  // A one-up turned a quarter round keeps its teeth on the left of the
+  // rule; turned and mirrored, they stand on its right.
+  struct {
+    ztransform_tag placement;
+    float xmin, xmax;
+  } const upright[] = {{{0, 0, 0, -1, 1, 0}, -a.ymax, 0}, {{0, 0, 0, 1, 1, 0}, 0, a.ymax}};
+  for (const auto& u : upright) {
+    int turned = 0;
+    const zsize_tag d = edgesunder(&u.placement, &turned, true);
+    EXPECT_EQ(turned, plain);
+    EXPECT_NEAR(d.xmin, u.xmin, 0.02f);
+    EXPECT_NEAR(d.xmax, u.xmax, 0.02f);
+    EXPECT_NEAR(d.ymax, a.xmax, 0.02f);
+  }
+}
+
+// Collected from the die, a zipper in a one-up placed mirrored has its
+// teeth on the other side of the rule, as the one-up shows them.
+TEST_F(RubberPlacedPatterns, CollectedFromAMirroredOneUp) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 100);
+  float reach[2] = {0, 0};
+  const char* files[] = {"ZIPUP", "ZIPDOWN"};
+  for (int k = 0; k < 2; ++k) {
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(100 * (k + 1));
+    const ztransform_tag t{0, 0, 1, 0, 0, k == 0 ? 1.0f : -1.0f};
+    makeincludeplacement(n, files[k], &t, &doc);
+    zdoc_tag* d = n->header->placement->document;
+    ASSERT_NE(d, nullptr);
+    if (d->rootsection == nullptr) d->rootsection = newnamedtreenode("");
+    zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+    zitem* l = rule(0, 0, 40, 0, 41, 2);
+    static_cast<zlineitem*>(l)->itemnum = 100;
+    additemnode(d, l, g, nullptr);
+    ijointree_impl(n, die);
+    float table[kMaxRubberThicknesses];
+    int entries = 0;
+    zitem* edges = getdieedges(&doc, nullptr, table, &entries, nullptr);
+    ASSERT_GT(count(edges), 4);
+    zsize_tag e{};
+    itemlistextent(edges, &e);
+    reach[k] = std::fabs(e.ymax) > std::fabs(e.ymin) ? e.ymax : e.ymin;
+    idelitemlist_impl(&edges);
+    unlinktreenode(n);
+    ideletetree_impl(&n);
+  }
+  EXPECT_GT(reach[0], 0.5f);
+  EXPECT_NEAR(reach[1], -reach[0], 0.02f);
 }
 
 }  // namespace

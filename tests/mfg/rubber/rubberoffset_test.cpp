@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
@@ -306,6 +307,44 @@ TEST_F(RubberOffset, OffsetsCrossingFarFromTheCornerMeetThere) {
   EXPECT_NEAR(e.x, 3.838f, 0.005f);
   idelitemlist_impl(&out);
   idelitemlist_impl(&chain);
+}
+
+// Fixed distances that add up to more than the chain is wide turn the
+// offsets inside out there: what is returned still runs the chain's way.
+TEST_F(RubberOffset, FixedDistancesWiderThanTheChainNeverTurnInsideOut) {
+  const float distances[] = {1, 7, 3};
+  struct Corner {
+    float x, y;
+    int entry;  // of the side leaving the corner
+  };
+  struct Case {
+    std::vector<Corner> corners;
+    float area;  // -1: no outline
+  } const cases[] = {
+      {{{0, 0, 0}, {30, 0, 0}, {30, 12, 0}, {0, 12, 1}}, 220},
+      {{{0, 0, 2}, {8, 0, 2}, {8, 30, 0}, {0, 30, 1}}, -1},
+      {{{0, 0, 0}, {30, 0, 0}, {30, 12, 0}, {20, 12, 1}, {20, 4, 1}, {10, 4, 1}, {10, 12, 1}, {0, 12, 0}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.corners.size() * 10 + c.corners[0].entry);
+    zitem* chain = nullptr;
+    for (size_t k = 0; k < c.corners.size(); ++k) {
+      const Corner& a = c.corners[k];
+      const Corner& b = c.corners[(k + 1) % c.corners.size()];
+      zitem* l = edge(a.x, a.y, b.x, b.y);
+      static_cast<zlineitem*>(l)->pointage = static_cast<int16_t>(a.entry);
+      appenditem(&chain, l);
+    }
+    zitem* out = offsetrubberedges(nullptr, nullptr, distances, nullptr, nullptr, 0, 3, chain, nullptr);
+    if (c.area < 0) {
+      EXPECT_TRUE(out == nullptr || calcchainarea(out) > 0);
+    } else {
+      ASSERT_NE(out, nullptr);
+      EXPECT_NEAR(calcchainarea(out), c.area, 0.01f);
+    }
+    idelitemlist_impl(&out);
+    idelitemlist_impl(&chain);
+  }
 }
 
 }  // namespace
