@@ -18,6 +18,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
+#include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 #include "mfg/blanking/blanking.h"
@@ -82,7 +83,13 @@ int ReadFrameLibraryLayers(zdoc_tag* doc, const char* path, zitemtree* layers[4]
   int status = 0;
   char text[kRestoreTextSize + 1] = {0};
   zdoc_tag* prevdoc = getcurdoc();
+  // What the restore leaves pending (a file that ended early) would be
+  // reported as the failure of the command that builds the frame; what was
+  // pending before stays.
+  char pending[sizeof gwork->pendingcode];
+  std::memcpy(pending, gwork->pendingcode, sizeof pending);
   restorefile(temp, path, 0, kRestoreQuiet, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, text, &status, nullptr);
+  std::memcpy(gwork->pendingcode, pending, sizeof pending);
   setcurdoc(prevdoc);
   int found = 0;
   // A warning the restore leaves pending comes with the file read whole:

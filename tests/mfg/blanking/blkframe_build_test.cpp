@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/lang/message.h"
 #include "core/model/undo.h"
+#include "core/model/work.h"
 #include "core/mfg/blanking.h"
 #include "core/ws/wssave.h"
 #include "mfg/blanking/blkvars.h"
@@ -411,3 +413,52 @@ TEST_F(BlkFrameBuild, LibraryFilesThatCannotBeReadLeaveTheFrame) {
 }
 
 }  // namespace
+
+// A library file that ends early leaves nothing pending behind it: a pending
+// code would be reported as the failure of the command that builds the
+// frame. A code pending before stays.
+TEST_F(BlkFrameBuild, LibraryFileEndingEarlyLeavesNoPendingCode) {
+  dir = ::testing::TempDir() + "blkframecut_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string whole = dir + "/LIB.QRD", cut = dir + "/CUT.QRD";
+  {
+    zdoc_tag ws{};
+    initdoc(&ws);
+    ws.loaded = 1;
+    ws.rootsection = newnamedtreenode("");
+    initenviron(&ws, ws.rootsection, &ws.workenv);
+    // Enough lines for the file to run over several blocks.
+    zitemtree* layer = addsection(ws.rootsection, "O1", 100);
+    for (int k = 0; k < 300; ++k) additemnode(&ws, line(100 * (k + 1), k, 5, k + 1, 30, 239), layer, nullptr);
+    ASSERT_EQ(definevarbyname(&ws, "O1N$"), 1);
+    ASSERT_EQ(settextvarbyname(&ws, "O1N$", "BLKFRAME"), 1);
+    ASSERT_EQ(savedesignfile(&ws, whole.c_str(), 0), 1);
+    freedoc(&ws);
+    setcurdoc(&doc);
+    clearmsg();
+  }
+  const auto size = std::filesystem::file_size(whole);
+  ASSERT_GT(size, 2048u);
+  std::filesystem::copy_file(whole, cut);
+  std::filesystem::resize_file(cut, size / 2 / 512 * 512);
+
+  zitemtree* layers[4] = {};
+  ReadFrameLibraryLayers(&doc, cut.c_str(), layers);
+  for (zitemtree*& l : layers)
+    if (l != nullptr) ideletetree_impl(&l);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(gwork->pendingcode[0], ' ');
+
+  std::memcpy(gwork->pendingcode, "UILEXT", 6);
+  ReadFrameLibraryLayers(&doc, cut.c_str(), layers);
+  for (zitemtree*& l : layers)
+    if (l != nullptr) ideletetree_impl(&l);
+  EXPECT_EQ(std::memcmp(gwork->pendingcode, "UILEXT", 6), 0);
+  gwork->pendingcode[0] = ' ';
+
+  text("BLK.FRAME.LBP$", cut);
+  rebuild();
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(gwork->pendingcode[0], ' ');
+  EXPECT_NE(sec(":BLKFRAME:FRAME:PIECES"), nullptr);
+}
