@@ -135,6 +135,18 @@ TEST(FilePageWindow, ValueFieldsTakeExpressions) {
   bom->windowproc(qb::kMsgCommand,
                   CBOMTableFileWinCtrl::kHeader | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
   EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  layer 1250 0");
+  // A footer row checked with a size that does not evaluate is not sent as
+  // no footer.
+  const size_t rows = f.sent.size();
+  bom->setdlgitemtext(CBOMTableFileWinCtrl::kFooterSize, "1/");
+  bom->checkdlgbutton(CBOMTableFileWinCtrl::kFooter, qb::kChecked);
+  bom->windowproc(qb::kMsgCommand,
+                  CBOMTableFileWinCtrl::kFooter | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(f.sent.size(), rows);
+  bom->setdlgitemtext(CBOMTableFileWinCtrl::kFooterSize, "1/2");
+  bom->windowproc(qb::kMsgCommand,
+                  CBOMTableFileWinCtrl::kFooterSize | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+  EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  layer 1250 50");
   qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
     ADD_FAILURE() << "unexpected message box: " << c.text;
     return qb::kAnswerOk;

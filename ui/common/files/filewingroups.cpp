@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/cadview.h"
 #include "core/lang/message.h"
@@ -123,6 +124,11 @@ void CBOMTableFileWinCtrl::Values(int* header, int* footer) const {
 }
 
 void CBOMTableFileWinCtrl::Recompute() {
+  // A checked row whose size does not evaluate would go out as 0, which
+  // the table reads as no row at all: nothing is sent until it does.
+  float v = 0.0f;
+  for (auto [check, edit] : {std::pair{kHeader, kHeaderSize}, std::pair{kFooter, kFooterSize}})
+    if (isdlgbuttonchecked(check) == qb::kChecked && !FileWindowEditValue(parent(), getdlgitemtext(edit), v)) return;
   int header = 0, footer = 0;
   Values(&header, &footer);
   if (header == lastheader_ && footer == lastfooter_) return;
