@@ -16,6 +16,7 @@
 #include "ui/common/files/filewingroups.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -101,6 +102,55 @@ TEST(FilePageWindow, ControlsSendOneKeywordEach) {
   f.click(3758);
   EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  layer 0");
   EXPECT_TRUE(g->widget()->isHidden());
+}
+
+TEST(FilePageWindow, ValueFieldsTakeExpressions) {
+  PageFixture f(designwindow());
+  std::vector<std::string> boxes;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes.push_back(c.text);
+    return qb::kAnswerOk;
+  });
+  f.click(3737);
+  f.type(3738, "3/2+1");
+  f.leave(3738);
+  EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  scale 2.500000");
+  // A text that does not evaluate sends nothing, not the last value that did.
+  const size_t before = f.sent.size();
+  f.type(3751, "2*");
+  f.leave(3751);
+  EXPECT_EQ(f.sent.size(), before);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(qb::res::string(21466)));
+  f.type(3751, "(1+1)*2");
+  f.leave(3751);
+  EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  offset 4.000000");
+  EXPECT_EQ(boxes.size(), 1u);
+
+  f.click(3761);
+  CBOMTableFileWinCtrl* bom = f.page.BomGroup();
+  ASSERT_NE(bom, nullptr);
+  bom->setdlgitemtext(CBOMTableFileWinCtrl::kHeaderSize, "25/2");
+  bom->checkdlgbutton(CBOMTableFileWinCtrl::kHeader, qb::kChecked);
+  bom->windowproc(qb::kMsgCommand,
+                  CBOMTableFileWinCtrl::kHeader | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  layer 1250 0");
+  // A footer row checked with a size that does not evaluate is not sent as
+  // no footer.
+  const size_t rows = f.sent.size();
+  bom->setdlgitemtext(CBOMTableFileWinCtrl::kFooterSize, "1/");
+  bom->checkdlgbutton(CBOMTableFileWinCtrl::kFooter, qb::kChecked);
+  bom->windowproc(qb::kMsgCommand,
+                  CBOMTableFileWinCtrl::kFooter | (static_cast<uintptr_t>(qb::kNotifyButtonClicked) << 16), 0);
+  EXPECT_EQ(f.sent.size(), rows);
+  bom->setdlgitemtext(CBOMTableFileWinCtrl::kFooterSize, "1/2");
+  bom->windowproc(qb::kMsgCommand,
+                  CBOMTableFileWinCtrl::kFooterSize | (static_cast<uintptr_t>(qb::kNotifyEditKillFocus) << 16), 0);
+  EXPECT_EQ(f.sent.back(), "cha (:,5) lev 0 to  layer 1250 50");
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << "unexpected message box: " << c.text;
+    return qb::kAnswerOk;
+  });
 }
 
 TEST(FilePageWindow, LeavingAManufacturingFileResetsItsSideAndLayers) {

@@ -6,6 +6,7 @@
 
 #include "app/cadview.h"
 #include "app/geommgr.h"
+#include "app/msgboxes.h"
 #include "app/plothint.h"
 #include "app/viewselection.h"
 #include "core/lang/message.h"
@@ -42,6 +43,7 @@ int indexof(const uint32_t* ids, int count, uint32_t id) {
 std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 
 }  // namespace
+
 
 CFilePage::CFilePage(CGuiPropSheet* sheet, bool metric)
     : CGuiPropPage(kTemplate, sheet),
@@ -357,16 +359,26 @@ bool CFilePage::oncommand(uintptr_t wparam, intptr_t lparam) {
     }
   }
   if (code == qb::kNotifyEditChange) {
-    double v = 0;
+    float v = 0.0f;
     if (id == kNumber) commands_.EditFileNumber(getdlgitemtext(kNumber));
-    if (id == kScaleEdit && qb::parsedouble(getdlgitemtext(kScaleEdit), v)) commands_.EditScale(static_cast<float>(v));
-    if (id == kMargin && qb::parsedouble(getdlgitemtext(kMargin), v)) commands_.EditMargin(static_cast<float>(v));
+    if (id == kScaleEdit && FileWindowEditValue(this, getdlgitemtext(kScaleEdit), v)) commands_.EditScale(v);
+    if (id == kMargin && FileWindowEditValue(this, getdlgitemtext(kMargin), v)) commands_.EditMargin(v);
     return true;
   }
   if (code == qb::kNotifyEditKillFocus) {
     if (id == kNumber) commands_.FileNumberDone();
-    if (id == kScaleEdit) commands_.ScaleDone();
-    if (id == kMargin) commands_.MarginDone();
+    if (id == kScaleEdit || id == kMargin) {
+      // A text that does not evaluate sends nothing, not the last value
+      // that did: the user is told and the field keeps the text.
+      float v = 0.0f;
+      const std::string text = getdlgitemtext(id);
+      if (!text.empty() && !FileWindowEditValue(this, text, v)) {
+        ShowAppMessageBoxById(21466, qb::kBoxOk | qb::kBoxIconError, handle());
+        return true;
+      }
+      if (id == kScaleEdit) commands_.ScaleDone();
+      else commands_.MarginDone();
+    }
     return true;
   }
   return CGuiPropPage::oncommand(wparam, lparam);

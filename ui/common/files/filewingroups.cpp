@@ -3,11 +3,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "app/cadview.h"
+#include "core/lang/message.h"
 #include "platform/base/cnum.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "ui/common/files/filepage.h"
+#include "ui/common/util/evaluation.h"
+#include "ui/props/guipropsheet.h"
 
 namespace {
 
@@ -63,10 +68,23 @@ CFileLayerMfgCtrl::CFileLayerMfgCtrl(qb::desk::Window* page, Changed changed)
 
 // ---------------------------------------------------------------- bill of material
 
+bool FileWindowEditValue(const qb::desk::Window* page, const std::string& text, float& value) {
+  // The scale, margin and row-size fields are value edits: a number or an
+  // expression of the document's variables, as every other value field.
+  if (text.find_first_not_of(" \t") == std::string::npos) return false;
+  CKMView* view = GetPageOwnerView(page);
+  int failed = 0;
+  const float v = EvalRealExpr(view != nullptr ? view->GetZDoc() : nullptr, view != nullptr ? view->GetZView() : nullptr,
+                               text, &failed);
+  clearmsg();
+  if (failed != 0) return false;
+  value = v;
+  return true;
+}
+
 float CBOMTableFileWinCtrl::size(uint32_t edit) const {
-  double v = 0.0;
-  if (!qb::parsedouble(getdlgitemtext(edit), v)) return 0.0f;
-  return static_cast<float>(v);
+  float v = 0.0f;
+  return FileWindowEditValue(parent(), getdlgitemtext(edit), v) ? v : 0.0f;
 }
 
 void CBOMTableFileWinCtrl::enablerows() {
@@ -106,6 +124,11 @@ void CBOMTableFileWinCtrl::Values(int* header, int* footer) const {
 }
 
 void CBOMTableFileWinCtrl::Recompute() {
+  // A checked row whose size does not evaluate would go out as 0, which
+  // the table reads as no row at all: nothing is sent until it does.
+  float v = 0.0f;
+  for (auto [check, edit] : {std::pair{kHeader, kHeaderSize}, std::pair{kFooter, kFooterSize}})
+    if (isdlgbuttonchecked(check) == qb::kChecked && !FileWindowEditValue(parent(), getdlgitemtext(edit), v)) return;
   int header = 0, footer = 0;
   Values(&header, &footer);
   if (header == lastheader_ && footer == lastfooter_) return;

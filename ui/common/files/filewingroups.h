@@ -10,6 +10,18 @@
 
 #include "ui/common/controls/controlstrip.h"
 
+#include <string>
+
+namespace qb::desk {
+class Window;
+}
+
+// The value of a value field of the file-window page: a number or an
+// expression, evaluated in the document of the page's view (the
+// application's own without one). False, value untouched, for an empty
+// text or one that does not evaluate.
+bool FileWindowEditValue(const qb::desk::Window* page, const std::string& text, float& value);
+
 struct FileLayerBit {
   uint32_t control;
   int mask;  // 1 or 2
