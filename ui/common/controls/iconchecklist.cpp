@@ -199,15 +199,14 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
     // A checked line's picture sits a pixel lower and to the right, pressed in.
     const int shift = checks_[n] != 0 ? 1 : 0;
     if (!picture.isNull()) drawpicture(item.dc, picture, px + shift, py + shift, inner, backgrounds_[n]);
+    if (drawer_) drawer_(item.dc, ids_[n], cell.left + 2 + shift, cell.top + 2 + shift, backgrounds_[n]);
+    // The edge goes over the picture: a checked one loses its last two
+    // rows and columns under it.
     edge(item.dc, inner, checks_[n] != 0);
   } else {
     item.dc->fillrect({cell.left, cell.top, cell.right, cell.bottom}, backgrounds_[n]);
     if (!picture.isNull()) drawpicture(item.dc, picture, px, py, cell, backgrounds_[n]);
-  }
-  if (drawer_) {
-    // A checked line's picture sits a pixel lower and to the right, pressed in.
-    const int inset = clickable_ ? 2 + (checks_[n] != 0 ? 1 : 0) : 0;
-    drawer_(item.dc, ids_[n], cell.left + inset, cell.top + inset, backgrounds_[n]);
+    if (drawer_) drawer_(item.dc, ids_[n], cell.left, cell.top, backgrounds_[n]);
   }
 }
 
