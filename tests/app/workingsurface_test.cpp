@@ -1182,9 +1182,9 @@ TEST_F(WorkingSurface, TheToolBarsDialogListsTheDesignBarsAndSwitchesThemAtOnce)
     for (int line : {0, 3}) {
       const uint32_t id = list.ToolbarId(line);
       // A checked line's picture sits a pixel lower and to the right, its
-      // last row and column under the cell's edge.
+      // last two rows and columns under the cell's sunken edge.
       const int shift = dialog.IsChecked(line) ? 1 : 0;
-      const int seen = 24 - shift;
+      const int seen = 24 - 2 * shift;
       qb::desk::QtDC row(200, 40, qb::rgbcolor(1, 2, 3));
       list.paintrow(&row, line, {0, 0, 200, 40}, false);
       const qb::colorref back = frame->GetBarBackground(static_cast<int>(id), false);

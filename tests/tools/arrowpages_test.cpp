@@ -147,6 +147,10 @@ TEST_F(ArrowPages, TheColourPanelRecoloursTheSelectedArrows) {
   qb::desk::Window* thickness = page->getdlgitem(2247);
   ASSERT_NE(thickness, nullptr);
   EXPECT_EQ(panel.GetEditColumnX(), page->screentoclient({thickness->windowrect().left, 0}).x);
+  // Its spacings are whole dialog units of the page, as one unit maps.
+  const int u = page->mapdialogrect({0, 0, 1, 0}).right;
+  EXPECT_EQ(panel.screentoclient({panel.Label(1).windowrect().left, 0}).x, 3 * u);
+  EXPECT_EQ(panel.screentoclient({0, panel.Label(1).windowrect().top}).y, 6 * u);
   // The stroke width is a value edit; with its keypad button it fills the
   // column the panel's edits take.
   auto* widthedit = dynamic_cast<CValueEdit*>(thickness);

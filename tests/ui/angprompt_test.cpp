@@ -59,6 +59,11 @@ TEST(AngPrompt, StoredAnglesStayFullDirections) {
   snap.kind = 1;
   prompt.SetSnapAngle(snap);
   EXPECT_EQ(prompt.SnapText(), "正切 30.00 °");
+  // A snapped angle is kept as given, past a full turn too.
+  snap.angle = 7.0f;
+  prompt.SetSnapAngle(snap);
+  EXPECT_FLOAT_EQ(prompt.Angle(), 7.0f);
+  EXPECT_FLOAT_EQ(prompt.Complement(), 6.2831855f - 7.0f);
 }
 
 }  // namespace

@@ -73,6 +73,15 @@ TEST(Buttons, TheSplitButtonsDropPartIsATargetOfItsOwn) {
   split.sendmessage(qb::kMsgMouseMove, 0, qb::makelparam(5, 5));
   EXPECT_TRUE(split.IsHovered());
   EXPECT_NE(split.widget()->grab().toImage().pixelColor(0, 0), face);
+  // With the drop mark the two parts get frames of their own, a pixel
+  // apart: the main part ends before right - mark - 5, the drop part
+  // starts at right - mark - 4.
+  split.ShowDropIcon(true);
+  const int right = split.clientrect().right, mark = split.DropRect().right - split.DropRect().left - 4;
+  const QImage framed = split.widget()->grab().toImage();
+  EXPECT_NE(framed.pixelColor(right - mark - 6, 15), face) << "the main part's right edge";
+  EXPECT_EQ(framed.pixelColor(right - mark - 5, 15), face) << "the gap";
+  EXPECT_NE(framed.pixelColor(right - mark - 4, 15), face) << "the drop part's left edge";
   split.sendmessage(qb::kMsgMouseLeave, 0, 0);
   EXPECT_FALSE(split.IsHovered());
 }

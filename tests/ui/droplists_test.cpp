@@ -50,7 +50,13 @@ TEST(DropLists, ChosenEntriesAsIndexesDataAndText) {
   const qb::winrect box = d.windowrect();
   EXPECT_EQ(box.bottom - box.top, 17) << "only the edit row shows";
   EXPECT_NE(d.getdlgitem(1651), nullptr);
-  EXPECT_NE(d.getdlgitem(1652), nullptr);
+  qb::desk::Window* button = d.getdlgitem(1652);
+  ASSERT_NE(button, nullptr);
+  // The drop button stands 19 pixels from the right, as large as its arrow.
+  const qb::winrect b = button->windowrect();
+  EXPECT_EQ(d.screentoclient({b.left, b.top}).x, 120 - 19);
+  EXPECT_EQ(b.right - b.left, 15);
+  EXPECT_EQ(b.bottom - b.top, 14);
   EXPECT_EQ(owner.getdlgitem(1689), &d);
 
   for (int k : {0, 3, 5}) d.SelectItem(k);

@@ -81,7 +81,9 @@ void CAngPromptEx::show(bool withglyph) {
   display_ = FormatAngle(reduced / kDegree);
   if (!withglyph) return;
   direction_ = static_cast<int>(glyph);
-  windowvalue_ = ReverseAngle(value_);
+  // A snapped angle is kept as given, so the complement is taken as it
+  // stands rather than folded back into the circle.
+  windowvalue_ = AnglesEqual(value_, 0.0f) ? 0.0f : kTwoPi - value_;
 }
 
 void CAngPromptEx::SetValue(CGWnd* window, float value) {

@@ -94,7 +94,7 @@ bool CEmptyPage::oninitdialog() {
   return true;
 }
 
-void CEmptyPage::ShowText(uint32_t stringid) {
+void CEmptyPage::SetTextId(uint32_t stringid) {
   text_ = stringid;
   if (exists()) setdlgitemtext(5826, res(stringid));
 }
@@ -258,7 +258,7 @@ void CGuiPropSheet::ActivatePage(CGuiPropPage* page) {
 
 void CGuiPropSheet::ShowMessagePage(uint32_t stringid) {
   AddPage(message_.get());
-  message_->ShowText(stringid);
+  message_->SetTextId(stringid);
 }
 
 bool CGuiPropSheet::HasItemPage() const {

@@ -54,7 +54,7 @@ class CEmptyPage : public CGuiPropPage {
   int Kind() const override { return 0; }
   // Its window, whenever made, shows the text last asked for.
   bool oninitdialog() override;
-  void ShowText(uint32_t stringid);
+  void SetTextId(uint32_t stringid);
   uint32_t TextId() const { return text_; }
 
  private:

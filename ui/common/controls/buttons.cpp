@@ -99,7 +99,7 @@ class SplitFace : public QObject {
         frame(r);
       } else {
         frame(QRect(QPoint(r.left(), r.top()), QPoint(r.right() - dropw - 5, r.bottom())));
-        frame(QRect(QPoint(r.right() - dropw - 4, r.top()), r.bottomRight()));
+        frame(QRect(QPoint(r.right() - dropw - 3, r.top()), r.bottomRight()));
       }
     }
     const int shift = pushed ? 1 : 0;

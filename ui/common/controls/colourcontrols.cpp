@@ -48,10 +48,11 @@ QPixmap swatchpixmap(qb::colorref c) {
   return p;
 }
 
-// One dialog unit across in the parent's pixels.
+// One dialog unit across in the parent's pixels, rounded as mapping a
+// rectangle one unit wide rounds it (not the truncated quarter of four).
 int dialogunit(const qb::desk::Window* parent) {
-  if (auto* d = dynamic_cast<const qb::desk::Dialog*>(parent)) return std::max(1, d->mapdialogrect({0, 0, 4, 0}).right / 4);
-  return std::max(1, QFontMetrics(CreateFontLike(parent)).averageCharWidth() / 4);
+  if (auto* d = dynamic_cast<const qb::desk::Dialog*>(parent)) return std::max(1, d->mapdialogrect({0, 0, 1, 0}).right);
+  return std::max(1, (QFontMetrics(CreateFontLike(parent)).averageCharWidth() + 2) / 4);
 }
 
 bool makechild(qb::desk::Window& child, const char* classname, uint32_t style, const std::string& text,
@@ -466,10 +467,14 @@ void CCMYKColorDlg::EditLeft(uint32_t id) {
   UpdateSwatch(cyan, magenta, yellow, black);
 }
 
-void CCMYKColorDlg::onok() {
+void CCMYKColorDlg::GetComboColor() {
   const int sel = combo_.getcursel();
-  if (sel >= 0) {
-    combo_.GetColorByName(combo_.getlbtext(sel), &cyan, &magenta, &yellow, &black);
+  if (sel >= 0) combo_.GetColorByName(combo_.getlbtext(sel), &cyan, &magenta, &yellow, &black);
+}
+
+void CCMYKColorDlg::onok() {
+  if (combo_.getcursel() >= 0) {
+    GetComboColor();
   } else if (!ReadEditValues(&cyan, &magenta, &yellow, &black)) {
     enddialog(qb::kAnswerCancel);
     return;
@@ -481,9 +486,8 @@ intptr_t CCMYKColorDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t 
   if (message == qb::kMsgCommand) {
     const uint32_t id = qb::loword(wparam), code = qb::hiword(wparam);
     if (id == kDialogCombo && code == qb::kNotifyComboSelChange) {
-      const int sel = combo_.getcursel();
-      if (sel >= 0) {
-        combo_.GetColorByName(combo_.getlbtext(sel), &cyan, &magenta, &yellow, &black);
+      if (combo_.getcursel() >= 0) {
+        GetComboColor();
         SetEditValues(cyan, magenta, yellow, black);
         UpdateSwatch(cyan, magenta, yellow, black);
       }

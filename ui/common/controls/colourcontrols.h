@@ -140,6 +140,9 @@ class CCMYKColorDlg : public qb::desk::Dialog {
   void LoadColorTable();
   void SetEditValues(int c, int m, int y, int k);
   void SelectMatchingEntry();
+  // The selected entry's values into the four components; none selected
+  // leaves them.
+  void GetComboColor();
   void EditLeft(uint32_t id);
 
   qb::desk::Window* parent_;

@@ -136,7 +136,9 @@ bool CDropListBox::Create(qb::winpoint& origin, qb::desk::Window* parent, uint32
     ShowMessageBox("CBitmapButton failed", "OOPS", qb::kBoxOk, qb::kNoWindow);
     return false;
   }
-  button_.setimage(kButtonUp);
+  // Its pictures: the arrow, and the arrow pressed while it is held.
+  button_.loadbitmaps(kButtonUp, kButtonDown, 0, 0);
+  button_.sizetocontent();
   const uint32_t liststyle = qb::kStyleChild | qb::kStyleVisible | qb::kStyleBorder | qb::kStyleVScroll |
                              qb::kListExtendedSel | qb::kListNotify;
   if (!list_.Create(liststyle, {0, h, w - 1, h + 1}, this, listid)) {
@@ -263,7 +265,6 @@ void CDropListBox::ToggleDrop() {
   list_.showwindow(qb::kShow);
   if (!dropped_) list_.setfocus();
   dropped_ = !dropped_;
-  button_.setimage(dropped_ ? kButtonDown : kButtonUp);
   if (!dropped_) edit_.setfocus();
 }
 

@@ -14,13 +14,24 @@ namespace {
 
 QListWidget* listof(const qb::desk::Window* w) { return qobject_cast<QListWidget*>(w->widget()); }
 
-void edge(qb::desk::QtDC* dc, const qb::winrect& r, bool sunken) {
-  const qb::colorref light = qb::rgbcolor(255, 255, 255), dark = qb::rgbcolor(128, 128, 128);
-  const qb::colorref tl = sunken ? dark : light, br = sunken ? light : dark;
+void frame(qb::desk::QtDC* dc, const qb::winrect& r, qb::colorref tl, qb::colorref br) {
   dc->fillrect({r.left, r.top, r.right, r.top + 1}, tl);
   dc->fillrect({r.left, r.top, r.left + 1, r.bottom}, tl);
   dc->fillrect({r.left, r.bottom - 1, r.right, r.bottom}, br);
   dc->fillrect({r.right - 1, r.top, r.right, r.bottom}, br);
+}
+
+// A checked cell is sunk in by a full two-pixel edge; an unchecked one
+// stands out by a one-pixel outer edge (light above, dark shadow below).
+void edge(qb::desk::QtDC* dc, const qb::winrect& r, bool sunken) {
+  const qb::colorref highlight = qb::rgbcolor(255, 255, 255), shadow = qb::rgbcolor(160, 160, 160);
+  const qb::colorref light = qb::rgbcolor(227, 227, 227), darkshadow = qb::rgbcolor(105, 105, 105);
+  if (!sunken) {
+    frame(dc, r, light, darkshadow);
+    return;
+  }
+  frame(dc, r, shadow, highlight);
+  frame(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, darkshadow, light);
 }
 
 // The picture over what the cell holds, its transparent parts letting the
@@ -152,9 +163,10 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
   const size_t n = static_cast<size_t>(line);
   const bool selected = (item.state & qb::desk::kItemSelected) != 0;
   const qb::colorref back = getsyscolour(selected ? qb::desk::syscolour::highlight : qb::desk::syscolour::window);
-  const qb::colorref fore = enabled_[n] == 0 ? qb::rgbcolor(128, 128, 128)
-                            : selected       ? getsyscolour(qb::desk::syscolour::highlighttext)
-                                             : getsyscolour(qb::desk::syscolour::windowtext);
+  // A selected line reads in the highlight colours, disabled or not.
+  const qb::colorref fore = selected            ? getsyscolour(qb::desk::syscolour::highlighttext)
+                            : enabled_[n] == 0 ? getsyscolour(qb::desk::syscolour::graytext)
+                                               : getsyscolour(qb::desk::syscolour::windowtext);
   const qb::winrect& r = item.rect;
   const int textx = r.left + CellWidth() + 8;
   item.dc->fillrect({textx, r.top, r.right, r.bottom}, back);
@@ -187,15 +199,14 @@ void CIconCheckList::drawitem(qb::desk::listdrawitem& item) {
     // A checked line's picture sits a pixel lower and to the right, pressed in.
     const int shift = checks_[n] != 0 ? 1 : 0;
     if (!picture.isNull()) drawpicture(item.dc, picture, px + shift, py + shift, inner, backgrounds_[n]);
+    if (drawer_) drawer_(item.dc, ids_[n], cell.left + 2 + shift, cell.top + 2 + shift, backgrounds_[n]);
+    // The edge goes over the picture: a checked one loses its last two
+    // rows and columns under it.
     edge(item.dc, inner, checks_[n] != 0);
   } else {
     item.dc->fillrect({cell.left, cell.top, cell.right, cell.bottom}, backgrounds_[n]);
     if (!picture.isNull()) drawpicture(item.dc, picture, px, py, cell, backgrounds_[n]);
-  }
-  if (drawer_) {
-    // A checked line's picture sits a pixel lower and to the right, pressed in.
-    const int inset = clickable_ ? 2 + (checks_[n] != 0 ? 1 : 0) : 0;
-    drawer_(item.dc, ids_[n], cell.left + inset, cell.top + inset, backgrounds_[n]);
+    if (drawer_) drawer_(item.dc, ids_[n], cell.left, cell.top, backgrounds_[n]);
   }
 }
 
