@@ -321,7 +321,7 @@ int CEditExpTreeDlg::UpdateExpression() {
   transferring_ = true;
   currentedit_.settext(current_);
   transferring_ = false;
-  if (current_.size() <= kMaxFormulaText) {
+  if (FormulaTextLength(current_) <= kMaxFormulaText) {
     toolong_ = false;
     return code;
   }

@@ -317,6 +317,16 @@ TEST(EditExpTree, TooLongCannotBeConfirmed) {
   EXPECT_EQ(e.out, longtext);
   ASSERT_EQ(e.boxes.size(), 3u) << "once at the start, then on each OK";
   for (const std::string& b : e.boxes) EXPECT_EQ(b, "表达式太复杂;超过2000字符的限制.");
+
+  // The limit counts what the core is handed: 700 Chinese characters are
+  // 1,402 code-page bytes, though 2,102 bytes in the edit's UTF-8.
+  std::string chinese = "\"";
+  for (int i = 0; i < 700; ++i) chinese += "中";
+  chinese += "\"";
+  Editing ok(chinese, [](CEditExpTreeDlg& d) { d.onok(); });
+  EXPECT_EQ(ok.result, qb::kAnswerOk);
+  EXPECT_EQ(ok.out, chinese);
+  EXPECT_TRUE(ok.boxes.empty());
 }
 
 TEST(EditExpTree, SubDialogsAnswer) {
