@@ -350,9 +350,9 @@ ExprItem CEditExpTreeDlg::commitpending(ExprItem leaving) {
     }
   }
   if (n.role >= kRoleStepNext && n.role <= kRoleStepOtherwise) {
-    const std::string var = getdlgitemtext(kVarEdit);
+    std::string var = getdlgitemtext(kVarEdit);
     const ExprItem step = tree.Parent(leaving);
-    if (tree.Valid(step) && var != n.stepvar && !var.empty()) {
+    if (tree.Valid(step) && checkedtext(stepvar_, var) && var != n.stepvar && !var.empty()) {
       tree.Node(step).SetContent(kExprStep, var);
       editor_->RenumberStepBranches(step);
       UpdateExpression();

@@ -147,6 +147,19 @@ TEST(EditExpTree, ARefusedLimitIsNotCommittedOnLeaving) {
   });
   EXPECT_EQ(e.out, "CASE(1,(L < 3),2)");
   EXPECT_EQ(e.boxes.size(), 1u);
+
+  // The same for the variable of a step branch.
+  Editing step("STEP(L,10,100,20)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.showwindow(qb::kShowNormal);
+    d.SelectItem(t.Child(t.Root(), 1));
+    d.setdlgitemtext(2161, "(L >");
+    d.SelectItem(t.Root());
+    EXPECT_EQ(d.CurrentExpression(), "STEP(L,10,100,20)");
+    d.onok();
+  });
+  EXPECT_EQ(step.out, "STEP(L,10,100,20)");
+  EXPECT_EQ(step.boxes.size(), 1u);
 }
 
 TEST(EditExpTree, ExpressionEditsApplyWhatEnterAccepts) {
