@@ -485,6 +485,14 @@ TEST_F(Pads, TheStepFunctionIsATableOfRanges) {
                          s.Update();
                        }),
             "step(X,1,10,4)");
+  // The first of two rows edited: its value still holds below the limit.
+  EXPECT_EQ(stepdialog("X, 1, 10, 2",
+                       [](CStepFunDlg& s) {
+                         s.SelectRow(0);
+                         s.setdlgitemtext(1219, "5");
+                         s.Update();
+                       }),
+            "step(X,5,10,2)");
   // A variable alone: no rows; the first value becomes the row "最初".
   EXPECT_EQ(stepdialog("X,",
                        [](CStepFunDlg& s) {

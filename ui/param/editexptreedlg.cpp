@@ -321,7 +321,7 @@ int CEditExpTreeDlg::UpdateExpression() {
   transferring_ = true;
   currentedit_.settext(current_);
   transferring_ = false;
-  if (current_.size() <= kMaxFormulaText) {
+  if (FormulaTextLength(current_) <= kMaxFormulaText) {
     toolong_ = false;
     return code;
   }
@@ -350,9 +350,9 @@ ExprItem CEditExpTreeDlg::commitpending(ExprItem leaving) {
     }
   }
   if (n.role >= kRoleStepNext && n.role <= kRoleStepOtherwise) {
-    const std::string var = getdlgitemtext(kVarEdit);
+    std::string var = getdlgitemtext(kVarEdit);
     const ExprItem step = tree.Parent(leaving);
-    if (tree.Valid(step) && var != n.stepvar && !var.empty()) {
+    if (tree.Valid(step) && checkedtext(stepvar_, var) && var != n.stepvar && !var.empty()) {
       tree.Node(step).SetContent(kExprStep, var);
       editor_->RenumberStepBranches(step);
       UpdateExpression();

@@ -843,7 +843,8 @@ ExprItem CExprTreeEditor::inplace(ExprItem item, const CExprTreeNode& node) {
 
 void CExprTreeEditor::ConvertUnitsText(std::string& text, int direction, uint32_t* message, std::string* detail) {
   zdoc_tag* doc = ExprTreeDocument(doc_);
-  std::string core = qb::fromutf8(text.substr(0, std::min(text.size(), kMaxFormulaText)));
+  std::string core = qb::fromutf8(text);
+  if (core.size() > kMaxFormulaText) core.resize(kMaxFormulaText);
   std::vector<char> out(4096, '\0'), a(4096, '\0'), b(4096, '\0');
   const int r = iconvertunits(doc, core.c_str(), 1.0, direction, 0, out.data(), a.data(), b.data());
   out.back() = a.back() = b.back() = '\0';
@@ -871,11 +872,13 @@ void CExprTreeEditor::ConvertUnitsText(std::string& text, int direction, uint32_
   }
 }
 
+size_t FormulaTextLength(const std::string& text) { return qb::fromutf8(text).size(); }
+
 ExprItem CExprTreeEditor::InsertUnits(ExprItem item, uint32_t* message, std::string* detail) {
   if (message != nullptr) *message = 0;
   if (!tree_.Valid(item)) return kNoItem;
   std::string written;
-  if (WriteExprTree(tree_, item, written) == 0 && written.size() > kMaxFormulaText) {
+  if (WriteExprTree(tree_, item, written) == 0 && FormulaTextLength(written) > kMaxFormulaText) {
     if (message != nullptr) *message = 22243;
     return kNoItem;
   }

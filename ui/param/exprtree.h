@@ -70,6 +70,9 @@ enum ExprNodeRole : int32_t {
 constexpr int kExprGoalText = 323;
 // Formula texts edited in the front end stop here (string 22243).
 constexpr size_t kMaxFormulaText = 2000;
+// A formula's length as the core counts it: code-page bytes, not the
+// edit's UTF-8, so that a Chinese text constant counts two, not three.
+size_t FormulaTextLength(const std::string& text);
 
 struct CExprTreeNode {
   int32_t role = 0;

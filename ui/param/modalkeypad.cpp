@@ -449,7 +449,10 @@ void CStepFunDlg::Update() {
     if (!present) {
       if (p >= static_cast<int>(limits_.size())) {
         limits_.push_back(limit_);
-        values_.push_back(value_);
+        // The first row edited in a table of two: the value left over
+        // holds above the limit, so the edited one goes below it.
+        if (limits_.size() == 1 && editing_ && removed == 0) values_.insert(values_.begin(), value_);
+        else values_.push_back(value_);
       } else {
         limits_.insert(limits_.begin() + p, limit_);
         size_t at = 0;

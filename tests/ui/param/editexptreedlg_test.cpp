@@ -147,6 +147,19 @@ TEST(EditExpTree, ARefusedLimitIsNotCommittedOnLeaving) {
   });
   EXPECT_EQ(e.out, "CASE(1,(L < 3),2)");
   EXPECT_EQ(e.boxes.size(), 1u);
+
+  // The same for the variable of a step branch.
+  Editing step("STEP(L,10,100,20)", [](CEditExpTreeDlg& d) {
+    CExprTree& t = d.Editor().Tree();
+    d.showwindow(qb::kShowNormal);
+    d.SelectItem(t.Child(t.Root(), 1));
+    d.setdlgitemtext(2161, "(L >");
+    d.SelectItem(t.Root());
+    EXPECT_EQ(d.CurrentExpression(), "STEP(L,10,100,20)");
+    d.onok();
+  });
+  EXPECT_EQ(step.out, "STEP(L,10,100,20)");
+  EXPECT_EQ(step.boxes.size(), 1u);
 }
 
 TEST(EditExpTree, ExpressionEditsApplyWhatEnterAccepts) {
@@ -317,6 +330,16 @@ TEST(EditExpTree, TooLongCannotBeConfirmed) {
   EXPECT_EQ(e.out, longtext);
   ASSERT_EQ(e.boxes.size(), 3u) << "once at the start, then on each OK";
   for (const std::string& b : e.boxes) EXPECT_EQ(b, "表达式太复杂;超过2000字符的限制.");
+
+  // The limit counts what the core is handed: 700 Chinese characters are
+  // 1,402 code-page bytes, though 2,102 bytes in the edit's UTF-8.
+  std::string chinese = "\"";
+  for (int i = 0; i < 700; ++i) chinese += "中";
+  chinese += "\"";
+  Editing ok(chinese, [](CEditExpTreeDlg& d) { d.onok(); });
+  EXPECT_EQ(ok.result, qb::kAnswerOk);
+  EXPECT_EQ(ok.out, chinese);
+  EXPECT_TRUE(ok.boxes.empty());
 }
 
 TEST(EditExpTree, SubDialogsAnswer) {
