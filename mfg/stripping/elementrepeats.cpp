@@ -604,8 +604,7 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
       for (int c : counts) n += c;
       zitem* copies = n > 0 ? repeatelementonlayout(doc, nullptr, 0, false, items) : items;
       clearmsg();
-      std::vector<zitemtree*> where;
-      sectionsunder(pathnode(doc, g.kind == 1 ? ":STRIP" : ":MSTRIP:AIRH"), &where);
+      zitemtree* where = pathnode(doc, g.kind == 1 ? ":STRIP" : ":MSTRIP:AIRH");
       const int repeats = n > 0 ? countlist(copies) / n : 0;
       for (int k = 0; k < repeats; ++k) {
         int at = k * n;
@@ -613,7 +612,7 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
           zitem* block = takeitemsat(copies, at, counts[i]);
           at += counts[i];
           if (g.members[i].section != nullptr) {
-            for (zitemtree* w : where) found += selectmatching(doc, w, block, &selection);
+            found += selectmatching(doc, where, block, &selection);
           } else {
             found += selectmatchingitems(g.members[i].parent, block, &selection);
           }
