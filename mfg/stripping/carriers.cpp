@@ -587,6 +587,11 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   const float mid = (lo + hi) * 0.5f;
   float top = half;
   float run = half;
+  // The upper end's run past the line: a built end is an arc at the tip and
+  // a flap, and only then does the carrier have an end radius.
+  int upper = 0;
+  const zgeomline* attip = nullptr;
+  float tipgap = 1e30f;
   for (const zitem* it = profile; it != nullptr; it = it->next) {
     if (codeof(it) != kRuleCarrier && codeof(it) != kRuleCarrierEnd) continue;
     const zgeomline& h = asline(it)->geom;
@@ -595,7 +600,15 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
     if (s + t <= 0.0f) continue;
     top = std::max({top, s, t});
     run += h.length;
+    ++upper;
+    const float gap = std::min(std::hypot(h.startx - o.x - hi * u.x, h.starty - o.y - hi * u.y),
+                               std::hypot(h.endx - o.x - hi * u.x, h.endy - o.y - hi * u.y));
+    if (gap < tipgap) {
+      tipgap = gap;
+      attip = &h;
+    }
   }
+  if (upper == 2 && attip != nullptr && attip->radius > 0.0f) out->props.endradius = attip->radius;
   out->props.length = 2.0f * (lengthtype == 2 ? run : top);
   // End profiles: their reach across the line and their side at each end.
   float width = 0.0f;
@@ -608,7 +621,6 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
       width = std::max(width, std::fabs(x));
       if (std::fabs(x) > kTol) sides[a > 0.0f ? 0 : 1] = x > 0.0f ? 1 : 0;
     }
-    if (h.radius > 0.0f) out->props.endradius = h.radius;
   }
   out->props.width = width;
   out->props.firstside = sides[0];

@@ -651,6 +651,24 @@ TEST_F(CarrierProperties, TheEndWorksheetIsToldFromTheItems) {
   initenviron(&ws, ws.rootsection, &ws.workenv);
   additemnode(&ws, line(100, 0, 0, 6, 0, 179), ws.rootsection, nullptr);
   additemnode(&ws, line(200, 6, 0, 6, -3, 179), ws.rootsection, nullptr);
+  // A curled tip: an arc, but no built end, so no end radius.
+  {
+    zcoord_tag o{0, 0};
+    zlineitem* curl = newlineitem(&o, &o);
+    curl->typecode = 210;
+    curl->itemnum = 300;
+    zgeomline& g = curl->geom;
+    g.radius = 2;
+    g.centrex = 4;
+    g.centrey = -3;
+    g.startx = 6;
+    g.starty = -3;
+    g.endx = 4;
+    g.endy = -5;
+    g.sweep = -1.5707963f;
+    g.length = 3.1415927f;
+    additemnode(&ws, curl, ws.rootsection, nullptr);
+  }
   ASSERT_EQ(savedesignfile(&ws, file.c_str(), 0), 1);
   freedoc(&ws);
   setcurdoc(&doc);
@@ -670,6 +688,7 @@ TEST_F(CarrierProperties, TheEndWorksheetIsToldFromTheItems) {
   ASSERT_EQ(GetCarrierProperties(&doc, selection, &p), 1);
   EXPECT_EQ(p.usesworksheet, 1);
   EXPECT_STREQ(p.worksheet, file.c_str());
+  EXPECT_FLOAT_EQ(p.endradius, 0);
 
   set.usesworksheet = -1;
   set.worksheet[0] = '\0';
