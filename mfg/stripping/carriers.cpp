@@ -610,18 +610,34 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   }
   if (upper == 2 && attip != nullptr && attip->radius > 0.0f) out->props.endradius = attip->radius;
   out->props.length = 2.0f * (lengthtype == 2 ? run : top);
-  // End profiles: their reach across the line and their side at each end.
+  // End profiles: their reach across the line, and at each end the side
+  // its carrier rule lies on (the middle of its reach across the line), or
+  // failing that the side of all its items; the line itself is at 0.
   float width = 0.0f;
-  int sides[2] = {-1, -1};
+  float reach[2][2][2] = {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}};  // [end][carrier rule only][min, max]
   for (const zitem* it = profile; it != nullptr; it = it->next) {
     const zgeomline& h = asline(it)->geom;
     const float a = ((h.startx + h.endx) * 0.5f - out->centre.x) * u.x + ((h.starty + h.endy) * 0.5f - out->centre.y) * u.y;
+    const int end = a > 0.0f ? 0 : 1;
     for (float x : {(h.startx - out->centre.x) * u.y - (h.starty - out->centre.y) * u.x,
                     (h.endx - out->centre.x) * u.y - (h.endy - out->centre.y) * u.x}) {
       width = std::max(width, std::fabs(x));
-      if (std::fabs(x) > kTol) sides[a > 0.0f ? 0 : 1] = x > 0.0f ? 1 : 0;
+      for (int only = 0; only < 2; ++only) {
+        if (only == 1 && codeof(it) != kRuleCarrier) continue;
+        reach[end][only][0] = std::min(reach[end][only][0], x);
+        reach[end][only][1] = std::max(reach[end][only][1], x);
+      }
     }
   }
+  int sides[2] = {-1, -1};
+  for (int end = 0; end < 2; ++end)
+    for (int only : {1, 0}) {
+      const float middle = reach[end][only][0] + reach[end][only][1];
+      if (middle > kTol) sides[end] = 1;
+      else if (middle < -kTol) sides[end] = 0;
+      else continue;
+      break;
+    }
   out->props.width = width;
   out->props.firstside = sides[0];
   out->props.secondside = sides[1];
