@@ -305,7 +305,9 @@ zitem* makecarrierrule(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float e, const
     reverseitemlist(&first);
     iappitemlist_impl(out, &first);
     out = first;
-    iappitemlist_impl(placeprofile(profile, {b.x + e * u.x, b.y + e * u.y}, u, endflag), &out);
+    // Both ends are mirrored in the line's own frame: a flag of 1 lays
+    // either end on the right of A to B, the side the reader calls 1.
+    iappitemlist_impl(placeprofile(profile, {b.x + e * u.x, b.y + e * u.y}, u, endflag != 0 ? 0 : 1), &out);
   }
   return out;
 }

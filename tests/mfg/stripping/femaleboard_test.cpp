@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -782,6 +783,32 @@ TEST_F(FemaleBoard, CheckRightAfterABuildWithANotchMark) {
   const std::string built = state();
   EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 1);
   EXPECT_EQ(state(), built);
+}
+
+}  // namespace
+
+namespace {
+
+// The side each end's profile is set to is the side it reads back as.
+TEST_F(CarrierProperties, EndSidesReadBackAsSet) {
+  makeboth();
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  zselitemref* one = makeselitemref(&e, 110);
+  for (const auto& sides : {std::array<int, 2>{1, 0}, std::array<int, 2>{0, 1}, std::array<int, 2>{1, 1}}) {
+    SCOPED_TRACE(sides[0] * 10 + sides[1]);
+    zcarrierproperties set{};
+    set.pointage = set.length = set.width = set.endradius = -1;
+    set.lengthtype = set.usesworksheet = -1;
+    set.firstside = sides[0];
+    set.secondside = sides[1];
+    ASSERT_EQ(SetCarrierProperties(&doc, &view, one, &set), 1);
+    zcarrierproperties p{};
+    ASSERT_EQ(GetCarrierProperties(&doc, one, &p), 1);
+    EXPECT_EQ(p.firstside, sides[0]);
+    EXPECT_EQ(p.secondside, sides[1]);
+  }
+  idelselitemlst_impl(&one);
 }
 
 }  // namespace
