@@ -305,9 +305,7 @@ zitem* makecarrierrule(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, float e, const
     reverseitemlist(&first);
     iappitemlist_impl(out, &first);
     out = first;
-    // Both ends are mirrored in the line's own frame: a flag of 1 lays
-    // either end on the right of A to B, the side the reader calls 1.
-    iappitemlist_impl(placeprofile(profile, {b.x + e * u.x, b.y + e * u.y}, u, endflag != 0 ? 0 : 1), &out);
+    iappitemlist_impl(placeprofile(profile, {b.x + e * u.x, b.y + e * u.y}, u, endflag), &out);
   }
   return out;
 }
@@ -716,7 +714,11 @@ int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
     if (lengthtype == 2) ext -= profilelength;
     const zcoord_tag a{r.centre.x - r.direction.x, r.centre.y - r.direction.y};
     const zcoord_tag b{r.centre.x + r.direction.x, r.centre.y + r.direction.y};
-    zitem* items = makecarrierrule(doc, a, b, ext, profile, pointage, p.secondside > 0 ? 1 : 0, p.firstside > 0 ? 1 : 0);
+    // Each end is laid turned to point outward and then mirrored by its
+    // flag, so flag 1 puts the lower end on the right of the line but the
+    // upper end on its left: the upper end's flag is the opposite of its
+    // side, or every set would mirror that end.
+    zitem* items = makecarrierrule(doc, a, b, ext, profile, pointage, p.secondside > 0 ? 1 : 0, p.firstside == 0 ? 1 : 0);
     idelitemlist_impl(&profile);
     if (items == nullptr) continue;
     addcarrierws(doc, p.worksheet);
