@@ -587,6 +587,11 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
   const float mid = (lo + hi) * 0.5f;
   float top = half;
   float run = half;
+  // The upper end's run past the line: a built end is an arc at the tip and
+  // a flap, and only then does the carrier have an end radius.
+  int upper = 0;
+  const zgeomline* attip = nullptr;
+  float tipgap = 1e30f;
   for (const zitem* it = profile; it != nullptr; it = it->next) {
     if (codeof(it) != kRuleCarrier && codeof(it) != kRuleCarrierEnd) continue;
     const zgeomline& h = asline(it)->geom;
@@ -595,21 +600,44 @@ bool readcarrieritems(zdoc_tag* doc, zitemtree* section, int lengthtype, carrier
     if (s + t <= 0.0f) continue;
     top = std::max({top, s, t});
     run += h.length;
+    ++upper;
+    const float gap = std::min(std::hypot(h.startx - o.x - hi * u.x, h.starty - o.y - hi * u.y),
+                               std::hypot(h.endx - o.x - hi * u.x, h.endy - o.y - hi * u.y));
+    if (gap < tipgap) {
+      tipgap = gap;
+      attip = &h;
+    }
   }
+  if (upper == 2 && attip != nullptr && attip->radius > 0.0f) out->props.endradius = attip->radius;
   out->props.length = 2.0f * (lengthtype == 2 ? run : top);
-  // End profiles: their reach across the line and their side at each end.
+  // End profiles: their reach across the line, and at each end the side
+  // its carrier rule lies on (the middle of its reach across the line), or
+  // failing that the side of all its items; the line itself is at 0.
   float width = 0.0f;
-  int sides[2] = {-1, -1};
+  float reach[2][2][2] = {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}};  // [end][carrier rule only][min, max]
   for (const zitem* it = profile; it != nullptr; it = it->next) {
     const zgeomline& h = asline(it)->geom;
     const float a = ((h.startx + h.endx) * 0.5f - out->centre.x) * u.x + ((h.starty + h.endy) * 0.5f - out->centre.y) * u.y;
+    const int end = a > 0.0f ? 0 : 1;
     for (float x : {(h.startx - out->centre.x) * u.y - (h.starty - out->centre.y) * u.x,
                     (h.endx - out->centre.x) * u.y - (h.endy - out->centre.y) * u.x}) {
       width = std::max(width, std::fabs(x));
-      if (std::fabs(x) > kTol) sides[a > 0.0f ? 0 : 1] = x > 0.0f ? 1 : 0;
+      for (int only = 0; only < 2; ++only) {
+        if (only == 1 && codeof(it) != kRuleCarrier) continue;
+        reach[end][only][0] = std::min(reach[end][only][0], x);
+        reach[end][only][1] = std::max(reach[end][only][1], x);
+      }
     }
-    if (h.radius > 0.0f) out->props.endradius = h.radius;
   }
+  int sides[2] = {-1, -1};
+  for (int end = 0; end < 2; ++end)
+    for (int only : {1, 0}) {
+      const float middle = reach[end][only][0] + reach[end][only][1];
+      if (middle > kTol) sides[end] = 1;
+      else if (middle < -kTol) sides[end] = 0;
+      else continue;
+      break;
+    }
   out->props.width = width;
   out->props.firstside = sides[0];
   out->props.secondside = sides[1];
@@ -686,7 +714,11 @@ int SetCarrierProperties(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
     if (lengthtype == 2) ext -= profilelength;
     const zcoord_tag a{r.centre.x - r.direction.x, r.centre.y - r.direction.y};
     const zcoord_tag b{r.centre.x + r.direction.x, r.centre.y + r.direction.y};
-    zitem* items = makecarrierrule(doc, a, b, ext, profile, pointage, p.secondside > 0 ? 1 : 0, p.firstside > 0 ? 1 : 0);
+    // Each end is laid turned to point outward and then mirrored by its
+    // flag, so flag 1 puts the lower end on the right of the line but the
+    // upper end on its left: the upper end's flag is the opposite of its
+    // side, or every set would mirror that end.
+    zitem* items = makecarrierrule(doc, a, b, ext, profile, pointage, p.secondside > 0 ? 1 : 0, p.firstside == 0 ? 1 : 0);
     idelitemlist_impl(&profile);
     if (items == nullptr) continue;
     addcarrierws(doc, p.worksheet);

@@ -250,7 +250,10 @@ zitem* followdieoutline(zitemtree* tree, zcoord_tag from, zcoord_tag to, float s
                         float offset) {
   static const float tolerances[] = {0.005f, 0.0127f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f};
   for (float tol : tolerances) {
-    zitem* path = followpathdefault(tree, from, startangle, to, 0, tol);
+    // Every caller walks the die anticlockwise, the waste on its right:
+    // keeping furthest right holds the outer edge where a cut leaves it
+    // inward, and a strip line it wanders out along comes back as a retrace.
+    zitem* path = followpathdefault(tree, from, startangle, to, 1, tol);
     clearmsg();
     if (path == nullptr) continue;
     markretraces(&path);

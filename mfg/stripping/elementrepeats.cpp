@@ -335,29 +335,58 @@ bool addtoselection(zitemtree* parent, int number, zselitemref** selection) {
   return true;
 }
 
-// The element sections of the parent matching the moved reference within
-// 0.02, added to the selection.
+// The element sections below the searched section matching the moved
+// reference within 0.02, added to the selection. A line counts for the
+// highest classed element section holding it, or for its own section when
+// none does; the searched section itself is never a match, and a match is
+// not searched further.
 int selectmatching(zdoc_tag* doc, zitemtree* parent, const zitem* reference, zselitemref** selection) {
   (void)doc;
   if (parent == nullptr || reference == nullptr) return 0;
   zsize_tag re{};
   itemlistextent(reference, &re);
+  const zsize_tag near{re.xmin - kTol, re.xmax + kTol, re.ymin - kTol, re.ymax + kTol};
   zitem* pattern = patternof(reference);
-  int count = 0;
-  foreachsectionentry(parent, [&](zitemtree* n) {
-    if (n->header == nullptr || n->kind == TREE_INCLUDE) return;
+  auto element = [](const zitemtree* n) {
+    const int code = n->header->classcode;
+    return (code >= 700 && code <= 799) || (code >= 900 && code <= 1999);
+  };
+  auto directlines = [](zitemtree* n) {
+    bool any = false;
+    foreachsectionentry(n, [&](zitemtree* e) {
+      any = any || (e->header == nullptr && e->item != nullptr && e->item->type == ITEM_LINE);
+    });
+    return any;
+  };
+  auto matches = [&](zitemtree* n) {
     zitem* items = linesof(n);
     zsize_tag e{};
     itemlistextent(items, &e);
+    bool same = false;
     if (extentsequal(e, re, kMatchTol)) {
       zitem* p = patternof(items);
-      if (mostlyclose(p, pattern, kMatchTol) && mostlyclose(pattern, p, kMatchTol)) {
-        count += addtoselection(parent, n->firstnum, selection) ? 1 : 0;
-      }
+      same = mostlyclose(p, pattern, kMatchTol) && mostlyclose(pattern, p, kMatchTol);
       idelitemlist_impl(&p);
     }
     idelitemlist_impl(&items);
-  });
+    return same;
+  };
+  int count = 0;
+  std::vector<zitemtree*> stack{parent};
+  while (!stack.empty()) {
+    zitemtree* s = stack.back();
+    stack.pop_back();
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr || n->kind == TREE_INCLUDE || !extentsoverlap(&n->extent, &near)) return;
+      const bool candidate = element(n) || directlines(n);
+      if (candidate && matches(n)) {
+        count += addtoselection(s, n->firstnum, selection) ? 1 : 0;
+        return;
+      }
+      // Lines further down belong to this element whatever they match.
+      if (!element(n)) stack.push_back(n);
+    });
+  }
   idelitemlist_impl(&pattern);
   return count;
 }
@@ -575,8 +604,7 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
       for (int c : counts) n += c;
       zitem* copies = n > 0 ? repeatelementonlayout(doc, nullptr, 0, false, items) : items;
       clearmsg();
-      std::vector<zitemtree*> where;
-      sectionsunder(pathnode(doc, g.kind == 1 ? ":STRIP" : ":MSTRIP:AIRH"), &where);
+      zitemtree* where = pathnode(doc, g.kind == 1 ? ":STRIP" : ":MSTRIP:AIRH");
       const int repeats = n > 0 ? countlist(copies) / n : 0;
       for (int k = 0; k < repeats; ++k) {
         int at = k * n;
@@ -584,7 +612,7 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
           zitem* block = takeitemsat(copies, at, counts[i]);
           at += counts[i];
           if (g.members[i].section != nullptr) {
-            for (zitemtree* w : where) found += selectmatching(doc, w, block, &selection);
+            found += selectmatching(doc, where, block, &selection);
           } else {
             found += selectmatchingitems(g.members[i].parent, block, &selection);
           }
@@ -600,7 +628,7 @@ int SelectRepeatElements(zdoc_tag* doc, zview_tag* view, zselitemref* selection,
     if (g.kind == 2) parents = {":FSTRIP:CARRY", ":FSTRIP:CARRYOUT"};
     else if (g.kind == 3) parents = {":FSTRIP:STRIPIN"};
     else if (g.kind == 9) parents = {":FSTRIP:MOD"};
-    else parents = {":MSTRIP:STRIPIN", ":MSTRIP:STRIPOUT:GUL"};
+    else parents = {":MSTRIP:STRIPIN", ":MSTRIP:STRIPOUT"};
     zrepeatnode* positions = positionsof(doc, g, count);
     for (zrepeatnode* r = positions; r != nullptr; r = r->next) {
       if (transisidentitytol(&r->transform)) continue;

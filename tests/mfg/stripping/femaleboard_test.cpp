@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -651,6 +652,24 @@ TEST_F(CarrierProperties, TheEndWorksheetIsToldFromTheItems) {
   initenviron(&ws, ws.rootsection, &ws.workenv);
   additemnode(&ws, line(100, 0, 0, 6, 0, 179), ws.rootsection, nullptr);
   additemnode(&ws, line(200, 6, 0, 6, -3, 179), ws.rootsection, nullptr);
+  // A curled tip: an arc, but no built end, so no end radius.
+  {
+    zcoord_tag o{0, 0};
+    zlineitem* curl = newlineitem(&o, &o);
+    curl->typecode = 210;
+    curl->itemnum = 300;
+    zgeomline& g = curl->geom;
+    g.radius = 2;
+    g.centrex = 4;
+    g.centrey = -3;
+    g.startx = 6;
+    g.starty = -3;
+    g.endx = 4;
+    g.endy = -5;
+    g.sweep = -1.5707963f;
+    g.length = 3.1415927f;
+    additemnode(&ws, curl, ws.rootsection, nullptr);
+  }
   ASSERT_EQ(savedesignfile(&ws, file.c_str(), 0), 1);
   freedoc(&ws);
   setcurdoc(&doc);
@@ -670,6 +689,7 @@ TEST_F(CarrierProperties, TheEndWorksheetIsToldFromTheItems) {
   ASSERT_EQ(GetCarrierProperties(&doc, selection, &p), 1);
   EXPECT_EQ(p.usesworksheet, 1);
   EXPECT_STREQ(p.worksheet, file.c_str());
+  EXPECT_FLOAT_EQ(p.endradius, 0);
 
   set.usesworksheet = -1;
   set.worksheet[0] = '\0';
@@ -763,6 +783,32 @@ TEST_F(FemaleBoard, CheckRightAfterABuildWithANotchMark) {
   const std::string built = state();
   EXPECT_EQ(MakeLowerBoardCheck(&doc, &view), 1);
   EXPECT_EQ(state(), built);
+}
+
+}  // namespace
+
+namespace {
+
+// The side each end's profile is set to is the side it reads back as.
+TEST_F(CarrierProperties, EndSidesReadBackAsSet) {
+  makeboth();
+  zenviron e;
+  initenviron(&doc, sec(":FSTRIP:CARRY"), &e);
+  zselitemref* one = makeselitemref(&e, 110);
+  for (const auto& sides : {std::array<int, 2>{1, 0}, std::array<int, 2>{0, 1}, std::array<int, 2>{1, 1}}) {
+    SCOPED_TRACE(sides[0] * 10 + sides[1]);
+    zcarrierproperties set{};
+    set.pointage = set.length = set.width = set.endradius = -1;
+    set.lengthtype = set.usesworksheet = -1;
+    set.firstside = sides[0];
+    set.secondside = sides[1];
+    ASSERT_EQ(SetCarrierProperties(&doc, &view, one, &set), 1);
+    zcarrierproperties p{};
+    ASSERT_EQ(GetCarrierProperties(&doc, one, &p), 1);
+    EXPECT_EQ(p.firstside, sides[0]);
+    EXPECT_EQ(p.secondside, sides[1]);
+  }
+  idelselitemlst_impl(&one);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Female holes placed and deleted at a point, and the die-edge regions.
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/mfg/loops.h"
@@ -413,6 +414,48 @@ TEST_F(StripTest, RetraceFollowsTheDieWhereItTurnsInAtAStripLine) {
   EXPECT_LT(x.xmax, 250.01f);
   idelitemlist_impl(&chain);
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+// The region between two right profiles keeps to the die's outer edge past a
+// cut that leaves the edge inward and comes back to it, and past a strip
+// line that leaves it between the profiles.
+TEST_F(FemaleHoles, EdgeRegionKeepsToTheOuterEdgeOfTheDie) {
+  using Line = std::array<float, 4>;
+  struct Case {
+    const char* what;
+    std::vector<Line> cuts;
+    std::vector<Line> strips;
+  };
+  const std::vector<Line> edge{{0, 0, 250, 0}, {250, 0, 250, 20}, {250, 20, 250, 35}, {250, 35, 250, 50},
+                               {250, 50, 0, 50}, {0, 50, 0, 0}};
+  const std::vector<Line> profiles{{250, 10, 280, 10}, {250, 45, 280, 45}};
+  for (const Case& c : {Case{"inner cut back to the edge", {{250, 20, 200, 20}, {200, 20, 200, 35}, {200, 35, 250, 35}}, {}},
+                        Case{"sloping strip line", {}, {{250, 20, 270, 30}}}}) {
+    SCOPED_TRACE(c.what);
+    freetreenode(sec(":L1"));
+    int n = 100;
+    for (const std::vector<Line>* ls : {&edge, &c.cuts})
+      for (const Line& l : *ls) additemnode(&doc, line(n += 10, l[0], l[1], l[2], l[3], 1), sec(":L1"), nullptr);
+    zitemtree* strip = make(":STRIP");
+    for (const std::vector<Line>* ls : {&profiles, &c.strips})
+      for (const Line& l : *ls) additemnode(&doc, line(n += 10, l[0], l[1], l[2], l[3], 93), strip, nullptr);
+    zitem* region = nullptr;
+    int index = -1;
+    EXPECT_EQ(findedgeregion(&doc, {260, 20}, &region, &index), 1);
+    ASSERT_NE(region, nullptr);
+    zsize_tag e{};
+    itemlistextent(region, &e);
+    EXPECT_NEAR(e.xmin, 250, 1e-3);
+    EXPECT_NEAR(e.xmax, 250, 1e-3);
+    EXPECT_NEAR(e.ymin, 10, 1e-3);
+    EXPECT_NEAR(e.ymax, 45, 1e-3);
+    idelitemlist_impl(&region);
+    freetreenode(strip);
+  }
 }
 
 }  // namespace

@@ -510,6 +510,42 @@ TEST_F(MaleRepeats, SelectingTheCopiesOfAnElement) {
   clearmsg();
 }
 
+// A copy kept inside a plain grouping section is found below it.
+TEST_F(MaleRepeats, SelectingACopyInsideAGroupingSection) {
+  zcoord_tag p{15, 25};
+  ASSERT_EQ(MakeLowerHole(&doc, nullptr, &p, 10), 1);
+  endundostep(&doc);
+  zitemtree* rule = node(in, "RULE105", 105, 1000);
+  additemnode(&doc, line(100, 14, 24, 16, 24, 186), rule, nullptr);
+  additemnode(&doc, line(200, 14, 26, 16, 26, 186), rule, nullptr);
+  ASSERT_EQ(RepeatUpperHole(&doc, nullptr, &p, 10, 0, 1), 1);
+  endundostep(&doc);
+  zitemtree* copy = findsection(&doc, doc.rootsection, ":MSTRIP:STRIPIN:RULE106");
+  ASSERT_NE(copy, nullptr);
+  zitem* lines = sectiontreelines(copy);
+  deleteitembynum(in, copy->firstnum);
+  zitemtree* group = node(in, "GRP", 900);
+  zitemtree* moved = node(group, "RULE107", 107, 1000);
+  int n = 100;
+  for (zitem* it = lines; it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    static_cast<zitemhdr*>(it)->itemnum = static_cast<uint16_t>(n += 100);
+    additemnode(&doc, it, moved, nullptr);
+    it = next;
+  }
+  updateancestors(moved);
+  zenviron env{};
+  initenviron(&doc, in, &env);
+  zselitemref* selection = makeselitemrefrange(&env, 105, 105);
+  EXPECT_EQ(SelectRepeatElements(&doc, nullptr, selection, 10), 1);
+  ASSERT_NE(selection->next, nullptr);
+  EXPECT_EQ(selection->next->env.node, group);
+  EXPECT_EQ(selection->next->ranges->from, 107);
+  idelselitemlst_impl(&selection);
+  clearmsg();
+}
+
 TEST_F(MaleRepeats, StripRulesAndAirHolesRepeatOntoTheOneUps) {
   // A strip rule across the first one-up.
   zitemtree* strip = node(doc.rootsection, "STRIP", 300);
