@@ -318,7 +318,7 @@ int imakeRubberOutput_impl(zdoc_tag* doc, int kind, void* settings, void* handle
         zsize_tag oe{};
         if (!rubberoutlineextent(child, &oe)) oe = se;
         std::snprintf(var, sizeof var, "RUBS.S%d.DYFULL", sheet);
-        const float full = realvar(doc, var, 0.0f);
+        const float full = rubbervars::length(doc, var, 0.0f);
         chain = makerectitems(se.xmin, se.ymin, se.xmax, oe.ymin + oe.ymax - se.ymin, 97);
         append(&chain, makerectitems(se.xmin, se.ymin, se.xmax, se.ymin + full, 98));
         nodeextent = se;

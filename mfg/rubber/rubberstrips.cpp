@@ -144,8 +144,8 @@ void freeseparators(std::vector<zseparator>& seps) {
 
 // The item of S with the code nearest to X (any code when negative); when
 // the line to it crosses O, the nearest within three times that distance
-// whose line does not; failing that, for a given code, the nearest item of
-// any code whose line does not cross O. None when no item qualifies.
+// whose line does not; failing that, the nearest item of any code whose
+// line does not cross O, however far. None when no item qualifies.
 zitem* findInnerPoint(const zitem* outer, zcoord_tag x, int code, zitem* inner, zcoord_tag* point, float* d) {
   zitem* best = nullptr;
   float bd = 1e30f;
@@ -168,7 +168,7 @@ zitem* findInnerPoint(const zitem* outer, zcoord_tag x, int code, zitem* inner, 
     bd = 1e30f;
     search(code, reach, true);
   }
-  if (best == nullptr && code >= 0) {
+  if (best == nullptr) {
     bd = 1e30f;
     search(-1, 1e30f, true);
   }

@@ -2,6 +2,7 @@
 // tool paths of their pieces under the output section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -167,6 +168,36 @@ TEST_F(IfaceRubberOutput, LabelsAndSheetMarks) {
   EXPECT_EQ(marks97, 4);
   EXPECT_EQ(marks98, 4);
   EXPECT_GT(labels, 0);
+}
+
+TEST_F(IfaceRubberOutput, TheFullSheetHeightIsADocumentLength) {
+  // An inch document: a full height of 1 marks the sheet 25.4 high.
+  doc.unitscale = 25.4f;
+  for (const char* name : {"RUBS.", "RUBS.S1.", "RUBS.S1.DYFULL"}) definevarbyname(&doc, name);
+  setrealvarbyname(&doc, "RUBS.S1.DYFULL", 1.0f);
+  zitemtree* rl = addsection(doc.rootsection, "RLAYOUT", 500);
+  zitemtree* s1 = addsection(rl, "S1RT1", 100);
+  piece(s1, "R1N7", 100);
+  zitemtree* sheet = addsection(s1, "SHEET1", 200);
+  addline(sheet, 100, -10, -10, 40, -10);
+  addline(sheet, 101, 40, -10, 40, 30);
+  unsigned char settings[128] = {};
+  ASSERT_EQ(imakeRubberOutput(&doc, 0, settings, nullptr, &errors), 1);
+  float top = -1e11f;
+  struct walk {
+    static void go(zitemtree* n, float* t) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE && asline(n->item)->typecode == 98)
+          *t = std::max({*t, asline(n->item)->geom.starty, asline(n->item)->geom.endy});
+        return;
+      }
+      go(n->left, t);
+      go(n->right, t);
+    }
+  };
+  walk::go(sec(":TEMPOUTPUT:S1RT1"), &top);
+  EXPECT_NEAR(top, -10.0f + 25.4f, 0.01f);
 }
 
 TEST_F(IfaceRubberOutput, LabelsReadAlongASlantedStrip) {

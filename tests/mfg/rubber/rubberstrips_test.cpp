@@ -281,21 +281,23 @@ TEST_F(RubberStrips, EveryNoRubberItemOfOFacedByTwoOfSIsSplitBetweenThem) {
 TEST_F(RubberStrips, AnInnerPointHiddenBehindTheOuterOutlineIsLookedForCloseBy) {
   // From the origin the nearest inner item (code 1, 1 away) lies behind a
   // wall of O; another item of code 1 lies beyond or within three times
-  // that distance, an item of code 2 lies 2.5 away in the open.
+  // that distance, an item of code 2 lies 2.5 or 4 away in the open.
   struct row {
     float second;
+    float third;
     int code;
     float x;
   } rows[] = {
-      {5, 1, -2.5f},    // code 1 only farther than three times: the nearest open item of any code
-      {2.8f, 1, 2.8f},  // within three times: the open item of code 1
-      {5, -1, -2.5f},   // any code: the nearest open one within three times
+      {5, -2.5f, 1, -2.5f},    // code 1 only farther than three times: the nearest open item of any code
+      {2.8f, -2.5f, 1, 2.8f},  // within three times: the open item of code 1
+      {5, -2.5f, -1, -2.5f},   // any code: the nearest open one within three times
+      {5, -4, -1, -4},         // any code, every open one farther: still the nearest open one
   };
   for (const row& r : rows) {
     zitem* outer = line(0, -3, 0.5f, 3, 0.5f, 0);
     zitem* inner = line(0, -1, 1, 1, 1, 1);
     appenditem(&inner, line(0, r.second, -1, r.second, 1, 1));
-    appenditem(&inner, line(0, -2.5f, 1, -2.5f, -1, 2));
+    appenditem(&inner, line(0, r.third, 1, r.third, -1, 2));
     zcoord_tag q{};
     float d = 0;
     const zitem* found = findInnerPoint(outer, {0, 0}, r.code, inner, &q, &d);
