@@ -219,8 +219,11 @@ bool snapSplitToDie(zdoc_tag* doc, float d, zcoord_tag p, zcoord_tag* p0) {
         if (it == rule || it->type != ITEM_LINE) continue;
         const int g = generictypeofcode(doc, codeof(it));
         if (g != 1 && g != 13 && g != 93 && g != 94 && g != 96) continue;
+        // A rule already joined at that end is no partner: its far end
+        // would pull the split off the joint.
+        if (laserpath::same(startof(it), end) || laserpath::same(endof(it), end)) continue;
         for (const zcoord_tag other : {startof(it), endof(it)}) {
-          if (laserpath::same(other, end) || dist(p, other) > dist(p, end) + 2 * d) continue;
+          if (dist(p, other) > dist(p, end) + 2 * d) continue;
           const zcoord_tag mid{(end.x + other.x) / 2, (end.y + other.y) / 2};
           if (dist(mid, p) <= radius) {
             target = mid;

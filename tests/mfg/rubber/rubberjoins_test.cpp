@@ -316,12 +316,15 @@ TEST_F(RubberJoins, ASplitNearTheMiddleOfTheDieRuleLandsOnIt) {
   // Where two rules meet under the piece, the split lands on the joint.
   piece(1, 20, 0, 100, 30, 40);
   additemnode(&doc, line(300, 0, 29, 40, 29, 1), die, nullptr);
+  // A rule already meeting the near rule's end is no partner for it.
+  additemnode(&doc, line(305, 40, 29, 40.9f, 28.64f, 1), die, nullptr);
   additemnode(&doc, line(310, 40.6f, 29, 100, 29, 1), die, nullptr);
-  zcoord_tag j{41, 30.5f};
-  lines = dragRubberSplit(&doc, 2, 1, 2, &j);
-  ASSERT_NE(lines, nullptr);
-  EXPECT_NEAR((laserpath::startof(lines).x + laserpath::startof(lines->next).x) / 2, 40.3f, 0.01f);
-  idelitemlist_impl(&lines);
+  for (zcoord_tag j : {zcoord_tag{41, 30.5f}, zcoord_tag{40.2f, 30.5f}}) {
+    lines = dragRubberSplit(&doc, 2, 1, 2, &j);
+    ASSERT_NE(lines, nullptr) << j.x;
+    EXPECT_NEAR((laserpath::startof(lines).x + laserpath::startof(lines->next).x) / 2, 40.3f, 0.01f) << j.x;
+    idelitemlist_impl(&lines);
+  }
 }
 
 TEST_F(RubberJoins, ASplitBesideACornerOfTheFarSideLinesUpWithIt) {
