@@ -246,6 +246,12 @@ int makelowerboard(zdoc_tag* doc, bool callerundo, bool makeholes, bool makeoutl
     if (die == nullptr) return -1;
     idelitemlist_impl(&die);
     if (getlowerboardparams(doc, &p, false) == 0) return -4;
+    // A board that follows the die needs its strip rules whatever is built.
+    if (p.stripsides != 0 || p.stripback != 0) {
+      zitem* strip = collectdieitems(doc, "93", nullptr);
+      if (strip == nullptr) return -2;
+      idelitemlist_impl(&strip);
+    }
     if (pathof(doc, ":FSTRIP:STRIPOUT:DIE") == nullptr) return -3;
   }
   if (result < 0) return result;

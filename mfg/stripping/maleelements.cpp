@@ -121,8 +121,10 @@ zitem* joinoutlines(zdoc_tag* doc, const zitem* a, const zitem* b, const zlineit
   return out;
 }
 
-// The joined outline limited to the region stays one piece.
-bool joinstaysonepiece(zdoc_tag* doc, const zitem* region, const zitem* joined) {
+// The joined outline limited to the region stays one piece; that piece
+// then stands for the pair in *limited.
+bool joinstaysonepiece(zdoc_tag* doc, const zitem* region, const zitem* joined, zitem** limited) {
+  *limited = nullptr;
   zitemtree* from = treeof(doc, icopyitemlist_impl(region, nullptr));
   zitemtree* cut = treeof(doc, icopyitemlist_impl(joined, nullptr));
   if (from == nullptr || cut == nullptr) {
@@ -144,6 +146,8 @@ bool joinstaysonepiece(zdoc_tag* doc, const zitem* region, const zitem* joined) 
         if (n->header != nullptr) ++pieces;
       });
     one = pieces == 1;
+    if (one) *limited = treelines(from);
+    if (*limited == nullptr) one = false;
   }
   clearmsg();
   if (rest != nullptr) ideletetree_impl(&rest);
@@ -368,9 +372,11 @@ zitemtree* freeregionarea(zdoc_tag* doc, const zitem* region, bool joinnear, flo
           const float len = std::hypot(c->geom.endx - c->geom.startx, c->geom.endy - c->geom.starty);
           if (len < reach) {
             zitem* join = joinoutlines(doc, outlines[i], outlines[j], c);
-            if (join != nullptr && joinstaysonepiece(doc, region, join)) {
+            zitem* limited = nullptr;
+            if (join != nullptr && joinstaysonepiece(doc, region, join, &limited)) {
+              idelitemlist_impl(&join);
               idelitemlist_impl(&best);
-              best = join;
+              best = limited;
               bi = i;
               bj = j;
               reach = len;

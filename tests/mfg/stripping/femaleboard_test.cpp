@@ -146,6 +146,9 @@ TEST_F(FemaleBoard, SidesNeedTwoProfilesEach) {
   zitemtree* strip = make(":STRIP");
   const std::string before0 = state();
   EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -2);
+  // Holes alone on a board that follows the die still need its strip rules.
+  EXPECT_EQ(MakeLowerBoard(&doc, &view, 1, 0), -2);
+  EXPECT_EQ(state(), before0);
   additemnode(&doc, line(100, 250, 10, 270, 10, 93), strip, nullptr);
   additemnode(&doc, line(200, 250, 40, 270, 40, 93), strip, nullptr);
   EXPECT_EQ(MakeLowerBoard(&doc, &view, 0, 1), -5);
