@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
@@ -248,8 +249,11 @@ void CIPushAirHParams::CopyToUpperTool(zdoc_tag* doc, zview_tag* view, zplothint
     zitem* own = nullptr;
     gettreeitems(source, &own);
     for (zitem* i = own; i != nullptr; i = i->next)
-      if (i->type == ITEM_LINE && static_cast<zlineitem*>(i)->typecode == 236)
-        static_cast<zlineitem*>(i)->typecode = 232;
+      if (i->type == ITEM_LINE && static_cast<zlineitem*>(i)->typecode == 236) {
+        zlineitem* l = static_cast<zlineitem*>(i);
+        l->typecode = 232;
+        l->pointage = 0;
+      }
     clearmsg();
     return;
   }
@@ -260,14 +264,13 @@ void CIPushAirHParams::CopyToUpperTool(zdoc_tag* doc, zview_tag* view, zplothint
     zitem* next = i->next;
     i->next = nullptr;
     if (static_cast<zlineitem*>(i)->typecode == 236) {
-      static_cast<zlineitem*>(i)->typecode = 232;
       appenditemtail(i, &items, &tail);
     } else {
       idelitemlist_impl(&i);
     }
     i = next;
   }
-  setrule(items, 232);
+  setlisttype(items, 0, 232, true);
   blknameupperairhole(n, path);
   int created = 0;
   zitemtree* G = GetOrCreateSection(doc, path, kBlkFrameSectionCode, &created);

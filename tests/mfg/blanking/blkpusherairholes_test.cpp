@@ -85,6 +85,33 @@ TEST_F(BlkPusherAirHoles, CopiesOfThePusherEdgesGoIntoTheUpperTool) {
   EXPECT_EQ(t, nullptr);
 }
 
+// The copy starts clean: no pointage and no bridge settings carried over
+// from the pusher's hole.
+TEST_F(BlkPusherAirHoles, UpperCopyClearsPointageAndFlag) {
+  CIPushEdgeParams push;
+  build(push);
+  CIPushAirHParams air;
+  build(air);
+  zitem* own = nullptr;
+  gettreeitems(sec(":BLKPUSHER:AIRH:N1"), &own);
+  ASSERT_NE(own, nullptr);
+  for (zitem* i = own; i != nullptr; i = i->next) {
+    asline(i)->pointage = 7;
+    asline(i)->bridgeset = 1;
+  }
+  BeginUndo(&doc, &view);
+  air.CopyToUpperTool(&doc, &view, &hints, 1);
+  EndUndo(&doc, &view);
+  own = nullptr;
+  gettreeitems(sec(":BLKUTOOL:AIRH:N1"), &own);
+  ASSERT_NE(own, nullptr);
+  for (const zitem* i = own; i != nullptr; i = i->next) {
+    EXPECT_EQ(asline(i)->typecode, 232);
+    EXPECT_EQ(asline(i)->pointage, 0);
+    EXPECT_EQ(asline(i)->bridgeset, 0);
+  }
+}
+
 TEST_F(BlkPusherAirHoles, NotInUseMakesNone) {
   real("BLK.PAIR.USE", 0);
   CIPushEdgeParams push;
