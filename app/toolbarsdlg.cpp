@@ -21,16 +21,6 @@ bool inlist(int id, std::initializer_list<int> ids) {
 
 }  // namespace
 
-QImage FirstButtonImage(int barid) {
-  QImage strip;
-  const std::span<const uint8_t> png = qb::res::image(BarStripImage(barid));
-  if (png.empty() || !strip.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) return {};
-  // Bar 25403 is shown by its second picture.
-  const int frame = barid == 25403 ? 1 : 0;
-  if ((frame + 1) * 24 > strip.width() || strip.height() < 24) return {};
-  return strip.copy(frame * 24, 0, 24, 24);
-}
-
 bool IsThreeDToolBar(int id) { return inlist(id, {25435, 25411, 25412, 25433, 25437}); }
 
 bool IsMfgToolBar(int id) {

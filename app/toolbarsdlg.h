@@ -13,9 +13,6 @@ class CKMView;
 bool IsThreeDToolBar(int id);
 bool IsMfgToolBar(int id);
 bool IsDesignerToolBar(int id);
-// The picture a bar's line shows in the tool bars dialog: the bar's first
-// button image (the second for 25403); empty without one.
-QImage FirstButtonImage(int barid);
 
 class CDesToolbarsDlg : public qb::desk::Dialog {
  public:
