@@ -122,21 +122,47 @@ void normalvec(const zgeomline* g, const zcoord_tag* p, zcoord_tag* out) {
   out->y = (p->y - g->centrey) / s;
 }
 
+// Arrows and dimensions keep their ends in their own fields: reading them
+// through the Bezier layout would give whatever lies at those offsets.
 void itemstartpt(const zitem* item, zcoord_tag* out) {
-  if (item->type == ITEM_LINE) {
-    const zgeomline& g = asline(item)->geom;
-    *out = {g.startx, g.starty};
-  } else {
-    *out = asbezier(item)->p[0];
+  switch (item->type) {
+    case ITEM_LINE: {
+      const zgeomline& g = asline(item)->geom;
+      *out = {g.startx, g.starty};
+      return;
+    }
+    case ITEM_ARROW:
+      *out = static_cast<const zarrowitem*>(item)->start;
+      return;
+    case ITEM_DIM1:
+    case ITEM_DIM2:
+    case ITEM_DIM3:
+    case ITEM_DIM4:
+      *out = static_cast<const zdimitem*>(item)->pts.a;
+      return;
+    default:
+      *out = asbezier(item)->p[0];
   }
 }
 
 void itemendpt(const zitem* item, zcoord_tag* out) {
-  if (item->type == ITEM_LINE) {
-    const zgeomline& g = asline(item)->geom;
-    *out = {g.endx, g.endy};
-  } else {
-    *out = asbezier(item)->p[3];
+  switch (item->type) {
+    case ITEM_LINE: {
+      const zgeomline& g = asline(item)->geom;
+      *out = {g.endx, g.endy};
+      return;
+    }
+    case ITEM_ARROW:
+      *out = static_cast<const zarrowitem*>(item)->end;
+      return;
+    case ITEM_DIM1:
+    case ITEM_DIM2:
+    case ITEM_DIM3:
+    case ITEM_DIM4:
+      *out = static_cast<const zdimitem*>(item)->pts.b;
+      return;
+    default:
+      *out = asbezier(item)->p[3];
   }
 }
 

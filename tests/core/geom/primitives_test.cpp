@@ -157,4 +157,33 @@ TEST(Primitives, ItemConstructors) {
   ideleteitem_impl(&line);
 }
 
+// Every kind with ends reads its own fields, not the Bezier layout.
+TEST(Primitives, EndPointsOfEachKind) {
+  zarrowitem arrow{};
+  arrow.type = ITEM_ARROW;
+  arrow.start = {1, 2};
+  arrow.end = {3, 4};
+  zdimitem dim{};
+  dim.type = ITEM_DIM2;
+  dim.pts.a = {5, 6};
+  dim.pts.b = {7, 8};
+  zbezieritem bez{};
+  bez.type = ITEM_BEZIER;
+  bez.p[0] = {9, 10};
+  bez.p[3] = {11, 12};
+  struct Case {
+    const zitem* item;
+    zcoord_tag start, end;
+  } cases[] = {{&arrow, {1, 2}, {3, 4}}, {&dim, {5, 6}, {7, 8}}, {&bez, {9, 10}, {11, 12}}};
+  for (const Case& c : cases) {
+    zcoord_tag s{}, e{};
+    itemstartpt(c.item, &s);
+    itemendpt(c.item, &e);
+    EXPECT_FLOAT_EQ(s.x, c.start.x);
+    EXPECT_FLOAT_EQ(s.y, c.start.y);
+    EXPECT_FLOAT_EQ(e.x, c.end.x);
+    EXPECT_FLOAT_EQ(e.y, c.end.y);
+  }
+}
+
 }  // namespace
