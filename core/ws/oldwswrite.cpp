@@ -392,6 +392,11 @@ void writebezier(zdoc_tag* doc, const zitem* item) {
 // into the section that holds them.
 void writenode(zdoc_tag* doc, const zitemtree* node) {
   if (node == nullptr || !msgok()) return;
+  // The walk stands in for an item search and ends on the stop byte like one.
+  if (gwork->stopflag != 0) {
+    setmsg("ZZSTOP");
+    return;
+  }
   if (node->header != nullptr) {
     zitem* s = sectionitemfromnode(node);
     if (s == nullptr) return;

@@ -244,6 +244,23 @@ TEST_F(OldWsSaveTest, FailedSaveLeavesTheTargetAsItWas) {
   EXPECT_EQ(count, 0);
 }
 
+TEST_F(OldWsSaveTest, StopRequestEndsTheSaveAndKeepsTheTarget) {
+  const std::string name = path("stop.wsp");
+  {
+    std::ofstream out(name, std::ios::binary);
+    out << "the design saved before";
+  }
+  olddoc d;
+  buildoldsample(d);
+  gwork->stopflag = 1;
+  const std::string code = save(d, name, 100);
+  gwork->stopflag = 0;
+  EXPECT_EQ(code, "ZZSTOP");
+  const std::vector<char> kept = bytesof(name);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "the design saved before");
+  EXPECT_NE(d.doc->fileformat, 2);
+}
+
 TEST_F(OldWsSaveTest, PipeAtTheTargetIsRefusedAndKept) {
   const std::string name = path("pipe.wsp");
   ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
