@@ -239,6 +239,35 @@ const char* ifinditem(zdoc_tag* doc, zview_tag* view, float x, float y, float to
   });
 }
 
+const char* ifinditem2(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance, int requiretwo,
+                       int rejectambiguous, zpickresult* found) {
+  return frbracket(doc, view, [&]() -> const char* {
+    if (view == nullptr) return nullptr;
+    zpickresult own{};
+    zpickresult* result = found != nullptr ? found : &own;
+    std::memset(static_cast<void*>(result), 0, sizeof *result);
+    const int16_t savedmode = view->viewfilter.graphicsmode;
+    view->viewfilter.graphicsmode = 2;
+    nearitemsearch(&view->workenv, &view->viewfilter, zcoord_tag{x, y}, tolerance, requiretwo, rejectambiguous,
+                   result);
+    view->viewfilter.graphicsmode = savedmode;
+    const char* answer = nullptr;
+    if (result->item != nullptr && msgok()) {
+      int length = 0;
+      grefbuffer[0] = '\0';
+      formatitemreftext(grefbuffer, &length, result, 0);
+      if (length < 0) length = 0;
+      if (length >= kRefBufferSize) length = kRefBufferSize - 1;
+      grefbuffer[length] = '\0';
+      answer = grefbuffer;
+    } else {
+      clearmsg();
+    }
+    if (result == &own) clearpickresult(&own);
+    return answer;
+  });
+}
+
 bool ipointnearcoord(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, float tolerance, char* text) {
   return frinline([&] {
     if (point == nullptr) return false;

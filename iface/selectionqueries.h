@@ -44,6 +44,11 @@ void ioptfullsecs(zdoc_tag* doc, const zselection* selection, int mode, zselitem
 // reference buffer; null when none. found, when given, keeps the pick.
 const char* ifinditem(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance, int kind, int option1,
                       int option2, zpickresult* found);
+// The nearest item and the one next nearest to it (kept in found): with
+// requiretwo a lone item is no answer, with rejectambiguous two items about
+// as near are none either, unless one of them is a construction line.
+const char* ifinditem2(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance, int requiretwo,
+                       int rejectambiguous, zpickresult* found);
 // The nearest line or Bezier: its reference text, and the point moved onto it.
 bool ipointnearcoord(zdoc_tag* doc, zview_tag* view, zcoord_tag* point, float tolerance, char* text);
 // The nearest line: "(path,number/100)" with two decimals; empty when none.

@@ -777,7 +777,7 @@ void divide(zpicker* k) {
     if (r->division && !k->divdistance) r->snapped = 1;
     return;
   }
-  if (k->mode <= 6) {
+  if (isbezier(k->best)) {
     if (r->snapped) return;
     r->division = 1;
     r->snapped = 1;

@@ -206,12 +206,27 @@ void hintrange(zdoc_tag* doc, const zenviron* env, int first, int last, float ma
     nextnearitem(&state, &item);
     if (item == nullptr) break;
     const bool marker = item->type == ITEM_SECEND || item->type == ITEM_SECTION;
-    // Only the first level: a section stands for its contents by its extent.
-    if (item->type == ITEM_SECTION) skipsearchnode(state);
-    if (item->type != ITEM_SECEND && state->sectionlevel <= 1) {
+    // The search opens with the range's own section: its members are what
+    // counts. A sub-section among them stands for its contents by its extent,
+    // widened by the rules inside that draw wider than it.
+    zitemtree* sectionnode = nullptr;
+    const bool own = item->type == ITEM_SECTION && state->sectionlevel == 0;
+    if (item->type == ITEM_SECTION && !own) {
+      // The search stands on the section it is about to enter.
+      sectionnode = searchsectionnode(state);
+      skipsearchnode(state);
+    }
+    if (item->type != ITEM_SECEND && !own && state->sectionlevel <= 1) {
       zsize_tag e;
       itemextent(nullptr, item, 1, &e);
       if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) widenforrules(doc, item, &e);
+      if (sectionnode != nullptr) {
+        zsize_tag wide;
+        clearextent(&wide);
+        widenednodeextent(doc, sectionnode, &wide);
+        totoplevel(env, &wide);
+        if (!isempty(wide)) unionextent(&wide, &e);
+      }
       if (!isempty(e)) unionextent(&e, &all);
     }
     if (marker || state->copyitems) ideleteitem_impl(&item);

@@ -162,6 +162,45 @@ TEST_F(IfaceSelectionQueries, NearestItemGivesItsReferenceAndLeavesTheFilterAsIt
   setcurview(&view);
 }
 
+TEST_F(IfaceSelectionQueries, NearestTwoItemsAnswerOnlyWhenTheFlagsAreMet) {
+  // Lines 150 at y 0 and 200 at y 5.
+  struct Case {
+    float y, tolerance;
+    int requiretwo, rejectambiguous;
+    int nearest, second;  // 0: no answer / no second item
+  };
+  const Case cases[] = {
+      {1, 3, 0, 0, 150, 0},    // the other line lies beyond the tolerance
+      {1, 3, 1, 0, 0, 0},      // ... so two are not found
+      {1, 5, 1, 1, 150, 200},  // both found, clearly apart
+      {2.5f, 3, 0, 0, 150, 200},
+      {2.5f, 3, 0, 1, 0, 0},   // equally near: ambiguous
+  };
+  for (const Case& c : cases) {
+    zpickresult found{};
+    const char* ref = ifinditem2(&doc, &view, 3, c.y, c.tolerance, c.requiretwo, c.rejectambiguous, &found);
+    SCOPED_TRACE(testing::Message() << c.y << " " << c.tolerance << " " << c.requiretwo << c.rejectambiguous);
+    if (c.nearest == 0) {
+      EXPECT_EQ(ref, nullptr);
+      EXPECT_EQ(found.item, nullptr);
+    } else {
+      ASSERT_NE(ref, nullptr);
+      ASSERT_NE(found.item, nullptr);
+      EXPECT_EQ(static_cast<const zitemhdr*>(found.item)->itemnum, c.nearest);
+      if (c.second == 0) {
+        EXPECT_EQ(found.item2, nullptr);
+      } else {
+        ASSERT_NE(found.item2, nullptr);
+        EXPECT_EQ(static_cast<const zitemhdr*>(found.item2)->itemnum, c.second);
+      }
+    }
+    clearpickresult(&found);
+  }
+  EXPECT_TRUE(msgok());
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 TEST_F(IfaceSelectionQueries, HighlightedExtentsOfSelectedItemsGo) {
   // Highlighted extents of items 150 and 200; the selection holds 150 only.
   for (int number : {150, 200}) {

@@ -165,6 +165,26 @@ TEST_F(NearItemTest, SnappingToEndsIntersectionsAndDivisions) {
   EXPECT_EQ(text(), " MIDPT(1)");
 }
 
+TEST_F(NearItemTest, ABezierIsDividedWhereverItIsPicked) {
+  // A straight Bezier along the x axis; the point a quarter along it. The
+  // modes that take Beziers as lines and as shapes divide it alike.
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  ashdr(b)->itemnum = 100;
+  ashdr(b)->typecode = 1;
+  asbezier(b)->p[0] = zcoord_tag{0, 0};
+  asbezier(b)->p[1] = zcoord_tag{10.0f / 3, 0};
+  asbezier(b)->p[2] = zcoord_tag{20.0f / 3, 0};
+  asbezier(b)->p[3] = zcoord_tag{10, 0};
+  additemnode(&doc, b, doc.rootsection, nullptr);
+  for (const int mode : {5, 6, 14, 15}) {
+    ASSERT_EQ(picked(2.5f, 0.2f, mode, 0, 1), 100) << mode;
+    EXPECT_EQ(pick.division, 1) << mode;
+    EXPECT_NEAR(pick.fraction, 0.25f, 0.01f) << mode;
+    clearpickresult(&pick);
+  }
+}
+
 TEST_F(NearItemTest, NearestAndSecondWithAmbiguityRules) {
   addline(doc.rootsection, 100, 0, 0.5f, 10, 0.5f);
   addline(doc.rootsection, 200, 0, -0.5f, 10, -0.5f);

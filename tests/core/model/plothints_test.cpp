@@ -120,6 +120,33 @@ TEST_F(ViewHintsTest, ItemHintsWidenForWideLinesAndSpecialRules) {
   view.viewoptions.widelines = 0;
 }
 
+TEST_F(ViewHintsTest, RangeHintsWidenForTheRulesOfTheirSubSections) {
+  zruletype special{};
+  special.code = 45;
+  special.width = 2.0f;
+  doc.ruletypes = &special;
+  addline(doc.rootsection, 100, 0, 20, 10, 20);
+  zitemtree* sub = addsection(doc.rootsection, "A", 200);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 45), sub, nullptr);
+  const zenviron root = env("");
+  struct Case {
+    int first, last;
+    zsize_tag expected;
+  };
+  const Case cases[] = {
+      {1, 30000, {-5, 15, -5, 20}},  // the sub-section's rule draws 5 wider
+      {100, 100, {0, 10, 20, 20}},   // the range alone, not its whole section
+      {200, 200, {-5, 15, -5, 5}},
+  };
+  for (const Case& c : cases) {
+    iclearplothints_impl(&hints);
+    hintrange(&doc, &root, c.first, c.last);
+    ASSERT_EQ(boxes(hints).size(), 1u) << c.first;
+    const zsize_tag b = boxes(hints)[0];
+    EXPECT_TRUE(same(b, c.expected)) << c.first << ": " << b.xmin << " " << b.xmax << " " << b.ymin << " " << b.ymax;
+  }
+}
+
 TEST_F(ViewHintsTest, CaliperChangeHintsCreasesOnly) {
   zruletype crease{};
   crease.code = 3;
