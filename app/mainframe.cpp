@@ -368,9 +368,12 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
       const intptr_t r = MdiFrame::windowproc(message, wparam, lparam);
       SaveWindowPlacement();
       if (wparam == qb::kSizeMinimized) arranged_ = false;
-      if (CKMView* view = GetActiveChildView())
+      if (CKMView* view = GetActiveChildView()) {
+        // The switches stay at the right end of the wider or narrower row.
+        if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) stagebar_->LayoutButtons();
         if (CTool* tool = view->GetToolMgr() != nullptr ? view->GetToolMgr()->GetCurrentTool() : nullptr)
           tool->OnFrameSize();
+      }
       return r;
     }
     case qb::kMsgSysCommand: {
