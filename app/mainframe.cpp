@@ -761,13 +761,13 @@ void CMainFrame::OnOpenNcFile() {
   NewDocumentOfKind(false);
   CKMView* view = GetActiveChildView();
   CKMDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
-  if (doc == nullptr) return;
+  if (dynamic_cast<CDesDoc*>(doc) == nullptr) return;
+  view->ZoomToFit(false);
   const std::filesystem::path chosen(path);
   doc->SetPathName((chosen.parent_path() / (doc->title() + ".QRD")).string(), true);
   if (doc->GetZDoc() != nullptr) isetfilename(doc->GetZDoc(), qb::fromutf8(doc->pathname()).c_str());
   clearmsg();
   doc->setmodified(true);
-  view->Invalidate(true);
   UpdateSideGrainButtons();
 }
 
