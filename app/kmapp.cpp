@@ -287,7 +287,13 @@ bool CKMApp::InitInstance() {
   frame_->createstatusbar({0, 0, 0});
   frame_->LoadBarPalette();
   frame_->ApplyBarPalette();
-  frame_->CreateBars();
+  // A frame without its bars is no frame to work in: start-up fails as it
+  // does when the frame itself cannot be made.
+  if (!frame_->CreateBars()) {
+    frame_.reset();
+    EndWaitCursor();
+    return false;
+  }
   frame_->ReloadShortcutLists();
   frame_->InstallMenuImages();
   // The frame takes the splash down once it has appeared.

@@ -368,9 +368,12 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
       const intptr_t r = MdiFrame::windowproc(message, wparam, lparam);
       SaveWindowPlacement();
       if (wparam == qb::kSizeMinimized) arranged_ = false;
-      if (CKMView* view = GetActiveChildView())
+      if (CKMView* view = GetActiveChildView()) {
+        // The switches stay at the right end of the wider or narrower row.
+        if (stagebar_ != nullptr && stagebar_->exists() && stagebar_->isvisible()) stagebar_->LayoutButtons();
         if (CTool* tool = view->GetToolMgr() != nullptr ? view->GetToolMgr()->GetCurrentTool() : nullptr)
           tool->OnFrameSize();
+      }
       return r;
     }
     case qb::kMsgSysCommand: {
@@ -758,13 +761,13 @@ void CMainFrame::OnOpenNcFile() {
   NewDocumentOfKind(false);
   CKMView* view = GetActiveChildView();
   CKMDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
-  if (doc == nullptr) return;
+  if (dynamic_cast<CDesDoc*>(doc) == nullptr) return;
+  view->ZoomToFit(false);
   const std::filesystem::path chosen(path);
   doc->SetPathName((chosen.parent_path() / (doc->title() + ".QRD")).string(), true);
   if (doc->GetZDoc() != nullptr) isetfilename(doc->GetZDoc(), qb::fromutf8(doc->pathname()).c_str());
   clearmsg();
   doc->setmodified(true);
-  view->Invalidate(true);
   UpdateSideGrainButtons();
 }
 

@@ -186,6 +186,7 @@ void CStageBar::UpdatePrintItemButton() {
   }
   FitButtonToText(2410, printitemtext_);
   invalidate(true);
+  LayoutButtons();
 }
 
 bool CStageBar::ApplyNamedRule(const std::string& name, bool lookupcode, int type) {
@@ -595,11 +596,25 @@ void CStageBar::ArrangeButtonsForView() {
     SetGroupSpan(k, 0);
   }
   auto* frame = dynamic_cast<qb::desk::FrameWindow*>(parent());
-  if (!layout || frame == nullptr || Vertical() || to - 1 <= from) return;
+  if (frame == nullptr || Vertical()) return;
+  // The feedback button and the switches go to the right end of the row:
+  // in a design's bar the stretchable separator before the feedback button
+  // takes the room, in a layout's the last of its separators.
+  const int stretch = layout ? to - 1 : units - 4;
+  if (stretch <= from || stretch >= to || ShownId(static_cast<size_t>(stretch)) != 0) return;
   const qb::winrect row = frame->barrect();
   const int right = row.right - row.left - kLayoutSwitchMargin;
   const int gap = right - ButtonRect(static_cast<size_t>(units)).right;
-  if (gap > 0) SetGroupSpan(static_cast<size_t>(to - 1), ButtonWidth() + gap);
+  if (gap > 0) SetGroupSpan(static_cast<size_t>(stretch), ButtonWidth() + gap);
+}
+
+void CStageBar::LayoutButtons() {
+  const qb::winpoint before = BarSize(false);
+  ArrangeButtonsForView();
+  const qb::winpoint after = BarSize(false);
+  // A bar that grew or shrank is placed again along its row.
+  if (after.x != before.x || after.y != before.y)
+    if (auto* frame = dynamic_cast<CMainFrame*>(parent())) frame->LayoutBars();
 }
 
 void CStageBar::RefreshElementCombo() {
@@ -683,9 +698,11 @@ void CStageBar::UpdateLayerButton() {
   // layer is one of its manufacturing layers or overlays.
   CMfgDoc* layout = layoutof(view_);
   layertext_ = layout != nullptr ? layout->GetLayerDisplayName(layout->GetCurrentMfgLayer()) : LayerNameOf(*table, curol);
-  // The layer button is as wide as its name.
+  // The layer button is as wide as its name; the buttons after it keep
+  // the switches at the row's end.
   FitButtonToText(1007, layertext_);
   invalidate(true);
+  LayoutButtons();
 }
 
 void CStageBar::SyncWithView(CKMView* view) {

@@ -113,11 +113,14 @@ class CStageBar : public CFlyOutToolBar {
   // layer dialogs open; false when the bar shows no such button.
   bool LayerButtonCorner(qb::winpoint* corner) const;
   // In a layout view the buttons between the element list and the
-  // switches (view style, feedback) are separators, the last one widened
-  // so that the switches end 12 pixels before the right end of the frame's
-  // bar row; any other view has them back as buttons. The frame places its
-  // bars again afterwards.
+  // switches (view style, feedback) are separators; any other view has
+  // them back as buttons. A separator before them is widened so that the
+  // switches end 12 pixels before the right end of the frame's bar row.
+  // The frame places its bars again afterwards.
   void ArrangeButtonsForView();
+  // The same, with the bar placed again in the frame when its length
+  // changed (a new layer or print item name, the frame resized).
+  void LayoutButtons();
   const std::string& LayerText() const { return layertext_; }
   // The current type and pointage of a single selected item.
   void SyncWithView(CKMView* view);

@@ -1326,14 +1326,16 @@ TEST_F(MfgViews, ALayoutsStageBarNamesItsLayerAndHasSeparatorsForTheDesignButton
     EXPECT_EQ(rect(2411).right, row.right - row.left - 12) << "the switches at the right end";
     EXPECT_EQ(rect(224).right + 2 * bar->ButtonWidth(), rect(2411).right) << "and together";
     EXPECT_EQ(bar->windowrect().right - bar->windowrect().left, bar->BarSize(false).x) << "placed again";
-    // A design view has its buttons back, each a button wide.
+    // A design view has its buttons back, each a button wide; the
+    // separator between them takes the room that keeps the switches at
+    // the right end.
     frame->ShowStageBar(&design, 130);
     EXPECT_EQ(bar->ShownOfPair(28425), 28425u);
     EXPECT_EQ(bar->ShownOfPair(28423), 28423u);
-    for (int g = first; g <= last; ++g) {
-      const qb::winrect r = bar->ButtonRect(static_cast<size_t>(g));
-      EXPECT_EQ(r.right - r.left, bar->ButtonWidth()) << g;
-    }
+    for (uint32_t command : {28425u, 28423u}) EXPECT_EQ(rect(command).width(), bar->ButtonWidth()) << command;
+    EXPECT_GT(bar->ButtonRect(static_cast<size_t>(first + 1)).width(), bar->ButtonWidth());
+    EXPECT_EQ(rect(2411).right, row.right - row.left - 12) << "a design's switches at the right end too";
+    EXPECT_EQ(rect(28423).right + 3 * bar->ButtonWidth(), rect(2411).right) << "feedback and switches together";
   }
   bar->ForgetView(&design);
   clearmsg();

@@ -2505,3 +2505,20 @@ TEST_F(WorkingSurface, TheViewModeListsEveryLineTypeInUseUnderARestriction) {
 }
 
 }  // namespace
+
+TEST_F(WorkingSurface, ADesignsStageBarKeepsItsSwitchesAtTheRightEndOfTheRow) {
+  CMainFrame* frame = CMainFrame::Get();
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  const auto rect = [&](uint32_t command) { return bar->ButtonRect(static_cast<size_t>(bar->GroupOfCommand(command))); };
+  frame->ShowStageBar(view_, 130);
+  // Taking the view, and again whenever the frame is made wider or narrower.
+  for (int width : {1500, 1150, 1400}) {
+    frame->movewindow(0, 0, width, 700);
+    qb::desk::pumpmessages();
+    const qb::winrect row = frame->barrect();
+    EXPECT_EQ(rect(2411).right, row.right - row.left - 12) << width;
+    EXPECT_EQ(rect(28423).right + 3 * bar->ButtonWidth(), rect(2411).right) << width;
+    EXPECT_EQ(bar->windowrect().right - bar->windowrect().left, bar->BarSize(false).x) << "placed again, " << width;
+  }
+}

@@ -276,7 +276,8 @@ void CLineTypeCtrl::FillTypes(CKMView* view) {
     // The user's default set: numbers and the names the catalogue knows.
     CDefLineTypeSet set(nullptr, "");
     if (set.Load(kDefaultsSystemThenUser, 1) != 0)
-      CMfcMessageHandler().ShowMessage(DefaultsErrorText(), kMessageError, view->GetHwnd());
+      if (CMessageHandler* handler = view->GetMessageHandler(true))
+        handler->ShowMessage(DefaultsErrorText(), kMessageError, view->GetHwnd());
     if (CCADDefault* names = set.At<CCADDefault>(0))
       for (const std::string& name : names->List())
         if (!name.empty()) AddEntryByName(view, name, table, true, kNamed);
