@@ -406,6 +406,9 @@ void scalebridges(zitem* item, float factor) {
   if (!hasbridgerecord(item)) return;
   auto rec = std::make_unique<zbridgedata>();
   if (!readbridgerecord(item, rec.get())) return;
+  // The nicks' common width as stored, before a tack style's own length
+  // (kept in the same field) is scaled below.
+  const float commonnick = rec->nickwidth;
   if (rec->count > 0) {
     rec->width *= factor;
     if (rec->kind == 3) {
@@ -417,11 +420,13 @@ void scalebridges(zitem* item, float factor) {
     } else if (rec->kind == 2) {
       rec->centres[0] *= factor;
     }
+    // Tack styles from 30 on keep a length of their own in the nick width.
+    if (rec->style >= 30) rec->nickwidth *= factor;
   }
   if (rec->nickcount > 0) {
     if (!rec->varying) {
       for (int i = 0; i < kMaxBridges; ++i) rec->widths[i] = rec->width;
-      for (int i = 0; i < kMaxNicks; ++i) rec->nickwidths[i] = rec->nickwidth;
+      for (int i = 0; i < kMaxNicks; ++i) rec->nickwidths[i] = commonnick;
       rec->varying = 1;
     }
     const int n = std::min<int>(rec->nickcount, kMaxNicks);

@@ -560,8 +560,8 @@ zselblock* transformselblocks(const zselblock* list, const ztransform_tag* t, fl
           const float span = r->u.r.rangeto - from;
           const float cx = std::cos(from);
           const float cy = std::sin(from);
-          const double x = static_cast<double>(t->tx) + t->m11 * cx + t->m12 * cy;
-          const double y = static_cast<double>(t->ty) + t->m21 * cx + t->m22 * cy;
+          const float x = t->tx + t->m11 * cx + t->m12 * cy;
+          const float y = t->ty + t->m21 * cx + t->m22 * cy;
           float len = 0.0f;
           float angle = 0.0f;
           igetdistangle_impl(x, y, &len, &angle);

@@ -468,8 +468,10 @@ void openinsearchlist(uint8_t preferred, char* name, uint8_t* filecode, int32_t*
           }
         }
         int32_t kind = e != nullptr && e->kind == kSearchIcode ? kWsFileRead : kCmdFileRead;
-        uint8_t fc = getfilecode(e != nullptr && e->kind == kSearchIcode ? kFileBlockRead : kFileNotOpen,
-                                 kind, full, "");
+        // A compiled-code folder opens its files as blocks, a plain-file
+        // folder as text, a name with a folder of its own as either.
+        const int32_t type = e == nullptr ? kFileNotOpen : e->kind == kSearchIcode ? kFileBlockRead : kFileText;
+        uint8_t fc = getfilecode(type, kind, full, "");
         if (fc != 0) {
           *filecode = fc;
           if (filecodeentry(fc)->type == kFileBlockRead) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/geom/points.h"
 #include "core/lang/longstr.h"
@@ -419,6 +420,37 @@ TEST(Transform, PlacementKinds) {
   EXPECT_FLOAT_EQ(out.geom.startx, 6.0f);
   EXPECT_FLOAT_EQ(out.geom.sweep, HALFPI_F);
   EXPECT_TRUE(msgok());
+  ideleteitem_impl(&item);
+}
+
+// A placed rule keeps its bridges scaled with it: positions, widths, the
+// nicks and the own length of a tack style from 30 on, each scaled once.
+TEST(Transform, KeptBridgesScaleWithThePlacement) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* l = asline(item);
+  l->geom = {10, -1, 0, 0, 10, 0, 0, 0, 0};
+  auto rec = std::make_unique<zbridgedata>();
+  rec->kind = 3;
+  rec->style = 31;
+  rec->count = 2;
+  rec->width = 1.0f;
+  rec->centres[0] = 2.0f;
+  rec->centres[1] = 6.0f;
+  rec->nickcount = 1;
+  rec->nickwidth = 0.5f;
+  rec->nickcentres[0] = 4.0f;
+  setitembridges(rec.get(), item);
+  ASSERT_TRUE(msgok());
+  scalebridges(item, 2.0f);
+  auto out = std::make_unique<zbridgedata>();
+  copybridgedata(l->bridgekind, l->bridge, out.get());
+  ASSERT_TRUE(msgok());
+  EXPECT_FLOAT_EQ(out->width, 2.0f);
+  EXPECT_FLOAT_EQ(out->centres[0], 4.0f);
+  EXPECT_FLOAT_EQ(out->centres[1], 12.0f);
+  EXPECT_FLOAT_EQ(out->nickwidth, 1.0f);
+  EXPECT_FLOAT_EQ(out->nickcentres[0], 8.0f);
   ideleteitem_impl(&item);
 }
 

@@ -194,6 +194,55 @@ TEST_F(RangeSelTest, PlotItemNumbersKeepTheSelectedOverlays) {
   EXPECT_TRUE(msgok());
 }
 
+// The ITEMS selection of a design: with a layer slot for every overlay the
+// marked layers that exist are kept one by one up to the first missing one;
+// with none of them there, nothing qualifies.
+TEST_F(RangeSelTest, OneUpLayersOfTheItemsSelection) {
+  addsection(doc.rootsection, "A", 100);
+  addsection(doc.rootsection, "B", 200);
+  auto items = [](std::vector<std::pair<int, int>> ranges) {
+    zseldata f;
+    iinitseldata_impl(&f);
+    zselblock* last = nullptr;
+    for (const auto& [from, to] : ranges) {
+      zselblock* r = allocselblock();
+      r->kind = SELK_ITEMS;
+      r->u.i.rangefrom = static_cast<int16_t>(from);
+      r->u.i.rangeto = static_cast<int16_t>(to);
+      if (last == nullptr) f.blocks = r;
+      else last->nextrange = r;
+      last = r;
+    }
+    return f;
+  };
+  auto ranges = [](const zseldata& f) {
+    std::vector<std::pair<int, int>> out;
+    for (const zselblock* b = f.blocks; b != nullptr; b = b->nextblock)
+      for (const zselblock* r = b; r != nullptr; r = r->nextrange) out.push_back({r->u.i.rangefrom, r->u.i.rangeto});
+    return out;
+  };
+  struct zcase {
+    int docmode;
+    float znol;
+    std::vector<std::pair<int, int>> before, after;
+  };
+  const zcase cases[] = {
+      {1, 100, {{100, 300}}, {{100, 100}, {200, 200}, {10, 20}}},
+      {4, 100, {{300, 400}}, {{0, 0}, {10, 20}}},
+      {1, 0, {{100, 300}}, {{100, 300}}},    // no one-up flagged among the few slots
+      {0, 100, {{100, 300}}, {{100, 300}}},  // not a design kind that has one-ups
+  };
+  for (const zcase& c : cases) {
+    doc.docmode = c.docmode;
+    ASSERT_EQ(setrealvarbyname(&doc, "ZNOL", c.znol), 1);
+    zseldata f = items(c.before);
+    excludeflaggedoneups(&f);
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(ranges(f), c.after) << "kind " << c.docmode << ", ZNOL " << c.znol;
+    idelseldata_impl(&f);
+  }
+}
+
 TEST_F(RangeSelTest, RandomRangeTexts) {
   std::mt19937 rng(299);
   const std::vector<std::string> seeds = {"1,3..4", "..40", "2.5..3", "type 1..3", "400", "1..", ",,",
