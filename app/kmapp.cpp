@@ -13,6 +13,7 @@
 #include "ui/controls/docplotctrl.h"
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
+#include "ui/common/util/formatting.h"
 #include "ui/dialogs/registrysettings.h"
 #include "ui/windows/doctabs.h"
 #include "ui/props/guipropsheet.h"
@@ -68,6 +69,7 @@
 #include "iface/frame.h"
 #include "iface/files.h"
 #include "iface/init.h"
+#include "iface/mfgtooling.h"
 #include "korvid/palette.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -155,6 +157,7 @@ bool RunFrameCommand(uint32_t id) {
 CKMApp::CKMApp() = default;
 
 CKMApp::~CKMApp() {
+  SetApplicationName(std::string());
   // One at a time, out of the list first: a document that closes asks
   // for the others that are still open.
   while (!windows_.empty()) {
@@ -174,7 +177,7 @@ std::string CKMApp::GetVersionText() const {
   const std::string v = str(22907);
   int major = 0, minor = 0, patch = 0;
   std::sscanf(v.c_str(), "%d.%d.%d", &major, &minor, &patch);
-  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + " " + str(2532) +
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + " " + str(2532) + " " +
          str(22888);
 }
 
@@ -237,8 +240,11 @@ bool CKMApp::InitInstance() {
   regserver_ = cmdline_.RegisterServer() != 0;
   splash_ = !runembedded_ && !regserver_ && cmdline_.showsplash;
   if (!runembedded_ && !regserver_) EnableSplashScreen(splash_);
-  appname_ = ProductCaption();
-  if (showrevision_ == 1) appname_ += " " + str(22907) + " " + str(2532) + str(22888);
+  // Under the show-revision flag frame titles and message boxes carry the
+  // version and build.
+  SetApplicationName(std::string());
+  appname_ = showrevision_ == 1 ? GetProductVersionText() : ProductCaption();
+  SetApplicationName(appname_);
 
   BeginWaitCursor();
   const std::string version = str(22907);
@@ -797,6 +803,13 @@ bool samefile(const std::string& a, const std::string& b) {
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
+
+// The design template's own extension (its document string 4).
+bool HasTemplateExtension(const std::string& path) {
+  const std::string extension = str(22298);
+  if (path.size() < extension.size()) return false;
+  return samefile(path.substr(path.size() - extension.size()), extension);
+}
 }  // namespace
 
 const qb::desk::MessageMap* CKMApp::classmap() {
@@ -1013,6 +1026,8 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     // own extension kept) and folder.
     CKMDoc* doc = windows_.back()->Document();
     if (dynamic_cast<CDesDoc*>(doc) != nullptr) doc->UpdateTitle(0, std::string());
+    if (!doc->views().empty())
+      if (auto* view = dynamic_cast<CDesView*>(doc->views()[0])) WarnRoundedDimensions(view);
     return doc;
   }
   if (importresult != 0) return nullptr;
@@ -1045,6 +1060,16 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
       }
       doc->SetReadOnly(true);
     }
+  }
+  // A design read from a file of another extension may be a layout whose
+  // double knives were taken out as type 99: they are cuts again.
+  // The items are named by reference: the core's change takes neither a
+  // second TYPE in one statement nor a no-graphics word.
+  if (dynamic_cast<CDesDoc*>(doc) != nullptr && !HasTemplateExtension(full) && icheckdoubleknives(doc->GetZDoc()) != 0) {
+    ShowAppMessageBoxById(23675, qb::kBoxOk, qb::kNoWindow);
+    const std::string knives = doc->SetAsideKnivesText();
+    if (!knives.empty()) doc->RunDocCommand("change " + knives + " TO TYPE 1", nullptr);
+    doc->UpdateAllViewsWithHint(nullptr, false);
   }
   doc->UpdateTitle(0, std::string());
   if (!doc->IsReadOnly() && doc->GetCoreKind() != 4) {
