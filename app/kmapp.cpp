@@ -990,7 +990,10 @@ int CKMApp::CheckSheetFitsPress(zdoc_tag* doc) {
   s.diemaxwidth = value("DPRS.MAXW");
   const float factor = doc->unitscale > 0 ? doc->unitscale : 1.0f;
   const std::string message =
-      SheetPressMessage(s, factor, [factor](float v) { return qb::formatgeneral(v / factor, 6); });
+      SheetPressMessage(s, factor, [factor](float v) {
+        // In the document's unit, in the application's format of that unit.
+        return FormatLengthForUnits(v / factor, factor - 1.0f < 0.005f ? 0 : 1);
+      });
   if (message.empty()) return 1;
   if (CMessageHandler* h = GetMessageHandler(true)) h->ShowMessage(message, kMessageInformation, qb::kNoWindow);
   return 0;

@@ -298,6 +298,29 @@ TEST_F(FileCommands, SetAsideKnivesBecomeCutsOnlyFromAForeignExtension) {
   }
 }
 
+// The press check reads the layout's variables and shows its lengths in
+// the application's format of the document's unit.
+TEST_F(FileCommands, APressCheckTellsTheLimitInTheUnitsFormat) {
+  CKMDoc doc;
+  doc.settitle("Layout1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  zdoc_tag* core = doc.GetZDoc();
+  for (const char* group : {"LAY.", "LAY.SHT1.", "PPRS.", "DPRS."}) definevarbyname(core, group);
+  const std::pair<const char*, float> vars[] = {{"LAY.SHT1.SIZEX", 900.0f}, {"LAY.SHT1.SIZEY", 400.0f},
+                                                {"PPRS.MAXW", 800.0f},     {"PPRS.MAXH", 600.0f},
+                                                {"DPRS.MAXW", 700.0f},     {"DPRS.MAXH", 500.0f}};
+  for (const auto& [name, value] : vars) ASSERT_EQ(setrealvarbyname(core, name, value), 1) << name;
+  boxes_.clear();
+  EXPECT_EQ(app_->CheckSheetFitsPress(core), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("700.00x500.00"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("200.00 mm"), std::string::npos) << boxes_[0];
+  ASSERT_EQ(setrealvarbyname(core, "LAY.SHT1.SIZEX", 650.0f), 1);
+  boxes_.clear();
+  EXPECT_EQ(app_->CheckSheetFitsPress(core), 1);
+  EXPECT_TRUE(boxes_.empty());
+}
+
 // The installation's kind rule reads the design's own variables: a layout
 // (made or holding one-ups), a counter sheet, a fold and a plain design.
 TEST_F(FileCommands, TheDesignsOwnVariablesChooseTheKindItOpensAs) {
