@@ -13,6 +13,7 @@
 #include "ui/controls/docplotctrl.h"
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
+#include "ui/common/util/filepaths.h"
 #include "ui/common/util/formatting.h"
 #include "ui/dialogs/registrysettings.h"
 #include "ui/windows/doctabs.h"
@@ -959,10 +960,12 @@ int CKMApp::TemplateForFile(const std::string& path) {
       chosen = TemplateStringForTypeValue(value);
   }
   clearmsg();
-  if (chosen == 0 && loaded) {
-    if (icheckvarexists(doc, "FOLD.NBASES") != 0) {
+  // Without a kind from the installation the file's own variables decide,
+  // read from the file itself (a preview that failed says nothing).
+  if (chosen == 0) {
+    if (DesignFileHasVariable(path, "FOLD.NBASES")) {
       chosen = 129;
-    } else if (icheckvarexists(doc, "LAY.N1UPS") != 0) {
+    } else if (DesignFileHasVariable(path, "LAY.N1UPS")) {
       ShowAppMessageBox(str(1722), qb::kBoxOk, qb::kNoWindow);
       return 0;
     }
