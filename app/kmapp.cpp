@@ -1068,9 +1068,9 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     }
   }
   // A design read from a file of another extension may be a layout whose
-  // double knives were taken out as type 99: they are cuts again.
-  // The items are named by reference: the core's change takes neither a
-  // second TYPE in one statement nor a no-graphics word.
+  // double knives were taken out as type 99: they are cuts again. They are
+  // named by reference, as the core's change takes no second TYPE in one
+  // statement.
   if (dynamic_cast<CDesDoc*>(doc) != nullptr && !HasTemplateExtension(full) && icheckdoubleknives(doc->GetZDoc()) != 0) {
     ShowAppMessageBoxById(23675, qb::kBoxOk, qb::kNoWindow);
     const std::string knives = doc->SetAsideKnivesText();
