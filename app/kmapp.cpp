@@ -343,6 +343,11 @@ bool CKMApp::InitInstance() {
   }
   if (!frame_->RestoreWindowPlacement()) frame_->showwindow(qb::kShowMaximized);
   frame_->updatewindow();
+  // The tools' prompt strip is there whatever a restored layout said.
+  if (qb::desk::Window* prompts = frame_->GetDialogBar(); prompts != nullptr && prompts->exists() && !prompts->isvisible()) {
+    prompts->showwindow(qb::kShow);
+    frame_->RecalcFrameLayout();
+  }
   RaiseSplashScreen();
   // Opening the named file belongs to the document handling; start-up
   // keeps the (absolute) name for it. A file asked for that does not open
