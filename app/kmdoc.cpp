@@ -231,6 +231,18 @@ void CKMDoc::ReportSaveLoadException(const std::string& code, uint32_t prompt) {
   ShowText(NamingOpenedFile(text), kMessageError);
 }
 
+std::string CKMDoc::SetAsideKnivesText() {
+  if (icheckdoubleknives(&coredoc_) == 0) return std::string();
+  zselection selection{};
+  igetdoctypesel(&coredoc_, 99, &selection);
+  if (selection.refs == nullptr) return std::string();
+  std::string text(65536, '\0');
+  std::string knives;
+  if (igetseltext3(&coredoc_, GetCoreView(), &selection, text.data(), 65536) != 4) knives = text.c_str();
+  iselect_clear(&coredoc_, GetCoreView(), &selection, nullptr);
+  return qb::toutf8(knives);
+}
+
 int CKMDoc::RunDocCommand(const std::string& text, int* error) {
   int failed = 0;
   const bool ok = RunCommandLine(&coredoc_, GetCoreView(), text, &failed);
@@ -759,22 +771,13 @@ bool CKMDoc::DoSave(const std::string& path, bool replace) {
   const std::string where = path.empty() ? pathname() : path;
   // A design held inside another document keeps its double knives as cuts
   // in the file, as type 99 again in memory.
-  std::string knives;
-  if (coredoc_.docmode == 4 && icheckdoubleknives(&coredoc_) != 0) {
-    zselection selection{};
-    igetdoctypesel(&coredoc_, 99, &selection);
-    if (selection.refs != nullptr) {
-      std::string text(65536, '\0');
-      if (igetseltext3(&coredoc_, GetCoreView(), &selection, text.data(), 65536) != 4) knives = text.c_str();
-      iselect_clear(&coredoc_, GetCoreView(), &selection, nullptr);
-    }
-  }
-  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 1", nullptr);
+  const std::string knives = coredoc_.docmode == 4 ? SetAsideKnivesText() : std::string();
+  if (!knives.empty()) RunDocCommand("change " + knives + " TO TYPE 1", nullptr);
   // The save goes on whether or not the core could keep them.
   if (preview_ != nullptr && KindCode() == kKindDesign)
     isavefoldanglesindes(preview_->GetZDoc(), preview_->GetActiveCoreView());
   const bool saved = OnSaveDocument(where);
-  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 99", nullptr);
+  if (!knives.empty()) RunDocCommand("change " + knives + " TO TYPE 99", nullptr);
   if (!saved) return false;
   if (replace) {
     if (coredoc_.docmode != 4) isetfilename(&coredoc_, qb::fromutf8(where).c_str());

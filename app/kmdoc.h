@@ -131,6 +131,9 @@ class CKMDoc : public qb::desk::Document {
   // ---- commands in the document
   // 1 on success; a failure is shown unless error is given (receives 1).
   int RunDocCommand(const std::string& text, int* error);
+  // The references of the double knives set aside as type 99, for a
+  // command line ("" when there are none or the text would be too long).
+  std::string SetAsideKnivesText();
   virtual void NotifyChanged(CKMPlotHint* hint);
   // Every design view brought up to date with a hint of its own; with
   // twice it is drawn a second time (undo and redo of a repeated step).
