@@ -632,6 +632,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnToggleDrawDuringRebuild();
   void OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui);
   void OnSyncStageBarCommand() { SyncStageBar(); }
+  // Edit > Create layer: the dialog where it opens by itself, the default
+  // classes.
+  void OnCreateLayerCommand() { CreateLayer(0, 0, 0); }
   void OnNothing() {}
   void OnRecalcNormals();
   // Reloads one of the database client's caches (boards, companies, ...).

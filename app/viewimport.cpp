@@ -104,9 +104,10 @@ bool CKMView::OnExportCommand(uint32_t command) {
   const bool manufacturing = IsManufacturingView();
   if (manufacturing && (command == 26895 || command == 26896 || command == 26897 || command == 26898 ||
                         command == 26924)) {
-    // The older single-design formats hold no layout.
+    // The older single-design formats hold no layout: refused in words,
+    // nothing is saved.
     clearmsg();
-    setmsg("NOTIMP");
+    ShowAppMessageBoxById(32611, qb::kBoxOk | qb::kBoxIconInformation, GetHwnd());
     return false;
   }
   CKMDoc* doc = GetDocument();

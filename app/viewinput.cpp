@@ -129,6 +129,7 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26146),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26521),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26044),
+      qb::desk::oncmd<&CKMView::OnCreateLayerCommand>(26099),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26099),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26542),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26049),
