@@ -632,6 +632,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnToggleDrawDuringRebuild();
   void OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui);
   void OnSyncStageBarCommand() { SyncStageBar(); }
+  // Zoom to fit, with border, and zoom out: off while a 3D background other
+  // than mode 2 holds the view.
+  void OnUpdateZoomCommand(qb::desk::CommandUI& ui);
   // Edit > Create layer: the dialog where it opens by itself, the default
   // classes.
   void OnCreateLayerCommand() { CreateLayer(0, 0, 0); }
