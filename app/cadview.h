@@ -632,6 +632,10 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnToggleDrawDuringRebuild();
   void OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui);
   void OnSyncStageBarCommand() { SyncStageBar(); }
+  // Close all close-ups (27091), when there are any.
+  void OnCloseAllCloseUpsCommand() {
+    if (!closeups_.empty()) CloseAllCloseUps();
+  }
   // Zoom to fit, with border, and zoom out: off while a 3D background other
   // than mode 2 holds the view.
   void OnUpdateZoomCommand(qb::desk::CommandUI& ui);

@@ -72,6 +72,7 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnDesignCheck>(26101),
       qb::desk::oncmd<&CKMView::OnGeometryChecks>(26107),
       qb::desk::oncmd<&CKMView::OnCloseUpOptions>(26047),
+      qb::desk::oncmd<&CKMView::OnCloseAllCloseUpsCommand>(27091),
       qb::desk::oncmd<&CKMView::OnItemProperties3D>(26044),
       qb::desk::onupdateui<&CKMView::OnUpdateDesignCheck>(26101),
       qb::desk::oncmd<&CKMView::OnBoardInfo>(26121),

@@ -1299,7 +1299,10 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
   second->sendmessage(qb::kMsgMButtonUp, 0, static_cast<intptr_t>(((x + 5) & 0xFFFF) | (y << 16)));
   qb::desk::pumpmessages();
   EXPECT_EQ(view_->GetCloseUps().size(), 1u);
-  view_->CloseAllCloseUps();
+  // The view's close-all command takes them all.
+  EXPECT_TRUE(view_->oncmdmsg(27091, 0, nullptr));
+  EXPECT_TRUE(view_->GetCloseUps().empty());
+  EXPECT_TRUE(view_->oncmdmsg(27091, 0, nullptr)) << "none left: nothing happens";
   view->destroywindow();
   view->setdocument(nullptr);
 }
