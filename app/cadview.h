@@ -632,6 +632,16 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnToggleDrawDuringRebuild();
   void OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui);
   void OnSyncStageBarCommand() { SyncStageBar(); }
+  // Close all close-ups (27091), when there are any.
+  void OnCloseAllCloseUpsCommand() {
+    if (!closeups_.empty()) CloseAllCloseUps();
+  }
+  // Zoom to fit, with border, and zoom out: off while a 3D background other
+  // than mode 2 holds the view.
+  void OnUpdateZoomCommand(qb::desk::CommandUI& ui);
+  // Edit > Create layer: the dialog where it opens by itself, the default
+  // classes.
+  void OnCreateLayerCommand() { CreateLayer(0, 0, 0); }
   void OnNothing() {}
   void OnRecalcNormals();
   // Reloads one of the database client's caches (boards, companies, ...).

@@ -309,7 +309,10 @@ void CMfgView::SetCongruentRepeat(int mode) {
   clearmsg();
 }
 
-void MfgNotImplemented() { setmsg("NOTIMP"); }
+void MfgCommandUnavailable(CMfgView* view) {
+  clearmsg();
+  ShowAppMessageBoxById(32610, qb::kBoxOk | qb::kBoxIconInformation, view != nullptr ? view->GetHwnd() : qb::kNoWindow);
+}
 
 namespace {
 
@@ -447,8 +450,6 @@ void CMfgView::OnUpdateLayoutCommand(qb::desk::CommandUI& ui) {
     case 27748:
       // Their rules are not settled: the commands stay off.
       enabled = false;
-      MfgNotImplemented();
-      clearmsg();
       break;
     default:
       break;
@@ -465,14 +466,13 @@ void CMfgView::OnRulePathEnds() {
 
 void CMfgView::OnUndoStep() {
   const int tool = GetCurrentToolId();
+  // The layout's tooling has no step of its own after an undo: the undo
+  // is all there is.
   Undo(false, tool != 25680 && tool != 25679 && tool != 25520);
-  // What the layout's own tooling does after an undo is not built.
-  MfgNotImplemented();
 }
 
 void CMfgView::OnRedoStep() {
   Redo(false, GetCurrentToolId() != 25520);
-  MfgNotImplemented();
 }
 
 int CMfgView::OnCurrentLayerChanged() {
@@ -583,7 +583,7 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
     // A renamed one-up needs its title changed; its embedding is not done
     // yet, so the addition ends here.
     layout->UpdateTitle(1, oneup);
-    MfgNotImplemented();
+    MfgCommandUnavailable(this);
     return 0;
   }
   const int present = OneUpCount();
@@ -994,9 +994,8 @@ void CMfgView::DeleteSelectedElements() {
   CMfgViewParts* parts = GetParts();
   if (parts == nullptr) return;
   if (parts->ElementCount() > 0 && parts->AllElementsOfKind(200)) {
+    // The rubber has no step of its own after its elements went.
     parts->DeleteElements(true);
-    // What the rubber does after its elements went is not built.
-    MfgNotImplemented();
     return;
   }
   parts->DeleteElements(false);
@@ -1017,16 +1016,12 @@ void CMfgView::OnDeleteRulePaths() {
   const std::vector<int> paths = parts->CollectRulePaths(&hint);
   // Clearing the selection first is what the paths' deletion waits for;
   // without it the step opened is closed again with nothing deleted.
-  const bool prepared = PrepareElementChange();
-  if (prepared) {
-    ClearSelection(false);
+  if (ClearSelectionChecked(false)) {
     for (int path : paths) ideleteRulepath(GetZDoc(), static_cast<int16_t>(path), repeat);
     clearmsg();
   }
   g->EndUndo(&hint);
   hint.ClearHints();
-  // The closing of the step has its own messages; the failure is the last.
-  if (!prepared) MfgNotImplemented();
 }
 
 int CMfgView::PickElements(const CCoord& at, float tolerance, int mode, int maskfirst, int masklast) {
@@ -1072,13 +1067,14 @@ void CMfgView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
 }
 
 void CMfgView::SelectionCommand() {
-  // The properties of manufacturing elements are not built.
-  MfgNotImplemented();
+  // Manufacturing elements have no properties sheet.
+  MfgCommandUnavailable(this);
 }
 
 void CMfgView::SyncStageBar() {
-  // The stage bar of a layout does not follow its selection yet.
-  MfgNotImplemented();
+  // The layout's stage bar shows the current layer and element, which the
+  // document keeps up to date (RefreshMfgStageBar); a selection changes
+  // neither.
 }
 
 void CMfgView::RefreshElementSelection() {
@@ -1128,9 +1124,9 @@ bool CMfgView::PickAndDelete(CCadView* window, int x, int y) {
     constexpr int kRubberLayer = 7;
     if (!doc->ShowLayerLockedMessage(DisplayIndexOfLayer(kRubberLayer)) && parts != nullptr &&
         parts->PickRubberElement(at, tolerance)) {
+      // The rubber element is shown picked; it does not join the view's
+      // selection.
       RefreshElementSelection();
-      // Taking the rubber element into the selection is not built.
-      MfgNotImplemented();
       SetLastPoint(at);
       return true;
     }
@@ -1164,8 +1160,8 @@ int CMfgView::ApplyStartupPlottingStyle() {
     RunPlain("exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG", &failed);
     clearmsg();
   }
-  // The rest of the layout's plot set-up is not built.
-  MfgNotImplemented();
+  // The section structure is the whole of the layout's own plot set-up;
+  // the common one is not run over it.
   return 0;
 }
 

@@ -570,6 +570,27 @@ TEST_F(WorkingSurface, ALayerMadeFromTheViewIsNamedOnTheStageBar) {
   EXPECT_EQ(bar->LayerText(), "印刷层甲") << "the new layer is the current one";
 }
 
+TEST_F(WorkingSurface, TheCreateLayerMenuCommandOpensTheLayerDialogAtItsOwnPlace) {
+  view_->onactivateview(true, view_, nullptr);
+  int created = 0, other = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (dynamic_cast<CCreateOvlDlg*>(&d) == nullptr) return ++other, static_cast<int>(qb::kAnswerCancel);
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    ++created;
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 8) c.SelectRow(static_cast<int>(r));
+    c.SetName("菜单层");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  const int before = view_->GetZDoc()->curoneup;
+  view_->oncmdmsg(26099, 0, nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(other, 0);
+  EXPECT_NE(view_->GetZDoc()->curoneup, before) << "the new layer is the current one";
+}
+
 TEST_F(WorkingSurface, TheStageBarShowsTheLineTypeTheCurrentLayerSwitchesTo) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
   ASSERT_NE(bar, nullptr);
@@ -1278,7 +1299,10 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
   second->sendmessage(qb::kMsgMButtonUp, 0, static_cast<intptr_t>(((x + 5) & 0xFFFF) | (y << 16)));
   qb::desk::pumpmessages();
   EXPECT_EQ(view_->GetCloseUps().size(), 1u);
-  view_->CloseAllCloseUps();
+  // The view's close-all command takes them all.
+  EXPECT_TRUE(view_->oncmdmsg(27091, 0, nullptr));
+  EXPECT_TRUE(view_->GetCloseUps().empty());
+  EXPECT_TRUE(view_->oncmdmsg(27091, 0, nullptr)) << "none left: nothing happens";
   view->destroywindow();
   view->setdocument(nullptr);
 }

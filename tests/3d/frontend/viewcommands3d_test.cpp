@@ -43,6 +43,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "iface/select3d.h"
 #include "ui/dialogs/optiondialogs.h"
 
 namespace {
@@ -93,6 +94,48 @@ TEST_F(ViewCommands3D, OnlyTheRenderModeInForceIsTicked) {
   m.rendermode = 7;
   setviewmode3d(z(), view_.GetZView(), m);
   for (uint32_t id : {27772u, 27787u, 27785u, 27786u, 26027u}) EXPECT_EQ(update(id).check(), 0) << id;
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, ToolsThatNeedLightFramesOrAMovableDimensionAreOffWithout) {
+  viewmode3d m = getviewmode3d(z(), view_.GetZView());
+  m.rendermode = 0;
+  setviewmode3d(z(), view_.GetZView(), m);
+  EXPECT_TRUE(update(25576).enabled()) << "a solid takes light";
+  m.rendermode = 1;
+  setviewmode3d(z(), view_.GetZView(), m);
+  EXPECT_FALSE(update(25576).enabled()) << "a wire frame does not";
+  // A new document has no animation frames and no dimension to move.
+  int records = 0;
+  ASSERT_EQ(igetNumberFrames(z(), &records), 0);
+  clearmsg();
+  EXPECT_FALSE(update(25801).enabled());
+  ASSERT_EQ(iCanMove3dDim(z()), 0);
+  clearmsg();
+  EXPECT_FALSE(update(25613).enabled());
+  EXPECT_FALSE(update(25614).enabled());
+  EXPECT_TRUE(update(25828).enabled()) << "no background holds the view still";
+  // A background holds the view's zoom and turns still; the select tool
+  // works over background mode 2 only.
+  // (The flag stands only with a background picture; the state is set
+  // as loading one leaves it.)
+  ASSERT_NE(z()->foldmodel, nullptr);
+  z()->foldmodel->backgroundflag = 1;
+  const struct {
+    int mode;
+    bool select, zoom;
+  } backgrounds[] = {{0, true, true}, {1, false, false}, {2, true, false}};
+  for (const auto& b : backgrounds) {
+    iSetBackGrdMode(z(), b.mode);
+    clearmsg();
+    EXPECT_EQ(update(25521).enabled(), b.select) << b.mode;
+    for (uint32_t id : {25828u, 25574u, 25837u}) EXPECT_EQ(update(id).enabled(), b.zoom) << b.mode << " " << id;
+    // Zooming to fit and out follows the select tool's rule.
+    for (uint32_t id : {27791u, 27750u, 27792u}) EXPECT_EQ(update(id).enabled(), b.select) << b.mode << " " << id;
+  }
+  iSetBackGrdMode(z(), 0);
+  z()->foldmodel->backgroundflag = 0;
+  clearmsg();
   EXPECT_TRUE(blank());
 }
 
