@@ -645,7 +645,11 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
     t.tx += t.m11 * dx + t.m12 * dy;
     t.ty += t.m21 * dx + t.m22 * dy;
     const CCoord after = WorldToDevice(panprevious_);
-    scrollwindow(static_cast<int>(std::lround(after.x - before.x)), static_cast<int>(std::lround(after.y - before.y)));
+    const int movex = static_cast<int>(std::lround(after.x - before.x));
+    const int movey = static_cast<int>(std::lround(after.y - before.y));
+    // The scroll bars keep showing where the picture is.
+    ShiftScrollPositions(movex, movey);
+    scrollwindow(movex, movey);
     updatewindow();
     panprevious_ = DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
     return;
