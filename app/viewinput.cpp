@@ -428,9 +428,9 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonDbClk(this, flags, x, y);
       return 0;
-    case qb::kMsgRButtonDown: {
+    case qb::kMsgRButtonUp: {
       // The current tool's click, or the view's menu over what lies under
-      // the cursor.
+      // the cursor, once the button is let go.
       if (!active_) {
         *handled = false;
         return 0;

@@ -154,7 +154,10 @@ class WorkingSurface : public ::testing::Test {
     clearmsg();
   }
   static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
-  void rightclick(int x, int y) { view_->sendmessage(qb::kMsgRButtonDown, qb::kButtonRight, at(x, y)); }
+  void rightclick(int x, int y) {
+    view_->sendmessage(qb::kMsgRButtonDown, qb::kButtonRight, at(x, y));
+    view_->sendmessage(qb::kMsgRButtonUp, 0, at(x, y));
+  }
   qb::winpoint pixelof(float x, float y) {
     const CCoord d = view_->WorldToDevice(CCoord(x, y));
     return qb::winpoint{static_cast<int>(d.x), static_cast<int>(d.y)};
