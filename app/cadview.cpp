@@ -435,10 +435,11 @@ void CKMView::oninitialupdate() {
 }
 
 void CKMView::DocumentChanged(CKMPlotHint* hint) {
-  if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
-  else if (hint != nullptr) hint->Apply(this);
+  // The gap and double-line marks first, so that the redraw shows them.
   if (CMainFrame* main = CMainFrame::Get())
     if (main->DesignCheck().View() == this) main->DesignCheck().RunCheck();
+  if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
+  else if (hint != nullptr) hint->Apply(this);
 }
 
 void CKMView::UpdateAllViews(CKMPlotHint* hint) {
