@@ -251,6 +251,11 @@ bool CKMView::SelectTool(int id, bool layercheck) {
   return true;
 }
 
+void CKMView::RefreshSnap() {
+  if (CTool* t = toolmgr_ != nullptr ? toolmgr_->GetCurrentTool() : nullptr) t->EraseRubberBand();
+  CCadView::RefreshSnap();
+}
+
 void CKMView::RefreshToolText() {
   if (!showtoolids_) return;
   const int current = GetToolMgr()->GetCurrentToolId();
