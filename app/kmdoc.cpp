@@ -379,6 +379,10 @@ void CKMDoc::UpdateTitle(int mode, const std::string& name) {
     if (filetype_ != kFileTypeNative) {
       text = file;
       suffix = false;
+    } else if (KindCode() == kKind3D) {
+      // A model read from another format keeps its whole name, unmarked.
+      text = StripDesignExtension(file);
+      suffix = text != file;
     } else {
       const size_t dot = file.rfind('.');
       text = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
