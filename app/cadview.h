@@ -140,7 +140,7 @@ class MViewDataMgr {
   virtual std::string GetText(int code) = 0;
   virtual float GetUnitScale() = 0;
   // A typed text evaluated in the view's design; failed (when given)
-  // receives 1 on a failure, which shows nothing.
+  // receives 1 on a failure, else the failure is shown ("表达式: ").
   virtual float EvaluateReal(const std::string& text, int* failed) = 0;
   virtual std::string EvaluateText(const std::string& text, int* failed) = 0;
 };

@@ -727,8 +727,11 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     const qb::winrect r = w->windowrect();
     if (screenx >= r.left && screenx < r.right && screeny >= r.top && screeny < r.bottom) {
       if (w->IsDynamic() != 0) {
+        const uint8_t high = GetZView()->highgraphics;
+        GetZView()->highgraphics = 0;
         w->SetSizeAndZoom(r.right - r.left, r.bottom - r.top, w->GetZoom() * static_cast<float>(s * delta / 120.0 + 1.0));
         w->updatewindow();
+        GetZView()->highgraphics = high;
       }
       return;
     }
@@ -768,6 +771,10 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
   if (F > 1.0 && toward != 0) t = t * t;
   const zcoord_tag centre{static_cast<float>(p.x * (1.0 - t) + wheelcentre_.x * t),
                           static_cast<float>(p.y * (1.0 - t) + wheelcentre_.y * t)};
+  // Each step is drawn in plain graphics; the full picture waits for the
+  // motion to end.
+  const uint8_t high = GetZView()->highgraphics;
+  GetZView()->highgraphics = 0;
   if (std::fabs(F - 1.0) > 0.005 && threed) {
     zwnddata_tag* data = GetWndData();
     iZoom3DDrag(GetZDoc(), GetZView(), data->width, data->height, toward, drag3d_.x, drag3d_.y);
@@ -779,6 +786,7 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     invalidate(true);
     updatewindow();
   }
+  GetZView()->highgraphics = high;
   // The scroll bars follow; the view was drawn just now, so it is not
   // invalidated again, and the close-ups wait for the gesture to end.
   UpdateScrollBars();
