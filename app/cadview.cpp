@@ -435,10 +435,11 @@ void CKMView::oninitialupdate() {
 }
 
 void CKMView::DocumentChanged(CKMPlotHint* hint) {
-  if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
-  else if (hint != nullptr) hint->Apply(this);
+  // The gap and double-line marks first, so that the redraw shows them.
   if (CMainFrame* main = CMainFrame::Get())
     if (main->DesignCheck().View() == this) main->DesignCheck().RunCheck();
+  if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
+  else if (hint != nullptr) hint->Apply(this);
 }
 
 void CKMView::UpdateAllViews(CKMPlotHint* hint) {
@@ -625,6 +626,8 @@ float CCadView::EvaluateReal(const std::string& text, int* failed) {
   int f = 0;
   const float value = EvalRealExpr(GetZDoc(), GetZView(), text, &f);
   if (failed != nullptr) *failed = f;
+  // A caller that takes no failure leaves it to be said.
+  else if (f != 0) ShowErrorBox(std::string(qb::res::string(21669)) + text, true);
   return value;
 }
 
@@ -632,6 +635,7 @@ std::string CCadView::EvaluateText(const std::string& text, int* failed) {
   int f = 0;
   std::string value = EvalText(GetZDoc(), GetZView(), text, &f);
   if (failed != nullptr) *failed = f;
+  else if (f != 0) ShowErrorBox(std::string(qb::res::string(21669)) + text, true);
   return value;
 }
 

@@ -140,7 +140,7 @@ class MViewDataMgr {
   virtual std::string GetText(int code) = 0;
   virtual float GetUnitScale() = 0;
   // A typed text evaluated in the view's design; failed (when given)
-  // receives 1 on a failure, which shows nothing.
+  // receives 1 on a failure, else the failure is shown ("表达式: ").
   virtual float EvaluateReal(const std::string& text, int* failed) = 0;
   virtual std::string EvaluateText(const std::string& text, int* failed) = 0;
 };
@@ -289,6 +289,8 @@ class CKMView : public qb::desk::View, public CCadView {
   int GetToolFlag() override { return toolmgr_->GetFlag(); }
   void SetToolFlag(int flag) override { toolmgr_->SetFlag(flag); }
   CToolMgr* GetToolMgr() { return toolmgr_.get(); }
+  // The current tool's rubber band goes before the snap marker changes.
+  void RefreshSnap() override;
   // The concrete views bring the manager that makes their tools.
   void SetToolMgr(std::unique_ptr<CToolMgr> manager) { toolmgr_ = std::move(manager); }
   void SetSelectionFlag(uint8_t flag) override { selectionflag_ = flag; }

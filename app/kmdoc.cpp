@@ -100,15 +100,70 @@ bool promptdesign(std::string* path, int* type, const std::string& proposed) {
 
 }  // namespace
 
+namespace {
+
+// The extensions of a file-dialog pattern list ("*.QRD;*.Q3D;..."), upper
+// case, with the text files that stand beside them.
+std::vector<std::string> extensionlist(uint32_t id) {
+  std::vector<std::string> list;
+  const std::string patterns = str(id);
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    if (end == std::string::npos) end = patterns.size();
+    std::string p = patterns.substr(start, end - start);
+    while (!p.empty() && p.front() == '*') p.erase(0, 1);
+    if (p.size() > 1 && p.front() == '.') list.push_back(upper(p));
+    start = end + 1;
+  }
+  list.push_back(".TXT");
+  return list;
+}
+
+// Where the listed extension of the name begins; npos when it has none.
+// A pattern ending in ".*" (a numbered part file) takes one further
+// extension behind it.
+size_t listedextension(const std::string& name, const std::vector<std::string>& list) {
+  const std::string u = upper(name);
+  const size_t last = u.rfind('.');
+  if (last == std::string::npos) return std::string::npos;
+  for (const std::string& e : list) {
+    if (e.size() > 2 && e.compare(e.size() - 2, 2, ".*") == 0) {
+      const std::string base = e.substr(0, e.size() - 2);
+      if (last >= base.size() && u.compare(last - base.size(), base.size(), base) == 0 &&
+          u.find('.', last - base.size() + 1) == last)
+        return last - base.size();
+    } else if (u.compare(last, std::string::npos, e) == 0) {
+      return last;
+    }
+  }
+  return std::string::npos;
+}
+
+const std::vector<std::string>& designextensions() {
+  static const std::vector<std::string> list = extensionlist(21607);
+  return list;
+}
+
+const std::vector<std::string>& modelextensions() {
+  static const std::vector<std::string> list = extensionlist(24853);
+  return list;
+}
+
+}  // namespace
+
 bool HasDesignExtension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string ext = upper(name.substr(dot));
-  return ext == ".QRD" || ext == ".MFG" || ext == ".CTL";
+  return listedextension(name, designextensions()) != std::string::npos;
 }
 
 std::string StripDesignExtension(const std::string& name) {
-  return HasDesignExtension(name) ? name.substr(0, name.rfind('.')) : name;
+  const size_t at = listedextension(name, designextensions());
+  return at == std::string::npos ? name : name.substr(0, at);
+}
+
+std::string Strip3DExtension(const std::string& name) {
+  const size_t at = listedextension(name, modelextensions());
+  return at == std::string::npos ? name : name.substr(0, at);
 }
 
 std::string QuotedFileName(const std::string& path) { return "\"" + CKMDoc::FileNameOf(path) + "\""; }
@@ -294,7 +349,10 @@ std::string CKMDoc::MakeFileName(int mode) const {
     // Designs take the core document's own name; others the path's.
     name = coredoc_.docmode == kKindDesign && !own.empty() ? own : FileNameOf(pathname());
   }
-  if (mode == 2) name = StripDesignExtension(name);
+  if (mode == 2) {
+    name = StripDesignExtension(name);
+    if (KindCode() == kKind3D) name = Strip3DExtension(name);
+  }
   return name;
 }
 
@@ -333,6 +391,10 @@ void CKMDoc::UpdateTitle(int mode, const std::string& name) {
     if (filetype_ != kFileTypeNative) {
       text = file;
       suffix = false;
+    } else if (KindCode() == kKind3D) {
+      // A model read from another format keeps its whole name, unmarked.
+      text = StripDesignExtension(file);
+      suffix = text != file;
     } else {
       const size_t dot = file.rfind('.');
       text = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);

@@ -296,10 +296,13 @@ std::string OldFormatLogWarning(int check);
 // The release level of an old-format save type (0 for the workspace ones).
 int OldFormatLevel(int type);
 
-// Whether a name ends in a design file extension (".QRD", ".MFG", ".CTL",
-// any case); strip removes it.
+// Whether a name ends in an extension of the files a design is opened
+// from (the open dialog's design list, and ".TXT"; any case); strip
+// removes it.
 bool HasDesignExtension(const std::string& name);
 std::string StripDesignExtension(const std::string& name);
+// The name without an extension of the 3D model formats.
+std::string Strip3DExtension(const std::string& name);
 // The file-name part in double quotes.
 std::string QuotedFileName(const std::string& path);
 // The database's name of a folder it keeps as a resource; empty when the

@@ -721,26 +721,18 @@ void CMfgView::ShowCounterConflicts() {
 }
 
 void CMfgView::AdoptOneUpBoard(const std::string& path) {
+  auto* layout = dynamic_cast<CMfgDoc*>(GetDocument());
+  if (layout == nullptr || GetZDoc() == nullptr) return;
+  layout->CopyEmbeddedBoard(path);
+  if (!IsControlView()) return;
   zdoc_tag* doc = GetZDoc();
-  if (doc == nullptr) return;
   const size_t cut = path.find_last_of("\\/:");
   const std::string name = qb::fromutf8(cut == std::string::npos ? path : path.substr(cut + 1));
-  static const char* const kBoard[] = {"BDD$", "BRD$",   "GRD$",   "CAL",    "IL",   "OG",   "CRRV", "SRRV",
-                                       "WGHARA", "CSTARA", "CSTWGH", "TST$", "TEST", "PPR$", "FLU$"};
-  auto copy = [&](const char* var) {
-    const std::string v = var;
-    if (!v.empty() && v.back() == '$') {
-      char text[4097] = {};
-      if (igetembedtextvar(doc, name.c_str(), var, text) != 0) isetitextvar(doc, var, text);
-    } else {
-      float value = 0.0f;
-      if (igetembedrealvar(doc, name.c_str(), var, &value) != nullptr) isetirealvar(doc, var, value);
-    }
+  for (const char* var : {"CHWWG", "CHWXG"}) {
+    float value = 0.0f;
+    if (igetembedrealvar(doc, name.c_str(), var, &value) != nullptr) isetirealvar(doc, var, value);
     clearmsg();
-  };
-  for (const char* var : kBoard) copy(var);
-  if (IsControlView())
-    for (const char* var : {"CHWWG", "CHWXG"}) copy(var);
+  }
 }
 
 void CMfgView::OnAddOneUps() {

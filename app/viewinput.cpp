@@ -256,6 +256,11 @@ bool CKMView::SelectTool(int id, bool layercheck) {
   return true;
 }
 
+void CKMView::RefreshSnap() {
+  if (CTool* t = toolmgr_ != nullptr ? toolmgr_->GetCurrentTool() : nullptr) t->EraseRubberBand();
+  CCadView::RefreshSnap();
+}
+
 void CKMView::RefreshToolText() {
   if (!showtoolids_) return;
   const int current = GetToolMgr()->GetCurrentToolId();
@@ -433,9 +438,9 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonDbClk(this, flags, x, y);
       return 0;
-    case qb::kMsgRButtonDown: {
+    case qb::kMsgRButtonUp: {
       // The current tool's click, or the view's menu over what lies under
-      // the cursor.
+      // the cursor, once the button is let go.
       if (!active_) {
         *handled = false;
         return 0;
@@ -650,7 +655,11 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
     t.tx += t.m11 * dx + t.m12 * dy;
     t.ty += t.m21 * dx + t.m22 * dy;
     const CCoord after = WorldToDevice(panprevious_);
-    scrollwindow(static_cast<int>(std::lround(after.x - before.x)), static_cast<int>(std::lround(after.y - before.y)));
+    const int movex = static_cast<int>(std::lround(after.x - before.x));
+    const int movey = static_cast<int>(std::lround(after.y - before.y));
+    // The scroll bars keep showing where the picture is.
+    ShiftScrollPositions(movex, movey);
+    scrollwindow(movex, movey);
     updatewindow();
     panprevious_ = DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
     return;
@@ -723,8 +732,11 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     const qb::winrect r = w->windowrect();
     if (screenx >= r.left && screenx < r.right && screeny >= r.top && screeny < r.bottom) {
       if (w->IsDynamic() != 0) {
+        const uint8_t high = GetZView()->highgraphics;
+        GetZView()->highgraphics = 0;
         w->SetSizeAndZoom(r.right - r.left, r.bottom - r.top, w->GetZoom() * static_cast<float>(s * delta / 120.0 + 1.0));
         w->updatewindow();
+        GetZView()->highgraphics = high;
       }
       return;
     }
@@ -764,6 +776,10 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
   if (F > 1.0 && toward != 0) t = t * t;
   const zcoord_tag centre{static_cast<float>(p.x * (1.0 - t) + wheelcentre_.x * t),
                           static_cast<float>(p.y * (1.0 - t) + wheelcentre_.y * t)};
+  // Each step is drawn in plain graphics; the full picture waits for the
+  // motion to end.
+  const uint8_t high = GetZView()->highgraphics;
+  GetZView()->highgraphics = 0;
   if (std::fabs(F - 1.0) > 0.005 && threed) {
     zwnddata_tag* data = GetWndData();
     iZoom3DDrag(GetZDoc(), GetZView(), data->width, data->height, toward, drag3d_.x, drag3d_.y);
@@ -775,6 +791,7 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     invalidate(true);
     updatewindow();
   }
+  GetZView()->highgraphics = high;
   // The scroll bars follow; the view was drawn just now, so it is not
   // invalidated again, and the close-ups wait for the gesture to end.
   UpdateScrollBars();

@@ -228,6 +228,19 @@ TEST_F(Documents, FileNamesAndTitles) {
   named.SetReadOnly(true);
   named.UpdateTitle(0, "");
   EXPECT_EQ(named.title(), "BOX - qrd /D/ (只读)");
+  // The extensions are those the open dialog lists, any case, and ".TXT";
+  // a numbered part file loses both of its last two.
+  const struct {
+    std::string name, design, model;
+  } extensions[] = {{"BOX.qrd", "BOX", "BOX.qrd"},   {"PLAN.DXF", "PLAN", "PLAN.DXF"},
+                    {"NOTE.txt", "NOTE", "NOTE"},    {"A.B.CTL", "A.B", "A.B.CTL"},
+                    {"LID.STEP", "LID.STEP", "LID"}, {"CAP.prt.3", "CAP.prt.3", "CAP"},
+                    {"BOX.V2", "BOX.V2", "BOX.V2"},  {"BOX", "BOX", "BOX"}};
+  for (const auto& e : extensions) {
+    EXPECT_EQ(StripDesignExtension(e.name), e.design) << e.name;
+    EXPECT_EQ(HasDesignExtension(e.name), e.design != e.name) << e.name;
+    EXPECT_EQ(Strip3DExtension(e.name), e.model) << e.name;
+  }
   // Asked for a one-up's name, the title still comes from the path, and no
   // failure is left behind.
   clearmsg();

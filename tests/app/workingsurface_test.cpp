@@ -154,7 +154,10 @@ class WorkingSurface : public ::testing::Test {
     clearmsg();
   }
   static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
-  void rightclick(int x, int y) { view_->sendmessage(qb::kMsgRButtonDown, qb::kButtonRight, at(x, y)); }
+  void rightclick(int x, int y) {
+    view_->sendmessage(qb::kMsgRButtonDown, qb::kButtonRight, at(x, y));
+    view_->sendmessage(qb::kMsgRButtonUp, 0, at(x, y));
+  }
   qb::winpoint pixelof(float x, float y) {
     const CCoord d = view_->WorldToDevice(CCoord(x, y));
     return qb::winpoint{static_cast<int>(d.x), static_cast<int>(d.y)};
@@ -917,10 +920,15 @@ TEST_F(WorkingSurface, AViewKeepsTheMouseOnlyWhileItHoldsItOrPans) {
   view_->setcapture();
   EXPECT_TRUE(view_->KeepCapture());
   EXPECT_EQ(qb::desk::getcapture(), view_->handle());
-  // A middle drag pans once it leaves its three pixels, capture or not.
+  // A middle drag pans once it leaves its three pixels, capture or not;
+  // the scroll bars move back by what the picture moved.
+  view_->SetScrollState(0, 50, -1000, 1000);
+  view_->SetScrollState(1, 20, -1000, 1000);
   view_->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(100, 100));
   view_->sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, at(140, 100));
   ASSERT_TRUE(view_->IsPanning());
+  EXPECT_EQ(view_->GetScrollPosition(0), 10);
+  EXPECT_EQ(view_->GetScrollPosition(1), 20);
   qb::desk::releasecapture();
   EXPECT_TRUE(view_->KeepCapture());
   view_->sendmessage(qb::kMsgMButtonUp, 0, at(140, 100));
