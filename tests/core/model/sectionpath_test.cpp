@@ -249,6 +249,22 @@ TEST_F(SectionPathTest, SectionsMatchingAPatternAreDeleted) {
   EXPECT_NE(sec("A:M"), nullptr);
 }
 
+// A path naming the root resolves, but the root belongs to its document:
+// it stays, and the layers below it with it.
+TEST_F(SectionPathTest, DeletingByPathLeavesTheRootInPlace) {
+  addsection(doc.rootsection, "L1", 100);
+  zitemtree* root = doc.rootsection;
+  for (const char* path : {":", ""}) {
+    EXPECT_EQ(deletedocsection(&doc, path), 0) << path;
+    deletesectionbypath(path, static_cast<int>(std::strlen(path)));
+    EXPECT_TRUE(msgok()) << path;
+    EXPECT_EQ(doc.rootsection, root);
+    EXPECT_NE(sec("L1"), nullptr) << path;
+  }
+  EXPECT_EQ(deletedocsection(&doc, ":L1"), 1);
+  EXPECT_EQ(sec("L1"), nullptr);
+}
+
 TEST_F(SectionPathTest, NextSectionWalksSectionsThatHoldItems) {
   addsection(doc.rootsection, "A", 100);
   addline(sec("A"), 100, 0, 0, 1, 0);
