@@ -38,7 +38,16 @@ bool searchchild(zitemtree* node, zitemtree* start, const char* name, zenviron* 
     *found = true;
     env->node = node;
     if (node->header->placement != nullptr) {
-      if (!enterenvinclude(env, node)) {
+      // Entering reports into the work record; a lookup with a code slot of
+      // its own takes the code there and leaves the work record's as it was.
+      char keep[6];
+      std::memcpy(keep, gwork->messagecode, 6);
+      const bool entered = enterenvinclude(env, node);
+      if (code != gwork->messagecode) {
+        if (!entered && !msgok()) setcode(code, gwork->messagecode);
+        std::memcpy(gwork->messagecode, keep, 6);
+      }
+      if (!entered) {
         if (codeok(code)) setcode(code, "USNNOT");
       } else if (env->node == nullptr) {
         setcode(code, "USNNOT");
