@@ -253,6 +253,22 @@ TEST(TangentConstructions, TwoArcsThroughAPoint) {
   clearmsg();
 }
 
+TEST(TangentConstructions, TwoArcsThroughAPointInsideOneOfThem) {
+  clearmsg();
+  zcoord_tag c{};
+  const zgeomline big = circle(0, 0, 10), small = circle(3, 0, 1);
+  // Through (0,5), a point inside the large circle: every fillet touches the
+  // large circle from within.
+  const float r = radiusthroughpoint(&big, {0, 10}, &small, {3, 1}, {0, 5}, &c, true);
+  EXPECT_EQ(code()[0], ' ');
+  ASSERT_GT(r, 0.005f);
+  EXPECT_NEAR(std::hypot(c.x, c.y), 10.0f - r, 1e-2f);
+  const float d2 = std::hypot(c.x - 3.0f, c.y);
+  EXPECT_TRUE(std::fabs(d2 - (r + 1.0f)) < 1e-2f || std::fabs(d2 - std::fabs(r - 1.0f)) < 1e-2f) << d2;
+  EXPECT_NEAR(std::hypot(c.x, c.y - 5.0f), r, 1e-2f);
+  clearmsg();
+}
+
 TEST(TangentConstructions, TangentPointsOnAnArc) {
   const zgeomline arc = circle(0, 0, 5);
   zcoord_tag t{};
