@@ -312,6 +312,12 @@ TEST(ViewTest, InitCopyAndReset) {
   EXPECT_FLOAT_EQ(copy.disptrans1.tx, 0.0f);
   EXPECT_EQ(copy.value2, 1);
   EXPECT_EQ(copy.dispenv.document, &doc);
+  // A fresh screen state: identity placement, zero extent.
+  ASSERT_NE(copy.screenstate, nullptr);
+  EXPECT_FLOAT_EQ(copy.screenstate->wnd.transform.m11, 1.0f);
+  EXPECT_FLOAT_EQ(copy.screenstate->wnd.transform.m22, 1.0f);
+  EXPECT_FLOAT_EQ(copy.screenstate->wnd.transform.m12, 0.0f);
+  EXPECT_FLOAT_EQ(copy.screenstate->paintextent.xmax, 0.0f);
   freeview(&copy);
   freeview(&view);
   freedoc(&doc);
