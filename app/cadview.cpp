@@ -354,12 +354,6 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
   // view.
   if (auto* h = static_cast<CKMPlotHint*>(hintobject)) {
     h->Apply(this);
-    // A whole repaint has drawn them already.
-    const zplothints* record = h->GetHintRecord();
-    if ((record->hintword3 & 0xff) != 0 && record->redrawall == 0 && exists()) {
-      qb::desk::ClientDC cdc(*this);
-      DrawExtraItems(&cdc.dc(), nullptr);
-    }
     for (CZoomWnd* w : closeups_) h->Apply(w);
     return;
   }
