@@ -27,6 +27,7 @@
 #include "iface/editing.h"
 #include "iface/stdmenus.h"
 #include "iface/undo.h"
+#include "tools/measuretool.h"
 #include "platform/qt/clipboard.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
@@ -287,6 +288,9 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
     }
     case qb::kMsgDestroy: {
       toolmgr_->ReleaseAllTools();
+      // The pinned measurement and attribute windows go with their view,
+      // whichever tool pinned them and whatever tool is current now.
+      CloseAllPinned(this);
       if (!closeups_.empty()) CloseAllCloseUps();
       const intptr_t r = View::windowproc(message, wparam, lparam);
       // With no view left the frame is back without a document; the
