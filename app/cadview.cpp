@@ -27,6 +27,7 @@
 #include "iface/editing.h"
 #include "iface/stdmenus.h"
 #include "iface/undo.h"
+#include "tools/measuretool.h"
 #include "platform/qt/clipboard.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
@@ -287,6 +288,9 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
     }
     case qb::kMsgDestroy: {
       toolmgr_->ReleaseAllTools();
+      // The pinned measurement and attribute windows go with their view,
+      // whichever tool pinned them and whatever tool is current now.
+      CloseAllPinned(this);
       if (!closeups_.empty()) CloseAllCloseUps();
       const intptr_t r = View::windowproc(message, wparam, lparam);
       // With no view left the frame is back without a document; the
@@ -354,12 +358,6 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
   // view.
   if (auto* h = static_cast<CKMPlotHint*>(hintobject)) {
     h->Apply(this);
-    // A whole repaint has drawn them already.
-    const zplothints* record = h->GetHintRecord();
-    if ((record->hintword3 & 0xff) != 0 && record->redrawall == 0 && exists()) {
-      qb::desk::ClientDC cdc(*this);
-      DrawExtraItems(&cdc.dc(), nullptr);
-    }
     for (CZoomWnd* w : closeups_) h->Apply(w);
     return;
   }

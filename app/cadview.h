@@ -655,6 +655,8 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnSaveToolBars();
   // The tool bars dialog of the view's kind.
   void OnToolBarsDialog();
+  // The stage bar's tool bars button: the design form, and only over a design view.
+  void OnFrameToolBarsDialog();
   void OnKeyboardShortcuts();
   void OnRestoreToolBars();
   // "(&S)吸附选项...": the snap options dialog on the view's unit; a 3D

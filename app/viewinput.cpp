@@ -127,7 +127,7 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::onupdateui<&CKMView::OnUpdateZoomCommand>(27792),
       qb::desk::oncmd<&CKMView::OnSaveToolBars>(27710),
       qb::desk::oncmd<&CKMView::OnToolBarsDialog>(26122),
-      qb::desk::oncmd<&CKMView::OnToolBarsDialog>(27712),
+      qb::desk::oncmd<&CKMView::OnFrameToolBarsDialog>(27712),
       qb::desk::oncmd<&CKMView::OnKeyboardShortcuts>(28390),
       qb::desk::oncmd<&CKMView::OnRestoreToolBars>(27711),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26146),

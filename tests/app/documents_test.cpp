@@ -48,6 +48,7 @@
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
 #include "korvid/channels.h"
+#include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/dialog.h"
@@ -143,6 +144,26 @@ TEST_F(Documents, LockTimeAndInUseDialogTexts) {
     EXPECT_EQ(path, "/D/BOX.QRD");
     EXPECT_EQ(holder, "Anna Li 在 03/04/2026 于 05:06:07");
   }
+}
+
+TEST_F(Documents, SaveVariablesNameTheDocumentWhileItWritesACopy) {
+  CKMDoc doc;
+  doc.settitle("BOX");
+  ASSERT_TRUE(doc.OnNewDocument());
+  DefineSaveVariables(&doc);
+  char text[4097] = {};
+  EXPECT_NE(igetitextvar(doc.GetZDoc(), "AUTSV.TITLE$", text), 0);
+  EXPECT_EQ(qb::toutf8(text), doc.title());
+  EXPECT_NE(igetitextvar(doc.GetZDoc(), "AUTSV.PATH$", text), 0);
+  EXPECT_NE(igetitextvar(doc.GetZDoc(), "AUTSV.IFLNM$", text), 0);
+  float type = -1;
+  EXPECT_NE(igetirealvar(doc.GetZDoc(), "AUTSV.RESTYP", &type), 0);
+  EXPECT_EQ(type, 0.0f);
+  // No embedded-files folder, no variable for it.
+  EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.EMDIR$"), doc.EmbedFolder().empty() ? 0 : 1);
+  DeleteSaveVariables(&doc);
+  EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.TITLE$"), 0);
+  EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.RESTYP"), 0);
 }
 
 TEST_F(Documents, MemoryStreamGrowsByWholeStepsAndHidesTheOrigin) {

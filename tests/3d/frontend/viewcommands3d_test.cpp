@@ -23,6 +23,7 @@
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/renderingdlgs.h"
 #include "3d/frontend/view3d.h"
+#include "app/toolbarsdlg.h"
 #include "3d/render/renderstate.h"
 #include "app/corestreams.h"
 #include "app/geommgr.h"
@@ -648,6 +649,30 @@ TEST_F(ViewCommands3D, ACopyDrawsTheFlatPictureOfTheViewAndLeavesNoPasteSection)
   CGeometryMgr::CommandObserver() = nullptr;
   qb::desk::setclipboard({});
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewCommands3D, TheToolBarsCommandListsTheFive3DBarsAndTheFramesButtonNothing) {
+  std::vector<std::string> names;
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ++opened;
+    auto* dialog = dynamic_cast<C3DToolbarsDlg*>(&d);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog != nullptr)
+      for (int k = 0; k < dialog->Count(); ++k) names.push_back(dialog->ItemText(k));
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26066, 0, nullptr));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"3D视图", "三维工具", "3D尺寸", "动画", "视图模式"}));
+  // The stage bar's tool bars button serves design views only.
+  view_.oncmdmsg(27712, 0, nullptr);
+  EXPECT_EQ(opened, 1);
+  qb::desk::setmodalhook(nullptr);
 }
 
 }  // namespace
