@@ -176,7 +176,13 @@ void hintsaveditem(zdoc_tag* doc, const zitemtree* node, const zitem* item, cons
     }
     if (item->type == ITEM_SECTION) {
       const zsectionitem* s = assection(item);
-      if (s->include == 0 && s->u.sub.strokecode % 10 > 0) grow(&e, kStrokeWidthFactor * s->u.sub.strokewidth);
+      // A class whose units digit is set draws with the section's stroke
+      // width; so does a section whose stroke code's units digit is set (a
+      // stroked group of class 1000 would otherwise leave its outline's edge
+      // unredrawn). Widening one that draws no stroke only redraws more.
+      if (s->include == 0 && (s->typecode % 10 > 0 || s->u.sub.strokecode % 10 > 0)) {
+        grow(&e, kStrokeWidthFactor * s->u.sub.strokewidth);
+      }
     }
     adddimtext(view, item, &e);
   }

@@ -27,6 +27,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/plothints.h"
 #include "core/model/recordslabs.h"
+#include "core/model/sectiontree.h"
 #include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -590,7 +591,8 @@ void setundosection(zdoc_tag* doc, zundocmd* rec) {
   rec->real1 = view->lastpoint.x;
   rec->real2 = view->lastpoint.y;
   if (doc == nullptr) return;
-  if (view->workenv.node == nullptr) icopyenviron_impl(&doc->workenv, &view->workenv);
+  if (view->workenv.node == nullptr || view->workenv.node->header == nullptr)
+    icopyenviron_impl(&doc->workenv, &view->workenv);
   char path[4096];
   path[0] = '\0';
   if (view->workenv.node != nullptr && !sameenviron(&view->workenv, &doc->workenv))

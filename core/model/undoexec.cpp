@@ -670,7 +670,6 @@ void undosteps(zdoc_tag* doc, bool repeat, bool reprint) {
   bool failed = false;
   while (info->undolist != nullptr) {
     zundostep* step = info->undolist;
-    movependingcmds(doc, step);
     bool geometry = false;
     bool stepdsize = false;
     // Records are taken newest first; the ones applied are kept in the order
@@ -724,6 +723,8 @@ void undosteps(zdoc_tag* doc, bool repeat, bool reprint) {
       rec = next;
     }
     if (failed) break;
+    // Only a step that is undone gives up the texts it carries.
+    movependingcmds(doc, step);
     // The variable record of the step may come after the command's own: the
     // size is read once the whole step is undone.
     if (stepdsize) resetdimsize(doc);

@@ -434,7 +434,9 @@ void undosavearguments(zdoc_tag* doc) {
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &view->workenv);
   for (const zselitemref* ref = refs; ref != nullptr && msgok(); ref = ref->next) {
     for (const zitemrangenode* r = ref->ranges; r != nullptr; r = r->next) {
+      if (hintson()) hintrange(doc, &ref->env, r->from, r->to);
       undorecorditems(doc, &ref->env, r->from, r->to, true, true);
+      if (congruenceon(doc)) congruencerange(doc, ref->env.node, r->from, r->to);
     }
   }
   idelselitemlst_impl(&refs);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/transform.h"
 #include "core/lang/varstore.h"
 #include "core/model/plothints.h"
 #include "core/model/doc.h"
@@ -174,6 +175,41 @@ TEST_F(ViewHintsTest, CaliperChangeHintsCreasesOnly) {
   EXPECT_TRUE(same(boxes(h)[0], zsize_tag{-1, 11, 4, 6}));
   iclearplothints_impl(&h);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(ViewHintsTest, SavedSectionsWidenByTheirStrokeWhenTheyDrawOne) {
+  struct Case {
+    int16_t classcode, strokecode;
+    uint8_t include;
+    float margin;
+  };
+  const Case cases[] = {
+      {1001, 0, 0, 4.2f},  // the class's units digit
+      {1000, 1, 0, 4.2f},  // a stroked group of class 1000
+      {1000, 10, 0, 0.0f},
+      {1001, 1, 1, 0.0f},  // an include keeps its own drawing
+  };
+  for (const Case& c : cases) {
+    iclearplothints_impl(&hints);
+    zitem* item = newsectionitem();
+    zsectionitem* s = assection(item);
+    s->typecode = c.classcode;
+    s->extent = zsize_tag{0, 10, 0, 5};
+    s->include = c.include;
+    if (c.include == 0) {
+      s->u.sub.strokecode = c.strokecode;
+      s->u.sub.strokewidth = 2.0f;
+    } else {
+      s->u.filename[0] = '\0';
+    }
+    s->placement = identitytrans;
+    hintsaveditem(&doc, nullptr, item);
+    ASSERT_EQ(boxes(hints).size(), 1u) << c.classcode << " " << c.strokecode;
+    const zsize_tag b = boxes(hints)[0];
+    EXPECT_TRUE(same(b, zsize_tag{-c.margin, 10 + c.margin, -c.margin, 5 + c.margin}))
+        << c.classcode << " " << c.strokecode << ": " << b.xmin << " " << b.xmax;
+    ideleteitem_impl(&item);
+  }
 }
 
 TEST_F(ViewHintsTest, TemporaryDimensionsGoWithTheirExtent) {

@@ -355,6 +355,10 @@ class UndoFailureTest : public UndoExecTest {
 TEST_F(UndoFailureTest, FailedUndoKeepsTheStepAndTheDesign) {
   // Undo takes the :S record first and fails on the older one.
   twostep(true);
+  // A text the step carries stays with it too.
+  zundocmd* carried = allocundocmd();
+  makelongstr("LINE", 4, &carried->text);
+  doc.undo.undolist->pending = carried;
   deleteitembynum(sec(":S"), 900);  // takes :S:X:Y with it
   const std::string before = state();
   undosteps(&doc, true);
@@ -364,6 +368,7 @@ TEST_F(UndoFailureTest, FailedUndoKeepsTheStepAndTheDesign) {
   EXPECT_EQ(doc.undo.undocount, 1);
   EXPECT_EQ(doc.undo.redocount, 0);
   EXPECT_EQ(countrecords(doc.undo.undolist), 2);
+  EXPECT_EQ(doc.undo.undolist->pending, carried);
 }
 
 TEST_F(UndoFailureTest, FailedFrontEndRedoLeavesTheRedoListAsItWas) {
