@@ -60,5 +60,5 @@ void appendnode(zfold* fold, zfold** head);
 int unlinkface(zfoldface* face, zfoldface** head);
 
 // "A followed by B".
-zmatrix3d followedby(const zmatrix3d& a, const zmatrix3d& b);
-zmatrix3d inverse3d(const zmatrix3d& t);
+inline zmatrix3d followedby(const zmatrix3d& a, const zmatrix3d& b) { return multmatrix3d(a, b); }
+inline zmatrix3d inverse3d(const zmatrix3d& t) { return rigidinverse3d(t); }
