@@ -86,7 +86,9 @@ zfolddesign* newfolddesign() {
   d->flagword = -1;
   setdesignmaterials(d, 0xA9E6FEu);
   d->value2 = 2;
-  d->transform = kIdentity3d;
+  ztrans3d identity;
+  identitymatrix3d(&identity);
+  d->transform = asmatrix3d(identity);
   return d;
 }
 

@@ -129,12 +129,6 @@ void vector3d(const zvec3d* from, const zvec3d* to, zvec3d* out) {
   *out = {to->x - from->x, to->y - from->y, to->z - from->z};
 }
 
-void cross3d(const zvec3d* a, const zvec3d* b, zvec3d* out) {
-  *out = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
-}
-
-float dot3d(const zvec3d* a, const zvec3d* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
-
 void pointalong3d(const zvec3d* p, const zvec3d* v, float factor, zvec3d* out) {
   *out = {p->x + factor * v->x, p->y + factor * v->y, p->z + factor * v->z};
 }

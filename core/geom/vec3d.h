@@ -68,8 +68,11 @@ float normalise3d(zvec3d* v);
 // difference when they are closer than 1e-6.
 float unitvector3d(const zvec3d* from, const zvec3d* to, zvec3d* out);
 void vector3d(const zvec3d* from, const zvec3d* to, zvec3d* out);
-void cross3d(const zvec3d* a, const zvec3d* b, zvec3d* out);
-float dot3d(const zvec3d* a, const zvec3d* b);
+// Inline: the fold solvers call these in their innermost loops.
+inline void cross3d(const zvec3d* a, const zvec3d* b, zvec3d* out) {
+  *out = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
+}
+inline float dot3d(const zvec3d* a, const zvec3d* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
 void pointalong3d(const zvec3d* p, const zvec3d* v, float factor, zvec3d* out);
 // The length of a x b; out is a x b, made unit only above 1e-7.
 float unitcross3d(const zvec3d* a, const zvec3d* b, zvec3d* out);
