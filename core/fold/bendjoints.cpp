@@ -51,34 +51,13 @@ const zbendpoint* nearestbendpoint(const zfold* f, zcoord_tag p) {
   return best;
 }
 
-// A frame of a segment: its direction, a normal from the x axis (the y
-// axis when the direction runs nearly along x) and their cross product.
-void segmentframe(zpt3 a, zpt3 b, zpt3 frame[3]) {
-  frame[0] = unitover(sub(b, a), 1e-6f);
-  zpt3 n = cross({1, 0, 0}, frame[0]);
-  if (len(n) < 0.1f) n = cross({0, 1, 0}, frame[0]);
-  frame[1] = unitover(n, 1e-6f);
-  frame[2] = cross(frame[0], frame[1]);
-}
-
 }  // namespace
 
 zmatrix3d segmenttransform3d(zpt3 x1, zpt3 x2, zpt3 y1, zpt3 y2) {
-  zpt3 from[3], to[3];
-  segmentframe(x1, x2, from);
-  segmentframe(y1, y2, to);
-  zmatrix3d t = kIdentity3d;
-  for (int axis = 0; axis < 3; ++axis) {
-    zpt3 image{0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-      const float c = axis == 0 ? from[i].x : axis == 1 ? from[i].y : from[i].z;
-      image = add(image, mul(to[i], c));
-    }
-    t.m[3 * axis] = image.x, t.m[3 * axis + 1] = image.y, t.m[3 * axis + 2] = image.z;
-  }
-  const zpt3 m = rotateonly(x1, t);
-  t.m[9] = y1.x - m.x, t.m[10] = y1.y - m.y, t.m[11] = y1.z - m.z;
-  return t;
+  const zvec3d p1{x1.x, x1.y, x1.z}, q1{x2.x, x2.y, x2.z}, p2{y1.x, y1.y, y1.z}, q2{y2.x, y2.y, y2.z};
+  ztrans3d t;
+  segtoseg3d(&p1, &q1, &p2, &q2, &t);
+  return asmatrix3d(t);
 }
 
 namespace {

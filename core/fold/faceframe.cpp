@@ -8,19 +8,6 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/foldtransform.h"
 
-zmatrix3d multmatrix3d(const zmatrix3d& a, const zmatrix3d& b) {
-  // Rows of a 3x3 (the images of the axes), then the translation: p x M + t.
-  zmatrix3d r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 3; ++j) {
-      float v = 0.0f;
-      for (int k = 0; k < 3; ++k) v += a.m[3 * i + k] * b.m[3 * k + j];
-      r.m[3 * i + j] = v;
-    }
-  for (int j = 0; j < 3; ++j) r.m[9 + j] += b.m[9 + j];
-  return r;
-}
-
 void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag p, zmatrix3d* out) {
   *out = kIdentity3d;
   if (face == nullptr) return;

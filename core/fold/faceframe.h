@@ -13,8 +13,6 @@ struct zfoldmate;
 // to where the face lies there, x along the face's x direction there and z
 // against its normal.
 void facexformat(zfolddesign* design, zfoldface* face, zcoord_tag point, zmatrix3d* out);
-// A then B: points go through a first.
-zmatrix3d multmatrix3d(const zmatrix3d& a, const zmatrix3d& b);
 // The label's placement: design b's placement relative to the frame of the
 // label's face at the label's point (a holds the face).
 void placeatface(zfolddesign* a, const zfolddesign* b, zfoldmate* label);

@@ -1,4 +1,5 @@
 #include "core/fold/foldrecords.h"
+#include "core/geom/vec3d.h"
 
 #include "core/graphics/images.h"
 #include "core/fold/toolrecords.h"
@@ -40,15 +41,6 @@ zpool3d<zfold, &zfold::masterlink, 32> gfolds;
 zpool3d<zfoldmate, &zfoldmate::next> gmates;
 zpool3d<zselnode3d, &zselnode3d::next, 64> gselnodes;
 
-uint32_t channelscaled(uint32_t colour, double f) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t c = static_cast<uint32_t>(static_cast<double>((colour >> shift) & 0xFFu) * f);
-    out |= (c > 255 ? 255u : c) << shift;
-  }
-  return out;
-}
-
 bool sectionshared(const zfolddesign* from, const zitemtree* section) {
   for (const zfolddesign* d = from; d != nullptr; d = d->next)
     if (d->facesection == section) return true;
@@ -68,12 +60,13 @@ bool sectioninuse(const zfolddesign* going, const zitemtree* section) {
 }  // namespace
 
 void setmaterialfromcolour(zfoldmaterial* m, uint32_t colour, float specularpercent) {
-  m->diffuse = colour & 0xFFFFFFu;
-  m->ambient = channelscaled(colour, 0.3);
-  int grey = static_cast<int>(specularpercent / 100.0f * 255.0f);
-  grey = grey < 0 ? 0 : (grey > 255 ? 255 : grey);
-  m->specular = static_cast<uint32_t>(grey) * 0x010101u;
-  m->emission = 0;
+  zmaterialcolours k{};
+  k.percent = specularpercent;
+  setmaterialcolors(colour & 0xFFFFFFu, &k);
+  m->diffuse = k.diffuse;
+  m->ambient = k.ambient;
+  m->specular = k.specular;
+  m->emission = k.fourth;
   m->specularpercent = specularpercent;
 }
 
@@ -93,7 +86,9 @@ zfolddesign* newfolddesign() {
   d->flagword = -1;
   setdesignmaterials(d, 0xA9E6FEu);
   d->value2 = 2;
-  d->transform = kIdentity3d;
+  ztrans3d identity;
+  identitymatrix3d(&identity);
+  d->transform = asmatrix3d(identity);
   return d;
 }
 

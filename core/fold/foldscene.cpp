@@ -7,6 +7,7 @@
 
 #include "core/fold/docsetup3d.h"
 #include "core/fold/sourcedocs3d.h"
+#include "core/geom/vec3d.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -85,18 +86,19 @@ void colourfromcmyk(zcolourrec* colour) {
   const int r = percenttobyte(rp) & 0xFF;
   const int g = percenttobyte(gp) & 0xFF;
   const int b = percenttobyte(bp) & 0xFF;
-  colour->base = packrgb(r, g, b);
-  colour->ambient = packrgb(static_cast<int>(r * 0.3), static_cast<int>(g * 0.3), static_cast<int>(b * 0.3));
-  colour->specular = 0;
-  colour->fourth = 0;
+  zmaterialcolours k{};
+  setambientcolor(packrgb(r, g, b), &k);
+  colour->base = k.diffuse;
+  colour->ambient = k.ambient;
+  colour->specular = k.specular;
+  colour->fourth = k.fourth;
 }
 
 void setmaterialcolors(zcolourrec* colour, float specular) {
-  const int r = static_cast<int>(colour->base & 0xFF);
-  const int g = static_cast<int>((colour->base >> 8) & 0xFF);
-  const int b = static_cast<int>((colour->base >> 16) & 0xFF);
-  colour->ambient = packrgb(static_cast<int>(r * 0.3), static_cast<int>(g * 0.3), static_cast<int>(b * 0.3));
-  const int grey = static_cast<int>(specular / 100.0f * 255.0f);
-  colour->specular = packrgb(grey, grey, grey);
-  colour->fourth = 0;
+  zmaterialcolours k{};
+  k.percent = specular;
+  setmaterialcolors(colour->base, &k);
+  colour->ambient = k.ambient;
+  colour->specular = k.specular;
+  colour->fourth = k.fourth;
 }

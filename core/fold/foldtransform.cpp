@@ -25,25 +25,6 @@
 
 namespace {
 
-// The turning part of the rotation about a unit axis by angle - pi, from
-// c = -cos(angle) and s = sin(angle).
-void foldturncs(const float axis[3], float c, float s, float* m) {
-  const float x = axis[0], y = axis[1], z = axis[2];
-  // n nᵀ + c (I - n nᵀ) - s [n]x, stored by columns.
-  const float k = 1.0f - c;
-  m[0] = x * x * k + c;
-  m[1] = y * x * k - s * z;
-  m[2] = z * x * k + s * y;
-  m[3] = x * y * k + s * z;
-  m[4] = y * y * k + c;
-  m[5] = z * y * k - s * x;
-  m[6] = x * z * k - s * y;
-  m[7] = y * z * k + s * x;
-  m[8] = z * z * k + c;
-}
-
-void foldturn3d(const float axis[3], float angle, float* m) { foldturncs(axis, -std::cos(angle), std::sin(angle), m); }
-
 // The second face of a plain fold placed from the first: the fold's axis
 // where the first face lays it, the turn about it by the fold's angle (c =
 // -cos, s = sin of it), the second face's transform the turn after the
@@ -55,7 +36,7 @@ inline void plainfoldturn(zfold* fold, const zmatrix3d& t1, float c, float s, zm
                       m[2] * fold->direction[0] + m[5] * fold->direction[1]};
   const zpt3 p = xformflatpt(fold->start[0], fold->start[1], t1);
   float r[9];
-  foldturncs(n, c, s, r);
+  axisturn3d(n[0], n[1], n[2], c, s, r);
   float* t2 = out->m;
   for (int col = 0; col < 3; ++col)
     for (int row = 0; row < 3; ++row)
@@ -72,8 +53,10 @@ inline void plainfoldturn(zfold* fold, const zmatrix3d& t1, float c, float s, zm
 }  // namespace
 
 zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle) {
-  zmatrix3d r{};
-  foldturn3d(axis, angle, r.m);
+  const zvec3d k{axis[0], axis[1], axis[2]};
+  ztrans3d turn;
+  axisrotmatrix3d(&k, angle, &turn);
+  zmatrix3d r = asmatrix3d(turn);
   const zpt3 rp = xformpt3d({point[0], point[1], point[2]}, r);
   r.m[9] = point[0] - rp.x;
   r.m[10] = point[1] - rp.y;
@@ -151,7 +134,9 @@ int tableindex(const zfacebend* b, const zfold* f) {
 zmatrix3d turnalong(const zfold* f, const zmatrix3d& q) {
   const zpt3 s = xformflatpt(f->start[0], f->start[1], q);
   const zpt3 e = xformflatpt(f->end[0], f->end[1], q);
-  const zpt3 n = vec3::unit(vec3::sub(e, s), 1e-6f);
+  const zvec3d from{s.x, s.y, s.z}, to{e.x, e.y, e.z};
+  zvec3d n;
+  unitvector3d(&from, &to, &n);
   const float axis[3] = {n.x, n.y, n.z}, point[3] = {s.x, s.y, s.z};
   return foldrotation3d(axis, point, f->angle);
 }

@@ -69,25 +69,3 @@ int unlinkface(zfoldface* face, zfoldface** head) {
   return 0;
 }
 
-zmatrix3d followedby(const zmatrix3d& a, const zmatrix3d& b) {
-  zmatrix3d r{};
-  // Rotation B·A, column by column.
-  for (int c = 0; c < 3; ++c)
-    for (int row = 0; row < 3; ++row)
-      r.m[c * 3 + row] =
-          b.m[0 * 3 + row] * a.m[c * 3 + 0] + b.m[1 * 3 + row] * a.m[c * 3 + 1] + b.m[2 * 3 + row] * a.m[c * 3 + 2];
-  const zpt3 t = xformpt3d({a.m[9], a.m[10], a.m[11]}, b);
-  r.m[9] = t.x;
-  r.m[10] = t.y;
-  r.m[11] = t.z;
-  return r;
-}
-
-zmatrix3d inverse3d(const zmatrix3d& t) {
-  zmatrix3d r{};
-  for (int c = 0; c < 3; ++c)
-    for (int row = 0; row < 3; ++row) r.m[c * 3 + row] = t.m[row * 3 + c];
-  for (int row = 0; row < 3; ++row)
-    r.m[9 + row] = -(r.m[row] * t.m[9] + r.m[3 + row] * t.m[10] + r.m[6 + row] * t.m[11]);
-  return r;
-}

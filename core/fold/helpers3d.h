@@ -18,8 +18,16 @@ namespace vec3 {
 inline zpt3 sub(zpt3 a, zpt3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline zpt3 add(zpt3 a, zpt3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline zpt3 mul(zpt3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(zpt3 a, zpt3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline zpt3 cross(zpt3 a, zpt3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline float dot(zpt3 a, zpt3 b) {
+  const zvec3d u{a.x, a.y, a.z}, v{b.x, b.y, b.z};
+  return dot3d(&u, &v);
+}
+inline zpt3 cross(zpt3 a, zpt3 b) {
+  const zvec3d u{a.x, a.y, a.z}, v{b.x, b.y, b.z};
+  zvec3d w;
+  cross3d(&u, &v, &w);
+  return {w.x, w.y, w.z};
+}
 inline float len(zpt3 a) { return std::sqrt(dot(a, a)); }
 // The unit vector of a, or a itself when it is shorter than least.
 inline zpt3 unit(zpt3 a, float least) {
@@ -60,5 +68,5 @@ void appendnode(zfold* fold, zfold** head);
 int unlinkface(zfoldface* face, zfoldface** head);
 
 // "A followed by B".
-zmatrix3d followedby(const zmatrix3d& a, const zmatrix3d& b);
-zmatrix3d inverse3d(const zmatrix3d& t);
+inline zmatrix3d followedby(const zmatrix3d& a, const zmatrix3d& b) { return multmatrix3d(a, b); }
+inline zmatrix3d inverse3d(const zmatrix3d& t) { return rigidinverse3d(t); }

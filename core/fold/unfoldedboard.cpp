@@ -10,6 +10,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/surfaces3d.h"
 #include "core/fold/unfolded.h"
+#include "core/geom/vec3d.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -91,13 +92,6 @@ void setplain(zfoldmaterial* m, uint32_t colour) {
   m->emission = 0;
 }
 
-float largestbyte(uint32_t c) {
-  const uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
-  uint32_t m = r > g ? r : g;
-  m = m > b ? m : b;
-  return static_cast<float>(m) / 2.55f;
-}
-
 uint32_t capcolour(float v) {
   if (!(v >= 0.0f)) return 0;
   if (v >= 16777216.0f) return 0xFFFFFFu;
@@ -169,7 +163,10 @@ void readboardcolors(zdoc_tag* d, zfolddesign* design) {
   }
   for (zfoldmaterial* m : {&design->outside, &design->inside}) {
     cmykofcolour(m->diffuse, m->cmyk);
-    m->specularpercent = largestbyte(m->specular);
+    zmaterialcolours k{};
+    k.specular = m->specular;
+    colourpercent(&k);
+    m->specularpercent = k.percent;
   }
 }
 

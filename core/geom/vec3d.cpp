@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/geom/points.h"
 
 namespace {
 
@@ -92,17 +91,8 @@ void rotframe3d(const float m[9], float angle, bool negate, ztrans3d* out) {
 }
 
 void axisrotmatrix3d(const zvec3d* axis, float angle, ztrans3d* out) {
-  // Rodrigues' rotation by angle - pi, in double, written for row vectors
-  // (the transpose of the column-vector matrix).
-  const double th = static_cast<double>(angle) - static_cast<double>(PI_F);
-  const double c = std::cos(th), s = std::sin(th), k = 1.0 - c;
-  const double x = axis->x, y = axis->y, z = axis->z;
-  const double col[9] = {c + x * x * k,     x * y * k - z * s, x * z * k + y * s,
-                         y * x * k + z * s, c + y * y * k,     y * z * k - x * s,
-                         z * x * k - y * s, z * y * k + x * s, c + z * z * k};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) out->m[3 * i + j] = static_cast<float>(col[3 * j + i]);
-  }
+  // cos(angle - pi) = -cos(angle) and sin(angle - pi) = -sin(angle).
+  axisturn3d(axis->x, axis->y, axis->z, -std::cos(angle), std::sin(angle), out->m);
   out->t = {0.0f, 0.0f, 0.0f};
 }
 
@@ -138,12 +128,6 @@ float unitvector3d(const zvec3d* from, const zvec3d* to, zvec3d* out) {
 void vector3d(const zvec3d* from, const zvec3d* to, zvec3d* out) {
   *out = {to->x - from->x, to->y - from->y, to->z - from->z};
 }
-
-void cross3d(const zvec3d* a, const zvec3d* b, zvec3d* out) {
-  *out = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
-}
-
-float dot3d(const zvec3d* a, const zvec3d* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
 
 void pointalong3d(const zvec3d* p, const zvec3d* v, float factor, zvec3d* out) {
   *out = {p->x + factor * v->x, p->y + factor * v->y, p->z + factor * v->z};

@@ -45,6 +45,21 @@ void rotframe3d(const float m[9], float angle, bool negate, ztrans3d* out);
 // The rotation by angle - pi about the unit axis (so pi, two panels lying
 // flat, gives the identity); zero translation.
 void axisrotmatrix3d(const zvec3d* axis, float angle, ztrans3d* out);
+// The matrix of axisrotmatrix3d from c = -cos(angle) and s = sin(angle),
+// for the fold loops that have both at hand already: k kT + c (I - k kT)
+// - s [k]x, for row vectors.
+inline void axisturn3d(float x, float y, float z, float c, float s, float m[9]) {
+  const float k = 1.0f - c;
+  m[0] = x * x * k + c;
+  m[1] = y * x * k - s * z;
+  m[2] = z * x * k + s * y;
+  m[3] = x * y * k + s * z;
+  m[4] = y * y * k + c;
+  m[5] = z * y * k - s * x;
+  m[6] = x * z * k - s * y;
+  m[7] = y * z * k + s * x;
+  m[8] = z * z * k + c;
+}
 
 void negate3d(zvec3d* v);
 // The length; the vector is divided by it only above 1e-7.
@@ -53,8 +68,11 @@ float normalise3d(zvec3d* v);
 // difference when they are closer than 1e-6.
 float unitvector3d(const zvec3d* from, const zvec3d* to, zvec3d* out);
 void vector3d(const zvec3d* from, const zvec3d* to, zvec3d* out);
-void cross3d(const zvec3d* a, const zvec3d* b, zvec3d* out);
-float dot3d(const zvec3d* a, const zvec3d* b);
+// Inline: the fold solvers call these in their innermost loops.
+inline void cross3d(const zvec3d* a, const zvec3d* b, zvec3d* out) {
+  *out = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
+}
+inline float dot3d(const zvec3d* a, const zvec3d* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
 void pointalong3d(const zvec3d* p, const zvec3d* v, float factor, zvec3d* out);
 // The length of a x b; out is a x b, made unit only above 1e-7.
 float unitcross3d(const zvec3d* a, const zvec3d* b, zvec3d* out);
