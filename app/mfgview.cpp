@@ -28,6 +28,7 @@
 #include "iface/undo.h"
 #include "iface/documents.h"
 #include "platform/base/codepage.h"
+#include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "app/msgboxes.h"
 #include "app/toolmgr.h"
@@ -504,6 +505,12 @@ void CMfgView::OnRepeatCommand(uint32_t id) {
 }
 
 void CMfgView::OnUpdateRepeat(qb::desk::CommandUI& ui) {
+  // What the stage bar would show of the repeat is not built; the item
+  // itself is still brought up to date.
+  if (CMainFrame* frame = GetMainFrame(); frame != nullptr && frame->GetStageBar() != nullptr) {
+    MfgNotImplemented();
+    clearmsg();
+  }
   ui.enable(true);
   CKMDoc* doc = GetDocument();
   ui.setcheck(doc != nullptr && doc->GetToolMemory().autorepeat != 0 ? 1 : 0);
@@ -580,9 +587,9 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
   if (doc == nullptr || layout == nullptr) return 0;
   const std::string fullpath = NormaliseOneUpName(path), oneup = NormaliseOneUpName(name);
   if (oneup != name) {
-    // A renamed one-up needs its title changed; its embedding is not done
-    // yet, so the addition ends here.
-    layout->UpdateTitle(1, oneup);
+    // A renamed one-up would need a title of its own, which is not built:
+    // the addition ends here. The layout's title is not asked for it: an
+    // unsaved layout would take the one-up's name as its own.
     MfgNotImplemented();
     return 0;
   }
@@ -1160,8 +1167,12 @@ bool CMfgView::SetUpLayoutPlot() {
 int CMfgView::ApplyStartupPlottingStyle() {
   if (!SetUpLayoutPlot()) return 0;
   for (int k = 0; k <= 5; ++k) {
+    // Each part of the structure is built whatever became of the one
+    // before; a failure is shown with its command.
+    const std::string text = "exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG";
     int failed = 0;
-    RunPlain("exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG", &failed);
+    RunPlain(text, &failed);
+    if (failed != 0) ShowErrorBox(std::string(qb::res::string(21660)) + text, true);
     clearmsg();
   }
   // The rest of the layout's plot set-up is not built.

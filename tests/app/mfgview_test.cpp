@@ -94,8 +94,13 @@ class TackView : public CMfgView {
     CMfgView::PaintExtras(window, dc);
   }
   float doubleknives = 0.0f, numericdefault = 0.0f;
+  std::string failing;  // the one command that fails
   int RunPlain(const std::string& text, int* failed) override {
     lines.push_back(text);
+    if (text == failing) {
+      if (failed != nullptr) *failed = 1;
+      return 0;
+    }
     if (text.rfind("exe TACKVAR", 0) == 0)
       isetirealvar(GetZDoc(), "&tmpt", text.find(" 1 1 ") != std::string::npos ? 2.9f : -2.9f);
     if (text.rfind("exe MFGDK", 0) == 0) isetirealvar(GetZDoc(), "&tmpk", doubleknives);
@@ -369,10 +374,16 @@ TEST_F(MfgViews, TheDieSawIsSelectedInItsLayerAndLetGoWhenTheLayerChanges) {
 
 TEST_F(MfgViews, TheStartupPlotBuildsTheSectionStructureThenStops) {
   view_.lines.clear();
+  boxes_.clear();
+  // A part that fails is shown with its command, and the next still runs.
+  view_.failing = "exe MFGMKSECSTRUCT with 2 FILE MFG";
   clearmsg();
   EXPECT_EQ(view_.ApplyStartupPlottingStyle(), 0);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
+  view_.failing.clear();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find(": exe MFGMKSECSTRUCT with 2 FILE MFG"), std::string::npos) << boxes_[0];
   std::vector<std::string> structure;
   for (const std::string& line : view_.lines)
     if (line.find("MFGMKSECSTRUCT") != std::string::npos) structure.push_back(line);
@@ -738,6 +749,14 @@ TEST(OneUps, SelectionLimitsAndNames) {
 
 TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
   zdoc_tag* doc = doc_.GetZDoc();
+  // A one-up that would be renamed stops before anything is recorded, and
+  // the layout keeps its own title.
+  const std::string title = doc_.title();
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.DWG", "BOX.DWG", nullptr, false), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(doc_.title(), title);
+  EXPECT_EQ(view_.OneUpCount(), 0);
   // A design neither opened nor read into the layout adds nothing.
   clearmsg();
   EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
