@@ -2,6 +2,7 @@
 #include "app/kmapp.h"
 
 #include "app/desdoc.h"
+#include "app/designcheck.h"
 #include "app/recentfiles.h"
 
 #include "app/formatsettings.h"
@@ -1061,6 +1062,11 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   // when the options ask for it.
   if (!doc->views().empty())
     if (auto* view = dynamic_cast<CDesView*>(doc->views()[0])) WarnRoundedDimensions(view);
+  // The design check window, once it is there, reports on the design just
+  // opened.
+  if (CMainFrame* main = CMainFrame::Get(); main != nullptr && main->DesignCheck().Dialog() != nullptr &&
+                                             dynamic_cast<CDesDoc*>(doc) != nullptr && !doc->views().empty())
+    if (auto* view = dynamic_cast<CKMView*>(doc->views()[0])) main->DesignCheck().SetView(view, true);
   return doc;
 }
 
