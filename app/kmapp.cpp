@@ -763,7 +763,7 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
                   call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u), call.controlview);
   dialog.Call().folder = workingfolder_;
   dialog.Call().filter = filter.text;
-  dialog.Call().filterindex = filterindex_[kind] + 1;
+  dialog.Call().filterindex = call.filterindex > 0 ? call.filterindex : filterindex_[kind] + 1;
   qb::desk::filedialogresult r;
   r.ok = dialog.DoModal();
   r.paths = dialog.Paths();
@@ -773,7 +773,7 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
   workingfolder_ = std::filesystem::path(*path).parent_path().string();
   const size_t chosen = r.filterindex >= 1 ? static_cast<size_t>(r.filterindex - 1) : 0;
   if (type != nullptr) *type = chosen < filter.codes.size() ? filter.codes[chosen] : 0;
-  filterindex_[kind] = static_cast<int>(chosen);
+  if (call.filterindex <= 0) filterindex_[kind] = static_cast<int>(chosen);
   if (call.multiple && paths != nullptr) *paths = r.paths;
   return true;
 }

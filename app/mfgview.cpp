@@ -762,6 +762,9 @@ void CMfgView::OnAddOneUps() {
   call.flags = 0x1806;
   call.multiple = true;
   call.controlview = IsControlView();
+  // Always from the first type, all the design formats; the choice made
+  // here is not the open dialog's to remember.
+  call.filterindex = 1;
   std::string first;
   int type = 0;
   std::vector<std::string> paths;

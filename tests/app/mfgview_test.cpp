@@ -861,6 +861,52 @@ TEST_F(MfgViews, AddOneUpsRefusesAChoiceThatPassesTheLimit) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], OneUpSelectionRefusal(100, 0));
   EXPECT_EQ(dialogs_.back().title, "添加单模");
+  // It starts at the design formats whatever the open dialog chose last,
+  // and leaves that choice alone.
+  {
+    std::string path;
+    int type = 0;
+    PromptFileCall open;
+    open.codes = {15, 3, 16, 20};
+    qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+      dialogs_.push_back(c);
+      qb::desk::filedialogresult r;
+      r.ok = true;
+      r.paths = {"/d/A.QRD"};
+      r.filterindex = 3;
+      return r;
+    });
+    ASSERT_TRUE(app_->PromptFileName(&path, &type, open, nullptr));
+    ASSERT_TRUE(app_->PromptFileName(&path, &type, open, nullptr));
+    EXPECT_EQ(dialogs_.back().filterindex, 3);
+  }
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    dialogs_.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    r.filterindex = 2;
+    return r;
+  });
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(dialogs_.back().filterindex, 1);
+  EXPECT_EQ(boxes_.size(), 2u);
+  boxes_.pop_back();
+  {
+    std::string path;
+    int type = 0;
+    PromptFileCall open;
+    open.codes = {15, 3, 16, 20};
+    ASSERT_TRUE(app_->PromptFileName(&path, &type, open, nullptr));
+    EXPECT_EQ(dialogs_.back().filterindex, 3);
+  }
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    dialogs_.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    return r;
+  });
   // Two more for a layout of 98.
   isetirealvar(doc_.GetZDoc(), "LAY.N1UPS", 98.0f);
   chosen.resize(2);
