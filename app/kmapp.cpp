@@ -1126,8 +1126,7 @@ void CKMApp::GetDieBoardFactoryValues(dieboardrecord* record) {
 
 void CKMApp::OnShowKeypad() {
   if (CKMView* view = GetActiveKMView()) {
-    if (CToolMgr* tools = view->GetToolMgr())
-      if (CTool* tool = tools->GetCurrentTool()) tool->OpenKeypad();
+    if (CTool* tool = view->GetCurrentTool(true)) tool->OpenKeypad();
     return;
   }
   if (MAppPads* pads = GetPads()) pads->ShowPadsAtCursor();

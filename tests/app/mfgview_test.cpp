@@ -478,6 +478,30 @@ TEST_F(MfgViews, ChangesByToolsOtherThanTheLayoutsMarkItsStructure) {
   clearmsg();
 }
 
+TEST_F(MfgViews, TheKeypadTakesTheToolAsTheViewHandsItOut) {
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  CMainFrame* frame = app_->MainFrame();
+  ASSERT_EQ(GetActiveKMView(), &view_);
+  doc_.SetCurrentMfgLayer(1, true);
+  // A tool of both lists has the structure fixed on the way; one of the
+  // first list only does not.
+  const struct {
+    int tool;
+    bool fixed;
+  } cases[] = {{25637, true}, {25636, false}};
+  for (const auto& c : cases) {
+    view_.SelectTool(c.tool);
+    ASSERT_EQ(view_.GetCurrentToolId(), c.tool);
+    doc_.MarkStructureChanged();
+    doc_.SetFixWord(1);
+    frame->setpanetext(0, "");
+    EXPECT_TRUE(RunFrameCommand(26061));
+    EXPECT_EQ(doc_.FixWord(), c.fixed ? 0 : 1) << c.tool;
+    EXPECT_EQ(frame->panetext(0), c.fixed ? "安排工作空间结构..." : "") << c.tool;
+  }
+  clearmsg();
+}
+
 TEST_F(MfgViews, SavingGivesUpOnlyTheToolsOfTheLayoutControls) {
   view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
   CStage* stage = view_.GetStage();
