@@ -27,6 +27,7 @@
 #include "iface/editing.h"
 #include "iface/stdmenus.h"
 #include "iface/undo.h"
+#include "tools/measuretool.h"
 #include "platform/qt/clipboard.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
@@ -287,6 +288,9 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
     }
     case qb::kMsgDestroy: {
       toolmgr_->ReleaseAllTools();
+      // The pinned measurement and attribute windows go with their view,
+      // whichever tool pinned them and whatever tool is current now.
+      CloseAllPinned(this);
       if (!closeups_.empty()) CloseAllCloseUps();
       const intptr_t r = View::windowproc(message, wparam, lparam);
       // With no view left the frame is back without a document; the
@@ -354,12 +358,6 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
   // view.
   if (auto* h = static_cast<CKMPlotHint*>(hintobject)) {
     h->Apply(this);
-    // A whole repaint has drawn them already.
-    const zplothints* record = h->GetHintRecord();
-    if ((record->hintword3 & 0xff) != 0 && record->redrawall == 0 && exists()) {
-      qb::desk::ClientDC cdc(*this);
-      DrawExtraItems(&cdc.dc(), nullptr);
-    }
     for (CZoomWnd* w : closeups_) h->Apply(w);
     return;
   }
@@ -435,10 +433,11 @@ void CKMView::oninitialupdate() {
 }
 
 void CKMView::DocumentChanged(CKMPlotHint* hint) {
-  if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
-  else if (hint != nullptr) hint->Apply(this);
+  // The gap and double-line marks first, so that the redraw shows them.
   if (CMainFrame* main = CMainFrame::Get())
     if (main->DesignCheck().View() == this) main->DesignCheck().RunCheck();
+  if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
+  else if (hint != nullptr) hint->Apply(this);
 }
 
 void CKMView::UpdateAllViews(CKMPlotHint* hint) {
@@ -625,6 +624,8 @@ float CCadView::EvaluateReal(const std::string& text, int* failed) {
   int f = 0;
   const float value = EvalRealExpr(GetZDoc(), GetZView(), text, &f);
   if (failed != nullptr) *failed = f;
+  // A caller that takes no failure leaves it to be said.
+  else if (f != 0) ShowErrorBox(std::string(qb::res::string(21669)) + text, true);
   return value;
 }
 
@@ -632,6 +633,7 @@ std::string CCadView::EvaluateText(const std::string& text, int* failed) {
   int f = 0;
   std::string value = EvalText(GetZDoc(), GetZView(), text, &f);
   if (failed != nullptr) *failed = f;
+  else if (f != 0) ShowErrorBox(std::string(qb::res::string(21669)) + text, true);
   return value;
 }
 

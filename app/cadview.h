@@ -140,7 +140,7 @@ class MViewDataMgr {
   virtual std::string GetText(int code) = 0;
   virtual float GetUnitScale() = 0;
   // A typed text evaluated in the view's design; failed (when given)
-  // receives 1 on a failure, which shows nothing.
+  // receives 1 on a failure, else the failure is shown ("表达式: ").
   virtual float EvaluateReal(const std::string& text, int* failed) = 0;
   virtual std::string EvaluateText(const std::string& text, int* failed) = 0;
 };
@@ -289,6 +289,8 @@ class CKMView : public qb::desk::View, public CCadView {
   int GetToolFlag() override { return toolmgr_->GetFlag(); }
   void SetToolFlag(int flag) override { toolmgr_->SetFlag(flag); }
   CToolMgr* GetToolMgr() { return toolmgr_.get(); }
+  // The current tool's rubber band goes before the snap marker changes.
+  void RefreshSnap() override;
   // The current tool; with activate this view becomes the manager's owner
   // and, when the manager asks for it, the tool bars show the tool first.
   virtual CTool* GetCurrentTool(bool activate);
@@ -635,6 +637,16 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnToggleDrawDuringRebuild();
   void OnUpdateDrawDuringRebuild(qb::desk::CommandUI& ui);
   void OnSyncStageBarCommand() { SyncStageBar(); }
+  // Close all close-ups (27091), when there are any.
+  void OnCloseAllCloseUpsCommand() {
+    if (!closeups_.empty()) CloseAllCloseUps();
+  }
+  // Zoom to fit, with border, and zoom out: off while a 3D background other
+  // than mode 2 holds the view.
+  void OnUpdateZoomCommand(qb::desk::CommandUI& ui);
+  // Edit > Create layer: the dialog where it opens by itself, the default
+  // classes.
+  void OnCreateLayerCommand() { CreateLayer(0, 0, 0); }
   void OnNothing() {}
   void OnRecalcNormals();
   // Reloads one of the database client's caches (boards, companies, ...).
@@ -646,6 +658,8 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnSaveToolBars();
   // The tool bars dialog of the view's kind.
   void OnToolBarsDialog();
+  // The stage bar's tool bars button: the design form, and only over a design view.
+  void OnFrameToolBarsDialog();
   void OnKeyboardShortcuts();
   void OnRestoreToolBars();
   // "(&S)吸附选项...": the snap options dialog on the view's unit; a 3D

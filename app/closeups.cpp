@@ -295,6 +295,9 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
       return result;
     }
     case qb::kMsgMove: {
+      // The rubber band was drawn where the picture lay before the move.
+      if (CToolMgr* tools = owner_->GetToolMgr())
+        if (CTool* tool = tools->GetCurrentTool()) tool->EraseRubberBand();
       const intptr_t result = Window::windowproc(message, wparam, lparam);
       const qb::winrect outer = windowrect();
       // A move that comes with a new size is the size change's to settle.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -346,6 +347,18 @@ void CFlyOutToolBar::DrawButtonImage(qb::DeviceContext* dc, uint32_t command, in
   });
 }
 
+void CFlyOutToolBar::DrawHotButton(qb::DeviceContext* dc, uint32_t command, const qb::winrect& r, int x,
+                                   int y) const {
+  if (gradient_) {
+    for (int row = r.top; row < r.bottom; ++row)
+      dc->fillrect(qb::dcrect{r.left, row, r.right, row + 1}, GradientAt(r, row));
+    DrawButtonImage(dc, command, x, y, 1, &r);
+  } else {
+    dc->fillrect(qb::dcrect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, hover_);
+    DrawButtonImage(dc, command, x, y, 1);
+  }
+}
+
 void CFlyOutToolBar::DrawStripFrame(qb::DeviceContext* dc, int frame, int x, int y, qb::colorref base) const {
   const auto* strip = static_cast<const stripimage*>(strip_.get());
   if (strip == nullptr || strip->image.isNull() || frame < 0 || (frame + 1) * 24 > strip->image.width()) return;
@@ -370,14 +383,8 @@ void CFlyOutToolBar::paint() {
       const bool hot = static_cast<int>(g) == hot_ || pressed;
       // A checked image sits a pixel lower and to the right, two while pressed too.
       if (checked) x += pressed ? 2 : 1, y += pressed ? 2 : 1;
-      if (hot && gradient_) {
-        for (int row = r.top; row < r.bottom; ++row)
-          dc.fillrect(qb::dcrect{r.left, row, r.right, row + 1}, GradientAt(r, row));
-        DrawButtonImage(&dc, shown_[g], x, y, 1, &r);
-      } else {
-        if (hot) dc.fillrect(qb::dcrect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, hover_);
-        DrawButtonImage(&dc, shown_[g], x, y, hot ? 1 : 0);
-      }
+      if (hot) DrawHotButton(&dc, shown_[g], r, x, y);
+      else DrawButtonImage(&dc, shown_[g], x, y, 0);
     }
     if (HasFlyOut(g)) {
       // The corner mark of a group.
@@ -628,8 +635,19 @@ void CToolBarButtons::SetHotButton(int cell) {
   tip_ = std::string(feed == std::string_view::npos ? full : full.substr(feed + 1));
   if (CMainFrame* frame = CMainFrame::Get())
     frame->SetStatusText(std::string(full.substr(0, feed == std::string_view::npos ? full.size() : feed)), 0);
-  if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(tip_));
+  // The pointer is the bar's while the button is held, so the palette
+  // never sees it hover: the tip is shown at the hot cell at once.
+  if (QWidget* w = widget()) {
+    w->setToolTip(QString::fromStdString(tip_));
+    const bool horizontal = layout_ == 1 || layout_ == 2;
+    const int step = cell * ((horizontal ? bar_->ButtonWidth() : bar_->ButtonHeight()) + 2);
+    const qb::winpoint under =
+        clienttoscreen({2 + (horizontal ? step : 0), 2 + (horizontal ? 0 : step) + bar_->ButtonHeight() + 2});
+    QToolTip::showText(QPoint(under.x, under.y), QString::fromStdString(tip_), w);
+  }
 }
+
+CToolBarButtons::~CToolBarButtons() { QToolTip::hideText(); }
 
 intptr_t CToolBarButtons::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgEraseBackground) return 1;
@@ -643,9 +661,12 @@ intptr_t CToolBarButtons::windowproc(uint32_t message, uintptr_t wparam, intptr_
   for (size_t k = 0; k < group.size(); ++k) {
     const int step = static_cast<int>(k) * ((horizontal ? bar_->ButtonWidth() : bar_->ButtonHeight()) + 2);
     const int cx = 2 + (horizontal ? step : 0), cy = 2 + (horizontal ? 0 : step);
+    // The hot cell is lit as the bar lights its own hot button.
     if (static_cast<int>(k) == hot_)
-      dc.fillrect(qb::dcrect{cx, cy, cx + bar_->ButtonWidth(), cy + bar_->ButtonHeight()}, bar_->Hover());
-    bar_->DrawButtonImage(&dc, group[k], cx + 3, cy + 3, static_cast<int>(k) == hot_ ? 1 : 0);
+      bar_->DrawHotButton(&dc, group[k], qb::winrect{cx, cy, cx + bar_->ButtonWidth(), cy + bar_->ButtonHeight()},
+                          cx + 3, cy + 3);
+    else
+      bar_->DrawButtonImage(&dc, group[k], cx + 3, cy + 3, 0);
   }
   return 0;
 }

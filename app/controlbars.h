@@ -191,6 +191,9 @@ class CFlyOutToolBar : public qb::desk::Window {
   // blended with the gradient of the rectangle it is drawn in.
   void DrawButtonImage(qb::DeviceContext* dc, uint32_t command, int x, int y, int state,
                        const qb::winrect* gradient = nullptr) const;
+  // A lit button in rectangle r, its image at (x, y): the gradient over the
+  // whole rectangle, else the hover colour 2 pixels inside it.
+  void DrawHotButton(qb::DeviceContext* dc, uint32_t command, const qb::winrect& r, int x, int y) const;
   // A frame of the bar's picture strip by its place (not by command), over
   // a plain colour; nothing for a frame the strip does not have.
   void DrawStripFrame(qb::DeviceContext* dc, int frame, int x, int y, qb::colorref base) const;
@@ -248,7 +251,7 @@ class CToolBarButtons : public qb::desk::Window {
 
  private:
   CToolBarButtons(CFlyOutToolBar* bar, size_t group) : bar_(bar), group_(group) {}
-  ~CToolBarButtons() override = default;
+  ~CToolBarButtons() override;
   CFlyOutToolBar* bar_;
   size_t group_;
   int layout_ = 3;

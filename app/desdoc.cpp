@@ -231,7 +231,7 @@ void CDesDoc::NoteRecentRuleName(const std::string& name) {
   if (recentnames_.size() > 3) recentnames_.resize(3);
 }
 
-void CDesDoc::AddRecentRuleType(int type) {
+void CDesDoc::NoteRecentRuleType(int type) {
   const auto t = static_cast<int16_t>(type);
   // The last match counts.
   auto found = std::find(usedtypes_.rbegin(), usedtypes_.rend(), t);

@@ -62,7 +62,7 @@ class CDesDoc : public CKMDoc {
   const std::vector<std::string>& RecentRuleNames() const { return recentnames_; }
   // A rule type moved or put at the front of the used types; the list
   // grows only while it holds fewer than five.
-  void AddRecentRuleType(int type);
+  void NoteRecentRuleType(int type);
   const std::vector<int16_t>& UsedRuleTypes() const { return usedtypes_; }
   // The rule type last chosen for a kind of drawing tool: 0, 1, 2 and 19
   // the line tools, 9 the counter tools (110 while "CNTP.TYPE" is 1).

@@ -33,6 +33,7 @@
 #include "ui/common/util/ruletypes.h"
 #include "ui/common/util/ruletypelist.h"
 #include "app/msgboxes.h"
+#include "platform/qt/menus.h"
 #include "iface/plotstyles.h"
 #include "iface/ruletypes.h"
 #include "core/style/ruledefs.h"
@@ -500,6 +501,17 @@ void CDesView::OnShowConstructionLines() {
   filterkinds(this, keywords);
   invalidate(true);
   updatewindow();
+}
+
+void CDesView::PrepareContextMenu(std::vector<qb::menuitem>& items) {
+  if (Is3DView()) return;
+  const struct {
+    uint32_t id;
+    int option;
+  } options[] = {{27705, kOptBridges}, {27751, kOptNickGaps}, {27752, kOptCreaseGaps}};
+  if (qb::menuitem* m = qb::desk::findmenuitem(items, 27704)) m->checked = AreConstructionLinesShown();
+  for (const auto& o : options)
+    if (qb::menuitem* m = qb::desk::findmenuitem(items, o.id)) m->checked = GetViewOption(o.option);
 }
 
 void CDesView::OnUpdateShowConstructionLines(qb::desk::CommandUI& ui) {

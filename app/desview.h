@@ -173,4 +173,6 @@ class CDesView : public CKMView {
   void OnUpdateShowConstructionLines(qb::desk::CommandUI& ui);
   bool AreConstructionLinesShown();
   void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }
+  // The view options a context menu holds show their state.
+  void PrepareContextMenu(std::vector<qb::menuitem>& items) override;
 };

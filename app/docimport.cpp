@@ -180,6 +180,9 @@ void FinishImportedView(CKMView* view, const ImportedFileSetup& setup) {
   if (setup.fitsheet) {
     const float m = setup.designunits;
     FitSheetToLayout(core, doc, m, m, m, m, view);
+    // The sheet the drawing brought is told when the chosen presses cannot
+    // take it; the layout opens all the same.
+    if (CKMApp* app = GetKMApp()) app->CheckSheetFitsPress(core);
   }
   if (std::fabs(setup.scale - 1.0f) > 1e-6f) {
     iupddimvalue(core, view->GetZView(), core->rootsection, nullptr);

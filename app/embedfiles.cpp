@@ -17,6 +17,7 @@
 #include "iface/docvars.h"
 #include "iface/frame.h"
 #include "iface/mfgtooling.h"
+#include "iface/stdmenus.h"
 #include "platform/base/resources.h"
 #include "core/lang/message.h"
 #include "iface/items.h"
@@ -28,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSearchLists = 3;
+// An older release's format that is not written.
+constexpr uint32_t kOldReleaseNotWritten = 29987;
 
 }  // namespace
 
@@ -151,9 +154,23 @@ bool CKMDoc::SaveOldFormat() {
     // The release formats of designs before 3.2x, and layouts of release 5
     // and before, are not written: the save fails with a message.
     if (design || (coredoc_.docmode == 3 && level <= 5)) {
-      setmsg("NOTIMP");
-      ShowText(std::string(qb::res::string(23676)), kMessageError);
+      ShowText(std::string(qb::res::string(kOldReleaseNotWritten)), kMessageError);
       return false;
+    }
+    // A layout of release 1.6x and earlier carries its one-up's file name;
+    // the standard file record gives it when the layout has none.
+    if (type == 23) {
+      std::string name;
+      if (!copy.EvaluateText("CFN$", &name, nullptr) || name.empty()) {
+        zstdcfnrec rec{};
+        if (igetsetstdfileinfo(doc, 1, 0, &rec) != 0 && rec.kind == 6 && rec.file[0] != '\0') {
+          std::string file(rec.file);
+          if (file.back() == 'W') file.pop_back();
+          definevarbyname(doc, "CFN$");
+          isetitextvar(doc, "CFN$", file.c_str());
+        }
+      }
+      clearmsg();
     }
     return run("save " + quoted + " REV " + std::to_string(level));
   }

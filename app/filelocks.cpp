@@ -61,11 +61,19 @@ bool CFileInUseDlg::oninitdialog() {
 
 void DefineSaveVariables(CKMDoc* doc) {
   zdoc_tag* z = doc->GetZDoc();
-  isetitextvar(z, "AUTSV.TITLE$", qb::fromutf8(doc->title()).c_str());
-  isetitextvar(z, "AUTSV.PATH$", qb::fromutf8(doc->pathname()).c_str());
-  isetitextvar(z, "AUTSV.IFLNM$", z->docfilename);
+  // Setting a variable does not make it: the group and each of its
+  // variables are defined first.
+  idefinevariable(z, "AUTSV.");
+  auto text = [z](const char* name, const std::string& value) {
+    idefinevariable(z, name);
+    isetitextvar(z, name, value.c_str());
+  };
+  text("AUTSV.TITLE$", qb::fromutf8(doc->title()));
+  text("AUTSV.PATH$", qb::fromutf8(doc->pathname()));
+  text("AUTSV.IFLNM$", z->docfilename);
+  idefinevariable(z, "AUTSV.RESTYP");
   isetirealvar(z, "AUTSV.RESTYP", static_cast<float>(doc->GetFileType()));
-  if (!doc->EmbedFolder().empty()) isetitextvar(z, "AUTSV.EMDIR$", qb::fromutf8(doc->EmbedFolder()).c_str());
+  if (!doc->EmbedFolder().empty()) text("AUTSV.EMDIR$", qb::fromutf8(doc->EmbedFolder()));
 }
 
 void DeleteSaveVariables(CKMDoc* doc) { ideleteivar(doc->GetZDoc(), "AUTSV."); }

@@ -23,6 +23,7 @@
 #include "iface/viewpaint.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
+#include "tools/measuretool.h"
 #include "ui/common/util/viewitemstore.h"
 
 namespace {
@@ -196,6 +197,11 @@ void CGWnd::OnPaint() {
   // with every uncovered part of the window.
   DrawViewLists(&pdc.dc());
   if (IsCloseUp()) DrawFillList(&pdc.dc());
+  // Drawn in high graphics, the view may have painted over the pinned
+  // measurement and attribute windows: they are asked to paint again.
+  if (CKMView* owner = GetView(); owner != nullptr && GetZView()->highgraphics != 0)
+    for (bool attributes : {false, true})
+      for (CMeasureDlg* pinned : PinnedWindows(owner, attributes)) pinned->invalidate(true);
 }
 
 void CGWnd::DrawViewLists(qb::DeviceContext* dc, bool toollists) {

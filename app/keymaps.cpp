@@ -231,9 +231,11 @@ void walk(const std::vector<qb::menuitem>& items, const CShortcutTable* table, c
 }  // namespace
 
 void CollectMenuShortcuts(uint32_t menuid, const CShortcutTable* table, CUiShortcutList* list) {
-  const qb::menubar* menu = qb::res::menu(menuid);
-  if (menu == nullptr || list == nullptr) return;
-  walk(menu->items, table, std::string(), list);
+  if (const qb::menubar* menu = qb::res::menu(menuid)) CollectMenuShortcuts(*menu, table, list);
+}
+
+void CollectMenuShortcuts(const qb::menubar& menu, const CShortcutTable* table, CUiShortcutList* list) {
+  if (list != nullptr) walk(menu.items, table, std::string(), list);
 }
 
 void BuildShortcutList(const std::string& source, uint32_t menuid, CUiShortcutList* list) {

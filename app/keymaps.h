@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/windowhost.h"
+
 class CShortcutTable;
 class CShortcutsProfile;
 
@@ -63,6 +65,7 @@ void BuildShortcutList(const std::string& source, uint32_t menuid, CUiShortcutLi
 // The menu walked against a table (null: no keys); the "发送" pop-up and
 // all it holds are left out.
 void CollectMenuShortcuts(uint32_t menuid, const CShortcutTable* table, CUiShortcutList* list);
+void CollectMenuShortcuts(const qb::menubar& menu, const CShortcutTable* table, CUiShortcutList* list);
 // The table of a menu's kind (null for another menu).
 std::unique_ptr<CShortcutTable> MakeShortcutTable(uint32_t menuid);
 // The profile chosen for a menu's kind ("" for the default profile).

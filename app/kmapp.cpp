@@ -14,6 +14,8 @@
 #include "ui/controls/docplotctrl.h"
 #include "ui/props/defaultssheet.h"
 #include "ui/common/files/filedlg.h"
+#include "ui/common/util/filepaths.h"
+#include "ui/common/util/formatting.h"
 #include "ui/dialogs/registrysettings.h"
 #include "ui/windows/doctabs.h"
 #include "ui/props/guipropsheet.h"
@@ -69,6 +71,7 @@
 #include "iface/frame.h"
 #include "iface/files.h"
 #include "iface/init.h"
+#include "iface/mfgtooling.h"
 #include "korvid/palette.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -156,6 +159,7 @@ bool RunFrameCommand(uint32_t id) {
 CKMApp::CKMApp() = default;
 
 CKMApp::~CKMApp() {
+  SetApplicationName(std::string());
   // One at a time, out of the list first: a document that closes asks
   // for the others that are still open.
   while (!windows_.empty()) {
@@ -175,7 +179,7 @@ std::string CKMApp::GetVersionText() const {
   const std::string v = str(22907);
   int major = 0, minor = 0, patch = 0;
   std::sscanf(v.c_str(), "%d.%d.%d", &major, &minor, &patch);
-  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + " " + str(2532) +
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + " " + str(2532) + " " +
          str(22888);
 }
 
@@ -238,8 +242,11 @@ bool CKMApp::InitInstance() {
   regserver_ = cmdline_.RegisterServer() != 0;
   splash_ = !runembedded_ && !regserver_ && cmdline_.showsplash;
   if (!runembedded_ && !regserver_) EnableSplashScreen(splash_);
-  appname_ = ProductCaption();
-  if (showrevision_ == 1) appname_ += " " + str(22907) + " " + str(2532) + str(22888);
+  // Under the show-revision flag frame titles and message boxes carry the
+  // version and build.
+  SetApplicationName(std::string());
+  appname_ = showrevision_ == 1 ? GetProductVersionText() : ProductCaption();
+  SetApplicationName(appname_);
 
   BeginWaitCursor();
   const std::string version = str(22907);
@@ -343,6 +350,11 @@ bool CKMApp::InitInstance() {
   }
   if (!frame_->RestoreWindowPlacement()) frame_->showwindow(qb::kShowMaximized);
   frame_->updatewindow();
+  // The tools' prompt strip is there whatever a restored layout said.
+  if (qb::desk::Window* prompts = frame_->GetDialogBar(); prompts != nullptr && prompts->exists() && !prompts->isvisible()) {
+    prompts->showwindow(qb::kShow);
+    frame_->RecalcFrameLayout();
+  }
   RaiseSplashScreen();
   // Opening the named file belongs to the document handling; start-up
   // keeps the (absolute) name for it. A file asked for that does not open
@@ -804,6 +816,13 @@ bool samefile(const std::string& a, const std::string& b) {
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
+
+// The design template's own extension (its document string 4).
+bool HasTemplateExtension(const std::string& path) {
+  const std::string extension = str(22298);
+  if (path.size() < extension.size()) return false;
+  return samefile(path.substr(path.size() - extension.size()), extension);
+}
 }  // namespace
 
 const qb::desk::MessageMap* CKMApp::classmap() {
@@ -953,10 +972,12 @@ int CKMApp::TemplateForFile(const std::string& path) {
       chosen = TemplateStringForTypeValue(value);
   }
   clearmsg();
-  if (chosen == 0 && loaded) {
-    if (icheckvarexists(doc, "FOLD.NBASES") != 0) {
+  // Without a kind from the installation the file's own variables decide,
+  // read from the file itself (a preview that failed says nothing).
+  if (chosen == 0) {
+    if (DesignFileHasVariable(path, "FOLD.NBASES")) {
       chosen = 129;
-    } else if (icheckvarexists(doc, "LAY.N1UPS") != 0) {
+    } else if (DesignFileHasVariable(path, "LAY.N1UPS")) {
       ShowAppMessageBox(str(1722), qb::kBoxOk, qb::kNoWindow);
       return 0;
     }
@@ -984,7 +1005,10 @@ int CKMApp::CheckSheetFitsPress(zdoc_tag* doc) {
   s.diemaxwidth = value("DPRS.MAXW");
   const float factor = doc->unitscale > 0 ? doc->unitscale : 1.0f;
   const std::string message =
-      SheetPressMessage(s, factor, [factor](float v) { return qb::formatgeneral(v / factor, 6); });
+      SheetPressMessage(s, factor, [factor](float v) {
+        // In the document's unit, in the application's format of that unit.
+        return FormatLengthForUnits(v / factor, factor - 1.0f < 0.005f ? 0 : 1);
+      });
   if (message.empty()) return 1;
   if (CMessageHandler* h = GetMessageHandler(true)) h->ShowMessage(message, kMessageInformation, qb::kNoWindow);
   return 0;
@@ -1020,6 +1044,8 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     // own extension kept) and folder.
     CKMDoc* doc = windows_.back()->Document();
     if (dynamic_cast<CDesDoc*>(doc) != nullptr) doc->UpdateTitle(0, std::string());
+    if (!doc->views().empty())
+      if (auto* view = dynamic_cast<CDesView*>(doc->views()[0])) WarnRoundedDimensions(view);
     return doc;
   }
   if (importresult != 0) return nullptr;
@@ -1052,6 +1078,16 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
       }
       doc->SetReadOnly(true);
     }
+  }
+  // A design read from a file of another extension may be a layout whose
+  // double knives were taken out as type 99: they are cuts again. They are
+  // named by reference, as the core's change takes no second TYPE in one
+  // statement.
+  if (dynamic_cast<CDesDoc*>(doc) != nullptr && !HasTemplateExtension(full) && icheckdoubleknives(doc->GetZDoc()) != 0) {
+    ShowAppMessageBoxById(23675, qb::kBoxOk, qb::kNoWindow);
+    const std::string knives = doc->SetAsideKnivesText();
+    if (!knives.empty()) doc->RunDocCommand("change " + knives + " TO TYPE 1", nullptr);
+    doc->UpdateAllViewsWithHint(nullptr, false);
   }
   doc->UpdateTitle(0, std::string());
   if (!doc->IsReadOnly() && doc->GetCoreKind() != 4) {

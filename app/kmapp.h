@@ -114,7 +114,7 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   void TransferLineTypeLabelDefaults(zltlabeldefaults* record, int toCaller, CKMView* view) override;
   void TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView* view) override;
 
-  // "12.1.4 Build 997": the version of the program and its build.
+  // "12.1.4 Build  997" (string 2532 keeps its own blank): the version of the program and its build.
   std::string GetVersionText() const;
   uint32_t GetScreenBackground() const { return background_; }
   // The press dialog's die-board record at its factory values; words 6

@@ -100,15 +100,70 @@ bool promptdesign(std::string* path, int* type, const std::string& proposed) {
 
 }  // namespace
 
+namespace {
+
+// The extensions of a file-dialog pattern list ("*.QRD;*.Q3D;..."), upper
+// case, with the text files that stand beside them.
+std::vector<std::string> extensionlist(uint32_t id) {
+  std::vector<std::string> list;
+  const std::string patterns = str(id);
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    if (end == std::string::npos) end = patterns.size();
+    std::string p = patterns.substr(start, end - start);
+    while (!p.empty() && p.front() == '*') p.erase(0, 1);
+    if (p.size() > 1 && p.front() == '.') list.push_back(upper(p));
+    start = end + 1;
+  }
+  list.push_back(".TXT");
+  return list;
+}
+
+// Where the listed extension of the name begins; npos when it has none.
+// A pattern ending in ".*" (a numbered part file) takes one further
+// extension behind it.
+size_t listedextension(const std::string& name, const std::vector<std::string>& list) {
+  const std::string u = upper(name);
+  const size_t last = u.rfind('.');
+  if (last == std::string::npos) return std::string::npos;
+  for (const std::string& e : list) {
+    if (e.size() > 2 && e.compare(e.size() - 2, 2, ".*") == 0) {
+      const std::string base = e.substr(0, e.size() - 2);
+      if (last >= base.size() && u.compare(last - base.size(), base.size(), base) == 0 &&
+          u.find('.', last - base.size() + 1) == last)
+        return last - base.size();
+    } else if (u.compare(last, std::string::npos, e) == 0) {
+      return last;
+    }
+  }
+  return std::string::npos;
+}
+
+const std::vector<std::string>& designextensions() {
+  static const std::vector<std::string> list = extensionlist(21607);
+  return list;
+}
+
+const std::vector<std::string>& modelextensions() {
+  static const std::vector<std::string> list = extensionlist(24853);
+  return list;
+}
+
+}  // namespace
+
 bool HasDesignExtension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string ext = upper(name.substr(dot));
-  return ext == ".QRD" || ext == ".MFG" || ext == ".CTL";
+  return listedextension(name, designextensions()) != std::string::npos;
 }
 
 std::string StripDesignExtension(const std::string& name) {
-  return HasDesignExtension(name) ? name.substr(0, name.rfind('.')) : name;
+  const size_t at = listedextension(name, designextensions());
+  return at == std::string::npos ? name : name.substr(0, at);
+}
+
+std::string Strip3DExtension(const std::string& name) {
+  const size_t at = listedextension(name, modelextensions());
+  return at == std::string::npos ? name : name.substr(0, at);
 }
 
 std::string QuotedFileName(const std::string& path) { return "\"" + CKMDoc::FileNameOf(path) + "\""; }
@@ -231,6 +286,18 @@ void CKMDoc::ReportSaveLoadException(const std::string& code, uint32_t prompt) {
   ShowText(NamingOpenedFile(text), kMessageError);
 }
 
+std::string CKMDoc::SetAsideKnivesText() {
+  if (icheckdoubleknives(&coredoc_) == 0) return std::string();
+  zselection selection{};
+  igetdoctypesel(&coredoc_, 99, &selection);
+  if (selection.refs == nullptr) return std::string();
+  std::string text(65536, '\0');
+  std::string knives;
+  if (igetseltext3(&coredoc_, GetCoreView(), &selection, text.data(), 65536) != 4) knives = text.c_str();
+  iselect_clear(&coredoc_, GetCoreView(), &selection, nullptr);
+  return qb::toutf8(knives);
+}
+
 int CKMDoc::RunDocCommand(const std::string& text, int* error) {
   int failed = 0;
   const bool ok = RunCommandLine(&coredoc_, GetCoreView(), text, &failed);
@@ -282,7 +349,10 @@ std::string CKMDoc::MakeFileName(int mode) const {
     // Designs take the core document's own name; others the path's.
     name = coredoc_.docmode == kKindDesign && !own.empty() ? own : FileNameOf(pathname());
   }
-  if (mode == 2) name = StripDesignExtension(name);
+  if (mode == 2) {
+    name = StripDesignExtension(name);
+    if (KindCode() == kKind3D) name = Strip3DExtension(name);
+  }
   return name;
 }
 
@@ -321,6 +391,10 @@ void CKMDoc::UpdateTitle(int mode, const std::string& name) {
     if (filetype_ != kFileTypeNative) {
       text = file;
       suffix = false;
+    } else if (KindCode() == kKind3D) {
+      // A model read from another format keeps its whole name, unmarked.
+      text = StripDesignExtension(file);
+      suffix = text != file;
     } else {
       const size_t dot = file.rfind('.');
       text = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
@@ -759,22 +833,13 @@ bool CKMDoc::DoSave(const std::string& path, bool replace) {
   const std::string where = path.empty() ? pathname() : path;
   // A design held inside another document keeps its double knives as cuts
   // in the file, as type 99 again in memory.
-  std::string knives;
-  if (coredoc_.docmode == 4 && icheckdoubleknives(&coredoc_) != 0) {
-    zselection selection{};
-    igetdoctypesel(&coredoc_, 99, &selection);
-    if (selection.refs != nullptr) {
-      std::string text(65536, '\0');
-      if (igetseltext3(&coredoc_, GetCoreView(), &selection, text.data(), 65536) != 4) knives = text.c_str();
-      iselect_clear(&coredoc_, GetCoreView(), &selection, nullptr);
-    }
-  }
-  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 1", nullptr);
+  const std::string knives = coredoc_.docmode == 4 ? SetAsideKnivesText() : std::string();
+  if (!knives.empty()) RunDocCommand("change " + knives + " TO TYPE 1", nullptr);
   // The save goes on whether or not the core could keep them.
   if (preview_ != nullptr && KindCode() == kKindDesign)
     isavefoldanglesindes(preview_->GetZDoc(), preview_->GetActiveCoreView());
   const bool saved = OnSaveDocument(where);
-  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 99", nullptr);
+  if (!knives.empty()) RunDocCommand("change " + knives + " TO TYPE 99", nullptr);
   if (!saved) return false;
   if (replace) {
     if (coredoc_.docmode != 4) isetfilename(&coredoc_, qb::fromutf8(where).c_str());

@@ -131,6 +131,9 @@ class CKMDoc : public qb::desk::Document {
   // ---- commands in the document
   // 1 on success; a failure is shown unless error is given (receives 1).
   int RunDocCommand(const std::string& text, int* error);
+  // The references of the double knives set aside as type 99, for a
+  // command line ("" when there are none or the text would be too long).
+  std::string SetAsideKnivesText();
   virtual void NotifyChanged(CKMPlotHint* hint);
   // Every design view brought up to date with a hint of its own; with
   // twice it is drawn a second time (undo and redo of a repeated step).
@@ -293,10 +296,13 @@ std::string OldFormatLogWarning(int check);
 // The release level of an old-format save type (0 for the workspace ones).
 int OldFormatLevel(int type);
 
-// Whether a name ends in a design file extension (".QRD", ".MFG", ".CTL",
-// any case); strip removes it.
+// Whether a name ends in an extension of the files a design is opened
+// from (the open dialog's design list, and ".TXT"; any case); strip
+// removes it.
 bool HasDesignExtension(const std::string& name);
 std::string StripDesignExtension(const std::string& name);
+// The name without an extension of the 3D model formats.
+std::string Strip3DExtension(const std::string& name);
 // The file-name part in double quotes.
 std::string QuotedFileName(const std::string& path);
 // The database's name of a folder it keeps as a resource; empty when the

@@ -465,6 +465,25 @@ std::string CMfgDoc::GetWidthText() {
   return widthtext_;
 }
 
+void CMfgDoc::CopyEmbeddedBoard(const std::string& designname) {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  const size_t cut = designname.find_last_of("\\/:");
+  const std::string name = qb::fromutf8(cut == std::string::npos ? designname : designname.substr(cut + 1));
+  static const char* const kBoard[] = {"BDD$",   "BRD$",   "GRD$", "CAL",  "IL",   "OG",  "CRRV", "SRRV",
+                                       "WGHARA", "CSTARA", "CSTWGH", "TST$", "TEST", "PPR$", "FLU$"};
+  for (const char* var : kBoard) {
+    if (var[std::strlen(var) - 1] == '$') {
+      char text[4097] = {};
+      if (igetembedtextvar(doc, name.c_str(), var, text) != 0) isetitextvar(doc, var, text);
+    } else {
+      float value = 0.0f;
+      if (igetembedrealvar(doc, name.c_str(), var, &value) != nullptr) isetirealvar(doc, var, value);
+    }
+    clearmsg();
+  }
+}
+
 bool CMfgDoc::HasFixedDie() {
   const bool empty = iemptysec(GetZDoc(), ":DIE:FIXED") != 0;
   clearmsg();

@@ -103,6 +103,10 @@ class CMfgDoc : public CDesDoc {
   // The sheet of the layout ("LAY.SHT1.", in document units) and the
   // sheet rebuilt: "" when done, else the message code of the failed read.
   std::string SetSheet(float width, float height, float left, float right, float top, float bottom);
+  // The board of the embedded one-up of that file name (its name part
+  // after the last "\", "/" or ":"), as far as the one-up has it, becomes
+  // the layout's.
+  void CopyEmbeddedBoard(const std::string& designname);
   // With the structure flag set: the stripping boards of the active view
   // repaired as one step, the cursor put back. The flag is left set: a
   // repair on one board says nothing of the other layers.

@@ -492,8 +492,8 @@ void CMfgView::OnNestParameters(uint32_t id) {
   if (doc == nullptr || doc->ShowLayerLockedMessage(kDesignDisplayIndex)) return;
   if (!ClearSelectionChecked(true)) return;
   SelectTool(kToolSelectOneUps);
-  // The quantity and nesting settings themselves are not built.
-  MfgNotImplemented();
+  // The quantity and nesting settings themselves are not there.
+  MfgCommandUnavailable(this);
 }
 
 namespace {
@@ -626,14 +626,13 @@ void CMfgView::OnRubberGroup() {
   zselitemref* refs = parts != nullptr ? parts->CollectElementRefs() : nullptr;
   if (ClearSelectionChecked(true) && refs != nullptr) parts->SwitchRubberGroup(refs);
   if (refs != nullptr) idelselitemlst(&refs);
+  // The switch is the whole of the command.
   clearmsg();
-  // What the switch leads to is not built.
-  MfgNotImplemented();
 }
 
 void CMfgView::OnNotImplementedCommand(uint32_t id) {
   (void)id;
-  MfgNotImplemented();
+  MfgCommandUnavailable(this);
 }
 
 // ---------------------------------------------------------------- stages and bars

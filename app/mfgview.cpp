@@ -310,7 +310,10 @@ void CMfgView::SetCongruentRepeat(int mode) {
   clearmsg();
 }
 
-void MfgNotImplemented() { setmsg("NOTIMP"); }
+void MfgCommandUnavailable(CMfgView* view) {
+  clearmsg();
+  ShowAppMessageBoxById(32610, qb::kBoxOk | qb::kBoxIconInformation, view != nullptr ? view->GetHwnd() : qb::kNoWindow);
+}
 
 namespace {
 
@@ -448,8 +451,6 @@ void CMfgView::OnUpdateLayoutCommand(qb::desk::CommandUI& ui) {
     case 27748:
       // Their rules are not settled: the commands stay off.
       enabled = false;
-      MfgNotImplemented();
-      clearmsg();
       break;
     default:
       break;
@@ -466,14 +467,13 @@ void CMfgView::OnRulePathEnds() {
 
 void CMfgView::OnUndoStep() {
   const int tool = GetCurrentToolId();
+  // The layout's tooling has no step of its own after an undo: the undo
+  // is all there is.
   Undo(false, tool != 25680 && tool != 25679 && tool != 25520);
-  // What the layout's own tooling does after an undo is not built.
-  MfgNotImplemented();
 }
 
 void CMfgView::OnRedoStep() {
   Redo(false, GetCurrentToolId() != 25520);
-  MfgNotImplemented();
 }
 
 int CMfgView::OnCurrentLayerChanged() {
@@ -505,12 +505,6 @@ void CMfgView::OnRepeatCommand(uint32_t id) {
 }
 
 void CMfgView::OnUpdateRepeat(qb::desk::CommandUI& ui) {
-  // What the stage bar would show of the repeat is not built; the item
-  // itself is still brought up to date.
-  if (CMainFrame* frame = GetMainFrame(); frame != nullptr && frame->GetStageBar() != nullptr) {
-    MfgNotImplemented();
-    clearmsg();
-  }
   ui.enable(true);
   CKMDoc* doc = GetDocument();
   ui.setcheck(doc != nullptr && doc->GetToolMemory().autorepeat != 0 ? 1 : 0);
@@ -590,7 +584,7 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
     // A renamed one-up would need a title of its own, which is not built:
     // the addition ends here. The layout's title is not asked for it: an
     // unsaved layout would take the one-up's name as its own.
-    MfgNotImplemented();
+    MfgCommandUnavailable(this);
     return 0;
   }
   const int present = OneUpCount();
@@ -728,26 +722,18 @@ void CMfgView::ShowCounterConflicts() {
 }
 
 void CMfgView::AdoptOneUpBoard(const std::string& path) {
+  auto* layout = dynamic_cast<CMfgDoc*>(GetDocument());
+  if (layout == nullptr || GetZDoc() == nullptr) return;
+  layout->CopyEmbeddedBoard(path);
+  if (!IsControlView()) return;
   zdoc_tag* doc = GetZDoc();
-  if (doc == nullptr) return;
   const size_t cut = path.find_last_of("\\/:");
   const std::string name = qb::fromutf8(cut == std::string::npos ? path : path.substr(cut + 1));
-  static const char* const kBoard[] = {"BDD$", "BRD$",   "GRD$",   "CAL",    "IL",   "OG",   "CRRV", "SRRV",
-                                       "WGHARA", "CSTARA", "CSTWGH", "TST$", "TEST", "PPR$", "FLU$"};
-  auto copy = [&](const char* var) {
-    const std::string v = var;
-    if (!v.empty() && v.back() == '$') {
-      char text[4097] = {};
-      if (igetembedtextvar(doc, name.c_str(), var, text) != 0) isetitextvar(doc, var, text);
-    } else {
-      float value = 0.0f;
-      if (igetembedrealvar(doc, name.c_str(), var, &value) != nullptr) isetirealvar(doc, var, value);
-    }
+  for (const char* var : {"CHWWG", "CHWXG"}) {
+    float value = 0.0f;
+    if (igetembedrealvar(doc, name.c_str(), var, &value) != nullptr) isetirealvar(doc, var, value);
     clearmsg();
-  };
-  for (const char* var : kBoard) copy(var);
-  if (IsControlView())
-    for (const char* var : {"CHWWG", "CHWXG"}) copy(var);
+  }
 }
 
 void CMfgView::OnAddOneUps() {
@@ -1004,9 +990,8 @@ void CMfgView::DeleteSelectedElements() {
   CMfgViewParts* parts = GetParts();
   if (parts == nullptr) return;
   if (parts->ElementCount() > 0 && parts->AllElementsOfKind(200)) {
+    // The rubber has no step of its own after its elements went.
     parts->DeleteElements(true);
-    // What the rubber does after its elements went is not built.
-    MfgNotImplemented();
     return;
   }
   parts->DeleteElements(false);
@@ -1027,16 +1012,12 @@ void CMfgView::OnDeleteRulePaths() {
   const std::vector<int> paths = parts->CollectRulePaths(&hint);
   // Clearing the selection first is what the paths' deletion waits for;
   // without it the step opened is closed again with nothing deleted.
-  const bool prepared = PrepareElementChange();
-  if (prepared) {
-    ClearSelection(false);
+  if (ClearSelectionChecked(false)) {
     for (int path : paths) ideleteRulepath(GetZDoc(), static_cast<int16_t>(path), repeat);
     clearmsg();
   }
   g->EndUndo(&hint);
   hint.ClearHints();
-  // The closing of the step has its own messages; the failure is the last.
-  if (!prepared) MfgNotImplemented();
 }
 
 int CMfgView::PickElements(const CCoord& at, float tolerance, int mode, int maskfirst, int masklast) {
@@ -1082,13 +1063,14 @@ void CMfgView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
 }
 
 void CMfgView::SelectionCommand() {
-  // The properties of manufacturing elements are not built.
-  MfgNotImplemented();
+  // Manufacturing elements have no properties sheet.
+  MfgCommandUnavailable(this);
 }
 
 void CMfgView::SyncStageBar() {
-  // The stage bar of a layout does not follow its selection yet.
-  MfgNotImplemented();
+  // The layout's stage bar shows the current layer and element, which the
+  // document keeps up to date (RefreshMfgStageBar); a selection changes
+  // neither.
 }
 
 void CMfgView::RefreshElementSelection() {
@@ -1138,9 +1120,9 @@ bool CMfgView::PickAndDelete(CCadView* window, int x, int y) {
     constexpr int kRubberLayer = 7;
     if (!doc->ShowLayerLockedMessage(DisplayIndexOfLayer(kRubberLayer)) && parts != nullptr &&
         parts->PickRubberElement(at, tolerance)) {
+      // The rubber element is shown picked; it does not join the view's
+      // selection.
       RefreshElementSelection();
-      // Taking the rubber element into the selection is not built.
-      MfgNotImplemented();
       SetLastPoint(at);
       return true;
     }
@@ -1178,8 +1160,8 @@ int CMfgView::ApplyStartupPlottingStyle() {
     if (failed != 0) ShowErrorBox(std::string(qb::res::string(21660)) + text, true);
     clearmsg();
   }
-  // The rest of the layout's plot set-up is not built.
-  MfgNotImplemented();
+  // The section structure is the whole of the layout's own plot set-up;
+  // the common one is not run over it.
   return 0;
 }
 

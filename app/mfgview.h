@@ -117,9 +117,9 @@ struct MfgToolState {
 // rubber grouping command (25844, 25856, 25857) sets checked false, since
 // its check mark is left alone.
 int MfgToolEnabled(int id, const MfgToolState& s, bool* checked);
-// The failure of a step of the manufacturing views that is not built:
-// "NOTIMP" as the pending message; the program goes on.
-void MfgNotImplemented();
+// A command that a layout view does not carry out: the user is told so in
+// a box of the view; nothing is changed.
+void MfgCommandUnavailable(CMfgView* view);
 using MfgViewPartsMaker = std::function<std::unique_ptr<CMfgViewParts>(CMfgView* view)>;
 void SetMfgViewPartsMaker(MfgViewPartsMaker maker);
 // Removes the double knives of the view's layout when the user asks for it
@@ -308,11 +308,11 @@ class CMfgView : public CDesView {
   // Repeat grid bars (27956): the selected grid bars repeated as one step.
   void OnRepeatGridBars();
   // The rubber group switch (27857) of the first selected element's item;
-  // what follows it is not available ("NOTIMP").
+  // nothing follows it.
   void OnRubberGroup();
   // Commands bound to nothing (26549, 19389).
   void OnNoCommand() {}
-  // Commands of the layout whose work is not available ("NOTIMP").
+  // Commands of the layout whose work is not available: refused in words.
   void OnNotImplementedCommand(uint32_t id);
 
   // ---- die saw, sheet and tools
@@ -352,9 +352,9 @@ class CMfgView : public CDesView {
   void PaintSelection(CGWnd* window, qb::DeviceContext* dc);
   void PaintExtras(CGWnd* window, qb::DeviceContext* dc) override;
   // The properties of the selection (26065, Alt+Enter): those of
-  // manufacturing elements are not available ("NOTIMP").
+  // manufacturing elements are not available, refused in words.
   void SelectionCommand();
-  // The stage bar does not follow a layout's selection ("NOTIMP").
+  // The stage bar does not follow a layout's selection: nothing happens.
   void SyncStageBar() override;
   // The selected elements drawn again in every view of the layout.
   void RefreshElementSelection();

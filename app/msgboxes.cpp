@@ -17,7 +17,21 @@ int CMfcMessageHandler::ShowMessageById(uint32_t id, int kind, qb::windowid owne
   return ShowMessage(std::string(qb::res::string(id)), kind, owner);
 }
 
-std::string ProductCaption() { return std::string(qb::res::string(128)); }
+namespace {
+// Empty until start-up names the application (the revision title under
+// the show-revision flag).
+std::string& applicationname() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+void SetApplicationName(const std::string& name) { applicationname() = name; }
+
+std::string ProductCaption() {
+  const std::string& name = applicationname();
+  return name.empty() ? std::string(qb::res::string(128)) : name;
+}
 
 int ShowAppMessageBox(const std::string& text, uint32_t flags, qb::windowid owner) {
   return ShowMessageBox(text, ProductCaption(), flags, owner);

@@ -25,8 +25,10 @@ class CMfcMessageHandler : public CMessageHandler {
   int ShowMessageById(uint32_t id, int kind, qb::windowid owner);
 };
 
-// The product caption.
+// The product caption: the application's name once start-up has set it,
+// else string 128.
 std::string ProductCaption();
+void SetApplicationName(const std::string& name);
 int ShowAppMessageBox(const std::string& text, uint32_t flags, qb::windowid owner);
 int ShowAppMessageBoxById(uint32_t id, uint32_t flags, qb::windowid owner);
 // Without an owner the box belongs to the application's main window (none

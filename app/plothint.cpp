@@ -109,6 +109,12 @@ void CKMPlotHint::Apply(CGWnd* window) {
     if (CCadView* view = window->GetCadView()) view->PaintExtras(window, &cdc.dc());
     ++counts.itemrepaints;
   }
+  // The core's extra items (extend highlights and their grips), in every
+  // window that shows them, close-ups too.
+  if ((record_.hintword3 & 0xff) != 0) {
+    qb::desk::ClientDC cdc(*w);
+    window->DrawExtraItems(&cdc.dc(), nullptr);
+  }
   CCadView* view = window->GetCadView();
   CViewItemStore* store = view != nullptr ? view->GetItemStore() : nullptr;
   if (store == nullptr) return;

@@ -793,7 +793,7 @@ bool CStageBar::ApplyRuleType(int type, const std::string& suffix, const std::st
 
 void CStageBar::NoteCurrentType(int type) {
   if (dynamic_cast<CDesView*>(view_) == nullptr) return;
-  if (auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument())) design->AddRecentRuleType(type);
+  if (auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument())) design->NoteRecentRuleType(type);
 }
 
 void CStageBar::FinishTypeChange(CKMPlotHint* hint) {

@@ -321,6 +321,10 @@ void CKMView::OnToolBarsDialog() {
   }
 }
 
+void CKMView::OnFrameToolBarsDialog() {
+  if (!Is3DView()) OnToolBarsDialog();
+}
+
 void CKMView::OnKeyboardShortcuts() {
   CKeyboardShortcutsDlg dialog;
   dialog.domodal(GetMainFrame());

@@ -20,6 +20,9 @@
 #include "core/model/view.h"
 #include "iface/display3d.h"
 #include "iface/editing.h"
+#include "iface/fold3d.h"
+#include "iface/select3d.h"
+#include "iface/state3d.h"
 #include "iface/ruletypes.h"
 #include "iface/selectionqueries.h"
 #include "iface/viewsettings.h"
@@ -52,6 +55,49 @@ int indexofcommand(uint32_t id) {
 
 void checkitem(std::vector<qb::menuitem>& items, uint32_t id, bool on) {
   if (qb::menuitem* m = qb::desk::findmenuitem(items, id)) m->checked = on;
+}
+
+void enableitem(std::vector<qb::menuitem>& items, uint32_t id, bool on) {
+  if (qb::menuitem* m = qb::desk::findmenuitem(items, id)) m->enabled = on;
+}
+
+// The 3D display words of the core view, as the menu and the tool states
+// read them.
+struct DisplayWords3D {
+  int16_t w[10] = {};
+  int field = 0;
+  bool backgroundflag = false;  // the mode keeps a background
+  int background = 0;           // the background mode while it does
+};
+
+DisplayWords3D displaywords3d(zdoc_tag* doc, zview_tag* view) {
+  DisplayWords3D d;
+  if (doc == nullptr) return d;
+  iget3DViewMode(doc, view, &d.w[0], &d.w[1], &d.w[2], &d.w[3], &d.w[4], &d.w[5], &d.w[6], &d.w[7], &d.field, &d.w[8],
+                 &d.w[9]);
+  d.backgroundflag = d.w[8] == 1;
+  if (d.backgroundflag) d.background = iGetBackGrdMode(doc);
+  clearmsg();
+  return d;
+}
+
+// The 3D display items of a 3D view's menu: render style, the display
+// switches, and the view changes a background holds still.
+void prepare3dmenu(std::vector<qb::menuitem>& items, zdoc_tag* doc, zview_tag* view) {
+  const DisplayWords3D d = displaywords3d(doc, view);
+  const bool held = d.backgroundflag && d.background != 0;
+  checkitem(items, 27802, d.w[5] != 0);
+  enableitem(items, 27802, !held);
+  static const uint32_t kStyles[] = {27772, 27787, 27785, 27786, 26027};
+  for (int k = 0; k < 5; ++k) checkitem(items, kStyles[k], d.w[0] == k);
+  checkitem(items, 26128, d.w[1] == 1);
+  checkitem(items, 26029, d.w[2] == 1);
+  checkitem(items, 27773, d.w[3] == 1);
+  checkitem(items, 27774, d.w[4] == 1);
+  checkitem(items, 27775, iIsBoundingBoxOn(doc) == 1);
+  clearmsg();
+  if (held)
+    for (uint32_t id : {25828u, 27791u, 25866u, 25574u, 25837u, 25838u, 25831u}) enableitem(items, id, false);
 }
 
 void removeitem(std::vector<qb::menuitem>& items, uint32_t id) {
@@ -111,6 +157,7 @@ int CKMView::ShowContextMenu(CCadView* window, uint32_t flags, int x, int y, int
         m->text = MenuTextBeforeTab(m->text) + "\t" + AcceleratorText(a);
   if (!IsPasteAvailable()) removeitem(items, 57637);
   checkitem(items, 26127, highgraphics_);
+  if (Is3DView()) prepare3dmenu(items, GetZDoc(), GetZView());
   PrepareContextMenu(items);
   // The choice comes back to be posted: the view handles it as a command
   // once the menu has gone.
@@ -191,10 +238,43 @@ void CKMView::OnUpdateToolCommand(qb::desk::CommandUI& ui) {
   bool enabled = true;
   CViewSelection* sel = GetViewSelection();
   switch (c) {
+    case 25521:
+      if (Is3DView()) {
+        const DisplayWords3D d = displaywords3d(GetZDoc(), GetZView());
+        enabled = !d.backgroundflag || d.background == 0 || d.background == 2;
+      }
+      break;
+    case 25574: case 25575: case 25828: case 25829: case 25830: case 25831:
+    case 25837: case 25838: case 25865: case 25866: case 27792:
+      if (Is3DView()) {
+        const DisplayWords3D d = displaywords3d(GetZDoc(), GetZView());
+        enabled = !d.backgroundflag || d.background == 0;
+      }
+      break;
+    case 25576:
+      // No light falls on a wire frame.
+      enabled = GetZDoc() == nullptr || displaywords3d(GetZDoc(), GetZView()).w[0] != 1;
+      break;
     case 25613:
     case 25614:
-      if (!Is3DView()) enabled = !sel->IsEmpty() && sel->Kind() == 1 && sel->HasDimensions();
+      if (Is3DView()) {
+        enabled = GetZDoc() != nullptr && iCanMove3dDim(GetZDoc()) != 0;
+        clearmsg();
+      } else {
+        enabled = !sel->IsEmpty() && sel->Kind() == 1 && sel->HasDimensions();
+      }
       break;
+    case 25801: {
+      int records = 0;
+      enabled = GetZDoc() != nullptr && igetNumberFrames(GetZDoc(), &records) > 0;
+      clearmsg();
+      // The replay tool cannot stay current without frames to replay.
+      if (!enabled && GetCurrentToolId() == c) {
+        CStage* stage = GetStage();
+        SelectTool(stage != nullptr ? stage->GetDefaultTool() : 25569);
+      }
+      break;
+    }
     default:
       break;
   }
@@ -207,6 +287,15 @@ void CKMView::OnUpdateToolCommand(qb::desk::CommandUI& ui) {
       break;
     default:
       break;
+  }
+  ui.enable(enabled);
+}
+
+void CKMView::OnUpdateZoomCommand(qb::desk::CommandUI& ui) {
+  bool enabled = true;
+  if (Is3DView()) {
+    const DisplayWords3D d = displaywords3d(GetZDoc(), GetZView());
+    enabled = !d.backgroundflag || d.background == 0 || d.background == 2;
   }
   ui.enable(enabled);
 }

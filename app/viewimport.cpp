@@ -13,6 +13,7 @@
 
 #include "app/cadview.h"
 #include "app/companions.h"
+#include "app/controlbars.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -65,6 +66,18 @@ int classify(const std::string& path) {
 
 void record(const std::string& value) { Usage::Recorder::Instance().AddRecord("IMPORT", value); }
 
+// The button of the command on the first of the frame's tool bars that
+// holds it shows neither pressed nor checked any more.
+void releasebutton(CMainFrame* frame, int command) {
+  if (frame == nullptr || command <= 0) return;
+  for (int k = 0; k < CMainFrame::kToolBarCount; ++k) {
+    CFlyOutToolBar* bar = frame->GetBarByIndex(k);
+    if (bar == nullptr || bar->GroupOfCommand(static_cast<uint32_t>(command)) < 0) continue;
+    bar->SetButtonState(static_cast<uint32_t>(command), 0);
+    return;
+  }
+}
+
 }  // namespace
 
 std::vector<int> ExportTypesFor(uint32_t command, bool manufacturing) {
@@ -104,9 +117,10 @@ bool CKMView::OnExportCommand(uint32_t command) {
   const bool manufacturing = IsManufacturingView();
   if (manufacturing && (command == 26895 || command == 26896 || command == 26897 || command == 26898 ||
                         command == 26924)) {
-    // The older single-design formats hold no layout.
+    // The older single-design formats hold no layout: refused in words,
+    // nothing is saved.
     clearmsg();
-    setmsg("NOTIMP");
+    ShowAppMessageBoxById(32611, qb::kBoxOk | qb::kBoxIconInformation, GetHwnd());
     return false;
   }
   CKMDoc* doc = GetDocument();
@@ -252,6 +266,8 @@ void CKMView::OnImportFile() { ImportFile(str(22336), false); }
 
 void CKMView::OnAddImage() {
   if (CTool* tool = GetToolMgr() != nullptr ? GetToolMgr()->GetCurrentTool() : nullptr) tool->Suspend(true);
+  // The suspended tool's button no longer shows it working.
+  releasebutton(GetMainFrame(), GetCurrentToolId());
   if (IsInputBlocked()) {
     SetFrameText(str(24567), 0);
     return;
@@ -272,5 +288,6 @@ void CKMView::OnAddImage() {
   const std::string kept = app != nullptr ? app->WorkingFolder() : std::string();
   if (app != nullptr) app->SetWorkingFolder(qb::toutf8(folder));
   ImportFile(str(22726), true);
+  releasebutton(GetMainFrame(), 25668);
   if (app != nullptr) app->SetWorkingFolder(kept);
 }

@@ -72,6 +72,7 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnDesignCheck>(26101),
       qb::desk::oncmd<&CKMView::OnGeometryChecks>(26107),
       qb::desk::oncmd<&CKMView::OnCloseUpOptions>(26047),
+      qb::desk::oncmd<&CKMView::OnCloseAllCloseUpsCommand>(27091),
       qb::desk::oncmd<&CKMView::OnItemProperties3D>(26044),
       qb::desk::onupdateui<&CKMView::OnUpdateDesignCheck>(26101),
       qb::desk::oncmd<&CKMView::OnBoardInfo>(26121),
@@ -121,14 +122,18 @@ const qb::desk::MessageMap* CKMView::classmap() {
       qb::desk::oncmd<&CKMView::OnRefreshView>(27790),
       qb::desk::oncmd<&CKMView::OnZoomToFit>(27791),
       qb::desk::oncmd<&CKMView::OnZoomToFitBorder>(27750),
+      qb::desk::onupdateui<&CKMView::OnUpdateZoomCommand>(27791),
+      qb::desk::onupdateui<&CKMView::OnUpdateZoomCommand>(27750),
+      qb::desk::onupdateui<&CKMView::OnUpdateZoomCommand>(27792),
       qb::desk::oncmd<&CKMView::OnSaveToolBars>(27710),
       qb::desk::oncmd<&CKMView::OnToolBarsDialog>(26122),
-      qb::desk::oncmd<&CKMView::OnToolBarsDialog>(27712),
+      qb::desk::oncmd<&CKMView::OnFrameToolBarsDialog>(27712),
       qb::desk::oncmd<&CKMView::OnKeyboardShortcuts>(28390),
       qb::desk::oncmd<&CKMView::OnRestoreToolBars>(27711),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26146),
       qb::desk::onupdateui<&CKMView::OnUpdateEditSelection>(26521),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26044),
+      qb::desk::oncmd<&CKMView::OnCreateLayerCommand>(26099),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26099),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26542),
       qb::desk::onupdateui<&CKMView::OnUpdateEnabled>(26049),
@@ -260,6 +265,11 @@ bool CKMView::SelectTool(int id, bool layercheck) {
     tool->Suspend(false);
   }
   return true;
+}
+
+void CKMView::RefreshSnap() {
+  if (CTool* t = toolmgr_ != nullptr ? toolmgr_->GetCurrentTool() : nullptr) t->EraseRubberBand();
+  CCadView::RefreshSnap();
 }
 
 void CKMView::RefreshToolText() {
@@ -439,9 +449,9 @@ intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lp
       if (active_ && !IsInputBlocked())
         if (CTool* t = ActiveTool()) t->OnLButtonDbClk(this, flags, x, y);
       return 0;
-    case qb::kMsgRButtonDown: {
+    case qb::kMsgRButtonUp: {
       // The current tool's click, or the view's menu over what lies under
-      // the cursor.
+      // the cursor, once the button is let go.
       if (!active_) {
         *handled = false;
         return 0;
@@ -656,7 +666,11 @@ void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
     t.tx += t.m11 * dx + t.m12 * dy;
     t.ty += t.m21 * dx + t.m22 * dy;
     const CCoord after = WorldToDevice(panprevious_);
-    scrollwindow(static_cast<int>(std::lround(after.x - before.x)), static_cast<int>(std::lround(after.y - before.y)));
+    const int movex = static_cast<int>(std::lround(after.x - before.x));
+    const int movey = static_cast<int>(std::lround(after.y - before.y));
+    // The scroll bars keep showing where the picture is.
+    ShiftScrollPositions(movex, movey);
+    scrollwindow(movex, movey);
     updatewindow();
     panprevious_ = DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
     return;
@@ -729,8 +743,11 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     const qb::winrect r = w->windowrect();
     if (screenx >= r.left && screenx < r.right && screeny >= r.top && screeny < r.bottom) {
       if (w->IsDynamic() != 0) {
+        const uint8_t high = GetZView()->highgraphics;
+        GetZView()->highgraphics = 0;
         w->SetSizeAndZoom(r.right - r.left, r.bottom - r.top, w->GetZoom() * static_cast<float>(s * delta / 120.0 + 1.0));
         w->updatewindow();
+        GetZView()->highgraphics = high;
       }
       return;
     }
@@ -770,6 +787,10 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
   if (F > 1.0 && toward != 0) t = t * t;
   const zcoord_tag centre{static_cast<float>(p.x * (1.0 - t) + wheelcentre_.x * t),
                           static_cast<float>(p.y * (1.0 - t) + wheelcentre_.y * t)};
+  // Each step is drawn in plain graphics; the full picture waits for the
+  // motion to end.
+  const uint8_t high = GetZView()->highgraphics;
+  GetZView()->highgraphics = 0;
   if (std::fabs(F - 1.0) > 0.005 && threed) {
     zwnddata_tag* data = GetWndData();
     iZoom3DDrag(GetZDoc(), GetZView(), data->width, data->height, toward, drag3d_.x, drag3d_.y);
@@ -781,6 +802,7 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     invalidate(true);
     updatewindow();
   }
+  GetZView()->highgraphics = high;
   // The scroll bars follow; the view was drawn just now, so it is not
   // invalidated again, and the close-ups wait for the gesture to end.
   UpdateScrollBars();

@@ -172,7 +172,8 @@ void CWarningRoundDimDlg::oncancel() {
 void WarnRoundedDimensions(CKMView* view) {
   if (view == nullptr || view->GetZDoc() == nullptr) return;
   CDimensionFormatDefaults group(nullptr, "");
-  if (group.Load(kOptionUser) != 0) {
+  // The installation's choice holds until the user makes one.
+  if (group.Load(kOptionSystemThenUser) != 0) {
     if (CCadApp* app = GetCadApp()) app->GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), 0, qb::kNoWindow);
   }
   if (!group.GetBool("WarningRoundDim")) return;

@@ -25,11 +25,16 @@ struct zsolved {
   zcoord_tag contact1, contact2;
 };
 
-zcoord_tag contactof(zcoord_tag c, float r, zcoord_tag centre) {
+// Where the circle about centre of the given radius touches the circle
+// about c of signed radius r: towards the centre for an outside contact, away
+// from it when the circle about c lies inside, and towards it again when the
+// found circle lies inside the one about c.
+zcoord_tag contactof(zcoord_tag c, float r, zcoord_tag centre, float radius) {
   const double dx = centre.x - c.x, dy = centre.y - c.y;
   const double d = std::sqrt(dx * dx + dy * dy);
   if (d <= 0.0) return c;
-  return {static_cast<float>(c.x + r * dx / d), static_cast<float>(c.y + r * dy / d)};
+  const double reach = r < 0.0f && -r > d && -r > radius ? -r : r;
+  return {static_cast<float>(c.x + reach * dx / d), static_cast<float>(c.y + reach * dy / d)};
 }
 
 bool solve(zcoord_tag c1, zcoord_tag c2, float r1, float r2, zcoord_tag q, zsolved* out) {
@@ -56,14 +61,17 @@ bool solve(zcoord_tag c1, zcoord_tag c2, float r1, float r2, zcoord_tag q, zsolv
   double best = -1.0;
   for (int i = 0; i < n; ++i) {
     const double r = roots[i];
-    if (r <= 1e-6 || r + r1 < 0.0 || r + r2 < 0.0) continue;
+    // A negative radius is an inside contact either way round: the circle
+    // about c_i inside the found one (R + r_i >= 0) or the found one inside
+    // it (R + r_i < 0); both satisfy the same equations.
+    if (r <= 1e-6) continue;
     if (best < 0.0 || r < best) best = r;
   }
   if (best < 0.0) return false;
   out->centre = {static_cast<float>(q.x + ax + bx * best), static_cast<float>(q.y + ay + by * best)};
   out->radius = static_cast<float>(best);
-  out->contact1 = contactof(c1, r1, out->centre);
-  out->contact2 = contactof(c2, r2, out->centre);
+  out->contact1 = contactof(c1, r1, out->centre, out->radius);
+  out->contact2 = contactof(c2, r2, out->centre, out->radius);
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
 #include "korvid/viewmarkers.h"
@@ -187,7 +188,8 @@ void chainareacmd(float gap, float* area) {
 void groupareas(float* area) {
   *area = 0.0f;
   zdoc_tag* doc = getcurdoc();
-  // The font is loaded again for drawing; the areas do not depend on it.
+  // The font list is read afresh for drawing; the areas do not depend on it.
+  if (doc != nullptr) releasefonttable(doc);
   getfont(doc, kFontReload);
   if (!msgok()) return;
   zgroupstate g;

@@ -193,7 +193,6 @@ void cmdfollow() {
       targets.push_back(p);
     }
   }
-  const size_t given = targets.size();
   if (msgok() && (loopkey || about)) targets.push_back(start);
   const bool isloop = !targets.empty() && samexy(targets.back(), start);
   if (msgok() && targets.empty() && !at && !about) setmsg("UIDMIS");
@@ -210,7 +209,9 @@ void cmdfollow() {
   if (right) side = 1;
   else if (left || about) side = 0;
   if (msgok()) {
-    if ((left || right) && given < 2 && !at && !about) setmsg("UIDMIS");
+    // The start that LOOp appends counts: a loop out to one point and back
+    // has two targets.
+    if ((left || right) && targets.size() < 2 && !at && !about) setmsg("UIDMIS");
     else if (left && right) setmsg("UIKCON");
     else if (loopkey && side == 2) setmsg("UIDMIS");
   }

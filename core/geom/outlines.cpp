@@ -19,6 +19,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -594,8 +595,25 @@ void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool
   zitemtree* second = listtree(items);
   zenviron env;
   initenviron(getcurdoc(), *tree, &env);
-  if (all) gloopcalls.checkoverlapdefault(&env, getcurdoc(), tree, second, nullptr, tolerance);
-  else gloopcalls.checkoverlap(&env, getcurdoc(), tree, second, nullptr, tolerance, option);
+  zdoc_tag* doc = getcurdoc();
+  if (all) {
+    gloopcalls.checkoverlapdefault(&env, doc, tree, second, nullptr, tolerance);
+  } else {
+    // The tree is a working copy: nothing the removal repairs in it belongs
+    // in the document's undo step.
+    uint8_t savedon = 0, savedrecording = 0;
+    if (doc != nullptr) {
+      savedon = doc->undo.undoon;
+      savedrecording = doc->undo.recording;
+      doc->undo.undoon = 0;
+      doc->undo.recording = 0;
+    }
+    gloopcalls.checkoverlap(&env, doc, tree, second, nullptr, tolerance, option);
+    if (doc != nullptr) {
+      doc->undo.undoon = savedon;
+      doc->undo.recording = savedrecording;
+    }
+  }
   ideletetree_impl(&second);
 }
 

@@ -34,7 +34,8 @@ float ifinishang_impl(const zgeomline* g);
 void itangentvec_impl(const zgeomline* g, const zcoord_tag* p, zcoord_tag* out);
 void normalvec(const zgeomline* g, const zcoord_tag* p, zcoord_tag* out);
 
-// Ends of a line/arc item (type 1) or of a Bezier item (any other type).
+// Ends of a line or arc, an arrow, a dimension (its points A and B) or a
+// Bezier item (any other type).
 void itemstartpt(const zitem* item, zcoord_tag* out);
 void itemendpt(const zitem* item, zcoord_tag* out);
 zcoord_tag itemstartpoint(const zitem* item);

@@ -330,6 +330,10 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->listvarws = nullptr;
   dest->rubbercutlist = nullptr;
   dest->rubbercutcount = 0;
+  // Both are freed with the document that holds them.
+  dest->tagentries = nullptr;
+  dest->outindextable = nullptr;
+  dest->outindexcount = 0;
 }
 
 void pushdocview(zdoc_tag* doc, zview_tag* view) {

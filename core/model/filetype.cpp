@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/func/textutil.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/engineutil.h"
 #include "core/lang/message.h"
@@ -220,11 +221,11 @@ int i3DImportFileType_impl(const char* filename) {
       {".x_t", 63},        {".xmt_txt", 63}, {".x_b", 63},        {".xmt_bin", 63},  {".ipt", 64},
       {".iam", 64},
   };
-  const char* ext = std::strrchr(filename, '.');
-  if (ext == nullptr) return 0;
+  char ext[260];
+  if (getfileext(filename, ext) < 0) return 0;
   for (const auto& e : table)
     if (strcasecmp(ext, e.ext) == 0) return e.code;
-  if (ext[1] == '\0') return 0;
+  if (ext[0] == '\0' || ext[1] == '\0') return 0;
   std::string upper(filename);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

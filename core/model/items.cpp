@@ -218,8 +218,13 @@ void ideleteitem_impl(zitem** slot) {
     default:
       break;
   }
-  if (kPoolItems) giveitemblock(item, item->type, itemsize(item->type));
-  else std::free(item);
+  if (!kPoolItems) {
+    std::free(item);
+  } else if (const size_t size = itemsize(item->type); size != 0) {
+    giveitemblock(item, item->type, size);
+  }
+  // A record whose type word was overwritten names no pool: its size is
+  // unknown, so it is dropped rather than handed to the wrong free list.
   *slot = nullptr;
 }
 

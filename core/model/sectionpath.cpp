@@ -38,7 +38,16 @@ bool searchchild(zitemtree* node, zitemtree* start, const char* name, zenviron* 
     *found = true;
     env->node = node;
     if (node->header->placement != nullptr) {
-      if (!enterenvinclude(env, node)) {
+      // Entering reports into the work record; a lookup with a code slot of
+      // its own takes the code there and leaves the work record's as it was.
+      char keep[6];
+      std::memcpy(keep, gwork->messagecode, 6);
+      const bool entered = enterenvinclude(env, node);
+      if (code != gwork->messagecode) {
+        if (!entered && !msgok()) setcode(code, gwork->messagecode);
+        std::memcpy(gwork->messagecode, keep, 6);
+      }
+      if (!entered) {
         if (codeok(code)) setcode(code, "USNNOT");
       } else if (env->node == nullptr) {
         setcode(code, "USNNOT");
@@ -54,7 +63,8 @@ bool searchchild(zitemtree* node, zitemtree* start, const char* name, zenviron* 
 
 bool findchildsection(zitemtree* start, const char* name, zenviron* env, char* code) {
   bool found = false;
-  if (start == nullptr) return false;
+  // A leaf holds no sections (and its first word is its item).
+  if (start == nullptr || start->kind == TREE_LEAF) return false;
   searchchild(start->left, start, name, env, code, &found);
   if (!found) searchchild(start->right, start, name, env, code, &found);
   return found;
@@ -217,7 +227,7 @@ void finditemnode(zitemtree* node, zitemtree* section, int number, zitemtree** r
   }
   if (node == nullptr || node->firstnum != number) {
     *result = nullptr;
-  } else if (node->kind == TREE_INNER && node->header == nullptr) {
+  } else if (node->kind != TREE_LEAF && node->header == nullptr) {
     *result = node->left;
   } else {
     *result = node;
@@ -242,10 +252,19 @@ void deleteitembynum(zitemtree* section, int number) {
   if (node != nullptr) ideletetree_impl(&node);
 }
 
+namespace {
+
+// A root (a document's, or the included document's a path ends in) is held
+// by its document, not by a parent: freeing it would leave the document
+// pointing at released nodes.
+bool deletablesection(const zitemtree* node) { return node != nullptr && node->parent != nullptr; }
+
+}  // namespace
+
 void deletesectionbypath(const char* text, int length) {
   zenviron env;
   findsectionincurrent(text, length, &env);
-  if (!msgok() || env.node == nullptr) return;
+  if (!msgok() || !deletablesection(env.node)) return;
   zitemtree* node = env.node;
   unlinktreenode(node);
   ideletetree_impl(&node);
@@ -253,7 +272,7 @@ void deletesectionbypath(const char* text, int length) {
 
 int deletedocsection(zdoc_tag* doc, const char* text) {
   zenviron env;
-  if (!igetsecenv_impl(doc, text, &env) || env.node == nullptr) return 0;
+  if (!igetsecenv_impl(doc, text, &env) || !deletablesection(env.node)) return 0;
   zitemtree* node = env.node;
   unlinktreenode(node);
   ideletetree_impl(&node);

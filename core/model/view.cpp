@@ -169,7 +169,7 @@ int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full) {
   }
   // A fresh screen state: no placement, no extent, no plot from before.
   releasescreenstate(view);
-  viewscreenstate(view);
+  if (zscreenstate* fresh = viewscreenstate(view)) fresh->wnd.transform = kIdentity;
   if (full) view->viewoptions.plotstyle = gwork->plotstylelist;
   return 1;
 }

@@ -331,6 +331,8 @@ void resetoldws() {
   if (goldws == nullptr) goldws = static_cast<zoldwsstate*>(std::calloc(1, sizeof(zoldwsstate)));
   if (goldws == nullptr) std::abort();
   zoldwsstate& s = *goldws;
+  // A file this layer opened and nobody closed would be lost with the state.
+  if (s.file != nullptr && ownsfile) std::fclose(s.file);
   // The reader's free lists survive a reset; everything else starts anew.
   zoldtravnode* travfree = s.travfree;
   zoldsecnode* secfree = s.secfree;

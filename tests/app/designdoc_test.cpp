@@ -156,7 +156,8 @@ TEST_F(DesignDocs, OldFormatSavesWriteACopyAndLeaveTheDesign) {
   EXPECT_FALSE(doc.OnSaveDocument(release.string()));
   EXPECT_FALSE(fs::exists(release));
   ASSERT_FALSE(boxes_.empty());
-  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), str(23676)), boxes_.end());
+  EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), str(29987)), boxes_.end());
+  EXPECT_STRNE(std::string(gwork->messagecode, 6).c_str(), "NOTIMP");
   // Nothing was left half written beside it.
   for (const auto& e : fs::directory_iterator(work_))
     EXPECT_EQ(e.path().filename().string().find(".REL1"), std::string::npos) << e.path();

@@ -811,11 +811,11 @@ TEST_F(DesignWindows, EnterEscAndTheScrollBars) {
 
 TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
   CDesDoc doc;
-  for (int t : {5, 7, 5}) doc.AddRecentRuleType(t);
+  for (int t : {5, 7, 5}) doc.NoteRecentRuleType(t);
   EXPECT_EQ(doc.UsedRuleTypes(), (std::vector<int16_t>{5, 7}));
-  for (int t : {1, 2, 3, 4}) doc.AddRecentRuleType(t);
+  for (int t : {1, 2, 3, 4}) doc.NoteRecentRuleType(t);
   EXPECT_EQ(doc.UsedRuleTypes(), (std::vector<int16_t>{4, 3, 2, 1, 5}));
-  doc.AddRecentRuleType(9);
+  doc.NoteRecentRuleType(9);
   EXPECT_EQ(doc.UsedRuleTypes(), (std::vector<int16_t>{9, 4, 3, 2, 1}));
   for (const char* n : {"A", "B", "A", "C", "D"}) doc.NoteRecentRuleName(n);
   EXPECT_EQ(doc.RecentRuleNames(), (std::vector<std::string>{"D", "C", "B"}));

@@ -48,6 +48,7 @@
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
 #include "korvid/channels.h"
+#include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/dialog.h"
@@ -145,6 +146,26 @@ TEST_F(Documents, LockTimeAndInUseDialogTexts) {
   }
 }
 
+TEST_F(Documents, SaveVariablesNameTheDocumentWhileItWritesACopy) {
+  CKMDoc doc;
+  doc.settitle("BOX");
+  ASSERT_TRUE(doc.OnNewDocument());
+  DefineSaveVariables(&doc);
+  char text[4097] = {};
+  EXPECT_NE(igetitextvar(doc.GetZDoc(), "AUTSV.TITLE$", text), 0);
+  EXPECT_EQ(qb::toutf8(text), doc.title());
+  EXPECT_NE(igetitextvar(doc.GetZDoc(), "AUTSV.PATH$", text), 0);
+  EXPECT_NE(igetitextvar(doc.GetZDoc(), "AUTSV.IFLNM$", text), 0);
+  float type = -1;
+  EXPECT_NE(igetirealvar(doc.GetZDoc(), "AUTSV.RESTYP", &type), 0);
+  EXPECT_EQ(type, 0.0f);
+  // No embedded-files folder, no variable for it.
+  EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.EMDIR$"), doc.EmbedFolder().empty() ? 0 : 1);
+  DeleteSaveVariables(&doc);
+  EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.TITLE$"), 0);
+  EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.RESTYP"), 0);
+}
+
 TEST_F(Documents, MemoryStreamGrowsByWholeStepsAndHidesTheOrigin) {
   struct Case {
     int32_t at;
@@ -228,6 +249,19 @@ TEST_F(Documents, FileNamesAndTitles) {
   named.SetReadOnly(true);
   named.UpdateTitle(0, "");
   EXPECT_EQ(named.title(), "BOX - qrd /D/ (只读)");
+  // The extensions are those the open dialog lists, any case, and ".TXT";
+  // a numbered part file loses both of its last two.
+  const struct {
+    std::string name, design, model;
+  } extensions[] = {{"BOX.qrd", "BOX", "BOX.qrd"},   {"PLAN.DXF", "PLAN", "PLAN.DXF"},
+                    {"NOTE.txt", "NOTE", "NOTE"},    {"A.B.CTL", "A.B", "A.B.CTL"},
+                    {"LID.STEP", "LID.STEP", "LID"}, {"CAP.prt.3", "CAP.prt.3", "CAP"},
+                    {"BOX.V2", "BOX.V2", "BOX.V2"},  {"BOX", "BOX", "BOX"}};
+  for (const auto& e : extensions) {
+    EXPECT_EQ(StripDesignExtension(e.name), e.design) << e.name;
+    EXPECT_EQ(HasDesignExtension(e.name), e.design != e.name) << e.name;
+    EXPECT_EQ(Strip3DExtension(e.name), e.model) << e.name;
+  }
   // Asked for a one-up's name, the title still comes from the path, and no
   // failure is left behind.
   clearmsg();

@@ -3,6 +3,7 @@
 // and press check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/mainframe.h"
 #include "core/lang/varstore.h"
 #include "iface/items.h"
+#include "iface/mfgtooling.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/dialog.h"
@@ -275,6 +277,48 @@ TEST_F(FileCommands, AnOpenDesignIsActivatedInAnyCaseAndShellRequestsOpenIt) {
   ASSERT_EQ(app_->OpenWindows().size(), 1u);
   EXPECT_EQ(app_->OpenWindows()[0]->Document()->pathname(), box.string());
   EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[0]->Document(), false));
+}
+
+// Double knives set aside as type 99 become cuts again, with a warning,
+// only when the design comes from a file of another extension than the
+// design's own.
+TEST_F(FileCommands, SetAsideKnivesBecomeCutsOnlyFromAForeignExtension) {
+  const fs::path dir = doctest_helpers::freshoutputfolder("filecmds-knives");
+  const std::string warning(qb::res::string(23675));
+  for (const char* name : {"KNIVES.QRD", "KNIVES.WSP"}) {
+    const fs::path file = dir / name;
+    design(file, {"FROM 0,0 TO 100,0", "FROM 0,0 TO 0,50", "change (:,1) TO TYPE 99"});
+    boxes_.clear();
+    CKMDoc* doc = app_->OpenDocumentFile(file.string());
+    ASSERT_NE(doc, nullptr) << name;
+    const bool foreign = fs::path(name).extension() != ".QRD";
+    EXPECT_EQ(std::count(boxes_.begin(), boxes_.end(), warning), foreign ? 1 : 0) << name;
+    EXPECT_EQ(icheckdoubleknives(doc->GetZDoc()) != 0, !foreign) << name << ::testing::PrintToString(boxes_);
+    EXPECT_TRUE(app_->CloseDocument(doc, false));
+  }
+}
+
+// The press check reads the layout's variables and shows its lengths in
+// the application's format of the document's unit.
+TEST_F(FileCommands, APressCheckTellsTheLimitInTheUnitsFormat) {
+  CKMDoc doc;
+  doc.settitle("Layout1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  zdoc_tag* core = doc.GetZDoc();
+  for (const char* group : {"LAY.", "LAY.SHT1.", "PPRS.", "DPRS."}) definevarbyname(core, group);
+  const std::pair<const char*, float> vars[] = {{"LAY.SHT1.SIZEX", 900.0f}, {"LAY.SHT1.SIZEY", 400.0f},
+                                                {"PPRS.MAXW", 800.0f},     {"PPRS.MAXH", 600.0f},
+                                                {"DPRS.MAXW", 700.0f},     {"DPRS.MAXH", 500.0f}};
+  for (const auto& [name, value] : vars) ASSERT_EQ(setrealvarbyname(core, name, value), 1) << name;
+  boxes_.clear();
+  EXPECT_EQ(app_->CheckSheetFitsPress(core), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("700.00x500.00"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("200.00 mm"), std::string::npos) << boxes_[0];
+  ASSERT_EQ(setrealvarbyname(core, "LAY.SHT1.SIZEX", 650.0f), 1);
+  boxes_.clear();
+  EXPECT_EQ(app_->CheckSheetFitsPress(core), 1);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 // The installation's kind rule reads the design's own variables: a layout

@@ -170,6 +170,39 @@ TEST_F(KeyMaps, MenusGiveTheirListsWithoutTheSendPopupAndTheProfileDrivesTheFram
   qb::desk::setmessageboxhook(nullptr);
 }
 
+TEST_F(KeyMaps, TheSendPopupIsLeftOutWithAllItHoldsAndTheIndentReturnsAfterAPopup) {
+  auto command = [](uint32_t id, const char* text) {
+    qb::menuitem m;
+    m.id = id;
+    m.text = text;
+    return m;
+  };
+  auto popup = [](const char* text, std::vector<qb::menuitem> items) {
+    qb::menuitem m;
+    m.kind = qb::menuitemkind::popup;
+    m.text = text;
+    m.items = std::move(items);
+    return m;
+  };
+  qb::menuitem separator;
+  separator.kind = qb::menuitemkind::separator;
+  qb::menubar menu;
+  menu.items = {popup("(&F)文件", {command(57601, "(&O)打开...\tCtrl+O"),
+                                   popup("发送", {command(57603, "(&S)保存"), popup("邮件", {command(57604, "x")})}),
+                                   separator, command(57602, "(&C)关闭")}),
+                command(26102, "(&N)新建")};
+  CUiShortcutList list;
+  CollectMenuShortcuts(menu, nullptr, &list);
+  std::vector<std::string> shown;
+  for (const CUiShortcutItem& i : list) shown.push_back(i.display);
+  EXPECT_EQ(shown, (std::vector<std::string>{"(F)文件", "   (O)打开...", "   (C)关闭", "(N)新建"}));
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].popup, 1);
+  EXPECT_EQ(list[0].command, 0u);
+  EXPECT_EQ(list[1].command, 57601u);
+  EXPECT_EQ(list[1].name, "(O)打开...");
+}
+
 TEST_F(KeyMaps, TheManufacturingMenuGivesTheManufacturingListsTheirKeys) {
   const std::string key = "Software\\Plenor\\Quorbyx\\Defaults";
   qb::regDeleteKey(qb::RegRoot::CurrentUser, key);

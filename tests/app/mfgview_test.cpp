@@ -172,7 +172,9 @@ TEST_F(MfgViews, ExportsAreTheLayoutTypesAndOldDesignFormatsAreRefused) {
   clearmsg();
   EXPECT_FALSE(view_.OnExportCommand(26895));
   EXPECT_TRUE(dialogs_.empty());
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"拼版不能输出为这种单设计的旧格式."}));
+  EXPECT_TRUE(msgok());
+  boxes_.clear();
   clearmsg();
   EXPECT_FALSE(view_.OnExportCommand(27721));
   ASSERT_EQ(dialogs_.size(), 1u);
@@ -379,7 +381,7 @@ TEST_F(MfgViews, TheStartupPlotBuildsTheSectionStructureThenStops) {
   view_.failing = "exe MFGMKSECSTRUCT with 2 FILE MFG";
   clearmsg();
   EXPECT_EQ(view_.ApplyStartupPlottingStyle(), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(msgok());
   clearmsg();
   view_.failing.clear();
   ASSERT_EQ(boxes_.size(), 1u);
@@ -707,11 +709,13 @@ TEST_F(MfgViews, PropertiesAndTheStageBarDoNotFollowTheLayoutsSelection) {
   frame->setpanetext(0, "");
   clearmsg();
   view_.oncmdmsg(26065, 0, nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"拼版视图中不能使用此命令."}));
+  EXPECT_TRUE(msgok());
   EXPECT_EQ(frame->panetext(0), "") << "the design view's properties are not shown";
-  clearmsg();
+  boxes_.clear();
   view_.SyncStageBar();
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(boxes_.empty()) << "a selection change says nothing";
   clearmsg();
 }
 
@@ -735,7 +739,7 @@ TEST_F(MfgViews, APickOnRubberRedrawsTheElementsThenStops) {
   clearmsg();
   EXPECT_TRUE(view_.PickAndDelete(&view_, 10, 10));
   EXPECT_EQ(log, (std::vector<std::string>{"rubber", "refresh"}));
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(msgok());
   EXPECT_TRUE(view_.LastPointValid());
   // A locked rubber layer is not asked; the elements are picked instead.
   // Locks are kept for as many layers as the layout counts.
@@ -778,9 +782,11 @@ TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
   const std::string title = doc_.title();
   clearmsg();
   EXPECT_EQ(view_.AddOneUp("/d/BOX.DWG", "BOX.DWG", nullptr, false), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], std::string(qb::res::string(32610)));
   EXPECT_EQ(doc_.title(), title);
   EXPECT_EQ(view_.OneUpCount(), 0);
+  boxes_.clear();
   // A design neither opened nor read into the layout adds nothing.
   clearmsg();
   EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
@@ -805,6 +811,14 @@ TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
   EXPECT_EQ(view_.AddOneUp("/e/BOX.QRD", "BOX.QRD", nullptr, false), 0);
   EXPECT_EQ(view_.OneUpCount(), 1);
   EXPECT_EQ(boxes_.size(), 2u);
+  // A name that has to be renamed first is refused in words, not by a
+  // bare code, and no record is added.
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.DWG", "BOX.DWG", nullptr, false), 0);
+  EXPECT_EQ(view_.OneUpCount(), 1);
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[2], "拼版视图中不能使用此命令.");
+  EXPECT_TRUE(msgok());
   std::memcpy(gwork->messagecode, "      ", 6);
   // Taking the last of three out drops record 3 and keeps the others.
   isetirealvar(doc, "LAY.N1UPS", 3.0f);
@@ -1617,8 +1631,6 @@ void lockdesignlayer(zdoc_tag* doc, bool lock = true) {
   clearmsg();
 }
 
-std::string message() { return std::string(gwork->messagecode, 6); }
-
 TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
   int dialogs = 0;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
@@ -1638,8 +1650,10 @@ TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
     ASSERT_TRUE(view_.SelectTool(kToolNull));
     clearmsg();
     view_.oncmdmsg(id, 0, nullptr);
-    EXPECT_EQ(message(), "NOTIMP") << id;
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"拼版视图中不能使用此命令."})) << id;
+    EXPECT_TRUE(msgok()) << id;
     EXPECT_EQ(view_.GetCurrentToolId(), 25671) << id;
+    boxes_.clear();
   }
   lockdesignlayer(doc_.GetZDoc());
   for (uint32_t id : {26814u, 26810u, 26812u}) {
@@ -1649,7 +1663,6 @@ TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
     view_.oncmdmsg(id, 0, nullptr);
     EXPECT_EQ(view_.GetCurrentToolId(), kToolNull) << id;
     EXPECT_EQ(app_->MainFrame()->panetext(0), doc_.GetLayerDisplayName(0) + " 层锁着.") << id;
-    EXPECT_NE(message(), "NOTIMP") << id;
   }
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(boxes_.empty());
@@ -1660,7 +1673,7 @@ TEST_F(MfgViews, NestingCommandsStopOnALockedDesignLayerAndAtWhatIsNotBuilt) {
 TEST_F(MfgViews, CommandsThatAreNotAvailableSaySoAndChangeNothing) {
   const std::vector<uint32_t> refused = {27953, 26183, 26201, 26788, 26202, 26200, 26187, 26545,
                                          26551, 26790, 26791, 26792, 26153, 27061, 27747, 27748,
-                                         27852, 27855, 27851, 27853, 27954, 25926, 27857};
+                                         27852, 27855, 27851, 27853, 27954, 25926};
   int dialogs = 0;
   qb::desk::setmodalhook([&](qb::desk::Dialog& d) { return ++dialogs, d.oncancel(), qb::kAnswerCancel; });
   const int undos = static_cast<int>(view_.EvaluateReal("#nundo", nullptr));
@@ -1669,10 +1682,14 @@ TEST_F(MfgViews, CommandsThatAreNotAvailableSaySoAndChangeNothing) {
   doc_.lines.clear();
   for (uint32_t id : refused) {
     clearmsg();
+    boxes_.clear();
     view_.oncmdmsg(id, 0, nullptr);
-    EXPECT_EQ(message(), "NOTIMP") << id;
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"拼版视图中不能使用此命令."})) << id;
+    EXPECT_TRUE(msgok()) << id;
   }
-  for (uint32_t id : {26549u, 19389u}) {
+  boxes_.clear();
+  // The rubber group switch with no element selected has nothing to switch.
+  for (uint32_t id : {26549u, 19389u, 27857u}) {
     clearmsg();
     view_.oncmdmsg(id, 0, nullptr);
     EXPECT_TRUE(msgok()) << id;
@@ -1725,7 +1742,8 @@ TEST_F(MfgViews, GridBarsRepeatAsOneStepAndTheRubberGroupSwitchesAfterTheClearin
   log.clear();
   view_.oncmdmsg(27857, 0, nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"refs", "clear, redraw", "switch"}));
-  EXPECT_EQ(message(), "NOTIMP") << "what follows the switch";
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(boxes_.empty());
   view_.SetCongruentRepeat(-1);
   SetMfgViewPartsMaker(nullptr);
   clearmsg();

@@ -190,7 +190,8 @@ TEST_F(Startup, ShowRevisionFlagReadsAndWrites) {
   std::string stored;
   qb::regGetString(qb::RegRoot::LocalMachine, "Software\\Plenor\\PlenorCad", "SHOWREVINTITLE", stored);
   EXPECT_EQ(stored, "1");
-  EXPECT_EQ(app.MainFrame()->text(), "Ruxo Quorbyx 12.1.4en Build 997");
+  EXPECT_EQ(app.MainFrame()->text(), "Ruxo Quorbyx 12.1.4en ALPHA Build  997");
+  EXPECT_EQ(ProductCaption(), "Ruxo Quorbyx 12.1.4en ALPHA Build  997") << "message boxes carry it too";
   app.ExitInstance();
   qb::regDeleteValue(qb::RegRoot::LocalMachine, "Software\\Plenor\\PlenorCad", "SHOWREVINTITLE");
 }

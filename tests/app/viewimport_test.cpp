@@ -15,6 +15,7 @@
 
 #include "app/cadview.h"
 #include "app/companions.h"
+#include "app/controlbars.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -232,10 +233,17 @@ TEST_F(ViewImport, AddImageOnALockedLayerOnlySaysSo) {
   view->GetToolMgr()->SetCurrentTool(nullptr);
   view->SelectTool(25534);
   ASSERT_TRUE(view->IsInputBlocked());
+  // The tool's button is shown pressed on the bar that holds it.
+  CFlyOutToolBar* bar = nullptr;
+  for (int k = 0; k < CMainFrame::kToolBarCount && bar == nullptr; ++k)
+    if (CFlyOutToolBar* b = app_->MainFrame()->GetBarByIndex(k); b != nullptr && b->GroupOfCommand(25534) >= 0) bar = b;
+  ASSERT_NE(bar, nullptr);
+  bar->SetButtonState(25534, CFlyOutToolBar::kButtonChecked);
   view->oncmdmsg(25668, 0, nullptr);
   EXPECT_TRUE(dialogs_.empty());
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(app_->MainFrame()->panetext(0), std::string(qb::res::string(24567)));
+  EXPECT_EQ(bar->ButtonState(25534), 0) << "the suspended tool's button is released first";
   locked[0] = 0;
   isetlockedlayers(view->GetZDoc(), locked);
 }

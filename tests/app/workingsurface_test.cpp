@@ -154,7 +154,10 @@ class WorkingSurface : public ::testing::Test {
     clearmsg();
   }
   static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
-  void rightclick(int x, int y) { view_->sendmessage(qb::kMsgRButtonDown, qb::kButtonRight, at(x, y)); }
+  void rightclick(int x, int y) {
+    view_->sendmessage(qb::kMsgRButtonDown, qb::kButtonRight, at(x, y));
+    view_->sendmessage(qb::kMsgRButtonUp, 0, at(x, y));
+  }
   qb::winpoint pixelof(float x, float y) {
     const CCoord d = view_->WorldToDevice(CCoord(x, y));
     return qb::winpoint{static_cast<int>(d.x), static_cast<int>(d.y)};
@@ -570,6 +573,27 @@ TEST_F(WorkingSurface, ALayerMadeFromTheViewIsNamedOnTheStageBar) {
   EXPECT_EQ(bar->LayerText(), "印刷层甲") << "the new layer is the current one";
 }
 
+TEST_F(WorkingSurface, TheCreateLayerMenuCommandOpensTheLayerDialogAtItsOwnPlace) {
+  view_->onactivateview(true, view_, nullptr);
+  int created = 0, other = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (dynamic_cast<CCreateOvlDlg*>(&d) == nullptr) return ++other, static_cast<int>(qb::kAnswerCancel);
+    auto& c = static_cast<CCreateOvlDlg&>(d);
+    ++created;
+    for (size_t r = 0; r < c.RowClasses().size(); ++r)
+      if (c.RowClasses()[r] == 8) c.SelectRow(static_cast<int>(r));
+    c.SetName("菜单层");
+    c.onok();
+    return c.ended() ? c.result() : static_cast<int>(qb::kAnswerCancel);
+  });
+  const int before = view_->GetZDoc()->curoneup;
+  view_->oncmdmsg(26099, 0, nullptr);
+  qb::desk::setmodalhook(nullptr);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(other, 0);
+  EXPECT_NE(view_->GetZDoc()->curoneup, before) << "the new layer is the current one";
+}
+
 TEST_F(WorkingSurface, TheStageBarShowsTheLineTypeTheCurrentLayerSwitchesTo) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
   ASSERT_NE(bar, nullptr);
@@ -896,10 +920,15 @@ TEST_F(WorkingSurface, AViewKeepsTheMouseOnlyWhileItHoldsItOrPans) {
   view_->setcapture();
   EXPECT_TRUE(view_->KeepCapture());
   EXPECT_EQ(qb::desk::getcapture(), view_->handle());
-  // A middle drag pans once it leaves its three pixels, capture or not.
+  // A middle drag pans once it leaves its three pixels, capture or not;
+  // the scroll bars move back by what the picture moved.
+  view_->SetScrollState(0, 50, -1000, 1000);
+  view_->SetScrollState(1, 20, -1000, 1000);
   view_->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(100, 100));
   view_->sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, at(140, 100));
   ASSERT_TRUE(view_->IsPanning());
+  EXPECT_EQ(view_->GetScrollPosition(0), 10);
+  EXPECT_EQ(view_->GetScrollPosition(1), 20);
   qb::desk::releasecapture();
   EXPECT_TRUE(view_->KeepCapture());
   view_->sendmessage(qb::kMsgMButtonUp, 0, at(140, 100));
@@ -1278,7 +1307,10 @@ TEST(CloseUpReplace, AMiddleClickInsideADynamicCloseUpReplacesIt) {
   second->sendmessage(qb::kMsgMButtonUp, 0, static_cast<intptr_t>(((x + 5) & 0xFFFF) | (y << 16)));
   qb::desk::pumpmessages();
   EXPECT_EQ(view_->GetCloseUps().size(), 1u);
-  view_->CloseAllCloseUps();
+  // The view's close-all command takes them all.
+  EXPECT_TRUE(view_->oncmdmsg(27091, 0, nullptr));
+  EXPECT_TRUE(view_->GetCloseUps().empty());
+  EXPECT_TRUE(view_->oncmdmsg(27091, 0, nullptr)) << "none left: nothing happens";
   view->destroywindow();
   view->setdocument(nullptr);
 }

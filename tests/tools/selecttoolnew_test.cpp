@@ -415,6 +415,7 @@ TEST_F(SelectToolNew, EscapeAndTheRightButtonCancelAMove) {
   ASSERT_TRUE(tool()->IsMoving());
   drag(dev(30, 40));
   view_->sendmessage(qb::kMsgRButtonDown, 0, at(10, 10));
+  view_->sendmessage(qb::kMsgRButtonUp, 0, at(10, 10));
   EXPECT_FALSE(tool()->IsMoving());
   release(dev(30, 40));
   EXPECT_TRUE(runs("loggeom 'trans ").empty()) << all();

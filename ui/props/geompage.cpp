@@ -303,7 +303,7 @@ bool CGeomPage::ApplyRuleType(int newtype, bool refreshviews, const std::string&
   // of differing types each name their own.
   const int labels = UpdateLineTypeLabels(view, view->GetViewSelection()->Record(), newtype, oldlabel, oldname, &hint);
   const bool ok = RunSelectionCommand(command, std::string(), false);
-  if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->AddRecentRuleType(newtype);
+  if (auto* doc = dynamic_cast<CDesDoc*>(view->GetDocument())) doc->NoteRecentRuleType(newtype);
   record_.ruletype = newtype;
   if (refreshviews) {
     RefreshAfterChange(&hint, true);

@@ -145,6 +145,21 @@ TEST_F(Doc3D, NewDocumentIsThreeDAndAsAPreviewClosesWithoutAsking) {
   EXPECT_TRUE(blank());
 }
 
+// A model's title is marked " - q3d" only when its file is one of ours; the
+// name proposed for Save As loses a model format's extension.
+TEST_F(Doc3D, TitlesAndSaveNamesOfModelFiles) {
+  doc_.setpathname("/D/LID.Q3D");
+  doc_.UpdateTitle(0, "");
+  EXPECT_EQ(doc_.title(), "LID - q3d /D/");
+  doc_.setpathname("/D/LID.dat");
+  doc_.UpdateTitle(0, "");
+  EXPECT_EQ(doc_.title(), "LID.dat - /D/");
+  doc_.setpathname("/D/LID.STEP");
+  doc_.settitle("LID.STEP - /D/");
+  EXPECT_EQ(doc_.MakeFileName(2), "LID");
+  doc_.setpathname("");
+}
+
 TEST_F(Doc3D, ClosingMarksThePreviewedDesignAndDropsItsLink) {
   CDesDoc design;
   design.SetPreviewDocument(&doc_);

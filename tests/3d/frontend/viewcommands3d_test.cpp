@@ -23,6 +23,7 @@
 #include "3d/frontend/doc3d.h"
 #include "3d/frontend/renderingdlgs.h"
 #include "3d/frontend/view3d.h"
+#include "app/toolbarsdlg.h"
 #include "3d/render/renderstate.h"
 #include "app/corestreams.h"
 #include "app/geommgr.h"
@@ -43,6 +44,7 @@
 #include "platform/base/winstyles.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/hooks.h"
+#include "iface/select3d.h"
 #include "ui/dialogs/optiondialogs.h"
 
 namespace {
@@ -93,6 +95,48 @@ TEST_F(ViewCommands3D, OnlyTheRenderModeInForceIsTicked) {
   m.rendermode = 7;
   setviewmode3d(z(), view_.GetZView(), m);
   for (uint32_t id : {27772u, 27787u, 27785u, 27786u, 26027u}) EXPECT_EQ(update(id).check(), 0) << id;
+  EXPECT_TRUE(blank());
+}
+
+TEST_F(ViewCommands3D, ToolsThatNeedLightFramesOrAMovableDimensionAreOffWithout) {
+  viewmode3d m = getviewmode3d(z(), view_.GetZView());
+  m.rendermode = 0;
+  setviewmode3d(z(), view_.GetZView(), m);
+  EXPECT_TRUE(update(25576).enabled()) << "a solid takes light";
+  m.rendermode = 1;
+  setviewmode3d(z(), view_.GetZView(), m);
+  EXPECT_FALSE(update(25576).enabled()) << "a wire frame does not";
+  // A new document has no animation frames and no dimension to move.
+  int records = 0;
+  ASSERT_EQ(igetNumberFrames(z(), &records), 0);
+  clearmsg();
+  EXPECT_FALSE(update(25801).enabled());
+  ASSERT_EQ(iCanMove3dDim(z()), 0);
+  clearmsg();
+  EXPECT_FALSE(update(25613).enabled());
+  EXPECT_FALSE(update(25614).enabled());
+  EXPECT_TRUE(update(25828).enabled()) << "no background holds the view still";
+  // A background holds the view's zoom and turns still; the select tool
+  // works over background mode 2 only.
+  // (The flag stands only with a background picture; the state is set
+  // as loading one leaves it.)
+  ASSERT_NE(z()->foldmodel, nullptr);
+  z()->foldmodel->backgroundflag = 1;
+  const struct {
+    int mode;
+    bool select, zoom;
+  } backgrounds[] = {{0, true, true}, {1, false, false}, {2, true, false}};
+  for (const auto& b : backgrounds) {
+    iSetBackGrdMode(z(), b.mode);
+    clearmsg();
+    EXPECT_EQ(update(25521).enabled(), b.select) << b.mode;
+    for (uint32_t id : {25828u, 25574u, 25837u}) EXPECT_EQ(update(id).enabled(), b.zoom) << b.mode << " " << id;
+    // Zooming to fit and out follows the select tool's rule.
+    for (uint32_t id : {27791u, 27750u, 27792u}) EXPECT_EQ(update(id).enabled(), b.select) << b.mode << " " << id;
+  }
+  iSetBackGrdMode(z(), 0);
+  z()->foldmodel->backgroundflag = 0;
+  clearmsg();
   EXPECT_TRUE(blank());
 }
 
@@ -605,6 +649,30 @@ TEST_F(ViewCommands3D, ACopyDrawsTheFlatPictureOfTheViewAndLeavesNoPasteSection)
   CGeometryMgr::CommandObserver() = nullptr;
   qb::desk::setclipboard({});
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewCommands3D, TheToolBarsCommandListsTheFive3DBarsAndTheFramesButtonNothing) {
+  std::vector<std::string> names;
+  int opened = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    ++opened;
+    auto* dialog = dynamic_cast<C3DToolbarsDlg*>(&d);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog != nullptr)
+      for (int k = 0; k < dialog->Count(); ++k) names.push_back(dialog->ItemText(k));
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(view_.oncmdmsg(26066, 0, nullptr));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"3D视图", "三维工具", "3D尺寸", "动画", "视图模式"}));
+  // The stage bar's tool bars button serves design views only.
+  view_.oncmdmsg(27712, 0, nullptr);
+  EXPECT_EQ(opened, 1);
+  qb::desk::setmodalhook(nullptr);
 }
 
 }  // namespace

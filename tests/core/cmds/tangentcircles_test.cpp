@@ -46,6 +46,31 @@ TEST(TangentCircles, ThroughAPointTangentToTwoCircles) {
   EXPECT_TRUE(msgok());
 }
 
+TEST(TangentCircles, InsideContactWithACircleThatHoldsThePoint) {
+  // Through (0,5), inside the circle of radius 10 about the origin and
+  // outside the unit circle about (3,0): the found circle lies within the
+  // large one, so its centre is 10 - R from the origin.
+  const zcoord_tag big{0, 0}, small{3, 0}, q{0, 5};
+  zcirclecandidate c{};
+  circlepointtwocircles(big, small, -10, 1, q, &c);
+  ASSERT_TRUE(msgok()) << gwork->messagecode;
+  ASSERT_GT(c.radius, 0.005f);
+  EXPECT_NEAR(std::hypot(c.centre.x, c.centre.y), 10.0f - c.radius, 1e-3f);
+  EXPECT_NEAR(std::hypot(c.centre.x - 3.0f, c.centre.y), c.radius + 1.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(c.centre.x - q.x, c.centre.y - q.y), c.radius, 1e-3f);
+  // Each contact lies on both circles.
+  EXPECT_NEAR(std::hypot(c.contact1.x, c.contact1.y), 10.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(c.contact1.x - c.centre.x, c.contact1.y - c.centre.y), c.radius, 1e-3f);
+  EXPECT_NEAR(std::hypot(c.contact2.x - 3.0f, c.contact2.y), 1.0f, 1e-3f);
+  EXPECT_NEAR(std::hypot(c.contact2.x - c.centre.x, c.contact2.y - c.centre.y), c.radius, 1e-3f);
+  zgeomline arc{};
+  ASSERT_EQ(circlepointtwocirclesdirect(big, small, -10, 1, q, &arc), 1);
+  EXPECT_NEAR(arc.startx, c.contact1.x, 1e-3f);
+  EXPECT_NEAR(arc.starty, c.contact1.y, 1e-3f);
+  EXPECT_NEAR(arc.endx, c.contact2.x, 1e-3f);
+  EXPECT_NEAR(arc.endy, c.contact2.y, 1e-3f);
+}
+
 class NamedSegment : public DesignTest {
  protected:
   zitem* named(zcoord_tag from, zcoord_tag to, int direction) {

@@ -117,6 +117,15 @@ TEST_F(FollowCommands, NothingFoundOrOnlyRetracedAddsNothing) {
   finder.paths = {{{0, 0}, {10, 0}, {10, 5}, {10, 0}, {0, 0}}};
   EXPECT_EQ(exec("FOLlow FROm 0 0 TO 10 5 LOOp RIGht AT 0"), "UINPTH");
   EXPECT_TRUE(items().empty());
+  // One point and the start that LOOp appends are two targets: the side is
+  // accepted and the walk runs to the point and back.
+  finder = zfakefinder{};
+  finder.paths = {{{0, 0}, {10, 0}, {10, 5}}, {{10, 5}, {0, 5}, {0, 0}}};
+  EXPECT_EQ(exec("FOLlow FROm 0 0 TO 10 5 LOOp RIGht"), "      ");
+  ASSERT_EQ(finder.targets.size(), 2u);
+  EXPECT_EQ(finder.targets[1].x, 0.0f);
+  EXPECT_EQ(finder.targets[1].y, 0.0f);
+  EXPECT_FALSE(items().empty());
   EXPECT_EQ(coresettings->followgap, 0.254f);
 }
 

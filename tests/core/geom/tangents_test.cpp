@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "core/geom/concircles.h"
 #include "core/geom/points.h"
@@ -70,6 +72,53 @@ TEST(TangentSolvers, StraightElementsHaveNoTangentLine) {
   EXPECT_FALSE(tanlinetype({0, 0}, &l, {5, 7}, &c, &type));
   EXPECT_EQ(type, 7);
   EXPECT_FALSE(tanlinebetween(1, &c, &l, &line));
+}
+
+// Each type names its own common tangent, whichever way the circles run and
+// whichever is larger: four types, four lines, each touching both circles.
+TEST(TangentSolvers, EveryTangentTypeTouchesBothCirclesInAnySense) {
+  auto distance = [](const zconline& l, zcoord_tag p) {
+    zgeomline g{};
+    icongeomline_impl(&l, &g);
+    zcoord_tag foot{};
+    float pos = 0, sd = 0;
+    iprojpoint_impl(p, &g, &foot, &pos, &sd);
+    return std::fabs(sd);
+  };
+  for (bool ccw1 : {true, false})
+    for (bool ccw2 : {true, false})
+      for (float r1 : {2.0f, 5.0f}) {
+        const ztanelem a = tancircleelem(circle(0, 0, r1, ccw1)), b = tancircleelem(circle(12, 4, 3, ccw2));
+        std::set<std::pair<long, long>> lines;
+        for (int type : {1, -1, 2, -2}) {
+          zconline l{};
+          ASSERT_TRUE(tanlinebetween(type, &a, &b, &l)) << type;
+          EXPECT_NEAR(distance(l, {0, 0}), r1, 1e-3f) << type << ccw1 << ccw2 << r1;
+          EXPECT_NEAR(distance(l, {12, 4}), 3.0f, 1e-3f) << type << ccw1 << ccw2 << r1;
+          lines.insert({std::lround(l.point.x * 100), std::lround(l.point.y * 100)});
+        }
+        EXPECT_EQ(lines.size(), 4u) << ccw1 << ccw2 << r1;
+      }
+}
+
+// Likewise the eight tangent-arc types of a radius between two circles whose
+// offset loci all meet: eight distinct centres, each at R + r or |R - r|.
+TEST(TangentSolvers, EveryArcTypeGivesItsOwnCentre) {
+  for (bool ccw1 : {true, false})
+    for (bool ccw2 : {true, false}) {
+      const ztanelem a = tancircleelem(circle(0, 0, 1, ccw1)), b = tancircleelem(circle(3, 0, 1, ccw2));
+      std::set<std::pair<long, long>> centres;
+      for (int type : {1, 2, 3, 4, -1, -2, -3, -4}) {
+        zconline c{};
+        ASSERT_EQ(tanarccentre(&a, type, &b, 5.0f, &c), 0) << type;
+        for (const zcoord_tag k : {zcoord_tag{0, 0}, zcoord_tag{3, 0}}) {
+          const float d = pointdistance(c.point, k);
+          EXPECT_TRUE(std::fabs(d - 6.0f) < 1e-3f || std::fabs(d - 4.0f) < 1e-3f) << type << " " << d;
+        }
+        centres.insert({std::lround(c.point.x * 100), std::lround(c.point.y * 100)});
+      }
+      EXPECT_EQ(centres.size(), 8u) << ccw1 << ccw2;
+    }
 }
 
 TEST(TangentSolvers, RadiusCircleBetweenParallelLines) {
@@ -201,6 +250,22 @@ TEST(TangentConstructions, TwoArcsThroughAPoint) {
   EXPECT_EQ(code()[0], ' ');
   EXPECT_NEAR(c.x, 10.0f, 1e-3f);
   EXPECT_NEAR(c.y, -2.25f, 1e-3f);
+  clearmsg();
+}
+
+TEST(TangentConstructions, TwoArcsThroughAPointInsideOneOfThem) {
+  clearmsg();
+  zcoord_tag c{};
+  const zgeomline big = circle(0, 0, 10), small = circle(3, 0, 1);
+  // Through (0,5), a point inside the large circle: every fillet touches the
+  // large circle from within.
+  const float r = radiusthroughpoint(&big, {0, 10}, &small, {3, 1}, {0, 5}, &c, true);
+  EXPECT_EQ(code()[0], ' ');
+  ASSERT_GT(r, 0.005f);
+  EXPECT_NEAR(std::hypot(c.x, c.y), 10.0f - r, 1e-2f);
+  const float d2 = std::hypot(c.x - 3.0f, c.y);
+  EXPECT_TRUE(std::fabs(d2 - (r + 1.0f)) < 1e-2f || std::fabs(d2 - std::fabs(r - 1.0f)) < 1e-2f) << d2;
+  EXPECT_NEAR(std::hypot(c.x, c.y - 5.0f), r, 1e-2f);
   clearmsg();
 }
 

@@ -161,9 +161,17 @@ TEST_F(DocTest, CopyKeepsSourceListsIntact) {
   doc.rulespacing->spacing[1][2] = 3.0f;
   zlineitem* marker = newlinexy(1.0f, 2.0f, 1.0f, 2.0f);
   appenditem(&doc.templist, marker);
+  addtagentry(&doc, 17);
+  doc.outindextable = static_cast<zoutindexentry*>(std::calloc(1, sizeof(zoutindexentry)));
+  doc.outindexcount = 1;
+  zlineitem* indexed = newlinexy(0.0f, 0.0f, 3.0f, 0.0f);
+  appenditem(&doc.outindextable[0].list, indexed);
 
   auto* copy = static_cast<zdoc_tag*>(std::malloc(sizeof(zdoc_tag)));
   copydocrecord(&doc, copy);
+  EXPECT_EQ(copy->tagentries, nullptr);
+  EXPECT_EQ(copy->outindextable, nullptr);
+  EXPECT_EQ(copy->outindexcount, 0);
   EXPECT_EQ(copy->rulespacing, nullptr);
   EXPECT_EQ(copy->templist, nullptr);
   EXPECT_FLOAT_EQ(copy->unitscale, 25.4f);
@@ -181,6 +189,9 @@ TEST_F(DocTest, CopyKeepsSourceListsIntact) {
   EXPECT_EQ(doc.smallrecords, rec);
   EXPECT_EQ(doc.rulespacing->spacing[1][2], 3.0f);
   EXPECT_EQ(doc.templist, marker);
+  EXPECT_EQ(counttagentries(&doc, 17), 1);
+  ASSERT_NE(doc.outindextable, nullptr);
+  EXPECT_EQ(doc.outindextable[0].list, indexed);
 }
 
 TEST_F(DocTest, ClearWorkspaceOfUnloadedDocumentKeepsVariablesAndName) {
@@ -301,6 +312,12 @@ TEST(ViewTest, InitCopyAndReset) {
   EXPECT_FLOAT_EQ(copy.disptrans1.tx, 0.0f);
   EXPECT_EQ(copy.value2, 1);
   EXPECT_EQ(copy.dispenv.document, &doc);
+  // A fresh screen state: identity placement, zero extent.
+  ASSERT_NE(copy.screenstate, nullptr);
+  EXPECT_FLOAT_EQ(copy.screenstate->wnd.transform.m11, 1.0f);
+  EXPECT_FLOAT_EQ(copy.screenstate->wnd.transform.m22, 1.0f);
+  EXPECT_FLOAT_EQ(copy.screenstate->wnd.transform.m12, 0.0f);
+  EXPECT_FLOAT_EQ(copy.screenstate->paintextent.xmax, 0.0f);
   freeview(&copy);
   freeview(&view);
   freedoc(&doc);

@@ -53,6 +53,18 @@ TEST(Items, AllocOfUnknownTypeMakesNothing) {
   EXPECT_EQ(item, nullptr);
   ideleteitem_impl(&item);  // an empty slot is accepted
   ideleteitem_impl(nullptr);
+  // A record whose type word no longer names a kind is let go: the slot
+  // is cleared and no free list is touched.
+  for (int32_t bad : {14, 1000000, -5}) {
+    allocitem(&item, ITEM_MASK);
+    ASSERT_NE(item, nullptr);
+    item->type = bad;
+    ideleteitem_impl(&item);
+    EXPECT_EQ(item, nullptr) << bad;
+  }
+  allocitem(&item, ITEM_MASK);
+  EXPECT_EQ(item->type, ITEM_MASK);
+  ideleteitem_impl(&item);
 }
 
 TEST(Items, CopiedLineSharesItsBridgeRecord) {

@@ -92,6 +92,31 @@ TEST_F(SectionPathTest, AnAbsolutePathInsideAnIncludeStartsAtTheTopDocument) {
   EXPECT_EQ(up.node, doc.rootsection);
 }
 
+// An include that cannot be entered fails the lookup in the lookup's own
+// code slot: the quiet finder leaves the work record's code alone.
+TEST_F(SectionPathTest, RefusedIncludeFailsOnlyTheLookupThatCrossesIt) {
+  std::snprintf(doc.docfilename, sizeof doc.docfilename, "SELF.QRD");
+  zitemtree* inc = newnamedtreenode("SELF");
+  inc->kind = TREE_INCLUDE;
+  inc->firstnum = inc->lastnum = 200;
+  makeincludeplacement(inc, "SELF.QRD", &identitytrans, &doc);
+  ASSERT_EQ(inc->header->placement->document, &doc);
+  ijointree_impl(inc, doc.rootsection);
+
+  EXPECT_EQ(findsection(&doc, doc.rootsection, "SELF"), nullptr);
+  EXPECT_EQ(code(), "      ");
+  EXPECT_EQ(lookup(doc.rootsection, "SELF"), "RECINC");
+  EXPECT_EQ(code(), "      ");
+  zenviron found;
+  findsectionbyname("SELF", 4, &doc.workenv, &found);
+  EXPECT_EQ(code(), "RECINC");
+  clearmsg();
+  // The include holds a use of the document: give it back first.
+  zitemtree* gone = inc;
+  unlinktreenode(gone);
+  ideletetree_impl(&gone);
+}
+
 TEST_F(SectionPathTest, ScopedResolutionLooksInTheParentUnlessAtTheWorkingSection) {
   addsection(doc.rootsection, "A", 100);
   addsection(doc.rootsection, "B", 200);
@@ -247,6 +272,22 @@ TEST_F(SectionPathTest, SectionsMatchingAPatternAreDeleted) {
   EXPECT_NE(sec("XL"), nullptr);
   EXPECT_EQ(sec("A:L3"), nullptr);
   EXPECT_NE(sec("A:M"), nullptr);
+}
+
+// A path naming the root resolves, but the root belongs to its document:
+// it stays, and the layers below it with it.
+TEST_F(SectionPathTest, DeletingByPathLeavesTheRootInPlace) {
+  addsection(doc.rootsection, "L1", 100);
+  zitemtree* root = doc.rootsection;
+  for (const char* path : {":", ""}) {
+    EXPECT_EQ(deletedocsection(&doc, path), 0) << path;
+    deletesectionbypath(path, static_cast<int>(std::strlen(path)));
+    EXPECT_TRUE(msgok()) << path;
+    EXPECT_EQ(doc.rootsection, root);
+    EXPECT_NE(sec("L1"), nullptr) << path;
+  }
+  EXPECT_EQ(deletedocsection(&doc, ":L1"), 1);
+  EXPECT_EQ(sec("L1"), nullptr);
 }
 
 TEST_F(SectionPathTest, NextSectionWalksSectionsThatHoldItems) {

@@ -213,4 +213,38 @@ TEST_F(OldWsFileTest, DamagedChainsEndWithAnInternalError) {
   EXPECT_TRUE(msgok());
 }
 
+// A header running over onto a second page is read back as it was written:
+// with three page groups and 36 directory entries the record-type count
+// would start at byte 254, which the writer moves to the next page.
+TEST_F(OldWsFileTest, HeaderOverTwoPagesReadsBackAsWritten) {
+  create(350);
+  ASSERT_EQ(goldws->headerpages, 2);
+  ASSERT_EQ(goldws->ngroups, 3);
+  while (goldws->ndir < 36 && msgok()) ASSERT_NE(newoldrecordnumber(5 * 32), 0);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  const int16_t ndir = goldws->ndir, ntypes = goldws->ntypes;
+  std::vector<zolddirentry> dir(goldws->dir, goldws->dir + ndir);
+  std::vector<zoldrectype> types(goldws->types, goldws->types + ntypes);
+  std::vector<int16_t> roots(goldws->roots, goldws->roots + 3);
+  endoldws(true);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  closeoldfile();
+
+  openoldwsfile(nullptr, &kMemFns);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(goldws->ndir, ndir);
+  for (int d = 0; d < ndir; ++d) {
+    EXPECT_EQ(goldws->dir[d].page, dir[d].page) << d;
+    EXPECT_EQ(goldws->dir[d].lastnum, dir[d].lastnum) << d;
+    EXPECT_EQ(goldws->dir[d].freecount, dir[d].freecount) << d;
+  }
+  ASSERT_EQ(goldws->ntypes, ntypes);
+  for (int t = 0; t < ntypes; ++t) {
+    EXPECT_EQ(goldws->types[t].fieldcount, types[t].fieldcount) << t;
+    EXPECT_EQ(goldws->types[t].defpage, types[t].defpage) << t;
+    EXPECT_EQ(goldws->types[t].defoffset, types[t].defoffset) << t;
+  }
+  EXPECT_EQ(std::vector<int16_t>(goldws->roots, goldws->roots + 3), roots);
+}
+
 }  // namespace

@@ -440,6 +440,10 @@ TEST(WsFile, FileTypeDetection) {
   EXPECT_EQ(i3DImportFileType_impl("part.PRT.3"), 43);
   EXPECT_EQ(i3DImportFileType_impl("model.STEP"), 39);
   EXPECT_EQ(i3DImportFileType_impl("scene.DAE"), 57);
+  // A name that is all extension has none; a folder's dot is no extension.
+  EXPECT_EQ(i3DImportFileType_impl(".obj"), 0);
+  EXPECT_EQ(i3DImportFileType_impl("/tmp/.obj"), 59);
+  EXPECT_EQ(i3DImportFileType_impl("/tmp/v1.step/notes"), 0);
   EXPECT_FALSE(iSpatialImportType_impl(59));
 }
 

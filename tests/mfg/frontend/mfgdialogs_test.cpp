@@ -564,15 +564,14 @@ TEST_F(MfgViewCommands, DeletingElementsFollowsTheMaskAndTheRubber) {
   EXPECT_EQ(z->undo.stepopen, 0);
   parts->selection.DeleteAll();
   log.clear();
-  // Rubber only: deleted under the rubber mask, then the rubber's own
-  // follow-up is not there.
+  // Rubber only: deleted under the rubber mask, and that is all.
   parts->selection.Add(new element(200, &log));
   parts->selection.Add(new element(200, &log));
   clearmsg();
   view.oncmdmsg(27097, 0, nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"delete 200", "delete 200", "freed 200", "freed 200"}));
   EXPECT_TRUE(parts->selection.IsEmpty());
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_TRUE(msgok());
   clearmsg();
 }
 
