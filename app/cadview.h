@@ -291,6 +291,9 @@ class CKMView : public qb::desk::View, public CCadView {
   CToolMgr* GetToolMgr() { return toolmgr_.get(); }
   // The current tool's rubber band goes before the snap marker changes.
   void RefreshSnap() override;
+  // The current tool; with activate this view becomes the manager's owner
+  // and, when the manager asks for it, the tool bars show the tool first.
+  virtual CTool* GetCurrentTool(bool activate);
   // The concrete views bring the manager that makes their tools.
   void SetToolMgr(std::unique_ptr<CToolMgr> manager) { toolmgr_ = std::move(manager); }
   void SetSelectionFlag(uint8_t flag) override { selectionflag_ = flag; }

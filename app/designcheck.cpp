@@ -199,8 +199,8 @@ void CDesignCheckState::FixDoubleLines() {
   igetlayertext(view_->GetZDoc(), view_->GetZView(), layer);
   clearmsg();
   const float tolerance = GetChecks()->GetFloat("DesignCheckDbleLineTol");
-  int failed = 0;
-  view_->Execute(FixDoubleLinesCommand(tolerance, qb::toutf8(layer)), false, false, &failed, true);
+  // No failure word: a failing fix is shown as the view's command error.
+  view_->Execute(FixDoubleLinesCommand(tolerance, qb::toutf8(layer)), false, false, nullptr, true);
   Usage::Recorder::Instance().AddRecord("FIXDOUBLELINES", "");
 }
 
@@ -240,7 +240,6 @@ void CDesCheckDlg::FillGapSizes() {
 }
 
 void CDesCheckDlg::ShowResults(bool doubles, bool gaps) {
-  doubles_ = doubles, gaps_ = gaps;
   if (doublepicture_.exists()) doublepicture_.setimage(doubles ? kFlaw : kNoFlaw);
   if (gappicture_.exists()) gappicture_.setimage(gaps ? kFlaw : kNoFlaw);
   setdlgitemtext(kDoubleText, str(doubles ? 21941 : 21942));
@@ -313,7 +312,8 @@ bool CDesCheckDlg::oncommand(uintptr_t wparam, intptr_t lparam) {
 
 intptr_t CDesCheckDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   switch (message) {
-    case kMsgShowQuietly:
+    case kMsgShowQuietly: {
+      const bool wasshown = isvisible();
       showwindow(qb::kShowNA);
       // A window docked while hidden takes its place again once its frame
       // is known.
@@ -321,15 +321,21 @@ intptr_t CDesCheckDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
         dockpending_ = false;
         Dock();
       }
-      // Shown: units, sizes and switch from the view and the options.
-      UpdateUnits();
-      FillGapSizes();
-      checkdlgbutton(kHighlight, state_->IsHighlightEnabled() ? qb::kChecked : qb::kUnchecked);
-      state_->GetChecks()->SetNumber("DlgVisible", 1);
-      ShowResults(doubles_, gaps_);
-      KeepWindowOnMonitor(this);
+      if (!wasshown) {
+        // Coming into sight: units, sizes and switch from the view and the
+        // options, and a fresh check, since what it showed last may be long
+        // out of date. The check asks for the window again, which is shown
+        // by then and only repainted.
+        UpdateUnits();
+        FillGapSizes();
+        checkdlgbutton(kHighlight, state_->IsHighlightEnabled() ? qb::kChecked : qb::kUnchecked);
+        Recheck();
+        state_->GetChecks()->SetNumber("DlgVisible", 1);
+        KeepWindowOnMonitor(this);
+      }
       invalidate(true);
       return 0;
+    }
     case qb::kMsgDisplayChange:
       KeepWindowOnMonitor(this);
       break;

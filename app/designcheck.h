@@ -93,6 +93,5 @@ class CDesCheckDlg : public qb::desk::Dialog {
   float maxgap_ = 2.0f;
   std::vector<float> typed_;
   std::vector<float> entries_;
-  bool doubles_ = false, gaps_ = false;
   bool dockpending_ = false;
 };

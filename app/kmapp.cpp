@@ -2,6 +2,7 @@
 #include "app/kmapp.h"
 
 #include "app/desdoc.h"
+#include "app/designcheck.h"
 #include "app/recentfiles.h"
 
 #include "app/formatsettings.h"
@@ -774,7 +775,7 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
                   call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u), call.controlview);
   dialog.Call().folder = workingfolder_;
   dialog.Call().filter = filter.text;
-  dialog.Call().filterindex = filterindex_[kind] + 1;
+  dialog.Call().filterindex = call.filterindex > 0 ? call.filterindex : filterindex_[kind] + 1;
   qb::desk::filedialogresult r;
   r.ok = dialog.DoModal();
   r.paths = dialog.Paths();
@@ -784,7 +785,7 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
   workingfolder_ = std::filesystem::path(*path).parent_path().string();
   const size_t chosen = r.filterindex >= 1 ? static_cast<size_t>(r.filterindex - 1) : 0;
   if (type != nullptr) *type = chosen < filter.codes.size() ? filter.codes[chosen] : 0;
-  filterindex_[kind] = static_cast<int>(chosen);
+  if (call.filterindex <= 0) filterindex_[kind] = static_cast<int>(chosen);
   if (call.multiple && paths != nullptr) *paths = r.paths;
   return true;
 }
@@ -1097,6 +1098,11 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   // when the options ask for it.
   if (!doc->views().empty())
     if (auto* view = dynamic_cast<CDesView*>(doc->views()[0])) WarnRoundedDimensions(view);
+  // The design check window, once it is there, reports on the design just
+  // opened.
+  if (CMainFrame* main = CMainFrame::Get(); main != nullptr && main->DesignCheck().Dialog() != nullptr &&
+                                             dynamic_cast<CDesDoc*>(doc) != nullptr && !doc->views().empty())
+    if (auto* view = dynamic_cast<CKMView*>(doc->views()[0])) main->DesignCheck().SetView(view, true);
   return doc;
 }
 
@@ -1156,8 +1162,7 @@ void CKMApp::GetDieBoardFactoryValues(dieboardrecord* record) {
 
 void CKMApp::OnShowKeypad() {
   if (CKMView* view = GetActiveKMView()) {
-    if (CToolMgr* tools = view->GetToolMgr())
-      if (CTool* tool = tools->GetCurrentTool()) tool->OpenKeypad();
+    if (CTool* tool = view->GetCurrentTool(true)) tool->OpenKeypad();
     return;
   }
   if (MAppPads* pads = GetPads()) pads->ShowPadsAtCursor();

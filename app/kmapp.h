@@ -34,6 +34,7 @@ struct PromptFileCall {
   int kind = 0;                   // 0 to 9: whose remembered filter index
   bool multiple = false;
   bool controlview = false;       // the preview opens designs as a control layout does
+  int filterindex = 0;            // 1-based first filter shown, left unremembered; 0 the kind's remembered one
 };
 
 // The core calls of start-up; tests put recorders in their place.

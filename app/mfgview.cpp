@@ -28,6 +28,7 @@
 #include "iface/undo.h"
 #include "iface/documents.h"
 #include "platform/base/codepage.h"
+#include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "app/msgboxes.h"
 #include "app/toolmgr.h"
@@ -580,9 +581,9 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
   if (doc == nullptr || layout == nullptr) return 0;
   const std::string fullpath = NormaliseOneUpName(path), oneup = NormaliseOneUpName(name);
   if (oneup != name) {
-    // A renamed one-up needs its title changed; its embedding is not done
-    // yet, so the addition ends here.
-    layout->UpdateTitle(1, oneup);
+    // A renamed one-up would need a title of its own, which is not built:
+    // the addition ends here. The layout's title is not asked for it: an
+    // unsaved layout would take the one-up's name as its own.
     MfgCommandUnavailable(this);
     return 0;
   }
@@ -747,6 +748,9 @@ void CMfgView::OnAddOneUps() {
   call.flags = 0x1806;
   call.multiple = true;
   call.controlview = IsControlView();
+  // Always from the first type, all the design formats; the choice made
+  // here is not the open dialog's to remember.
+  call.filterindex = 1;
   std::string first;
   int type = 0;
   std::vector<std::string> paths;
@@ -1148,8 +1152,12 @@ bool CMfgView::SetUpLayoutPlot() {
 int CMfgView::ApplyStartupPlottingStyle() {
   if (!SetUpLayoutPlot()) return 0;
   for (int k = 0; k <= 5; ++k) {
+    // Each part of the structure is built whatever became of the one
+    // before; a failure is shown with its command.
+    const std::string text = "exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG";
     int failed = 0;
-    RunPlain("exe MFGMKSECSTRUCT with " + std::to_string(k) + " FILE MFG", &failed);
+    RunPlain(text, &failed);
+    if (failed != 0) ShowErrorBox(std::string(qb::res::string(21660)) + text, true);
     clearmsg();
   }
   // The section structure is the whole of the layout's own plot set-up;

@@ -362,7 +362,9 @@ class CMfgView : public CDesView {
   // tool starts from the null tool; the rubber repeat and grouping tools
   // only over rubber elements.
   bool SelectTool(int id, bool layercheck = false) override;
-  CTool* GetCurrentTool(bool activate);
+  // With activate the fly-out group shows the tool when the manager asks
+  // for it, and a tool of both lists has the layout's structure fixed.
+  CTool* GetCurrentTool(bool activate) override;
   bool PickAndDelete(CCadView* window, int x, int y) override;
   // After a step: the overlays whose sections it changed are switched on.
   void OnManufacturingHook() override;

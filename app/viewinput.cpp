@@ -229,6 +229,17 @@ bool CKMView::AreAllLayersLocked() {
   return true;
 }
 
+CTool* CKMView::GetCurrentTool(bool activate) {
+  CToolMgr* m = GetToolMgr();
+  if (m == nullptr) return nullptr;
+  if (activate) {
+    m->SetView(this);
+    if ((m->GetFlag() & 8) != 0)
+      if (CMainFrame* frame = GetMainFrame()) frame->ShowToolInBar(m->GetCurrentToolId());
+  }
+  return m->GetCurrentTool();
+}
+
 CTool* CKMView::ActiveTool() {
   CToolMgr* m = GetToolMgr();
   m->SetView(this);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,43 @@ TEST_F(DesignCheck, MarksFollowTheHighlightSwitchAndFixIsOneRecordedStep) {
   EXPECT_EQ(state().View(), nullptr);
   state().RunCheck(&doubles, &gaps);
   EXPECT_FALSE(gaps);
+}
+
+TEST_F(DesignCheck, ComingBackIntoSightTheWindowShowsAFreshCheck) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  CDesCheckDlg* dialog = state().Dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->getdlgitemtext(7786), "没有找到间隙");
+  dialog->sendmessage(qb::kMsgCommand, qb::kAnswerCancel, 0);
+  qb::desk::pumpmessages();
+  ASSERT_FALSE(state().IsDialogVisible());
+  // Changed while hidden: the window reports what is there now.
+  int failed = 0;
+  view->RunCommand("FROM 0,0 TO 50,0", &failed);
+  view->RunCommand("FROM 51,0 TO 51,50", &failed);
+  ASSERT_EQ(failed, 0);
+  view->oncmdmsg(26101, 0, nullptr);
+  qb::desk::pumpmessages();
+  ASSERT_TRUE(state().IsDialogVisible());
+  EXPECT_EQ(dialog->getdlgitemtext(7786), "找到了间隙");
+  EXPECT_EQ(dialog->getdlgitemtext(7785), "没有找到重线");
+  EXPECT_NE(view->GetItemList(1, 0), nullptr);
+}
+
+TEST_F(DesignCheck, AFixThatFailsIsReported) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  boxes_.clear();
+  // A tolerance that is no number makes the command fail.
+  state().GetChecks()->SetNumber("DesignCheckDbleLineTol", std::numeric_limits<float>::infinity());
+  state().FixDoubleLines();
+  qb::desk::pumpmessages();
+  // The command's own error comes last, after the word about its unknown
+  // name.
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_.back().find("oknife sn gap #M*inf"), std::string::npos) << boxes_.back();
+  clearmsg();
 }
 
 }  // namespace

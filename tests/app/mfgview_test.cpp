@@ -94,8 +94,13 @@ class TackView : public CMfgView {
     CMfgView::PaintExtras(window, dc);
   }
   float doubleknives = 0.0f, numericdefault = 0.0f;
+  std::string failing;  // the one command that fails
   int RunPlain(const std::string& text, int* failed) override {
     lines.push_back(text);
+    if (text == failing) {
+      if (failed != nullptr) *failed = 1;
+      return 0;
+    }
     if (text.rfind("exe TACKVAR", 0) == 0)
       isetirealvar(GetZDoc(), "&tmpt", text.find(" 1 1 ") != std::string::npos ? 2.9f : -2.9f);
     if (text.rfind("exe MFGDK", 0) == 0) isetirealvar(GetZDoc(), "&tmpk", doubleknives);
@@ -371,10 +376,16 @@ TEST_F(MfgViews, TheDieSawIsSelectedInItsLayerAndLetGoWhenTheLayerChanges) {
 
 TEST_F(MfgViews, TheStartupPlotBuildsTheSectionStructureThenStops) {
   view_.lines.clear();
+  boxes_.clear();
+  // A part that fails is shown with its command, and the next still runs.
+  view_.failing = "exe MFGMKSECSTRUCT with 2 FILE MFG";
   clearmsg();
   EXPECT_EQ(view_.ApplyStartupPlottingStyle(), 0);
   EXPECT_TRUE(msgok());
   clearmsg();
+  view_.failing.clear();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find(": exe MFGMKSECSTRUCT with 2 FILE MFG"), std::string::npos) << boxes_[0];
   std::vector<std::string> structure;
   for (const std::string& line : view_.lines)
     if (line.find("MFGMKSECSTRUCT") != std::string::npos) structure.push_back(line);
@@ -465,6 +476,30 @@ TEST_F(MfgViews, ChangesByToolsOtherThanTheLayoutsMarkItsStructure) {
     doc_.ForgetStructureChange();
     doc_.NotifyChanged(nullptr);
     EXPECT_EQ(doc_.StructureChanged(), c.marked) << c.tool;
+  }
+  clearmsg();
+}
+
+TEST_F(MfgViews, TheKeypadTakesTheToolAsTheViewHandsItOut) {
+  view_.SetToolMgr(std::make_unique<AnyToolMgr>(&view_));
+  CMainFrame* frame = app_->MainFrame();
+  ASSERT_EQ(GetActiveKMView(), &view_);
+  doc_.SetCurrentMfgLayer(1, true);
+  // A tool of both lists has the structure fixed on the way; one of the
+  // first list only does not.
+  const struct {
+    int tool;
+    bool fixed;
+  } cases[] = {{25637, true}, {25636, false}};
+  for (const auto& c : cases) {
+    view_.SelectTool(c.tool);
+    ASSERT_EQ(view_.GetCurrentToolId(), c.tool);
+    doc_.MarkStructureChanged();
+    doc_.SetFixWord(1);
+    frame->setpanetext(0, "");
+    EXPECT_TRUE(RunFrameCommand(26061));
+    EXPECT_EQ(doc_.FixWord(), c.fixed ? 0 : 1) << c.tool;
+    EXPECT_EQ(frame->panetext(0), c.fixed ? "安排工作空间结构..." : "") << c.tool;
   }
   clearmsg();
 }
@@ -742,6 +777,16 @@ TEST(OneUps, SelectionLimitsAndNames) {
 
 TEST_F(MfgViews, FullLayoutsAndRecordedPathsAreRefused) {
   zdoc_tag* doc = doc_.GetZDoc();
+  // A one-up that would be renamed stops before anything is recorded, and
+  // the layout keeps its own title.
+  const std::string title = doc_.title();
+  clearmsg();
+  EXPECT_EQ(view_.AddOneUp("/d/BOX.DWG", "BOX.DWG", nullptr, false), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], std::string(qb::res::string(32610)));
+  EXPECT_EQ(doc_.title(), title);
+  EXPECT_EQ(view_.OneUpCount(), 0);
+  boxes_.clear();
   // A design neither opened nor read into the layout adds nothing.
   clearmsg();
   EXPECT_EQ(view_.AddOneUp("/d/BOX.QRD", "BOX.QRD", nullptr, false), 0);
@@ -854,6 +899,52 @@ TEST_F(MfgViews, AddOneUpsRefusesAChoiceThatPassesTheLimit) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], OneUpSelectionRefusal(100, 0));
   EXPECT_EQ(dialogs_.back().title, "添加单模");
+  // It starts at the design formats whatever the open dialog chose last,
+  // and leaves that choice alone.
+  {
+    std::string path;
+    int type = 0;
+    PromptFileCall open;
+    open.codes = {15, 3, 16, 20};
+    qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+      dialogs_.push_back(c);
+      qb::desk::filedialogresult r;
+      r.ok = true;
+      r.paths = {"/d/A.QRD"};
+      r.filterindex = 3;
+      return r;
+    });
+    ASSERT_TRUE(app_->PromptFileName(&path, &type, open, nullptr));
+    ASSERT_TRUE(app_->PromptFileName(&path, &type, open, nullptr));
+    EXPECT_EQ(dialogs_.back().filterindex, 3);
+  }
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    dialogs_.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    r.filterindex = 2;
+    return r;
+  });
+  view_.oncmdmsg(26543, 0, nullptr);
+  EXPECT_EQ(dialogs_.back().filterindex, 1);
+  EXPECT_EQ(boxes_.size(), 2u);
+  boxes_.pop_back();
+  {
+    std::string path;
+    int type = 0;
+    PromptFileCall open;
+    open.codes = {15, 3, 16, 20};
+    ASSERT_TRUE(app_->PromptFileName(&path, &type, open, nullptr));
+    EXPECT_EQ(dialogs_.back().filterindex, 3);
+  }
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& c) {
+    dialogs_.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    return r;
+  });
   // Two more for a layout of 98.
   isetirealvar(doc_.GetZDoc(), "LAY.N1UPS", 98.0f);
   chosen.resize(2);
