@@ -536,7 +536,9 @@ void addsectionstart(zsearchtree* t, zitem* item) {
       if (t->mode < 5 && !everything(t->mode)) s->typecode = 0;
       if (t->mode == 8 && s->typecode != 9) skipsearchnode(t->search);
     }
-    if (groupclass(s->typecode)) t->groupdepth = depth;
+    // A group inside a group belongs to the outer one: closing it must not
+    // end the outer group early.
+    if (groupclass(s->typecode) && !insidegroup(t)) t->groupdepth = depth;
   } else {
     if (t->includedepth == 0) t->includedepth = depth;
     if (t->mode == 3 || t->mode == 9 || t->mode == 10) {
@@ -577,7 +579,10 @@ void takeitem(zsearchtree* t, zitem* item) {
         ideleteitem_impl(&item);
         return;
       }
+      // It joins the section as it is: no bridge cut, no nick marks.
       line->typecode = 1;
+      additem(t, item);
+      return;
     }
     if (bridgeswitch(t->mode) && !insidegroup(t)) {
       setspecialrulebasetype(t->doc, item);

@@ -521,6 +521,9 @@ zitem* takeleaf(zsearch* s, zitemtree* n) {
   else
     pass = itempassesselfilter(s->filterdoc, l->selection, item);
   if (!pass) return nullptr;
+  // Inside a graphics group too, decoded pixels go only when the caller asks:
+  // the copy handed out shares the image record, and whoever draws it would
+  // otherwise decode the picture again for every search.
   if (type == ITEM_IMAGE && s->unloadimages) unloadimagedata(asimage(item));
   s->partlyoutside = 0;
   if (s->kind == SEARCH_WINDOW && !boxinside(n->extent, l->window)) {

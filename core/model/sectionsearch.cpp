@@ -850,12 +850,14 @@ bool nextsectionofclass(zsearchholder* holder, zenviron* result) {
 
 int takependingitem(zsearch* s, zitem** slot) {
   *slot = nullptr;
-  if (!s->stagesran && s->lasttaken == ITEM_SECTION) ++s->sectionlevel;
   zitem* item = s->pendingout;
   if (item == nullptr) {
+    // Nothing is taken: the level a section start opened is still due at
+    // the next take, and counts once.
     s->prepared = 0;
     return -1;
   }
+  if (!s->stagesran && s->lasttaken == ITEM_SECTION) ++s->sectionlevel;
   s->pendingout = item->next;
   item->next = nullptr;
   if (!s->stagesran && item->type == ITEM_SECEND && s->sectionlevel > 0) --s->sectionlevel;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
@@ -318,6 +321,51 @@ TEST_F(ItemTreesTest, TreesFromSearchesByMode) {
   zitemtree* none = nullptr;
   treefromsearch(&state, 0, &none, nullptr);
   EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ItemTreesTest, GroupsAndRule99LinesInTreesFromSearches) {
+  // A graphics group (class 991) holding a stroked group (1001) and then a
+  // line of its own: the line is still inside the outer group.
+  zitemtree* a = addsection(doc.rootsection, "A", 100);
+  zitemtree* g = addsection(a, "G", 100, 991);
+  zitemtree* h = addsection(g, "H", 100, 1001, 1);
+  addline(h, 100, 0, 0, 1, 0);
+  addline(g, 200, 0, 1, 1, 1);
+  addline(a, 200, 0, 2, 1, 2);
+  zenviron e = env("A");
+  zsearch* state = nullptr;
+  startsearch(&e, nullptr, nullptr, 0, nullptr, nullptr, 2, &state);
+  treefromsearch(&state, 4, &tree, nullptr);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(numbers(tree), std::vector<int>{100}) << "outside a group mode 4 keeps no line";
+  std::vector<const zitemtree*> gs = subsections(tree);
+  ASSERT_EQ(gs.size(), 1u);
+  EXPECT_EQ(numbers(gs[0]), (std::vector<int>{100, 200})) << "the line after the inner group stays";
+  ideletetree_impl(&tree);
+
+  // A line of rule type 99 joins whole as rule type 1 where bridges are cut.
+  zitemtree* b = addsection(doc.rootsection, "B", 200);
+  zitem* l = line(100, 0, 0, 10, 0, 99);
+  auto rec = std::make_unique<zbridgedata>();
+  igetbridgedata_impl(l, rec.get());
+  rec->kind = 3;
+  rec->style = 3;
+  rec->count = 1;
+  rec->width = 2;
+  rec->centres[0] = 5;
+  rec->widths[0] = 2;
+  setitembridges(rec.get(), l);
+  additemnode(&doc, l, b, nullptr);
+  zenviron eb = env("B");
+  startsearch(&eb, nullptr, nullptr, 0, nullptr, nullptr, 2, &state);
+  treefromsearch(&state, 7, &tree, nullptr);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(numbers(tree), std::vector<int>{100});
+  zitemtree* leaf = nullptr;
+  finditembynum(tree, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(asline(leaf->item)->typecode, 1);
+  EXPECT_FLOAT_EQ(asline(leaf->item)->geom.length, 10.0f);
 }
 
 TEST_F(ItemTreesTest, IncludesStayIncludesOnlyWhereTheModeKeepsThem) {

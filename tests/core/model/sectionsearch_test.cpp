@@ -134,6 +134,27 @@ TEST_F(SectionSearchTest, LimitEndsTheSearchAfterMoreCopies) {
   endsearch(&s);
 }
 
+TEST_F(SectionSearchTest, PendingSectionStartRaisesTheLevelOnce) {
+  zenviron b = env("L:B");
+  zsearch* s = nullptr;
+  startsearch(&b, nullptr, nullptr, 0, nullptr, nullptr, 0, &s);
+  ASSERT_NE(s, nullptr);
+  const int level = s->sectionlevel;
+  s->lasttaken = ITEM_SECTION;
+  zitem* item = nullptr;
+  EXPECT_EQ(takependingitem(s, &item), -1);
+  EXPECT_EQ(takependingitem(s, &item), -1);
+  EXPECT_EQ(s->sectionlevel, level) << "nothing taken, nothing opened";
+  s->pendingout = line(100, 0, 0, 1, 0);
+  s->pendingout->next = line(200, 0, 1, 1, 1);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(takependingitem(s, &item), ITEM_LINE);
+    ideleteitem_impl(&item);
+  }
+  EXPECT_EQ(s->sectionlevel, level + 1);
+  endsearch(&s);
+}
+
 TEST_F(SectionSearchTest, HolderCoversItemsHundredToTenThousandHundred) {
   zitemtree* h = addsection(doc.rootsection, "H", 300);
   addline(h, 50, 0, 0, 1, 0);
