@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string folderof(qb::RegRoot root) {
-  const std::string file = qb::regFilePath(root);
-  if (file.empty()) return std::string();
-  return fs::path(file).parent_path().string();
-}
-
 std::string pathin(const std::string& folder, const std::string& profile) {
   if (folder.empty()) return std::string();
   return (fs::path(folder) / (profile + "." + kKeyMapExtension)).string();
@@ -54,8 +48,10 @@ std::unique_ptr<CUiShortcutList> profilelist, localmfg, systemmfg, local3d, syst
 
 }  // namespace
 
-std::string SystemKeyMapFolder() { return folderof(qb::RegRoot::LocalMachine); }
-std::string UserKeyMapFolder() { return folderof(qb::RegRoot::CurrentUser); }
+// Key maps sit beside the options files; the user's folder is made when
+// missing, so a first profile of a new user can be written.
+std::string SystemKeyMapFolder() { return CDefaultContainer::GetSystemDefaultsFolder(); }
+std::string UserKeyMapFolder() { return CDefaultContainer::GetUserDefaultsFolder(); }
 
 std::string FindKeyMapFile(const std::string& profile) {
   if (!plainname(profile)) return std::string();

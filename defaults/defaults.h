@@ -493,6 +493,11 @@ class CDefaultContainer : public CDefault {
   static int GetDefaultsFilePath(std::string& out, int source);
   // Presets the options file of a source (an empty path forgets it).
   static void SetDefaultsFilePath(int source, std::string path);
+  // The folders of the installation's and the user's options files (the
+  // files' paths without their names; the user's folder is made when
+  // missing): empty when the file's place is not known.
+  static std::string GetSystemDefaultsFolder();
+  static std::string GetUserDefaultsFolder();
   // Reads the value lines (name, text) of one short-form section into this
   // group; false when a line did not fit a value.
   virtual bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines);

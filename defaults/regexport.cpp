@@ -137,3 +137,17 @@ int CDefaultContainer::GetDefaultsFilePath(std::string& out, int source) {
   out = path;
   return 0;
 }
+
+namespace {
+
+std::string defaultsfolder(int source) {
+  std::string path;
+  if (CDefaultContainer::GetDefaultsFilePath(path, source) != 0 || path.empty()) return std::string();
+  return std::filesystem::path(path).parent_path().string();
+}
+
+}  // namespace
+
+std::string CDefaultContainer::GetSystemDefaultsFolder() { return defaultsfolder(kDefaultsSystem); }
+
+std::string CDefaultContainer::GetUserDefaultsFolder() { return defaultsfolder(kDefaultsUser); }

@@ -196,7 +196,9 @@ void isizeitems(zdoc_tag* doc, zview_tag* view, const zitem* list, zsize_tag* bo
 int iaddhighlightline(const zitem* item, zitem** list) {
   return frinline([&] {
     if (item == nullptr || list == nullptr) return 0;
+    // An item the core cannot copy (a kind without a record) is not added.
     zitem* copy = icopyitem_impl(item);
+    if (copy == nullptr) return 0;
     copy->next = nullptr;
     zitem** link = list;
     while (*link != nullptr) link = &(*link)->next;

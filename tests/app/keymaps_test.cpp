@@ -116,6 +116,24 @@ TEST_F(KeyMaps, ProfilesLiveInTheSettingsFoldersAndSaveInOneStep) {
   EXPECT_NE(LoadKeyMap(&bad, FindKeyMapFile("Bad")), 0);
 }
 
+TEST_F(KeyMaps, AUsersFirstProfileMakesTheFolderOfTheUsersOptionsFile) {
+  // The user's options file placed where no folder exists yet.
+  const fs::path fresh = folder_ / "fresh" / "user";
+  fs::remove_all(folder_ / "fresh");
+  CDefaultContainer::SetDefaultsFilePath(2, (fresh / "options.reg").string());
+  struct forget {
+    ~forget() { CDefaultContainer::SetDefaultsFilePath(2, std::string()); }
+  } restore;
+  EXPECT_EQ(UserKeyMapFolder(), fresh.string());
+  EXPECT_EQ(SystemKeyMapFolder(), folder_.string()) << "the installation's folder is not moved";
+  CDesShortcutTable table(nullptr, "");
+  table.SetShortcut(qb::fromutf8("(&O)打开"), 57601, 9, 'O');
+  ASSERT_TRUE(SaveKeyMap(&table, "First"));
+  EXPECT_TRUE(fs::is_regular_file(fresh / "First.kmap"));
+  EXPECT_EQ(FindKeyMapFile("First"), (fresh / "First.kmap").string());
+  fs::remove_all(folder_ / "fresh");
+}
+
 TEST_F(KeyMaps, MenusGiveTheirListsWithoutTheSendPopupAndTheProfileDrivesTheFrame) {
   CUiShortcutList none;
   BuildShortcutList("PROFILE", 999, &none);

@@ -123,6 +123,11 @@ TEST_F(IfaceOverlays, SheetAndManufacturingSizes) {
   zitem* lines = nullptr;
   EXPECT_EQ(iaddhighlightline(l, &lines), 1);
   EXPECT_EQ(iaddhighlightline(l, &lines), 1);
+  zitem unknown{};
+  unknown.type = 9999;
+  EXPECT_EQ(iaddhighlightline(&unknown, &lines), 0) << "an item of no known kind is not copied";
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->next->next, nullptr);
   isizeitems(&doc, &view, lines, &box);
   EXPECT_EQ(box.xmax, 20.0f);
   idelitemlist_impl(&lines);
