@@ -158,7 +158,8 @@ int NewSpecialRuleCode(zdoc_tag* doc, const zselitemref* selection, const std::s
   return code;
 }
 
-bool CDesGeometryMgr::ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std::string* poi, std::string* subtype) {
+bool CDesGeometryMgr::ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std::string* poi, std::string* subtype,
+                                       bool* failed) {
   auto* view = dynamic_cast<CDesView*>(Owner());
   auto* design = view != nullptr ? dynamic_cast<CDesDoc*>(view->GetDocument()) : nullptr;
   zdoc_tag* doc = view != nullptr ? view->GetZDoc() : nullptr;
@@ -185,7 +186,12 @@ bool CDesGeometryMgr::ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std
   std::string definition;
   code = NewSpecialRuleCode(doc, nullptr, name, rule, &definition);
   clearmsg();
-  LogCommand(hint, definition);
+  if (LogCommand(hint, definition)) {
+    // Reported; the code was never given to the rule, so nothing may be
+    // drawn with it.
+    *failed = true;
+    return false;
+  }
   *linetype = code;
   if (CCadApp* app = GetCadApp()) {
     int32_t type = 1, pointage = 0;
@@ -205,14 +211,16 @@ std::string CDesGeometryMgr::ApplyItemGeometry(CKMPlotHint* hint, const std::str
   // A special rule chosen (pending, or a code of the special range) logs
   // with its catalogue pointage and subtype, defined first when new here.
   std::string poi, subtype;
-  const bool defined = ApplySpecialRule(hint, &linetype, &poi, &subtype);
+  bool failed = false;
+  const bool defined = ApplySpecialRule(hint, &linetype, &poi, &subtype, &failed);
+  if (failed) return std::string();
   if (poi.empty()) poi = PointageText(ihaspointage(linetype), pointage);
   const std::string reference = NextItemReference(item);
   std::string made;
   if (!reference.empty()) {
-    int failed = 0;
-    RunHintedCommand(hint, ItemLogCommand(converted, reference, linetype, poi, subtype), &failed);
-    if (failed == 0) made = reference;
+    int bad = 0;
+    RunHintedCommand(hint, ItemLogCommand(converted, reference, linetype, poi, subtype), &bad);
+    if (bad == 0) made = reference;
   }
   if (defined)
     if (CMainFrame* frame = CMainFrame::Get()) frame->AttachTypesToView(dynamic_cast<CDesView*>(Owner()));

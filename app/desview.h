@@ -61,8 +61,9 @@ class CDesGeometryMgr : public CGeometryMgr {
   // With a pending special rule or a code of the special range, the
   // catalogue's row of its name gives the pointage and subtype texts; a
   // rule the design lacks is defined first and its new code becomes the
-  // type. True when one was defined.
-  bool ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std::string* poi, std::string* subtype);
+  // type. True when one was defined; failed is set when the definition
+  // failed (reported), and then nothing is to be logged.
+  bool ApplySpecialRule(CKMPlotHint* hint, int32_t* linetype, std::string* poi, std::string* subtype, bool* failed);
 };
 // Codes 41 to 79 are special rules of the design.
 bool IsSpecialRuleCode(int type);

@@ -233,7 +233,9 @@ int MigrateMfgLayer(int n, int fileversion, int layercount) {
 }
 
 bool IsValidOverlayName(const std::string& name) {
-  return !name.empty() && name.size() <= kOverlayNameLimit && name.find_first_of("\"'`;!") == std::string::npos;
+  // Measured as the core keeps it: a Chinese name takes two bytes a
+  // character there, three here.
+  return !name.empty() && qb::fromutf8(name).size() <= kOverlayNameLimit && name.find_first_of("\"'`;!") == std::string::npos;
 }
 
 // ---------------------------------------------------------------- CMfgDoc

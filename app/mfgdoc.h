@@ -16,7 +16,8 @@
 
 constexpr int kMfgDieSaw = 1013;
 constexpr int kMfgUnknownElement = 1003;
-// Overlay names: at most this many bytes.
+// Overlay names: at most this many bytes of the core's code page (what the
+// core keeps of a layer's name).
 constexpr size_t kOverlayNameLimit = 130;
 
 // The layer of a section name by its prefix (":DIE..." 0, ...), -1 none.
@@ -34,7 +35,7 @@ bool MfgElementRuleType(int layer, int index, int* type);
 // The current layer read from a file of that version: the numbering of
 // older releases moved to the present one; unused or unknown numbers 0.
 int MigrateMfgLayer(int layer, int fileversion, int layercount);
-// Not empty, at most 130 bytes and none of "\"'`;!".
+// Not empty, at most 130 core bytes and none of "\"'`;!".
 bool IsValidOverlayName(const std::string& name);
 
 struct zview_tag;

@@ -175,22 +175,24 @@ std::string CMfgView::GetSelectionDataText(std::string* penmap, bool window) {
 
 // ---------------------------------------------------------------- variables
 
-void CMfgView::SetTextVar(const std::string& name, const std::string& text, bool log) {
+bool CMfgView::SetTextVar(const std::string& name, const std::string& text, bool log) {
   zdoc_tag* doc = GetZDoc();
-  if (doc == nullptr) return;
+  if (doc == nullptr) return false;
   if (log) RunPlain("oldvar " + name, nullptr);
-  isetitextvar(doc, qb::fromutf8(name).c_str(), qb::fromutf8(text).c_str());
+  const bool set = isetitextvar(doc, qb::fromutf8(name).c_str(), qb::fromutf8(text).c_str()) != 0;
   clearmsg();
   if (CKMDoc* owner = GetDocument()) owner->setmodified(true);
+  return set;
 }
 
-void CMfgView::SetRealVar(const std::string& name, float value, bool log) {
+bool CMfgView::SetRealVar(const std::string& name, float value, bool log) {
   zdoc_tag* doc = GetZDoc();
-  if (doc == nullptr) return;
+  if (doc == nullptr) return false;
   if (log) RunPlain("oldvar " + name, nullptr);
-  isetirealvar(doc, qb::fromutf8(name).c_str(), value);
+  const bool set = isetirealvar(doc, qb::fromutf8(name).c_str(), value) != 0;
   clearmsg();
   if (CKMDoc* owner = GetDocument()) owner->setmodified(true);
+  return set;
 }
 
 void CMfgView::DeleteVar(const std::string& name) {

@@ -234,9 +234,9 @@ class CMfgView : public CDesView {
 
   // ---- variables the manufacturing dialogs set through the view
   // With log the old value is kept for undo ("oldvar") first; the layout
-  // is marked modified.
-  void SetTextVar(const std::string& name, const std::string& text, bool log);
-  void SetRealVar(const std::string& name, float value, bool log);
+  // is marked modified. False when the core did not take the value.
+  bool SetTextVar(const std::string& name, const std::string& text, bool log);
+  bool SetRealVar(const std::string& name, float value, bool log);
   void DeleteVar(const std::string& name);
   // The record of the name made again holding "<name>l<k>$" for each entry
   // that is not empty and does not start with "-", and "<name>n" = k.

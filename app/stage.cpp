@@ -131,7 +131,7 @@ void CStage::HideForeignBars() {
 void CStage::Activate(bool force) {
   savingenabled_ = false;
   CMainFrame* frame = CMainFrame::Get();
-  if (!Is3D() && frame != nullptr) frame->ShowStageBar(view_, GetKind());
+  if (!Is3D() && frame != nullptr) frame->ShowStageBar(view_, GetStageBarKind());
   if (force || restorepending_) {
     RestoreBars();
     restorepending_ = false;

@@ -47,6 +47,8 @@ class CStage {
   virtual std::string GetProfileKey() const = 0;
   virtual StageRecord& GetStageRecord() const = 0;
   virtual bool Is3D() const { return false; }
+  // The kind the stage bar is shown for on activation: the stage's own.
+  virtual int GetStageBarKind() const { return GetKind(); }
   int GetRememberedTool() const { return GetStageRecord().rememberedtool; }
   void SetRememberedTool(int id) { GetStageRecord().rememberedtool = id; }
   int* GetBarShownFlag(int index) { return &GetStageRecord().barshown[static_cast<size_t>(index)]; }
@@ -119,6 +121,9 @@ class CMfgStage : public CStage {
   int GetDefaultTool() const override { return 25569; }
   std::string GetProfileKey() const override { return "Toolbars Mfg\\Toolbars Mfg"; }
   StageRecord& GetStageRecord() const override;
+  // A layout is drawn in a design view: the stage bar shows for it as for
+  // a design, with the layout's layer, element list and switches.
+  int GetStageBarKind() const override { return 130; }
 
  protected:
   void RememberCurrentTool() override;
@@ -132,6 +137,7 @@ class CCtlStage : public CStage {
   int GetDefaultTool() const override { return 25569; }
   std::string GetProfileKey() const override { return "Toolbars Ctl\\Toolbars Ctl"; }
   StageRecord& GetStageRecord() const override;
+  int GetStageBarKind() const override { return 130; }
 };
 
 // The records of the three kinds (tests start them afresh).

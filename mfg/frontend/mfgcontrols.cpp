@@ -5,6 +5,7 @@
 
 #include "app/cadview.h"
 #include "app/kmdoc.h"
+#include "app/mfgview.h"
 #include "app/msgboxes.h"
 #include "iface/docvars.h"
 #include "platform/base/resources.h"
@@ -26,6 +27,8 @@ float readvar(CKMView* view, const std::string& name) {
 
 bool MfgRecordAndSet(CKMView* view, const std::string& name, float value) {
   if (view == nullptr) return false;
+  // A layout's view keeps its variables itself.
+  if (auto* layout = dynamic_cast<CMfgView*>(view)) return layout->SetRealVar(name, value, true);
   // The run shows its own failure; the value is written either way.
   view->RunCommand("oldvar " + name, nullptr);
   const bool ok = isetirealvar(view->GetZDoc(), name.c_str(), value) != 0;

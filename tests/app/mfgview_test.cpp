@@ -2064,3 +2064,24 @@ TEST_F(MfgViews, AControlSheetTakesTheStartUpStyleWithItsOwnOverlaysAndOptions) 
 }
 
 }  // namespace
+TEST_F(MfgViews, AnActiveLayoutShowsTheStageBarWithItsLayerAndElements) {
+  CMainFrame* frame = app_->MainFrame();
+  CStageBar* bar = frame->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  // Entering the layout's window again, as the user does.
+  view_.onactivateview(false, nullptr, &view_);
+  view_.onactivateview(true, &view_, nullptr);
+  ASSERT_NE(view_.GetStage(), nullptr);
+  EXPECT_EQ(view_.GetStage()->GetKind(), 426);
+  EXPECT_TRUE(bar->isvisible()) << "the stage's activation keeps the bar up";
+  EXPECT_EQ(bar->View(), &view_);
+  EXPECT_EQ(bar->LayerText(), "模板") << "the layout's current layer";
+  EXPECT_EQ(bar->GetElementCombo()->getcount(), 8);
+  EXPECT_TRUE(bar->GetElementCombo()->widget()->isVisible());
+  // A control sheet's stage shows it too.
+  CCtlStage control(&view_);
+  bar->showwindow(qb::kShowHide);
+  control.Activate(false);
+  EXPECT_TRUE(bar->isvisible());
+  clearmsg();
+}

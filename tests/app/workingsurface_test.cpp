@@ -1910,6 +1910,31 @@ TEST_F(WorkingSurface, AnItemDrawnWithACatalogueRuleDefinesItOnceAndLogsItsPoint
   GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
 }
 
+TEST_F(WorkingSurface, ACatalogueRuleWhoseDefinitionFailsIsNotDrawnWith) {
+  // A name too long for a command line: its definition cannot run.
+  const std::string name(4100, 'Q');
+  CSpecialRuleTable saved(nullptr, "");
+  saved.Load(kDefaultsSystemThenUser, 1);
+  addzipper(&saved, name, 2, 1);
+  ASSERT_TRUE(saved.MarkModifiedAndSave());
+  auto* design = dynamic_cast<CDesDoc*>(view_->GetDocument());
+  ASSERT_NE(design, nullptr);
+  int32_t type = 1, pointage = 2;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  design->SetPendingSpecialRule(name);
+  ran_.clear();
+  boxes_.clear();
+  EXPECT_EQ(view_->GetGeometryMgr()->ApplyItemGeometry(nullptr, "FROM 0,0 TO 10,0", 0), "");
+  EXPECT_EQ(boxes_.size(), 1u) << "the failed definition is told";
+  EXPECT_FALSE(ran("loggeom 'FROM 0,0 TO 10")) << "no item under a code the design does not have";
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(design->GetPendingSpecialRule(), name) << "still waiting to be defined";
+  design->SetPendingSpecialRule(std::string());
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, saved.RegistryKey());
+  clearmsg();
+}
+
 TEST_F(WorkingSurface, OtherTypesOpensTheRuleDialogAndACatalogueRuleIsDefinedOnTheLines) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
   ASSERT_NE(bar, nullptr);

@@ -80,6 +80,10 @@ class RecordingView : public CMfgView {
     lines.push_back(text);
     return CMfgView::RunCommand(text, failed);
   }
+  int RunPlain(const std::string& text, int* failed) override {
+    lines.push_back(text);
+    return CMfgView::RunPlain(text, failed);
+  }
   bool ran(const std::string& text) const {
     for (const std::string& l : lines)
       if (l == text) return true;

@@ -85,6 +85,20 @@ TEST_F(MfgSmallDialogs, RefusedLayerNamesAskAgain) {
   EXPECT_NE(std::find(doc.lines.begin(), doc.lines.end(), "exe MFGOVERLAYS with `CREATE` `Varnish` FILE MFG"),
             doc.lines.end());
 
+  // A long Chinese name the dialog lets through is made, not dropped: its
+  // length counts in the core's bytes, two a character.
+  std::string longname;
+  for (int k = 0; k < 65; ++k) longname += "层";
+  EXPECT_EQ(NewLayerNameRefusal(longname, {}), "");
+  EXPECT_EQ(NewLayerNameRefusal(longname + "层", {}), "那个名字是无效的; 层名太长.");
+  typed = {longname};
+  dialogsrun = 0;
+  boxes.clear();
+  EXPECT_TRUE(CreateMfgLayer(&view));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(std::find(doc.lines.begin(), doc.lines.end(), "exe MFGOVERLAYS with `CREATE` `" + longname + "` FILE MFG"),
+            doc.lines.end());
+
   onmodal = [&](qb::desk::Dialog&) { return qb::kAnswerCancel; };
   EXPECT_FALSE(CreateMfgLayer(&view));
 }
