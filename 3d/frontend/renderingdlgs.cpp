@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "3d/frontend/doc3d.h"
+#include "app/corecalls.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
@@ -62,7 +63,12 @@ void C3DRenderingOptionsDlg::onok() {
 
 void RunRenderingOptions(qb::desk::Window* parent) {
   CDirect3DOpenGL options(nullptr, "");
-  options.Load(kDefaultsSystemThenUser);
+  // Without the stored choice there is nothing to offer: a choice made
+  // over factory values would be saved as if it were the user's.
+  if (options.Load(kDefaultsSystemThenUser) != 0) {
+    ShowErrorBox(DefaultsErrorText(), false);
+    return;
+  }
   C3DRenderingOptionsDlg dialog(parent);
   dialog.engine = std::clamp(options.GetInt("Rendering3D") - 1, 0, 1);
   dialog.openGLBitmaps = options.GetBool("UseOpenGLforBitmaps");
