@@ -7,6 +7,7 @@
 #include "app/desdoc.h"
 #include "app/designsettings.h"
 #include "app/designwindow.h"
+#include "app/companions.h"
 #include "app/viewtools.h"
 #include "tools/toolfactory.h"
 #include "tools/grouptools.h"
@@ -672,14 +673,26 @@ void CDesView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject)
 
 void CDesView::OnMoveToLayer() {
   if (GetViewSelection()->IsEmpty()) return;
+  Usage::Recorder& recorder = Usage::Recorder::Instance();
+  if (!recorder.CurrentItem().GetFeatureId().empty()) recorder.AddRecord();
+  recorder.CurrentItem().SetFeatureId(GetToolFeatureName(12088));
   CMoveToLayerSDDlg dialog(this, this);
   if (dialog.domodal(this) != qb::kAnswerOk) return;
-  // The moved items stay selected where the view shows their new layer.
-  if (dialog.ShowTargetLayer() != 0 && !dialog.ResultText().empty()) {
-    GetViewSelection()->SetFromText(dialog.ResultText(), nullptr);
-    clearmsg();
-  }
   UpdateAllViews(nullptr);
+  CViewSelection* selection = GetViewSelection();
+  selection->Clear(true);
+  if (dialog.ShowTargetLayer() == 0) return;
+  // The moved items stay selected where the view shows their new layer;
+  // what the core made last is not selected twice.
+  selection->SelectLastItemRef(true);
+  std::string last;
+  selection->GetText(&last);
+  const std::string moved = dialog.ResultText();
+  if (moved.empty()) return;
+  if (!last.empty() && moved.find(last) != std::string::npos) selection->Clear(true);
+  selection->SelectByText(moved, true);
+  clearmsg();
+  Invalidate(true);
 }
 
 void CDesView::OnLayersCommand() { RunLayerButton(this); }

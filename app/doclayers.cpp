@@ -27,6 +27,7 @@
 #include "platform/base/winstyles.h"
 #include "ui/props/createovldlg.h"
 #include "ui/props/currentlayer.h"
+#include "ui/props/layernames.h"
 #include "ui/props/propertiesovldlg.h"
 
 namespace {
@@ -45,25 +46,6 @@ uint32_t layerkindstring(int kind) {
 }
 
 std::string loadstring(uint32_t id) { return CCadApp::LoadResString(id); }
-
-// Trimmed, inner runs of blanks squeezed to one, and made unique among the
-// layer names of the table by " (2)", " (3)", ... (code page text).
-std::string uniquelayername(const zoverlayuse& table, const std::string& name) {
-  std::string base;
-  for (char c : name) {
-    if (c == ' ' && (base.empty() || base.back() == ' ')) continue;
-    base += c;
-  }
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  auto used = [&](const std::string& candidate) {
-    for (int n = 1; n <= table.count && n < kOverlaySlots; ++n)
-      if (candidate == table.names[n]) return true;
-    return false;
-  };
-  std::string candidate = base;
-  for (int k = 2; used(candidate); ++k) candidate = base + " (" + std::to_string(k) + ")";
-  return candidate;
-}
 
 bool haskind(const int* kinds, int count, int kind) {
   for (int i = 0; i < count; ++i)
@@ -143,8 +125,10 @@ bool CKMView::EnsureLayerKind(const int* kinds, int count, int nameid, int typen
                        : kinds[0] == kBaseDieLayer && igetcountertype(doc) == 1 ? loadstring(23762)
                                                                                 : loadstring(layerkindstring(kinds[0]));
     clearmsg();
-    name = uniquelayername(*table, qb::fromutf8(name));
-    const int made = icreateoverlay(doc, view, name.c_str(), kinds[0], 1);
+    // Numbered above the highest of the same name, as a layer the user
+    // names gets; a name the layers cannot take is left as it is.
+    MakeUniqueLayerName(*table, name);
+    const int made = icreateoverlay(doc, view, qb::fromutf8(name).c_str(), kinds[0], 1);
     if (made < 0) {
       clearmsg();
       ShowAppMessageBox(loadstring(18389), qb::kBoxOk | qb::kBoxIconWarning, qb::kNoWindow);

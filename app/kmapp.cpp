@@ -8,6 +8,7 @@
 #include "app/formatsettings.h"
 #include "app/print/printdlg.h"
 #include "app/desview.h"
+#include "tools/dimtools.h"
 #include "tools/rounddimdlg.h"
 #include "tools/applydefaults.h"
 #include "defaults/catalogue/specialrules.h"
@@ -770,7 +771,7 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
   const size_t start = defaultext.find_first_not_of("*.");
   // The program's own dialog: the type follows into the name, long paths
   // are refused and an open dialog previews the selected design.
-  CFileDlg dialog(filter.codes, call.open, call.title,
+  CFileDlg dialog(filter.codes, database.GetBool("DefResViewFileDlg") ? 1 : 0, call.open, call.title,
                   start == std::string::npos ? std::string() : defaultext.substr(start), name,
                   call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u), call.controlview);
   dialog.Call().folder = workingfolder_;
@@ -1046,6 +1047,7 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     if (dynamic_cast<CDesDoc*>(doc) != nullptr) doc->UpdateTitle(0, std::string());
     if (!doc->views().empty())
       if (auto* view = dynamic_cast<CDesView*>(doc->views()[0])) WarnRoundedDimensions(view);
+    SetDimToolsFlag(doc);
     return doc;
   }
   if (importresult != 0) return nullptr;

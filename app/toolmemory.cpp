@@ -30,7 +30,7 @@ void ResetToolMemory(ToolMemory* m, zdoc_tag* doc, float unitfactor) {
     m->repeatcount = static_cast<int16_t>(repeat->GetInt("MirrorOptions"));
     m->autorepeat = static_cast<int16_t>(repeat->GetBool("UseAutoRepeat"));
   } else {
-    m->repeatcount = 2;
+    m->repeatcount = 1;
     m->autorepeat = 1;
   }
   if (ok) {

@@ -777,3 +777,8 @@ void CDimDistTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (drawnpreview_ && preview_ != nullptr) window_->DrawHints(dc, preview_, false);
   RestoreBlackPen(dc);
 }
+
+void SetDimToolsFlag(const CKMDoc* doc) {
+  const auto* design = dynamic_cast<const CDesDoc*>(doc);
+  CDimTool::GlobalSwitch() = design != nullptr && design->IsMadeByCopy();
+}

@@ -80,6 +80,12 @@ class CDimTool {
   bool checkspending_ = true;
 };
 
+class CKMDoc;
+
+// The dimension tools' global switch from a document just brought in: on
+// only for a design made by importing a drawing (off for no document).
+void SetDimToolsFlag(const CKMDoc* doc);
+
 class CDimDistTool;
 
 // The distance tool's bar: one check box, "adjust text position", kept in

@@ -4,12 +4,16 @@
 #include <algorithm>
 
 #include "3d/frontend/doc3d.h"
+#include "3d/frontend/view3d.h"
+#include "3d/frontend/viewmodepanel.h"
+#include "app/corecalls.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "core/lang/message.h"
 #include "defaults/catalogue/display.h"
 #include "iface/display3d.h"
+#include "iface/state3d.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/controls.h"
 #include "ui/common/util/filepaths.h"
@@ -62,7 +66,12 @@ void C3DRenderingOptionsDlg::onok() {
 
 void RunRenderingOptions(qb::desk::Window* parent) {
   CDirect3DOpenGL options(nullptr, "");
-  options.Load(kDefaultsSystemThenUser);
+  // Without the stored choice there is nothing to offer: a choice made
+  // over factory values would be saved as if it were the user's.
+  if (options.Load(kDefaultsSystemThenUser) != 0) {
+    ShowErrorBox(DefaultsErrorText(), false);
+    return;
+  }
   C3DRenderingOptionsDlg dialog(parent);
   dialog.engine = std::clamp(options.GetInt("Rendering3D") - 1, 0, 1);
   dialog.openGLBitmaps = options.GetBool("UseOpenGLforBitmaps");
@@ -81,8 +90,20 @@ void RunRenderingOptions(qb::desk::Window* parent) {
   iSetUseOpenGLbitmaps(dialog.openGLBitmaps ? 1 : 0);
   iClear3DBitmapDrag();
   clearmsg();
-  // The 3D view on top is drawn again by the engine just chosen.
-  if (CKMView* v = GetActiveKMView(); v != nullptr && v->exists() && v->Is3DView()) v->invalidate(true);
+  // The 3D view on top is drawn again by the engine just chosen, and the
+  // quality button shows what the card now allows of the view's settings.
+  if (CKMView* v = GetActiveKMView(); v != nullptr && v->exists() && v->Is3DView()) {
+    v->invalidate(true);
+    if (zdoc_tag* z = v->GetZDoc()) {
+      int cap1 = 0, cap2 = 0, samples = 0;
+      iGetHardwareSupport(z, &cap1, &cap2, &samples);
+      const int level = qualitylevelof(std::min(iMax3dGraphicRes(z), iGet3DGraphicRes(z)),
+                                       std::min(samples, iGetSmoothEdges(z)));
+      clearmsg();
+      if (auto* doc = dynamic_cast<C3DDoc*>(v->GetDocument())) doc->qualitylevel = level;
+      C3DView::ShowQualityLevel(level);
+    }
+  }
 }
 
 std::vector<C3DDoc*> Open3DDocuments() {

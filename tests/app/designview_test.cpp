@@ -18,6 +18,7 @@
 #include "app/bezierarcdlg.h"
 #include "app/closeups.h"
 #include "app/companions.h"
+#include "ui/props/movetolayerdlg.h"
 #include "app/desdoc.h"
 #include "app/designwindow.h"
 #include "app/desview.h"
@@ -702,6 +703,44 @@ TEST_F(DesignWindows, ALockedLayerTakesNoInputButTheViewingTools) {
   view->GetToolMgr()->SetCurrentTool(nullptr);
   locked[0] = 0;
   isetlockedlayers(view->GetZDoc(), locked);
+}
+
+// Move to layer: noted for the usage record before the dialog; a cancel
+// keeps the selection, an OK without the target shown clears it.
+TEST_F(DesignWindows, MoveToLayerNotesItselfAndClearsTheSelectionAfterTheMove) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  int failed = 0;
+  view->GetDocument()->RunDocCommand("FROM 0,0 TO 10,0", &failed);
+  ASSERT_EQ(failed, 0);
+  ASSERT_GE(icreateoverlay(view->GetZDoc(), view->GetZView(), "L", 1, 0), 1);
+  clearmsg();
+  auto select = [&] {
+    view->GetViewSelection()->SelectByText("(:,1)", false);
+    view->GetViewSelection()->SelectByText("", false);
+    return !view->GetViewSelection()->IsEmpty();
+  };
+  ASSERT_TRUE(select());
+  Usage::Recorder::Instance().CurrentItem().SetFeatureId("");
+  const bool showtarget = false;
+  int answer = qb::kAnswerCancel;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) -> int {
+    auto* dlg = dynamic_cast<CMoveToLayerSDDlg*>(&d);
+    if (dlg == nullptr || answer != qb::kAnswerOk) return qb::kAnswerCancel;
+    dlg->SelectLayer(1);
+    if ((d.isdlgbuttonchecked(5339) == qb::kChecked) != showtarget) dlg->ClickShowTarget();
+    d.onok();
+    return d.result();
+  });
+  EXPECT_TRUE(view->oncmdmsg(26521, 0, nullptr));
+  EXPECT_EQ(Usage::Recorder::Instance().CurrentItem().GetFeatureId(), "MOVE_TO_LAYER");
+  EXPECT_FALSE(view->GetViewSelection()->IsEmpty()) << "a cancelled move kept its selection";
+
+  answer = qb::kAnswerOk;
+  EXPECT_TRUE(view->oncmdmsg(26521, 0, nullptr));
+  EXPECT_TRUE(view->GetViewSelection()->IsEmpty());
+  qb::desk::setmodalhook(nullptr);
+  clearmsg();
 }
 
 TEST_F(DesignWindows, TheViewModeCommandOpensTheViewModeDialog) {

@@ -123,6 +123,14 @@ TEST_F(DocLayers, ALayerOfTheKindIsMadeOnceAndAddedToThePrintItems) {
   ASSERT_EQ(count(), 2);
   EXPECT_EQ(layername(2), "注释 (2)");
   EXPECT_EQ(printlists(), (std::vector<std::string>{"1 2 3", "1 3 2 3"}));
+
+  // Numbered above the highest number the name has, not in the first gap.
+  irenameoverlay(doc_.GetZDoc(), 1, qb::fromutf8("图形").c_str());
+  irenameoverlay(doc_.GetZDoc(), 2, qb::fromutf8("图形 (3)").c_str());
+  const int graphics[] = {8};
+  ASSERT_TRUE(view_.EnsureLayerKind(graphics, 1, 0));
+  ASSERT_EQ(count(), 3);
+  EXPECT_EQ(layername(3), "图形 (4)");
 }
 
 TEST_F(DocLayers, TheUserIsAskedAndTheLastLayerRefused) {

@@ -30,6 +30,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "tools/dimtools.h"
 #include "ui/dialogs/importfiledlg.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +125,18 @@ TEST_F(FileDrops, DesignsAndDrawingsOpenOthersRefuseTheDrop) {
   float x2 = 0;
   EXPECT_EQ(igetirealvar(plan, "DXF.NATTR", &x2), 1);
   EXPECT_FLOAT_EQ(x2, 1.0f);
+}
+
+// A drawing brought in as a design turns the dimension tools' switch on
+// for its session; a native design opened afterwards leaves it as it is.
+TEST_F(FileDrops, AnImportedDrawingTurnsTheDimensionToolsSwitchOn) {
+  CDimTool::GlobalSwitch() = false;
+  CKMDoc* plan = app_->OpenDocumentFile((dir_ / "PLAN.dxf").string());
+  ASSERT_NE(plan, nullptr) << (boxes_.empty() ? "" : boxes_.back());
+  EXPECT_TRUE(CDimTool::GlobalSwitch());
+  SetDimToolsFlag(nullptr);
+  EXPECT_FALSE(CDimTool::GlobalSwitch());
+  CDimTool::GlobalSwitch() = false;
 }
 
 TEST(FileDropLists, UriListsBecomeLocalPaths) {

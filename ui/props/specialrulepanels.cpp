@@ -266,7 +266,7 @@ void CSpecialRuleCtrlDlg::ChooseWorkspaceFile() {
     if (CCadApp* app = GetCadApp(); app != nullptr)
       if (CMessageHandler* h = app->GetMessageHandler(true))
         h->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
-  CFileDlg dialog(filter.codes, true, std::string(), std::string(), std::string(),
+  CFileDlg dialog(filter.codes, database.GetBool("DefResViewFileDlg") ? 1 : 0, true, std::string(), std::string(), std::string(),
                   qb::kFileMustExist | qb::kFilePathMustExist | qb::kFileHideReadOnly | qb::kFileOverwritePrompt,
                   false);
   dialog.Call().owner = handle();

@@ -384,6 +384,26 @@ TEST_F(Running3DApp, RenderingOptionsOpenAsTheMainFramesCommand) {
   });
   EXPECT_TRUE(view->oncmdmsg(27803, 0, nullptr));
   EXPECT_EQ(opened, 1);
+
+  // A changed choice shows on the quality button the level the card
+  // allows of the view's settings, and the document keeps it. Run twice,
+  // so that the stored choice ends as it was.
+  CFlyOutToolBar* bar = frame()->GetBarById(kQualityBar);
+  ASSERT_NE(bar, nullptr);
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    const bool on = d.isdlgbuttonchecked(7125) == qb::kChecked;
+    d.checkdlgbutton(7125, on ? qb::kUnchecked : qb::kChecked);
+    d.oncommand(qb::makewparam(7125, qb::kNotifyButtonClicked), 0);
+    d.onok();
+    return d.result();
+  });
+  for (int run = 0; run < 2; ++run) {
+    doc->qualitylevel = -1;
+    frame()->ShowQualityLevel(0);
+    EXPECT_TRUE(view->oncmdmsg(27803, 0, nullptr));
+    EXPECT_GE(doc->qualitylevel, 0) << run;
+    EXPECT_EQ(bar->ImageShift(27955), doc->qualitylevel) << run;
+  }
   qb::desk::setmodalhook(nullptr);
   clearmsg();
 }

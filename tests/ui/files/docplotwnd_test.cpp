@@ -131,7 +131,7 @@ TEST(DocPlotPreview, TheDescriptionRowsFollowEachDesign) {
   const fs::path both = described("PREVIEW-DESC2", "first", "second");
   const fs::path one = described("PREVIEW-DESC1", "only", nullptr);
   // Chosen one after the other in an open dialog.
-  CFileDlg dialog({0}, true, "Open", ".QRD", "", 0, false);
+  CFileDlg dialog({0}, 0, true, "Open", ".QRD", "", 0, false);
   dialog.OnInitDone(qb::winrect{10, 10, 510, 410});
   CDocPlotWnd::Statics statics{};
   auto show = [&](const fs::path& path) {

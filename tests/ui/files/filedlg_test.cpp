@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 TEST(FileDialog, SaveNamesFollowTheType) {
   CKMApp app;
   // The design template, DXF (7) and a type without extension (1).
-  CFileDlg dlg({0, 7, 1}, false, "Save", ".QRD", "BOX.QRD", 0, false);
+  CFileDlg dlg({0, 7, 1}, 0, false, "Save", ".QRD", "BOX.QRD", 0, false);
   const struct {
     const char* typed;
     int index;
@@ -45,7 +45,7 @@ TEST(FileDialog, LongPathsAreRefused) {
     boxes.push_back(c.text);
     return qb::kAnswerOk;
   });
-  CFileDlg dlg({0}, true, "Open", ".QRD", "", 0, false);
+  CFileDlg dlg({0}, 0, true, "Open", ".QRD", "", 0, false);
   const std::string at250 = "/" + std::string(245, 'a') + ".QRD";
   ASSERT_EQ(at250.size(), 250u);
   EXPECT_TRUE(dlg.OnFileNameOK({at250}));
@@ -67,7 +67,7 @@ TEST(FileDialog, ThePreviewShowsBesideAndReopensWhereLeft) {
   qb::winrect left{};
   app.SetPreviewPlacement(none);
   {
-    CFileDlg dlg({0}, true, "Open", ".QRD", "", 0, false);
+    CFileDlg dlg({0}, 0, true, "Open", ".QRD", "", 0, false);
     dlg.OnInitDone(qb::winrect{10, 10, 510, 410});
     dlg.OnSelectionChanged((dir / "sub").string());
     dlg.OnSelectionChanged((dir / "b.step").string());
@@ -91,7 +91,7 @@ TEST(FileDialog, ThePreviewShowsBesideAndReopensWhereLeft) {
   EXPECT_EQ(kept[2], left.right - left.left);
   EXPECT_EQ(kept[3], left.bottom - left.top);
   // The next dialog opens its preview in the same place.
-  CFileDlg again({0}, true, "Open", ".QRD", "", 0, false);
+  CFileDlg again({0}, 0, true, "Open", ".QRD", "", 0, false);
   again.OnInitDone(qb::winrect{10, 10, 510, 410});
   again.OnSelectionChanged((dir / "a.QRD").string());
   ASSERT_NE(again.Preview(), nullptr);
@@ -109,7 +109,7 @@ TEST(FileDialog, AnotherFolderClosesThePreview) {
   fs::remove_all(dir);
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "a.QRD") << "x";
-  CFileDlg dlg({0}, true, "Open", ".QRD", "", 0, false);
+  CFileDlg dlg({0}, 0, true, "Open", ".QRD", "", 0, false);
   dlg.OnInitDone(qb::winrect{10, 10, 510, 410});
   dlg.OnSelectionChanged((dir / "a.QRD").string());
   ASSERT_NE(dlg.Preview(), nullptr);
@@ -122,14 +122,14 @@ TEST(FileDialog, AnotherFolderClosesThePreview) {
   ASSERT_NE(dlg.Preview(), nullptr);
   EXPECT_EQ(dlg.Preview()->StoredRect().left, left.left);
   // A save dialog has no preview to close.
-  CFileDlg save({0}, false, "Save", ".QRD", "", 0, false);
+  CFileDlg save({0}, 0, false, "Save", ".QRD", "", 0, false);
   EXPECT_FALSE(static_cast<bool>(save.Call().onfolder));
 }
 
 TEST(FileDialog, AnOpenDialogGoesWhereItWasLeft) {
   CKMApp app;
   const qb::winrect shown{200, 200, 700, 600};
-  CFileDlg open({0}, true, "Open", ".QRD", "", 0, false);
+  CFileDlg open({0}, 0, true, "Open", ".QRD", "", 0, false);
   const int left[4] = {40, 30, 500, 400};
   app.SetOpenDialogPlacement(left);
   qb::winpoint at = open.PlaceFrame(shown);
@@ -148,7 +148,7 @@ TEST(FileDialog, AnOpenDialogGoesWhereItWasLeft) {
   EXPECT_EQ(at.x, 200);
   EXPECT_EQ(at.y, 200);
   app.SetOpenDialogPlacement(left);
-  CFileDlg save({0}, false, "Save", ".QRD", "", 0, false);
+  CFileDlg save({0}, 0, false, "Save", ".QRD", "", 0, false);
   at = save.PlaceFrame(shown);
   EXPECT_EQ(at.x, 200);
   EXPECT_EQ(at.y, 200);
@@ -166,7 +166,7 @@ TEST(FileDialog, ThePreviewTakesInputWhileTheDialogIsModal) {
   modal.setGeometry(10, 10, 300, 200);
   modal.show();
   ASSERT_EQ(QApplication::activeModalWidget(), &modal);
-  CFileDlg dlg({0}, true, "Open", ".QRD", "", 0, false);
+  CFileDlg dlg({0}, 0, true, "Open", ".QRD", "", 0, false);
   dlg.OnInitDone(qb::winrect{10, 10, 310, 210});
   dlg.OnSelectionChanged((dir / "a.QRD").string());
   ASSERT_NE(dlg.Preview(), nullptr);

@@ -184,9 +184,9 @@ intptr_t CDocplotWindow::windowproc(uint32_t message, uintptr_t wparam, intptr_t
 
 // ---------------------------------------------------------------- dialog
 
-CFileDlg::CFileDlg(std::vector<int> codes, bool open, const std::string& title, const std::string& defaultext,
+CFileDlg::CFileDlg(std::vector<int> codes, int initialtab, bool open, const std::string& title, const std::string& defaultext,
                    const std::string& filename, uint32_t flags, bool controlview)
-    : codes_(std::move(codes)), save_(!open), openmode_(controlview ? 4 : 0) {
+    : codes_(std::move(codes)), initialtab_(initialtab), save_(!open), openmode_(controlview ? 4 : 0) {
   call_.open = open;
   call_.title = title;
   call_.defaultext = defaultext;

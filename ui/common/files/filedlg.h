@@ -55,8 +55,9 @@ class CDocplotWindow : public qb::desk::Window {
 class CFileDlg {
  public:
   // codes: the file-type code of each filter entry, in order (0 for the
-  // design template's own entry).
-  CFileDlg(std::vector<int> codes, bool open, const std::string& title, const std::string& defaultext,
+  // design template's own entry). initialtab: the tab the caller would
+  // have shown first (0 files, 1 resources).
+  CFileDlg(std::vector<int> codes, int initialtab, bool open, const std::string& title, const std::string& defaultext,
            const std::string& filename, uint32_t flags, bool controlview);
   ~CFileDlg();
 
@@ -66,6 +67,9 @@ class CFileDlg {
   bool DoModal();
   const std::vector<std::string>& Paths() const { return paths_; }
   int FileTypeCode() const { return code_; }
+  // The tab the caller asked for. The resource browser is never offered,
+  // so the files are always what the dialog shows.
+  int InitialTab() const { return initialtab_; }
 
   // What the dialog does on its events (also driven by tests).
   void OnInitDone(const qb::winrect& frame);
@@ -85,6 +89,7 @@ class CFileDlg {
   std::string extensionof(int code) const;
 
   std::vector<int> codes_;
+  int initialtab_;
   bool save_;
   int openmode_;
   int code_ = 0;
