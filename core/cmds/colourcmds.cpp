@@ -332,25 +332,9 @@ namespace {
 // 10100 at its top): outline rule types in plain and colour sections.
 zitemtree* outlinetree(zdoc_tag* doc, const zenviron* env) {
   // Besides cuts and printed outlines, the rule types that cut through the
-  // board close an outline too: the cutting special kinds, partial-cut
-  // waves and the notch and other kinds that stand for a cut.
-  std::string text = "CLASS 0..2,1000.. TYPE 1,99";
-  if (doc->ruletypes == nullptr) loadruletypes(doc);
-  for (const zruletype* r = doc->ruletypes; r != nullptr; r = r->next) {
-    const int k = r->kind;
-    const bool cuts = k == RKIND_ZIGZAG || k == RKIND_SRULE || k == RKIND_SPERF || k == RKIND_EPERF ||
-                      k == RKIND_SCALOP || k == RKIND_SIDBEV || k == RKIND_EDGEBD || rulepartialcut(r) ||
-                      ((k == RKIND_OTHER || k == RKIND_NOTCH) && r->gentype == 1);
-    if (cuts && r->code >= 0) text += "," + std::to_string(r->code);
-  }
-  auto saved = std::make_unique<zparsedcmd>(gwork->parsedcmd);
+  // board close an outline too.
   zseldata filter;
-  const bool parsed = parsetypefilter(doc, text.c_str(), &filter);
-  gwork->parsedcmd = *saved;
-  if (!parsed) {
-    idelseldata_impl(&filter);
-    return nullptr;
-  }
+  specialruletypefilter(&filter, doc);
   // Item numbers written with the command narrow the search; the top level
   // stays within the design layers' numbers either way.
   initselfilter(doc, 0);

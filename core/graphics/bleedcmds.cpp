@@ -48,15 +48,6 @@ constexpr float kMaxLength = 1000000.0f;
 
 float unitfactor(const zdoc_tag* doc) { return doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 25.4f; }
 
-// The filter kept to the design's own lines, keeping its item-number block.
-void limitfiltertodesign(zseldata* filter) {
-  zseldata limited;
-  parsetypeset(&limited, "0..2,1000..", "1..9,13,15,16,223..224,251..256");
-  copyselblockkind(filter, &limited, SELK_ITEMS);
-  idelseldata_impl(filter);
-  *filter = limited;
-}
-
 // The positional values as points (pairs times the unit factor): false with
 // "UIDSUR" beyond the point table, "UILSIZ" beyond the length limit.
 bool readpoints(float f, std::vector<zcoord_tag>* points) {
@@ -316,7 +307,7 @@ void cmdbleed() {
     idelseldata_impl(&commandfilter);
     return;
   }
-  limitfiltertodesign(&commandfilter);
+  dieruleselfilter(&commandfilter);
   if (four) addoverlayfiltertypes(&commandfilter);
   const bool loop = haskey(KEY_LOOP);
   std::vector<zcoord_tag> points;

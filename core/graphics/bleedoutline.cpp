@@ -858,8 +858,8 @@ int imakebleed_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtext
   }
   zseldata filter;
   iinitseldata_impl(&filter);
-  parsetypeset(&filter, "0..2,1000..", "1..9,13,15,16,223..224,251..256");
   if (view != nullptr) copyselblockkind(&view->viewfilter, &filter, SELK_ITEMS);
+  dieruleselfilter(&filter);
   if (four) addoverlayfiltertypes(&filter);
   zflapoutputs flaps;
   int marked = -1;

@@ -388,8 +388,8 @@ void addpanelatpoint(zdoc_tag* doc, zview_tag* view, const zcoord_tag* points, i
   }
   zseldata filter;
   iinitseldata_impl(&filter);
-  parsetypeset(&filter, "0..2,1000..", "1..9,13,15,16,223..224,251..256");
   if (view != nullptr) copyselblockkind(&view->viewfilter, &filter, SELK_ITEMS);
+  dieruleselfilter(&filter);
   zitemtree* tree = buildpanellinetree(doc, &filter, true);
   idelseldata_impl(&filter);
   zitem* loop = tree != nullptr ? loopatpoint(doc, tree, p, nullptr) : nullptr;

@@ -132,15 +132,8 @@ zitem* finddoublestretches(const zenviron* env, const zseldata* filter, float to
   // Superseded groups (class 99) and tool groups (900..999) are never
   // looked into, whatever the caller's filter lets through.
   zseldata own{};
-  if (filter != nullptr)
-    icopyseldata_impl(filter, &own);
-  else
-    iinitseldata_impl(&own);
-  zselblock* classes = parserangetext("0..98,100..899,1000..", SELK_CLASSES);
-  if (classes != nullptr) {
-    classes->nextblock = own.blocks;
-    own.blocks = classes;
-  }
+  iinitseldata_impl(&own);
+  copywithnongroupclasses(filter, &own);
   // The rule path layer is made from the die rules and lies on them by
   // design: searched with them, every rule of a die with rule paths would
   // be a double line. Only its own top-level section is passed over.

@@ -55,6 +55,15 @@ int base40(char c, bool* bad) {
   return 0;
 }
 
+// The name after its folder part (up to the last "]", "/", "\\" or ":").
+const char* leafname(const char* name) {
+  const char* leaf = name;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (std::strchr("]/\\:", *c) != nullptr) leaf = c + 1;
+  }
+  return leaf;
+}
+
 bool keyless(const zlibkey& a, const zlibkey& b) {
   for (int k = 0; k < 4; ++k) {
     if (a.w[k] != b.w[k]) return a.w[k] < b.w[k];
@@ -324,7 +333,8 @@ void loadlibrarydirectory(uint8_t library) {
       cur->next = new zlibdirblock();
       cur = cur->next;
     }
-    packfilename(name, &cur->keys[cur->count]);
+    // Entries are found by their file name alone, as findinlibrary looks.
+    packfilename(leafname(name), &cur->keys[cur->count]);
     cur->positions[cur->count++] = value;
     pos += 5 + n;
     if (off >= kBlockSize || b[off] == 0) pos = (pos / kBlockSize + 1) * kBlockSize;
@@ -335,10 +345,7 @@ void loadlibrarydirectory(uint8_t library) {
 
 void findinlibrary(uint8_t library, const char* name, int32_t* position) {
   *position = 0;
-  const char* leaf = name;
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (std::strchr("]/\\:", *c) != nullptr) leaf = c + 1;
-  }
+  const char* leaf = leafname(name);
   loadlibrarydirectory(library);
   if (!msgok()) return;
   zlibkey key;

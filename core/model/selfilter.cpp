@@ -817,9 +817,7 @@ void addlayerblocks(zdoc_tag* doc, zseldata* filter) {
 }
 
 void addkindflags(zseldata* f) {
-  std::memset(f->kindflags, 0, sizeof f->kindflags);
-  f->kindflags[SELF_FILL] = 1;
-  f->kindflags[SELF_STROKE] = 1;
+  setfillstrokeflags(f);
   if (haskey(KEY_LINES)) f->kindflags[SELF_STRAIGHT] = f->kindflags[SELF_ARC] = 1;
   if (haskey(KEY_ARC)) f->kindflags[SELF_ARC] = 1;
   if (haskey(KEY_STRAIGHT)) f->kindflags[SELF_STRAIGHT] = 1;
@@ -948,8 +946,7 @@ void buildlinefilter(zdoc_tag* doc) {
   f->windows = nullptr;
   f->level = 0;
   f->graphicsmode = 0;
-  std::memset(f->kindflags, 0, sizeof f->kindflags);
-  for (int k : {SELF_STRAIGHT, SELF_ARC, SELF_BEZIER, SELF_FILL, SELF_STROKE}) f->kindflags[k] = 1;
+  setgeometryflags(f);
   addlayerblocks(doc, f);
   addrangeblocks(KEY_LINTYPE, SELK_LINTYPE, unit, CONV_INTEGER, f);
   addrangeblocks(KEY_LINPOI, SELK_LINPOI, unit, CONV_RAW, f);

@@ -41,8 +41,8 @@ class LibraryDirTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   // A library container whose directory (table entry 6) names count
-  // entries "E<n>.CMD" at positions 1000 + n.
-  std::string writelibrary(const std::string& name, int count) {
+  // entries "E<n>.CMD" (after folder) at positions 1000 + n.
+  std::string writelibrary(const std::string& name, int count, const std::string& folder = "") {
     std::vector<uint8_t> bytes(3 * kBlockSize, 0);
     std::memcpy(bytes.data(), "I-code LB ", 10);
     bytes[12] = 1100 >> 8;
@@ -52,7 +52,7 @@ class LibraryDirTest : public ::testing::Test {
     };
     size_t at = kBlockSize;  // the directory in block 2
     for (int n = 1; n <= count; ++n) {
-      const std::string entry = "E" + std::to_string(n) + ".CMD";
+      const std::string entry = folder + "E" + std::to_string(n) + ".CMD";
       std::memcpy(bytes.data() + at, entry.data(), entry.size());
       at += entry.size() + 1;
       put32(at, 1000 + n);
@@ -103,6 +103,19 @@ TEST_F(LibraryDirTest, ThirtySecondKeyStartsASecondBlockAndEveryEntryIsFound) {
   findinlibrary(fc, "E33.CMD", &position);
   EXPECT_EQ(code(), "UFANEX");
   EXPECT_EQ(position, 0);
+  forgetfilecode(fc);
+}
+
+TEST_F(LibraryDirTest, EntriesStoredWithAFolderAreFoundByTheirFileName) {
+  const std::string path = writelibrary("DEEP.LIB", 3, "SRC\\");
+  const uint8_t fc = getfilecode(kFileBlockRead, kCmdFileRead, path.c_str(), "");
+  ASSERT_NE(fc, 0) << code();
+  for (const char* name : {"E2.CMD", "OTHER:E2.CMD"}) {
+    int32_t position = 0;
+    findinlibrary(fc, name, &position);
+    EXPECT_EQ(code(), "      ") << name;
+    EXPECT_EQ(position, 1002) << name;
+  }
   forgetfilecode(fc);
 }
 

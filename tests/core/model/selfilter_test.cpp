@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
 
 namespace {
 
@@ -44,6 +46,12 @@ struct Filter {
   zseldata* operator->() { return &f; }
   zseldata* get() { return &f; }
 };
+
+bool chainholdsfor(const zselblock* block, int v) {
+  for (const zselblock* r = block; r != nullptr; r = r->nextrange)
+    if (r->u.i.rangefrom <= v && v <= r->u.i.rangeto) return true;
+  return false;
+}
 
 void setblock(zseldata* f, int kind, const char* text) {
   zselblock* b = parserangetext(text, kind);
@@ -264,6 +272,49 @@ TEST(TypeSets, CategoryFilterHasEveryRun) {
   EXPECT_TRUE(selkindhasvalue(f.get(), SELK_GENTYPES, 238));
   EXPECT_TRUE(selkindhasvalue(f.get(), SELK_GENTYPES, 261));
   EXPECT_FALSE(selkindhasvalue(f.get(), SELK_GENTYPES, 262));
+}
+
+TEST(TypeSets, SpecialRuleFilterTakesTheCuttingKinds) {
+  // kind, generic type, partial cut, whether its code joins "1,99"
+  const struct {
+    int32_t kind;
+    int16_t gentype;
+    int16_t pcut;
+    bool taken;
+  } rows[] = {
+      {RKIND_ZIGZAG, 3, 0, true},  {RKIND_SRULE, 3, 0, true},   {RKIND_SPERF, 3, 0, true},
+      {RKIND_EPERF, 3, 0, true},   {RKIND_SCALOP, 3, 0, true},  {RKIND_SIDBEV, 3, 0, true},
+      {RKIND_EDGEBD, 3, 0, true},  {RKIND_WAVE, 3, 0, true},    {RKIND_WAVE, 3, 1, false},
+      {RKIND_OTHER, 1, 0, true},   {RKIND_OTHER, 2, 0, false},  {RKIND_NOTCH, 1, 0, true},
+      {RKIND_NOTCH, 2, 0, false},  {RKIND_PLAIN, 1, 0, false},  {RKIND_MPERF, 1, 0, false},
+      {RKIND_TACKBR, 1, 0, false}, {RKIND_TEARTP, 1, 0, false}, {RKIND_RECOMP, 1, 0, false},
+  };
+  constexpr int kRows = static_cast<int>(sizeof rows / sizeof rows[0]);
+  auto doc = std::make_unique<zdoc_tag>();
+  zruletype types[kRows]{};
+  for (int i = 0; i < kRows; ++i) {
+    types[i].code = static_cast<int16_t>(41 + i);
+    types[i].kind = rows[i].kind;
+    types[i].gentype = rows[i].gentype;
+    types[i].param5.half[0] = rows[i].pcut;
+    types[i].next = i + 1 < kRows ? &types[i + 1] : nullptr;
+  }
+  doc->ruletypes = &types[0];
+  Filter f;
+  idelseldata_impl(f.get());
+  specialruletypefilter(f.get(), doc.get());
+  doc->ruletypes = nullptr;
+  EXPECT_EQ(blockkinds(f.f), (std::vector<int>{SELK_CLASSES, SELK_TYPES}));
+  EXPECT_EQ(ranges(f->blocks), (Ranges{{0, 2}, {1000, 32767}}));
+  EXPECT_EQ(f->graphicsmode, 0);
+  EXPECT_EQ(f->kindflags[SELF_TEXT], 0);
+  EXPECT_EQ(f->kindflags[SELF_BEZIER], 1);
+  const zselblock* typesblock = findselblock(f.get(), SELK_TYPES);
+  EXPECT_TRUE(selkindhasvalue(f.get(), SELK_TYPES, 1));
+  EXPECT_TRUE(selkindhasvalue(f.get(), SELK_TYPES, 99));
+  for (int i = 0; i < kRows; ++i) {
+    EXPECT_EQ(chainholdsfor(typesblock, 41 + i), rows[i].taken) << "row " << i;
+  }
 }
 
 TEST(TypeSets, FixedFilters) {
