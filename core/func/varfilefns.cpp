@@ -29,6 +29,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/filehelpers.h"
 #include "core/model/filetype.h"
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
@@ -204,18 +205,9 @@ void modtime() {
     replacetoptext("", 0);
     return;
   }
-  const long s = static_cast<long>(sb.st_mtime);
   char out[64];
-  int n = 0;
-  if (clampedint(std::trunc(modevalue)) > 0) {
-    n = std::snprintf(out, sizeof out, "%ld", s);
-  } else {
-    const long d = s / 86400;
-    const long t = s % 86400;
-    n = std::snprintf(out, sizeof out, d < 10000 ? " %ld:%02ld:%02ld:%02ld" : "%ld:%02ld:%02ld:%02ld", d,
-                      t / 3600, (t / 60) % 60, t % 60);
-  }
-  replacetoptext(out, n);
+  formatfiletime(clampedint(std::trunc(modevalue)), out, sb);
+  replacetoptext(out, static_cast<int>(std::strlen(out)));
 }
 
 void endoffile() {

@@ -323,7 +323,9 @@ int intortouch() {
   if (!s.unbounda) {
     zcoord_tag nearp;
     float u, sd;
-    if (s.posa1 > la.length + s.tol) {
+    // An end is tried once the point lies past it, even within the window:
+    // the point may still be outside B's window while A's end is not.
+    if (s.posa1 > la.length) {
       project(endof(la), lb, &nearp, &u, &sd);
       if (std::fabs(sd) < GEOMTOL && inwindows(la.length, u)) {
         s.pta1 = endof(la);
@@ -332,7 +334,7 @@ int intortouch() {
         s.posb1 = u;
         return s.count;
       }
-    } else if (s.posa1 < -s.tol) {
+    } else if (s.posa1 < 0.0f) {
       project(startof(la), lb, &nearp, &u, &sd);
       if (std::fabs(sd) < GEOMTOL && inwindows(0.0f, u)) {
         s.pta1 = startof(la);

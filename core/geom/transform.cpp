@@ -443,9 +443,13 @@ void reverseline(zlineitem* item) {
   if (!hasbridgerecord(item)) return;
   auto rec = std::make_unique<zbridgedata>();
   if (!readbridgerecord(item, rec.get())) return;
-  if (rec->style <= 0 && rec->nickcount <= 0) return;
-  mirrorbridges(item);
-  if (!readbridgerecord(item, rec.get())) return;
+  if (rec->style > 0 || rec->nickcount > 0) {
+    mirrorbridges(item);
+    if (!readbridgerecord(item, rec.get())) return;
+  }
+  // Positions are measured from the start, so a list of them has to turn
+  // round with the line whatever its style: left alone, plain bridges would
+  // land at their mirror images along the rule.
   if (rec->kind != 3 && rec->nickcount <= 0) return;
   const float len = item->geom.length;
   if (rec->kind == 3)

@@ -190,6 +190,11 @@ TEST_F(ConsoleChoiceFns, VariablesFilesAndDates) {
   const time_t stamp = 20000L * 86400L + 3725L;
   utimbuf times{stamp, stamp};
   ASSERT_EQ(::utime((dir_ / "stamped.txt").c_str(), &times), 0);
+  // A day count of few digits still fills the five places: 14 characters.
+  put("early.txt", {"x"});
+  const time_t early = 86400L + 3661L;
+  utimbuf earlytimes{early, early};
+  ASSERT_EQ(::utime((dir_ / "early.txt").c_str(), &earlytimes), 0);
   put("it's.txt", {"x"});
   line("SET A = 1");
   check("VAREXISTs(A)=1 AND VAREXISTs(ZZNONE)=0");
@@ -200,6 +205,8 @@ TEST_F(ConsoleChoiceFns, VariablesFilesAndDates) {
   check("COMpare(MODTIME('stamped.txt',0),'20000:01:02:05')=1");
   check("COMpare(MODTIME('stamped.txt',1),'1728003725')=1");
   check("SLEngth(MODTIME('missing.txt',0))=0");
+  check("COMpare(MODTIME('early.txt',0),'    1:01:01:01')=1");
+  check("SLEngth(MODTIME('early.txt',0))=14");
   check("FILEEXISTs('stamped.txt')=1");
   check("FILEEXISTs('\"it''s.txt\"')=1");
   check("FILEEXISTs('missing.txt')=0");

@@ -209,6 +209,18 @@ TEST(Intersect, OrTouchAcceptsEndOfA) {
   EXPECT_EQ(intortouch(), 1);
   intstage.linea = seg(0, 0, 0.001f, 0);
   EXPECT_EQ(intortouch(), -1);
+  // The crossing lies 0.0008 past A's end (inside A's window) but 0.0012
+  // before the start of a slanted B; A's end itself lies on B within B's
+  // window, so it is the touch point.
+  const float d = 0.70710678f;
+  const float bx = 10.0008f - 0.0012f * d, by = 0.0012f * d;
+  intstage.linea = seg(0, 0, 10, 0);
+  intstage.lineb = seg(bx, by, bx - 5 * d, by + 5 * d);
+  intstage.unbounda = intstage.unboundb = 0;
+  intstage.tol = 0.001f;
+  EXPECT_EQ(intortouch(), 1);
+  EXPECT_FLOAT_EQ(intstage.pta1.x, 10.0f);
+  EXPECT_FLOAT_EQ(intstage.posa1, 10.0f);
 }
 
 TEST(Intersect, PointByMode) {

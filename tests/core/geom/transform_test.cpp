@@ -493,4 +493,46 @@ TEST(Transform, ListChainsAndTextBodiesAreDeepCopies) {
   ideleteitem_impl(&dst);
 }
 
+// Reversing a rule turns its bridge and nick positions round with it; a
+// paired side style and the nicks' side swap as well.
+TEST(Transform, ReversingARuleTurnsItsBridgesRound) {
+  struct Case {
+    int16_t style;
+    int16_t nicks;
+    int16_t style_after;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{12, 1, 22}, Case{31, 0, 31}}) {
+    SCOPED_TRACE(c.style);
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zlineitem* l = asline(item);
+    l->geom = {10, -1, 0, 0, 10, 0, 0, 0, 0};
+    auto rec = std::make_unique<zbridgedata>();
+    rec->kind = 3;
+    rec->style = c.style;
+    rec->count = 2;
+    rec->width = 1.0f;
+    rec->centres[0] = 2.0f;
+    rec->centres[1] = 6.0f;
+    rec->nickcount = c.nicks;
+    rec->nickwidth = 0.5f;
+    rec->nickcentres[0] = 3.0f;
+    setitembridges(rec.get(), item);
+    ASSERT_TRUE(msgok());
+    reverseline(l);
+    EXPECT_FLOAT_EQ(l->geom.startx, 10.0f);
+    auto out = std::make_unique<zbridgedata>();
+    copybridgedata(l->bridgekind, l->bridge, out.get());
+    ASSERT_TRUE(msgok());
+    EXPECT_EQ(out->style, c.style_after);
+    EXPECT_FLOAT_EQ(out->centres[0], 4.0f);
+    EXPECT_FLOAT_EQ(out->centres[1], 8.0f);
+    if (c.nicks > 0) {
+      EXPECT_FLOAT_EQ(out->nickcentres[0], 7.0f);
+      EXPECT_EQ(out->nickattr, 1);
+    }
+    ideleteitem_impl(&item);
+  }
+}
+
 }  // namespace
