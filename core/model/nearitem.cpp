@@ -301,6 +301,8 @@ void nearitemsearch(const zenviron* env, const zseldata* filter, zcoord_tag poin
   zsearch* state = nullptr;
   startnearsearch(env, mask, c, filter, 0, nullptr, 1, &state);
   zitem* item = nullptr;
+  // Where the second item lies, so that it can take the nearest slot whole.
+  zenviron env2{};
   while (state != nullptr) {
     nextnearitem(&state, &item);
     if (item == nullptr) break;
@@ -321,6 +323,7 @@ void nearitemsearch(const zenviron* env, const zseldata* filter, zcoord_tag poin
       std::memcpy(r->path2, r->path, sizeof r->path);
       r->path2len = r->pathlen;
       r->node2 = r->node;
+      icopyenviron_impl(&r->env, &env2);
       second = best;
       r->item = item;
       best = e;
@@ -332,6 +335,7 @@ void nearitemsearch(const zenviron* env, const zseldata* filter, zcoord_tag poin
       r->item2 = item;
       second = e;
       r->node2 = searchsectionnode(state);
+      icopyenviron_impl(&state->environment, &env2);
       notepath(state, r->path2, &r->path2len);
     } else {
       ideleteitem_impl(&item);
@@ -356,6 +360,7 @@ void nearitemsearch(const zenviron* env, const zseldata* filter, zcoord_tag poin
         std::memcpy(r->path, r->path2, sizeof r->path);
         r->pathlen = r->path2len;
         r->node = r->node2;
+        icopyenviron_impl(&env2, &r->env);
       } else {
         ideleteitem_impl(&r->item2);
       }
@@ -1030,6 +1035,10 @@ void findgroupinsection(const zenviron* env, zcoord_tag point, zenviron* out, in
         zenviron sectionenv;
         icopyenviron_impl(&state->environment, &sectionenv);
         sectionenv.node = node;
+        // The point is taken into the section's own coordinates below, so its
+        // items must be searched there too, not mapped to the top level.
+        sectionenv.hastransform = 0;
+        sectionenv.transform = identitytrans;
         zcoord_tag local = point;
         if (state->environment.hastransform) {
           const ztransform_tag& t = state->environment.transform;

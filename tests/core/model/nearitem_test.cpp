@@ -208,6 +208,72 @@ TEST_F(NearItemTest, NearestAndSecondWithAmbiguityRules) {
   EXPECT_EQ(pick.item, nullptr) << "a second item was required";
 }
 
+TEST_F(NearItemTest, NearestAndSecondEnvironmentFollowsTheRealLine) {
+  // The construction line is nearest, the real line lies in sub-section A;
+  // dropping the construction line must leave A's environment, not the root's.
+  zitemtree* a = addsection(doc.rootsection, "A", 500);
+  addline(a, 100, 0, -0.5f, 10, -0.5f);
+  addcon(300, 0, -0.49f, 1, 0);
+  zenviron root = env("");
+  nearitemsearch(&root, nullptr, zcoord_tag{5, -0.02f}, 0.6f, 0, 1, &pick);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_EQ(pick.item->type, ITEM_LINE);
+  EXPECT_EQ(pick.node, a);
+  EXPECT_EQ(pick.env.node, a);
+  EXPECT_EQ(std::string(pick.path, static_cast<size_t>(pick.pathlen)), "A");
+}
+
+TEST_F(NearItemTest, GroupUnderAPoint) {
+  // A parts section holding group 5, a 10 by 10 square; once in the design
+  // itself and once inside a one-up placed 100 to the right.
+  auto fill = [](zdoc_tag* d, zitemtree* parent) {
+    zitemtree* parts = addsection(parent, "P", 800, 1000, 10);
+    zitemtree* group = addsection(parts, "G5", 100, 1005, 10);
+    additemnode(d, line(100, 0, 0, 10, 0), group, nullptr);
+    additemnode(d, line(200, 10, 0, 10, 10), group, nullptr);
+    additemnode(d, line(300, 10, 10, 0, 10), group, nullptr);
+    additemnode(d, line(400, 0, 10, 0, 0), group, nullptr);
+    return group;
+  };
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* own = fill(&doc, l1);
+  zdoc_tag* box = addembeddoc(&doc, "BOX.DES");
+  box->rootsection = newnamedtreenode("");
+  zitemtree* placed = fill(box, box->rootsection);
+  zitemtree* l2 = addsection(doc.rootsection, "L2", 200);
+  const ztransform_tag shift{100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* oneup = newtreenode();
+  oneup->kind = TREE_INCLUDE;
+  makeincludeplacement(oneup, "BOX.DES", &shift, &doc);
+  oneup->firstnum = oneup->lastnum = 500;
+  ijointree_impl(oneup, l2);
+
+  struct Case {
+    float x, y;
+    int group;
+    zitemtree* node;
+  };
+  const Case cases[] = {
+      {5, 5, 5, own},       // inside the square
+      {10, 5, 5, own},      // on its edge
+      {15, 5, 0, nullptr},  // beside it
+      {105, 5, 5, placed},  // inside the placed square
+      {95, 5, 0, nullptr},
+  };
+  zenviron root = env("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    zenviron out{};
+    int group = -1;
+    findgroupinsection(&root, zcoord_tag{c.x, c.y}, &out, &group);
+    EXPECT_EQ(group, c.group);
+    if (c.node != nullptr) {
+      EXPECT_EQ(out.node, c.node);
+    }
+  }
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(NearItemTest, LabelsNearThePointGiveLiteralReferences) {
   for (const std::string& label : {std::string("(L,1)"), std::string(5000, 'Q')}) {
     zitem* t = nullptr;
