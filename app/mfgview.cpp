@@ -641,15 +641,16 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
 
 int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool) {
-  (void)path, (void)hasdesign, (void)selecttool;
+  (void)hasdesign, (void)selecttool;
   zdoc_tag* doc = GetZDoc();
   if (doc == nullptr) return 0;
   const std::string corename = qb::fromutf8(name);
   if (IsControlView()) {
     // A counter is made from the die outline: a design without one has an
-    // empty extent.
+    // empty extent. The file itself is measured: by its bare name the core
+    // would look beside the layout, find nothing there and let it pass.
     zsize_tag box{};
-    igetoneupsize(doc, corename.c_str(), &box, 0);
+    igetoneupsize(doc, qb::fromutf8(path.empty() ? name : path).c_str(), &box, 1);
     clearmsg();
     if (box.xmin >= 1e10f || box.ymin >= 1e10f) {
       char text[1024];
