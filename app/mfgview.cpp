@@ -746,7 +746,8 @@ void CMfgView::OnAddOneUps() {
   call.open = true;
   call.title = "添加单模";
   call.codes = {15, 3, 16, 20};
-  call.flags = 0x1806;
+  call.flags = qb::kFileExplorer | qb::kFileMustExist | qb::kFilePathMustExist | qb::kFileHideReadOnly |
+               qb::kFileOverwritePrompt;
   call.multiple = true;
   call.controlview = IsControlView();
   // Always from the first type, all the design formats; the choice made
