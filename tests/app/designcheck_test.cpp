@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "app/mainframe.h"
 #include "app/stage.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectiontree.h"
 #include "defaults/catalogue/designgroups.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
@@ -252,6 +255,23 @@ TEST_F(DesignCheck, AFixThatFailsIsReported) {
   // name.
   ASSERT_FALSE(boxes_.empty());
   EXPECT_NE(boxes_.back().find("oknife sn gap #M*inf"), std::string::npos) << boxes_.back();
+  clearmsg();
+  // A design of many layers: the command names every one of them.
+  zitemtree* work = view->GetZDoc()->workenv.node;
+  ASSERT_NE(work, nullptr);
+  for (int k = 0; k < 150; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LAYER%05d", k);
+    zitemtree* layer = newnamedtreenode(name);
+    layer->firstnum = layer->lastnum = static_cast<int16_t>(100 + k);
+    ijointree_impl(layer, work);
+  }
+  boxes_.clear();
+  state().FixDoubleLines();
+  qb::desk::pumpmessages();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_.back().find(" layer LAYER00000 LAYER00001 "), std::string::npos) << boxes_.back();
+  EXPECT_NE(boxes_.back().find(" LAYER00149"), std::string::npos) << boxes_.back();
   clearmsg();
 }
 
