@@ -282,9 +282,16 @@ void CDesCheckDlg::Dock() {
   movewindow(topright.x - (me.right - me.left), topright.y, inner.right, inner.bottom, true);
 }
 
+intptr_t CComboBoxReturn::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgKeyDown && wparam == qb::kKeyReturn)
+    if (qb::desk::Window* owner = parent())
+      owner->postmessage(qb::kMsgCommand, qb::makewparam(static_cast<int>(dlgctrlid()), qb::kNotifyComboSelEndOk),
+                         static_cast<intptr_t>(handle()));
+  return qb::desk::ComboBox::windowproc(message, wparam, lparam);
+}
+
 void CDesCheckDlg::onok() {
-  // Enter confirms a typed gap size and never closes the window.
-  OnGapSizeConfirmed();
+  // The window stays open on Enter: the gap size box confirms its own text.
 }
 
 void CDesCheckDlg::oncancel() {

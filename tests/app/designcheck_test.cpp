@@ -2,6 +2,11 @@
 // sizes it offers, the marks of what it found and the Fix command.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -192,6 +197,22 @@ TEST_F(DesignCheck, GapSizesFollowTheUnitsAndTypedSizesAreKeptInRange) {
       EXPECT_EQ(dialog->GapBox().getcursel(), 2);
     }
   }
+  // Enter in the box confirms what was typed there; the window's OK alone
+  // neither takes it nor closes the window.
+  dialog->GapBox().setcursel(-1);
+  dialog->GapBox().settext("3");
+  dialog->sendmessage(qb::kMsgCommand, qb::kAnswerOk, 0);
+  qb::desk::pumpmessages();
+  EXPECT_NEAR(state().GetMaxGap(), 0.504f, 1e-5);
+  EXPECT_TRUE(state().IsDialogVisible());
+  auto* box = qobject_cast<QComboBox*>(dialog->GapBox().widget());
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->lineEdit(), nullptr);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(box->lineEdit(), &enter);
+  qb::desk::pumpmessages();
+  EXPECT_NEAR(state().GetMaxGap(), 3.0f, 1e-5);
+  EXPECT_TRUE(state().IsDialogVisible());
 }
 
 TEST_F(DesignCheck, MarksFollowTheHighlightSwitchAndFixIsOneRecordedStep) {
