@@ -10,6 +10,7 @@
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "core/lang/message.h"
+#include "core/model/itemrefs.h"
 #include "core/model/view.h"
 #include "defaults/catalogue/designgroups.h"
 #include "iface/items.h"
@@ -195,12 +196,13 @@ void CDesignCheckState::ShowDialog(bool show, qb::desk::Window* parent) {
 
 void CDesignCheckState::FixDoubleLines() {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
-  char layer[1024] = {};
-  igetlayertext(view_->GetZDoc(), view_->GetZView(), layer);
+  // The core writes the whole layer list, up to a reference buffer's size.
+  std::string layer(kRefBufferSize, '\0');
+  igetlayertext(view_->GetZDoc(), view_->GetZView(), layer.data());
   clearmsg();
   const float tolerance = GetChecks()->GetFloat("DesignCheckDbleLineTol");
   // No failure word: a failing fix is shown as the view's command error.
-  view_->Execute(FixDoubleLinesCommand(tolerance, qb::toutf8(layer)), false, false, nullptr, true);
+  view_->Execute(FixDoubleLinesCommand(tolerance, qb::toutf8(layer.c_str())), false, false, nullptr, true);
   Usage::Recorder::Instance().AddRecord("FIXDOUBLELINES", "");
 }
 
@@ -280,9 +282,16 @@ void CDesCheckDlg::Dock() {
   movewindow(topright.x - (me.right - me.left), topright.y, inner.right, inner.bottom, true);
 }
 
+intptr_t CComboBoxReturn::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgKeyDown && wparam == qb::kKeyReturn)
+    if (qb::desk::Window* owner = parent())
+      owner->postmessage(qb::kMsgCommand, qb::makewparam(static_cast<int>(dlgctrlid()), qb::kNotifyComboSelEndOk),
+                         static_cast<intptr_t>(handle()));
+  return qb::desk::ComboBox::windowproc(message, wparam, lparam);
+}
+
 void CDesCheckDlg::onok() {
-  // Enter confirms a typed gap size and never closes the window.
-  OnGapSizeConfirmed();
+  // The window stays open on Enter: the gap size box confirms its own text.
 }
 
 void CDesCheckDlg::oncancel() {

@@ -62,6 +62,13 @@ std::vector<float> GapSizeEntries(float currentmm, bool inches, std::vector<floa
 // A typed gap size (display units) in millimetres, within 0.005 and 10.
 float ClampGapSize(float typed, bool inches);
 
+// A combo box whose Enter confirms its text: the parent hears a confirmed
+// choice (kNotifyComboSelEndOk) from it, and the key then goes on as usual.
+class CComboBoxReturn : public qb::desk::ComboBox {
+ public:
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+};
+
 class CDesCheckDlg : public qb::desk::Dialog {
  public:
   static constexpr uint32_t kMsgShowQuietly = 1124, kMsgDock = 1224;
@@ -87,7 +94,7 @@ class CDesCheckDlg : public qb::desk::Dialog {
  private:
   CDesignCheckState* state_;
   qb::desk::Static doublepicture_, gappicture_;
-  qb::desk::ComboBox gapbox_;
+  CComboBoxReturn gapbox_;
   std::string gaptext_;
   bool inches_ = false;
   float maxgap_ = 2.0f;

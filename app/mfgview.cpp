@@ -641,15 +641,16 @@ int CMfgView::AddOneUp(const std::string& path, const std::string& name, CKMDoc*
 
 int CMfgView::EmbedOneUp(const std::string& name, const std::string& path, CKMDoc* design, bool hasdesign,
                          bool selecttool) {
-  (void)path, (void)hasdesign, (void)selecttool;
+  (void)hasdesign, (void)selecttool;
   zdoc_tag* doc = GetZDoc();
   if (doc == nullptr) return 0;
   const std::string corename = qb::fromutf8(name);
   if (IsControlView()) {
     // A counter is made from the die outline: a design without one has an
-    // empty extent.
+    // empty extent. The file itself is measured: by its bare name the core
+    // would look beside the layout, find nothing there and let it pass.
     zsize_tag box{};
-    igetoneupsize(doc, corename.c_str(), &box, 0);
+    igetoneupsize(doc, qb::fromutf8(path.empty() ? name : path).c_str(), &box, 1);
     clearmsg();
     if (box.xmin >= 1e10f || box.ymin >= 1e10f) {
       char text[1024];
@@ -745,7 +746,8 @@ void CMfgView::OnAddOneUps() {
   call.open = true;
   call.title = "添加单模";
   call.codes = {15, 3, 16, 20};
-  call.flags = 0x1806;
+  call.flags = qb::kFileExplorer | qb::kFileMustExist | qb::kFilePathMustExist | qb::kFileHideReadOnly |
+               qb::kFileOverwritePrompt;
   call.multiple = true;
   call.controlview = IsControlView();
   // Always from the first type, all the design formats; the choice made

@@ -2,7 +2,13 @@
 // sizes it offers, the marks of what it found and the Fix command.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,6 +22,8 @@
 #include "app/mainframe.h"
 #include "app/stage.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/sectiontree.h"
 #include "defaults/catalogue/designgroups.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
@@ -189,6 +197,22 @@ TEST_F(DesignCheck, GapSizesFollowTheUnitsAndTypedSizesAreKeptInRange) {
       EXPECT_EQ(dialog->GapBox().getcursel(), 2);
     }
   }
+  // Enter in the box confirms what was typed there; the window's OK alone
+  // neither takes it nor closes the window.
+  dialog->GapBox().setcursel(-1);
+  dialog->GapBox().settext("3");
+  dialog->sendmessage(qb::kMsgCommand, qb::kAnswerOk, 0);
+  qb::desk::pumpmessages();
+  EXPECT_NEAR(state().GetMaxGap(), 0.504f, 1e-5);
+  EXPECT_TRUE(state().IsDialogVisible());
+  auto* box = qobject_cast<QComboBox*>(dialog->GapBox().widget());
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->lineEdit(), nullptr);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(box->lineEdit(), &enter);
+  qb::desk::pumpmessages();
+  EXPECT_NEAR(state().GetMaxGap(), 3.0f, 1e-5);
+  EXPECT_TRUE(state().IsDialogVisible());
 }
 
 TEST_F(DesignCheck, MarksFollowTheHighlightSwitchAndFixIsOneRecordedStep) {
@@ -252,6 +276,23 @@ TEST_F(DesignCheck, AFixThatFailsIsReported) {
   // name.
   ASSERT_FALSE(boxes_.empty());
   EXPECT_NE(boxes_.back().find("oknife sn gap #M*inf"), std::string::npos) << boxes_.back();
+  clearmsg();
+  // A design of many layers: the command names every one of them.
+  zitemtree* work = view->GetZDoc()->workenv.node;
+  ASSERT_NE(work, nullptr);
+  for (int k = 0; k < 150; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LAYER%05d", k);
+    zitemtree* layer = newnamedtreenode(name);
+    layer->firstnum = layer->lastnum = static_cast<int16_t>(100 + k);
+    ijointree_impl(layer, work);
+  }
+  boxes_.clear();
+  state().FixDoubleLines();
+  qb::desk::pumpmessages();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_.back().find(" layer LAYER00000 LAYER00001 "), std::string::npos) << boxes_.back();
+  EXPECT_NE(boxes_.back().find(" LAYER00149"), std::string::npos) << boxes_.back();
   clearmsg();
 }
 

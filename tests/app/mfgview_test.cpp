@@ -1222,6 +1222,17 @@ TEST_F(ConflictViews, AControlLayoutRefusesADesignWithoutDieOutline) {
     } else {
       EXPECT_TRUE(boxes_.empty()) << "a manufacturing layout makes no such check";
     }
+    // Added as Add One-ups adds it, by its bare name with its folder apart:
+    // the file in that folder is the one measured.
+    boxes_.clear();
+    clearmsg();
+    EXPECT_EQ(view->AddOneUp(empty, "EMPTY.QRD", nullptr, false), 0);
+    if (view->IsControlView()) {
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_EQ(boxes_[0], "设计 EMPTY.QRD 没有底模.  请在设计中制作底模并再试一次.");
+    } else {
+      EXPECT_TRUE(boxes_.empty());
+    }
     // A design with an outline goes on to the embedding, which, given
     // neither the design nor a copy of it in the layout, places nothing.
     boxes_.clear();
