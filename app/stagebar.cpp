@@ -583,7 +583,12 @@ bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
   placecombos();
   FillTypes(view);
-  if (types_ != nullptr && types_->exists()) types_->StoreListInDocument(view);
+  if (types_ != nullptr && types_->exists()) {
+    // The view's own choice, shown again, is again what new lines get.
+    const int remembered = types_->Remembered(view);
+    if (remembered >= 0 && types_->getcursel() == remembered) types_->RememberSelection(view, remembered);
+    types_->StoreListInDocument(view);
+  }
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();

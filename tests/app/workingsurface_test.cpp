@@ -2262,6 +2262,30 @@ bool unlistedtype(const CLineTypeComboBox& types, std::string* name, int* number
   return false;
 }
 
+TEST_F(WorkingSurface, AViewActiveAgainShowsAndDrawsWithItsOwnChoice) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  const int chosen = currenttype() == 38 ? 39 : 38;
+  bar->SelectType(view_, chosen);
+  bar->OnTypeSelChange();
+  ASSERT_EQ(currenttype(), chosen);
+  // Another window made another type current meanwhile.
+  const int32_t elsewhere = chosen == 38 ? 37 : 36;
+  int32_t type = elsewhere, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  type = elsewhere;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  // Back in this window the list shows this window's choice, and new
+  // lines are drawn with what the list shows.
+  bar->AttachView(view_);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), chosen);
+  EXPECT_EQ(currenttype(), chosen);
+}
+
 TEST_F(WorkingSurface, ATypeChosenWithoutSelectedLinesIsTheDesignsNextType) {
   CStageBar* bar = CMainFrame::Get()->GetStageBar();
   ASSERT_NE(bar, nullptr);
