@@ -829,8 +829,9 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
   int pointage = 0;
   const uint32_t refused = ParsePointageValue(text, &pointage);
   if (refused != 0) {
-    ShowAppMessageBox(std::string(qb::res::string(refused)), qb::kBoxOk | qb::kBoxIconWarning,
-                      view_ != nullptr ? view_->GetHwnd() : qb::kNoWindow);
+    // Refused as the pointage boxes everywhere refuse it: "点数错误".
+    ShowMessageBoxByIds(refused, 21874, qb::kBoxOk | qb::kBoxIconWarning,
+                        view_ != nullptr ? view_->GetHwnd() : qb::kNoWindow);
     // The list shows again what holds: the selected lines', else the
     // pointage new lines get.
     if (lines) SyncWithView(view_);

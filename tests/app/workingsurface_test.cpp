@@ -1146,11 +1146,16 @@ TEST_F(WorkingSurface, APointageTypedIntoTheListIsTakenWithEnter) {
   enter("13");
   EXPECT_TRUE(ran("lev 0 lines bezier to poi 13"));
   // A text that is no pointage is refused, not passed over.
-  boxes_.clear();
+  std::vector<qb::desk::messageboxcall> refusals;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    refusals.push_back(c);
+    return qb::kAnswerOk;
+  });
   ran_.clear();
   enter("abc");
-  ASSERT_FALSE(boxes_.empty());
-  EXPECT_EQ(boxes_.back(), "请输入一个整数");
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].text, "请输入一个整数");
+  EXPECT_EQ(refusals[0].caption, "点数错误");
   EXPECT_FALSE(ran("bezier to poi"));
   view_->ClearSelection(true);
 }
