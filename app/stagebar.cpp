@@ -152,7 +152,8 @@ void RunLayerButton(CKMView* view) {
     if (tool != 0) view->SelectTool(tool);
     if (CMainFrame* frame = CMainFrame::Get())
       if (CStageBar* bar = frame->GetStageBar(); bar != nullptr && bar->View() == view) bar->UpdateLayerButton();
-    if (answer == kPropertiesAnswer) answer = view->LayerProperties();
+    // The layer properties answer as the layers dialog does.
+    while (answer == kPropertiesAnswer) answer = view->LayerProperties();
   } while (answer == kLayersAgain);
 }
 
@@ -339,6 +340,12 @@ bool CStageBar::CreateStageBar(qb::desk::Window* frame) {
   SizePointageDropDown();
   QObject::connect(pointages, qOverload<int>(&QComboBox::activated), pointages,
                    [this, pointages](int) { OnPointageEntered(pointages->currentText().toStdString()); });
+  // A typed value the list lacks (or no value at all) is entered with
+  // Enter too: the combo itself only takes texts it lists.
+  if (QLineEdit* edit = pointages->lineEdit())
+    QObject::connect(edit, &QLineEdit::returnPressed, pointages, [this, pointages, edit] {
+      if (pointages->findText(edit->text()) < 0) OnPointageEntered(edit->text().toStdString());
+    });
   elements_ = std::make_unique<qb::desk::ComboBox>();
   auto* elements = new QComboBox(widget());
   elements->setEditable(false);
@@ -576,7 +583,12 @@ bool CStageBar::AttachView(CKMView* view) {
   view_ = view;
   placecombos();
   FillTypes(view);
-  if (types_ != nullptr && types_->exists()) types_->StoreListInDocument(view);
+  if (types_ != nullptr && types_->exists()) {
+    // The view's own choice, shown again, is again what new lines get.
+    const int remembered = types_->Remembered(view);
+    if (remembered >= 0 && types_->getcursel() == remembered) types_->RememberSelection(view, remembered);
+    types_->StoreListInDocument(view);
+  }
   UpdateLayerButton();
   UpdateUnitButton();
   UpdateSideGrainButtons();
@@ -732,6 +744,8 @@ void CStageBar::SyncWithView(CKMView* view) {
       } else if (types_ != nullptr && types_->exists()) {
         types_->setcursel(-1);
       }
+      // A rule chosen next by its name keeps the line's subtype.
+      if (p.subtype > 0) currentsubtype_ = p.subtype;
       return;
     }
   }
@@ -808,14 +822,19 @@ void CStageBar::FinishTypeChange(CKMPlotHint* hint) {
 }
 
 bool CStageBar::OnPointageEntered(const std::string& text) {
+  CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;
+  const bool lines = sel != nullptr && !sel->IsEmpty() && view_->GetZDoc() != nullptr &&
+                     ihaslinesinselection(view_->GetZDoc(), view_->GetZView(), sel->Record()->refs);
+  clearmsg();
   int pointage = 0;
   const uint32_t refused = ParsePointageValue(text, &pointage);
   if (refused != 0) {
-    ShowAppMessageBox(std::string(qb::res::string(refused)), qb::kBoxOk | qb::kBoxIconWarning,
-                      view_ != nullptr ? view_->GetHwnd() : qb::kNoWindow);
-    // The list shows again what holds: the selected line's, else the default.
-    CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;
-    if (sel != nullptr && !sel->IsEmpty()) SyncWithView(view_);
+    // Refused as the pointage boxes everywhere refuse it: "点数错误".
+    ShowMessageBoxByIds(refused, 21874, qb::kBoxOk | qb::kBoxIconWarning,
+                        view_ != nullptr ? view_->GetHwnd() : qb::kNoWindow);
+    // The list shows again what holds: the selected lines', else the
+    // pointage new lines get.
+    if (lines) SyncWithView(view_);
     else SelectPointage(defaultpointage(), pointages_.get());
     if (pointages_ != nullptr && pointages_->exists()) {
       pointages_->setfocus();
@@ -825,10 +844,6 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
     RefreshSelection();
     return false;
   }
-  CViewSelection* sel = view_ != nullptr ? view_->GetViewSelection() : nullptr;
-  const bool lines = sel != nullptr && !sel->IsEmpty() && view_->GetZDoc() != nullptr &&
-                     ihaslinesinselection(view_->GetZDoc(), view_->GetZView(), sel->Record()->refs);
-  clearmsg();
   if (!lines) {
     int32_t type = 1, current = 0;
     if (CCadApp* app = GetCadApp()) {
@@ -844,14 +859,23 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
   return ok;
 }
 
+void CStageBar::ToggleGrain(bool refit) {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
+  const uint32_t next = ShownOfPair(224) == 224 ? 227 : 224;
+  view_->GetGeometryMgr()->SetGrain(view_->GetZDoc(), view_->GetZView(), next == 227 ? 1 : 2, refit, 0);
+  clearmsg();
+  if (refit) {
+    view_->ZoomToFit(false);
+    view_->invalidate(true);
+  }
+  showpair(next);
+  if (CKMDoc* doc = view_->GetDocument()) doc->setmodified(true);
+}
+
 void CStageBar::OnGrainSwitch() {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
   view_->ClearSelection(true);
-  const uint32_t next = ShownOfPair(224) == 224 ? 227 : 224;
-  if (view_->GetGeometryMgr()->SetGrain(view_->GetZDoc(), view_->GetZView(), next == 227 ? 1 : 2, false, 0))
-    if (CKMDoc* doc = view_->GetDocument()) doc->setmodified(true);
-  clearmsg();
-  showpair(next);
+  ToggleGrain(false);
   UpdateSideGrainButtons();
 }
 

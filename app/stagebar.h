@@ -166,6 +166,9 @@ class CStageBar : public CFlyOutToolBar {
   void OnPrintItems();
   // The switches.
   void OnGrainSwitch();
+  // The other grain button and the design's grain with it; with refit the
+  // design itself turns a quarter round and is fitted to the window again.
+  void ToggleGrain(bool refit);
   void OnSideSwitch();
   // The button of a pair shown now (224/227, 279/280, 2411/2412).
   uint32_t ShownOfPair(uint32_t either) const;

@@ -62,7 +62,8 @@ void CKMView::UpdateStageBar(bool grain, bool side) {
   CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
   if (bar == nullptr) return;
   if (bar->View() != this) bar->AttachView(this);
-  if (grain) bar->OnGrainSwitch();
+  // The check turns the design itself, not only its grain setting.
+  if (grain) bar->ToggleGrain(true);
   if (side) bar->OnSideSwitch();
 }
 

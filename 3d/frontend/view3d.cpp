@@ -28,6 +28,7 @@
 #include "korvid/screendraw.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/messages.h"
 
 const char* const kClipboard3DWorkspace = "PlenorCAD 3D Workspace";
 
@@ -470,12 +471,16 @@ bool C3DView::QualityHover(bool over, uint32_t now, int x, int y, int side, int 
   }
   if (now - hoverstart_ <= kQualityHoverDelay) return true;
   if (qualitypopup_ == nullptr || !qualitypopup_->isvisible()) ShowQualityPopup(x, y, side, kind);
+  // Shown: a pop-up closed while the mouse stays waits the delay again.
+  hoverstart_ = 0;
   return false;
 }
 
 void C3DView::QualityHoverCheck() {
   CMainFrame* frame = GetMainFrame();
   if (frame == nullptr) return;
+  // A held button is a press on the bar, not a rest over it.
+  if ((qb::desk::getkeystate(qb::kKeyLButton) & qb::kKeyStateDown) != 0) return;
   int x = 0, y = 0, side = 0, kind = 0;
   qb::winrect button{};
   const QPoint c = QCursor::pos();

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QAbstractItemDelegate>
@@ -1093,6 +1094,70 @@ TEST_F(WorkingSurface, TheStageBarFollowsTheDesignAndChangesTheSelectedLines) {
   const uint32_t grain = bar->ShownOfPair(224);
   bar->OnGrainSwitch();
   EXPECT_NE(bar->ShownOfPair(224), grain);
+}
+
+TEST_F(WorkingSurface, TheGrainSwitchSetsTheGrainWhileTheSideGrainCheckTurnsTheDesign) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  zdoc_tag* z = view_->GetZDoc();
+  const uint32_t before = bar->ShownOfPair(224);
+  const int other = before == 224u ? 1 : 2;
+  // The button records the other grain; the drawing stays as it is.
+  ran_.clear();
+  bar->OnGrainSwitch();
+  EXPECT_TRUE(ran("GRAIN " + std::to_string(other)));
+  EXPECT_FALSE(ran("ROTATE"));
+  EXPECT_EQ(iGetDesGrain(z), other);
+  EXPECT_NE(bar->ShownOfPair(224), before);
+  // The check's answer turns the design a quarter round with its grain.
+  ran_.clear();
+  view_->UpdateStageBar(true, false);
+  EXPECT_TRUE(ran("GRAIN " + std::to_string(3 - other) + " ROTATE"));
+  EXPECT_EQ(iGetDesGrain(z), 3 - other);
+  EXPECT_EQ(bar->ShownOfPair(224), before);
+  EXPECT_TRUE(view_->GetDocument()->modified());
+}
+
+TEST_F(WorkingSurface, APointageTypedIntoTheListIsTakenWithEnter) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  auto* combo = qobject_cast<QComboBox*>(bar->GetPointageCombo()->widget());
+  ASSERT_NE(combo, nullptr);
+  QLineEdit* edit = combo->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_LT(combo->findText("12"), 0) << "a value the list does not offer";
+  auto enter = [&](const char* text) {
+    edit->setText(QString::fromUtf8(text));
+    Q_EMIT edit->returnPressed();
+  };
+  // Nothing selected: the pointage new lines get.
+  view_->ClearSelection(true);
+  enter("12");
+  int32_t type = 1, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  EXPECT_EQ(pointage, 12);
+  // Lines selected: they take it.
+  view_->OnSelectAll();
+  ran_.clear();
+  enter("13");
+  EXPECT_TRUE(ran("lev 0 lines bezier to poi 13"));
+  // A text that is no pointage is refused, not passed over.
+  std::vector<qb::desk::messageboxcall> refusals;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    refusals.push_back(c);
+    return qb::kAnswerOk;
+  });
+  ran_.clear();
+  enter("abc");
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(refusals[0].text, "请输入一个整数");
+  EXPECT_EQ(refusals[0].caption, "点数错误");
+  EXPECT_FALSE(ran("bezier to poi"));
+  view_->ClearSelection(true);
 }
 
 TEST_F(WorkingSurface, TurningTheDesignOverIsRecordedAndShowsTheLayersOfTheSideUp) {
@@ -2225,6 +2290,30 @@ bool unlistedtype(const CLineTypeComboBox& types, std::string* name, int* number
     }
   }
   return false;
+}
+
+TEST_F(WorkingSurface, AViewActiveAgainShowsAndDrawsWithItsOwnChoice) {
+  CStageBar* bar = CMainFrame::Get()->GetStageBar();
+  ASSERT_NE(bar, nullptr);
+  view_->onactivateview(true, view_, nullptr);
+  bar->AttachView(view_);
+  view_->ClearSelection(true);
+  CLineTypeComboBox* types = bar->GetTypeCombo();
+  const int chosen = currenttype() == 38 ? 39 : 38;
+  bar->SelectType(view_, chosen);
+  bar->OnTypeSelChange();
+  ASSERT_EQ(currenttype(), chosen);
+  // Another window made another type current meanwhile.
+  const int32_t elsewhere = chosen == 38 ? 37 : 36;
+  int32_t type = elsewhere, pointage = 0;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 1);
+  type = elsewhere;
+  GetCadApp()->TransferLineTypeAndPointage(&type, &pointage, 0);
+  // Back in this window the list shows this window's choice, and new
+  // lines are drawn with what the list shows.
+  bar->AttachView(view_);
+  EXPECT_EQ(types->TypeAt(types->getcursel()), chosen);
+  EXPECT_EQ(currenttype(), chosen);
 }
 
 TEST_F(WorkingSurface, ATypeChosenWithoutSelectedLinesIsTheDesignsNextType) {

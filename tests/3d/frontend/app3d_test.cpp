@@ -570,6 +570,12 @@ TEST_F(Running3DApp, TheQualityButtonShowsTheLevelAndOpensThePopUpByHovering) {
   EXPECT_FALSE(view->QualityHover(true, 1250, 640, 40, 0, 1, {640, 30}));
   EXPECT_TRUE(popup->isvisible());
   EXPECT_EQ(popup->PlacedRect().top, 40);
+  // Closed while the mouse stays on the button, it waits the delay again.
+  popup->showwindow(qb::kShowHide);
+  EXPECT_TRUE(view->QualityHover(true, 1260, 640, 40, 0, 1, {640, 30}));
+  EXPECT_FALSE(popup->isvisible());
+  EXPECT_FALSE(view->QualityHover(true, 1470, 640, 40, 0, 1, {640, 30}));
+  EXPECT_TRUE(popup->isvisible());
   // Off the button onto the pop-up it stays; off both it goes.
   const qb::winrect r = popup->windowrect();
   view->QualityHover(false, 1300, 0, 0, 0, 0, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
