@@ -46,6 +46,7 @@
 #include "iface/select3d.h"
 #include "iface/frame.h"
 #include "iface/printgraphics.h"
+#include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
@@ -261,7 +262,17 @@ zview_tag* CKMDoc::GetCoreView() {
   if (coreview_ == nullptr) {
     coreview_ = std::make_unique<zview_tag>();
     iinitview(coreview_.get());
-    if (coredoc_.rootsection != nullptr) iinitdocview(&coredoc_, coreview_.get());
+    if (coredoc_.rootsection != nullptr) {
+      zview_tag* view = coreview_.get();
+      iinitdocview(&coredoc_, view);
+      // Commands run here plot as a view of the document would.
+      if (KindCode() == kKind3D) isetupcurrplot3d(&coredoc_, view);
+      else isetupcurrplotsd(&coredoc_, view, 0);
+      CStartupDefaultPlottingStyle style;
+      if (style.Load(kOptionSystemThenUser, true) != 0) ShowText(LastOptionsErrorText(), kMessageError);
+      isetplotstylebyname(&coredoc_, view, qb::fromutf8(style.GetText("Name")).c_str());
+      clearmsg();
+    }
   }
   return coreview_.get();
 }
