@@ -24,6 +24,7 @@
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
 #include "tools/measuretool.h"
+#include "ui/common/util/planegeom.h"
 #include "ui/common/util/viewitemstore.h"
 
 namespace {
@@ -31,7 +32,6 @@ namespace {
 constexpr float kPixel = 0.29f;
 constexpr double kPixelD = 0.28999999165534973;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 constexpr float kDegrees = 57.29578f;
 
 // The one poly-draw buffer of the program.
@@ -300,21 +300,20 @@ void CGWnd::ClipLineToRect(float angle, const CCoord& point, int bottom, int rig
                            int* y2) {
   const float x = static_cast<float>(static_cast<int>(point.x + 0.5f));
   const float y = static_cast<float>(static_cast<int>(point.y + 0.5f));
-  auto near = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
-  if (near(angle, kPi / 2) || near(angle, 3 * kPi / 2)) {
+  if (AnglesEqual(angle, kHalfPi) || AnglesEqual(angle, kThreeHalvesPi)) {
     *x1 = *x2 = static_cast<int>(x);
     *y1 = 0;
     *y2 = bottom;
     return;
   }
-  if (near(angle, 0) || near(angle, kPi) || near(angle, kTwoPi)) {
+  if (AnglesEqual(angle, 0.0f) || AnglesEqual(angle, kPi)) {
     *x1 = 0;
     *x2 = right;
     *y1 = *y2 = static_cast<int>(y);
     return;
   }
+  // The angle is measured in device space, so t is the slope dy/dx on the screen.
   const float t = std::tan(angle);
-  // Device y grows downwards: a line rising in the world falls on the screen.
   float found[4][2];
   int n = 0;
   auto take = [&](float px, float py) {
@@ -326,10 +325,10 @@ void CGWnd::ClipLineToRect(float angle, const CCoord& point, int bottom, int rig
       ++n;
     }
   };
-  take(x + y / t, 0.0f);
-  take(0.0f, y + x * t);
-  take(x - (bottom - y) / t, static_cast<float>(bottom));
-  take(static_cast<float>(right), y - (right - x) * t);
+  take(x - y / t, 0.0f);
+  take(0.0f, y - x * t);
+  take(x + (bottom - y) / t, static_cast<float>(bottom));
+  take(static_cast<float>(right), y + (right - x) * t);
   if (n < 2) {
     *x1 = *x2 = static_cast<int>(x);
     *y1 = *y2 = static_cast<int>(y);
@@ -518,9 +517,7 @@ void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous)
         } else {
           const CCoord o = WorldToDevice(CCoord(0, 0));
           const CCoord d = WorldToDevice(CCoord(c->vector));
-          // The direction on the screen, measured with y up.
-          float angle = std::atan2(-(d.y - o.y), d.x - o.x);
-          if (angle < 0) angle += kTwoPi;
+          const float angle = VectorAngle(o, d);
           int x1, y1, x2, y2;
           ClipLineToRect(angle, base, wnddata_.height, wnddata_.width, &x1, &y1, &x2, &y2);
           dc->moveto(x1, y1);

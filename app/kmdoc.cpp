@@ -18,9 +18,11 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/corestreams.h"
+#include "app/desdoc.h"
 #include "app/filelocks.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
+#include "app/mfgdoc.h"
 #include "app/options.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
@@ -44,6 +46,7 @@
 #include "iface/select3d.h"
 #include "iface/frame.h"
 #include "iface/printgraphics.h"
+#include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
@@ -259,7 +262,17 @@ zview_tag* CKMDoc::GetCoreView() {
   if (coreview_ == nullptr) {
     coreview_ = std::make_unique<zview_tag>();
     iinitview(coreview_.get());
-    if (coredoc_.rootsection != nullptr) iinitdocview(&coredoc_, coreview_.get());
+    if (coredoc_.rootsection != nullptr) {
+      zview_tag* view = coreview_.get();
+      iinitdocview(&coredoc_, view);
+      // Commands run here plot as a view of the document would.
+      if (KindCode() == kKind3D) isetupcurrplot3d(&coredoc_, view);
+      else isetupcurrplotsd(&coredoc_, view, 0);
+      CStartupDefaultPlottingStyle style;
+      if (style.Load(kOptionSystemThenUser, true) != 0) ShowText(LastOptionsErrorText(), kMessageError);
+      isetplotstylebyname(&coredoc_, view, qb::fromutf8(style.GetText("Name")).c_str());
+      clearmsg();
+    }
   }
   return coreview_.get();
 }
@@ -675,8 +688,11 @@ bool CKMDoc::AfterLoad(const std::string& path) {
     factor = (units[0] == 'I' || units[0] == 'i') && units[1] == '\0' ? 25.4f : 1.0f;
   }
   coredoc_.unitscale = factor;
-  // The program works in the units of the design last opened.
-  if (app != nullptr && appunits.factor != factor) {
+  // The program works in the units of the design last opened; a design made
+  // by an import or as a copy is no design the user opened.
+  const auto* design = dynamic_cast<const CDesDoc*>(this);
+  const bool madebycopy = design != nullptr && design->IsMadeByCopy();
+  if (app != nullptr && appunits.factor != factor && !madebycopy) {
     appunits.factor = factor;
     app->TransferUnitsFormat(&appunits, 0);
     app->PushUnitFormats();
@@ -993,13 +1009,17 @@ bool CKMDoc::OnFileSaveCopyAs() {
   // and saved where the user says.
   bool saved = false;
   {
-    CKMDoc copy;
-    copy.SetQuiet(true);
-    if (copy.OnOpenDocument(temp)) {
-      if (!pathname().empty()) copy.SetPathName(pathname(), false);
-      copy.settitle(title());
-      copy.SetQuiet(false);
-      saved = copy.FileSaveAs(std::string());
+    // Of the source's own family, so that it loads and saves as the source does.
+    std::unique_ptr<CDesDoc> copy;
+    if (KindCode() == kKindManufacturing || KindCode() == kKindControl) copy = std::make_unique<CMfgDoc>();
+    else copy = std::make_unique<CDesDoc>();
+    copy->SetMadeByCopy(true);
+    copy->SetQuiet(true);
+    if (copy->OnOpenDocument(temp)) {
+      if (!pathname().empty()) copy->SetPathName(pathname(), false);
+      copy->settitle(title());
+      copy->SetQuiet(false);
+      saved = copy->FileSaveAs(std::string());
     }
   }
   ::unlink(temp.c_str());
@@ -1028,6 +1048,8 @@ bool CKMDoc::SaveModified() {
     if (answer == qb::kAnswerNo) return true;
     return FileSaveAs(std::string());
   }
+  // A folded model is not offered for saving; its designs keep what it changed.
+  if (KindCode() == kKind3D) return true;
   if (readonly_) {
     const int answer = ask(0);
     if (answer == qb::kAnswerCancel) return false;

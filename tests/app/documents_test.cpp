@@ -25,6 +25,7 @@
 #include "core/model/work.h"
 #include "ui/common/materialdlg.h"
 #include "app/designwindow.h"
+#include "app/desdoc.h"
 #include "app/filelocks.h"
 #include "app/companions.h"
 #include "app/kmapp.h"
@@ -406,6 +407,39 @@ TEST_F(Documents, CurrentLayerOutsideTheLayersFallsBack) {
   float curol = -1;
   igetirealvar(again.GetZDoc(), "CUROL", &curol);
   EXPECT_EQ(curol, 0.0f);
+}
+
+// Opening a design switches the program to its units; a design read back as
+// a copy (or made by an import) is not one the user opened and leaves them.
+TEST_F(Documents, OnlyAnOpenedDesignSetsTheProgramUnits) {
+  const fs::path dir = freshfolder("units");
+  CKMApp app;
+  unitsandformats u;
+  app.TransferUnitsFormat(&u, 1);
+  u.factor = 1.0f;
+  app.TransferUnitsFormat(&u, 0);
+  {
+    CKMDoc doc;
+    doc.settitle("INCH");
+    ASSERT_TRUE(doc.OnNewDocument());
+    isetitextvar(doc.GetZDoc(), "UNI$", "I");
+    ASSERT_TRUE(doc.OnSaveDocument((dir / "INCH.QRD").string()));
+  }
+  auto programfactor = [&] {
+    unitsandformats now;
+    app.TransferUnitsFormat(&now, 1);
+    return now.factor;
+  };
+  for (bool copy : {true, false}) {
+    CDesDoc doc;
+    doc.SetMadeByCopy(copy);
+    doc.SetQuiet(true);
+    ASSERT_TRUE(doc.OnOpenDocument((dir / "INCH.QRD").string())) << copy;
+    EXPECT_FLOAT_EQ(doc.GetUnitFactor(), 25.4f) << copy;
+    EXPECT_FLOAT_EQ(programfactor(), copy ? 1.0f : 25.4f) << copy;
+  }
+  u.factor = 1.0f;
+  app.TransferUnitsFormat(&u, 0);
 }
 
 TEST_F(Documents, ExecuteRunsOneUndoStepInOrder) {

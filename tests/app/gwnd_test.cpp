@@ -258,6 +258,61 @@ TEST(GraphicWindow, ConstructionLinesStayInsideTheWindow) {
   }
 }
 
+// Angles are measured on the screen (y down), so a positive slope runs down to the right.
+TEST(GraphicWindow, ConstructionLinesAreClippedAlongTheirScreenDirection) {
+  struct Case {
+    float angle;
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {0.7853982f, 0, 10, 140, 150},   // down-right: meets the left side and the bottom
+      {2.3561945f, 110, 0, 0, 110},    // down-left: meets the top and the left side
+      {6.2831855f, 0, 60, 200, 60},    // a full turn is horizontal
+      {4.712389f, 50, 0, 50, 150},     // vertical
+  };
+  for (const Case& c : cases) {
+    int x1, y1, x2, y2;
+    CGWnd::ClipLineToRect(c.angle, CCoord(50, 60), 150, 200, &x1, &y1, &x2, &y2);
+    EXPECT_NEAR(x1, c.x1, 1) << c.angle;
+    EXPECT_NEAR(y1, c.y1, 1) << c.angle;
+    EXPECT_NEAR(x2, c.x2, 1) << c.angle;
+    EXPECT_NEAR(y2, c.y2, 1) << c.angle;
+  }
+}
+
+TEST(GraphicWindow, AConstructionLineRisingInTheWorldRisesOnTheScreen) {
+  class SegmentDC : public qb::RasterDC {
+   public:
+    SegmentDC() : RasterDC(200, 200) {}
+    void moveto(int32_t x, int32_t y) override {
+      from = {x, y};
+      RasterDC::moveto(x, y);
+    }
+    void lineto(int32_t x, int32_t y) override {
+      to = {x, y};
+      RasterDC::lineto(x, y);
+    }
+    std::pair<int, int> from{-1, -1}, to{-1, -1};
+  };
+  TestWnd w(200, 200);
+  auto* c = new zconitem{};
+  c->type = 9;
+  c->kind = 0;
+  const CCoord base = w.DeviceToWorld(CCoord(100, 100));
+  c->point.x = base.x;
+  c->point.y = base.y;
+  c->vector.x = 1;
+  c->vector.y = 1;
+  SegmentDC dc;
+  w.DrawHints(&dc, c, false);
+  // Through (100, 100) at 45 degrees upwards: from the bottom-left corner to the top-right one.
+  const int lowx = std::min(dc.from.first, dc.to.first);
+  const int lowxy = lowx == dc.from.first ? dc.from.second : dc.to.second;
+  EXPECT_NEAR(lowx, 0, 1);
+  EXPECT_NEAR(lowxy, 200, 1);
+  EXPECT_NEAR(std::max(dc.from.first, dc.to.first), 200, 1);
+  delete c;
+}
+
 TEST(GraphicWindow, AnUnboundViewPaintsNothing) {
   TestWnd w(100, 100);
   qb::RasterDC dc(100, 100);
