@@ -669,7 +669,8 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnUpdateEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
   void OnUpdateEditSelection(qb::desk::CommandUI& ui);
   void OnUpdatePictureSelection(qb::desk::CommandUI& ui);
-  // Kind 2: the extend and construction aids; other kinds their item list.
+  // The item list of a kind goes, repainted where it lay (kind 5 the tool
+  // lists 0, 6 and 7; 14 and 15 every pen or circle list).
   void ClearItems(int kind);
   // The key the main frame keeps the view's tool-bar layout under.
   std::string GetToolBarProfileKey() const;

@@ -60,7 +60,10 @@ CViewItemStore::~CViewItemStore() {
 }
 
 void CViewItemStore::redraw(CKMPlotHint& hint) {
-  if (owner_ != nullptr) hint.Apply(owner_);
+  // Through the document's views, so that the owner's close-ups follow.
+  if (owner_ == nullptr) return;
+  if (owner_->GetView() != nullptr) owner_->UpdateAllViews(&hint);
+  else hint.Apply(owner_);
 }
 
 zitem* CViewItemStore::SetList(int kind, zitem* list, int key, int key2) {
@@ -94,6 +97,8 @@ zitem* CViewItemStore::GetList(int kind, int key) {
 }
 
 void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int key) {
+  // Nothing to add: no empty colour node, no redraw.
+  if (items == nullptr) return;
   if (kind == 12) {
     zitem* before = slot(12);
     while (before != nullptr && before->next != nullptr) before = before->next;
