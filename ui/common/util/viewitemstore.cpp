@@ -60,10 +60,12 @@ CViewItemStore::~CViewItemStore() {
 }
 
 void CViewItemStore::redraw(CKMPlotHint& hint) {
-  // Through the document's views, so that the owner's close-ups follow.
+  // The lists show in the owner and its close-ups only; the other views of
+  // the document have nothing of them to repaint.
   if (owner_ == nullptr) return;
-  if (owner_->GetView() != nullptr) owner_->UpdateAllViews(&hint);
-  else hint.Apply(owner_);
+  hint.Apply(owner_);
+  if (CKMView* view = owner_->GetView())
+    for (CZoomWnd* closeup : view->GetCloseUps()) hint.Apply(closeup);
 }
 
 zitem* CViewItemStore::SetList(int kind, zitem* list, int key, int key2) {
