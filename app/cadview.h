@@ -545,6 +545,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // The last paste section of the document pasted: one-ups as one-ups,
   // a design's items spread over its layers, else as they come.
   void PasteLastSection();
+  // The last paste section as it is, on the current layer, as one step (a
+  // file just restored or imported into the design).
+  void PasteLast();
   // True when the design took the paste's distribution over its layers
   // (or refused it with a message); false when it has none.
   bool PasteDistributed(int section);
