@@ -545,6 +545,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // The last paste section of the document pasted: one-ups as one-ups,
   // a design's items spread over its layers, else as they come.
   void PasteLastSection();
+  // The last paste section as it is, on the current layer, as one step (a
+  // file just restored or imported into the design).
+  void PasteLast();
   // True when the design took the paste's distribution over its layers
   // (or refused it with a message); false when it has none.
   bool PasteDistributed(int section);
@@ -669,7 +672,8 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnUpdateEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
   void OnUpdateEditSelection(qb::desk::CommandUI& ui);
   void OnUpdatePictureSelection(qb::desk::CommandUI& ui);
-  // Kind 2: the extend and construction aids; other kinds their item list.
+  // The item list of a kind goes, repainted where it lay (kind 5 the tool
+  // lists 0, 6 and 7; 14 and 15 every pen or circle list).
   void ClearItems(int kind);
   // The key the main frame keeps the view's tool-bar layout under.
   std::string GetToolBarProfileKey() const;

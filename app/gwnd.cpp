@@ -210,6 +210,9 @@ void CGWnd::DrawViewLists(qb::DeviceContext* dc, bool toollists) {
   CViewItemStore* store = view->GetItemStore();
   if (store == nullptr) return;
   auto list = [&](int kind) { return store->GetPlainList(kind); };
+  // After a command only the highlight lines are drawn again, under the
+  // circle and pen lists.
+  if (!toollists) DrawItemsMagenta(dc, list(12));
   DrawCircleLists(dc, view->GetCircleLists(15));
   DrawPenLists(dc, view->GetPenLists(14));
   if (toollists) {
@@ -220,8 +223,6 @@ void CGWnd::DrawViewLists(qb::DeviceContext* dc, bool toollists) {
     for (int kind : {9, 12, 2}) DrawItemsMagenta(dc, list(kind));
     DrawItemsInColor(dc, list(10), qb::rgbcolor(0, 160, 0));
     DrawItemsInColor(dc, list(8), view->GetListColor());
-  } else {
-    DrawItemsMagenta(dc, list(12));
   }
   if (const std::vector<CCoord>* markers = store->GetMarkers(0)) DrawMarkers(dc, *markers);
   // A keyed set's key is the colour its markers are drawn in.

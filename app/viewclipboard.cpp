@@ -1,10 +1,11 @@
 // Copy, cut, delete and paste of a view. Every change to the design is a
 // command line run through the view's geometry manager, so copies and
 // pastes are logged and undone like any other command; the clipboard only
-// carries the workspace block (Part of the core streams), a picture and a
+// carries the workspace block (made by the core streams), a picture and a
 // bitmap for other programs.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -401,6 +402,16 @@ void CKMView::PasteLastSection() {
   GetGeometryMgr()->ExecuteItemCommandRecolor(base, 0);
   sel->SelectLastItem(true);
   SelectTool(kToolMove);
+}
+
+void CKMView::PasteLast() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return;
+  const int n = igetlastpasteitem(doc, GetZView());
+  clearmsg();
+  char text[32];
+  std::snprintf(text, sizeof text, "paste %d", n);
+  GetGeometryMgr()->ExecuteItemCommand(text, 0);
 }
 
 bool CKMView::PasteDistributed(int n) {

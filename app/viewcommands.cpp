@@ -7,6 +7,7 @@
 
 #include "app/bezierarcdlg.h"
 #include "app/cadview.h"
+#include "ui/common/util/viewitemstore.h"
 #include "app/closeups.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
@@ -121,18 +122,14 @@ void CKMView::ZoomToFit(bool withborder) {
   RefreshScrolling();
 }
 
-void CKMView::ClearItems(int kind) {
-  if (kind != 2) {
-    FreeItemList(kind);
-    return;
-  }
+void CKMView::ClearItems(int kind) { GetItemStore()->ClearKind(kind); }
+
+void CKMView::OnClearAids() {
   CKMPlotHint hint(this);
   RemoveExtendItems(&hint);
   UpdateAllViews(&hint);
-  FreeItemList(2);
+  ClearItems(2);
 }
-
-void CKMView::OnClearAids() { ClearItems(2); }
 
 // ---- undo and redo
 

@@ -159,7 +159,7 @@ bool CKMView::ImportPicture(const std::string& path, float scale) {
   if (r == 1) {
     clearmsg();
     if (CStage* stage = GetStage()) stage->Activate(true);
-    PasteLastSection();
+    PasteLast();
     PasteAt(kToolMove);
     return true;
   }
@@ -183,7 +183,7 @@ bool CKMView::PasteWorkspaceFile(const std::string& path, bool withheader, int m
   ::close(fd);
   if (r == 1) {
     clearmsg();
-    PasteLastSection();
+    PasteLast();
     PasteAt(kToolMove);
     return true;
   }
@@ -240,7 +240,7 @@ bool CKMView::ImportFileByType(const std::string& path, bool pictureonly) {
     clearmsg();
     if (icopypastedoc(GetZDoc(), choice.document, zcoord_tag{at.x, at.y}, 1) == 0) return false;
     clearmsg();
-    PasteLastSection();
+    PasteLast();
     PasteAt(kToolMove);
     return true;
   }

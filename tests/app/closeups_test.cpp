@@ -9,6 +9,8 @@
 
 #include "app/cadview.h"
 #include "app/closeups.h"
+#include "app/plothint.h"
+#include "core/geom/primitives.h"
 #include "app/viewtools.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/hooks.h"
@@ -128,6 +130,20 @@ TEST_F(CloseUps, ZoomKeepsTheCentreAndTheListFollowsTheWindows) {
   EXPECT_TRUE(view_->GetCloseUps().empty());
   view_->setdocument(nullptr);
   view_.reset();
+}
+
+TEST_F(CloseUps, AClearedListIsRepaintedInTheViewAndItsCloseUps) {
+  CZoomWnd* w = CZoomWnd::Create(view_.get(), 150, 100, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  zitem* list = nullptr;
+  const zcoord_tag from{0, 0}, to{50, 50};
+  iadditemtolist_impl(&list, &from, &to);
+  view_->SetItemList(3, list, 0, 0);
+  const int before = PlotHintCounts().invalidated;
+  view_->ClearItems(3);
+  EXPECT_EQ(view_->GetItemList(3, 0), nullptr);
+  EXPECT_EQ(PlotHintCounts().invalidated - before, 2) << "once in the view, once in the close-up";
 }
 
 TEST_F(CloseUps, TheClientCentreOpensOnTheClickAndResizingKeepsTheContentStill) {

@@ -39,6 +39,7 @@
 #include "iface/draftaids.h"
 #include "iface/printgraphics.h"
 #include "iface/items.h"
+#include "core/geom/primitives.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemrefs.h"
@@ -1943,6 +1944,26 @@ class ExtendedPicks : public SnapSteps {
     return n;
   }
 };
+
+TEST_F(ExtendedPicks, ZoomingClearsTheAidListOnlyAndClearAidsTheExtensionsToo) {
+  ASSERT_NO_FATAL_FAILURE(Extend("(:,1)"));
+  ASSERT_EQ(Extended(), 1);
+  zitem* aid = nullptr;
+  const zcoord_tag from{0, 10}, to{100, 10};
+  iadditemtolist_impl(&aid, &from, &to);
+  view_->SetItemList(2, aid, 0, 0);
+  view_->OnZoomToFit();
+  EXPECT_EQ(view_->GetItemList(2, 0), nullptr);
+  EXPECT_EQ(Extended(), 1) << "a zoom keeps what the tool extended";
+  view_->OnClearAids();
+  EXPECT_EQ(Extended(), 0);
+  // The keyed lists go as a whole.
+  zitem* pen = nullptr;
+  iadditemtolist_impl(&pen, &from, &to);
+  view_->SetItemList(14, pen, 0xFF0000, 3);
+  view_->ClearItems(14);
+  EXPECT_EQ(view_->GetPenLists(14), nullptr);
+}
 
 TEST_F(ExtendedPicks, ClearingTakesTheSnappedItemsOutAndTellsTheHint) {
   int failed = -1;

@@ -67,6 +67,8 @@ int count(const zitem* l) {
 TEST_F(StoreOverABox, KeyedListsGrowPerKey) {
   CViewItemStore store(&view);
   const int one = count(outline);
+  store.AddItems(14, nullptr, false, 5);
+  EXPECT_EQ(store.GetKeyed14(14), nullptr) << "nothing added, no node";
   store.AddItems(14, outline, false, 7);
   store.AddItems(14, outline, false, 7);
   ASSERT_EQ(nodes(store.GetKeyed14(14)), 1);

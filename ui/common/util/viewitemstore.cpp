@@ -60,7 +60,12 @@ CViewItemStore::~CViewItemStore() {
 }
 
 void CViewItemStore::redraw(CKMPlotHint& hint) {
-  if (owner_ != nullptr) hint.Apply(owner_);
+  // The lists show in the owner and its close-ups only; the other views of
+  // the document have nothing of them to repaint.
+  if (owner_ == nullptr) return;
+  hint.Apply(owner_);
+  if (CKMView* view = owner_->GetView())
+    for (CZoomWnd* closeup : view->GetCloseUps()) hint.Apply(closeup);
 }
 
 zitem* CViewItemStore::SetList(int kind, zitem* list, int key, int key2) {
@@ -94,6 +99,8 @@ zitem* CViewItemStore::GetList(int kind, int key) {
 }
 
 void CViewItemStore::AddItems(int kind, const zitem* items, bool firstonly, int key) {
+  // Nothing to add: no empty colour node, no redraw.
+  if (items == nullptr) return;
   if (kind == 12) {
     zitem* before = slot(12);
     while (before != nullptr && before->next != nullptr) before = before->next;
