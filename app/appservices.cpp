@@ -149,6 +149,9 @@ void CCadApp::SetFactoryValues() {
                                    19.05f, 82.55f, 304.8f, 0, 0, 63.5f, 0, 0, 0, 0};
   bridge_.on = 1;
   for (int k = 0; k < 28; ++k) bridge_.values[k] = values[k];
+  // The 3D dimensions start from nothing; a text size read back below its
+  // least is the factory 5.08.
+  dim3d_ = dim3ddefaults{};
 }
 
 void CCadApp::ApplyRuleLabels() {

@@ -208,6 +208,7 @@ std::unique_ptr<CKMDoc> ImportExchangeFile(const std::string& path, int* type, i
   if (found == 0) return nullptr;
   int mode = -1, error = 0;
   std::unique_ptr<CKMDoc> doc = ImportFile(path, &mode, &error, inwindow, setup);
+  if (setup != nullptr) setup->epsfmode = mode;
   // Kept as graphics, a PostScript file is opened by the caller.
   if (doc == nullptr && result != nullptr) *result = mode == 9 ? 1 : 0;
   return doc;

@@ -28,6 +28,7 @@ struct ImportedFileSetup {
   float designunits = 1.0f;  // the design-unit factor
   float scale = 1.0f;        // the dialog's scale
   bool fitsheet = false;     // the sheet is fitted around the one-ups
+  int epsfmode = -1;         // the PostScript options' mode, also when the file was left to the caller
 };
 
 // The new document of the imported file, or null: for a file that is not

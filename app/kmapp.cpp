@@ -71,6 +71,7 @@
 #include "iface/propdefaults.h"
 #include "iface/frame.h"
 #include "iface/files.h"
+#include "iface/importtuning.h"
 #include "iface/init.h"
 #include "iface/mfgtooling.h"
 #include "korvid/palette.h"
@@ -803,6 +804,7 @@ int CKMApp::CreateNewDesignAs(int kind, std::string* path) {
   call.flags = qb::kFileHideReadOnly;
   call.open = false;
   call.kind = 1;
+  call.controlview = true;
   int type = 0;
   return PromptFileName(path, &type, call, nullptr) ? 1 : 0;
 }
@@ -1054,14 +1056,20 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   // The file's content chooses the template; a layout the installation
   // gives no kind is not opened at all.
   const int chosen = TemplateForFile(full);
-  if (chosen == 0) return nullptr;
+  if (chosen == 0) {
+    SetDimToolsFlag(nullptr);
+    return nullptr;
+  }
   // A 3D workspace is known by its extension too, whatever variables it keeps.
   auto isq3d = [&upper](const std::string& p) { return p.size() > 4 && upper(p.substr(p.size() - 4)) == ".Q3D"; };
   std::unique_ptr<CDesignWindow> window;
   if (chosen == 730) window = std::make_unique<CDesignWindow>(std::make_unique<CCtlDoc>());
   else if (chosen == 426) window = std::make_unique<CDesignWindow>(std::make_unique<CMfgDoc>());
   else window = std::make_unique<CDesignWindow>(chosen == 129 || isq3d(full));
-  if (!window->Open(frame_.get(), full)) return nullptr;
+  if (!window->Open(frame_.get(), full)) {
+    SetDimToolsFlag(nullptr);
+    return nullptr;
+  }
   CKMDoc* doc = window->Document();
   windows_.push_back(std::move(window));
   if (readonly) doc->SetReadOnly(true);
@@ -1089,6 +1097,13 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     ShowAppMessageBoxById(23675, qb::kBoxOk, qb::kNoWindow);
     const std::string knives = doc->SetAsideKnivesText();
     if (!knives.empty()) doc->RunDocCommand("change " + knives + " TO TYPE 1", nullptr);
+    doc->UpdateAllViewsWithHint(nullptr, false);
+  }
+  // A PostScript file its options left with its fills only is read as it
+  // stands and then finished here, as the import would have.
+  if (dynamic_cast<CDesDoc*>(doc) != nullptr && setup.epsfmode == 2 && GetWorkspaceFileType(full) == 3) {
+    ipostimportepsf(doc->GetZDoc(), 2);
+    clearmsg();
     doc->UpdateAllViewsWithHint(nullptr, false);
   }
   doc->UpdateTitle(0, std::string());

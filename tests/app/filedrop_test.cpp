@@ -136,6 +136,11 @@ TEST_F(FileDrops, AnImportedDrawingTurnsTheDimensionToolsSwitchOn) {
   EXPECT_TRUE(CDimTool::GlobalSwitch());
   SetDimToolsFlag(nullptr);
   EXPECT_FALSE(CDimTool::GlobalSwitch());
+  // An open that brings no document leaves the switch off, whatever the
+  // session before it had.
+  CDimTool::GlobalSwitch() = true;
+  EXPECT_EQ(app_->OpenDocumentFile((dir_ / "MISSING.QRD").string()), nullptr);
+  EXPECT_FALSE(CDimTool::GlobalSwitch());
   CDimTool::GlobalSwitch() = false;
 }
 
