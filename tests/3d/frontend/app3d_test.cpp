@@ -761,6 +761,21 @@ void Running3DApp::previewpanels() {
   ASSERT_TRUE(preview_->PictureShown()) << preview_->MessageText();
 }
 
+TEST_F(Running3DApp, ThePreviewCommandIsTickedWhileThePreviewShows) {
+  ASSERT_NO_FATAL_FAILURE(previewpanels());
+  auto ticked = [&] {
+    qb::desk::CommandUI ui(kCmd3DPreview);
+    designview_->oncmdmsg(kCmd3DPreview, qb::desk::kCodeUpdate, &ui);
+    return ui.check();
+  };
+  EXPECT_EQ(ticked(), 1);
+  ASSERT_TRUE(designview_->oncmdmsg(kCmd3DPreview, 0, nullptr));
+  qb::desk::pumpmessages();
+  EXPECT_FALSE(preview_->isvisible());
+  EXPECT_EQ(ticked(), 0);
+  clearmsg();
+}
+
 TEST_F(Running3DApp, ThePreviewOfADesignTurnsByDragTiltsByCtrlDragAndZoomsByTheWheel) {
   ASSERT_NO_FATAL_FAILURE(previewpanels());
   CKMDoc* design = design_;

@@ -46,6 +46,7 @@
 #include "platform/qt/hooks.h"
 #include "iface/select3d.h"
 #include "ui/dialogs/optiondialogs.h"
+#include "ui/props/guipropsheet.h"
 
 namespace {
 
@@ -138,6 +139,30 @@ TEST_F(ViewCommands3D, ToolsThatNeedLightFramesOrAMovableDimensionAreOffWithout)
   z()->foldmodel->backgroundflag = 0;
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+// The view's commands over its document are the common view's, so a 3D
+// view answers them as a design view does.
+TEST_F(ViewCommands3D, TheCommonDialogCommandsOpenOverA3DView) {
+  for (uint32_t id : {26117u, 26116u, 28425u, 26109u, 26100u}) {
+    int opened = 0;
+    qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+      ++opened;
+      return qb::kAnswerCancel;
+    });
+    EXPECT_TRUE(view_.oncmdmsg(id, 0, nullptr)) << id;
+    qb::desk::setmodalhook(nullptr);
+    EXPECT_EQ(opened, 1) << id;
+    clearmsg();
+  }
+  // The selection's properties are the 3D item properties here.
+  ReleaseSelectionSheet();
+  EXPECT_TRUE(view_.oncmdmsg(26065, 0, nullptr));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isvisible());
+  ReleaseSelectionSheet();
+  clearmsg();
 }
 
 TEST_F(ViewCommands3D, ShadowToggledTwiceKeepsItsValues) {
