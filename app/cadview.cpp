@@ -214,7 +214,10 @@ void CKMView::OnCloseUpOptions() {
   OpenZoomOptions(nullptr, width, height, scale);
 }
 
-void CKMView::OnItemProperties3D() { ShowSelectionPropertySheet(this); }
+void CKMView::OnItemProperties3D() {
+  TakeContextMenuFlag();
+  ShowSelectionPropertySheet(this);
+}
 
 void CKMView::AddCloseUp(CZoomWnd* window) {
   if (window == nullptr) return;

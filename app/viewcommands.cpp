@@ -260,7 +260,14 @@ void CKMView::OnHighGraphics() {
   onupdate(nullptr, 0, nullptr);
 }
 
-void CKMView::OnRefreshView() { invalidate(true); }
+void CKMView::OnRefreshView() {
+  // The picture a 3D drag keeps is stale after a refresh.
+  if (Is3DView() && GetZDoc() != nullptr) {
+    iClearDragBitmap(GetZDoc());
+    clearmsg();
+  }
+  invalidate(true);
+}
 
 void CKMView::OnToggleDrawDuringRebuild() {
   if (CKMDoc* doc = GetDocument()) doc->SetDrawsDuringRebuild(!doc->DrawsDuringRebuild());

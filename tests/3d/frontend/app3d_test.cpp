@@ -1045,6 +1045,13 @@ TEST_F(Running3DApp, ZoomToFitInA3DWindowFitsTheCameraToTheModel) {
   EXPECT_GT(inkedshare(near), 2.0 * inkedshare(far));
   EXPECT_GT(inkedshare(near), 0.2) << "the box fills its window";
   EXPECT_TRUE(clearofedges(near));
+  // With border: fitted too, not the flat fit of the window.
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(view->oncmdmsg(27792, 0, nullptr));
+  EXPECT_TRUE(view->oncmdmsg(27750, 0, nullptr));
+  qb::desk::pumpmessages();
+  const qb::RasterDC bordered = paintedview(view);
+  EXPECT_GT(inkedshare(bordered), 2.0 * inkedshare(far));
+  EXPECT_TRUE(clearofedges(bordered));
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   clearmsg();
 }
