@@ -44,6 +44,8 @@ void CKMView::OnDesignCheck() {
 }
 
 void CKMView::OnUpdateDesignCheck(qb::desk::CommandUI& ui) {
+  // Before the window is first made the item keeps its state.
   CMainFrame* main = CMainFrame::Get();
-  ui.setcheck(main != nullptr && main->DesignCheck().IsDialogVisible() ? 1 : 0);
+  if (main == nullptr || main->DesignCheck().Dialog() == nullptr) return;
+  ui.setcheck(main->DesignCheck().IsDialogVisible() ? 1 : 0);
 }

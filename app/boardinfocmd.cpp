@@ -19,7 +19,10 @@ BoardInfoCommand& handler() {
 void SetBoardInfoCommand(BoardInfoCommand command) { handler() = std::move(command); }
 
 void CKMView::OnBoardInfo() {
-  if (dynamic_cast<CDesDoc*>(GetDocument()) == nullptr || !handler()) return;
+  // A layout or counter sheet document is a design document's kind too,
+  // but its board is not the design's.
+  CKMDoc* doc = GetDocument();
+  if (dynamic_cast<CDesDoc*>(doc) == nullptr || doc->KindCode() != kKindDesign || !handler()) return;
   handler()(this);
 }
 

@@ -15,6 +15,7 @@
 #include "iface/selectionqueries.h"
 
 #include "app/closeupoptions.h"
+#include "ui/common/materialdlg.h"
 #include "ui/props/guipropsheet.h"
 #include "app/closeups.h"
 #include "app/corecalls.h"
@@ -177,6 +178,7 @@ CKMView::~CKMView() {
   // A view going away hears of no more style changes.
   stylesubscriber_.reset();
   if (!closeups_.empty()) CloseAllCloseUps();
+  if (material_ != nullptr && material_->exists()) material_->destroywindow();
   if (CZoomOptionsDlg* d = zoomoptions_) {
     zoomoptions_ = nullptr;
     d->m_pView = nullptr;
@@ -212,7 +214,10 @@ void CKMView::OnCloseUpOptions() {
   OpenZoomOptions(nullptr, width, height, scale);
 }
 
-void CKMView::OnItemProperties3D() { ShowSelectionPropertySheet(this); }
+void CKMView::OnItemProperties3D() {
+  TakeContextMenuFlag();
+  ShowSelectionPropertySheet(this);
+}
 
 void CKMView::AddCloseUp(CZoomWnd* window) {
   if (window == nullptr) return;

@@ -74,6 +74,9 @@ class MSelectionMgr {
   virtual ~MSelectionMgr() = default;
   virtual void SetSelectionFlag(uint8_t flag) = 0;
   virtual uint8_t GetSelectionFlag() = 0;
+  // The properties of the selection (the Properties command and the
+  // selection tool).
+  virtual void SelectionCommand() = 0;
 };
 
 class MFrameMgr {
@@ -670,6 +673,23 @@ class CKMView : public qb::desk::View, public CCadView {
   // core's 3D snapping.
   void OnSnapOptions();
   void OnUpdateEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
+  // The selection's properties in the application's selection sheet; a
+  // 3D view shows its own item properties instead.
+  void SelectionCommand() override;
+  // The dialogs every view opens over its document: the defaults sheet,
+  // area, blank size, plotting style, the command log, the next redo step,
+  // the layer properties and the rule-length window.
+  void OnPropertyDefaults();
+  void OnAreaReport();
+  void OnBlankSize();
+  void OnPlottingStyle();
+  void OnEditLogFile();
+  void OnEditNextRedo();
+  void OnLayerProperties();
+  void OnMaterialWindow();
+  void OnUpdateMaterialWindow(qb::desk::CommandUI& ui);
+  // Checked while the design's 3D preview shows.
+  void OnUpdate3DPreview(qb::desk::CommandUI& ui);
   void OnUpdateEditSelection(qb::desk::CommandUI& ui);
   void OnUpdatePictureSelection(qb::desk::CommandUI& ui);
   // The item list of a kind goes, repainted where it lay (kind 5 the tool
@@ -729,6 +749,9 @@ class CKMView : public qb::desk::View, public CCadView {
   zdoc_tag* coredoc_ = nullptr;
   zview_tag coreview_{};
   std::unique_ptr<CToolMgr> toolmgr_;
+  // The rule-length window of a view outside the program's frame.
+  std::unique_ptr<class CMaterialDlg> material_;
+  CMaterialDlg* FindMaterialWindow();
   uint8_t selectionflag_ = 0;
   bool viewmodeplaced_ = false;
   qb::winpoint viewmodeat_{};

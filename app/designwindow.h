@@ -55,6 +55,8 @@ struct FoldedWindowMakers {
   std::function<void(class CDesView*)> preview;
   // A design view's window became the active one: the preview follows it.
   std::function<void(class CDesView*)> previewfollow;
+  // Whether the design's 3D preview shows (the check of its command).
+  std::function<bool()> previewshown;
   // The rendering engine options (the main frame's command for every view).
   std::function<void(qb::desk::Window*)> renderingoptions;
 };

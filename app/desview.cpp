@@ -259,17 +259,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::onupdateui<&CDesView::OnUpdateOverrunUnderrun>(27770),
       qb::desk::oncmd<&CDesView::OnViewMode>(27793),
       qb::desk::oncmd<&CDesView::On3DPreview>(26113),
-      qb::desk::oncmd<&CDesView::OnAreaReport>(26117),
-      qb::desk::oncmd<&CDesView::OnBlankSize>(26116),
-      qb::desk::oncmd<&CDesView::OnPlottingStyle>(28425),
-      qb::desk::oncmd<&CDesView::OnEditLogFile>(26109),
-      qb::desk::oncmd<&CDesView::OnEditNextRedo>(26150),
       qb::desk::oncmd<&CDesView::OnMoveToLayer>(26521),
       qb::desk::oncmd<&CDesView::OnLayersCommand>(1007),
-      qb::desk::oncmd<&CDesView::OnLayerProperties>(26100),
-      qb::desk::oncmd<&CDesView::OnMaterialWindow>(26115),
-      qb::desk::oncmd<&CDesView::OnProperties>(26065),
-      qb::desk::oncmd<&CDesView::OnPropertyDefaults>(26108),
       qb::desk::oncmd<&CDesView::OnDimensionFormat>(27077),
       qb::desk::oncmd<&CDesView::OnApplyDimensionDefaults>(27918),
       qb::desk::oncmd<&CDesView::OnApplyDimensionAndTextDefaults>(27922),
@@ -324,8 +315,6 @@ const qb::desk::MessageMap* CDesView::classmap() {
   static const qb::desk::MessageMap map{CKMView::classmap(), entries};
   return &map;
 }
-
-void CDesView::OnEditNextRedo() { EditNextRedo(this); }
 
 CDesDoc* CDesView::GetDesDocument() const { return dynamic_cast<CDesDoc*>(GetDocument()); }
 
@@ -635,30 +624,7 @@ void CDesView::OnViewMode() {
   dialog.domodal(nullptr);
 }
 
-void CDesView::OnEditLogFile() {
-  if (GetZDoc() == nullptr) return;
-  SelectNullTool();
-  GetViewSelection()->Clear(true);
-  sendmessage(qb::kMsgCommand, 25598, 0);
-  CEditLogFileDlg dialog(this);
-  dialog.domodal(nullptr);
-}
-
-void CDesView::OnBlankSize() {
-  if (GetZDoc() == nullptr) return;
-  CBlankSizeDlg dialog(this);
-  dialog.DoModal();
-}
-
-void CDesView::OnPlottingStyle() { RunPlottingStyleDialog(nullptr); }
-
-void CDesView::OnAreaReport() {
-  CAreaDlg dialog(this, this);
-  dialog.domodal(this);
-}
-
 CDesView::~CDesView() {
-  if (material_ != nullptr) material_->destroywindow();
   if (preview3d_ != nullptr) preview3d_->destroywindow();
 }
 
@@ -697,35 +663,6 @@ void CDesView::OnMoveToLayer() {
 
 void CDesView::OnLayersCommand() { RunLayerButton(this); }
 
-void CDesView::OnLayerProperties() {
-  if (LayerProperties() == 7268) RunLayerButton(this);
-}
-
-void CDesView::OnMaterialWindow() {
-  // The child frame keeps the window; a view outside a frame keeps its own.
-  CMaterialDlg* window = nullptr;
-  if (auto* frame = dynamic_cast<CChildFrame*>(parentframe())) window = frame->GetMaterialWindow(this);
-  if (window == nullptr) {
-    if (material_ == nullptr) {
-      material_ = std::make_unique<CMaterialDlg>(this, this);
-      if (!material_->createmodeless(this)) {
-        material_.reset();
-        return;
-      }
-    }
-    window = material_.get();
-  }
-  window->FillMaterialInfo(this);
-  if (window->isvisible()) {
-    window->RememberPlace();
-    window->showwindow(qb::kShowHide);
-    return;
-  }
-  // Placed once shown: only then has the window its frame.
-  window->showwindow(qb::kShowNormal);
-  window->PlaceOnOpen();
-}
-
 // ---------------------------------------------------------------- the selection sheet
 
 void CDesView::OnDimensionFormat() { RunDimensionFormatDialog(this); }
@@ -734,22 +671,6 @@ void CDesView::OnApplyDimensionDefaults() { ApplyDefaultsToWorkspace(this, kAppl
 void CDesView::OnApplyDimensionAndTextDefaults() { ApplyDefaultsToWorkspace(this, kApplyDimensionsAndTexts); }
 void CDesView::OnApplyTextDefaults() { ApplyDefaultsToWorkspace(this, kApplyTexts); }
 
-void CDesView::OnProperties() {
-  SetFrameText(std::string(qb::res::string(21661)), 0);
-  SetSelectionFlag(0);
-  CGuiPropSheet* sheet = GetSelectionSheet();
-  sheet->Refill(this);
-  if (sheet->isvisible()) return;
-  if (sheet->placed == 1) {
-    // The first showing: over the work area of the monitor nearest the
-    // main window.
-    CMainFrame* frame = GetMainFrame();
-    sheet->CentreOnMonitor(frame != nullptr ? static_cast<qb::desk::Window*>(frame) : this);
-    sheet->placed = 0;
-  }
-  sheet->showwindow(qb::kShowNormal);
-}
-
 void CDesView::OnButtonReleased() {
   if (CGuiPropSheet* sheet = FindSelectionSheet()) sheet->CloseIfVisible();
   if (CPropDfSheet* defaults = FindDefaultsSheet())
@@ -757,16 +678,6 @@ void CDesView::OnButtonReleased() {
 }
 
 // ---------------------------------------------------------------- the defaults sheet
-
-void CDesView::OnPropertyDefaults() {
-  CKMApp* app = GetKMApp();
-  CPropDfSheet* sheet = app != nullptr ? app->GetDefaultsSheet() : GetDefaultsSheet();
-  TakeContextMenuFlag();
-  if (sheet == nullptr) return;
-  sheet->showwindow(qb::kShowHide);
-  sheet->OpenForView(this);
-  sheet->showwindow(qb::kShowNormal);
-}
 
 // ---------------------------------------------------------------- option dialogs
 

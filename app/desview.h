@@ -102,9 +102,6 @@ class CDesView : public CKMView {
                     kOptWasteAreas = 9 };
   bool GetViewOption(int option);
   void ToggleViewOption(int option);
-  // The properties of the selection in the application's selection sheet.
-  void OnProperties();
-  void OnPropertyDefaults();
   void OnDimensionFormat();
   // Edit > Apply defaults: dimensions, both, texts.
   void OnApplyDimensionDefaults();
@@ -140,23 +137,11 @@ class CDesView : public CKMView {
   void OnSideInfo();
   void OnUpdateGrainInfo(qb::desk::CommandUI& ui);
   void OnUpdateSideInfo(qb::desk::CommandUI& ui);
-  // The area report of the design (its outlines highlighted meanwhile).
-  void OnAreaReport();
-  void OnBlankSize();
-  // The view style dialog.
-  void OnPlottingStyle();
-  void OnEditLogFile();
-  // Edits the commands of the next redo step.
-  void OnEditNextRedo();
-  // The selection moved to another layer; the material window shown or
-  // hidden, filled first.
+  // The selection moved to another layer.
   void OnMoveToLayer();
-  // The stage bar's layers button (1007) and Layer > Properties: the
-  // layers and layer properties dialogs in turn.
+  // The stage bar's layers button (1007): the layers and layer properties
+  // dialogs in turn.
   void OnLayersCommand();
-  void OnLayerProperties();
-  void OnMaterialWindow();
-  std::unique_ptr<class CMaterialDlg> material_;
   std::unique_ptr<qb::desk::Window> preview3d_;
   void OnInert() {}
   void OnInertRange(uint32_t) {}

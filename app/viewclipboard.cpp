@@ -173,7 +173,7 @@ void CKMView::RenderToDC(qb::DeviceContext* dc, int left, int top, int right, in
 // RenderToDC (the section when one is given), on the desktop's window colour
 // or on white. The window transform is put back afterwards.
 static qb::desk::bitmap renderpicture(CKMView* view, const CFRect& extent, int w, int h, zitemtree* section,
-                                      bool windowcolour) {
+                                      bool windowcolour, zitem* items = nullptr) {
   w = std::max(1, std::min(w, 8192)), h = std::max(1, std::min(h, 8192));
   zwnddata_tag* data = view->GetWndData();
   const ztransform_tag saved = data->transform;
@@ -189,18 +189,27 @@ static qb::desk::bitmap renderpicture(CKMView* view, const CFRect& extent, int w
   auto bitmap = qb::desk::makebitmap(w, h, windowcolour ? qb::desk::windowcolour() : 0xFFFFFF);
   {
     qb::desk::QtDC dc(bitmap);
-    view->RenderToDC(&dc, 0, 0, w, h, nullptr, section);
+    view->RenderToDC(&dc, 0, 0, w, h, items, section);
   }
   data->transform = saved;
   return bitmap;
 }
 
-// The extent as large in pixels as the view shows it.
+// The extent as large in pixels as the view shows it: the selected items
+// alone when there are any, not what else lies within their extent.
 static qb::desk::bitmap renderextent(CKMView* view, const CFRect& extent, bool windowcolour, int* width,
                                      int* height) {
   const qb::winrect r = view->WorldToDeviceRect(extent);
   *width = std::max(1, std::min(r.right - r.left, 8192)), *height = std::max(1, std::min(r.bottom - r.top, 8192));
-  return renderpicture(view, extent, *width, *height, nullptr, windowcolour);
+  zitem* items = nullptr;
+  CViewSelection* sel = view->GetViewSelection();
+  if (!view->Is3DView() && !sel->IsEmpty() && view->GetZDoc() != nullptr) {
+    igetselitems(view->GetZDoc(), view->GetZView(), sel->Record(), &items);
+    clearmsg();
+  }
+  qb::desk::bitmap bitmap = renderpicture(view, extent, *width, *height, nullptr, windowcolour, items);
+  if (items != nullptr) idelitemlist(&items);
+  return bitmap;
 }
 
 // A 3D view's picture: the flat paste section of what it shows, one pixel

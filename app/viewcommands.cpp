@@ -9,6 +9,7 @@
 #include "app/cadview.h"
 #include "ui/common/util/viewitemstore.h"
 #include "app/closeups.h"
+#include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -17,7 +18,16 @@
 #include "app/selcommand.h"
 #include "app/shortcutsdlg.h"
 #include "app/stage.h"
+#include "app/stagebar.h"
 #include "app/toolbarsdlg.h"
+#include "tools/grouptools.h"
+#include "ui/common/areadlg.h"
+#include "ui/common/designsize.h"
+#include "ui/common/materialdlg.h"
+#include "ui/param/editlogfiledlg.h"
+#include "ui/props/guipropsheet.h"
+#include "ui/props/plotstyledlg.h"
+#include "ui/props/propdfsheet.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -248,7 +258,14 @@ void CKMView::OnHighGraphics() {
   onupdate(nullptr, 0, nullptr);
 }
 
-void CKMView::OnRefreshView() { invalidate(true); }
+void CKMView::OnRefreshView() {
+  // The picture a 3D drag keeps is stale after a refresh.
+  if (Is3DView() && GetZDoc() != nullptr) {
+    iClearDragBitmap(GetZDoc());
+    clearmsg();
+  }
+  invalidate(true);
+}
 
 void CKMView::OnToggleDrawDuringRebuild() {
   if (CKMDoc* doc = GetDocument()) doc->SetDrawsDuringRebuild(!doc->DrawsDuringRebuild());
@@ -343,4 +360,121 @@ void CKMView::OnSnapOptions() {
                     dialog.Group().GetBool("SnapToCartons") ? 1 : 0, GetValue(22039));
   clearmsg();
   UpdateAllViews(nullptr);
+}
+
+// ---- properties and the dialogs over the document
+
+void CKMView::SelectionCommand() {
+  TakeContextMenuFlag();
+  CopySelectedItems(false);
+  if (Is3DView()) {
+    OnItemProperties3D();
+    return;
+  }
+  SetFrameText(std::string(qb::res::string(21661)), 0);
+  SetSelectionFlag(0);
+  if (GetZDoc() != nullptr) {
+    CCadApp* app = GetCadApp();
+    if (app != nullptr) app->BeginWaitCursor();
+    // The items whose properties are shown are drawn as selected.
+    CKMPlotHint hint(this);
+    icalchints1(GetZDoc(), GetZView(), hint.GetHintRecord(), GetViewSelection()->Record());
+    clearmsg();
+    UpdateAllViews(&hint);
+    if (app != nullptr) app->EndWaitCursor();
+  }
+  CGuiPropSheet* sheet = GetSelectionSheet();
+  sheet->Refill(this);
+  if (sheet->isvisible()) return;
+  if (sheet->placed == 1) {
+    // The first showing: over the work area of the monitor nearest the
+    // main window.
+    CMainFrame* frame = GetMainFrame();
+    sheet->CentreOnMonitor(frame != nullptr ? static_cast<qb::desk::Window*>(frame) : this);
+    sheet->placed = 0;
+  }
+  sheet->showwindow(qb::kShowNormal);
+}
+
+void CKMView::OnPropertyDefaults() {
+  CKMApp* app = GetKMApp();
+  CPropDfSheet* sheet = app != nullptr ? app->GetDefaultsSheet() : GetDefaultsSheet();
+  TakeContextMenuFlag();
+  if (sheet == nullptr) return;
+  sheet->showwindow(qb::kShowHide);
+  sheet->OpenForView(this);
+  sheet->showwindow(qb::kShowNormal);
+}
+
+void CKMView::OnAreaReport() {
+  CAreaDlg dialog(this, this);
+  dialog.domodal(this);
+}
+
+void CKMView::OnBlankSize() {
+  if (GetZDoc() == nullptr) return;
+  CBlankSizeDlg dialog(this);
+  dialog.DoModal();
+}
+
+void CKMView::OnPlottingStyle() { RunPlottingStyleDialog(nullptr); }
+
+void CKMView::OnEditLogFile() {
+  if (GetZDoc() == nullptr) return;
+  SelectTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);
+  ClearSelection(true);
+  ClearItems(2);
+  CEditLogFileDlg dialog(this);
+  dialog.domodal(nullptr);
+}
+
+void CKMView::OnEditNextRedo() { EditNextRedo(this); }
+
+void CKMView::OnLayerProperties() {
+  if (LayerProperties() == 7268) RunLayerButton(this);
+}
+
+CMaterialDlg* CKMView::FindMaterialWindow() {
+  if (auto* frame = dynamic_cast<CChildFrame*>(parentframe())) {
+    if (CMainFrame* main = CMainFrame::Get(); main != nullptr && main == frame->mdiframe())
+      return main->MaterialDialog();
+  }
+  return material_.get();
+}
+
+void CKMView::OnMaterialWindow() {
+  // The child frame keeps the window; a view outside a frame keeps its own.
+  CMaterialDlg* window = nullptr;
+  if (auto* frame = dynamic_cast<CChildFrame*>(parentframe())) window = frame->GetMaterialWindow(this);
+  if (window == nullptr) {
+    if (material_ == nullptr) {
+      material_ = std::make_unique<CMaterialDlg>(this, this);
+      if (!material_->createmodeless(this)) {
+        material_.reset();
+        return;
+      }
+    }
+    window = material_.get();
+  }
+  window->FillMaterialInfo(this);
+  if (window->isvisible()) {
+    window->RememberPlace();
+    window->showwindow(qb::kShowHide);
+    return;
+  }
+  // Placed once shown: only then has the window its frame.
+  window->showwindow(qb::kShowNormal);
+  window->PlaceOnOpen();
+}
+
+void CKMView::OnUpdateMaterialWindow(qb::desk::CommandUI& ui) {
+  CMaterialDlg* window = FindMaterialWindow();
+  ui.enable(true);
+  ui.setcheck(window != nullptr && window->exists() && window->isvisible() ? 1 : 0);
+}
+
+void CKMView::OnUpdate3DPreview(qb::desk::CommandUI& ui) {
+  const auto& shown = GetFoldedWindowMakers().previewshown;
+  ui.enable(true);
+  ui.setcheck(shown && shown() ? 1 : 0);
 }

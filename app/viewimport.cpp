@@ -256,6 +256,8 @@ bool CKMView::ImportFile(const std::string& title, bool pictureonly) {
   call.title = title;
   call.codes = {16};
   call.flags = 0x1806;
+  // Always opens on the designs' filter, whatever was chosen last time.
+  call.filterindex = 1;
   std::string path;
   int type = 0;
   if (!app->PromptFileName(&path, &type, call)) return false;

@@ -15,6 +15,7 @@ void Install3DWindows() {
   makers.view = [] { return std::unique_ptr<CKMView>(std::make_unique<C3DView>()); };
   makers.preview = [](CDesView* view) { Run3DPreview(view); };
   makers.previewfollow = [](CDesView* view) { PreviewFollowsActiveDesign(view); };
+  makers.previewshown = [] { return PreviewShownFlag(); };
   makers.renderingoptions = [](qb::desk::Window* parent) { RunRenderingOptions(parent); };
   SetFoldedWindowMakers(std::move(makers));
   Install3DSheetPages();

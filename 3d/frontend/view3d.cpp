@@ -122,6 +122,7 @@ const qb::desk::MessageMap* C3DView::classmap() {
   static const qb::desk::MessageEntry entries[] = {
       qb::desk::oncmd<&C3DView::OnPreviousView>(kCmdPreviousView),
       qb::desk::oncmd<&C3DView::OnZoomToFit>(27791),
+      qb::desk::oncmd<&C3DView::OnZoomToFitBorder>(27750),
       qb::desk::oncmd<&C3DView::OnNextView>(kCmdNextView),
       qb::desk::onupdateui<&C3DView::OnUpdateStepView>(kCmdPreviousView),
       qb::desk::onupdateui<&C3DView::OnUpdateStepView>(kCmdNextView),
@@ -415,13 +416,25 @@ bool C3DView::AfterStep(bool stepped) {
 bool C3DView::RestorePreviousView() { return AfterStep(history_.back(GetZDoc(), GetZView())); }
 bool C3DView::RestoreNextView() { return AfterStep(history_.forth(GetZDoc(), GetZView())); }
 
-void C3DView::OnZoomToFit() {
+void C3DView::ZoomToFit3D(bool withborder) {
   ResetRedrawWord();
   zwnddata_tag* w = GetWndData();
   if (GetZDoc() == nullptr || w == nullptr) return;
-  iscaleToFit3D2(GetZDoc(), GetZView(), w, 0.2f);
+  CToolMgr* tools = GetToolMgr();
+  CTool* tool = tools != nullptr ? tools->GetCurrentTool() : nullptr;
+  if (tool != nullptr) tool->Suspend(true);
+  float margin = 0.2f;
+  if (withborder) {
+    // The border of the flat fit, as the window's own fit takes it.
+    CStartupCloseUpDefaults closeup;
+    margin = closeup.Load(7, true) == 0 ? closeup.GetFloat("ScaleToFitBorder") : 25.0f;
+  }
+  iscaleToFit3D2(GetZDoc(), GetZView(), w, margin);
   clearmsg();
   RedrawNow();
+  RefreshScrolling();
+  if (tool != nullptr) tool->Suspend(false);
+  ClearItems(2);
 }
 
 void C3DView::RedrawNow() {

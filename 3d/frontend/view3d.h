@@ -105,10 +105,13 @@ class C3DView : public CKMView {
   int GetFinalQuality() { return GetWndData()->panflag; }
   // Redrawn at once: invalidated, erased and painted now.
   void RedrawNow();
-  // Zoom to fit (27791): the camera fitted to the model with a margin of
-  // 0.2, and the view redrawn (the flat fit of the base would move only
-  // the window's 2D transform).
-  void OnZoomToFit();
+  // Zoom to fit (27791) and with border (27750): the camera fitted to the
+  // model with a margin of 0.2, or the start-up fit border, the current
+  // tool held meanwhile and the view redrawn (the flat fit of the base
+  // would move only the window's 2D transform).
+  void ZoomToFit3D(bool withborder);
+  void OnZoomToFit() { ZoomToFit3D(false); }
+  void OnZoomToFitBorder() { ZoomToFit3D(true); }
   // What the view's tools and pages pass with bend changes, so that one
   // press of a mouse button (to its release) is one undo step.
   zbendrec* GetBendMarker() { return &bendmarker_; }

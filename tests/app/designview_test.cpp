@@ -781,7 +781,9 @@ TEST_F(DesignWindows, TheEditLogFileCommandOpensTheLogEditor) {
   EXPECT_TRUE(view->oncmdmsg(26109, 0, nullptr));
   qb::desk::setmodalhook(nullptr);
   EXPECT_EQ(opened, 328u);
-  EXPECT_EQ(view->GetCurrentToolId(), kNullToolId);
+  // The editor opens over the stage's default tool.
+  ASSERT_NE(view->GetStage(), nullptr);
+  EXPECT_EQ(view->GetCurrentToolId(), view->GetStage()->GetDefaultTool());
 }
 
 TEST_F(DesignWindows, EnterEscAndTheScrollBars) {

@@ -203,6 +203,35 @@ TEST_F(ViewImport, PicturesComeInAtTheirScaleWithTheMoveTool) {
   EXPECT_TRUE(view->GetViewSelection()->IsEmpty());
 }
 
+TEST_F(ViewImport, TheImportDialogOffersDesignsAndDrawingsFromTheFirstFilter) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  // An open dialog that ended on its second filter.
+  answer_ = (work_ / "ANY.QRD").string();
+  qb::desk::setfiledialoghook([this](const qb::desk::filedialogcall& c) {
+    dialogs_.push_back(c);
+    qb::desk::filedialogresult r;
+    r.ok = !answer_.empty();
+    if (r.ok) r.paths = {answer_};
+    r.filterindex = 2;
+    return r;
+  });
+  std::string path;
+  int type = 0;
+  ASSERT_TRUE(app_->PromptFileName(&path, &type, true, std::string()));
+  answer_.clear();
+  view->OnImportFile();
+  ASSERT_EQ(dialogs_.size(), 2u);
+  const qb::desk::filedialogcall& c = dialogs_.back();
+  EXPECT_TRUE(c.open);
+  EXPECT_EQ(c.title, std::string(qb::res::string(22336)));
+  EXPECT_EQ(c.filterindex, 1);
+  EXPECT_EQ(c.flags & 0x1806u, 0x1806u);
+  EXPECT_NE(c.filter.find(".QRD"), std::string::npos) << c.filter;
+  EXPECT_NE(c.filter.find(".DXF"), std::string::npos) << c.filter;
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(ViewImport, IllustratorPostScriptGoesThePostScriptWay) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);

@@ -245,6 +245,12 @@ TEST_F(WorkingSurface, ABitmapCopyIsTheSelectionCentredOnTheWindowColourInBlack)
   const int foregroundbefore = foreground();
   view_->OnSelectAll();
   ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  // A line inside the selected rectangle but not selected stays out of
+  // the picture.
+  int failed = -1;
+  view_->RunCommand("FROM 10,10 TO 90,40", &failed);
+  ASSERT_EQ(failed, 0);
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
   zwnddata_tag* data = view_->GetWndData();
   const ztransform_tag before = data->transform;
   view_->OnCopyAsBitmap();

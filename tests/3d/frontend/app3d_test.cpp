@@ -787,6 +787,21 @@ void Running3DApp::previewpanels() {
   ASSERT_TRUE(preview_->PictureShown()) << preview_->MessageText();
 }
 
+TEST_F(Running3DApp, ThePreviewCommandIsTickedWhileThePreviewShows) {
+  ASSERT_NO_FATAL_FAILURE(previewpanels());
+  auto ticked = [&] {
+    qb::desk::CommandUI ui(kCmd3DPreview);
+    designview_->oncmdmsg(kCmd3DPreview, qb::desk::kCodeUpdate, &ui);
+    return ui.check();
+  };
+  EXPECT_EQ(ticked(), 1);
+  ASSERT_TRUE(designview_->oncmdmsg(kCmd3DPreview, 0, nullptr));
+  qb::desk::pumpmessages();
+  EXPECT_FALSE(preview_->isvisible());
+  EXPECT_EQ(ticked(), 0);
+  clearmsg();
+}
+
 TEST_F(Running3DApp, ThePreviewOfADesignTurnsByDragTiltsByCtrlDragAndZoomsByTheWheel) {
   ASSERT_NO_FATAL_FAILURE(previewpanels());
   CKMDoc* design = design_;
@@ -1056,6 +1071,13 @@ TEST_F(Running3DApp, ZoomToFitInA3DWindowFitsTheCameraToTheModel) {
   EXPECT_GT(inkedshare(near), 2.0 * inkedshare(far));
   EXPECT_GT(inkedshare(near), 0.2) << "the box fills its window";
   EXPECT_TRUE(clearofedges(near));
+  // With border: fitted too, not the flat fit of the window.
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(view->oncmdmsg(27792, 0, nullptr));
+  EXPECT_TRUE(view->oncmdmsg(27750, 0, nullptr));
+  qb::desk::pumpmessages();
+  const qb::RasterDC bordered = paintedview(view);
+  EXPECT_GT(inkedshare(bordered), 2.0 * inkedshare(far));
+  EXPECT_TRUE(clearofedges(bordered));
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   clearmsg();
 }

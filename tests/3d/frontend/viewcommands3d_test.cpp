@@ -46,6 +46,10 @@
 #include "platform/qt/hooks.h"
 #include "iface/select3d.h"
 #include "ui/dialogs/optiondialogs.h"
+#include "ui/props/guipropsheet.h"
+#include "tools/selecttoolnew.h"
+#include "app/toolmgr.h"
+#include "iface/state3d.h"
 
 namespace {
 
@@ -138,6 +142,99 @@ TEST_F(ViewCommands3D, ToolsThatNeedLightFramesOrAMovableDimensionAreOffWithout)
   z()->foldmodel->backgroundflag = 0;
   clearmsg();
   EXPECT_TRUE(blank());
+}
+
+// The view's commands over its document are the common view's, so a 3D
+// view answers them as a design view does.
+TEST_F(ViewCommands3D, TheCommonDialogCommandsOpenOverA3DView) {
+  for (uint32_t id : {26117u, 26116u, 28425u, 26109u, 26100u}) {
+    int opened = 0;
+    qb::desk::setmodalhook([&](qb::desk::Dialog&) {
+      ++opened;
+      return qb::kAnswerCancel;
+    });
+    EXPECT_TRUE(view_.oncmdmsg(id, 0, nullptr)) << id;
+    qb::desk::setmodalhook(nullptr);
+    EXPECT_EQ(opened, 1) << id;
+    clearmsg();
+  }
+  // The selection's properties are the 3D item properties here.
+  ReleaseSelectionSheet();
+  EXPECT_TRUE(view_.oncmdmsg(26065, 0, nullptr));
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isvisible());
+  ReleaseSelectionSheet();
+  clearmsg();
+}
+
+// The selection tool of a design view over the 3D view, so that a right
+// click on empty space reaches the view's own menu.
+class SelectingToolMgr : public CToolMgr {
+ public:
+  using CToolMgr::CToolMgr;
+
+ protected:
+  std::unique_ptr<CTool> CreateTool(int id) override {
+    if (id == 25520) return std::make_unique<CSelectToolNew>();
+    return CToolMgr::CreateTool(id);
+  }
+};
+
+const qb::menuitem* findin(const std::vector<qb::menuitem>& items, uint32_t id) {
+  for (const qb::menuitem& m : items) {
+    if (m.kind != qb::menuitemkind::popup && m.kind != qb::menuitemkind::separator && m.id == id) return &m;
+    if (const qb::menuitem* f = findin(m.items, id)) return f;
+  }
+  return nullptr;
+}
+
+TEST_F(ViewCommands3D, TheEmptySpaceMenuShowsTheDisplayAndABackgroundHoldsTheViewStill) {
+  view_.SetToolMgr(std::make_unique<SelectingToolMgr>(&view_));
+  ASSERT_TRUE(view_.SelectTool(25520));
+  std::vector<qb::menubar> menus;
+  qb::desk::setpopupmenuhook([&](const qb::menubar& menu, qb::winpoint) {
+    menus.push_back(menu);
+    return 0u;
+  });
+  viewmode3d m = getviewmode3d(z(), view_.GetZView());
+  m.rendermode = 2;
+  m.thickness = 1, m.graphics = 0, m.transparent = 1, m.pinkcreases = 0;
+  m.perspective = 1;
+  setviewmode3d(z(), view_.GetZView(), m);
+  // The flag stands only with a background picture: set in the state.
+  z()->foldmodel->backgroundflag = 1;
+  static const uint32_t kHeld[] = {25828, 27791, 25866, 25574, 25837, 25838, 25831};
+  for (int background : {1, 0}) {
+    iSetBackGrdMode(z(), background);
+    clearmsg();
+    menus.clear();
+    view_.ShowContextMenu(&view_, 0, 10, 10, 10, 10);
+    ASSERT_EQ(menus.size(), 1u) << background;
+    const std::vector<qb::menuitem>& items = menus[0].items;
+    auto checked = [&](uint32_t id) {
+      const qb::menuitem* i = findin(items, id);
+      EXPECT_NE(i, nullptr) << id;
+      return i != nullptr && i->checked;
+    };
+    auto enabled = [&](uint32_t id) {
+      const qb::menuitem* i = findin(items, id);
+      return i != nullptr && i->enabled;
+    };
+    EXPECT_TRUE(checked(27802));
+    EXPECT_EQ(enabled(27802), background == 0);
+    EXPECT_TRUE(checked(27785));
+    for (uint32_t id : {27772u, 27787u, 27786u, 26027u}) EXPECT_FALSE(checked(id)) << id;
+    EXPECT_TRUE(checked(26128));
+    EXPECT_FALSE(checked(26029));
+    EXPECT_TRUE(checked(27773));
+    EXPECT_FALSE(checked(27774));
+    for (uint32_t id : kHeld) EXPECT_EQ(enabled(id), background == 0) << id << " under " << background;
+  }
+  z()->foldmodel->backgroundflag = 0;
+  view_.SetToolMgr(std::make_unique<C3DToolMgr>(&view_));
+  qb::desk::setpopupmenuhook(nullptr);
+  clearmsg();
 }
 
 TEST_F(ViewCommands3D, ShadowToggledTwiceKeepsItsValues) {

@@ -15,6 +15,7 @@
 #include "app/boardinfocmd.h"
 #include "app/companions.h"
 #include "app/desdoc.h"
+#include "app/mfgdoc.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "app/stage.h"
@@ -114,6 +115,12 @@ TEST_F(BoardInfoDesktop, OnlyDesignDocumentsOfferIt) {
   RecordingView otherview;
   otherview.setdocument(&other);
   EXPECT_FALSE(enabled(&otherview));
+  otherview.OnBoardInfo();
+  EXPECT_EQ(captions.size(), 1u);
+  otherview.setdocument(nullptr);
+  // A layout is a design document too, but its board is no design's.
+  CMfgDoc layout;
+  otherview.setdocument(&layout);
   otherview.OnBoardInfo();
   EXPECT_EQ(captions.size(), 1u);
   otherview.setdocument(nullptr);
