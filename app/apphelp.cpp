@@ -18,7 +18,7 @@ void CKMApp::OnHelpGuide() {
   if (!OpenHelpGuide("adminguide")) ShowAppMessageBoxById(28175, qb::kBoxOk, qb::kNoWindow);
 }
 
-void CKMApp::OnProductWebSite() { OpenUrlInBrowser(GetProductPageUrl()); }
+void CKMApp::OnProductWebSite() { OpenUrlInBrowser(GetProductWebSiteUrl()); }
 
 void CKMApp::OnKnowledgeBase() {
   const std::string address = GetKnowledgeBaseUrl();

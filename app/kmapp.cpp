@@ -598,7 +598,9 @@ void CKMApp::ApplyStartupDefaults() {
     if (auto* destinations = user.At<COutputDestinationTable>(k)) destinations->RefreshDestinations();
   LoadOpenDlgPositions();
   CDefDlgPosInfo def;
-  if (def.Load(kOptionApplication, true) == 0) readplacement(def.GetList("DefDlgPos"), defdlgpos_, 4);
+  if (def.Load(kOptionApplication, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  readplacement(def.GetList("DefDlgPos"), defdlgpos_, 4);
   promptlayer_ = 1;
   std::unique_ptr<CDistributeLayersDef> g10;
   copylayers_ = groupat(design, kDesignDistributeLayers, g10).GetInt("CopyDistributeLayers");
@@ -711,7 +713,9 @@ void CKMApp::SetPreviewPlacement(const int four[4]) { std::memcpy(docplotpos_, f
 
 void CKMApp::LoadOpenDlgPositions() {
   COpenDlgPosInfo open(nullptr, "");
-  if (open.Load(kOptionApplication, true) != 0) return;
+  // A group that does not read is told about; what it holds still counts.
+  if (open.Load(kOptionApplication, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
   readplacement(open.GetList("OpenDlgPos"), opendlgpos_, 4);
   readplacement(open.GetList("DocPlotPos"), docplotpos_, 4);
   readplacement(open.GetList("OpenProjPos"), openprojpos_, 8);

@@ -47,10 +47,15 @@ CDefaultContainer* SingleDesignSetParameters(CSingleDesignParamSets& table, cons
     CDefaultParameterSets sets(nullptr, "");
     if (sets.Load(kDefaultsSystemThenUser) == 0) row = rowname(sets.GetText("SingleDesign"));
   }
+  // No set named, or one the table does not hold (or holds as another
+  // kind), applies nothing: the caller keeps its own starting values rather
+  // than those of whichever set happens to come first.
+  if (row.empty()) return nullptr;
   if (table.Load(kDefaultsSystemThenUser) != 0) return nullptr;
   auto* set = dynamic_cast<CSingleDesignParamSetItem*>(table.FindRow(row));
-  if (set == nullptr && table.Count() > 0) set = table.At<CSingleDesignParamSetItem>(0);
-  return set != nullptr ? set->GetParameters() : nullptr;
+  if (set == nullptr) return nullptr;
+  set->Load(kDefaultsParameterFile);
+  return set->GetParameters();
 }
 
 void ReadSideGrainOptions(SideGrainDefaults* d, const CDefaultContainer* side, const CDefaultContainer* grain,

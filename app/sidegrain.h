@@ -25,8 +25,8 @@ T* FindOptionGroup(const CDefaultContainer* in) {
 
 // The parameters of the design start-up parameter set of that name, loaded
 // into the table: without a name the one the parameter sets name as the
-// single-design default, else the table's first; null when the table does
-// not load or has no such set.
+// single-design default; null when no name results, the table does not load
+// or holds no design start-up set of that name.
 CDefaultContainer* SingleDesignSetParameters(CSingleDesignParamSets& table, const std::string& name);
 
 struct SideGrainDefaults {

@@ -182,6 +182,16 @@ std::string BuildHelpGuideUrl(const std::string& version, const std::string& gui
 std::string GetProductPageUrl() { return HelpServerBase() + "products/PlenorCAD"; }
 std::string GetKnowledgeBaseUrl() { return HelpServerBase() + "Knowledgebase/Search?product=PlenorCAD"; }
 
+std::string GetProductWebSiteUrl() {
+  const std::string site = setting("WEBSITE");
+  const size_t a = site.find_first_not_of(" \t");
+  if (a != std::string::npos) {
+    const std::string trimmed = site.substr(a, site.find_last_not_of(" \t") - a + 1);
+    if (webaddress(trimmed)) return trimmed;
+  }
+  return GetProductPageUrl();
+}
+
 bool CheckUrlReachable(const std::string& address) {
   if (!webaddress(address) || !QUrl(QString::fromStdString(address), QUrl::StrictMode).isValid()) return false;
   return webcalls().status(address) == 200;

@@ -26,6 +26,9 @@ std::string BuildHelpGuideUrl(const std::string& version, const std::string& gui
                               const std::string& product);
 std::string GetProductPageUrl();
 std::string GetKnowledgeBaseUrl();
+// The product web site: the installation setting "WEBSITE" when it holds a
+// web address, else the help server's product page.
+std::string GetProductWebSiteUrl();
 
 // True only when the server answers the address (after its redirections)
 // with status 200.

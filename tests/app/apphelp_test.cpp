@@ -137,6 +137,16 @@ TEST_F(OnlineHelp, WithoutAServerNothingIsAskedAndOnlyWebAddressesAre) {
   EXPECT_EQ(opened_, std::vector<std::string>{"http://h/Knowledgebase/Search?product=PlenorCAD"});
   app.oncmdmsg(57670, 0, nullptr);
   EXPECT_EQ(opened_.back(), "http://h/products/PlenorCAD");
+  // A web site of its own is opened as it stands, without asking the server.
+  asked_.clear();
+  qb::regSetString(qb::RegRoot::LocalMachine, kInstall, "WEBSITE", " https://www.example.com/cad ");
+  app.oncmdmsg(28174, 0, nullptr);
+  EXPECT_EQ(opened_.back(), "https://www.example.com/cad");
+  EXPECT_TRUE(asked_.empty());
+  qb::regSetString(qb::RegRoot::LocalMachine, kInstall, "WEBSITE", "file:///etc/passwd");
+  app.oncmdmsg(57670, 0, nullptr);
+  EXPECT_EQ(opened_.back(), "http://h/products/PlenorCAD");
+  qb::regDeleteValue(qb::RegRoot::LocalMachine, kInstall, "WEBSITE");
 }
 
 TEST_F(OnlineHelp, TheAboutBoxShowsTheVersionOnThePicture) {

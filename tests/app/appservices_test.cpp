@@ -577,6 +577,18 @@ TEST(ApplicationServices, OpenDialogPlacementsLastBetweenRuns) {
   EXPECT_EQ(std::vector<int>(open, open + 4), (std::vector<int>{1, 2, 3, 4}));
   const int* preview = next.PreviewPlacement();
   EXPECT_EQ(std::vector<int>(preview, preview + 4), (std::vector<int>{7, 8, -1, -1}));
+
+  // A damaged list is told about; the lists that read still count.
+  const std::string key = COpenDlgPosInfo(nullptr, "").RegistryKey();
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "OpenDlgPos", "1 2 3 4");
+  Boxes boxes;
+  CKMApp damaged;
+  damaged.LoadOpenDlgPositions();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, key);
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].flags & qb::kBoxIconMask, qb::kBoxIconError);
+  const int* stillread = damaged.PreviewPlacement();
+  EXPECT_EQ(std::vector<int>(stillread, stillread + 2), (std::vector<int>{7, 8}));
   clearoptions();
 }
 

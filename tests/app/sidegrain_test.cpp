@@ -9,8 +9,11 @@
 #include "app/kmdoc.h"
 #include "app/sidegrain.h"
 #include "core/model/work.h"
+#include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/singledesign.h"
 #include "iface/designvars.h"
 #include "iface/docvars.h"
+#include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "tests/app/doctesthelpers.h"
 
@@ -97,6 +100,63 @@ TEST_F(SideGrain, ChecksOffOrQuietStillTurnAndFlip) {
       EXPECT_EQ(shown_[0].rfind(str(23213) + " ", 0), 0u);
     }
   }
+}
+
+void clearsets() {
+  qb::regReload();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+}
+
+int storedside(const CDefaultContainer* parameters) {
+  const auto* side = FindOptionGroup<CSideDefaults>(parameters);
+  return side != nullptr ? side->GetInt("Side") : -1;
+}
+
+// Only the set a name picks applies: a name the table does not hold, or no
+// name at all, must not fall back on whichever set is stored first.
+TEST(SingleDesignSetLookup, OnlyTheNamedSetApplies) {
+  clearsets();
+  CDefaultContainer::RegisterStartupKeyPaths();
+  {
+    CSingleDesignParamSets table(nullptr, "");
+    for (const char* name : {"First", "Carton"}) {
+      auto* row = static_cast<CSingleDesignParamSetItem*>(table.AddRow(name));
+      FindOptionGroup<CSideDefaults>(row->GetParameters())->SetNumber("Side", name[0] == 'F' ? 1 : 2);
+    }
+    ASSERT_EQ(table.Save(kDefaultsUser), 0) << DefaultsErrorText();
+  }
+  const struct {
+    const char* name;
+    int side;  // -1: nothing applies
+  } cases[] = {{"", -1}, {"Missing", -1}, {"carton", 2}, {"First", 1}};
+  for (const auto& c : cases) {
+    CSingleDesignParamSets table(nullptr, "");
+    const CDefaultContainer* got = SingleDesignSetParameters(table, c.name);
+    EXPECT_EQ(got == nullptr ? -1 : storedside(got), c.side) << c.name;
+  }
+  // The default set is the one the parameter sets name, by its key.
+  {
+    CDefaultParameterSets sets(nullptr, "");
+    sets.SetText("SingleDesign", "Defaults\\Single design parameter sets\\Carton");
+    ASSERT_EQ(sets.Save(kDefaultsUser), 0) << DefaultsErrorText();
+  }
+  CSingleDesignParamSets table(nullptr, "");
+  EXPECT_EQ(storedside(SingleDesignSetParameters(table, "")), 2);
+
+  // A document naming an unknown set is checked against the starting
+  // values (outside), not against the first set's inside.
+  CKMDoc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  idefinevariable(doc.GetZDoc(), "pset.");
+  doc.SetVariableFromText("pset.name$", "Missing");
+  std::string named;
+  ASSERT_TRUE(doc.EvaluateText("pset.name$", &named, nullptr));
+  ASSERT_EQ(named, "Missing");
+  SideGrainDefaults d;
+  doc.GetSideGrainDefaults(&d, true);
+  EXPECT_EQ(d.side, -1);
+  clearsets();
 }
 
 TEST(SideGrainWarningText, NothingWhenTheDesignAgrees) {
