@@ -16,6 +16,7 @@
 #include "app/keymaps.h"
 #include "app/mainframe.h"
 #include "app/msgboxes.h"
+#include "app/prompts.h"
 #include "app/stagebar.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -39,13 +40,8 @@ constexpr const char* kKeyBoxClass = "QbAccelEdit";
 
 std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
 
-// The message font, two pixels taller.
-qb::dcfont tipfont() {
-  qb::dcfont f;
-  f.height = -14;
-  f.face = "MS Shell Dlg";
-  return f;
-}
+// The message font, two pixels taller (the same font as the prompts').
+qb::dcfont tipfont() { return PromptFont(); }
 
 // How many profiles the system folder holds (the first names of the list).
 size_t systemprofilecount() {

@@ -377,6 +377,37 @@ TEST_F(ShortcutsDialog, BarTipsNameTheKeyOfTheChosenProfile) {
   parent.destroywindow();
 }
 
+TEST_F(ShortcutsDialog, EveryRowIsADesignMenuEntrySoItsKeyReachesTheShortcutList) {
+  // Keys of tools and zoom commands, which only a menu entry carries to the
+  // window's accelerators.
+  writefile(folder_ / "Quorbyx Default.kmap",
+            keymap({{"选择", 9, 'Q', 25520}, {"缩放至屏幕大小", 1, 0x24, 27791}, {"线型类型标签", 17, 'L', 25862}}));
+  FreeShortcutLists();
+  const CUiShortcutList& list = GetProfileShortcuts();
+  qb::desk::setmodalhook([&](qb::desk::Dialog& dialog) -> int {
+    auto& d = dynamic_cast<CKeyboardShortcutsDlg&>(dialog);
+    for (int k = 0; k < d.RowCount(); ++k) {
+      const AccelItem& row = d.RowAt(k);
+      const auto entry = std::find_if(list.begin(), list.end(), [&](const CUiShortcutItem& e) {
+        return e.popup == 0 && e.command == row.command;
+      });
+      if (entry == list.end()) {
+        ADD_FAILURE() << row.command << " is not in the design menu";
+        continue;
+      }
+      EXPECT_EQ(entry->name, row.name) << row.command;
+      EXPECT_EQ(entry->flags, row.flags) << row.command;
+      EXPECT_EQ(entry->key, row.key) << row.command;
+    }
+    EXPECT_EQ(d.RowAt(rowof(d, 25520)).key, 'Q');
+    EXPECT_EQ(d.RowAt(rowof(d, 27791)).key, 0x24);
+    EXPECT_EQ(d.RowAt(rowof(d, 25862)).flags, 17);
+    return qb::kAnswerCancel;
+  });
+  CKeyboardShortcutsDlg dialog;
+  EXPECT_EQ(dialog.domodal(), qb::kAnswerCancel);
+}
+
 TEST_F(ShortcutsDialog, TheOptionsCommandOpensTheDialogFromItsOwnShortcut) {
   // The default profile binds Ctrl+Shift+K to the dialog's menu entry.
   writefile(folder_ / "Quorbyx Default.kmap", keymap({{"(S)键盘快捷键...", 13, 'K', 28390}}));
