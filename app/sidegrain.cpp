@@ -47,9 +47,10 @@ CDefaultContainer* SingleDesignSetParameters(CSingleDesignParamSets& table, cons
     CDefaultParameterSets sets(nullptr, "");
     if (sets.Load(kDefaultsSystemThenUser) == 0) row = rowname(sets.GetText("SingleDesign"));
   }
-  if (table.Load(kDefaultsSystemThenUser) != 0) return nullptr;
+  // A name the table does not hold applies nothing, as with every other kind of parameter set: taking some
+  // other set instead would check the design against defaults the user never chose.
+  if (row.empty() || table.Load(kDefaultsSystemThenUser) != 0) return nullptr;
   auto* set = dynamic_cast<CSingleDesignParamSetItem*>(table.FindRow(row));
-  if (set == nullptr && table.Count() > 0) set = table.At<CSingleDesignParamSetItem>(0);
   return set != nullptr ? set->GetParameters() : nullptr;
 }
 

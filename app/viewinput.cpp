@@ -368,8 +368,10 @@ void CKMView::onactivateview(bool activate, qb::desk::View* activated, qb::desk:
       units.WriteAppSettings();
     }
     RebuildAccelerators();
+    RefreshLayerButton();
     RebuildPalette(0);
     if (stage_ != nullptr) stage_->Activate(kindchanged);
+    OnBecameActive();
   } else {
     RebuildPalette(0);
     if (stage_ != nullptr) stage_->Deactivate();
