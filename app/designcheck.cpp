@@ -6,6 +6,7 @@
 
 #include "app/cadview.h"
 #include "app/companions.h"
+#include "app/desdoc.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -93,7 +94,9 @@ CDesignChecks* CDesignCheckState::GetChecks() {
 }
 
 void CDesignCheckState::Save() {
-  if (options_ != nullptr) options_->MarkModifiedAndSave();
+  if (options_ == nullptr) return;
+  options_->MarkModifiedAndSave();
+  CDesDoc::SaveDesignChecksToUserDefaults(*options_);
 }
 
 bool CDesignCheckState::IsHighlightEnabled() { return GetChecks()->GetBool("HilightEnabled"); }
