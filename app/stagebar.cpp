@@ -847,12 +847,17 @@ bool CStageBar::OnPointageEntered(const std::string& text) {
 void CStageBar::OnGrainSwitch() {
   if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
   view_->ClearSelection(true);
+  ToggleGrain();
+  UpdateSideGrainButtons();
+}
+
+void CStageBar::ToggleGrain() {
+  if (view_ == nullptr || view_->GetZDoc() == nullptr) return;
   const uint32_t next = ShownOfPair(224) == 224 ? 227 : 224;
   if (view_->GetGeometryMgr()->SetGrain(view_->GetZDoc(), view_->GetZView(), next == 227 ? 1 : 2, false, 0))
     if (CKMDoc* doc = view_->GetDocument()) doc->setmodified(true);
   clearmsg();
   showpair(next);
-  UpdateSideGrainButtons();
 }
 
 void CStageBar::OnSideSwitch() {

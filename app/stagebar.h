@@ -167,6 +167,9 @@ class CStageBar : public CFlyOutToolBar {
   // The switches.
   void OnGrainSwitch();
   void OnSideSwitch();
+  // The design turned to the other grain, the switch showing it; the
+  // selection is left as it is.
+  void ToggleGrain();
   // The button of a pair shown now (224/227, 279/280, 2411/2412).
   uint32_t ShownOfPair(uint32_t either) const;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;

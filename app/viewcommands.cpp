@@ -62,7 +62,7 @@ void CKMView::UpdateStageBar(bool grain, bool side) {
   CStageBar* bar = frame != nullptr ? frame->GetStageBar() : nullptr;
   if (bar == nullptr) return;
   if (bar->View() != this) bar->AttachView(this);
-  if (grain) bar->OnGrainSwitch();
+  if (grain) bar->ToggleGrain();
   if (side) bar->OnSideSwitch();
 }
 
