@@ -782,7 +782,8 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     wheeltransform_ = GetWndData()->transform;
     wheelactive_ = true;
   } else {
-    wheelfactor_ *= f;
+    // A wheel event without a turn starts the gesture's factor afresh.
+    wheelfactor_ = delta != 0 ? wheelfactor_ * f : 1.0;
   }
   const double F = wheelfactor_;
   double t = 1.0 / F;
