@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "app/appservices.h"
@@ -12,7 +11,6 @@
 #include "app/options.h"
 #include "app/sidegrain.h"
 #include "core/model/doc.h"
-#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/singledesign.h"
@@ -292,42 +290,4 @@ void CDesDoc::SetLastRuleType(int toolkind, int type, const std::string& name) {
     default:
       break;
   }
-}
-
-namespace {
-
-// Same shape, value by value: the checks as the dialog left them.
-void copyoptionvalues(const CDefaultContainer* from, CDefaultContainer* to) {
-  const size_t n = std::min(from->Count(), to->Count());
-  for (size_t k = 0; k < n; ++k) {
-    CDefault* a = from->Child(k);
-    CDefault* b = to->Child(k);
-    if (a->IsGroup() && b->IsGroup()) {
-      copyoptionvalues(static_cast<CDefaultContainer*>(a), static_cast<CDefaultContainer*>(b));
-    } else if (!a->IsGroup() && !b->IsGroup()) {
-      const auto* va = static_cast<const CCADDefault*>(a);
-      auto* vb = static_cast<CCADDefault*>(b);
-      if (va->Kind() != vb->Kind()) continue;
-      vb->SetCurrentWord(va->CurrentWord());
-      vb->SetText(va->GetText());
-      vb->SetList(va->List());
-    }
-  }
-}
-
-}  // namespace
-
-bool CDesDoc::SaveDesignChecksToUserDefaults(const CDefaultContainer& checks) {
-  CPlenorCADUserDefaults user(nullptr, "");
-  std::string path;
-  if (CDefaultContainer::GetDefaultsFilePath(path, kDefaultsUser) != 0 || path.empty()) return false;
-  std::error_code ec;
-  // A file that is there but cannot be read is not overwritten with
-  // factory values.
-  if (std::filesystem::exists(path, ec) && user.Load(kDefaultsUser) != 0) return false;
-  CDesignChecks* target = FindOptionGroup<CDesignChecks>(FindOptionGroup<CStartupDesignDefaults>(&user));
-  if (target == nullptr) return false;
-  copyoptionvalues(&checks, target);
-  target->SetModifiedTree();
-  return user.ExportRegFile(path, kDefaultsUser) == 0;
 }

@@ -10,7 +10,6 @@
 
 #include "app/kmdoc.h"
 
-class CDefaultContainer;
 class CMfgDoc;
 struct CustomerDBEnt;
 struct DesignerDBEnt;
@@ -56,11 +55,6 @@ class CDesDoc : public CKMDoc {
   // the database options, when the database is enabled and connected and
   // knows them (a default it lacks is left unset, with a warning).
   void ApplyDatabaseDefaults();
-
-  // The design checks become the user's own defaults: kept in the start-up
-  // design defaults and written to the user's defaults file. True when the
-  // file was written.
-  static bool SaveDesignChecksToUserDefaults(const CDefaultContainer& checks);
 
   // A rule name at the front of the three recent ones (once; the oldest
   // drops off).

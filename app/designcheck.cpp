@@ -6,7 +6,6 @@
 
 #include "app/cadview.h"
 #include "app/companions.h"
-#include "app/desdoc.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -94,9 +93,7 @@ CDesignChecks* CDesignCheckState::GetChecks() {
 }
 
 void CDesignCheckState::Save() {
-  if (options_ == nullptr) return;
-  options_->MarkModifiedAndSave();
-  CDesDoc::SaveDesignChecksToUserDefaults(*options_);
+  if (options_ != nullptr) options_->MarkModifiedAndSave();
 }
 
 bool CDesignCheckState::IsHighlightEnabled() { return GetChecks()->GetBool("HilightEnabled"); }

@@ -6,9 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/desdoc.h"
@@ -18,8 +15,6 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
-#include "defaults/catalogue/designgroups.h"
-#include "defaults/catalogue/roots.h"
 #include "iface/appsettings.h"
 #include "iface/docvars.h"
 #include "iface/propdefaults.h"
@@ -135,43 +130,6 @@ TEST_F(PropertyDefaults, ALoadedDesignKeepsWhatItStoresAndTakesTheRest) {
   EXPECT_FALSE(zero(dimension(bare)));
   EXPECT_TRUE(boxes_.empty());
   isetdeffont("Helvetica", "HELVET.FT");
-}
-
-// The checks the dialog leaves become the user's defaults file, where a
-// fresh load of the user's defaults finds them.
-TEST(DesignChecksDefaults, TheChecksGoIntoTheUsersDefaultsFile) {
-  std::string path;
-  ASSERT_EQ(CDefaultContainer::GetDefaultsFilePath(path, kDefaultsUser), 0);
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(path, ec);
-  std::string before;
-  if (existed) {
-    std::ifstream in(path, std::ios::binary);
-    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  CDesignChecks checks(nullptr, "");
-  checks.Load(kDefaultsSystemThenUser);
-  const float gap = checks.GetFloat("MaxGapSize") + 0.75f;
-  checks.SetNumber("MaxGapSize", gap);
-  ASSERT_TRUE(CDesDoc::SaveDesignChecksToUserDefaults(checks));
-  ASSERT_TRUE(std::filesystem::exists(path, ec));
-  {
-    CPlenorCADUserDefaults user(nullptr, "");
-    ASSERT_EQ(user.ImportFile(path), 0);
-    const CDesignChecks* back = nullptr;
-    for (size_t k = 0; k < user.Count() && back == nullptr; ++k)
-      if (auto* design = user.At<CStartupDesignDefaults>(k))
-        for (size_t j = 0; j < design->Count() && back == nullptr; ++j) back = design->At<CDesignChecks>(j);
-    ASSERT_NE(back, nullptr);
-    EXPECT_FLOAT_EQ(back->GetFloat("MaxGapSize"), gap);
-  }
-  if (existed) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << before;
-  } else {
-    std::filesystem::remove(path, ec);
-  }
-  clearmsg();
 }
 
 }  // namespace
