@@ -411,6 +411,9 @@ class CKMView : public qb::desk::View, public CCadView {
   void OnSimulateClick();
   void OnViewDialogCommand(uint32_t id);
   void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
+  // What a kind of view sets in the main frame of its own once it is the
+  // active view (a folded view: the quality it is drawn at).
+  virtual void OnBecameActive() {}
   // A view that a dialog holds (the 3D preview) lies outside the main
   // frame's child windows, so nothing there ever makes it active: the
   // dialog does, when it is shown, and so does a press or the keyboard

@@ -18,6 +18,7 @@
 #include "iface/frame.h"
 #include "iface/mfgtooling.h"
 #include "iface/stdmenus.h"
+#include "iface/undo.h"
 #include "platform/base/resources.h"
 #include "core/lang/message.h"
 #include "iface/items.h"
@@ -128,6 +129,10 @@ bool CKMDoc::SaveOldFormat() {
   if (!loaded) return false;
   zdoc_tag* doc = copy.GetZDoc();
   zview_tag* view = copy.GetCoreView();
+  // The copy is read back with the document's command log; only the formats
+  // that carry rebuild information keep it, the others are written without.
+  const bool keeplog = design || type == 36;
+  if (!keeplog) iclearredo(doc, view, 1);
   auto run = [&](const std::string& command) {
     int failed = 0;
     const bool ok = RunCommandLine(doc, view, command, &failed);

@@ -379,8 +379,10 @@ void CKMView::onactivateview(bool activate, qb::desk::View* activated, qb::desk:
       units.WriteAppSettings();
     }
     RebuildAccelerators();
+    RefreshLayerButton();
     RebuildPalette(0);
     if (stage_ != nullptr) stage_->Activate(kindchanged);
+    OnBecameActive();
   } else {
     RebuildPalette(0);
     if (stage_ != nullptr) stage_->Deactivate();
@@ -791,7 +793,8 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
     wheeltransform_ = GetWndData()->transform;
     wheelactive_ = true;
   } else {
-    wheelfactor_ *= f;
+    // A wheel event without a turn starts the gesture's factor afresh.
+    wheelfactor_ = delta != 0 ? wheelfactor_ * f : 1.0;
   }
   const double F = wheelfactor_;
   double t = 1.0 / F;

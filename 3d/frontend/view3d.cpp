@@ -506,6 +506,20 @@ void C3DView::QualityHoverCheck() {
   if (QualityHover(over, now, x, y, side, kind, {c.x(), c.y()})) QTimer::singleShot(kQualityHoverDelay + 20, [] {});
 }
 
+void C3DView::OnBecameActive() {
+  zdoc_tag* z = GetZDoc();
+  if (z == nullptr) return;
+  auto* doc = dynamic_cast<C3DDoc*>(GetDocument());
+  int level = doc != nullptr ? doc->qualitylevel : -1;
+  if (level < 0) {
+    int cap1 = 0, cap2 = 0, samples = 0;
+    iGetHardwareSupport(z, &cap1, &cap2, &samples);
+    level = qualitylevelof(std::min(iMax3dGraphicRes(z), iGet3DGraphicRes(z)), std::min(samples, iGetSmoothEdges(z)));
+    clearmsg();
+  }
+  ShowQualityLevel(level);
+}
+
 void C3DView::ShowQualityLevel(int level) {
   if (CMainFrame* frame = CMainFrame::Get()) frame->ShowQualityLevel(level);
 }

@@ -60,6 +60,9 @@ class C3DView : public CKMView {
   const qb::desk::MessageMap* messagemap() const override { return classmap(); }
 
   bool Is3DView() const override { return true; }
+  // The quality button shows this view's level: the document's own choice,
+  // else what the card allows of the view's resolution and smoothing.
+  void OnBecameActive() override;
   bool IsPasteAvailable() override;
   // Nothing flat lies under the cursor of a folded model.
   bool PickAndDelete(CCadView* window, int x, int y) override {

@@ -636,6 +636,10 @@ TEST_F(DesignWindows, WheelNotchesZoomAgainstTheTransformOfTheirGesture) {
   for (int n = 0; n < 3; ++n) wheel(view, -120, middle);
   EXPECT_NEAR(view->GetWndData()->transform.m11 / base, 0.9 * 0.9 * 0.9, 1e-5);
   EXPECT_NEAR(view->WheelFactor(), 0.729, 1e-9);
+  // A wheel event without a turn starts the gesture's factor afresh.
+  wheel(view, 0, middle);
+  EXPECT_TRUE(view->WheelGestureActive());
+  EXPECT_EQ(view->WheelFactor(), 1.0);
   // The point under the pointer stays there.
   const CCoord world = view->DeviceToWorld(CCoord(middle.x + 40.0f, middle.y + 20.0f));
   view->ResetRedrawWord();

@@ -8,6 +8,7 @@
 
 #include "app/kmdoc.h"
 #include "app/sidegrain.h"
+#include "core/lang/message.h"
 #include "core/model/work.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/singledesign.h"
@@ -157,6 +158,33 @@ TEST(SingleDesignSetLookup, OnlyTheNamedSetApplies) {
   doc.GetSideGrainDefaults(&d, true);
   EXPECT_EQ(d.side, -1);
   clearsets();
+}
+
+// The start-up set the design names decides the defaults; a name that the table does not hold must not
+// borrow another set's choices (here the stored set says inside, the built-in column outside).
+TEST_F(SideGrain, OnlyTheNamedStartupSetGivesTheDefaults) {
+  std::string key;
+  {
+    CSingleDesignParamSets table(nullptr, "");
+    key = table.RegistryKey();
+    ASSERT_NE(table.AddRow("Carton"), nullptr);
+    ASSERT_EQ(table.Save(kDefaultsUser), 0);
+  }
+  zdoc_tag* z = doc_.GetZDoc();
+  idefinevariable(z, "pset.");
+  idefinevariable(z, "pset.name$");
+  struct Case {
+    const char* name;
+    int side;
+  } cases[] = {{"Carton", 1}, {"Tray", -1}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(isetitextvar(z, "pset.name$", c.name), 1);
+    SideGrainDefaults d;
+    doc_.GetSideGrainDefaults(&d, true);
+    EXPECT_EQ(d.side, c.side) << c.name;
+  }
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, key);
+  clearmsg();
 }
 
 TEST(SideGrainWarningText, NothingWhenTheDesignAgrees) {

@@ -690,6 +690,27 @@ TEST_F(Running3DApp, AnActivated3DWindowTakesTheDesignCheckAndPutsTheStageBarAwa
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(frame()->DesignCheck().View(), view);
   EXPECT_FALSE(stage->isvisible());
+  // Coming back to the folded window, its quality shows on the button: the
+  // document's own choice, else what the card allows of its settings.
+  CFlyOutToolBar* bar = frame()->GetBarById(kQualityBar);
+  ASSERT_NE(bar, nullptr);
+  auto* flat = dynamic_cast<qb::desk::MdiChild*>(design->GetFirstKMView()->parentframe());
+  auto* folded = dynamic_cast<qb::desk::MdiChild*>(view->parentframe());
+  ASSERT_NE(flat, nullptr);
+  ASSERT_NE(folded, nullptr);
+  zdoc_tag* z = doc->GetZDoc();
+  int cap1 = 0, cap2 = 0, samples = 0;
+  iGetHardwareSupport(z, &cap1, &cap2, &samples);
+  const int allowed =
+      qualitylevelof(std::min(iMax3dGraphicRes(z), iGet3DGraphicRes(z)), std::min(samples, iGetSmoothEdges(z)));
+  clearmsg();
+  for (const int own : {-1, allowed == 2 ? 3 : 2}) {
+    doc->qualitylevel = own;
+    frame()->activate(flat);
+    frame()->ShowQualityLevel(allowed == 4 ? 0 : 4);
+    frame()->activate(folded);
+    EXPECT_EQ(bar->ImageShift(27955), own >= 0 ? own : allowed) << own;
+  }
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   EXPECT_TRUE(app_->CloseDocument(design, false));
   clearmsg();
