@@ -210,8 +210,11 @@ bool listsmatchdefault(const zitem* a, const ztransform_tag* t, const zitem* b) 
 }
 
 bool mergedlistsmatch(const zitem* a, const zitem* b, float tol) {
-  zitem* ma = geometrycopy(a, nullptr);
-  zitem* mb = geometrycopy(b, nullptr);
+  // Plain copies: the bridges take part in the merge (differing widths keep
+  // two items apart), and nothing is moved that would need them placed again.
+  zitem* tail = nullptr;
+  zitem* ma = icopyitemlist_impl(a, &tail);
+  zitem* mb = icopyitemlist_impl(b, &tail);
   if (ma != nullptr) mergechain(ma, 1, 0.005f);
   if (mb != nullptr) mergechain(mb, 1, 0.005f);
   const bool r = matchcopies(ma, tol, mb);

@@ -191,8 +191,10 @@ bool arcarc(zgeomline* a, zgeomline* b, float r, zgeomline* f) {
   }
   const float e = (d * d - f2 * f2 + f1 * f1) / (2.0f * d);
   const float hh = f1 * f1 - e * e;
+  // A negative hh means the two offset circles do not meet: no centre.
+  if (hh < 0.0f) return failwith("UILCON");
   float h;
-  if (f1 > e + GEOMTOL && hh >= 0.0f) h = realsqrt(hh);
+  if (f1 > e + GEOMTOL) h = realsqrt(hh);
   else if (f1 > e - GEOMTOL) h = 0.0f;
   else return failwith("UILCON");
   const zcoord_tag centre = add(add(c1, scale(sub(c2, c1), e / d)), scale(p, h));

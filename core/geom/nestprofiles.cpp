@@ -125,6 +125,8 @@ void profilegapatx(zdoc_tag* doc, zprofilegap* s, float x) {
     apply = false;
     if (doc->rulespacing != nullptr && codea < kRuleSpacingCodes && codeb < kRuleSpacingCodes) {
       c = doc->rulespacing->spacing[codea][codeb];
+      // The state keeps the spacing: the next pair's quick test uses it.
+      s->c = c;
       apply = true;
     }
   }
@@ -266,7 +268,9 @@ void chainprofile(zitem** chain, bool trim, float x0, float x1) {
   auto leftward = [](const zitem* i) { return geomof(const_cast<zitem*>(i)).endx < geomof(const_cast<zitem*>(i)).startx; };
   zitem* q = *chain;
   while (q != nullptr && q->next != nullptr) {
-    const bool qright = rightward(q);
+    // The walk carries the direction of the item just passed; before the
+    // first there is none, which counts as not rightward.
+    const bool qright = q != *chain && rightward(q);
     zitem* next = q->next;
     if (rightward(next) == qright) {
       q = next;

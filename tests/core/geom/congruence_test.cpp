@@ -4,6 +4,7 @@
 
 #include "core/geom/congruence.h"
 #include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
 #include "tests/core/geom/chainitems.h"
 
 namespace {
@@ -104,6 +105,33 @@ TEST_F(CongruenceTest, CoverageAndMergedMatches) {
   Chain apart;
   apart.line(0, 1, 10, 1);
   EXPECT_FALSE(listcoveredby(whole.head, apart.head));
+}
+
+TEST_F(CongruenceTest, MergedMatchKeepsPiecesOfDifferentBridgeWidthsApart) {
+  // Bridges of other widths stop the two pieces merging, so they stay two
+  // items and neither matches the whole line.
+  Chain whole;
+  whole.line(0, 0, 10, 0);
+  Chain pieces;
+  zitem* widths[] = {pieces.line(0, 0, 4, 0), pieces.line(4, 0, 10, 0)};
+  float w = 0.5f;
+  for (zitem* i : widths) {
+    zbridgedata rec{};
+    rec.kind = 1;
+    rec.count = 1;
+    rec.width = w;
+    setitembridges(&rec, i);
+    asline(i)->bridgekind = 1;
+    w += 0.5f;
+  }
+  EXPECT_FALSE(mergedlistsmatch(pieces.head, whole.head, 0.02f));
+  zbridgedata same{};
+  same.kind = 1;
+  same.count = 1;
+  same.width = 0.5f;
+  setitembridges(&same, widths[1]);
+  EXPECT_TRUE(mergedlistsmatch(pieces.head, whole.head, 0.02f));
+  EXPECT_EQ(pieces.count(), 2);
 }
 
 }  // namespace

@@ -125,6 +125,45 @@ TEST_F(FilletsTest, LinesIntoArcsAndArcsIntoArcs) {
   EXPECT_NEAR(g.startx, a.endx, 1e-4f) << "the line trimmed as in the mirrored case";
 }
 
+// Arcs crossing at the origin in many ways: a fillet, when made, touches
+// both circles with its ends on them; where the offset circles do not meet
+// there is none.
+TEST_F(FilletsTest, EveryArcArcFilletTouchesBothCircles) {
+  const float radii[] = {1.0f, 3.0f, 8.0f};
+  const float sweeps[] = {-1.0f, 1.0f};
+  int made = 0;
+  for (float r1 : radii)
+    for (float r2 : radii)
+      for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+          for (float s1 : sweeps)
+            for (float s2 : sweeps)
+              for (float r : {0.5f, 2.0f}) {
+                const float t1 = i * kPi / 4 + 0.1f, t2 = j * kPi / 4 + 0.3f;
+                const zcoord_tag c1{-r1 * std::cos(t1), -r1 * std::sin(t1)};
+                const zcoord_tag c2{-r2 * std::cos(t2), -r2 * std::sin(t2)};
+                zgeomline a = arcline(c1.x, c1.y, r1, t1 - s1, s1);
+                zgeomline b = arcline(c2.x, c2.y, r2, t2, s2);
+                zgeomline f{};
+                clearmsg();
+                filletarcarc(&a, &b, r, &f);
+                if (!msgok()) continue;
+                ++made;
+                const zcoord_tag p{f.centrex, f.centrey};
+                const float d1 = pointdistance(p, c1), d2 = pointdistance(p, c2);
+                const auto touches = [r](float d, float big) {
+                  return std::fabs(d - (big + r)) < 1e-2f || std::fabs(d - std::fabs(big - r)) < 1e-2f;
+                };
+                const auto where = ::testing::Message() << r1 << " " << r2 << " " << i << " " << j << " "
+                                                        << s1 << " " << s2 << " " << r;
+                EXPECT_TRUE(touches(d1, r1)) << where << " d1 " << d1;
+                EXPECT_TRUE(touches(d2, r2)) << where << " d2 " << d2;
+                EXPECT_NEAR(pointdistance(p, {f.startx, f.starty}), r, 1e-2f) << where;
+                EXPECT_NEAR(pointdistance(p, {f.endx, f.endy}), r, 1e-2f) << where;
+              }
+  EXPECT_GT(made, 100);
+}
+
 TEST_F(FilletsTest, ItemsByCase) {
   Chain c;
   zitem* a = c.line(10, 0, 0, 0);

@@ -59,6 +59,15 @@ TEST_F(NestProfiles, LineAboveALineAndItsClearance) {
   EXPECT_FLOAT_EQ(profileverticalgap(&doc, a, b, true), 4.5f);
 }
 
+TEST_F(NestProfiles, AWideTableSpacingStillLetsTheNextPairBeMeasured) {
+  // Once a pair has used the table's 40, the quick test of the next pair
+  // uses it too: the lower line of B comes 20 - 40 down, not skipped.
+  spacing(40.0f);
+  zitemtree* a = tree({chaintest::line(0, 0, 10, 0)});
+  zitemtree* b = tree({chaintest::line(0, 30, 4, 30), chaintest::line(5, 20, 10, 20)});
+  EXPECT_FLOAT_EQ(profileverticalgap(&doc, a, b, true), -20.0f);
+}
+
 TEST_F(NestProfiles, SlopedParallelsLoseMoreClearanceUpToSlopeTwo) {
   spacing(1.0f);
   const struct {
@@ -111,6 +120,24 @@ TEST(ChainProfile, ARunThatFoldsBackOverAnEarlierItemIsCutAtIt) {
   c.path({{10, 0}, {0, 0}, {0, 5}, {5, 5}, {3, 8}});
   chainprofile(&c.head, false, 0, 0);
   const zcoord_tag expected[] = {{10, 0}, {5, 0}, {5, 5}, {3, 8}};
+  ASSERT_EQ(countlist(c.head), 3);
+  int k = 0;
+  for (zitem* i = c.head; i != nullptr; i = i->next, ++k) {
+    EXPECT_NEAR(chaintest::startof(i).x, expected[k].x, 1e-4f) << k;
+    EXPECT_NEAR(chaintest::startof(i).y, expected[k].y, 1e-4f) << k;
+    EXPECT_NEAR(chaintest::endof(i).x, expected[k + 1].x, 1e-4f) << k;
+    EXPECT_NEAR(chaintest::endof(i).y, expected[k + 1].y, 1e-4f) << k;
+  }
+}
+
+TEST(ChainProfile, ARunFromTheFirstItemOverALaterReturnIsCut) {
+  // The walk starts as if coming leftward, so a chain that sets off to the
+  // right and later returns below its first item's end drops onto the
+  // return there; the overhang beyond x 5 goes.
+  Chain c;
+  c.path({{0, 0}, {5, 0}, {10, 0}, {10, -5}, {2, -5}});
+  chainprofile(&c.head, false, 0, 0);
+  const zcoord_tag expected[] = {{0, 0}, {5, 0}, {5, -5}, {2, -5}};
   ASSERT_EQ(countlist(c.head), 3);
   int k = 0;
   for (zitem* i = c.head; i != nullptr; i = i->next, ++k) {
