@@ -194,6 +194,9 @@ class CCadView : public CGWnd,
   int PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
                     int second) override;
   float GetValue(int code) override;
+  // Writes the setting that GetValue reads for the code: integer words
+  // take the value truncated toward zero. False for a code without one.
+  bool SetValue(int code, float value);
   std::string GetText(int code) override;
   float EvaluateReal(const std::string& text, int* failed) override;
   std::string EvaluateText(const std::string& text, int* failed) override;
