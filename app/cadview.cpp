@@ -244,6 +244,36 @@ void CKMView::OnCloseUpOptions() {
 
 void CKMView::OnItemProperties3D() { ShowSelectionPropertySheet(this); }
 
+void CKMView::SelectionCommand() {
+  TakeContextMenuFlag();
+  CopySelectedItems(false);
+  if (Is3DView()) {
+    OnItemProperties3D();
+    return;
+  }
+  SetSelectionFlag(0);
+  if (zdoc_tag* doc = GetZDoc()) {
+    // The highlight is painted no more: the selected items are drawn again.
+    qb::desk::Application* app = qb::desk::currentapp();
+    if (app != nullptr) app->beginwaitcursor();
+    CKMPlotHint hint(this);
+    icalchints1(doc, GetZView(), hint.GetHintRecord(), GetViewSelection()->Record());
+    clearmsg();
+    UpdateAllViews(&hint);
+    if (app != nullptr) app->endwaitcursor();
+  }
+  CGuiPropSheet* sheet = GetSelectionSheet();
+  if (sheet == nullptr) return;
+  sheet->Refill(this);
+  if (sheet->isvisible()) return;
+  if (sheet->placed == 1) {
+    // The first showing: over the work area of the monitor nearest the view.
+    sheet->CentreOnMonitor(this);
+    sheet->placed = 0;
+  }
+  sheet->showwindow(qb::kShowNormal);
+}
+
 void CKMView::AddCloseUp(CZoomWnd* window) {
   if (window == nullptr) return;
   closeups_.insert(closeups_.begin(), window);

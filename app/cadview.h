@@ -590,6 +590,10 @@ class CKMView : public qb::desk::View, public CCadView {
   void RefreshScrolling();
   // The stage bar follows the view's selection.
   virtual void SyncStageBar();
+  // The properties of the selection: select-by-example ends, the highlight
+  // goes and the item property sheet opens for this view (a 3D view runs
+  // its own properties command).
+  virtual void SelectionCommand();
   // ---- export and import by file type
   // A view of a manufacturing layout (its exports are the layout types).
   virtual bool IsManufacturingView() const { return false; }

@@ -736,18 +736,7 @@ void CDesView::OnApplyTextDefaults() { ApplyDefaultsToWorkspace(this, kApplyText
 
 void CDesView::OnProperties() {
   SetFrameText(std::string(qb::res::string(21661)), 0);
-  SetSelectionFlag(0);
-  CGuiPropSheet* sheet = GetSelectionSheet();
-  sheet->Refill(this);
-  if (sheet->isvisible()) return;
-  if (sheet->placed == 1) {
-    // The first showing: over the work area of the monitor nearest the
-    // main window.
-    CMainFrame* frame = GetMainFrame();
-    sheet->CentreOnMonitor(frame != nullptr ? static_cast<qb::desk::Window*>(frame) : this);
-    sheet->placed = 0;
-  }
-  sheet->showwindow(qb::kShowNormal);
+  SelectionCommand();
 }
 
 void CDesView::OnButtonReleased() {

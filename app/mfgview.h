@@ -353,7 +353,7 @@ class CMfgView : public CDesView {
   void PaintExtras(CGWnd* window, qb::DeviceContext* dc) override;
   // The properties of the selection (26065, Alt+Enter): those of
   // manufacturing elements are not available, refused in words.
-  void SelectionCommand();
+  void SelectionCommand() override;
   // The stage bar does not follow a layout's selection: nothing happens.
   void SyncStageBar() override;
   // The selected elements drawn again in every view of the layout.

@@ -1684,7 +1684,7 @@ void CSelectToolBase<Base>::OnLButtonUp(CCadView* view, uint32_t flags, int x, i
   // The second release of a double click whose first click changed the
   // selection opens its properties.
   if (changed_ && doubleclicked_) {
-    if (CKMView* k = v != nullptr ? v->GetView() : nullptr) ShowSelectionPropertySheet(k);
+    if (CKMView* k = v != nullptr ? v->GetView() : nullptr) k->SelectionCommand();
   }
   doubleclicked_ = false;
 }
