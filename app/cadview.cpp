@@ -479,6 +479,8 @@ void CKMView::oninitialupdate() {
     stage_ = CreateStage();
     // A copied 3D display keeps its own style.
     if (coredoc_ != nullptr && (!copied || !Is3DView())) ApplyStartupPlottingStyle();
+    // The scroll bars show where the first picture lies.
+    if (coredoc_ != nullptr && exists()) RefreshScrolling();
     // The installation's post-restore file, never one a design carries; it
     // runs last, so that what it sets is not undone by the view's own
     // set-up.
