@@ -9,6 +9,7 @@
 #include "app/stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "iface/items.h"
@@ -114,40 +115,69 @@ int CCadView::PasteFromFile(const CCoord* position, int fd, const std::string& p
   return r == 2 ? 0 : r;
 }
 
+namespace {
+
+// Where a setting code lives: the record, the word and whether the word is
+// an integer (27886, a float word, holds whole numbers only).
+struct settingword {
+  int code;
+  char record;  // 's' snap, 'o' overrun, 'c' close-up
+  uint8_t word;
+  char kind;    // 'r' float, 'w' integer, 't' float holding a whole number
+};
+constexpr settingword kSettingWords[] = {
+    {21608, 'c', 0, 'r'},  {21609, 'c', 1, 'r'},  {21610, 'c', 2, 'r'},  {22039, 's', 0, 'w'},
+    {22040, 's', 1, 'r'},  {22041, 's', 2, 'r'},  {22042, 's', 3, 'r'},  {22043, 's', 4, 'r'},
+    {22044, 's', 7, 'w'},  {22045, 's', 8, 'w'},  {22049, 'o', 2, 'w'},  {22050, 'o', 3, 'w'},
+    {22145, 's', 5, 'r'},  {22146, 's', 6, 'r'},  {22147, 'o', 1, 'r'},  {22150, 'o', 0, 'r'},
+    {22882, 'c', 7, 'r'},  {27087, 'c', 3, 'r'},  {27088, 'c', 4, 'r'},  {27089, 'c', 5, 'r'},
+    {27090, 'c', 8, 'w'},  {27877, 'c', 6, 'r'},  {27884, 'c', 9, 'w'},  {27886, 'c', 10, 't'},
+};
+
+const settingword* settingfor(int code) {
+  for (const settingword& s : kSettingWords)
+    if (s.code == code) return &s;
+  return nullptr;
+}
+
+template <size_t N>
+float readword(const wordrecord<N>& r, const settingword& s) {
+  return s.kind == 'w' ? static_cast<float>(r.whole(s.word)) : r.real(s.word);
+}
+
+template <size_t N>
+void writeword(wordrecord<N>& r, const settingword& s, float value) {
+  if (s.kind == 'w') r.setwhole(s.word, static_cast<int32_t>(std::trunc(value)));
+  else if (s.kind == 't') r.setreal(s.word, std::trunc(value));
+  else r.setreal(s.word, value);
+}
+
+}  // namespace
+
 float CCadView::GetValue(int code) {
   if (code == 21487) return 2.0f;
   CKMApp* app = GetKMApp();
-  if (app == nullptr) return 0.0f;
-  const snapsettings& snap = *app->GetSnapSettings();
-  const wordrecord<4>& over = app->GetOverUnderSettings()->words;
-  const closeupsettings& close = *app->GetCloseUpSettings();
-  switch (code) {
-    case 21608: return close.real(0);
-    case 21609: return close.real(1);
-    case 21610: return close.real(2);
-    case 22039: return static_cast<float>(snap.whole(0));
-    case 22040: return snap.real(1);
-    case 22041: return snap.real(2);
-    case 22042: return snap.real(3);
-    case 22043: return snap.real(4);
-    case 22044: return static_cast<float>(snap.whole(7));
-    case 22045: return static_cast<float>(snap.whole(8));
-    case 22049: return static_cast<float>(over.whole(2));
-    case 22050: return static_cast<float>(over.whole(3));
-    case 22145: return snap.real(5);
-    case 22146: return snap.real(6);
-    case 22147: return over.real(1);
-    case 22150: return over.real(0);
-    case 22882: return close.real(7);
-    case 27087: return close.real(3);
-    case 27088: return close.real(4);
-    case 27089: return close.real(5);
-    case 27090: return static_cast<float>(close.whole(8));
-    case 27877: return close.real(6);
-    case 27884: return static_cast<float>(close.whole(9));
-    case 27886: return close.real(10);
-    default: return 0.0f;
+  const settingword* s = settingfor(code);
+  if (app == nullptr || s == nullptr) return 0.0f;
+  switch (s->record) {
+    case 's': return readword(*app->GetSnapSettings(), *s);
+    case 'o': return readword(app->GetOverUnderSettings()->words, *s);
+    default: return readword(*app->GetCloseUpSettings(), *s);
   }
+}
+
+bool CCadView::SetValue(int code, float value) {
+  if (code == 21487) return true;
+  const settingword* s = settingfor(code);
+  if (s == nullptr) return false;
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return false;
+  switch (s->record) {
+    case 's': writeword(*app->GetSnapSettings(), *s, value); break;
+    case 'o': writeword(app->GetOverUnderSettings()->words, *s, value); break;
+    default: writeword(*app->GetCloseUpSettings(), *s, value); break;
+  }
+  return true;
 }
 
 std::string CCadView::GetText(int code) {
@@ -424,6 +454,8 @@ void CKMView::oninitialupdate() {
     stage_ = CreateStage();
     // A copied 3D display keeps its own style.
     if (coredoc_ != nullptr && (!copied || !Is3DView())) ApplyStartupPlottingStyle();
+    // The scroll bars show where the first picture lies.
+    if (coredoc_ != nullptr && exists()) RefreshScrolling();
     // The installation's post-restore file, never one a design carries; it
     // runs last, so that what it sets is not undone by the view's own
     // set-up.

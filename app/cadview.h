@@ -197,6 +197,9 @@ class CCadView : public CGWnd,
   int PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
                     int second) override;
   float GetValue(int code) override;
+  // Writes the setting that GetValue reads for the code: integer words
+  // take the value truncated toward zero. False for a code without one.
+  bool SetValue(int code, float value);
   std::string GetText(int code) override;
   float EvaluateReal(const std::string& text, int* failed) override;
   std::string EvaluateText(const std::string& text, int* failed) override;
@@ -676,8 +679,9 @@ class CKMView : public qb::desk::View, public CCadView {
   // core's 3D snapping.
   void OnSnapOptions();
   void OnUpdateEnabled(qb::desk::CommandUI& ui) { ui.enable(true); }
-  // The selection's properties in the application's selection sheet; a
-  // 3D view shows its own item properties instead.
+  // The properties of the selection: select-by-example ends, the highlight
+  // goes and the item property sheet opens for this view; a 3D view shows
+  // its own item properties instead.
   void SelectionCommand() override;
   // The dialogs every view opens over its document: the defaults sheet,
   // area, blank size, plotting style, the command log, the next redo step,

@@ -52,22 +52,6 @@ bool readreal(const std::string& text, double* out) {
 
 }  // namespace
 
-void SetCloseUpSetting(int code, float value) {
-  CKMApp* app = GetKMApp();
-  if (app == nullptr) return;
-  closeupsettings* s = app->GetCloseUpSettings();
-  if (s == nullptr) return;
-  switch (code) {
-    case 21608: s->setreal(0, value); break;
-    case 21609: s->setreal(1, value); break;
-    case 21610: s->setreal(2, value); break;
-    case 27087: s->setreal(3, value); break;
-    case 27088: s->setreal(4, value); break;
-    case 27089: s->setreal(5, value); break;
-    default: break;
-  }
-}
-
 CZoomOptionsDlg::CZoomOptionsDlg(CKMView* view, CZoomWnd* window, int width, int height, float scale)
     : qb::desk::Dialog(kTemplate), m_pView(view), m_pZoomWnd(window), m_nWidth(width), m_nHeight(height),
       m_fScale(scale) {
@@ -201,9 +185,10 @@ void CZoomOptionsDlg::OnScale() {
 
 void CZoomOptionsDlg::StoreDefaults(bool ctrlclick) {
   if (!UpdateData(true)) return;
-  SetCloseUpSetting(ctrlclick ? 27088 : 21609, static_cast<float>(m_nWidth));
-  SetCloseUpSetting(ctrlclick ? 27087 : 21608, static_cast<float>(m_nHeight));
-  SetCloseUpSetting(ctrlclick ? 27089 : 21610, m_fScale);
+  if (m_pView == nullptr) return;
+  m_pView->SetValue(ctrlclick ? 27088 : 21609, static_cast<float>(m_nWidth));
+  m_pView->SetValue(ctrlclick ? 27087 : 21608, static_cast<float>(m_nHeight));
+  m_pView->SetValue(ctrlclick ? 27089 : 21610, m_fScale);
 }
 
 intptr_t CZoomOptionsDlg::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {

@@ -53,6 +53,3 @@ class CZoomOptionsDlg : public qb::desk::Dialog {
   void PlaceUnderZoomWnd();
 };
 
-// A close-up setting of the application by its setting id (21608 to 21610,
-// 27087 to 27089).
-void SetCloseUpSetting(int code, float value);

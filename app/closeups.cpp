@@ -10,9 +10,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include "platform/qt/cursors.h"
 #include "platform/qt/menus.h"
 #include "platform/qt/messages.h"
 #include "iface/display3d.h"
+#include "iface/documents.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/qtdc.h"
 
@@ -237,8 +239,31 @@ bool CZoomWnd::owneractive() const {
 
 void CZoomWnd::Repaint() {
   if (!exists()) return;
+  if (!owner_->Is3DView()) {
+    invalidate(true);
+    updatewindow();
+    return;
+  }
+  // A folded model is magnified by the core from the window data: the
+  // magnification, where the client area lies over the owner, its size and
+  // whether the camera follows the owner's afresh (a dynamic close-up).
+  const qb::winrect client = clientrect();
+  const qb::winpoint corner = owner_->screentoclient(clienttoscreen(qb::winpoint{0, 0}));
+  wnddata_.zoom = zoom_;
+  wnddata_.zoompointx = static_cast<int16_t>(corner.x);
+  wnddata_.zoompointy = static_cast<int16_t>(corner.y);
+  wnddata_.width = client.right - client.left;
+  wnddata_.height = client.bottom - client.top;
+  wnddata_.zoomreset = static_cast<int16_t>(dynamic_);
+  // The edge tree was traced for the old picture.
+  if (wnddata_.edgetree != nullptr) ideletetree(&wnddata_.edgetree);
+  wnddata_.edgetree = nullptr;
   invalidate(true);
+  zwnddata_tag* own = owner_->GetWndData();
+  const int16_t word = own->panflag;
+  own->panflag = 0;
   updatewindow();
+  own->panflag = word;
 }
 
 void CZoomWnd::SetSizeAndZoom(int width, int height, float factor) {
@@ -313,6 +338,20 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
       }
       return result;
     }
+    case qb::kMsgSetCursor: {
+      if (!owneractive()) break;
+      const int hittest = static_cast<int16_t>(lparam & 0xFFFF);
+      CToolMgr* tools = owner_->GetToolMgr();
+      CTool* tool = tools != nullptr ? tools->GetCurrentTool() : nullptr;
+      if (owner_->IsInputBlocked() && hittest == qb::kHitClient) {
+        if (tool != nullptr) tool->EraseRubberBand();
+        qb::desk::setcursor(qb::desk::Cursor::load(1033));
+        return 1;
+      }
+      if (tool != nullptr && tool->OnSetCursor(owner_, hittest, static_cast<uint32_t>((lparam >> 16) & 0xFFFF)))
+        return 1;
+      break;
+    }
     case qb::kMsgSysKeyDown:
       // Alt+Space: the window's own menu.
       if (wparam == qb::kKeySpace) {
@@ -355,7 +394,8 @@ intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpara
       const intptr_t result = Window::windowproc(message, wparam, lparam);
       owner_->RemoveCloseUp(this);
       if (CToolMgr* tools = owner_->GetToolMgr())
-        if (CTool* tool = tools->GetCurrentTool()) tool->OnViewClosing(owner_);
+        if (CTool* tool = tools->GetCurrentTool()) tool->OnViewClosing(this);
+      closeoptions();
       return result;
     }
     default:

@@ -126,7 +126,7 @@ class CTool {
   // The view's input is blocked (a locked layer) when the tool is selected:
   // its prompts go off the screen (show false).
   virtual void OnInputBlocked(bool show) { ShowPrompts(show); }
-  virtual void OnViewClosing(CCadView* view) { (void)view; }
+  virtual void OnViewClosing(CGWnd* window) { (void)window; }
   virtual void OnSetFocus(qb::windowid old) { (void)old; }
   // The value prompt the tool takes input in now (a prompting tool makes
   // its first one current on the first request); null for other tools.

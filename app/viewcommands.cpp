@@ -384,6 +384,7 @@ void CKMView::SelectionCommand() {
     if (app != nullptr) app->EndWaitCursor();
   }
   CGuiPropSheet* sheet = GetSelectionSheet();
+  if (sheet == nullptr) return;
   sheet->Refill(this);
   if (sheet->isvisible()) return;
   if (sheet->placed == 1) {

@@ -758,7 +758,9 @@ void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
       if (w->IsDynamic() != 0) {
         const uint8_t high = GetZView()->highgraphics;
         GetZView()->highgraphics = 0;
-        w->SetSizeAndZoom(r.right - r.left, r.bottom - r.top, w->GetZoom() * static_cast<float>(s * delta / 120.0 + 1.0));
+        // At its current size: the client area's, as the window was sized.
+        const qb::winrect c = w->clientrect();
+        w->SetSizeAndZoom(c.right - c.left, c.bottom - c.top, w->GetZoom() * static_cast<float>(s * delta / 120.0 + 1.0));
         w->updatewindow();
         GetZView()->highgraphics = high;
       }

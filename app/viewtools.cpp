@@ -593,13 +593,9 @@ void CDragTool::OnPaint(CGWnd* window, qb::DeviceContext* dc) {
   else DrawAllOn(dc);
 }
 
-void CDragTool::OnViewClosing(CCadView* view) {
-  CKMView* k = view != nullptr ? view->GetView() : nullptr;
-  if (k == nullptr || window_ == nullptr || window_ == static_cast<CGWnd*>(k)) return;
-  for (CZoomWnd* w : k->GetCloseUps())
-    if (w != nullptr && static_cast<CGWnd*>(w) == window_) return;
+void CDragTool::OnViewClosing(CGWnd* window) {
   // Its window is gone: nothing of it is to be erased.
-  Clear();
+  if (window != nullptr && window == window_) Clear();
 }
 
 void CDragTool::Clear() {
@@ -1688,7 +1684,7 @@ void CSelectToolBase<Base>::OnLButtonUp(CCadView* view, uint32_t flags, int x, i
   // The second release of a double click whose first click changed the
   // selection opens its properties.
   if (changed_ && doubleclicked_) {
-    if (CKMView* k = v != nullptr ? v->GetView() : nullptr) ShowSelectionPropertySheet(k);
+    if (CKMView* k = v != nullptr ? v->GetView() : nullptr) k->SelectionCommand();
   }
   doubleclicked_ = false;
 }

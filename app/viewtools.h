@@ -159,7 +159,7 @@ class CDragTool : public CTool {
   void OnPaint(CGWnd* window, qb::DeviceContext* dc) override;
   // A close-up of the view was closed: when the tool worked in it, the
   // next event gives it its window again.
-  void OnViewClosing(CCadView* view) override;
+  void OnViewClosing(CGWnd* window) override;
   void Clear() override;
 
   virtual void DrawRubberBand(qb::DeviceContext* dc) { (void)dc; }

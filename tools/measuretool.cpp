@@ -430,9 +430,12 @@ CMeasureTool::~CMeasureTool() {
   if (controls_.exists()) controls_.destroywindow();
 }
 
-void CMeasureTool::OnViewClosing(CCadView* view) {
-  CFreePointPick<CDragTool>::OnViewClosing(view);
-  if (view != nullptr) CloseAllPinned(view->GetView());
+void CMeasureTool::OnViewClosing(CGWnd* window) {
+  if (window != nullptr && window == Window()) {
+    boxsaved_.reset();
+    boxrect_ = qb::winrect{};
+  }
+  CFreePointPick<CDragTool>::OnViewClosing(window);
 }
 
 float CMeasureTool::Unit() const {

@@ -143,8 +143,9 @@ class CMeasureTool : public CFreePointPick<CDragTool> {
   uint32_t GetMarkerFlags() const override { return CFreePointPick<CDragTool>::GetMarkerFlags() | (ctrl_ ? 1u : 0u); }
   bool EndPickStep() override;
   void OnPointMoved() override {}
-  // The pinned windows go with their view.
-  void OnViewClosing(CCadView* view) override;
+  // The box shown in a closing window goes with it; the pinned windows
+  // stay (they go with their view).
+  void OnViewClosing(CGWnd* window) override;
 
   void SetState(int state);
   void SetMode(int mode);

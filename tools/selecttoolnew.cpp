@@ -352,7 +352,7 @@ void CSelectToolNew::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
     if (k != nullptr && IsNearSelection(v, x, y)) {
       CKMApp* app = GetKMApp();
       if (app != nullptr) app->BeginWaitCursor();
-      ShowSelectionPropertySheet(k);
+      k->SelectionCommand();
       if (app != nullptr) app->EndWaitCursor();
       return;
     }

@@ -23,6 +23,7 @@
 #include "platform/base/registry.h"
 #include "iface/frame.h"
 #include "platform/base/winstyles.h"
+#include "app/kmapp.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
@@ -44,6 +45,28 @@ TEST(CadView, AnswersWithoutToolOrDocument) {
   view.Paint(&dc);
   EXPECT_EQ(view.LastPaintResult(), 0);
   EXPECT_EQ(view.GetWndData()->dc, nullptr);
+}
+
+// Each setting is written where it is read: integer words and 27886 keep
+// the whole part only; 21487 is fixed and unknown codes are refused.
+TEST(CadView, SettingsWrittenByCodeAreReadBack) {
+  CKMApp app;
+  CKMView view;
+  const struct {
+    int code;
+    float value, back;
+  } cases[] = {{21609, 160.5f, 160.5f}, {27089, 2.5f, 2.5f},   {22040, 0.75f, 0.75f}, {22039, 7.9f, 7.0f},
+               {22049, -3.7f, -3.0f},  {27090, 1.9f, 1.0f},    {27884, 2.2f, 2.0f},   {27886, 12.8f, 12.0f},
+               {22150, 4.25f, 4.25f},  {22882, 1.5f, 1.5f}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(view.SetValue(c.code, c.value)) << c.code;
+    EXPECT_FLOAT_EQ(view.GetValue(c.code), c.back) << c.code;
+  }
+  EXPECT_FLOAT_EQ(app.GetCloseUpSettings()->real(1), 160.5f);
+  EXPECT_EQ(app.GetSnapSettings()->whole(0), 7);
+  EXPECT_TRUE(view.SetValue(21487, 5.0f));
+  EXPECT_FLOAT_EQ(view.GetValue(21487), 2.0f);
+  EXPECT_FALSE(view.SetValue(12345, 1.0f));
 }
 
 TEST(CadView, ItemListsByKindAndColour) {

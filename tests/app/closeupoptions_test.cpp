@@ -142,13 +142,13 @@ TEST_F(CloseUpOptions, ALiveCloseUpTakesTheNewSizeAndScale) {
   EXPECT_EQ(after.top, before.top);
   EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
   EXPECT_EQ(w->clientrect().right - w->clientrect().left, 200);
-  // Closing the close-up leaves the dialog editing the defaults only.
-  w->destroywindow();
-  EXPECT_EQ(dlg()->m_pZoomWnd, nullptr);
-  type(CZoomOptionsDlg::kScaleEdit, "7");
-  EXPECT_FLOAT_EQ(dlg()->m_fScale, 7.0f);
   // Closing the dialog: the view forgets it.
   dlg()->sendmessage(qb::kMsgClose);
+  EXPECT_EQ(dlg(), nullptr);
+  // A close-up that closes takes the open options dialog with it.
+  view_->OpenZoomOptions(w, 160, 120, w->GetZoom());
+  ASSERT_NE(dlg(), nullptr);
+  w->destroywindow();
   EXPECT_EQ(dlg(), nullptr);
 }
 

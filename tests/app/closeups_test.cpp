@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/cadview.h"
 #include "app/closeups.h"
@@ -182,6 +183,26 @@ TEST_F(CloseUps, TheClientCentreOpensOnTheClickAndResizingKeepsTheContentStill) 
   w->setwindowpos(left + 7, top, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoActivate);
   EXPECT_NEAR(worldat(qb::winpoint{fixed.x + 7, fixed.y}).x, before.x, 1.5f * pixel);
   view_->CloseAllCloseUps();
+}
+
+// The current tool hears which window closed: the close-up, not its view,
+// so that what the tool keeps for its view (the pinned measurements) stays.
+TEST_F(CloseUps, TheToolIsToldTheCloseUpThatCloses) {
+  struct recorder : CTool {
+    recorder() : CTool(25569) {}
+    std::vector<CGWnd*> closed;
+    void OnViewClosing(CGWnd* window) override { closed.push_back(window); }
+  } tool;
+  view_->GetToolMgr()->SetCurrentTool(&tool);
+  CZoomWnd* w = CZoomWnd::Create(view_.get(), 200, 150, 1, 1.0f, true);
+  ASSERT_NE(w, nullptr);
+  view_->AddCloseUp(w);
+  CGWnd* const closing = w;
+  w->destroywindow();
+  ASSERT_EQ(tool.closed.size(), 1u);
+  EXPECT_EQ(tool.closed[0], closing);
+  EXPECT_NE(tool.closed[0], static_cast<CGWnd*>(view_.get()));
+  view_->GetToolMgr()->SetCurrentTool(nullptr);
 }
 
 TEST_F(CloseUps, NoWindowNoCloseUp) {

@@ -1587,6 +1587,26 @@ class ExampleTool : public CTool {
   ExampleTool() : CTool(25600) {}
 };
 
+// The properties of the selection end select-by-example as printing does,
+// take the highlight off and open the sheet for the view.
+TEST_F(WorkingSurface, PropertiesEndSelectByExampleAndOpenTheSheet) {
+  view_->onactivateview(true, view_, nullptr);
+  view_->OnSelectAll();
+  ASSERT_FALSE(view_->GetViewSelection()->IsEmpty());
+  ExampleTool example;
+  view_->GetToolMgr()->SetCurrentTool(&example);
+  view_->SetSelectionFlag(1);
+  EXPECT_TRUE(view_->oncmdmsg(26065, 0, nullptr));
+  EXPECT_NE(view_->GetCurrentToolId(), 25600) << "back to the stage's own tool";
+  EXPECT_FALSE(view_->GetViewSelection()->IsEmpty());
+  EXPECT_EQ(view_->GetSelectionFlag(), 0);
+  CGuiPropSheet* sheet = FindSelectionSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isvisible());
+  sheet->showwindow(qb::kShowHide);
+  view_->ClearSelection(true);
+}
+
 TEST_F(WorkingSurface, PrintingEndsSelectByExampleKeepingWhatItSelected) {
   view_->onactivateview(true, view_, nullptr);
   view_->OnSelectAll();
