@@ -20,6 +20,7 @@
 #include "core/fold/stackedfaces.h"
 #include "core/fold/undo3d.h"
 #include "core/geom/itemends.h"
+#include "core/geom/vec3d.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -263,19 +264,16 @@ void applypanelstack(zdoc_tag* doc, zoverlappanel* list, int n, int levels, cons
     zpt3 a{}, b{}, na{}, nb{};
     getfacepoint3d(e.design, e.face, e.hinge->start, &a, &na);
     getfacepoint3d(e.design, e.face, e.hinge->end, &b, &nb);
-    float u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
-    float pn[3] = {na.x, na.y, na.z};
-    if (!unit3(u) || !unit3(pn)) continue;
-    float w[3] = {pn[1] * normal[2] - pn[2] * normal[1], pn[2] * normal[0] - pn[0] * normal[2],
-                  pn[0] * normal[1] - pn[1] * normal[0]};
-    const float sine = std::sqrt(dot3(w, w));
-    unit3(w);
-    const float cosine = dot3(pn, normal);
+    const zvec3d from{a.x, a.y, a.z}, to{b.x, b.y, b.z}, up{normal[0], normal[1], normal[2]};
+    zvec3d u, pn{na.x, na.y, na.z}, w;
+    if (!(unitvector3d(&from, &to, &u) > 0.0f) || !(normalise3d(&pn) > 0.0f)) continue;
+    const float sine = unitcross3d(&pn, &up, &w);
+    const float cosine = dot3d(&pn, &up);
     float turn = 0.0f;
     if (sine > 1e-5f && sine < 0.1f) {
       turn = std::asin(sine);
       if (cosine < 0.0f) turn = -turn;
-      if (dot3(w, u) < 0.0f) turn = -turn;
+      if (dot3d(&w, &u) < 0.0f) turn = -turn;
     }
     notes.note(e.design, e.hinge);
     for (zfoldface* f : {e.hinge->firstface, e.hinge->secondface})

@@ -166,7 +166,7 @@ void mergecontacts(zfolddesign*, float gap, zfoldface* face, zcontactseg** list)
   for (zcontactseg* s = *list; s != nullptr; s = s->next) {
     const zpt3 d = segdir(s);
     const zpt3 a = of(s->start);
-    put(vec3::add(a, vec3::mul(d, seglength(s) + s->endext)), s->end);
-    put(vec3::add(a, vec3::mul(d, s->startext)), s->start);
+    put(vec3::along(a, d, seglength(s) + s->endext), s->end);
+    put(vec3::along(a, d, s->startext), s->start);
   }
 }

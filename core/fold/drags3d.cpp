@@ -91,8 +91,8 @@ int iDragArrayCopy_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, in
     a->counts[2] = 1;
     a->perlayer = a->counts[0] * a->counts[1];
     zpt3 far = pt(a->boxcentre);
-    far = vec3::add(far, vec3::mul(u, static_cast<float>(a->counts[0] - 1) * a->dirsign[0] * a->step[0]));
-    far = vec3::add(far, vec3::mul(v, static_cast<float>(a->counts[1] - 1) * a->dirsign[1] * a->step[1]));
+    far = vec3::along(far, u, static_cast<float>(a->counts[0] - 1) * a->dirsign[0] * a->step[0]);
+    far = vec3::along(far, v, static_cast<float>(a->counts[1] - 1) * a->dirsign[1] * a->step[1]);
     put(far, a->farcorner);
   }
   // The height is read on the upright plane through the far corner that
@@ -378,7 +378,7 @@ float iDrag3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
       const float a = t->perpendicular != 0 ? 1.5707964f - rounded : rounded;
       const zpt3 side = vec3::cross(n, dir);
       const zpt3 way = vec3::add(vec3::mul(dir, t->signs[0] * std::cos(a)), vec3::mul(side, t->signs[1] * std::sin(a)));
-      if (pixeldistance(cam, vec3::add(start, vec3::mul(way, length)), mx, my) < tol) angle = rounded;
+      if (pixeldistance(cam, vec3::along(start, way, length), mx, my) < tol) angle = rounded;
     }
     t->lastangle = angle;
     return angle;
@@ -386,7 +386,7 @@ float iDrag3dConLine_impl(zdoc_tag* doc, zview_tag* view, zwnddata_tag*, int x, 
   const float along = vec3::dot(drag, dir);
   t->negative = static_cast<int16_t>(along < 0.0f ? 1 : 0);
   float end[3];
-  put(vec3::add(start, vec3::mul(dir, along)), end);
+  put(vec3::along(start, dir, along), end);
   const float value = std::fabs(snap ? along : lengthsnap(cam, step, tol, mx, my, e.direction, end, along));
   t->lastlength = value;
   return value;

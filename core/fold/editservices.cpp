@@ -253,8 +253,8 @@ bool straightedgesnap(z3dcamera* camera, zpickline* pick) {
   const float off = m->npoints < m->nvertices ? 0.5f * d->caliper() : 0.0f;
   const zpt3 eye = pt3(camera->eye);
   const auto towardseye = [&](zpt3 p, zpt3 n) { return dot(n, sub(eye, p)) < 0.0f ? mul(n, -1.0f) : n; };
-  A = add(A, mul(towardseye(A, na), off));
-  B = add(B, mul(towardseye(B, nb), off));
+  A = along(A, towardseye(A, na), off);
+  B = along(B, towardseye(B, nb), off);
   for (int k = 0; k < 2; ++k) {
     pick->start[k] = a[k];
     pick->end[k] = b[k];

@@ -28,6 +28,13 @@ inline zpt3 cross(zpt3 a, zpt3 b) {
   cross3d(&u, &v, &w);
   return {w.x, w.y, w.z};
 }
+// p + f v, through the kernel.
+inline zpt3 along(zpt3 p, zpt3 v, float f) {
+  const zvec3d a{p.x, p.y, p.z}, d{v.x, v.y, v.z};
+  zvec3d r;
+  pointalong3d(&a, &d, f, &r);
+  return {r.x, r.y, r.z};
+}
 inline float len(zpt3 a) { return std::sqrt(dot(a, a)); }
 // The unit vector of a, or a itself when it is shorter than least.
 inline zpt3 unit(zpt3 a, float least) {

@@ -211,7 +211,7 @@ void facepointunderpixel(z3dcamera* camera, zfolddesign* design, zfoldface* face
     zpt3 n;
     zpt3 q = mapped(design, face, p[0], p[1], &n);
     if (vec3::dot(n, vec3::sub(of(camera->eye), q)) < 0.0f) n = vec3::mul(n, -1.0f);
-    q = vec3::add(q, vec3::mul(n, half));
+    q = vec3::along(q, n, half);
     float qv[3], nv[3], h[3];
     put(q, qv);
     put(n, nv);
@@ -495,7 +495,7 @@ int snappanelline(zdoc_tag* doc, z3dcamera* camera, float sx, float sy, float to
   if (r.flag != 0) {
     // Level with the record's reference point along the face normal.
     const zpt3 dir = of(n);
-    point = vec3::add(point, vec3::mul(dir, vec3::dot(vec3::sub(of(r.first3d), point), dir)));
+    point = vec3::along(point, dir, vec3::dot(vec3::sub(of(r.first3d), point), dir));
   }
   *out = zsnaprecord{};
   float screen[2];

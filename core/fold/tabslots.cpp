@@ -40,7 +40,7 @@ void tabslotaxis(zfolddesign* design, const ztabslot* e, bool usewidth, ztabslot
   if (e->kind <= 3) {
     if (e->kind == 3) across = e->direction3d;
     a = c;
-    b = add(a, mul(across, 2.0f * f));
+    b = vec3::along(a, across, 2.0f * f);
   }
   *out = {c, n, along, across, {a, b}};
   if (corners != nullptr) {

@@ -533,8 +533,8 @@ void faceintersection(zfolddesign* da, zfolddesign* db, zfoldface* fa, zfoldface
   // eye: the line is sought where those surfaces cross.
   const bool thicka = !isflat(fa), thickb = !isflat(fb);
   if (thicka) {
-    pa = vec3::add(pa, vec3::mul(na, 0.5f * (da != nullptr ? da->caliper() : 0.0f)));
-    pb = vec3::add(pb, vec3::mul(nb, 0.5f * (db != nullptr ? db->caliper() : 0.0f)));
+    pa = vec3::along(pa, na, 0.5f * (da != nullptr ? da->caliper() : 0.0f));
+    pb = vec3::along(pb, nb, 0.5f * (db != nullptr ? db->caliper() : 0.0f));
   }
   const float dd = vec3::dot(na, nb);
   // The point of both planes nearest the first face's point.
@@ -546,7 +546,7 @@ void faceintersection(zfolddesign* da, zfolddesign* db, zfoldface* fa, zfoldface
   if (!lineextentinface(p, u, da, fa, &a0, &a1) || !lineextentinface(p, u, db, fb, &b0, &b1)) return;
   const float s0 = std::max(a0, b0), s1 = std::min(a1, b1);
   if (!(s1 - s0 > 0.005f)) return;
-  const zpt3 e0 = vec3::add(p, vec3::mul(u, s0)), e1 = vec3::add(p, vec3::mul(u, s1));
+  const zpt3 e0 = vec3::along(p, u, s0), e1 = vec3::along(p, u, s1);
   const float q0[3] = {e0.x, e0.y, e0.z}, q1[3] = {e1.x, e1.y, e1.z};
   int32_t codes[5];
   int n = 0;
