@@ -429,6 +429,15 @@ int iarc_to_geomlines_impl(const zgeomline* line1, const zgeomline* line2, float
     type = tanarctype(pick1, &e1, pick2, &e2, radius);
   } else {
     type = gtangentstate.lastarcarctype;
+    // The contact code of a fillet lying within an arc's circle names the
+    // centre mirrored across the line of the arcs' centres; its sign picks
+    // only which crossing of the same offset circles is meant, so the one
+    // nearer the point given (the fillet's own centre) is taken.
+    zconline mine{}, other{};
+    if (type != 0 && tanarccentre(&e1, type, &e2, radius, &mine) == 0 &&
+        tanarccentre(&e1, -type, &e2, radius, &other) == 0 &&
+        pointdistance(other.point, *point) < pointdistance(mine.point, *point))
+      type = -type;
   }
   if (type == 0) return 0;
   zconline c{};

@@ -282,6 +282,7 @@ TEST(TangentConstructions, TwoArcsKeepTheRealContactPoints) {
       {circle(0, 0, 10), circle(3, 0, 1), {0, 10}, {3, 1}, {0, 5}},      // within the large one
       {circle(0, 0, 10), circle(3, 0, 1), {-10, 0}, {2, 0}, {-6, 1}},    // within, far side
       {circle(0, 0, 1), circle(6, 0, 1), {0, -1}, {6, -1}, {3, 5}},      // enclosing both
+      {circle(0, 0, 10, false), circle(3, 0, 1), {0, 10}, {3, 1}, {0, 5}},  // within, clockwise
   };
   for (const zcase& t : cases) {
     clearmsg();
@@ -293,6 +294,11 @@ TEST(TangentConstructions, TwoArcsKeepTheRealContactPoints) {
     EXPECT_NEAR(pointdistance(k2, {t.b.centrex, t.b.centrey}), t.b.radius, 1e-2f);
     EXPECT_NEAR(pointdistance(k1, c), r, 1e-2f) << t.q.x << "," << t.q.y;
     EXPECT_NEAR(pointdistance(k2, c), r, 1e-2f) << t.q.x << "," << t.q.y;
+    // The arc of the same radius made again from the contact code is the
+    // fillet found, not its mirror across the centres' line.
+    zcoord_tag again = c;
+    EXPECT_NE(iarc_to_geomlines_impl(&t.a, &t.b, r, r, &again), 0);
+    EXPECT_NEAR(pointdistance(again, c), 0.0f, 1e-2f) << t.q.x << "," << t.q.y;
   }
   clearmsg();
 }
