@@ -57,11 +57,14 @@ bool candidates(const ztanelem& e1, const ztanelem& e2, zcoord_tag q, zcandidate
   const bool secondfirst = r2 < r1;
   const ztanelem& a = secondfirst ? e2 : e1;
   const ztanelem& b = secondfirst ? e1 : e2;
-  const float ra = elemradius(a), rb = elemradius(b);
+  // The signs belong to the elements as given (element 1's first), whichever
+  // goes first to the solver: the order of the candidates settles ties.
   const float signs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
   for (const auto& s : signs) {
     zgeomline g{};
-    const int found = circlepointtwocirclesdirect(tanelemcentre(a), tanelemcentre(b), s[0] * ra, s[1] * rb, q, &g);
+    const float sa = secondfirst ? s[1] : s[0], sb = secondfirst ? s[0] : s[1];
+    const int found =
+        circlepointtwocirclesdirect(tanelemcentre(a), tanelemcentre(b), sa * elemradius(a), sb * elemradius(b), q, &g);
     if (!msgok()) {
       clearmsg();
       continue;

@@ -214,13 +214,18 @@ float arcarcfillet(const zgeomline* a1, zcoord_tag pick1, const zgeomline* a2, z
     zcand& k = cands[i];
     k.x = c.centre;
     k.rho = c.radius;
-    auto contact = [&](zcoord_tag ac, float ar) {
+    // The contact lies towards the candidate for an outside contact and for a
+    // candidate within the arc's circle, away from it when the arc's circle
+    // lies within the candidate; so the reach follows the signed radius the
+    // candidate was solved for, turned back when the candidate lies inside.
+    auto contact = [&](zcoord_tag ac, float signedr) {
       const zcoord_tag dir = unitvector(k.x.x - ac.x, k.x.y - ac.y);
-      const bool opposite = ar > pointdistance(ac, k.x) && ar > k.rho;
-      return add(ac, scaled(dir, opposite ? -ar : ar));
+      const float ar = std::fabs(signedr);
+      const bool inside = ar > pointdistance(ac, k.x) && ar > k.rho;
+      return add(ac, scaled(dir, signedr < 0.0f && !inside ? -ar : ar));
     };
-    k.t1 = contact(c1, r1);
-    k.t2 = contact(c2, r2);
+    k.t1 = contact(c1, signs[i][0] * r1);
+    k.t2 = contact(c2, signs[i][1] * r2);
     k.cost = k.rho <= GEOMTOL ? 1e10f : pointdistance(st.frozen[0], k.t1) + pointdistance(st.frozen[1], k.t2);
     k.code = arccontactcode(a1, a2, k.t1, k.t2, k.x, k.rho);
   }
@@ -424,6 +429,15 @@ int iarc_to_geomlines_impl(const zgeomline* line1, const zgeomline* line2, float
     type = tanarctype(pick1, &e1, pick2, &e2, radius);
   } else {
     type = gtangentstate.lastarcarctype;
+    // The contact code of a fillet lying within an arc's circle names the
+    // centre mirrored across the line of the arcs' centres; its sign picks
+    // only which crossing of the same offset circles is meant, so the one
+    // nearer the point given (the fillet's own centre) is taken.
+    zconline mine{}, other{};
+    if (type != 0 && tanarccentre(&e1, type, &e2, radius, &mine) == 0 &&
+        tanarccentre(&e1, -type, &e2, radius, &other) == 0 &&
+        pointdistance(other.point, *point) < pointdistance(mine.point, *point))
+      type = -type;
   }
   if (type == 0) return 0;
   zconline c{};

@@ -269,6 +269,40 @@ TEST(TangentConstructions, TwoArcsThroughAPointInsideOneOfThem) {
   clearmsg();
 }
 
+// The contact points kept for the next move must be where the fillet really
+// touches each circle, whether it touches from outside, lies within the
+// arc's circle or encloses it.
+TEST(TangentConstructions, TwoArcsKeepTheRealContactPoints) {
+  struct zcase {
+    zgeomline a, b;
+    zcoord_tag pick1, pick2, q;
+  };
+  const zcase cases[] = {
+      {circle(0, 0, 5), circle(20, 0, 5), {5, 0}, {15, 0}, {10, 3}},     // outside both
+      {circle(0, 0, 10), circle(3, 0, 1), {0, 10}, {3, 1}, {0, 5}},      // within the large one
+      {circle(0, 0, 10), circle(3, 0, 1), {-10, 0}, {2, 0}, {-6, 1}},    // within, far side
+      {circle(0, 0, 1), circle(6, 0, 1), {0, -1}, {6, -1}, {3, 5}},      // enclosing both
+      {circle(0, 0, 10, false), circle(3, 0, 1), {0, 10}, {3, 1}, {0, 5}},  // within, clockwise
+  };
+  for (const zcase& t : cases) {
+    clearmsg();
+    zcoord_tag c{};
+    const float r = radiusthroughpoint(&t.a, t.pick1, &t.b, t.pick2, t.q, &c, true);
+    ASSERT_GT(r, 0.005f) << t.q.x << "," << t.q.y;
+    const zcoord_tag k1 = gtangentstate.frozen[0], k2 = gtangentstate.frozen[1];
+    EXPECT_NEAR(pointdistance(k1, {t.a.centrex, t.a.centrey}), t.a.radius, 1e-2f);
+    EXPECT_NEAR(pointdistance(k2, {t.b.centrex, t.b.centrey}), t.b.radius, 1e-2f);
+    EXPECT_NEAR(pointdistance(k1, c), r, 1e-2f) << t.q.x << "," << t.q.y;
+    EXPECT_NEAR(pointdistance(k2, c), r, 1e-2f) << t.q.x << "," << t.q.y;
+    // The arc of the same radius made again from the contact code is the
+    // fillet found, not its mirror across the centres' line.
+    zcoord_tag again = c;
+    EXPECT_NE(iarc_to_geomlines_impl(&t.a, &t.b, r, r, &again), 0);
+    EXPECT_NEAR(pointdistance(again, c), 0.0f, 1e-2f) << t.q.x << "," << t.q.y;
+  }
+  clearmsg();
+}
+
 TEST(TangentConstructions, TangentPointsOnAnArc) {
   const zgeomline arc = circle(0, 0, 5);
   zcoord_tag t{};
