@@ -38,8 +38,11 @@ count() {
 differs() {
   picture && [ "$(compare -metric AE "$1" "$work/screen.png" null: 2>&1 | awk '{ print int($1) }')" -ge "$2" ]
 }
+# The drawing alone, below the tool bars and the stage bar: Undo and Redo
+# rightly change which of their own buttons are on.
 same() {
-  picture && [ "$(compare -metric AE "$1" "$work/screen.png" null: 2>&1 | awk '{ print int($1) }')" -le 50 ]
+  local area='[1280x900+0+124]'
+  picture && [ "$(compare -metric AE "$1$area" "$work/screen.png$area" null: 2>&1 | awk '{ print int($1) }')" -le 50 ]
 }
 
 # File > New, the layout kind, its machines.

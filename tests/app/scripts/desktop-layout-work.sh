@@ -52,6 +52,23 @@ answerbox() {
   shot "$2"
   answer "$w" Return
 }
+# The design check finds the sheet's outline doubled and marks it over the
+# lines; the marks stay over a layer that is hidden. Its highlight switch
+# (the box at the foot of its window, docked at the view's top right) takes
+# them away, so that what the layers dialog hides can be seen.
+marks() {
+  picture || fail "no picture of the screen"
+  convert "$work/screen.png" -format %c histogram:info:- |
+    awk '/#FF00FF/ { sub(":", "", $1); n += $1 } END { print n + 0 }'
+}
+unmarkedfirst=
+if [ "$(marks)" -gt 0 ]; then
+  unmarkedfirst=1
+  clickat 766 257
+  unmarked() { [ "$(marks)" -eq 0 ]; }
+  waitfor "$deadline" unmarked || { shot marks; fail "the design check's highlight switch leaves its marks on the layout"; }
+fi
+waitfor "$deadline" drawn || fail "the layout's window shows no drawing without the marks ($(lines) pixels of its lines)"
 before=$(lines)
 
 # View > (L)拼版层: all layers off hides the sheet's outline (the die's own
@@ -82,7 +99,8 @@ right=$(convert "$work/screen.png" -crop "1100x1+0+$row" +repage txt:- |
   awk -F'[,:]' '/#000080/ { print $1 }' | tail -n2 | head -n1)
 [ -n "$right" ] || fail "no edge of the one-up on row $row"
 keys Escape
-xdotool mousemove 206 37 click 1
+# The measure button: the bar under the stage bar's row, which a layout shows too.
+xdotool mousemove 206 71 click 1
 sleep 0.5
 picture || fail "no picture of the screen"
 panel="220x160+$((right - 200))+$((row - 20))"
@@ -96,6 +114,12 @@ measured() {
 waitfor "$deadline" measured || fail "a click on the one-up's edge with the measure tool shows no measurement"
 shot measure
 keys Escape
+# The highlight on again, as the designer had it.
+if [ -n "$unmarkedfirst" ]; then
+  clickat 766 257
+  marked() { [ "$(marks)" -gt 0 ]; }
+  waitfor "$deadline" marked || fail "the design check's highlight switch does not bring its marks back"
+fi
 
 # Production > Manual layout > Add one-ups: its file dialog takes the design,
 # which the window then shows beside the drawing's one-up.
