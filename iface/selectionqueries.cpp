@@ -209,6 +209,22 @@ void ioptfullsecs(zdoc_tag* doc, const zselection* selection, int mode, zselitem
 
 // ---- nearest items
 
+// The reference text of what a pick found, kept in the shared buffer; a pick
+// that found nothing leaves no message behind.
+static const char* pickreftext(bool found, const zpickresult* result) {
+  if (!found || !msgok()) {
+    clearmsg();
+    return nullptr;
+  }
+  int length = 0;
+  grefbuffer[0] = '\0';
+  formatitemreftext(grefbuffer, &length, result, 0);
+  if (length < 0) length = 0;
+  if (length >= kRefBufferSize) length = kRefBufferSize - 1;
+  grefbuffer[length] = '\0';
+  return grefbuffer;
+}
+
 const char* ifinditem(zdoc_tag* doc, zview_tag* view, float x, float y, float tolerance, int kind, int option1,
                       int option2, zpickresult* found) {
   return frbracket(doc, view, [&]() -> const char* {
@@ -222,18 +238,7 @@ const char* ifinditem(zdoc_tag* doc, zview_tag* view, float x, float y, float to
     const int hit = finditemnear(&view->workenv, &view->viewfilter, zcoord_tag{x, y}, option1, option2, kind,
                                  tolerance, result);
     view->viewfilter.graphicsmode = savedmode;
-    const char* answer = nullptr;
-    if (hit != 0 && msgok()) {
-      int length = 0;
-      grefbuffer[0] = '\0';
-      formatitemreftext(grefbuffer, &length, result, 0);
-      if (length < 0) length = 0;
-      if (length >= kRefBufferSize) length = kRefBufferSize - 1;
-      grefbuffer[length] = '\0';
-      answer = grefbuffer;
-    } else {
-      clearmsg();
-    }
+    const char* answer = pickreftext(hit != 0, result);
     if (result == &own) clearpickresult(&own);
     return answer;
   });
@@ -251,18 +256,7 @@ const char* ifinditem2(zdoc_tag* doc, zview_tag* view, float x, float y, float t
     nearitemsearch(&view->workenv, &view->viewfilter, zcoord_tag{x, y}, tolerance, requiretwo, rejectambiguous,
                    result);
     view->viewfilter.graphicsmode = savedmode;
-    const char* answer = nullptr;
-    if (result->item != nullptr && msgok()) {
-      int length = 0;
-      grefbuffer[0] = '\0';
-      formatitemreftext(grefbuffer, &length, result, 0);
-      if (length < 0) length = 0;
-      if (length >= kRefBufferSize) length = kRefBufferSize - 1;
-      grefbuffer[length] = '\0';
-      answer = grefbuffer;
-    } else {
-      clearmsg();
-    }
+    const char* answer = pickreftext(result->item != nullptr, result);
     if (result == &own) clearpickresult(&own);
     return answer;
   });
