@@ -1048,8 +1048,10 @@ bool CKMDoc::SaveModified() {
     if (answer == qb::kAnswerNo) return true;
     return FileSaveAs(std::string());
   }
-  // A folded model is not offered for saving; its designs keep what it changed.
-  if (KindCode() == kKind3D) return true;
+  // A folded model shown for its design is never offered for saving (its
+  // fold angles go back to the design); its own override answers for it. A
+  // folded model opened from its own file would lose its changes without a
+  // word, so it is asked about like any other document.
   if (readonly_) {
     const int answer = ask(0);
     if (answer == qb::kAnswerCancel) return false;
