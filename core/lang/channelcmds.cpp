@@ -173,9 +173,10 @@ void closeallfiles() {
   }
   if (gtrace.channel != nullptr) {
     outline("Closing TRACE file.");
+    // The file alone: the trace settings last until the next TRACe.
     char keep[6];
     std::memcpy(keep, w->messagecode, 6);
-    tracereset();
+    closetracefile();
     std::memcpy(w->messagecode, keep, 6);
   }
   zdoc_tag* doc = getcurdoc();

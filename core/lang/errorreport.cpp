@@ -456,6 +456,16 @@ void traceblankline() {
   if (gtrace.tofile != 0 && gtrace.channel != nullptr) writechannelnewline(gtrace.channel);
 }
 
+void closetracefile() {
+  // Output switched to the file must come back before the file goes.
+  if (gtrace.switched != 0) tracepop();
+  if (gtrace.channel == nullptr) return;
+  char status[7] = "      ";
+  closechannel(gtrace.channel, status);
+  freedevice(&gtrace.channel);
+  gtrace.channel = nullptr;
+}
+
 void tracereset() {
   if (gtrace.switched != 0) tracepop();
   gtrace.variables = 0;
@@ -464,12 +474,7 @@ void tracereset() {
   gtrace.all = 0;
   gtrace.errors = 0;
   gtrace.tofile = 0;
-  if (gtrace.channel != nullptr) {
-    char status[7] = "      ";
-    closechannel(gtrace.channel, status);
-    freedevice(&gtrace.channel);
-    gtrace.channel = nullptr;
-  }
+  closetracefile();
 }
 
 bool isvartraced(const zvarpath* path) {

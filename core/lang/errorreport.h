@@ -96,6 +96,9 @@ void tracehelpline(const char* text, int length);
 void traceblankline();
 // Clears the six flags and closes the trace file.
 void tracereset();
+// Closes the trace file alone: the trace settings stay, and what they trace
+// goes to the console from then on.
+void closetracefile();
 // Whether an assignment to the variable is traced.
 bool isvartraced(const zvarpath* path);
 // Whether any assignment may be traced (shortcuts that store without the

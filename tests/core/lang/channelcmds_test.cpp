@@ -162,7 +162,7 @@ TEST_F(ChannelCommands, ClosingEveryChannel) {
   const std::string in = file("in");
   std::ofstream(in) << "line\n";
   ASSERT_EQ(exec("JOUrnal OUTput '" + journal + "'"), "      ");
-  ASSERT_EQ(exec("TRACe CHECK OUTput '" + file("trace") + "'"), "      ");
+  ASSERT_EQ(exec("TRACe OUTput '" + file("trace") + "'"), "      ");
   ASSERT_EQ(exec("OPEn OUTput '" + out + "'"), "      ");
   ASSERT_EQ(exec("OPEn GET '" + in + "'"), "      ");
   lines();
@@ -171,7 +171,14 @@ TEST_F(ChannelCommands, ClosingEveryChannel) {
                                                    "Closing GET file.", "Closing OUTPUT file."}));
   EXPECT_EQ(gjournal.channel, nullptr);
   EXPECT_EQ(gtrace.channel, nullptr);
+  // Only the trace file goes: what is traced stays traced, on the console.
+  EXPECT_EQ(gtrace.all, 1);
+  EXPECT_EQ(gtrace.commands, 1);
   for (int c = 1; c <= kChannelCount; ++c) EXPECT_EQ(gwork->channeltable[c].mode, CHANNEL_CLOSED) << c;
+  lines();
+  ASSERT_EQ(exec("SET A=1"), "      ");
+  EXPECT_FALSE(textlines().empty());
+  tracereset();
 }
 
 TEST_F(ChannelCommands, ByeNeedsNoDesignOutsideTheFrontEnd) {
