@@ -194,6 +194,7 @@ void deletestyle(zplotstyle* style, zplotstyle* previous, zview_tag* view, bool 
     if (w->menulevel <= 0) outline("Warning: style for current plot deleted.");
   }
   if (view != nullptr && view->viewoptions.plotstyle == style) view->viewoptions.plotstyle = nullptr;
+  if (view != nullptr && view->viewoptions.plotstyle2 == style) view->viewoptions.plotstyle2 = nullptr;
   if (w->defaultstyle == style) w->defaultstyle = nullptr;
   if (previous != nullptr) {
     previous->next = style->next;
