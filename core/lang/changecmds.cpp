@@ -975,6 +975,8 @@ void rebridgecmd(zdoc_tag* doc) {
       ideleteitem_impl(&item);
       continue;
     }
+    // The line as drawn now goes first; the write-back draws it anew.
+    eraseenvitem(&itemenv, item);
     zitem* work = icopyitem_impl(item);
     resetitembridges(doc, work);
     if (msgok()) {
@@ -1048,6 +1050,7 @@ void cutcmd() {
       ideleteitem_impl(&item);
       continue;
     }
+    eraseenvitem(&itemenv, item);
     const zgeomline before = line->geom;
     zcoord_tag start{before.startx, before.starty}, end{before.endx, before.endy};
     int moved = 0;  // 1 the start moved, 2 the end, 3 both
