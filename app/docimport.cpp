@@ -151,7 +151,7 @@ std::unique_ptr<CKMDoc> ImportFile(const std::string& path, int* epsfmode, int* 
   std::memset(static_cast<void*>(imported), 0, sizeof *imported);
   iinitdoc(imported);
   core->loaded = 1;
-  if (zview_tag* view = doc->GetCoreView()) iinitdocview(core, view);
+  if (zview_tag* view = doc->GetCoreView()) irebinddocview(core, view);
   clearmsg();
   doc->SetPathName(path, false);
   const std::filesystem::path where(path);
@@ -276,7 +276,7 @@ void FitSheetToLayout(zdoc_tag* core, CKMDoc* doc, float left, float right, floa
     clearmsg();
   }
   (void)doc;
-  if (temporary) iinitview(&own);
+  if (temporary) idestroyview(&own);
 }
 
 bool CheckOneUpOverlays(CKMView* view, bool mfg) {

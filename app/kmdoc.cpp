@@ -625,7 +625,7 @@ bool CKMDoc::OpenUrl(const std::string& address) {
     return false;
   }
   coredoc_.loaded = 1;
-  if (coreview_ != nullptr) iinitdocview(&coredoc_, coreview_.get());
+  if (coreview_ != nullptr) irebinddocview(&coredoc_, coreview_.get());
   RunDocCommand("restore " + QuotedFileName(address) + " update", nullptr);
   setmodified(false);
   readonly_ = true;
@@ -670,7 +670,7 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
   coredoc_.loaded = 1;
-  if (coreview_ != nullptr) iinitdocview(&coredoc_, coreview_.get());
+  if (coreview_ != nullptr) irebinddocview(&coredoc_, coreview_.get());
   RunDocCommand("restore " + QuotedFileName(path) + " update", nullptr);
   return AfterLoad(path);
 }

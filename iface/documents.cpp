@@ -89,6 +89,11 @@ zview_tag* iinitdocview(zdoc_tag* doc, zview_tag* view) {
   return view;
 }
 
+zview_tag* irebinddocview(zdoc_tag* doc, zview_tag* view) {
+  frforward([&] { freeview(view); });
+  return iinitdocview(doc, view);
+}
+
 void icreatenewdes(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr) return;
   frlocked([&] {

@@ -57,6 +57,9 @@ zview_tag* iinitview(zview_tag* view);
 // Initialises the view and binds it to the document's top section with its
 // item numbering; returns the view.
 zview_tag* iinitdocview(zdoc_tag* doc, zview_tag* view);
+// The same for a view bound before: what it holds for its earlier design
+// (layer filter, lists, plot and screen state) is released first.
+zview_tag* irebinddocview(zdoc_tag* doc, zview_tag* view);
 // Makes the document a new empty design (under the core lock) whose top
 // section is the working section of the document and of the view.
 void icreatenewdes(zdoc_tag* doc, zview_tag* view);

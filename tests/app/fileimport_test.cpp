@@ -339,7 +339,7 @@ TEST_F(FileImport, TheSheetFitsAroundTheLayoutAndItsMargins) {
   zdoc_tag* core = layout.GetZDoc();
   // An empty sheet layout, made as the core makes one for its own document.
   frlocked([&] { frbracket(core, nullptr, [&] { newlayoutdoc(core); }); });
-  if (zview_tag* view = layout.GetCoreView()) iinitdocview(core, view);
+  if (zview_tag* view = layout.GetCoreView()) irebinddocview(core, view);
   int failed = 0;
   for (const std::string& line : {"LINCLUDE \"" + (dir_ / "BOX.QRD").string() + "\""}) {
     RunCommandLine(core, layout.GetCoreView(), line, &failed);
