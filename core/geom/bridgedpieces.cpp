@@ -295,7 +295,9 @@ void bridgedlines(const zitem* item, int mode, float extrawidth, zitem** out) {
       }
     }
 
-    if (marked && drawmarks && i < count) {
+    // A bridge whose gap lies past the rule's end draws no marks: the piece
+    // already ran to the end.
+    if (marked && drawmarks && i < count && !stop) {
       zcoord_tag m[4];
       for (int k = 0; k < 4; ++k) m[k] = markpoint(&geom, s, along[k], across[k]);
       auto line2 = [&](zcoord_tag a, zcoord_tag b) {

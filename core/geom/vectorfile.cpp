@@ -3,39 +3,12 @@
 #include <cstring>
 
 #include "korvid/channels.h"
+#include "plot/vecout.h"
 
 zvectoroutput gvectorout{};
 
-void resetvectoroutput(int value, char outputletter, char threshold) {
-  gvectorout.value = value;
-  gvectorout.outputletter = outputletter;
-  gvectorout.threshold = threshold;
-  for (char& e : gvectorout.errors) e = '[';
-  gvectorout.lowest = '[';
-}
-
-void recordoutputerror(char letter) {
-  char* e = gvectorout.errors;
-  int at = 0;
-  while (at < 5 && e[at] <= letter) ++at;
-  if (at < 5) {
-    for (int k = 4; k > at; --k) e[k] = e[k - 1];
-    e[at] = letter;
-  }
-  if (letter < gvectorout.lowest) gvectorout.lowest = letter;
-}
-
-void reportoutputerrors(char* code) {
-  if (gvectorout.errors[0] == '[') {
-    std::memset(code, ' ', 6);
-    return;
-  }
-  code[0] = gvectorout.outputletter;
-  for (int k = 0; k < 5; ++k) code[k + 1] = gvectorout.errors[k] == '[' ? '-' : gvectorout.errors[k];
-}
-
 void openvectorfile(const char* name, const char* device, const zfileiofns_tag* handle, char* code) {
-  resetvectoroutput(127, 'X', 'E');
+  resetoutputstate(127, 'X', 'E');
   gvectorout.filename[0] = '\0';
   char status[6];
   std::memset(status, ' ', 6);
@@ -62,5 +35,5 @@ void openvectorfile(const char* name, const char* device, const zfileiofns_tag* 
       gvectorout.channel = nullptr;
     }
   }
-  if (gvectorout.threshold >= gvectorout.lowest) reportoutputerrors(code);
+  if (gvecout.threshold >= gvecout.lowest) outputmessagecode(code);
 }

@@ -25,7 +25,9 @@ struct zspan {
 
 // A straight rule from (0,0) to (100,0), rule code 5 and second code 7,
 // with explicit bridges.
-zitem* bridgedrule(std::vector<float> centres, float width, int style, std::vector<float> nicks = {}) {
+// The deep styles read their mark depth from the nick width.
+zitem* bridgedrule(std::vector<float> centres, float width, int style, std::vector<float> nicks = {},
+                   float depth = 0.0f) {
   zcoord_tag a{0, 0}, b{100, 0};
   zitem* rule = nullptr;
   newruleline(&a, &b, 5, 7, &rule);
@@ -37,7 +39,7 @@ zitem* bridgedrule(std::vector<float> centres, float width, int style, std::vect
   rec.width = width;
   for (size_t i = 0; i < centres.size(); ++i) rec.centres[i] = centres[i];
   rec.nickcount = static_cast<int16_t>(nicks.size());
-  rec.nickwidth = nicks.empty() ? 0.0f : 2.0f;
+  rec.nickwidth = nicks.empty() ? depth : 2.0f;
   for (size_t i = 0; i < nicks.size(); ++i) rec.nickcentres[i] = nicks[i];
   setitembridges(&rec, rule);
   return rule;
@@ -307,6 +309,117 @@ TEST(BridgedPieces, GapsAloneLeaveTheMarksOut) {
     EXPECT_FALSE(applybridgegaps(0.5f, &list)) << "no bridges are left";
     idelitemlist_impl(&list);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A quarter arc of radius 10 about the origin, one bridge of width 2 at its
+// middle, run counter-clockwise (sense 1) or clockwise (sense -1).
+zitem* bridgedarc(float sense) {
+  zitem* it = nullptr;
+  allocitem(&it, ITEM_LINE);
+  zlineitem* arc = asline(it);
+  arc->typecode = 5;
+  arc->geom.radius = 10;
+  arc->geom.startx = sense > 0 ? 10.0f : 0.0f;
+  arc->geom.starty = sense > 0 ? 0.0f : 10.0f;
+  arc->geom.endx = sense > 0 ? 0.0f : 10.0f;
+  arc->geom.endy = sense > 0 ? 10.0f : 0.0f;
+  arc->geom.sweep = sense * kPi / 2;
+  arc->geom.length = 10 * kPi / 2;
+  static zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.kind = 3;
+  rec.count = 1;
+  rec.width = 2;
+  rec.centres[0] = arc->geom.length / 2;
+  setitembridges(&rec, it);
+  return it;
+}
+
+TEST(BridgedPieces, ArcRulePiecesStayArcsOfTheRuleInItsSense) {
+  for (const float sense : {1.0f, -1.0f}) {
+    zitem* rule = bridgedarc(sense);
+    const zgeomline whole = asline(rule)->geom;
+    zitem* out = nullptr;
+    bridgedlines(rule, -1, 0, &out);
+    ASSERT_EQ(countlist(out), 2) << sense;
+    const float each = (whole.length / 2 - 1) / 10;
+    for (const zitem* it = out; it != nullptr; it = it->next) {
+      const zgeomline& g = asline(it)->geom;
+      EXPECT_NEAR(g.radius, 10, 1e-3) << sense;
+      EXPECT_NEAR(g.centrex, 0, 1e-3) << sense;
+      EXPECT_NEAR(g.centrey, 0, 1e-3) << sense;
+      EXPECT_NEAR(g.sweep, sense * each, 1e-4) << sense;
+      EXPECT_NEAR(g.length, 10 * each, 1e-3) << sense;
+    }
+    const zgeomline& first = asline(out)->geom;
+    const zgeomline& last = asline(out->next)->geom;
+    EXPECT_FLOAT_EQ(first.startx, whole.startx);
+    EXPECT_FLOAT_EQ(first.starty, whole.starty);
+    EXPECT_FLOAT_EQ(last.endx, whole.endx);
+    EXPECT_FLOAT_EQ(last.endy, whole.endy);
+    idelitemlist_impl(&out);
+    ideleteitem_impl(&rule);
+  }
+}
+
+// Marks of one bridge of width 2 at 50 on the straight rule, mark depth 0.5
+// for the deep styles: the items between the two pieces.
+TEST(BridgedPieces, MarksOfTheNotchedAndRoundStyles) {
+  struct zmark {
+    float sx, sy, ex, ey;
+  };
+  struct zcase {
+    int style;
+    std::vector<zmark> marks;
+  };
+  const float k = std::sqrt(1.8229166f * 1.8229166f - 1.0f);
+  const std::vector<zcase> cases = {
+      {30, {{49, 0, 49, -0.5f}, {49, -0.5f, 51, -0.5f}, {51, -0.5f, 51, 0}}},
+      {31, {{49, 0, 50, -0.5f}, {50, -0.5f, 51, 0}}},
+      {4, {{49, k, 49, -k}, {51, -k, 51, k}}},
+  };
+  for (const zcase& c : cases) {
+    zitem* rule = bridgedrule({50}, 2, c.style, {}, 0.5f);
+    zitem* out = nullptr;
+    bridgedlines(rule, -1, 0, &out);
+    ASSERT_EQ(countlist(out), static_cast<int>(c.marks.size()) + 2) << c.style;
+    const float gap = c.style == 4 ? 1.8229166f : 1.0f;
+    EXPECT_NEAR(asline(out)->geom.endx, 50 - gap, 1e-4) << c.style;
+    const zitem* it = out->next;
+    for (const zmark& m : c.marks) {
+      const zgeomline& g = asline(it)->geom;
+      EXPECT_NEAR(g.startx, m.sx, 1e-4) << c.style;
+      EXPECT_NEAR(g.starty, m.sy, 1e-4) << c.style;
+      EXPECT_NEAR(g.endx, m.ex, 1e-4) << c.style;
+      EXPECT_NEAR(g.endy, m.ey, 1e-4) << c.style;
+      EXPECT_EQ(asline(it)->typecode, 5) << c.style;
+      if (c.style == 4) {
+        // Round marks: arcs about the bridge centre that bulge out to the
+        // gap's ends.
+        EXPECT_NEAR(g.centrex, 50, 1e-4);
+        EXPECT_NEAR(g.centrey, 0, 1e-4);
+        EXPECT_NEAR(g.radius, 1.8229166f, 1e-4);
+        EXPECT_GT(g.sweep, kPi / 2);
+      }
+      it = it->next;
+    }
+    EXPECT_NEAR(asline(it)->geom.startx, 50 + gap, 1e-4) << c.style;
+    idelitemlist_impl(&out);
+    ideleteitem_impl(&rule);
+  }
+}
+
+TEST(BridgedPieces, ABridgePastTheEndLeavesTheWholeRuleUnmarked) {
+  zitem* rule = bridgedrule({101}, 2, 1);
+  zitem* out = nullptr;
+  bridgedlines(rule, -1, 0, &out);
+  expectspans(out, {{0, 100, 5, 7}});
+  idelitemlist_impl(&out);
+  ideleteitem_impl(&rule);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/model/itemtrees.h"
 #include "core/geom/itemends.h"
 #include "core/geom/vectorfile.h"
+#include "plot/vecout.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -143,14 +144,15 @@ TEST(DimensionUnits, ScaleByUnitCode) {
 }
 
 TEST(VectorOutput, ErrorLettersMakeTheCode) {
-  resetvectoroutput(127, 'X', 'E');
+  resetoutputstate(127, 'X', 'E');
   char code[6];
-  reportoutputerrors(code);
+  outputmessagecode(code);
   EXPECT_EQ(std::string(code, 6), "      ");
   recordoutputerror('E');
   recordoutputerror('B');
-  reportoutputerrors(code);
-  EXPECT_EQ(std::string(code, 6), "XBE---");
+  recordoutputerror('E');
+  outputmessagecode(code);
+  EXPECT_EQ(std::string(code, 6), "XBE---") << "a letter already kept is not kept twice";
 
   std::memset(code, ' ', 6);
   openvectorfile("/no/such/folder/out.vec", "", nullptr, code);
