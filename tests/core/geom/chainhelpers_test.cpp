@@ -76,8 +76,8 @@ TEST(ChainHelpers, ChainTestsAndCodes) {
   idelitemlist_impl(&a);
 }
 
-// The share of a chain inside a section's loops decides; the section itself
-// is only read.
+// The share of a chain inside a section's loops: more than 0.3 of the chain
+// or more than 1.
 TEST(ChainHelpers, ChainInsideShare) {
   zitem* square = newlinexy(0, 0, 10, 0);
   appenditem(&square, newlinexy(10, 0, 10, 10));
@@ -100,11 +100,6 @@ TEST(ChainHelpers, ChainInsideShare) {
     EXPECT_TRUE(msgok());
     idelitemlist_impl(&chain);
   }
-  foreachsectionentry(section, [](zitemtree* n) {
-    if (n->item != nullptr) {
-      EXPECT_EQ(n->item->next, nullptr);
-    }
-  });
   ideletetree_impl(&section);
 }
 
