@@ -12,6 +12,7 @@
 #include "core/exchange/importtuning.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/congruence.h"
+#include "core/geom/outlinefit.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -192,41 +193,27 @@ void dropoutsideranges(zdoc_tag* doc, const zitemranges* ranges) {
   for (int n : gone) deleteitembynum(doc->rootsection, n);
 }
 
-bool straightline(const zitem* i) { return i->type == ITEM_LINE && asline(i)->geom.radius <= 0.0f; }
-
 }  // namespace
 
 void contourbuild(zdoc_tag* doc, float tolerance, zitem** chain) {
-  (void)doc;
-  if (chain == nullptr) return;
-  // Straight runs whose joints lie within the tolerance of the line through
-  // the run's ends become one line: the contour a fold design is folded
-  // along, without the breaks its drawing left.
+  if (chain == nullptr || *chain == nullptr) return;
+  // The chain is fitted as a section of its own, in the order it runs: the
+  // outline simplification numbers and codes the fitted items as it puts
+  // them back.
+  zitemtree* holder = newnamedtreenode("");
+  int n = 100;
   for (zitem* i = *chain; i != nullptr;) {
     zitem* next = i->next;
-    if (next == nullptr || !straightline(i) || !straightline(next) ||
-        ashdr(i)->typecode != ashdr(next)->typecode) {
-      i = next;
-      continue;
-    }
-    zgeomline& a = asline(i)->geom;
-    const zgeomline& b = asline(next)->geom;
-    const float dx = b.endx - a.startx, dy = b.endy - a.starty;
-    const float len = std::hypot(dx, dy);
-    const float off = len > 0.0f ? std::fabs((a.endx - a.startx) * dy - (a.endy - a.starty) * dx) / len : 1e10f;
-    // The joint must lie between the ends, not on a fold-back.
-    const float along = len > 0.0f ? ((a.endx - a.startx) * dx + (a.endy - a.starty) * dy) / len : -1.0f;
-    if (off > tolerance || along <= 0.0f || along >= len) {
-      i = next;
-      continue;
-    }
-    a.endx = b.endx;
-    a.endy = b.endy;
-    calcgeomlength(&a);
-    i->next = next->next;
-    next->next = nullptr;
-    ideleteitem_impl(&next);
+    i->next = nullptr;
+    ashdr(i)->itemnum = static_cast<uint16_t>(n > 30000 ? 30000 : n);
+    n += n < 29900 ? 100 : 1;
+    additemnode(doc, i, holder, nullptr);
+    i = next;
   }
+  *chain = nullptr;
+  simplifysection(doc, tolerance, holder, false);
+  gettreeitems(holder, chain);
+  releasetree(&holder);
 }
 
 namespace {

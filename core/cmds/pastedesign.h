@@ -56,9 +56,10 @@ void adoptembedded(zdoc_tag* target, zdoc_tag* source, const std::vector<zembedp
 
 struct zitemtree;
 struct zitem;
-// A chain of items rebuilt as a contour within the tolerance: straight runs
-// whose joints lie within it of the line through their ends become one
-// line (arcs and other items stay).
+// A chain of items rebuilt as a contour within the tolerance: runs of short
+// lines and arcs become single arcs or lines that stay within it (the
+// outline simplification of a section), every item taking the first one's
+// rule codes and losing its bridges.
 void contourbuild(zdoc_tag* doc, float tolerance, zitem** chain);
 // The document's tree replaced by the chains of its lines and Beziers, each
 // a section "L<n>": items join end to start with the same rule type, and a

@@ -103,14 +103,43 @@ zitem* takedoubledlines(zitem** list) {
   return out;
 }
 
+namespace {
+
+// Copies of the items below a node, in tree order: the section's own tree
+// is only read (its items keep their links).
+void copyleaves(const zitemtree* node, zitem** head, zitem** tail) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item == nullptr || node->item->type == ITEM_SECEND) return;
+    zitem* c = icopyitem_impl(node->item);
+    if (c == nullptr) return;
+    c->next = nullptr;
+    if (*head == nullptr) {
+      *head = c;
+    } else {
+      (*tail)->next = c;
+    }
+    *tail = c;
+    return;
+  }
+  copyleaves(node->left, head, tail);
+  copyleaves(node->right, head, tail);
+}
+
+}  // namespace
+
 bool chaininsideshare(const zitem* chain, zitemtree* section) {
-  zitem* ht[2] = {nullptr, nullptr};
-  if (section != nullptr) flattentree(section, ht);
-  if (ht[1] != nullptr) ht[1]->next = nullptr;
+  zitem* loops = nullptr;
+  zitem* loopstail = nullptr;
+  if (section != nullptr) {
+    copyleaves(section->left, &loops, &loopstail);
+    copyleaves(section->right, &loops, &loopstail);
+  }
   const double l = listlength(chain);
   zitem* tail = nullptr;
   zitem* copy = chain != nullptr ? icopyitemlist_impl(chain, &tail) : nullptr;
-  cliptoitemloops(ht[0], 1, 0, &copy);
+  cliptoitemloops(loops, 1, 0, &copy);
+  idelitemlist_impl(&loops);
   if (!msgok()) {
     idelitemlist_impl(&copy);
     return false;

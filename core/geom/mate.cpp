@@ -335,10 +335,16 @@ void groupmates(zdoc_tag* doc, zview_tag* view, zitemtree** mates, int count) {
   }
   if (count == 1) {
     zitemtree* old = mates[0];
+    zitemtree* holder = old->header != nullptr ? old->header->parentnode : nullptr;
     unlinktreenode(old);
     zitemtree* mate = newsubsection("MATE");
     if (mate == nullptr || !msgok()) {
-      ideletetree_impl(&old);
+      // No new section to take the mate over: it goes back where it was.
+      if (holder != nullptr) {
+        ijointree_impl(old, holder);
+      } else {
+        ideletetree_impl(&old);
+      }
       return;
     }
     mate->header->classcode = kMateClass;
@@ -346,7 +352,7 @@ void groupmates(zdoc_tag* doc, zview_tag* view, zitemtree** mates, int count) {
     if (old->right != nullptr) ijointree_impl(old->right, mate);
     old->left = old->right = nullptr;
     ideletetree_impl(&old);
-    undorecorditems(doc, &view->workenv, mate->firstnum, mate->firstnum, false, true);
+    if (view != nullptr) undorecorditems(doc, &view->workenv, mate->firstnum, mate->firstnum, false, true);
     return;
   }
   zitemtree* group = newsubsection("MG");

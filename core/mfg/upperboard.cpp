@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/chaingroups.h"
+#include "core/geom/chainhelpers.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -420,18 +421,6 @@ struct zupperrepair {
   }
 };
 
-
-// Most of the items' length lies inside the loops.
-bool mostlyinside(const zitem* loops, const zitem* items) {
-  const float total = listlength(items);
-  zitem* copy = icopyitemlist_impl(items, nullptr);
-  clipitemsbyloops(loops, 1, &copy);
-  const float in = listlength(copy);
-  idelitemlist_impl(&copy);
-  clearmsg();
-  return in > 0.3f * total || in > 1.0f;
-}
-
 }  // namespace
 
 bool findfemalehole(zdoc_tag* doc, const zitem* items, int mode, zitemtree** hole) {
@@ -457,9 +446,8 @@ bool findfemalehole(zdoc_tag* doc, const zitem* items, int mode, zitemtree** hol
         pass = pointinloop(&p, hs, kTol) == 1;
       }
     } else {
-      zitem* loops = copyofsection(hs);
-      pass = mostlyinside(loops, items);
-      idelitemlist_impl(&loops);
+      pass = chaininsideshare(items, hs);
+      clearmsg();
     }
     if (pass && w <= 1.5f * (he.xmax - he.xmin) && h <= 1.5f * (he.ymax - he.ymin)) found = hs;
   });

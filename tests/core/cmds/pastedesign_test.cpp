@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -250,30 +251,67 @@ TEST_F(PasteDesign, AnEpsfFileWithoutItsReaderIsNotPasted) {
 }
 
 TEST_F(PasteDesign, FoldChainsBecomeContours) {
+  // Each chain runs along the bottom to (20, 0) through the listed joints
+  // and then up to (20, 10): what lies within the tolerance of one curve
+  // becomes one item (a slight kink a flat arc), a sharper bend and the
+  // corner stay.
   struct {
-    float jointy;
-    int code2;
+    std::vector<zcoord_tag> joints;
     int items;
-  } cases[] = {{0.02f, 1, 2}, {0.1f, 1, 3}, {0.0f, 5, 3}};
+  } cases[] = {
+      {{{10, 0.02f}}, 2},
+      {{{10, 1.0f}}, 3},
+      {{{2, 0}, {4, 0}, {6, 0}, {8, 0}, {10, 0}, {12, 0}, {14, 0}, {16, 0}, {18, 0}}, 2},
+  };
   for (const auto& c : cases) {
     zitem* chain = nullptr;
-    zlineitem* a = newlinexy(0, 0, 10, c.jointy);
-    zlineitem* b = newlinexy(10, c.jointy, 20, 0);
-    zlineitem* d = newlinexy(20, 0, 20, 10);
-    a->typecode = 1;
-    b->typecode = static_cast<int16_t>(c.code2);
-    d->typecode = 1;
-    for (zlineitem* l : {a, b, d}) appenditem(&chain, l);
+    zcoord_tag from{0, 0};
+    std::vector<zcoord_tag> to = c.joints;
+    to.push_back({20, 0});
+    to.push_back({20, 10});
+    for (const zcoord_tag& p : to) {
+      zlineitem* l = newlinexy(from.x, from.y, p.x, p.y);
+      l->typecode = 1;
+      l->pointage = 3;
+      appenditem(&chain, l);
+      from = p;
+    }
     contourbuild(&doc_, 0.0508f, &chain);
     int n = 0;
-    for (zitem* i = chain; i != nullptr; i = i->next) ++n;
-    EXPECT_EQ(n, c.items) << c.jointy << " " << c.code2;
+    for (zitem* i = chain; i != nullptr; i = i->next) {
+      ++n;
+      EXPECT_EQ(asline(i)->typecode, 1);
+      EXPECT_EQ(asline(i)->pointage, 3);
+    }
+    EXPECT_EQ(n, c.items) << c.joints.size();
     if (n == 2) {
-      EXPECT_FLOAT_EQ(asline(chain)->geom.endx, 20.0f);
-      EXPECT_NEAR(asline(chain)->geom.length, 20.0f, 1e-4f);
+      EXPECT_NEAR(asline(chain)->geom.endx, 20.0f, 1e-4f);
+      EXPECT_NEAR(asline(chain)->geom.endy, 0.0f, 1e-4f);
+      EXPECT_NEAR(asline(chain)->geom.length, 20.0f, 1e-3f);
+      EXPECT_NEAR(asline(chain->next)->geom.endy, 10.0f, 1e-4f);
     }
     idelitemlist_impl(&chain);
   }
+  // A quarter circle of radius 20 drawn as 18 chords: no two neighbours lie
+  // along one line, but all of them lie within the tolerance of the circle.
+  zitem* chain = nullptr;
+  for (int k = 0; k < 18; ++k) {
+    const double a0 = k * M_PI / 36, a1 = (k + 1) * M_PI / 36;
+    zlineitem* l = newlinexy(static_cast<float>(20 * std::cos(a0)), static_cast<float>(20 * std::sin(a0)),
+                             static_cast<float>(20 * std::cos(a1)), static_cast<float>(20 * std::sin(a1)));
+    l->typecode = 1;
+    appenditem(&chain, l);
+  }
+  contourbuild(&doc_, 0.0508f, &chain);
+  int n = 0;
+  for (zitem* i = chain; i != nullptr; i = i->next) {
+    ++n;
+    EXPECT_GT(asline(i)->geom.radius, 0.0f);
+    EXPECT_NEAR(asline(i)->geom.radius, 20.0f, 0.5f);
+  }
+  EXPECT_GE(n, 1);
+  EXPECT_LE(n, 4) << n;
+  idelitemlist_impl(&chain);
 }
 
 // A fold line ends with its section: two touching lines of the same type in

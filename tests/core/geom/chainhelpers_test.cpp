@@ -6,6 +6,8 @@
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -72,6 +74,33 @@ TEST(ChainHelpers, ChainTestsAndCodes) {
   EXPECT_NEAR(d, 0.0f, 1e-6f);
   clearmsg();
   idelitemlist_impl(&a);
+}
+
+// The share of a chain inside a section's loops: more than 0.3 of the chain
+// or more than 1.
+TEST(ChainHelpers, ChainInsideShare) {
+  zitem* square = newlinexy(0, 0, 10, 0);
+  appenditem(&square, newlinexy(10, 0, 10, 10));
+  appenditem(&square, newlinexy(10, 10, 0, 10));
+  appenditem(&square, newlinexy(0, 10, 0, 0));
+  zitemtree* section = nullptr;
+  treeadditems(nullptr, square, 1, &section);
+  ASSERT_NE(section, nullptr);
+  struct {
+    float x0, x1;
+    bool inside;
+  } cases[] = {
+      {5, 25, true},          // 5 of 20 inside: more than 1
+      {9.5f, 29.5f, false},   // 0.5 of 20
+      {9.5f, 10.5f, true},    // 0.5 of 1: more than 0.3 of it
+  };
+  for (const auto& c : cases) {
+    zitem* chain = newlinexy(c.x0, 5, c.x1, 5);
+    EXPECT_EQ(chaininsideshare(chain, section), c.inside) << c.x0;
+    EXPECT_TRUE(msgok());
+    idelitemlist_impl(&chain);
+  }
+  ideletetree_impl(&section);
 }
 
 }  // namespace

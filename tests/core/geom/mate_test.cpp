@@ -86,6 +86,25 @@ TEST_F(Mate, SectionMadeAndReadBack) {
   EXPECT_FALSE(readmatesettings(mate, &back));
 }
 
+// A single mate regrouped while no new section can be made (no current
+// view) stays where it was, with its parts.
+TEST_F(Mate, SingleMateKeptWhenItCannotBeRegrouped) {
+  zmatesettings s;
+  defaultmatesettings(&s);
+  zmatelabel label{};
+  label.outline = makerectitems(0, 0, 10, 10, 84);
+  zitemtree* mate = makematesection(&doc, &view, doc.rootsection, &label, &s, false);
+  ASSERT_NE(mate, nullptr);
+  setcurview(nullptr);
+  groupmates(&doc, nullptr, &mate, 1);
+  setcurview(&view);
+  EXPECT_FALSE(msgok());
+  clearmsg();
+  zitemtree* kept = sec(":MATE100");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(numbers(kept), (std::vector<int>{100, 200, 300, 400, 500}));
+}
+
 TEST_F(Mate, CommandWithoutReferencesOrLoops) {
   auto textof = [](const char* code) {
     char text[kMsgTextSize + 1];
