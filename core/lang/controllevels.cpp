@@ -249,7 +249,8 @@ void menutitleverb(uint8_t* done) {
   zwork_tag* w = gwork;
   if (menudepth() > 0) {
     zcontrollevel* lv = innermost();
-    if (lv != nullptr && (lv->kind == kCtlMenuTitle || lv->kind == kCtlMenuAction)) {
+    // A menu read from a REAd level is taken over by the title as it stands.
+    if (lv != nullptr && (lv->kind == kCtlMenuTitle || lv->kind == VERB_READ || lv->kind == kCtlMenuAction)) {
       if (lv->kind == kCtlMenuTitle && lv->start != w->curlinenum * 256) {
         setmsg("AENDME");
         return;
@@ -550,14 +551,17 @@ bool recoverfailure(int execlevel) {
         break;
       }
       case kCtlMenuTitle: case kCtlMenuAction:
-        // A failure never passes a menu: the menu is closed.
-        if (menudepth() == 0) {
-          outline("**Menu recovery error");
-        } else if (c.skip == kSkipNone || levelcompiled(l)) {
-          char failure[6];
-          std::memcpy(failure, code, 6);
-          closeform();
-          std::memcpy(w->messagecode, failure, 6);
+        // A failure never passes a menu: the menu is closed (not while the
+        // statement was one a skip passed over).
+        if (c.skip == kSkipNone || levelcompiled(l)) {
+          if (menudepth() == 0) {
+            outline("**Menu recovery error");
+          } else {
+            char failure[6];
+            std::memcpy(failure, code, 6);
+            closeform();
+            std::memcpy(w->messagecode, failure, 6);
+          }
         }
         return false;
       default:

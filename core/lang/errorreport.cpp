@@ -37,9 +37,10 @@ int32_t greportedfailures = 0;
 
 namespace {
 
-// The console screen the report is laid out for.
-constexpr int kConsoleWidth = 80;
-constexpr int kConsoleHeight = 46;
+// The console the report is laid out for: its width and height in
+// characters as the console state keeps them (80 by 24 at start-up).
+int consolewidth() { return promptarea.screenwidth > 0 ? promptarea.screenwidth : 80; }
+int consoleheight() { return promptarea.screenlines > 0 ? promptarea.screenlines : 24; }
 
 std::string gerrorfilename;
 // The level noteendedlevel told of, kept for the report of the failure
@@ -204,7 +205,7 @@ void showcaret(int column) {
   if (last < first) return;
   int from = first;
   int to = last;
-  const int width = kConsoleWidth - 2;
+  const int width = consolewidth() - 2;
   if (to - from + 1 > width) {
     // A window of the console width around the column.
     int start = column - width / 2;
@@ -235,7 +236,7 @@ bool showendedlevel(const char* code, bool known) {
 
 void tracebacklevels(const char* code, bool ended) {
   zwork_tag* w = gwork;
-  int shown = kConsoleHeight - 4 - (ended ? 1 : 0);
+  int shown = consoleheight() - 4 - (ended ? 1 : 0);
   if (shown < 2) shown = 2;
   int current = w->execlevel;
   for (int level = current; level >= 1 && shown > 0; --level, --shown) {
@@ -688,8 +689,9 @@ void commandtext(char* buffer, int* length) {
   std::vector<int> order;
   if (verb == VERB_CHANGE) {
     // ALL, FILe, INClude, SECtion and the plural keywords, then TO, then the rest.
-    std::vector<int> first, rest;
-    int to = -1;
+    // The table holds TO twice (two forms of one word): both stand where
+    // TO stands.
+    std::vector<int> first, tos, rest;
     for (int k = 0; k < kFreeValuesKey; ++k) {
       if (!haskey(k)) continue;
       std::string word(keywordtable[k].word, kVocabWordLen);
@@ -698,7 +700,7 @@ void commandtext(char* buffer, int* length) {
       for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       if (upper == "TO") {
-        to = k;
+        tos.push_back(k);
       } else if (upper == "ALL" || upper == "FILE" || upper == "INCLUDE" || upper == "SECTION" ||
                  (!word.empty() && word.back() == 's')) {
         first.push_back(k);
@@ -707,7 +709,7 @@ void commandtext(char* buffer, int* length) {
       }
     }
     order = first;
-    if (to >= 0) order.push_back(to);
+    order.insert(order.end(), tos.begin(), tos.end());
     order.insert(order.end(), rest.begin(), rest.end());
   } else {
     for (int k = 0; k < kFreeValuesKey; ++k)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lang/blockstore.h"
+#include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/execloop.h"
 #include "core/lang/formrecords.h"
@@ -318,6 +319,38 @@ TEST_F(ControlLevelsTest, UnwindClosesOnlyLevelsLeft) {
   EXPECT_EQ(gcontrol.count, 1);
   unwindcontrol(2000);  // the trap part of the outer TRY lies outside it
   EXPECT_EQ(gcontrol.count, 0);
+}
+
+std::string gconsoletext;
+void captureconsole(const uint8_t* bytes, int length) { gconsoletext.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)); }
+
+// A failure never passes a menu level; with no menu shown the recovery
+// reports itself, but not for a statement that a skip passed over in a text
+// file.
+TEST_F(ControlLevelsTest, MenuLevelEndsTheTrapSearch) {
+  struct Case {
+    int32_t skip;
+    bool printed;
+  };
+  const Case cases[] = {{kSkipNone, true}, {kSkipToEnd, false}};
+  writefile({"SET A=1"});
+  enterfile();  // level 1 reads a text file
+  for (const Case& c : cases) {
+    gconsoletext.clear();
+    const consolesink saved = setconsolesink(captureconsole);
+    gcontrol.count = gcontrol.controlmark[1];
+    gwork->parsedcmd.cmdcode = VERB_MTITLE;
+    pushcontrol();
+    gcontrol.skip = c.skip;
+    setmsg("UIDVAL");
+    EXPECT_FALSE(recoverfailure(1));
+    flushoutline();
+    setconsolesink(saved);
+    EXPECT_EQ(gconsoletext.find("**Menu recovery error") != std::string::npos, c.printed) << c.skip;
+    gcontrol.skip = kSkipNone;
+    gcontrol.count = gcontrol.controlmark[1];
+    clearmsg();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,6 +152,34 @@ TEST_F(ErrorReportTest, TracebackNamesEveryLevelInnermostFirst) {
   }
   gwork->execlevels[1] = saved1;
   gwork->execlevels[2] = saved2;
+}
+
+// The traceback lists as many levels as the console's height leaves room
+// for: four lines fewer than the console has.
+TEST_F(ErrorReportTest, TracebackFitsTheConsoleHeight) {
+  struct Case {
+    int16_t lines;
+    size_t shown;
+  };
+  const Case cases[] = {{24, 20u}, {46, 30u}};
+  zexeclevel saved[31];
+  for (int l = 1; l <= 30; ++l) saved[l] = gwork->execlevels[l];
+  const int16_t savedlines = promptarea.screenlines;
+  for (const Case& c : cases) {
+    glines.clear();
+    promptarea.screenlines = c.lines;
+    gwork->execlevel = 30;
+    for (int l = 1; l <= 30; ++l) {
+      std::snprintf(gwork->execlevels[l].filename, sizeof gwork->execlevels[l].filename, "level%d.cmd", l);
+      gwork->execlevels[l].filecode = 0;
+      gwork->execlevels[l].codepos = l;
+    }
+    showtraceback("UIDVAL");
+    ASSERT_EQ(glines.size(), c.shown) << c.lines;
+    EXPECT_EQ(glines[0], "    Error in line 30 in file level30.cmd");
+  }
+  promptarea.screenlines = savedlines;
+  for (int l = 1; l <= 30; ++l) gwork->execlevels[l] = saved[l];
 }
 
 // A traced failure is still a failure, whatever its code.
