@@ -87,6 +87,9 @@ void dispatchcommand() {
       clearmsg();
       break;
     case VERB_KMS:
+      // No program was started: the message names none, not the file that
+      // failed to open last.
+      setmsgfilename("");
       setmsg("UICLNK");
       break;
     case VERB_MATRIX:

@@ -151,8 +151,8 @@ void exprextent(const zexprnode* node, int* start, int* end);
 // Copies text into the command text buffer, parses it and checks it against
 // the expected type. 1 on success; otherwise 0 with the message code blanked
 // and the scan chain released. A text longer than the command text buffer
-// holds (kMaxExprText characters) is refused: 0 with "UITBUF" left set, the
-// one failure that keeps its code, so that nothing is copied past the buffer.
+// holds (kMaxExprText characters) is refused the same way, before anything
+// is copied.
 int ibeginscanexpr_impl(const char* text, int expected, zexprnode** root);
 // Describes one node: *code (opcode for kinds 0..316, 20000 text literal or
 // text "#" name, 20001 STRing, 20002 number literal, 20003 real variable,

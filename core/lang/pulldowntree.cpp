@@ -235,7 +235,7 @@ int pdfirstitem() {
 int pdnextitem() {
   zmenurec* rec = current();
   if (rec == nullptr || rec->entrycount == 0 || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) {
-    outtext("*** Internal pulldown menu error (pdloopnext).\n");
+    outline("*** Internal pulldown menu error (pdloopnext).");
     return 0;
   }
   if (gmenus.curentry + 1 >= rec->entrycount) return 0;

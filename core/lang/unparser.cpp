@@ -865,6 +865,9 @@ std::string literal(const char* text, int length) {
 // at the end.
 struct zwriter {
   std::string out;
+  // A text or item reference left out for the line's limit: the rest is
+  // still written, and "UITBUF" is set at the end.
+  bool overflow = false;
   char letter = 'D';
   int decimals = 3;
   char smallletter = 'D';
@@ -886,6 +889,7 @@ struct zwriter {
     int pos = 0;
     formatreal('D', 0, 2, buffer, 0, &pos, static_cast<double>(value));
     if (msgok()) out.append(buffer, static_cast<size_t>(pos));
+    if (msgis("UITBUF")) clearmsg();
   }
 
   // "(" [section ","] number ")"; nothing and "UITBUF" past the line.
@@ -904,7 +908,8 @@ struct zwriter {
     out.swap(saved);
     ref += ')';
     if (out.size() + ref.size() > kRawLimit) {
-      setmsg("UITBUF");
+      overflow = true;
+      if (!out.empty() && out.back() == ' ') out.pop_back();  // the blank before it
       return;
     }
     out += ref;
@@ -915,7 +920,7 @@ struct zwriter {
     const char* text = cmdtextslot(s, &length);
     const std::string lit = literal(text, length);
     if (out.size() + 1 + lit.size() > kTextLimit) {
-      setmsg("UITBUF");
+      overflow = true;
       return;
     }
     blank();
@@ -926,7 +931,7 @@ struct zwriter {
     int length = 0;
     const char* text = cmdtextslot(s, &length);
     if (out.size() + 1 + static_cast<size_t>(length) > kRawLimit) {
-      setmsg("UITBUF");
+      overflow = true;
       return;
     }
     blank();
@@ -1241,6 +1246,11 @@ void unparsekeyword(int k, float magnitude) {
   zwork_tag* w = gwork;
   w->cmdtextlen = 0;
   if (k < 0 || k > kFreeValuesKey) return;
+  // Callers write a keyword to show it beside the failure they found; the
+  // values are written all the same and that failure stays the report.
+  char pending[6];
+  std::memcpy(pending, w->messagecode, sizeof pending);
+  clearmsg();
   zwriter writer;
   if (coresettings != nullptr) {
     const bool small = magnitude < 10.0f;
@@ -1262,6 +1272,8 @@ void unparsekeyword(int k, float magnitude) {
   if (n > static_cast<size_t>(kCmdTextSize)) n = kCmdTextSize;
   std::memcpy(w->cmdtext, writer.out.data(), n);
   w->cmdtextlen = static_cast<int16_t>(n);
+  if (pending[0] != ' ') std::memcpy(w->messagecode, pending, sizeof pending);
+  else if (writer.overflow) setmsg("UITBUF");
 }
 
 bool quotetext(const char* text, int length, char* buffer, int* outlength, int capacity) {

@@ -5,9 +5,11 @@
 
 #include "core/lang/dispatch.h"
 #include "core/lang/errorreport.h"
+#include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/runsets.h"
 #include "core/lang/vocab.h"
+#include "korvid/channels.h"
 #include "langtestutil.h"
 
 namespace {
@@ -55,6 +57,16 @@ TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
       {VERB_BRIDEL, "UWSCUR"},   // no document to edit
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
+}
+
+TEST_F(DispatchTest, TheUnstartedProgramNamesNoFile) {
+  setmsgfilename("A.TXT");
+  ASSERT_EQ(dispatch(VERB_KMS), "UICLNK");
+  char text[kMsgTextSize];
+  int16_t length = 0;
+  lookupmessage("UICLNK", text, &length);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(length)).find("A.TXT"), std::string::npos);
+  clearmsg();
 }
 
 TEST_F(DispatchTest, AssignmentVerbsClearThePendingCode) {

@@ -82,6 +82,11 @@ TEST_F(Pulldowns, ItemsEntriesAndTheCursor) {
   for (int i = 0; i < kPullFastKeys; ++i) EXPECT_NE(pdaddentry("File", 4, 'A', "F.CMD", "", nullptr, 0), nullptr);
   EXPECT_EQ(pdaddentry("File", 4, 'B', "F.CMD", "", nullptr, 0), nullptr);  // the 21st
   EXPECT_EQ(pdaddentry("None", 4, 'B', "F.CMD", "", nullptr, 0), nullptr);
+  // Stepping on in a menu without items is a fault of the caller, told as a
+  // line of its own.
+  pdsetcurrent(pdnewmenu("Empty", 5));
+  EXPECT_EQ(pdnextitem(), 0);
+  EXPECT_NE(gout.find("*** Internal pulldown menu error (pdloopnext)."), std::string::npos) << gout;
 }
 
 TEST_F(Pulldowns, ClearingDropsTheSubmenus) {

@@ -168,6 +168,38 @@ TEST_F(Unparser, ATextPastTheLineIsLeftOut) {
   EXPECT_EQ(line.substr(line.size() - 4), " \"c\"");
 }
 
+TEST_F(Unparser, ReferencesAfterOneLeftOutAreWrittenWhole) {
+  gwork->parsedcmd.cmdcode = VERB_SELECTION;
+  values({1, 0, 2, 0, 3, 0});
+  text(std::string(4000, 'a'));
+  text(std::string(90, 'b'));  // passes the line's limit
+  text("");
+  closekeyword(kFreeValuesKey);
+  ASSERT_TRUE(msgok());
+  const std::string line = unparse(kFreeValuesKey);
+  EXPECT_EQ(msgcode(), "UITBUF");
+  EXPECT_EQ(line.size(), 4005u + 4u);
+  EXPECT_EQ(line.substr(line.size() - 8), "a,1) (3)");
+}
+
+// A caller writes the keyword to show it beside the failure it found.
+TEST_F(Unparser, APendingFailureKeepsTheValuesAndStaysTheReport) {
+  gwork->parsedcmd.cmdcode = VERB_LIST;
+  values({3.5f});
+  closekeyword(KEY_TYPE);
+  setmsg("UIDINT");
+  EXPECT_EQ(unparse(KEY_TYPE), "TYPE 3.5");
+  EXPECT_EQ(msgcode(), "UIDINT");
+
+  clearcmdstate();
+  gwork->parsedcmd.cmdcode = VERB_PRINT;
+  text(std::string(4100, 'a'));
+  closekeyword(kFreeValuesKey);
+  setmsg("UIDINT");
+  unparse(kFreeValuesKey);
+  EXPECT_EQ(msgcode(), "UIDINT");
+}
+
 TEST_F(Unparser, NumberFormatOfTheFormatKeyword) {
   const char letter = coresettings->inchformat;
   const int16_t decimals = coresettings->inchdecimals;
