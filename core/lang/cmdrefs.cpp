@@ -10,9 +10,11 @@
 #include "core/lang/unparser.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -287,6 +289,18 @@ void getcmdsection(zenviron* env, int write) {
     }
     initenviron(doc, doc->rootsection, env);
     env->auxflag = 1;
+    // A file whose top section places a design (a manufacturing layout)
+    // is worked on in that design, read-only and in the layout's frame.
+    if (doc->rootsection != nullptr && doc->rootsection->kind == TREE_INCLUDE) {
+      if (!enterenvinclude(env, doc->rootsection)) {
+        char code[6];
+        std::memcpy(code, gwork->messagecode, 6);
+        releasedocref(env);
+        std::memcpy(gwork->messagecode, code, 6);
+        return;
+      }
+      calcenvtransform(true, env);
+    }
     if (sectionlength > 1) {
       zenviron top;
       icopyenviron_impl(env, &top);
