@@ -10,12 +10,15 @@
 #include "core/lang/unparser.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/tempdocs.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 
@@ -287,6 +290,29 @@ void getcmdsection(zenviron* env, int write) {
     }
     initenviron(doc, doc->rootsection, env);
     env->auxflag = 1;
+    // A file whose top section places a design (a manufacturing layout)
+    // is worked on in that design, read-only and in the layout's frame.
+    if (doc->rootsection != nullptr && doc->rootsection->kind == TREE_INCLUDE) {
+      // The placed design is read from its own file when the layout file
+      // did not bring its tree.
+      zplacement* placed = doc->rootsection->header != nullptr ? doc->rootsection->header->placement : nullptr;
+      if (placed != nullptr && placed->document != nullptr && placed->document->rootsection == nullptr) {
+        // A design that cannot be read is freed by the reader: the layout
+        // must not reach it any more.
+        if (loadembeddeddesign(doc, placed->document->docfilename, 1) == nullptr) placed->document = nullptr;
+        // The reader's warning of the missing design is answered here: by
+        // the design read, or by this command's own failure.
+        if (std::memcmp(gwork->pendingcode, "NEMBED", 6) == 0) gwork->pendingcode[0] = ' ';
+      }
+      if (!msgok() || !enterenvinclude(env, doc->rootsection)) {
+        char code[6];
+        std::memcpy(code, gwork->messagecode, 6);
+        releasedocref(env);
+        std::memcpy(gwork->messagecode, code, 6);
+        return;
+      }
+      calcenvtransform(true, env);
+    }
     if (sectionlength > 1) {
       zenviron top;
       icopyenviron_impl(env, &top);

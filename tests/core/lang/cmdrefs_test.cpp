@@ -21,6 +21,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
+#include "core/ws/tempdocs.h"
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
 #include "langtestutil.h"
@@ -256,6 +257,78 @@ TEST_F(CmdRefs, ASectionOfAnotherDesignFile) {
   releasedocref(&env);
   EXPECT_EQ(env.document, nullptr);
   std::remove(path.c_str());
+}
+
+TEST_F(CmdRefs, AFileWhoseTopSectionPlacesADesignIsReadInThatDesign) {
+  // The placed design is found by its bare name, in the working directory.
+  struct zworkingdir {
+    char saved[4096] = {0};
+    zworkingdir() {
+      if (::getcwd(saved, sizeof saved) == nullptr) saved[0] = '\0';
+    }
+    ~zworkingdir() {
+      if (saved[0] != '\0' && ::chdir(saved) != 0) std::perror("chdir");
+    }
+  } keep;
+  ASSERT_EQ(::chdir(::testing::TempDir().c_str()), 0);
+  const std::string stem = ::testing::TempDir() + "cmdrefs_" + std::to_string(::getpid());
+  const std::string design = stem + "_D.QRD";
+  const std::string layout = stem + "_L.QRD";
+  ASSERT_EQ(savedesignfile(doc_, design.c_str(), 4), 1) << msgcode();
+  clearmsg();
+  // A file whose top section is the placed design, shifted 10 along x.
+  auto* placing = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(placing);
+  placing->loaded = 1;
+  zitem* top = newsectionitem();
+  assection(top)->include = 1;
+  std::snprintf(assection(top)->u.filename, sizeof assection(top)->u.filename, "%s", design.c_str());
+  assection(top)->placement = {10.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  placing->rootsection = makeitemnode(placing, &top);
+  initenviron(placing, placing->rootsection, &placing->workenv);
+  ASSERT_EQ(placing->rootsection->kind, TREE_INCLUDE);
+  ASSERT_NE(loadembeddeddesign(placing, design.c_str(), 0), nullptr) << msgcode();
+  ASSERT_EQ(savedesignfile(placing, layout.c_str(), 4), 1) << msgcode();
+  clearmsg();
+  freedoc(placing);
+  std::free(placing);
+
+  pushcmdtext(layout.data(), static_cast<int>(layout.size()));
+  closekeyword(KEY_FILE);
+  zenviron env;
+  getcmdsection(&env, 0);
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(env.depth, 1);
+  ASSERT_NE(env.document, nullptr);
+  ASSERT_NE(env.node, nullptr);
+  EXPECT_EQ(env.node, env.document->rootsection);
+  EXPECT_EQ(env.hastransform, 1);
+  EXPECT_FLOAT_EQ(env.transform.tx, 10.0f);
+  releasedocref(&env);
+
+  // A section named with it lies inside the placed design.
+  clearcmdstate();
+  pushcmdtext(layout.data(), static_cast<int>(layout.size()));
+  closekeyword(KEY_FILE);
+  pushcmdtext("S:U", 3);
+  closekeyword(KEY_SECTION);
+  getcmdsection(&env, 0);
+  ASSERT_TRUE(msgok()) << msgcode();
+  ASSERT_NE(env.node, nullptr);
+  EXPECT_EQ(env.node->firstnum, 200);
+  EXPECT_EQ(env.depth, 1);
+  releasedocref(&env);
+
+  // Without the placed design's file the command fails and keeps nothing.
+  std::remove(design.c_str());
+  clearcmdstate();
+  pushcmdtext(layout.data(), static_cast<int>(layout.size()));
+  closekeyword(KEY_FILE);
+  getcmdsection(&env, 0);
+  EXPECT_FALSE(msgok());
+  EXPECT_EQ(env.document, nullptr);
+  clearmsg();
+  std::remove(layout.c_str());
 }
 
 }  // namespace
