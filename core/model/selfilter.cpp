@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/model/doc.h"
+#include "core/model/recordslabs.h"
 #include "core/model/environ.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -27,6 +28,15 @@ zselblock* selblockpool = nullptr;
 int selblockpooled = 0;
 
 void pushpool(zselblock* node) {
+  // Under the address sanitizer a released block is freed at once: a use
+  // after release is caught, and a block that is lost is reported where it
+  // was made rather than where a pooled block was first allocated. The
+  // count still says how many were given back and not taken again.
+  if (kAddressSanitizer) {
+    delete node;
+    ++selblockpooled;
+    return;
+  }
   node->nextblock = selblockpool;
   selblockpool = node;
   ++selblockpooled;
@@ -215,7 +225,10 @@ zseldata* icopyseldata_impl(const zseldata* source, zseldata* dest) {
 
 zselblock* allocselblock() {
   zselblock* b;
-  if (selblockpool != nullptr) {
+  if (kAddressSanitizer) {
+    if (selblockpooled > 0) --selblockpooled;
+    b = new zselblock{};
+  } else if (selblockpool != nullptr) {
     b = selblockpool;
     selblockpool = b->nextblock;
     --selblockpooled;
