@@ -2,27 +2,12 @@
 // of the user's choosing or with a message text.
 #include <cstring>
 
+#include "core/lang/formverbs.h"
 #include "core/lang/handlers.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/model/work.h"
-
-namespace {
-
-constexpr int kExitTextMax = 80;
-
-// Six upper-case letters, digits or "-": a message code.
-bool iscodetext(const char* text, int length) {
-  if (length != 6) return false;
-  for (int i = 0; i < 6; ++i) {
-    const char c = text[i];
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void exitcmd() {
   zwork_tag* w = gwork;
@@ -30,17 +15,19 @@ void exitcmd() {
     setmsg("ZZEXIT");
     return;
   }
-  static char text[kInputLineSize + 1];
-  int16_t length = 0;
-  getkeylongtext(kFreeValuesKey, text, &length);
+  // The same reading as a form item's help: six capitals, digits or "-"
+  // name a message code, anything else is a text of at most 80 characters.
+  zhelptext request{};
+  sethelptext(&request);
   if (!msgok()) return;
-  if (iscodetext(text, length)) {
-    setmsg(text);
+  if (request.iscode != 0) {
+    char code[7] = {};
+    std::memcpy(code, request.text, 6);
+    setmsg(code);
     return;
   }
-  const int kept = length < kExitTextMax ? length : kExitTextMax;
   std::memset(w->zmexittext, ' ', sizeof w->zmexittext);
-  std::memcpy(w->zmexittext, text, static_cast<size_t>(kept));
-  w->zmexitlen = static_cast<int16_t>(kept);
+  std::memcpy(w->zmexittext, request.text, static_cast<size_t>(request.length));
+  w->zmexitlen = request.length;
   setmsg("ZMEXIT");
 }

@@ -29,22 +29,21 @@ bool setempty(const uint32_t* set) {
 }  // namespace
 
 void addallverbs(uint32_t* set) {
-  addrangetoset(set, 0, kLastVerbCode);
-  removefromset(set, VERB_CHECKBIT);
+  addrangetoset(set, 0, VERB_CHECKBIT - 1);
+  addrangetoset(set, VERB_CHECKBIT + 1, kLastVerbCode);
 }
 
 void buildverbset(bool defaultall, uint32_t* set) {
   const zkeyslot& slot = keyslot(kFreeValuesKey);
   bool removing = false;
-  bool first = true;
   for (int i = 0; i < slot.valuecount && msgok(); ++i) {
     const int code = static_cast<int>(cmdvalue(slot.firstvalue + i));
     if (code == kExceptMarker) {
       removing = true;
       continue;
     }
-    if (!removing && first) std::memset(set, 0, sizeof(uint32_t) * (set[0] + 1));
-    if (!removing) first = false;
+    // ALL adds to what the caller put in the set (the journal's own set keeps
+    // CHECKBIT); only a list that begins with a verb replaces it.
     if (code == kAllMarker) {
       if (removing) {
         for (int v = 0; v <= kLastVerbCode; ++v) removefromset(set, v);
@@ -57,10 +56,12 @@ void buildverbset(bool defaultall, uint32_t* set) {
                          ? code - kVerbListIndexBase
                          : verbofcode(code);
     if (!msgok()) return;
-    if (removing)
+    if (removing) {
       removefromset(set, verb);
-    else
+    } else {
+      if (i == 0) std::memset(set, 0, sizeof(uint32_t) * (set[0] + 1));
       addtoset(set, verb);
+    }
   }
   if (msgok() && defaultall && setempty(set) && !haskey(KEY_VARIABLE)) addallverbs(set);
 }

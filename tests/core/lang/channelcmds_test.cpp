@@ -114,6 +114,12 @@ TEST_F(ChannelCommands, JournalVerbLists) {
   ASSERT_EQ(exec("JOUrnal OUTput '" + name + "' SET"), "      ");
   EXPECT_EQ(members(gjournal.verbset), 1);
   EXPECT_TRUE(inset(VERB_SET, gjournal.verbset));
+  // ALL adds the quiet verbs back to the journal's own set, which keeps CHECKBIT.
+  ASSERT_EQ(exec("JOUrnal OFF"), "      ");
+  ASSERT_EQ(exec("JOUrnal OUTput '" + name + "' ALL"), "      ");
+  EXPECT_EQ(members(gjournal.verbset), kImpliedDrawVerb + 1 - 1);
+  EXPECT_TRUE(inset(VERB_CHECKBIT, gjournal.verbset));
+  EXPECT_TRUE(inset(VERB_ZOOM, gjournal.verbset));
 }
 
 TEST_F(ChannelCommands, NumberedOutputFile) {
