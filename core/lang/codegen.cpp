@@ -468,8 +468,10 @@ void emitcomputedname(int start, int end) {
 
 void emittextliteral(const char* bytes, int length, int translatable) {
   if (!msgok()) return;
+  // A phrase marked for translation at run time is kept as written: it is
+  // translated there, once, and registered in its own wording.
   std::string translated;
-  if (translatable && translatecompiledphrase(bytes, length, &translated)) {
+  if (translatable && gtranslatetexts == 0 && translatecompiledphrase(bytes, length, &translated)) {
     bytes = translated.data();
     length = static_cast<int>(translated.size());
   }

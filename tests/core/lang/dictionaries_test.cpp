@@ -149,6 +149,10 @@ TEST_F(Dictionaries, CompiledPhrasesAreWrittenTranslatedWhileTranslationIsOn) {
   // A backquoted text is never a phrase; a phrase the file lacks stays.
   EXPECT_EQ(compiled("`Width`"), std::string("\xA9\x05Width"));
   EXPECT_EQ(compiled("'Height'"), std::string("\xA9\x06Height"));
+  // Marked for translation when it runs, it is not translated twice.
+  gtranslatetexts = 1;
+  EXPECT_EQ(compiled("'Width'"), std::string("\xAA\x05Width"));
+  gtranslatetexts = 0;
   startmemorycode();
 }
 
