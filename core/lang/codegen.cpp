@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/func/numparse.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compileentry.h"
+#include "core/lang/dictionaries.h"
 #include "core/lang/exprparse.h"
 #include "core/lang/exprtype.h"
 #include "core/lang/icode.h"
@@ -466,6 +468,13 @@ void emitcomputedname(int start, int end) {
 
 void emittextliteral(const char* bytes, int length, int translatable) {
   if (!msgok()) return;
+  // A phrase marked for translation at run time is kept as written: it is
+  // translated there, once, and registered in its own wording.
+  std::string translated;
+  if (translatable && gtranslatetexts == 0 && translatecompiledphrase(bytes, length, &translated)) {
+    bytes = translated.data();
+    length = static_cast<int>(translated.size());
+  }
   if (length <= 0) {
     emitop(kOpPushEmptyText);
     return;

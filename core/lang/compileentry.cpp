@@ -501,6 +501,9 @@ void recorditem(float low, float high) {
   zitemrecord& r = gitemrecord;
   if (r.itemcount >= kMaxRecordedItems) return;  // the table keeps the first ones
   auto number = [](float v) {
+    // An item known only at run time has no number yet: it is noted as -99,
+    // which no item carries.
+    if (std::isnan(v)) return int16_t{-99};
     double x = std::round(static_cast<double>(v) * 100.0);
     if (x > 30000.0) x = 30000.0;
     if (x < -30000.0) x = -30000.0;

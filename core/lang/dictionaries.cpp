@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/lang/consoleline.h"
@@ -638,6 +639,17 @@ void translatetextvalue() {
   if (!lookupphrase(1, 0, file, hash, &found, &phrase)) return;
   popcmdtext();
   pushcmdtext(phrase.data(), static_cast<int>(phrase.size()));
+}
+
+bool translatecompiledphrase(const char* text, int length, std::string* out) {
+  zdictstate& g = gdictionary;
+  if (g.translate == 0 || g.main == nullptr || text == nullptr || length <= 0) return false;
+  std::string phrase(text, static_cast<size_t>(length));
+  const char* file = gwork->execlevels[currentlevel()].filename;
+  zphrase* found = nullptr;
+  if (!lookupphrase(1, 0, file, phrasehash(text, length), &found, &phrase)) return false;
+  *out = std::move(phrase);
+  return true;
 }
 
 void listphrases(int level, const char* name, int namelength) {

@@ -102,6 +102,10 @@ int registerphrase(int level, const char* levelfile, const char* phrase, int len
 // The last text of the parsed command, a phrase, is registered for the
 // current level and, while translating, replaced by its translation.
 void translatetextvalue();
+// A phrase written into compiled code: while translation is on, the
+// translation in the current language of a phrase the dictionary holds for
+// the current command file. False (out unchanged) otherwise.
+bool translatecompiledphrase(const char* text, int length, std::string* out);
 // Lists the phrases of the highest level at or below level that has any.
 void listphrases(int level, const char* name, int namelength);
 // A level ends: its phrases go into the history of the last five lists.

@@ -9,6 +9,7 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/codegen.h"
 #include "core/lang/compilecmd.h"
+#include "core/lang/dictionaries.h"
 #include "core/lang/errorreport.h"
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
@@ -117,6 +118,8 @@ bool gkeyvalid = false;
 bool quietstate(bool listvars) {
   const zwork_tag* w = gwork;
   if (w->macros != nullptr || gvarbinding.on != 0 || gvarusage.mode != 0 || gtranslatetexts != 0) return false;
+  // Translated phrases are written into the code while translation is on.
+  if (gdictionary.translate != 0) return false;
   if (w->dictswitch != 0 || w->analysismode != 0 || w->capturestate != 0 || w->recordliteral != 0) return false;
   if (w->localnamecount != 0 || (listvars && w->listvarcount != 0)) return false;
   if (gtrace.variables != 0 || gtrace.commands != 0 || gtrace.all != 0 || gtrace.step != 0) return false;

@@ -167,6 +167,16 @@ TEST_F(CompileEntryTest, ReferenceItemLists) {
   EXPECT_EQ(gitemrecord.lastitem[0], 400);
   ASSERT_EQ(gitemrecord.refcount, 1);
   EXPECT_EQ(gitemrecord.refhandle[0], 3);
+
+  // An item held in a variable has no number before the command runs.
+  clearitemrecord();
+  startmemorycode();
+  n = settext("o4,N");
+  compileitemlist(1, n, EXPR_REF);
+  ASSERT_EQ(msgcode(), "      ");
+  ASSERT_EQ(gitemrecord.itemcount, 1);
+  EXPECT_EQ(gitemrecord.firstitem[0], -99);
+  EXPECT_EQ(gitemrecord.lastitem[0], -99);
 }
 
 TEST_F(CompileEntryTest, CoordinateListsJoinSplitNumbers) {

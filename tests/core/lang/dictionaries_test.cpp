@@ -9,8 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "core/lang/blockstore.h"
+#include "core/lang/codegen.h"
+#include "core/lang/compileentry.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/dictionaries.h"
+#include "core/lang/exprparse.h"
+#include "core/lang/icode.h"
 #include "core/lang/parsedcmd.h"
 #include "core/model/work.h"
 #include "tests/core/lang/langtestutil.h"
@@ -123,6 +128,32 @@ TEST_F(Dictionaries, TextsOfALevelAreRegisteredOnceAndTranslated) {
   droplevelphrases(1);
   EXPECT_EQ(gdictionary.levels[1], nullptr);
   EXPECT_NE(gdictionary.history[0], nullptr);
+}
+
+TEST_F(Dictionaries, CompiledPhrasesAreWrittenTranslatedWhileTranslationIsOn) {
+  gdictionary.mainfile = file(".DIC", "--- (F.CMD,1)\r\nWidth\r\nBreite\r\n");
+  readdictionaries(0);
+  gwork->execlevel = 1;
+  std::snprintf(gwork->execlevels[1].filename, sizeof gwork->execlevels[1].filename, "%s", "C:\\F.CMD");
+  auto compiled = [](const std::string& text) {
+    setcmdtext(text);
+    startmemorycode();
+    compileexpr(1, static_cast<int>(text.size()), EXPR_TEXT);
+    EXPECT_TRUE(msgok()) << text << " " << msgcode();
+    const uint8_t* p = pagedata(kCodePageFirst);
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(gwork->compilepos - kBlockSize));
+  };
+  EXPECT_EQ(compiled("'Width'"), std::string("\xA9\x05Width"));
+  gdictionary.translate = 1;
+  EXPECT_EQ(compiled("'Width'"), std::string("\xA9\x06" "Breite"));
+  // A backquoted text is never a phrase; a phrase the file lacks stays.
+  EXPECT_EQ(compiled("`Width`"), std::string("\xA9\x05Width"));
+  EXPECT_EQ(compiled("'Height'"), std::string("\xA9\x06Height"));
+  // Marked for translation when it runs, it is not translated twice.
+  gtranslatetexts = 1;
+  EXPECT_EQ(compiled("'Width'"), std::string("\xAA\x05Width"));
+  gtranslatetexts = 0;
+  startmemorycode();
 }
 
 TEST_F(Dictionaries, WrittenAndReadBackWithTrailingBlanks) {
