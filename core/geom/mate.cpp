@@ -46,6 +46,8 @@
 namespace {
 
 constexpr int16_t kMateClass = 907;
+// Item numbers inside a mate's parts stay below this.
+constexpr int kMatePartUpper = 29900;
 
 zitem* copylist(const zitem* l) {
   zitem* tail = nullptr;
@@ -100,6 +102,15 @@ zitemtree* addpart(zitemtree* parent, const char name[10], int number, int16_t c
   return n;
 }
 
+// The list numbered into a part; a part with no room left refuses the whole
+// list ("UILSPA"), which is then freed here.
+void fillpart(zdoc_tag* doc, zitem* items, zitemtree* part) {
+  if (items == nullptr) return;
+  const bool wasok = msgok();
+  insertitems(doc, items, part, kMatePartUpper);
+  if (wasok && !msgok()) idelitemlist_impl(&items);
+}
+
 // The part's items replaced by the list (a missing part is made).
 void replacepart(zdoc_tag* doc, zitemtree* mate, int number, const char name[10], zitem* items) {
   zitemtree* part = partof(mate, number);
@@ -109,7 +120,7 @@ void replacepart(zdoc_tag* doc, zitemtree* mate, int number, const char name[10]
     cleartreenode(part);
     setname(part, name);
   }
-  if (items != nullptr) insertitems(doc, items, part, 30000);
+  fillpart(doc, items, part);
 }
 
 // The label point of an outline.
@@ -135,6 +146,9 @@ zitem* maketext(zdoc_tag* doc, const char* text, int length, zcoord_tag at, floa
   const ztextsas sas{size, 0.0f, 0.0f};
   newtextitem(nullptr, 0.0f, 1.0f, text, length, at, sas, fonttype, &t);
   (void)doc;
+  // Label texts sit centred on the label point: the description and the
+  // side text are then moved apart by half their joint height.
+  if (t != nullptr) astext(t)->justify = 4;
   return t;
 }
 
@@ -289,7 +303,7 @@ zitemtree* makematesection(zdoc_tag* doc, zview_tag* view, zitemtree* parent, zm
   for (int i = 0; i < 5; ++i) {
     matesubsectionname(numbers[i], s, name);
     zitemtree* part = addpart(mate, name, numbers[i], 0);
-    if (*lists[i] != nullptr) insertitems(doc, *lists[i], part, 30000);
+    fillpart(doc, *lists[i], part);
     *lists[i] = nullptr;
   }
   if (view != nullptr && view->workenv.node == parent) {

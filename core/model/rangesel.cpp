@@ -321,8 +321,9 @@ void cmdselectedtree(const zenviron* env, zitemtree** tree) {
   *tree = nullptr;
   initselfilter(getcurdoc(), 0);
   commandfilter.graphicsmode = 2;
-  if (!msgok()) return;
-  treeofcmditems(env, &commandfilter, tree);
+  // The filter takes every kind again afterwards, also when it could not be
+  // read.
+  if (msgok()) treeofcmditems(env, &commandfilter, tree);
   idelseldata_impl(&commandfilter);
 }
 

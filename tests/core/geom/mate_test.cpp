@@ -12,6 +12,7 @@
 #include "core/lang/msgfile.h"
 #include "core/mfg/loops.h"
 #include "core/geom/itemends.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/selitems.h"
 
@@ -84,6 +85,40 @@ TEST_F(Mate, SectionMadeAndReadBack) {
   // A mate whose parts are misnamed is not one that can be updated.
   std::memcpy(sec(":MATE100:TEXTA")->header->name, "X         ", 10);
   EXPECT_FALSE(readmatesettings(mate, &back));
+}
+
+// The label texts are centred on the label point; the description and the
+// side text then stack above and below it, touching.
+TEST_F(Mate, LabelTextsCentredOnTheLabelPoint) {
+  zmatesettings s;
+  defaultmatesettings(&s);
+  std::strcpy(s.desc, "LID");
+  s.desclen = 3;
+  s.keep2 = 1;
+  s.size = 2;
+  zitem* outline = makerectitems(0, 0, 20, 10, 1);
+  zmatelabel label{};
+  matelabel(&doc, outline, &s, &label);
+  idelitemlist_impl(&outline);
+  ASSERT_TRUE(msgok());
+  ASSERT_NE(label.desc, nullptr);
+  ASSERT_NE(label.sidetext, nullptr);
+  ASSERT_NE(label.empty, nullptr);
+  // The empty text stays at the label point.
+  const zcoord_tag p{astext(label.empty)->cell.anchorx, astext(label.empty)->cell.anchory};
+  for (zitem* t : {label.desc, label.sidetext, label.empty}) {
+    EXPECT_EQ(astext(t)->justify, 4);
+    EXPECT_FLOAT_EQ(astext(t)->cell.anchorx, p.x);
+  }
+  zsize_tag db, sb;
+  textcellextent(&astext(label.desc)->cell, astext(label.desc)->justify, 1, &db);
+  textcellextent(&astext(label.sidetext)->cell, astext(label.sidetext)->justify, 1, &sb);
+  EXPECT_NEAR((db.xmin + db.xmax) / 2, p.x, 1e-4);
+  EXPECT_NEAR((sb.xmin + sb.xmax) / 2, p.x, 1e-4);
+  EXPECT_NEAR(db.ymin, sb.ymax, 1e-4);
+  EXPECT_GT(db.ymax, p.y);
+  EXPECT_LT(sb.ymin, p.y);
+  freematelabel(&label);
 }
 
 // A single mate regrouped while no new section can be made (no current
