@@ -1,7 +1,6 @@
 #include "core/lang/engineutil.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <array>
 #include <cstdlib>
@@ -218,7 +217,8 @@ int nexthpglinstruction(const char* text, int length, int* pos, char* params) {
   if (p < length && !mnemonicstarts(text, length, p)) {
     while (p < length && text[p] != ';' && n < kHpglParamSize - 1) {
       const char c = text[p];
-      if (std::isalpha(static_cast<unsigned char>(c)) != 0 && mnemonicstarts(text, length, p)) break;
+      // Any mnemonic ends them, the device-control sequence (ESC ".") too.
+      if (mnemonicstarts(text, length, p)) break;
       if (!islinebreak(c)) params[n++] = c == ',' ? ' ' : c;
       ++p;
     }

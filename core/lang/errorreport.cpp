@@ -373,6 +373,9 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
     }
     if (gcontrol.count < keep) gcontrol.count = keep;
     gcontrol.skip = skip;
+    // The name of a file that failed belongs to this failure alone: a later
+    // one must not be reported with it.
+    gerrorfilename.clear();
     clearmsg();
     clearcmdstate();
     w->errorcolumn = 4095;
@@ -390,6 +393,7 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
       if (w->execlevel >= before) break;
     }
     clearmsg();
+    gerrorfilename.clear();
     if (result != nullptr) {
       std::memcpy(result, code, 6);
     } else {
@@ -406,9 +410,9 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
       if (!gerrorfilename.empty()) reportline("File " + gerrorfilename);
       if (w->execlevel == 0) showendedlevel(code, ended);
     }
-    gerrorfilename.clear();
     w->cmdtextlen = 0;
   }
+  gerrorfilename.clear();
 
   // 8. Above the top level every level ends.
   if (w->execlevel > 0) {

@@ -602,7 +602,15 @@ void endmenudefinition(uint8_t* done) {
   zwork_tag* w = gwork;
   *done = 0;
   compilecmd(kStmtCommand, 0, done);
-  if (!msgok()) return;
+  if (!msgok()) {
+    // A definition whose end cannot be read is not left half open for the
+    // statements after it: its form goes, as on any other failed end.
+    const zcontrollevel* lv = innermostlevel();
+    if (lv != nullptr && currentform() != nullptr &&
+        (lv->kind == kCtlMenuTitle || lv->kind == kCtlAction || lv->kind == kCtlMenuAction))
+      leavemenublock();
+    return;
+  }
   w->parsedcmd.cmdcode = VERB_ENDMENU;
   *done = 1;
   finishmenudefinition(w->curlinenum * 256);

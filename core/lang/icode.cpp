@@ -896,6 +896,17 @@ void runicode(uint8_t filecode, int32_t tocpos, int32_t* codepos, int16_t mempag
   }
 }
 
+namespace {
+
+// The file whose code could not be read: its name goes with the failure's
+// report, and stays remembered as the last file the channels were asked for.
+void keepfailedfile(const char* name) {
+  seterrorfilename(name);
+  setmsgfilename(name);
+}
+
+}  // namespace
+
 void readicode(uint8_t filecode, int32_t tocpos, int entry, int32_t* a, int32_t* b) {
   *a = 0;
   *b = 0;
@@ -907,14 +918,14 @@ void readicode(uint8_t filecode, int32_t tocpos, int entry, int32_t* a, int32_t*
   int32_t block = tocpos / kBlockSize;
   int16_t page = getblock(filecode, block);
   if (!msgok()) {
-    setmsgfilename(f->name);
+    keepfailedfile(f->name);
     return;
   }
   if (block == 1) {
     const uint8_t* d = pagedata(page);
     if (std::memcmp(d, "I-code ", 7) != 0) {
       setmsg("NICODE");
-      setmsgfilename(f->name);
+      keepfailedfile(f->name);
       return;
     }
     int version = static_cast<uint16_t>(get16(d + 12));
@@ -924,7 +935,7 @@ void readicode(uint8_t filecode, int32_t tocpos, int entry, int32_t* a, int32_t*
       setmsg("UICODE");
     }
     if (!msgok()) {
-      setmsgfilename(f->name);
+      keepfailedfile(f->name);
       return;
     }
     f->oldtext = version <= 1003 ? 1 : 0;
@@ -955,7 +966,7 @@ void readicode(uint8_t filecode, int32_t tocpos, int entry, int32_t* a, int32_t*
     }
     pos += 10;
   }
-  setmsgfilename(f->name);
+  keepfailedfile(f->name);
 }
 
 void locateicodefailure(uint8_t filecode, int32_t codepos) {

@@ -58,6 +58,14 @@ TEST(Hpgl, InstructionsAndParameters) {
   EXPECT_EQ(v[2].code, -1);
   EXPECT_EQ(v[4].code, pd);
   EXPECT_EQ(v[3].params, "1 2");
+
+  // A device-control sequence right after the numbers ends them as well.
+  v = scan("PU0,0\x1b.N;19:PD5,5");
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].params, "0 0");
+  EXPECT_EQ(v[1].code, 0);
+  EXPECT_EQ(v[2].code, pd);
+  EXPECT_EQ(v[2].params, "5 5");
 }
 
 TEST(Hpgl, EveryMnemonicIsFoundWithItsNumber) {

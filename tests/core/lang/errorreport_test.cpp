@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/lang/blockstore.h"
 #include "core/lang/formrecords.h"
+#include "core/lang/icode.h"
 #include "core/lang/parsedcmd.h"
 #include "tests/core/lang/langtestutil.h"
 
@@ -124,6 +129,30 @@ TEST_F(ErrorReportTest, ADeferredCodeIsReportedWhenNothingElseFailed) {
   reportcmderror(4095, result, 0);
   EXPECT_EQ(std::string(result, 6), "UIDVAL");
   EXPECT_EQ(gwork->pendingcode[0], ' ');
+}
+
+// A compiled file that cannot be read is named under the message, once.
+TEST_F(ErrorReportTest, TheFileWhoseCodeCouldNotBeReadIsNamedOnce) {
+  char dir[] = "/tmp/errorreportXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/broken.i";
+  std::ofstream(path, std::ios::binary) << std::string(kBlockSize, 'x');
+  const uint8_t fc = getfilecode(kFileBlockRead, kCmdFileRead, path.c_str(), "");
+  ASSERT_NE(fc, 0);
+  int32_t a = 0, b = 0;
+  readicode(fc, kBlockSize + 14, 1, &a, &b);
+  ASSERT_EQ(msgcode(), "NICODE");
+  setcmdtext("EXE BROKEN");
+  reportcmderror(4095, nullptr, 0);
+  ASSERT_FALSE(glines.empty());
+  EXPECT_EQ(glines.back(), "File " + path);
+  glines.clear();
+  setcmdtext("SET A=");
+  setmsg("UIDMIS");
+  reportcmderror(4095, nullptr, 0);
+  for (const std::string& l : glines) EXPECT_EQ(l.rfind("File ", 0), std::string::npos) << l;
+  forgetfilecode(fc);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ErrorReportTest, TracebackNamesEveryLevelInnermostFirst) {

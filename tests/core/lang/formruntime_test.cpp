@@ -245,4 +245,12 @@ TEST_F(FormRuntime, AClosingAnswerChecksEveryItem) {
   EXPECT_EQ(form()->state, kFormClosing);
 }
 
+TEST_F(FormRuntime, AnEndThatCannotBeReadClosesTheForm) {
+  // The file's own statement fails; the definition it should have ended
+  // must not stay open around the statements that follow.
+  EXPECT_NE(build({"DEFINE L", "MTITLE 'Box'", "MPROMPT 'L' VARIABLE L:8:3", "ENDMENU ("}), "");
+  EXPECT_EQ(promptarea.formnumber, 0);
+  EXPECT_EQ(gcontrol.count, gcontrol.controlmark[gwork->execlevel]);
+}
+
 }  // namespace
