@@ -31,12 +31,14 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/itemtrees.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/textitems.h"
 #include "core/model/undo.h"
+#include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/style/fonts.h"
 #include "core/style/labeltables.h"
@@ -135,6 +137,8 @@ zitem* maketext(zdoc_tag* doc, const char* text, int length, zcoord_tag at, floa
   const ztextsas sas{size, 0.0f, 0.0f};
   newtextitem(nullptr, 0.0f, 1.0f, text, length, at, sas, fonttype, &t);
   (void)doc;
+  // Centred on the label point, not hung from it.
+  if (t != nullptr) astext(t)->justify = 4;
   return t;
 }
 
@@ -860,35 +864,20 @@ void mergesettings(const zmatecmd& c, zmatesettings* stored) {
   if (c.given[kGSize]) stored->size = s.size;
 }
 
-void matesin(zitemtree* node, std::vector<zitemtree*>* out) {
-  if (node == nullptr || node->kind == TREE_LEAF) return;
-  if (node->header != nullptr && node->header->classcode == kMateClass) {
-    out->push_back(node);
-    return;
-  }
-  matesin(node->left, out);
-  matesin(node->right, out);
-}
-
-void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref* refs) {
+void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref* refs, const zenviron* base) {
+  // The mates are found first: relabelling them changes the trees a search
+  // would still be walking.
   std::vector<zitemtree*> mates;
-  if (refs == nullptr || c.position) {
-    if (doc->rootsection != nullptr) {
-      matesin(doc->rootsection->left, &mates);
-      matesin(doc->rootsection->right, &mates);
-    }
-  } else {
-    for (zselitemref* r = refs; r != nullptr; r = r->next) {
-      for (zitemrangenode* g = r->ranges; g != nullptr; g = g->next) {
-        for (int n = g->from; n <= g->to; ++n) {
-          zitemtree* node = nullptr;
-          finditembynum(r->env.node, n, &node);
-          if (node != nullptr && node->header != nullptr && node->header->classcode == kMateClass)
-            mates.push_back(node);
-        }
-      }
-    }
-  }
+  zenviron whole{};
+  const bool everywhere = refs == nullptr || c.position;
+  if (everywhere) initenviron(doc, doc->rootsection, &whole);
+  zsearchholder holder{};
+  startsearchholder(everywhere ? &whole : base, nullptr, everywhere ? nullptr : refs, kMateClass, &holder);
+  zenviron env{};
+  while (msgok() && nextsectionofclass(&holder, &env))
+    if (env.node != nullptr) mates.push_back(env.node);
+  if (holder.state != nullptr) endsearch(&holder.state);
+  if (!msgok()) return;
   std::vector<zitemtree*> done;
   for (zitemtree* m : mates) {
     zmatesettings stored;
@@ -903,8 +892,9 @@ void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref*
   }
   if (c.itemref && !done.empty()) {
     groupmates(doc, view, done.data(), static_cast<int>(done.size()));
-  } else if (view != nullptr) {
-    for (zitemtree* m : done) undorecorditems(doc, &view->workenv, m->firstnum, m->firstnum, false, true);
+  } else {
+    // A mate found anywhere in the document is recorded in its own section.
+    for (zitemtree* m : done) undorecordnode(doc, m);
   }
 }
 
@@ -929,6 +919,8 @@ void matecmd() {
   if (!readmatekeywords(doc, &c)) return;
   zitem* outline = nullptr;
   zselitemref* refs = nullptr;
+  zenviron base{};
+  if (view != nullptr) icopyenviron_impl(&view->workenv, &base);
   if (c.position) {
     zitemtree* tree = looparoundpoint(doc, c.point, false);
     if (!msgok()) return;
@@ -972,8 +964,6 @@ void matecmd() {
       return;
     }
   } else {
-    zenviron base{};
-    if (view != nullptr) icopyenviron_impl(&view->workenv, &base);
     refs = getkeyitemrefs(kFreeValuesKey, 0, &base);
     if (!msgok()) {
       idelselitemlst_impl(&refs);
@@ -1007,7 +997,7 @@ void matecmd() {
   }
   if (c.update) {
     idelitemlist_impl(&outline);
-    updatemates(doc, view, c, refs);
+    updatemates(doc, view, c, refs, &base);
     idelselitemlst_impl(&refs);
     if (msgok() && c.sizeerror) setmsg("UILSIZ");
     return;

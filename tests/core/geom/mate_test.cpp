@@ -258,3 +258,69 @@ TEST(MateOutline, ShortEndsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+const ztextitem* firsttext(zitemtree* part) {
+  zitem* ht[2] = {nullptr, nullptr};
+  flattentree(part, ht);
+  for (zitem* it = ht[0]; it != nullptr; it = it == ht[1] ? nullptr : it->next)
+    if (it->type == ITEM_TEXT) return astext(it);
+  return nullptr;
+}
+
+}  // namespace
+
+// The label texts sit centred on the label point, the description above the
+// side text; an update that gives only a size keeps every stored setting.
+TEST_F(Mate, PanelByPositionThenUpdatedSize) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  char msg[kMsgTextSize + 1];
+  ASSERT_EQ(iexecommands_impl("MATE POS (5,5) DESC \"AB\" KEE 1,1 TRANSPT 30 LN 2", msg), 1) << msg;
+  zitemtree* mate = sec(":MATE500");
+  ASSERT_NE(mate, nullptr);
+  EXPECT_EQ(mate->header->classcode, 907);
+  zmatesettings s;
+  ASSERT_TRUE(readmatesettings(mate, &s));
+  EXPECT_EQ(s.transparency, 30);
+  EXPECT_EQ(s.linekind, 2);
+  const ztextitem* desc = firsttext(sec(":MATE500:NAME2"));
+  const ztextitem* side = firsttext(sec(":MATE500:SIDE2"));
+  const ztextitem* empty = firsttext(sec(":MATE500:TEXTA"));
+  ASSERT_TRUE(desc != nullptr && side != nullptr && empty != nullptr);
+  for (const ztextitem* t : {desc, side, empty}) EXPECT_EQ(t->justify, 4);
+  EXPECT_FLOAT_EQ(empty->cell.anchorx, 5);
+  EXPECT_FLOAT_EQ(empty->cell.anchory, 5);
+  EXPECT_GT(desc->cell.anchory, 5);
+  EXPECT_LT(side->cell.anchory, 5);
+  EXPECT_FLOAT_EQ(desc->cell.size, 3);
+
+  ASSERT_EQ(iexecommands_impl("MATE UPD SIZ 5", msg), 1) << msg;
+  ASSERT_TRUE(readmatesettings(mate, &s));
+  EXPECT_EQ(s.transparency, 30);
+  EXPECT_EQ(s.linekind, 2);
+  EXPECT_EQ(s.side, 2);
+  EXPECT_EQ(s.colour, 65535);
+  EXPECT_FLOAT_EQ(s.size, 5);
+  EXPECT_EQ(firsttext(sec(":MATE500:TEXTA"))->justify, 4);
+}
+
+// A referenced group is searched through: the mate inside it is updated.
+TEST_F(Mate, UpdateFindsMatesInsideReferencedSections) {
+  zitemtree* group = addsection(doc.rootsection, "G", 100);
+  zmatesettings s;
+  defaultmatesettings(&s);
+  zmatelabel label{};
+  label.outline = makerectitems(0, 0, 10, 10, 84);
+  label.empty = nullptr;
+  zitemtree* mate = makematesection(&doc, &view, group, &label, &s, false);
+  ASSERT_NE(mate, nullptr);
+  char msg[kMsgTextSize + 1];
+  ASSERT_EQ(iexecommands_impl("MATE 1 UPD TRANSPT 20", msg), 1) << msg;
+  zmatesettings back;
+  ASSERT_TRUE(readmatesettings(mate, &back));
+  EXPECT_EQ(back.transparency, 20);
+}
