@@ -13,6 +13,7 @@
 #include "core/mfg/loops.h"
 #include "core/geom/itemends.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/selitems.h"
 
 namespace {
@@ -323,4 +324,26 @@ TEST_F(Mate, UpdateFindsMatesInsideReferencedSections) {
   zmatesettings back;
   ASSERT_TRUE(readmatesettings(mate, &back));
   EXPECT_EQ(back.transparency, 20);
+}
+
+// Sections of the class below ":S:U" whose lines lie inside the given
+// outline are found; one reaching outside, or of another class, is not, and
+// an empty one has nothing outside the outline.
+TEST_F(Mate, SectionsOfAClassInsideAnOutline) {
+  zitemtree* panel = addsection(doc.rootsection, "L", 100);
+  insertitems(&doc, makerectitems(0, 0, 10, 10, 1), panel, 30000);
+  zitemtree* u = addsection(addsection(doc.rootsection, "S", 200), "U", 100);
+  insertitems(&doc, makerectitems(2, 2, 4, 4, 1), addsection(u, "A", 100, 905), 30000);
+  insertitems(&doc, makerectitems(8, 8, 12, 12, 1), addsection(u, "B", 200, 905), 30000);
+  addsection(u, "C", 300, 905);
+  insertitems(&doc, makerectitems(2, 2, 4, 4, 1), addsection(u, "D", 400, 906), 30000);
+  zenviron env;
+  initenviron(&doc, panel, &env);
+  zsecclassresult result{};
+  ASSERT_EQ(inearest_secclass_impl(&doc, 905, {5, 5}, &env, 0, &result), 1);
+  std::vector<int> found;
+  for (zselitemref* r = result.refs; r != nullptr; r = r->next)
+    for (zitemrangenode* g = r->ranges; g != nullptr; g = g->next) found.push_back(g->from);
+  EXPECT_EQ(found, (std::vector<int>{100, 300}));
+  idelselitemlst_impl(&result.refs);
 }
