@@ -135,8 +135,10 @@ zcoord_tag chainlabelpoint(const zitem* list) {
 zitem* maketext(zdoc_tag* doc, const char* text, int length, zcoord_tag at, float size, int16_t fonttype) {
   zitem* t = nullptr;
   const ztextsas sas{size, 0.0f, 0.0f};
-  newtextitem(nullptr, 0.0f, 1.0f, text, length, at, sas, fonttype, &t);
-  (void)doc;
+  // Measured in its own font, so that the two texts can be set apart by
+  // their real heights; code 99 has no font.
+  zfont* font = fonttype != 99 ? getfont(doc, fonttype) : nullptr;
+  newtextitem(font, 0.0f, 1.0f, text, length, at, sas, fonttype, &t);
   // Centred on the label point, not hung from it.
   if (t != nullptr) astext(t)->justify = 4;
   return t;
