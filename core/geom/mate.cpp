@@ -908,6 +908,22 @@ void recordrefsundo(zdoc_tag* doc, zselitemref* refs) {
       undorecorditems(doc, &r->env, g->from, g->to, true, true);
 }
 
+// The command's item references read once more, item by item, and let go:
+// a reference that no longer reads leaves its message code.
+void readrefgeometry(const zenviron* base) {
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, base);
+  zsearch* state = nullptr;
+  if (refs != nullptr && msgok()) startsearch(base, nullptr, refs, 0, nullptr, nullptr, 0, &state);
+  zitem* it = nullptr;
+  while (state != nullptr && msgok()) {
+    nextsearchitem(&state, &it);
+    if (it == nullptr) break;
+    ideleteitem_impl(&it);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelselitemlst_impl(&refs);
+}
+
 }  // namespace
 
 void matecmd() {
@@ -1019,5 +1035,6 @@ void matecmd() {
   if (mate != nullptr && view != nullptr && msgok())
     undorecorditems(doc, &view->workenv, mate->firstnum, mate->firstnum, false, true);
   idelselitemlst_impl(&refs);
+  if (!c.position && msgok()) readrefgeometry(&base);
   if (msgok() && c.sizeerror) setmsg("UILSIZ");
 }

@@ -347,3 +347,25 @@ TEST_F(Mate, SectionsOfAClassInsideAnOutline) {
   EXPECT_EQ(found, (std::vector<int>{100, 300}));
   idelselitemlst_impl(&result.refs);
 }
+
+// Without a position the referenced lines are the outline, as they stand.
+TEST_F(Mate, PanelFromItemReferences) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  char msg[kMsgTextSize + 1];
+  ASSERT_EQ(iexecommands_impl("MATE 1..4", msg), 1) << msg;
+  zitemtree* outline = sec(":MATE500:L50");
+  ASSERT_NE(outline, nullptr);
+  zitem* ht[2] = {nullptr, nullptr};
+  flattentree(outline, ht);
+  int lines = 0;
+  for (zitem* it = ht[0]; it != nullptr; it = it == ht[1] ? nullptr : it->next) {
+    ASSERT_EQ(it->type, ITEM_LINE);
+    EXPECT_EQ(ashdr(it)->typecode, 84);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 300, 400, 500}));
+}
