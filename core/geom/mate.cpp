@@ -872,6 +872,7 @@ void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref*
   std::vector<zitemtree*> mates;
   zenviron whole{};
   const bool everywhere = refs == nullptr || c.position;
+  if (everywhere && doc->rootsection == nullptr) return;
   if (everywhere) initenviron(doc, doc->rootsection, &whole);
   zsearchholder holder{};
   startsearchholder(everywhere ? &whole : base, nullptr, everywhere ? nullptr : refs, kMateClass, &holder);
