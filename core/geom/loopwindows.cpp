@@ -576,8 +576,8 @@ int inearest_secclass_impl(zdoc_tag* doc, int16_t c, zcoord_tag p, const zenviro
         copy->next = nullptr;
         appenditem(&items, copy);
       }
-    if (items == nullptr) continue;
-    clipitemsbyloops(loopitems, 0, &items);
+    // A section with no lines has nothing outside the loop either.
+    if (items != nullptr) clipitemsbyloops(loopitems, 0, &items);
     if (!msgok()) {
       idelitemlist_impl(&items);
       break;

@@ -31,12 +31,14 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/itemtrees.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/textitems.h"
 #include "core/model/undo.h"
+#include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/style/fonts.h"
 #include "core/style/labeltables.h"
@@ -144,10 +146,11 @@ zcoord_tag chainlabelpoint(const zitem* list) {
 zitem* maketext(zdoc_tag* doc, const char* text, int length, zcoord_tag at, float size, int16_t fonttype) {
   zitem* t = nullptr;
   const ztextsas sas{size, 0.0f, 0.0f};
-  newtextitem(nullptr, 0.0f, 1.0f, text, length, at, sas, fonttype, &t);
-  (void)doc;
-  // Label texts sit centred on the label point: the description and the
-  // side text are then moved apart by half their joint height.
+  // Measured in its own font, so that the two texts can be set apart by
+  // their real heights; code 99 has no font.
+  zfont* font = fonttype != 99 ? getfont(doc, fonttype) : nullptr;
+  newtextitem(font, 0.0f, 1.0f, text, length, at, sas, fonttype, &t);
+  // Centred on the label point, not hung from it.
   if (t != nullptr) astext(t)->justify = 4;
   return t;
 }
@@ -874,35 +877,21 @@ void mergesettings(const zmatecmd& c, zmatesettings* stored) {
   if (c.given[kGSize]) stored->size = s.size;
 }
 
-void matesin(zitemtree* node, std::vector<zitemtree*>* out) {
-  if (node == nullptr || node->kind == TREE_LEAF) return;
-  if (node->header != nullptr && node->header->classcode == kMateClass) {
-    out->push_back(node);
-    return;
-  }
-  matesin(node->left, out);
-  matesin(node->right, out);
-}
-
-void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref* refs) {
+void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref* refs, const zenviron* base) {
+  // The mates are found first: relabelling them changes the trees a search
+  // would still be walking.
   std::vector<zitemtree*> mates;
-  if (refs == nullptr || c.position) {
-    if (doc->rootsection != nullptr) {
-      matesin(doc->rootsection->left, &mates);
-      matesin(doc->rootsection->right, &mates);
-    }
-  } else {
-    for (zselitemref* r = refs; r != nullptr; r = r->next) {
-      for (zitemrangenode* g = r->ranges; g != nullptr; g = g->next) {
-        for (int n = g->from; n <= g->to; ++n) {
-          zitemtree* node = nullptr;
-          finditembynum(r->env.node, n, &node);
-          if (node != nullptr && node->header != nullptr && node->header->classcode == kMateClass)
-            mates.push_back(node);
-        }
-      }
-    }
-  }
+  zenviron whole{};
+  const bool everywhere = refs == nullptr || c.position;
+  if (everywhere && doc->rootsection == nullptr) return;
+  if (everywhere) initenviron(doc, doc->rootsection, &whole);
+  zsearchholder holder{};
+  startsearchholder(everywhere ? &whole : base, nullptr, everywhere ? nullptr : refs, kMateClass, &holder);
+  zenviron env{};
+  while (msgok() && nextsectionofclass(&holder, &env))
+    if (env.node != nullptr) mates.push_back(env.node);
+  if (holder.state != nullptr) endsearch(&holder.state);
+  if (!msgok()) return;
   std::vector<zitemtree*> done;
   for (zitemtree* m : mates) {
     zmatesettings stored;
@@ -917,8 +906,9 @@ void updatemates(zdoc_tag* doc, zview_tag* view, const zmatecmd& c, zselitemref*
   }
   if (c.itemref && !done.empty()) {
     groupmates(doc, view, done.data(), static_cast<int>(done.size()));
-  } else if (view != nullptr) {
-    for (zitemtree* m : done) undorecorditems(doc, &view->workenv, m->firstnum, m->firstnum, false, true);
+  } else {
+    // A mate found anywhere in the document is recorded in its own section.
+    for (zitemtree* m : done) undorecordnode(doc, m);
   }
 }
 
@@ -928,6 +918,22 @@ void recordrefsundo(zdoc_tag* doc, zselitemref* refs) {
   for (zselitemref* r = refs; r != nullptr && msgok(); r = r->next)
     for (zitemrangenode* g = r->ranges; g != nullptr && msgok(); g = g->next)
       undorecorditems(doc, &r->env, g->from, g->to, true, true);
+}
+
+// The command's item references read once more, item by item, and let go:
+// a reference that no longer reads leaves its message code.
+void readrefgeometry(const zenviron* base) {
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, base);
+  zsearch* state = nullptr;
+  if (refs != nullptr && msgok()) startsearch(base, nullptr, refs, 0, nullptr, nullptr, 0, &state);
+  zitem* it = nullptr;
+  while (state != nullptr && msgok()) {
+    nextsearchitem(&state, &it);
+    if (it == nullptr) break;
+    ideleteitem_impl(&it);
+  }
+  if (state != nullptr) endsearch(&state);
+  idelselitemlst_impl(&refs);
 }
 
 }  // namespace
@@ -943,6 +949,8 @@ void matecmd() {
   if (!readmatekeywords(doc, &c)) return;
   zitem* outline = nullptr;
   zselitemref* refs = nullptr;
+  zenviron base{};
+  if (view != nullptr) icopyenviron_impl(&view->workenv, &base);
   if (c.position) {
     zitemtree* tree = looparoundpoint(doc, c.point, false);
     if (!msgok()) return;
@@ -986,8 +994,6 @@ void matecmd() {
       return;
     }
   } else {
-    zenviron base{};
-    if (view != nullptr) icopyenviron_impl(&view->workenv, &base);
     refs = getkeyitemrefs(kFreeValuesKey, 0, &base);
     if (!msgok()) {
       idelselitemlst_impl(&refs);
@@ -1021,7 +1027,7 @@ void matecmd() {
   }
   if (c.update) {
     idelitemlist_impl(&outline);
-    updatemates(doc, view, c, refs);
+    updatemates(doc, view, c, refs, &base);
     idelselitemlst_impl(&refs);
     if (msgok() && c.sizeerror) setmsg("UILSIZ");
     return;
@@ -1041,5 +1047,6 @@ void matecmd() {
   if (mate != nullptr && view != nullptr && msgok())
     undorecorditems(doc, &view->workenv, mate->firstnum, mate->firstnum, false, true);
   idelselitemlst_impl(&refs);
+  if (!c.position && msgok()) readrefgeometry(&base);
   if (msgok() && c.sizeerror) setmsg("UILSIZ");
 }

@@ -14,6 +14,7 @@
 #include "core/geom/itemends.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/selitems.h"
 
 namespace {
@@ -293,3 +294,113 @@ TEST(MateOutline, ShortEndsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+const ztextitem* firsttext(zitemtree* part) {
+  zitem* ht[2] = {nullptr, nullptr};
+  flattentree(part, ht);
+  for (zitem* it = ht[0]; it != nullptr; it = it == ht[1] ? nullptr : it->next)
+    if (it->type == ITEM_TEXT) return astext(it);
+  return nullptr;
+}
+
+}  // namespace
+
+// The label texts sit centred on the label point, the description above the
+// side text; an update that gives only a size keeps every stored setting.
+TEST_F(Mate, PanelByPositionThenUpdatedSize) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  char msg[kMsgTextSize + 1];
+  ASSERT_EQ(iexecommands_impl("MATE POS (5,5) DESC \"AB\" KEE 1,1 TRANSPT 30 LN 2", msg), 1) << msg;
+  zitemtree* mate = sec(":MATE500");
+  ASSERT_NE(mate, nullptr);
+  EXPECT_EQ(mate->header->classcode, 907);
+  zmatesettings s;
+  ASSERT_TRUE(readmatesettings(mate, &s));
+  EXPECT_EQ(s.transparency, 30);
+  EXPECT_EQ(s.linekind, 2);
+  const ztextitem* desc = firsttext(sec(":MATE500:NAME2"));
+  const ztextitem* side = firsttext(sec(":MATE500:SIDE2"));
+  const ztextitem* empty = firsttext(sec(":MATE500:TEXTA"));
+  ASSERT_TRUE(desc != nullptr && side != nullptr && empty != nullptr);
+  for (const ztextitem* t : {desc, side, empty}) EXPECT_EQ(t->justify, 4);
+  EXPECT_FLOAT_EQ(empty->cell.anchorx, 5);
+  EXPECT_FLOAT_EQ(empty->cell.anchory, 5);
+  EXPECT_GT(desc->cell.anchory, 5);
+  EXPECT_LT(side->cell.anchory, 5);
+  EXPECT_FLOAT_EQ(desc->cell.size, 3);
+
+  ASSERT_EQ(iexecommands_impl("MATE UPD SIZ 5", msg), 1) << msg;
+  ASSERT_TRUE(readmatesettings(mate, &s));
+  EXPECT_EQ(s.transparency, 30);
+  EXPECT_EQ(s.linekind, 2);
+  EXPECT_EQ(s.side, 2);
+  EXPECT_EQ(s.colour, 65535);
+  EXPECT_FLOAT_EQ(s.size, 5);
+  EXPECT_EQ(firsttext(sec(":MATE500:TEXTA"))->justify, 4);
+}
+
+// A referenced group is searched through: the mate inside it is updated.
+TEST_F(Mate, UpdateFindsMatesInsideReferencedSections) {
+  zitemtree* group = addsection(doc.rootsection, "G", 100);
+  zmatesettings s;
+  defaultmatesettings(&s);
+  zmatelabel label{};
+  label.outline = makerectitems(0, 0, 10, 10, 84);
+  label.empty = nullptr;
+  zitemtree* mate = makematesection(&doc, &view, group, &label, &s, false);
+  ASSERT_NE(mate, nullptr);
+  char msg[kMsgTextSize + 1];
+  ASSERT_EQ(iexecommands_impl("MATE 1 UPD TRANSPT 20", msg), 1) << msg;
+  zmatesettings back;
+  ASSERT_TRUE(readmatesettings(mate, &back));
+  EXPECT_EQ(back.transparency, 20);
+}
+
+// Sections of the class below ":S:U" whose lines lie inside the given
+// outline are found; one reaching outside, or of another class, is not, and
+// an empty one has nothing outside the outline.
+TEST_F(Mate, SectionsOfAClassInsideAnOutline) {
+  zitemtree* panel = addsection(doc.rootsection, "L", 100);
+  insertitems(&doc, makerectitems(0, 0, 10, 10, 1), panel, 30000);
+  zitemtree* u = addsection(addsection(doc.rootsection, "S", 200), "U", 100);
+  insertitems(&doc, makerectitems(2, 2, 4, 4, 1), addsection(u, "A", 100, 905), 30000);
+  insertitems(&doc, makerectitems(8, 8, 12, 12, 1), addsection(u, "B", 200, 905), 30000);
+  addsection(u, "C", 300, 905);
+  insertitems(&doc, makerectitems(2, 2, 4, 4, 1), addsection(u, "D", 400, 906), 30000);
+  zenviron env;
+  initenviron(&doc, panel, &env);
+  zsecclassresult result{};
+  ASSERT_EQ(inearest_secclass_impl(&doc, 905, {5, 5}, &env, 0, &result), 1);
+  std::vector<int> found;
+  for (zselitemref* r = result.refs; r != nullptr; r = r->next)
+    for (zitemrangenode* g = r->ranges; g != nullptr; g = g->next) found.push_back(g->from);
+  EXPECT_EQ(found, (std::vector<int>{100, 300}));
+  idelselitemlst_impl(&result.refs);
+}
+
+// Without a position the referenced lines are the outline, as they stand.
+TEST_F(Mate, PanelFromItemReferences) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  char msg[kMsgTextSize + 1];
+  ASSERT_EQ(iexecommands_impl("MATE 1..4", msg), 1) << msg;
+  zitemtree* outline = sec(":MATE500:L50");
+  ASSERT_NE(outline, nullptr);
+  zitem* ht[2] = {nullptr, nullptr};
+  flattentree(outline, ht);
+  int lines = 0;
+  for (zitem* it = ht[0]; it != nullptr; it = it == ht[1] ? nullptr : it->next) {
+    ASSERT_EQ(it->type, ITEM_LINE);
+    EXPECT_EQ(ashdr(it)->typecode, 84);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 4);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 300, 400, 500}));
+}
