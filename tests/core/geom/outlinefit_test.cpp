@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "../model/designfixture.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -80,6 +81,30 @@ TEST(OutlineFit, ShortListsGetNoPass) {
   simplifylist(0.1f, &rec);
   EXPECT_EQ(countlist(rec.items), 2);
   idelitemlist_impl(&rec.items);
+}
+
+using OutlineFitSection = DesignTest;
+
+TEST_F(OutlineFitSection, FittedRulesKeepTheFirstRulesCodes) {
+  zitemtree* s = addsection(doc.rootsection, "S", 100);
+  for (int i = 0; i < 3; ++i) {
+    zitem* l = line(100 * (i + 1), 10.0f * i, 0, 10.0f * (i + 1), 0, 5);
+    asline(l)->pointage = 2;
+    asline(l)->bridgeset = 7;
+    additemnode(&doc, l, s, nullptr);
+  }
+  simplifysection(&doc, 0.0508f, sec("S"), false);
+  ASSERT_TRUE(msgok());
+  zitemtree* node = nullptr;
+  finditembynum(sec("S"), 100, &node);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->item, nullptr);
+  const zlineitem* l = asline(node->item);
+  EXPECT_FLOAT_EQ(l->geom.length, 30);
+  EXPECT_EQ(l->typecode, 5);
+  EXPECT_EQ(l->pointage, 2);
+  EXPECT_EQ(l->bridgeset, 7) << "the second rule code goes over to the fitted rule";
+  EXPECT_EQ(numbers(sec("S")), std::vector<int>{100});
 }
 
 }  // namespace
