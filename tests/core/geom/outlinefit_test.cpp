@@ -46,6 +46,25 @@ TEST(OutlineFit, TurnThresholdOfTracedAndGenericModes) {
   }
 }
 
+TEST(OutlineFit, ARunOnceStartedTakesTheLooserTurnInBothModes) {
+  // Three long lines: the second turns 0.1 from the first (joinable in
+  // generic mode), the third 0.25 from the second: too much to start a run
+  // in generic mode, but a run already started takes it.
+  const auto turned = [](zcoord_tag p, float dir) {
+    return zcoord_tag{p.x + 10 * std::cos(dir), p.y + 10 * std::sin(dir)};
+  };
+  const zcoord_tag a{0, 0}, b{10, 0}, c = turned(b, 0.1f), d = turned(c, 0.35f);
+  zfitrec rec{};
+  rec.pixel = 0.08466667f;
+  rec.items = chain({a, b, c, d});
+  int16_t merges = 0;
+  fitpass(false, 5.0f, &rec, &merges);
+  EXPECT_EQ(merges, 1);
+  ASSERT_EQ(countlist(rec.items), 1);
+  EXPECT_NEAR(asline(rec.items)->geom.endx, d.x, 1e-3);
+  idelitemlist_impl(&rec.items);
+}
+
 TEST(OutlineFit, PolygonOfACircleBecomesArcs) {
   // 64 chords of a circle of radius 20: fitted into a few arcs that stay
   // within the tolerance of the chords.
