@@ -244,6 +244,9 @@ int iAutoDimension_impl(int oneup, int mode, const zcoord_tag* corner1, const zc
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr) return 0;
+  // The window and point are this command's own: a later dimensioning
+  // copy must not find them.
+  const zautodimcontext saved = gautodimcontext;
   zautodimcontext& ctx = gautodimcontext;
   ctx = zautodimcontext{};
   if (corner1 != nullptr && corner2 != nullptr) {
@@ -291,7 +294,8 @@ int iAutoDimension_impl(int oneup, int mode, const zcoord_tag* corner1, const zc
   if (window != nullptr) ideleteitem_impl(&window);
   clearmsg();
   zautodimwork work{};
-  initautodimtarget(doc, &work.accumulator);
+  initautodimtarget(doc, &work.accumulator, true);
+  gautodimcontext = saved;
   zitem* start = nullptr;
   zitem* end = nullptr;
   allocitem(&start, ITEM_SECTION);

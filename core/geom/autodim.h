@@ -111,7 +111,12 @@ struct zautodimcontext {
 extern zautodimcontext gautodimcontext;
 // A record for an output target: cleared, its text settings from the
 // document's dimension settings, the point and window from the context.
-void initautodimtarget(zdoc_tag* doc, zautodim* ad);
+// The dimensioning command (command set) takes the document's dimension
+// font and style values whether or not the desktop runs.
+void initautodimtarget(zdoc_tag* doc, zautodim* ad, bool command = false);
+// A point feature (value on the axis, position along the other one), unless
+// the record's window leaves the value out.
+void adddimfeature(zautodim* ad, bool xaxis, float value, float pos);
 // One item of the outline: section starts and ends nest, lines and arcs
 // become features; the outermost section end sets the done flag.
 void autodimitem(zdoc_tag* doc, zautodim* ad, const zitem* item);

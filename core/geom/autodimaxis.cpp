@@ -443,8 +443,10 @@ void dimensionaxis(zdoc_tag* doc, zautodim* ad, bool xaxis) {
     movetodone(ax, chosen);
     last = best;
   }
-  // Repeats of the spacing between major nodes.
-  for (size_t i = 0; i + 1 < ax.done.size(); ++i) {
+  // Repeats of the spacing between major nodes and the node after them in
+  // the chain; the nodes moved in here follow no chain node.
+  const size_t chained = ax.done.size();
+  for (size_t i = 0; i + 1 < chained; ++i) {
     if (!ax.done[i]->major) continue;
     const float gap = ax.done[i + 1]->value - ax.done[i]->value;
     for (znode* r : std::vector<znode*>(ax.rest)) {
@@ -508,12 +510,16 @@ void dimensionaxis(zdoc_tag* doc, zautodim* ad, bool xaxis) {
     if (!msgok()) return;
     l = std::fabs(target->value - anchor->value);
     bool ordinary = false;
+    const znode* lo = target->value < anchor->value ? target : anchor;
+    const znode* hi = lo == target ? anchor : target;
     if (!skip && !angle) {
-      const znode* lo = target->value < anchor->value ? target : anchor;
-      const znode* hi = lo == target ? anchor : target;
       placedistance(ax, lo, hi, false);
       if (!msgok()) return;
       ordinary = true;
+    } else if (!skip) {
+      // An angle dimension stands for the distance: the pair counts as
+      // dimensioned all the same.
+      ax.pairs.push_back({lo->value, hi->value, 0});
     }
     // Nodes at the same spacing from the anchor's class move along.
     const bool cls = anchor->major;

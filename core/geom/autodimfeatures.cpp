@@ -12,6 +12,9 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// Half turns are compared in single precision: an arc swept by exactly the
+// float half turn is a half circle, not a large arc.
+constexpr float kHalfTurn = 3.14159265f;
 
 bool whole(double v) { return std::fabs(std::round(v) - v) < 0.005; }
 
@@ -52,6 +55,12 @@ void addpoint(zautodim* ad, bool xaxis, float value, float pos) {
   if (outsidewindow(ad, xaxis, value)) return;
   insertpos(findnode(xaxis ? &ad->xlist : &ad->ylist, value), pos, false, nullptr);
 }
+
+}  // namespace
+
+void adddimfeature(zautodim* ad, bool xaxis, float value, float pos) { addpoint(ad, xaxis, value, pos); }
+
+namespace {
 
 void addboth(zautodim* ad, float x, float y) {
   addpoint(ad, true, x, y);
@@ -151,7 +160,7 @@ void collectarc(zdoc_tag* doc, zautodim* ad) {
   const bool olderarc = ad->slots >= 2 && ad->older.radius >= 0;
   const bool curarc = ad->cur.radius >= 0;
   const double step = ad->step;
-  if (std::fabs(g.sweep) > kTwoPi / 2) {
+  if (std::fabs(g.sweep) > kHalfTurn) {
     a->cls = 5;
   } else if (!atstart && !atend) {
     double da = 2 * st * 57.29577951308232, db = 2 * (st + g.sweep) * 57.29577951308232;
@@ -173,7 +182,9 @@ void collectarc(zdoc_tag* doc, zautodim* ad) {
         a->sweep = -g.sweep;
         chosen = fb;
       }
-      a->cls = std::round(chosen * 1000) == 0 ? 1 : 2;
+      // The end is round-angled: its folded value lies within 0.001 of a
+      // whole number, and the radius lies along an axis when that is 0.
+      a->cls = chosen < 0.5 ? 1 : 2;
     } else {
       const float xs = bestscore(std::fabs(g.startx - g.centrex), std::fabs(g.endx - g.centrex), scale);
       const float ys = bestscore(std::fabs(g.starty - g.centrey), std::fabs(g.endy - g.centrey), scale);
@@ -283,7 +294,7 @@ int roundnessscore(float length, float unitscale) {
 
 zautodimcontext gautodimcontext{};
 
-void initautodimtarget(zdoc_tag* doc, zautodim* ad) {
+void initautodimtarget(zdoc_tag* doc, zautodim* ad, bool command) {
   clearautodim(ad);
   ad->font = nullptr;
   ad->unitwidths = 0;
@@ -299,7 +310,7 @@ void initautodimtarget(zdoc_tag* doc, zautodim* ad) {
     ad->textangle = d.rot >= 999 ? 0.0f : d.rot * 0.01745329f;
     ad->formatletter = d.format;
     ad->decimals = metric ? d.mmdec : d.ndec;
-    if (guirunning) {
+    if (guirunning || command) {
       int16_t type = 20;
       findfontnumber(doc, d.fontname, nullptr, &type);
       ad->fontnum = type;

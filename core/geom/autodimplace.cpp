@@ -123,10 +123,9 @@ bool segmentcollides(const zgeomline& g, bool arc, const zdimitem* d, const zsiz
   if (segmentmeets(g, tb)) return true;
   zsize_tag pieces[2];
   const int n = endpieces(d, pieces);
-  for (int i = 0; i < n; ++i) {
+  // The second piece is looked at only when the first is clear.
+  for (int i = 0; i < n; ++i)
     if (segmentmeets(g, pieces[i])) return true;
-    if (d->pts.kind == 7 && n == 2) break;  // the second only when the first is clear
-  }
   return false;
 }
 
@@ -405,25 +404,11 @@ void arcangledim(zdoc_tag* doc, zautodim* ad, const zdimarc* arc) {
   s.xmax = std::fmax(s.sx, s.ex);
   s.ymin = std::fmin(s.sy, s.ey);
   s.ymax = std::fmax(s.sy, s.ey);
-  zdimaxis** list = s.cls == 1 ? &ad->ylist : &ad->xlist;
-  {
-    // The start point becomes a feature of the axis the angle is read from.
-    const float value = s.cls == 1 ? s.sy : s.sx, pos = s.cls == 1 ? s.sx : s.sy;
-    zdimaxis** link = list;
-    while (*link != nullptr && (*link)->value < value - 0.005f) link = &(*link)->next;
-    zdimaxis* n = *link;
-    if (n == nullptr || std::fabs(n->value - value) > 0.005f) {
-      n = new zdimaxis{value, nullptr, 0, *link};
-      *link = n;
-    }
-    zdimpos** pl = &n->positions;
-    zdimpos* before = nullptr;
-    while (*pl != nullptr && (*pl)->pos < pos - 0.005f) {
-      before = *pl;
-      pl = &(*pl)->next;
-    }
-    if (*pl == nullptr || std::fabs((*pl)->pos - pos) > 0.005f)
-      *pl = new zdimpos{pos, static_cast<uint8_t>(before != nullptr ? before->covered : 0), *pl};
+  // The start point becomes a feature of the axis the angle is read from.
+  if (s.cls == 1) {
+    adddimfeature(ad, false, s.sy, s.sx);
+  } else {
+    adddimfeature(ad, true, s.sx, s.sy);
   }
   zdimitem d;
   placeangledim(doc, ad, &s, true, &d);
@@ -440,6 +425,7 @@ void radiusdims(zdoc_tag* doc, zautodim* ad) {
   for (zdimarc* a = ad->arcs; a != nullptr; a = a->next) arcs.push_back(a);
   std::reverse(arcs.begin(), arcs.end());
   std::vector<bool> used(arcs.size(), false);
+  std::vector<zdimarc*> grouped;
   for (size_t i = 0; i < arcs.size(); ++i) {
     if (used[i]) continue;
     std::vector<zdimarc*> group;
@@ -461,5 +447,13 @@ void radiusdims(zdoc_tag* doc, zautodim* ad) {
       if (!collided) break;
     }
     if (!group.empty()) addplaceddim(ad, &d);
+    for (zdimarc* a : group) grouped.push_back(a);
   }
+  // The list is left in outline order, group by group.
+  zdimarc** link = &ad->arcs;
+  for (zdimarc* a : grouped) {
+    *link = a;
+    link = &a->next;
+  }
+  *link = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/bridgereset.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -237,9 +238,11 @@ void fitpass(bool traced, float tolerance, zfitrec* rec, int16_t* merges) {
       zitem* n = last->next;
       if (n == nullptr || n->type != ITEM_LINE) break;
       int ncorners = corners;
+      // A run once started takes further items at the looser turn of both
+      // modes; the deviation keeps the fit honest.
       if (traced && iscorner(n)) {
         ++ncorners;
-      } else if (!turnbelow(geomof(last), geomof(n), traced ? 0.4 : 0.15, p, nullptr)) {
+      } else if (!turnbelow(geomof(last), geomof(n), 0.4, p, nullptr)) {
         break;
       }
       const double ntotal = total + lengthof(n);
@@ -332,6 +335,7 @@ void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool in
   }
   for (int number : linenumbers) deleteitembynum(section, number);
   const int16_t code = ashdr(lines)->typecode, pointage = asline(lines)->pointage;
+  const uint8_t secondcode = asline(lines)->bridgeset;
   zfitrec rec{};
   rec.items = lines;
   if (inch) {
@@ -362,9 +366,10 @@ void simplifysection(zdoc_tag* doc, float tolerance, zitemtree* section, bool in
     asline(it)->pointage = pointage;
     ashdr(it)->itemnum = static_cast<uint16_t>(number);
     number += step;
-    // Bridges of the pieces do not fit the merged items.
-    setitembridges(nullptr, it);
-    asline(it)->bridgeset = 0;
+    asline(it)->bridgeset = secondcode;
+    // Bridges of the pieces do not fit the merged items: dropped, or placed
+    // anew where the rule type bridges itself.
+    resetitembridges(doc, it);
     additemnode(doc, it, section, nullptr);
     if (shown && msgok()) echoitem(it);
     it = next;

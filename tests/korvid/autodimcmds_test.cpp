@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/func/anchors.h"
+#include "core/geom/autodim.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -204,6 +205,17 @@ TEST_F(AutoDimTest, TheRealReferenceSearchFindsNothingInAnEmptyDesign) {
   // An empty design proposes nothing.
   EXPECT_EQ(iAutoDimension_impl(0, kAutoDimAdd, nullptr, nullptr, nullptr), 0);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(AutoDimTest, TheWindowAndPointStayWithTheCommand) {
+  // A dimensioning copy made later reads the same record: it must find no
+  // window or point of this command there.
+  const zcoord_tag c1{0, 0}, c2{10, 10};
+  const float point[2] = {5, 5};
+  EXPECT_EQ(iAutoDimension_impl(0, kAutoDimAdd, &c1, &c2, point), 0);
+  EXPECT_EQ(gautodimcontext.windowflag, 0);
+  EXPECT_EQ(gautodimcontext.pointflag, 0);
+  clearmsg();
 }
 
 }  // namespace

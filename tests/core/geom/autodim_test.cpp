@@ -142,6 +142,54 @@ TEST_F(AutoDim, SmallFilletAddsNoArc) {
   for (zdimaxis* n = ad.xlist; n != nullptr; n = n->next) EXPECT_GT(std::fabs(n->value - 9), 0.1f);
 }
 
+TEST_F(AutoDim, OnlyArcsBeyondAHalfTurnAreLarge) {
+  // Lone arcs from angle 0: a half circle of exactly the single-precision
+  // half turn has round-angled ends on the axis; a longer arc is large.
+  const float pi = 3.1415927f;
+  struct {
+    float sweep;
+    int cls;
+  } cases[] = {{pi, 1}, {-pi, 1}, {3.3f, 5}};
+  for (auto& c : cases) {
+    freeautodim(&ad);
+    clearautodim(&ad);
+    ad.step = 5.5f;
+    feed({arc(0, 0, 10, 0, c.sweep)});
+    ASSERT_NE(ad.arcs, nullptr) << c.sweep;
+    EXPECT_EQ(ad.arcs->cls, c.cls) << c.sweep;
+    EXPECT_EQ(ad.largearcs, c.cls == 5 ? 1 : 0) << c.sweep;
+  }
+}
+
+TEST_F(AutoDim, RadiusLeaderInsideTheArcCollidesAlongItsWholeLength) {
+  // Text inside an arc of radius 40: the leader runs from the centre to the
+  // arc along +x, the text half way out.
+  zdimitem d{};
+  d.type = 7;
+  d.pts.kind = 7;
+  d.pts.a = d.pts.g = d.pts.h = {0, 0};
+  d.pts.b = {40, 0};
+  d.cell.size = 2.5f;
+  d.cell.width = 5;
+  d.cell.height = 2.5f;
+  d.cell.anchorx = 20;
+  d.cell.anchory = 0;
+  zsize_tag text;
+  dimtextbox(&d, &text);
+  struct {
+    float x;
+    bool collides;
+  } cases[] = {{10, true}, {32, true}, {39.993f, false}};
+  for (auto& c : cases) {
+    freeautodim(&ad);
+    clearautodim(&ad);
+    ad.textheight = 2.5f;
+    // An edge across the leader at x.
+    ad.xlist = new zdimaxis{c.x, new zdimpos{-5, 1, new zdimpos{5, 0, nullptr}}, 0, nullptr};
+    EXPECT_EQ(dimcollides(&ad, &d, &text), c.collides) << c.x;
+  }
+}
+
 TEST_F(AutoDim, EqualArcsGetOneRadiusDimension) {
   const float pi = 3.1415927f;
   // Four separate half circles of radius 4 along a line (not smooth joins).

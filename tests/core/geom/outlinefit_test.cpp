@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "../model/designfixture.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -45,6 +46,25 @@ TEST(OutlineFit, TurnThresholdOfTracedAndGenericModes) {
   }
 }
 
+TEST(OutlineFit, ARunOnceStartedTakesTheLooserTurnInBothModes) {
+  // Three long lines: the second turns 0.1 from the first (joinable in
+  // generic mode), the third 0.25 from the second: too much to start a run
+  // in generic mode, but a run already started takes it.
+  const auto turned = [](zcoord_tag p, float dir) {
+    return zcoord_tag{p.x + 10 * std::cos(dir), p.y + 10 * std::sin(dir)};
+  };
+  const zcoord_tag a{0, 0}, b{10, 0}, c = turned(b, 0.1f), d = turned(c, 0.35f);
+  zfitrec rec{};
+  rec.pixel = 0.08466667f;
+  rec.items = chain({a, b, c, d});
+  int16_t merges = 0;
+  fitpass(false, 5.0f, &rec, &merges);
+  EXPECT_EQ(merges, 1);
+  ASSERT_EQ(countlist(rec.items), 1);
+  EXPECT_NEAR(asline(rec.items)->geom.endx, d.x, 1e-3);
+  idelitemlist_impl(&rec.items);
+}
+
 TEST(OutlineFit, PolygonOfACircleBecomesArcs) {
   // 64 chords of a circle of radius 20: fitted into a few arcs that stay
   // within the tolerance of the chords.
@@ -80,6 +100,30 @@ TEST(OutlineFit, ShortListsGetNoPass) {
   simplifylist(0.1f, &rec);
   EXPECT_EQ(countlist(rec.items), 2);
   idelitemlist_impl(&rec.items);
+}
+
+using OutlineFitSection = DesignTest;
+
+TEST_F(OutlineFitSection, FittedRulesKeepTheFirstRulesCodes) {
+  zitemtree* s = addsection(doc.rootsection, "S", 100);
+  for (int i = 0; i < 3; ++i) {
+    zitem* l = line(100 * (i + 1), 10.0f * i, 0, 10.0f * (i + 1), 0, 5);
+    asline(l)->pointage = 2;
+    asline(l)->bridgeset = 7;
+    additemnode(&doc, l, s, nullptr);
+  }
+  simplifysection(&doc, 0.0508f, sec("S"), false);
+  ASSERT_TRUE(msgok());
+  zitemtree* node = nullptr;
+  finditembynum(sec("S"), 100, &node);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->item, nullptr);
+  const zlineitem* l = asline(node->item);
+  EXPECT_FLOAT_EQ(l->geom.length, 30);
+  EXPECT_EQ(l->typecode, 5);
+  EXPECT_EQ(l->pointage, 2);
+  EXPECT_EQ(l->bridgeset, 7) << "the second rule code goes over to the fitted rule";
+  EXPECT_EQ(numbers(sec("S")), std::vector<int>{100});
 }
 
 }  // namespace
