@@ -168,7 +168,8 @@ bool runtextstatement(int kind, bool clearstate, int* ranverb = nullptr) {
   // The statement's run leaves done clear when it reached its end without
   // a verb (the end opcode is already gone by then).
   const bool atverb = done != 0 && msgok();
-  if (done == 0) {
+  // A failure of the text is not looked for in the running file's code.
+  if (done == 0 && msgok()) {
     w->curopcode = 0;
     w->parsedcmd.cmdcode = kNoCommand;
   } else {
