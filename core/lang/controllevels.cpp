@@ -675,7 +675,13 @@ void runblockverb(uint8_t* done) {
     case VERB_ENDTRY: {
       zcontrollevel* lv = innermost();
       int32_t expected = lv != nullptr && lv->kind == kCtlRecover ? kCtlRecover : kCtlTry;
-      if (popcontrolcheck(expected)) endcontrolblock(true);
+      if (popcontrolcheck(expected)) {
+        // Past its end no TRY body runs, also when a skip goes on (a TRY
+        // passed over, a label searched beyond it).
+        const uint8_t outside = static_cast<uint8_t>(lv->trapflag);
+        endcontrolblock(true);
+        gcontrol.trapflag = outside;
+      }
       break;
     }
     case VERB_MTITLE: menutitleverb(done); break;

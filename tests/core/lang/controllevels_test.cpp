@@ -112,6 +112,14 @@ TEST_F(ControlLevelsTest, TrapFlagIsClearOnlyInsideATryBody) {
   EXPECT_EQ(runfile({"TRY UIVUND", "IF ZZQ", "ENDIF", "RECOVER", "DEFINE K2", "ENDTRY"}), "");
   EXPECT_EQ(getdoctrapflag(doc_), 1);
   leavelevels();
+  // Passed over, or left by a label searched beyond its end.
+  EXPECT_EQ(runfile({"IF 0", "TRY", "ENDTRY", "ENDIF"}), "");
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+  leavelevels();
+  EXPECT_EQ(runfile({"TRY", "GOTO 10", "ENDTRY", "LABEL 10", "DEFINE K3"}), "");
+  EXPECT_TRUE(defined("K3"));
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+  leavelevels();
   EXPECT_EQ(runfile({"TRY UIDVAL", "IF ZZQ", "ENDIF", "ENDTRY"}), "UIVUND");
   EXPECT_EQ(getdoctrapflag(doc_), 0);  // stopped inside the body
   // The report finds no trap for it and ends the file.
