@@ -192,7 +192,8 @@ void afterverb(int opcode, bool memory) {
       return;
     }
     float v = pc.values[1];
-    int i = static_cast<int>(std::floor(std::fabs(v) + 0.5f));
+    const float r = std::floor(v + 0.5f);
+    int i = r >= 1.0f && r <= 10.0f ? static_cast<int>(r) : 0;
     if (i < 1 || i > w->listruncount[depth - 1] || i > 10) {
       setmsg("KMVARN");
       return;
