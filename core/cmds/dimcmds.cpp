@@ -73,7 +73,8 @@ int freetext(int i) {
 
 int freecount() { return keyslot(kFreeValuesKey).valuecount; }
 
-bool intry() { return getdoctrapflag(getcurdoc()) != 0; }
+// A TRY body clears the document's trap flag while it runs.
+bool intry() { return getdoctrapflag(getcurdoc()) == 0; }
 
 // The record every dimension starts from: the document's text settings and
 // font, the units of the document.

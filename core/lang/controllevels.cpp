@@ -191,6 +191,9 @@ void bodyverb(uint8_t* done) {
       if (rest > w->cmdtextlen) arg = false;
     }
   }
+  // A subroutine's name and arguments never make a one-line body: in a
+  // block passed over it only nests, so that its ENDSUBrout is matched.
+  if (code == VERB_DEFSUBROUT && skipping()) arg = false;
   if (code == VERB_DEFSUBROUT && !skipping()) {
     uint8_t d = 0;
     compilecmd(kStmtCommand, 0, &d);
@@ -329,6 +332,14 @@ inline void droplevelsto(int l) {
 
 void dropcontrollevels(int execlevel) {
   droplevelsto(execlevel < 0 ? 0 : (execlevel > kExecLevels ? kExecLevels : execlevel));
+}
+
+void dropcontrolblocks(int execlevel) {
+  const int l = execlevel < 0 ? 0 : (execlevel >= kExecLevels ? kExecLevels - 1 : execlevel);
+  const int16_t mark = gcontrol.controlmark[l];
+  if (gcontrol.count <= mark) return;
+  if (mark + 1 <= kControlLevels) gcontrol.trapflag = static_cast<uint8_t>(gcontrol.levels[mark + 1].trapflag);
+  gcontrol.count = mark;
 }
 
 uint8_t getdoctrapflag(zdoc_tag* /*doc*/) { return gcontrol.trapflag; }
@@ -664,7 +675,13 @@ void runblockverb(uint8_t* done) {
     case VERB_ENDTRY: {
       zcontrollevel* lv = innermost();
       int32_t expected = lv != nullptr && lv->kind == kCtlRecover ? kCtlRecover : kCtlTry;
-      if (popcontrolcheck(expected)) endcontrolblock(true);
+      if (popcontrolcheck(expected)) {
+        // Past its end no TRY body runs, also when a skip goes on (a TRY
+        // passed over, a label searched beyond it).
+        const uint8_t outside = static_cast<uint8_t>(lv->trapflag);
+        endcontrolblock(true);
+        gcontrol.trapflag = outside;
+      }
       break;
     }
     case VERB_MTITLE: menutitleverb(done); break;
@@ -744,7 +761,10 @@ void menurecovercmd() {
   // that grows past 80 bytes.
   outchar(kConTraceColour);
   zmenutry& t = gcontrol.menutry;
-  if (t.level <= 0) return;
+  if (t.level <= 0) {
+    hintredrawall();
+    return;
+  }
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (t.selection != 0) resetselection();

@@ -94,14 +94,16 @@ struct zcontrolstate {
   // Per execution level: control-level and label counts at its entry.
   int16_t controlmark[41];
   int16_t labelmark[41];
-  // The document's trap flag: 0 inside a TRY body. Kept here until the
-  // document record carries it (see getdoctrapflag).
-  uint8_t trapflag;
+  // The document's trap flag: 0 inside a TRY body, 1 everywhere else (a
+  // TRY clears it, the end of its body gives back what it found). Kept here
+  // until the document record carries it (see getdoctrapflag).
+  uint8_t trapflag = 1;
   zmenutry menutry;
 };
 extern zcontrolstate gcontrol;
 
-// Start-up reset: no levels, labels or patterns, skip state 0.
+// Start-up reset: no levels, labels or patterns, skip state 0, no TRY body
+// open (trap flag 1).
 void resetcontrollevels();
 // A new execution level (the current one) starts with its marks at the
 // current counts; startexeclevel calls it.
@@ -111,7 +113,12 @@ void markcontrollevel();
 // endexeclevel calls it for each level it ends, before lowering the level.
 void dropcontrollevels(int execlevel);
 
-// The document's trap flag.
+// Closes the control levels of an execution level that a failure leaves
+// (count back to its entry mark), giving the trap flag back as the
+// outermost of them found it.
+void dropcontrolblocks(int execlevel);
+
+// The document's trap flag: 0 while a TRY body runs.
 uint8_t getdoctrapflag(zdoc_tag* doc);
 void setdoctrapflag(zdoc_tag* doc, uint8_t flag);
 

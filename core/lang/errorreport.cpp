@@ -167,7 +167,9 @@ void setreportsink(zreportsink sink) { greportsink = sink; }
 bool skipdimensionerror(const char* code) {
   zwork_tag* w = gwork;
   if (w->execlevel == 0) {
-    if (getdoctrapflag(getcurdoc()) == 0) return false;
+    // Typed at the top level a failed dimension is reported, unless a
+    // command file waits inside a TRY body (the trap flag is then clear).
+    if (getdoctrapflag(getcurdoc()) != 0) return false;
   } else {
     int mark = gcontrol.controlmark[w->execlevel];
     int n = gcontrol.count;
@@ -349,7 +351,8 @@ void reportcmderror(int16_t column, char* result, uint8_t replay) {
         break;
       }
       if (w->execlevels[level].leveltype == 6 && w->listrundepth > 0) --w->listrundepth;
-      if (level <= 40 && gcontrol.count > gcontrol.controlmark[level]) gcontrol.count = gcontrol.controlmark[level];
+      // A TRY the failure leaves gives the trap flag back.
+      dropcontrolblocks(level);
     }
     if (zdoc_tag* now = getcurdoc()) now->undo.cmdopened = 0;
     // The trap search at the top level drops the rest of the line as well.

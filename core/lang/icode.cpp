@@ -168,7 +168,8 @@ bool runtextstatement(int kind, bool clearstate, int* ranverb = nullptr) {
   // The statement's run leaves done clear when it reached its end without
   // a verb (the end opcode is already gone by then).
   const bool atverb = done != 0 && msgok();
-  if (done == 0) {
+  // A failure of the text is not looked for in the running file's code.
+  if (done == 0 && msgok()) {
     w->curopcode = 0;
     w->parsedcmd.cmdcode = kNoCommand;
   } else {
@@ -191,7 +192,8 @@ void afterverb(int opcode, bool memory) {
       return;
     }
     float v = pc.values[1];
-    int i = static_cast<int>(std::floor(std::fabs(v) + 0.5f));
+    const float r = std::floor(v + 0.5f);
+    int i = r >= 1.0f && r <= 10.0f ? static_cast<int>(r) : 0;
     if (i < 1 || i > w->listruncount[depth - 1] || i > 10) {
       setmsg("KMVARN");
       return;

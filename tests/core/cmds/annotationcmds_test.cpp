@@ -254,9 +254,10 @@ TEST_F(Annotations, DrawingContinuesFromADimension) {
   EXPECT_LT(view_.lastangle, static_cast<float>(2 * M_PI));
 }
 
-// With the trap flag set a dimension that cannot be made is passed over
-// without a failure; other failures still stop the command.
-TEST_F(Annotations, DegenerateDimensionsAreSkippedUnderTheTrapFlag) {
+// Inside a TRY body (trap flag clear) a dimension that cannot be made is
+// passed over without a failure; other failures still stop the command, and
+// outside one the failure is reported.
+TEST_F(Annotations, DegenerateDimensionsAreSkippedInsideATryBody) {
   ASSERT_EQ(run("FROM 0,0 TO 0,30"), "      ");
   ASSERT_EQ(run("FROM 30,0 TO 30,30"), "      ");
   const uint8_t saved = getdoctrapflag(&doc_);
@@ -265,8 +266,8 @@ TEST_F(Annotations, DegenerateDimensionsAreSkippedUnderTheTrapFlag) {
     const char* text;
     const char* code;
   } cases[] = {
-      {1, "DISTANCE (0,0) (0,0)", "      "}, {1, "ANGLE 1 2", "      "},
-      {0, "DISTANCE (0,0) (0,0)", "UIDZER"}, {1, "ANGLE 3 HORIZONTAL 0,0 VERTICAL 0,0", "UIDSUR"},
+      {0, "DISTANCE (0,0) (0,0)", "      "}, {0, "ANGLE 1 2", "      "},
+      {1, "DISTANCE (0,0) (0,0)", "UIDZER"}, {0, "ANGLE 3 HORIZONTAL 0,0 VERTICAL 0,0", "UIDSUR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -278,15 +279,16 @@ TEST_F(Annotations, DegenerateDimensionsAreSkippedUnderTheTrapFlag) {
   setdoctrapflag(&doc_, saved);
 }
 
-// Under the trap flag a line end too short to measure becomes a temporary
+// Inside a TRY body a line end too short to measure becomes a temporary
 // point at its start; the last point the dimension took is marked as such.
 TEST_F(Annotations, ShortLineEndsBecomeTemporaryPoints) {
   ASSERT_EQ(run("FROM 0,0 TO 0,0.05"), "      ");
   ASSERT_EQ(run("FROM 5,0 TO 5,0.05"), "      ");
-  EXPECT_EQ(run("DISTANCE 1 2"), "UILSHT");
-  EXPECT_EQ(doc_.templist, nullptr);
   const uint8_t saved = getdoctrapflag(&doc_);
   setdoctrapflag(&doc_, 1);
+  EXPECT_EQ(run("DISTANCE 1 2"), "UILSHT");
+  EXPECT_EQ(doc_.templist, nullptr);
+  setdoctrapflag(&doc_, 0);
   ASSERT_EQ(run("DISTANCE 1 2"), "      ");
   setdoctrapflag(&doc_, saved);
   std::vector<int> codes;

@@ -11,6 +11,7 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/execloop.h"
 #include "core/lang/formrecords.h"
 #include "core/lang/icode.h"
@@ -98,6 +99,43 @@ TEST_F(ControlLevelsTest, TryCatchesMatchingCodesOnly) {
   SetUp();
   EXPECT_EQ(runfile({"TRY UIVUND", "LABEL 40000", "RECOVER", "DEFINE C2", "ENDTRY"}), "UIDVAL");
   EXPECT_FALSE(defined("C2"));
+}
+
+// The trap flag is clear exactly while a TRY body runs: the body's end, a
+// caught failure and a failure that ends the file all give it back, so a
+// dimension typed afterwards is not taken for one inside a TRY.
+TEST_F(ControlLevelsTest, TrapFlagIsClearOnlyInsideATryBody) {
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+  EXPECT_EQ(runfile({"TRY", "DEFINE K1", "ENDTRY"}), "");
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+  leavelevels();
+  EXPECT_EQ(runfile({"TRY UIVUND", "IF ZZQ", "ENDIF", "RECOVER", "DEFINE K2", "ENDTRY"}), "");
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+  leavelevels();
+  // Passed over, or left by a label searched beyond its end.
+  EXPECT_EQ(runfile({"IF 0", "TRY", "ENDTRY", "ENDIF"}), "");
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+  leavelevels();
+  EXPECT_EQ(runfile({"TRY", "GOTO 10", "ENDTRY", "LABEL 10", "DEFINE K3"}), "");
+  EXPECT_TRUE(defined("K3"));
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+  leavelevels();
+  EXPECT_EQ(runfile({"TRY UIDVAL", "IF ZZQ", "ENDIF", "ENDTRY"}), "UIVUND");
+  EXPECT_EQ(getdoctrapflag(doc_), 0);  // stopped inside the body
+  // The report finds no trap for it and ends the file.
+  char result[6];
+  std::memset(result, ' ', sizeof result);
+  reportcmderror(gwork->errorcolumn, result, 0);
+  EXPECT_EQ(std::string(result, 6), "UIVUND");
+  EXPECT_EQ(gwork->execlevel, 0);
+  EXPECT_EQ(getdoctrapflag(doc_), 1);
+}
+
+// A subroutine in a block passed over nests, so that its end is matched.
+TEST_F(ControlLevelsTest, SkippedSubroutineBodyNests) {
+  EXPECT_EQ(runfile({"IF 0", "DEFSUBROUT S1", "DEFINE U1", "ENDSUBROUT", "ENDIF", "DEFINE U2"}), "");
+  EXPECT_FALSE(defined("U1"));
+  EXPECT_TRUE(defined("U2"));
 }
 
 TEST_F(ControlLevelsTest, NoFailureRunsTheBodyAndSkipsTheRecoverPart) {
