@@ -1110,11 +1110,13 @@ struct zwriter {
       case VF_ITEMRANGES: itemranges(fv, nv, ft, nt); break;
       case VF_ITEMREFS: itemrefs(fv, ft, nt); break;
       case VF_VALUE2LISTS:
+        // The count, then the two numbers after it; written once each, so
+        // that the text reads back as the same three values.
         if (nv > 0) {
           blank();
           number(cmdvalue(fv));
-          out += "  ";
-          values(fv, nv);
+          blank();
+          values(fv + 1, nv - 1);
         }
         break;
       case VF_VALUES: values(fv, nv); break;

@@ -125,6 +125,7 @@ TEST_F(Unparser, LeadingValuesByVerb) {
       {VERB_EXECUTE, {}, {"MYFILE"}, " MYFILE"},
       {VERB_PRINT, {}, {"a", "b"}, " \"a\" \"b\""},
       {VERB_TRANSFORM, {1, 2, 1}, {}, " (1,2)"},
+      {VERB_ANGLEOFF, {3, 1.5f, 2}, {}, " 3  1.5 2"},  // each value once
       {VERB_BYE, {1}, {}, ""},
   };
   for (const zcase& c : cases) {
