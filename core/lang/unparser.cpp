@@ -62,6 +62,8 @@ enum zverbform : uint8_t {
   VF_PAIRS,
   VF_UNITS,
   VF_SPECIAL,
+  VF_POINTSORREFS,    // two points, or one reference with its text
+  VF_RAWTEXTSVALUES,  // a file name, then the numbers after it
 };
 
 struct zkeyformentry {
@@ -353,6 +355,11 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_TEXT, KF_BYVERB}, {KEY_THROUGH, KF_BYVERB}, {KEY_VARIABLE, KF_BYVERB},
 };
 
+// The forms follow what the leading values compile into, so that a
+// rebuilt command reads back as the same values: BLEND3, CHAMFER, CONANGle
+// and SHORTCRE take references, MSETINIT plain number ranges, CHECKBIT a
+// number, WINdow two points, CONDIVide two points or a reference, CREate a
+// file name and then numbers.
 constexpr zverbformentry kVerbForms[] = {
     {VERB_ACTION, VF_NOTHING},
     {VERB_ADDHOLE, VF_NOTHING},
@@ -379,7 +386,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_BEZIER, VF_NOTHING},
     {VERB_BLEED, VF_PAIRS},
     {VERB_BLEND, VF_VALUEOPTREFS},
-    {VERB_BLEND3, VF_ITEMRANGES},
+    {VERB_BLEND3, VF_ITEMREFS},
     {VERB_BLOCKPIN, VF_ITEMRANGES},
     {VERB_BRIADD, VF_ITEMRANGES},
     {VERB_BRIDEL, VF_ITEMRANGES},
@@ -387,11 +394,11 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_BRIMOVE, VF_ITEMRANGES},
     {VERB_BYE, VF_NOTHING},
     {VERB_CDEFAULT, VF_NOTHING},
-    {VERB_CHAMFER, VF_VALUEOPTREFS},
+    {VERB_CHAMFER, VF_ITEMREFS},
     {VERB_CHANGE, VF_ITEMRANGES},
     {VERB_CHANGETEXT, VF_QUOTED},
     {VERB_CHECK, VF_NOTHING},
-    {VERB_CHECKBIT, VF_NOTHING},
+    {VERB_CHECKBIT, VF_VALUES},
     {VERB_CHFILL, VF_ITEMRANGES},
     {VERB_CHOP, VF_ITEMRANGES},
     {VERB_CHSTROKE, VF_ITEMRANGES},
@@ -405,8 +412,8 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_COLORSWAP, VF_VALUES},
     {VERB_COLORTABLE, VF_RAWTEXTS},
     {VERB_COMPPLOT, VF_RAWTEXTS},
-    {VERB_CONANGLE, VF_NOTHING},
-    {VERB_CONDIVIDE, VF_NOTHING},
+    {VERB_CONANGLE, VF_ITEMREFS},
+    {VERB_CONDIVIDE, VF_POINTSORREFS},
     {VERB_CONGSEC, VF_NOTHING},
     {VERB_CONSTRUCT, VF_XYSELECT},
     {VERB_CONTOUCH, VF_VALUE3REFS},
@@ -419,7 +426,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_COUNTERP, VF_ITEMRANGES},
     {VERB_COUNTERR, VF_NOTHING},
     {VERB_CREASEOUT, VF_ITEMRANGES},
-    {VERB_CREATE, VF_RAWTEXTS},
+    {VERB_CREATE, VF_RAWTEXTSVALUES},
     {VERB_CUT, VF_ITEMREFS},
     {VERB_DEFAULT, VF_QUOTED},
     {VERB_DEFINE, VF_VARPATHS},
@@ -570,7 +577,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_MRECOVER, VF_NOTHING},
     {VERB_MREPRINT, VF_NOTHING},
     {VERB_MSEED, VF_VALUES},
-    {VERB_MSETINIT, VF_ITEMRANGES},
+    {VERB_MSETINIT, VF_NUMRANGES},
     {VERB_MSTATUS, VF_QUOTED},
     {VERB_MSTEP, VF_VALUES},
     {VERB_MSUBMENU, VF_QUOTED},
@@ -681,7 +688,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_SETPREACT, VF_NOTHING},
     {VERB_SETUNDO, VF_VALUES},
     {VERB_SHARPEN, VF_ITEMRANGES},
-    {VERB_SHORTCRE, VF_RAWTEXTS},
+    {VERB_SHORTCRE, VF_ITEMREFS},
     {VERB_SHORTLNS, VF_ITEMRANGES},
     {VERB_SHOWLAYER, VF_NOTHING},
     {VERB_SIDE, VF_VALUES},
@@ -723,7 +730,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_VECTARCS, VF_ITEMRANGES},
     {VERB_VECTORISE, VF_ITEMRANGES},
     {VERB_VERSION, VF_RAWTEXTS},
-    {VERB_WINDOW, VF_NOTHING},
+    {VERB_WINDOW, VF_PAIRS},
     {VERB_WINTITLE, VF_QUOTED},
     {VERB_WORK, VF_RAWTEXTS},
     {VERB_WSLIST, VF_NOTHING},
@@ -1144,13 +1151,16 @@ struct zwriter {
         break;
       }
       case VF_VALUE3REFS:
+        // The count, then the three references as they were compiled and as
+        // the handler reads them: the values after the count, each with the
+        // text of its place.
         if (nv > 0) {
           blank();
           number(cmdvalue(fv));
         }
         for (int j = 0; j < 3; ++j) {
           blank();
-          itemref(fv + 2 + j, nt > j + 1 ? ft + 1 + j : 0);
+          itemref(fv + 1 + j, nt > j ? ft + j : 0);
         }
         break;
       case VF_VARPATHS: varpaths(); break;
@@ -1195,6 +1205,14 @@ struct zwriter {
           quoted(ft);
           quoted(ft + 1);
         }
+        break;
+      case VF_POINTSORREFS:
+        if (nt > 0) itemrefs(fv, ft, nt);
+        else pairs(fv, nv);
+        break;
+      case VF_RAWTEXTSVALUES:
+        rawtexts(ft, nt);
+        values(fv, nv);
         break;
       case VF_VALUESQUOTED:
         values(fv, nv);

@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/blockstore.h"
+#include "core/lang/compilecmd.h"
+#include "core/lang/errorreport.h"
+#include "core/lang/icode.h"
+#include "core/lang/keycompile.h"
 #include "core/lang/keygetters.h"
+#include "core/lang/lexer.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
 #include "core/model/varname.h"
 #include "korvid/context.h"
@@ -219,3 +226,87 @@ TEST_F(Unparser, NumberFormatOfTheFormatKeyword) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// The keywords and leading values of a compiled statement, read back from
+// the parsed command: what a rebuilt text must compile into again.
+std::string parsedvalues() {
+  std::string s;
+  for (int k = 0; k <= kFreeValuesKey; ++k) {
+    if (k < kFreeValuesKey && !haskey(k)) continue;
+    const zkeyslot& slot = keyslot(k);
+    if (k == kFreeValuesKey && slot.valuecount == 0 && slot.textcount == 0) continue;
+    s += "[" + std::to_string(k) + ":";
+    for (int i = 0; i < slot.valuecount; ++i) s += " " + std::to_string(cmdvalue(slot.firstvalue + i));
+    s += " |";
+    for (int i = 0; i < slot.textcount; ++i) {
+      int n = 0;
+      const char* t = cmdtextslot(slot.firsttext + i, &n);
+      s += " '" + std::string(t != nullptr ? t : "", static_cast<size_t>(n)) + "'";
+    }
+    s += "]";
+  }
+  return s;
+}
+
+// Compiles and runs a statement's values as the command loop does; the
+// parsed values, or where it failed.
+std::string compilerun(const std::string& text) {
+  clearmsg();
+  gwork->errorcolumn = 4095;
+  gwork->listvarcount = 0;
+  setcmdtext(text);
+  nextword();
+  lookupverb();
+  if (!msgok()) return "lookup " + msgcode();
+  startmemorycode();
+  compilekeywords();
+  if (!msgok()) return "compile " + msgcode();
+  emitopcode(kOpEnd);
+  clearcmdstate();
+  int32_t pos = 1024;
+  runicode(0, 0, &pos, kCodePageFirst);
+  if (!msgok()) return "run " + msgcode();
+  return parsedvalues();
+}
+
+}  // namespace
+
+// A command rebuilt from its parsed values (as a trace of compiled code
+// shows it) compiles back into the same values.
+TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
+  const char* statements[] = {
+      // Leading values whose form follows what they compile into.
+      "ANGLEOFF 3 1.5 2", "ANGLEOFFC 2 1 4", "CONTOUCH 1 (A,2) (3) (B,4)", "CHAMFER (3) (A,4)",
+      "BLEND3 (1) (2) (3)", "CONANGLE (1) (2)", "CONDIVIDE (1,2) (3,4)", "CONDIVIDE (A,4)",
+      "CREATE XFILE 3", "MSETINIT 1..3", "SHORTCRE (3)", "CHECKBIT 3", "WINDOW (1,2) (3,4)",
+      // The common forms.
+      "DELETE (A,5)..(A,8) 3", "SELECTION 4..", "ZOOM (1,2) (3,4)", "UNITS I", "UNITS M",
+      "OPTION BRIDGES ON", "SEARCH a,I b,W c,L", "FORMAT 3/", "FORMAT 2.", "BLEND 2 (3) (4)",
+      "CORNER 1.5", "CONSTRUCT X 1", "CONSTRUCT (3)", "DISTANCE (1) (2)", "DISTANCE (1,2) (3,4)",
+      "TRANSFORM (1,2)", "TRANSFORM (3)..(5)", "INTERSECT (1) (A,2)", "PRINT 'a' \"b\"",
+      "EXECUTE MYFILE", "SPLINEARC (1,2) (3,4) (5,6) (7,8)", "ITEM 3 4",
+      // Keywords, some in the form their verb gives them.
+      "TEXT 'hi' AT (1,2) SIZE 3", "ARC CENTER (1,2) RADIUS 3 FROM (0,0) TO (1,1)",
+      "TO (1,2) WIDTH 3 TYPE 2", "DRAG 3 AXIS 1", "DRAG 3 HORIZONTAL 2", "CHOP 3 EXTEND 1 2 3",
+      "FIXGAPS 3 MOVE 2 STRETCH 1", "EXTLINE 3 ENDPT (4)", "MOVELASSO 3 STARTPT (A,5)",
+      "CLOSE FILE 3", "DIMENSION 3 FORMAT2 2.", "LIST 3 ITEMS 4..",
+  };
+  static char buffer[kCmdTextSize + 2];
+  for (const char* statement : statements) {
+    const std::string first = compilerun(statement);
+    if (first.empty() || first[0] != '[') {
+      ADD_FAILURE() << statement << ": " << first;
+      continue;
+    }
+    int length = 0;
+    commandtext(buffer, &length);
+    const std::string rebuilt(buffer, static_cast<size_t>(length));
+    EXPECT_EQ(compilerun(rebuilt), first) << statement << " rebuilt as " << rebuilt;
+  }
+  clearmsg();
+  gwork->errorcolumn = 4095;
+  startmemorycode();
+}
