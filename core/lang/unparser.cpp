@@ -359,7 +359,8 @@ constexpr zkeyformentry kKeyForms[] = {
 // rebuilt command reads back as the same values: BLEND3, CHAMFER, CONANGle
 // and SHORTCRE take references, MSETINIT plain number ranges, CHECKBIT a
 // number, WINdow two points, CONDIVide two points or a reference, CREate a
-// file name and then numbers.
+// file name and then numbers; DETAIL, ENVELOPE and SAMPLEACT item ranges,
+// as every verb without a form of its own.
 constexpr zverbformentry kVerbForms[] = {
     {VERB_ACTION, VF_NOTHING},
     {VERB_ADDHOLE, VF_NOTHING},
@@ -433,7 +434,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_DEFSUBROUT, VF_RAWTEXTS},
     {VERB_DELETE, VF_ITEMRANGES},
     {VERB_DESCOLOR, VF_NOTHING},
-    {VERB_DETAIL, VF_NOTHING},
+    {VERB_DETAIL, VF_ITEMRANGES},
     {VERB_DIAMETER, VF_ITEMREFS},
     {VERB_DICTIONARY, VF_NOTHING},
     {VERB_DIGIT, VF_RAWTEXTS},
@@ -467,7 +468,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_ENDSUBROUT, VF_NOTHING},
     {VERB_ENDTRY, VF_NOTHING},
     {VERB_ENDUNDO, VF_NOTHING},
-    {VERB_ENVELOPE, VF_NOTHING},
+    {VERB_ENVELOPE, VF_ITEMRANGES},
     {VERB_EXECUTE, VF_RAWTEXTS},
     {VERB_EXIT, VF_QUOTED},
     {VERB_EXPANDSP, VF_ITEMRANGES},
@@ -666,7 +667,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_RULELENGTH, VF_ITEMRANGES},
     {VERB_RULESTRIP, VF_ITEMRANGES},
     {VERB_RULETABLE, VF_RAWTEXTS},
-    {VERB_SAMPLEACT, VF_NOTHING},
+    {VERB_SAMPLEACT, VF_ITEMRANGES},
     {VERB_SAVE, VF_RAWTEXTS},
     {VERB_SCANCFF2, VF_RAWTEXTS},
     {VERB_SCANCLOSE, VF_NOTHING},
