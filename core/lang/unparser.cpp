@@ -359,8 +359,9 @@ constexpr zkeyformentry kKeyForms[] = {
 // rebuilt command reads back as the same values: BLEND3, CHAMFER, CONANGle
 // and SHORTCRE take references, MSETINIT plain number ranges, CHECKBIT a
 // number, WINdow two points, CONDIVide two points or a reference, CREate a
-// file name and then numbers; DETAIL, ENVELOPE and SAMPLEACT item ranges,
-// as every verb without a form of its own.
+// file name and then numbers; ALIGNHOR, ALIGNVER, COMPPLOT, DETAIL,
+// ENVELOPE, READTABLE and SAMPLEACT item ranges, as every verb without a
+// form of its own.
 constexpr zverbformentry kVerbForms[] = {
     {VERB_ACTION, VF_NOTHING},
     {VERB_ADDHOLE, VF_NOTHING},
@@ -369,8 +370,8 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_ADJUSTBEZ, VF_ITEMREFS},
     {VERB_ADJUSTTAN, VF_ITEMRANGES},
     {VERB_ALIGN, VF_NOTHING},
-    {VERB_ALIGNHOR, VF_ITEMREFS},
-    {VERB_ALIGNVER, VF_ITEMREFS},
+    {VERB_ALIGNHOR, VF_ITEMRANGES},
+    {VERB_ALIGNVER, VF_ITEMRANGES},
     {VERB_ANGLE, VF_ITEMREFS},
     {VERB_ANGLEOFF, VF_VALUE2LISTS},
     {VERB_ANGLEOFFC, VF_VALUE2LISTS},
@@ -412,7 +413,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_COLORSEQ, VF_NOTHING},
     {VERB_COLORSWAP, VF_VALUES},
     {VERB_COLORTABLE, VF_RAWTEXTS},
-    {VERB_COMPPLOT, VF_RAWTEXTS},
+    {VERB_COMPPLOT, VF_ITEMRANGES},
     {VERB_CONANGLE, VF_ITEMREFS},
     {VERB_CONDIVIDE, VF_POINTSORREFS},
     {VERB_CONGSEC, VF_NOTHING},
@@ -641,7 +642,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_PUT, VF_QUOTED},
     {VERB_RADIUS, VF_ITEMREFS},
     {VERB_READ, VF_RAWTEXTS},
-    {VERB_READTABLE, VF_RAWTEXTS},
+    {VERB_READTABLE, VF_ITEMRANGES},
     {VERB_REBLEND, VF_VALUEOPTREFS},
     {VERB_REBRIDGE, VF_ITEMRANGES},
     {VERB_RECOLOR, VF_NUMRANGES},

@@ -282,6 +282,7 @@ TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
       "ANGLEOFF 3 1.5 2", "ANGLEOFFC 2 1 4", "CONTOUCH 1 (A,2) (3) (B,4)", "CHAMFER (3) (A,4)",
       "BLEND3 (1) (2) (3)", "CONANGLE (1) (2)", "CONDIVIDE (1,2) (3,4)", "CONDIVIDE (A,4)",
       "CREATE XFILE 3", "MSETINIT 1..3", "SHORTCRE (3)", "CHECKBIT 3", "WINDOW (1,2) (3,4)",
+      "ALIGNHOR (3) (5)", "ALIGNVER (A,3)..(A,5)", "COMPPLOT (3)", "READTABLE (3)",
       "DETAIL (3)..(5)", "ENVELOPE (A,2)", "SAMPLEACT 4..6",
       // The common forms.
       "DELETE (A,5)..(A,8) 3", "SELECTION 4..", "ZOOM (1,2) (3,4)", "UNITS I", "UNITS M",
