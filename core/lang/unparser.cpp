@@ -360,8 +360,8 @@ constexpr zkeyformentry kKeyForms[] = {
 // and SHORTCRE take references, MSETINIT plain number ranges, CHECKBIT a
 // number, WINdow two points, CONDIVide two points or a reference, CREate a
 // file name and then numbers; ALIGNHOR, ALIGNVER, COMPPLOT, DETAIL,
-// ENVELOPE, READTABLE and SAMPLEACT item ranges, as every verb without a
-// form of its own.
+// ENVELOPE, MERGEARC, MERGEBEZ, MERGELINE, MERGESECT, READTABLE, SAMPLEACT
+// and SEQUENCE item ranges; DIRectory its text as typed, as DO.
 constexpr zverbformentry kVerbForms[] = {
     {VERB_ACTION, VF_NOTHING},
     {VERB_ADDHOLE, VF_NOTHING},
@@ -440,7 +440,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_DICTIONARY, VF_NOTHING},
     {VERB_DIGIT, VF_RAWTEXTS},
     {VERB_DIMENSION, VF_ITEMRANGES},
-    {VERB_DIRECTORY, VF_QUOTED},
+    {VERB_DIRECTORY, VF_RAWTEXTS},
     {VERB_DISTANCE, VF_PARITY},
     {VERB_DL, VF_ITEMRANGES},
     {VERB_DO, VF_RAWTEXTS},
@@ -556,12 +556,12 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_MDATA, VF_QUOTED},
     {VERB_MDOWNARROW, VF_VALUES},
     {VERB_MENU, VF_RAWTEXTS},
-    {VERB_MERGEARC, VF_ITEMREFS},
-    {VERB_MERGEBEZ, VF_ITEMREFS},
+    {VERB_MERGEARC, VF_ITEMRANGES},
+    {VERB_MERGEBEZ, VF_ITEMRANGES},
     {VERB_MERGEINTS, VF_ITEMRANGES},
-    {VERB_MERGELINE, VF_ITEMREFS},
+    {VERB_MERGELINE, VF_ITEMRANGES},
     {VERB_MERGEPTS, VF_ITEMRANGES},
-    {VERB_MERGESECT, VF_ITEMREFS},
+    {VERB_MERGESECT, VF_ITEMRANGES},
     {VERB_MEXIT, VF_QUOTED},
     {VERB_MFOLLOW, VF_VALUES},
     {VERB_MINIT, VF_RAWTEXTS},
@@ -682,7 +682,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_SECTION, VF_RAWTEXTS},
     {VERB_SELECTION, VF_ITEMRANGES},
     {VERB_SENDBACK, VF_ITEMRANGES},
-    {VERB_SEQUENCE, VF_ITEMREFS},
+    {VERB_SEQUENCE, VF_ITEMRANGES},
     {VERB_SET, VF_NOTHING},
     {VERB_SETCOORD, VF_NOTHING},
     {VERB_SETI, VF_NOTHING},

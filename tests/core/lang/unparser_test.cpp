@@ -283,7 +283,10 @@ TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
       "BLEND3 (1) (2) (3)", "CONANGLE (1) (2)", "CONDIVIDE (1,2) (3,4)", "CONDIVIDE (A,4)",
       "CREATE XFILE 3", "MSETINIT 1..3", "SHORTCRE (3)", "CHECKBIT 3", "WINDOW (1,2) (3,4)",
       "ALIGNHOR (3) (5)", "ALIGNVER (A,3)..(A,5)", "COMPPLOT (3)", "READTABLE (3)",
-      "DETAIL (3)..(5)", "ENVELOPE (A,2)", "SAMPLEACT 4..6",
+      "DETAIL (3)..(5)", "BRIADD (3)", "EXTLINE (A,3)", "TRIMP (2)", "NICKADD (4)",
+      "MERGEARC (3) (5)", "MERGELINE (3)..(6)", "SEQUENCE (1) (2) (3)", "DIRECTORY abc", "EXIT 'bye'", "HELP xyz",
+      "JOINFILLS S1", "WORK S1:S2", "OLD S1", "LV A B", "DIGIT A B", "PLOT S1", "PASTE 2",
+      "MDOWNARROW 3", "RULETABLE RT1", "STYLE SX", "SAVE File.x", "GEOMTOOL G1", "DO ls -l", "VERSION 3.1", "ENVELOPE (A,2)", "SAMPLEACT 4..6",
       // The common forms.
       "DELETE (A,5)..(A,8) 3", "SELECTION 4..", "ZOOM (1,2) (3,4)", "UNITS I", "UNITS M",
       "OPTION BRIDGES ON", "SEARCH a,I b,W c,L", "FORMAT 3/", "FORMAT 2.", "BLEND 2 (3) (4)",
