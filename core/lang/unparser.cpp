@@ -37,6 +37,7 @@ enum zkeyform : uint8_t {
   KF_TYPEDVARS,
   KF_VARPATHS,
   KF_BYVERB,  // the form depends on the current verb
+  KF_ITEMRANGES,
 };
 
 enum zverbform : uint8_t {
@@ -78,7 +79,7 @@ struct zverbformentry {
 
 constexpr zkeyformentry kKeyForms[] = {
     {KEY_ABOUT, KF_VALUES},
-    {KEY_ABOUTLINE, KF_ITEMREFS},
+    {KEY_ABOUTLINE, KF_ITEMRANGES},
     {KEY_ALL, KF_NAMEONLY},
     {KEY_APPEND, KF_RAWTEXTS},
     {KEY_ARC, KF_NAMEONLY},
@@ -211,7 +212,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_INCLUDE_2, KF_RAWTEXTS},
     {KEY_ITEMS, KF_NUMRANGES},
     {KEY_ITEM, KF_VALUES},
-    {KEY_ITEMREF, KF_ITEMREFS},
+    {KEY_ITEMREF, KF_BYVERB},
     {KEY_JOIN, KF_VALUES},
     {KEY_JPEG, KF_VALUES},
     {KEY_KEEP, KF_VALUES},
@@ -313,7 +314,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_SWIDTH, KF_VALUES},
     {KEY_TACKTYPE, KF_VALUES},
     {KEY_TCC, KF_VALUES},
-    {KEY_TCN, KF_ITEMREFS},
+    {KEY_TCN, KF_BYVERB},
     {KEY_TEAROFF, KF_NAMEONLY},
     {KEY_TERMINATE, KF_NAMEONLY},
     {KEY_TEXROT, KF_NUMRANGES},
@@ -325,7 +326,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_TIMES, KF_VALUES},
     {KEY_TO, KF_PAIRS},
     {KEY_TO_2, KF_NAMEONLY},
-    {KEY_TOLINE, KF_ITEMREFS},
+    {KEY_TOLINE, KF_BYVERB},
     {KEY_TOOL, KF_VALUES},
     {KEY_TOP, KF_NAMEONLY},
     {KEY_TOX, KF_VALUES},
@@ -347,7 +348,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_WITH, KF_TYPEDVARS},
     {KEY_WSCALE, KF_VALUES},
     {KEY_WSIDE, KF_VALUES},
-    {KEY_AXIS, KF_BYVERB}, {KEY_ENDPT, KF_BYVERB}, {KEY_STARTPT, KF_BYVERB}, {KEY_EXTEND, KF_BYVERB},
+    {KEY_AXIS, KF_BYVERB}, {KEY_ENDPT, KF_BYVERB}, {KEY_STARTPT, KF_ITEMRANGES}, {KEY_EXTEND, KF_BYVERB},
     {KEY_FILE, KF_BYVERB}, {KEY_HORIZONTAL, KF_BYVERB}, {KEY_VERTICAL, KF_BYVERB},
     {KEY_INITIAL, KF_BYVERB}, {KEY_LAYERS, KF_BYVERB}, {KEY_LONG, KF_BYVERB}, {KEY_MOVE, KF_BYVERB},
     {KEY_NEAR, KF_BYVERB}, {KEY_ORIENTS, KF_BYVERB}, {KEY_SIZES, KF_BYVERB},
@@ -768,9 +769,18 @@ zkeyform keywordform(int k, int verb) {
   if (form != KF_BYVERB) return form;
   switch (k) {
     case KEY_AXIS: return verb == VERB_DRAG ? KF_VALUES : KF_NAMEONLY;
+    // These take reference ranges where they compile as ranges, so that a
+    // second reference or a range is written back as it was given.
     case KEY_ENDPT:
-    case KEY_STARTPT:
-      return verbin(verb, {VERB_EXTLINE, VERB_MOVEEXT, VERB_MOVELASSO}) ? KF_ITEMREFS : KF_NAMEONLY;
+      if (verbin(verb, {VERB_ALIGNHOR, VERB_ALIGNVER, VERB_EXTLINE, VERB_MOVEEXT, VERB_MOVELASSO, VERB_PASTE}))
+        return KF_ITEMRANGES;
+      return verb == VERB_PLACEHOLD ? KF_VALUES : KF_NAMEONLY;
+    case KEY_ITEMREF:
+      return verbin(verb, {VERB_TRIM, VERB_PLOT, VERB_DOUBLELN, VERB_PASTE}) ? KF_ITEMRANGES : KF_ITEMREFS;
+    case KEY_TCN:
+      return verbin(verb, {VERB_TRIM, VERB_PLOT, VERB_DOUBLELN, VERB_FITIMAGE}) ? KF_ITEMRANGES : KF_ITEMREFS;
+    case KEY_TOLINE:
+      return verbin(verb, {VERB_TRIM, VERB_PLOT, VERB_DOUBLELN}) ? KF_ITEMRANGES : KF_ITEMREFS;
     case KEY_EXTEND: return verb == VERB_CHOP ? KF_VALUES : KF_PAIRS;
     case KEY_FILE:
       if (verbin(verb, {VERB_CLOSE, VERB_GET, VERB_PUT})) return KF_VALUES;
@@ -1094,6 +1104,7 @@ struct zwriter {
     switch (form) {
       case KF_VALUES: values(s.firstvalue, s.valuecount); break;
       case KF_ITEMREFS: itemrefs(s.firstvalue, s.firsttext, s.textcount); break;
+      case KF_ITEMRANGES: itemranges(s.firstvalue, s.valuecount, s.firsttext, s.textcount); break;
       case KF_RAWTEXTS: rawtexts(s.firsttext, s.textcount); break;
       case KF_NUMRANGES: numranges(s.firstvalue, s.valuecount); break;
       case KF_PAIRS: pairs(s.firstvalue, s.valuecount); break;

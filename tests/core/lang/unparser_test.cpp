@@ -297,7 +297,10 @@ TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
       "TEXT 'hi' AT (1,2) SIZE 3", "ARC CENTER (1,2) RADIUS 3 FROM (0,0) TO (1,1)",
       "TO (1,2) WIDTH 3 TYPE 2", "DRAG 3 AXIS 1", "DRAG 3 HORIZONTAL 2", "CHOP 3 EXTEND 1 2 3",
       "FIXGAPS 3 MOVE 2 STRETCH 1", "EXTLINE 3 ENDPT (4)", "MOVELASSO 3 STARTPT (A,5)",
-      "CLOSE FILE 3", "DIMENSION 3 FORMAT2 2.", "LIST 3 ITEMS 4..",
+      "CLOSE FILE 3", "EXTLINE 3 ENDPT (4) (5)", "EXTLINE 3 STARTPT (4)..(6)", "ALIGNHOR 3 ENDPT (4) (5)",
+      "PASTE 2 ENDPT (4)", "PLACEHOLD 3 ENDPT 2", "TRIM 3 ITEMREF (4) (5)",
+      "DOUBLELN 3 TCN (4) (5)", "FITIMAGE 3 TCN (4) (5)", "PASTE 2 ITEMREF (4) (6)", "COPY 3 ABOUTLINE (4) (5)",
+      "PLOT S1 ITEMREF (4) (5)", "DIMENSION 3 FORMAT2 2.", "LIST 3 ITEMS 4..",
   };
   static char buffer[kCmdTextSize + 2];
   for (const char* statement : statements) {
