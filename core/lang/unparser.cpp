@@ -112,7 +112,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_CFF2, KF_NAMEONLY},
     {KEY_CHAIN, KF_NAMEONLY},
     {KEY_CHAINTYPE, KF_NAMEONLY},
-    {KEY_CHECK, KF_NAMEONLY},
+    {KEY_CHECK, KF_BYVERB},
     {KEY_CIRCLE, KF_NAMEONLY},
     {KEY_CLASS, KF_VALUES},
     {KEY_CLASSES, KF_NUMRANGES},
@@ -131,7 +131,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_CORNERS, KF_NUMRANGES},
     {KEY_CORNER, KF_VALUES},
     {KEY_COUNTER, KF_NAMEONLY},
-    {KEY_CP, KF_NAMEONLY},
+    {KEY_CP, KF_BYVERB},
     {KEY_CS, KF_NAMEONLY},
     {KEY_CSDIAM, KF_VALUES},
     {KEY_CSSUBTYPE, KF_VALUES},
@@ -154,25 +154,25 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_DIAMETERY, KF_VALUES},
     {KEY_DIMENSION, KF_NAMEONLY},
     {KEY_DIMROUND, KF_VALUES},
-    {KEY_DIVPT, KF_NAMEONLY},
-    {KEY_DLENGTH, KF_NAMEONLY},
-    {KEY_DN, KF_NAMEONLY},
+    {KEY_DIVPT, KF_BYVERB},
+    {KEY_DLENGTH, KF_BYVERB},
+    {KEY_DN, KF_BYVERB},
     {KEY_DRISE, KF_NAMEONLY},
     {KEY_DRUN, KF_NAMEONLY},
-    {KEY_DSNHORIZ, KF_NAMEONLY},
-    {KEY_DSNVERT, KF_NAMEONLY},
+    {KEY_DSNHORIZ, KF_VALUES},
+    {KEY_DSNVERT, KF_VALUES},
     {KEY_DSTANG, KF_NAMEONLY},
     {KEY_DTHRUX, KF_NAMEONLY},
     {KEY_DTHRUXY, KF_NAMEONLY},
     {KEY_DTHRUY, KF_NAMEONLY},
     {KEY_DTOX, KF_NAMEONLY},
     {KEY_DTOY, KF_NAMEONLY},
-    {KEY_DXF, KF_NAMEONLY},
+    {KEY_DXF, KF_BYVERB},
     {KEY_EITHER, KF_NAMEONLY},
     {KEY_ELCEDE, KF_NAMEONLY},
-    {KEY_EMBED, KF_NAMEONLY},
+    {KEY_EMBED, KF_BYVERB},
     {KEY_EMPTY, KF_NAMEONLY},
-    {KEY_EPSF, KF_NAMEONLY},
+    {KEY_EPSF, KF_BYVERB},
     {KEY_RUXOSVG, KF_NAMEONLY},
     {KEY_EXCEPT, KF_NAMEONLY},
     {KEY_EXECUTE, KF_RAWTEXTS},
@@ -228,8 +228,8 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_LINPOI, KF_NUMRANGES},
     {KEY_LINROT, KF_NUMRANGES},
     {KEY_LINTYPE, KF_NUMRANGES},
-    {KEY_LN, KF_NAMEONLY},
-    {KEY_LOOP, KF_NAMEONLY},
+    {KEY_LN, KF_BYVERB},
+    {KEY_LOOP, KF_BYVERB},
     {KEY_LOWERCASE, KF_NAMEONLY},
     {KEY_KMFLAT, KF_NAMEONLY},
     {KEY_KMLAYOUT, KF_NAMEONLY},
@@ -249,10 +249,10 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_OFF, KF_NAMEONLY},
     {KEY_OFFSET, KF_VALUES},
     {KEY_OFFSET2, KF_VALUES},
-    {KEY_OLD, KF_NAMEONLY},
+    {KEY_OLD, KF_VALUES},
     {KEY_ON, KF_NAMEONLY},
     {KEY_ONEUP, KF_QUOTED},
-    {KEY_OPTIONAL, KF_NAMEONLY},
+    {KEY_OPTIONAL, KF_BYVERB},
     {KEY_ORIENT, KF_VALUES},
     {KEY_ORIGIN, KF_NAMEONLY},
     {KEY_OURUN, KF_VALUES},
@@ -287,8 +287,8 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_RIGHT, KF_NAMEONLY},
     {KEY_ROTARY, KF_NAMEONLY},
     {KEY_ROTATE, KF_VALUES},
-    {KEY_RULE, KF_NAMEONLY},
-    {KEY_SC, KF_NAMEONLY},
+    {KEY_RULE, KF_VALUES},
+    {KEY_SC, KF_BYVERB},
     {KEY_SCALE, KF_VALUES},
     {KEY_SECTION, KF_RAWTEXTS},
     {KEY_SHAPE, KF_VALUES},
@@ -331,7 +331,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_TOP, KF_NAMEONLY},
     {KEY_TOX, KF_VALUES},
     {KEY_TOY, KF_VALUES},
-    {KEY_TRANSPT, KF_NAMEONLY},
+    {KEY_TRANSPT, KF_BYVERB},
     {KEY_TUNE, KF_RAWTEXTS},
     {KEY_TWOSIDED, KF_NAMEONLY},
     {KEY_TYPES, KF_NUMRANGES},
@@ -789,7 +789,27 @@ zkeyform keywordform(int k, int verb) {
     case KEY_VERTICAL: return verb == VERB_DRAG ? KF_VALUES : KF_PAIRS;
     case KEY_INITIAL: return verb == VERB_BLEED ? KF_QUOTED : KF_VALUES;
     case KEY_LAYERS: return verb == VERB_FILEWIN ? KF_VALUES : KF_RAWTEXTS;
-    case KEY_LONG: return verbin(verb, {VERB_LTLABEL, VERB_CHANGE}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_LONG:
+      if (verb == VERB_PLACEHOLD) return KF_ITEMREFS;
+      return verbin(verb, {VERB_LTLABEL, VERB_CHANGE}) ? KF_VALUES : KF_NAMEONLY;
+    // Words that take a value only after some verbs: the value is written
+    // back where it compiles, else it would be lost on the way back.
+    case KEY_CHECK: return verb == VERB_FOLLOW ? KF_VALUES : KF_NAMEONLY;
+    case KEY_CP: return verb == VERB_PANELUPD ? KF_VALUES : KF_NAMEONLY;
+    case KEY_DIVPT: return verb == VERB_PLACEHOLD ? KF_PAIRS : KF_NAMEONLY;
+    case KEY_DLENGTH: return verb == VERB_PLACEHOLD ? KF_VALUES : KF_NAMEONLY;
+    case KEY_DN: return verbin(verb, {VERB_PLACEHOLD, VERB_PLACEUPD}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_DXF: return KF_RAWTEXTS;
+    case KEY_EMBED: return verbin(verb, {VERB_OPEN, VERB_DELETE}) ? KF_RAWTEXTS : KF_NAMEONLY;
+    case KEY_EPSF: return verb == VERB_SAVE ? KF_VALUES : KF_NAMEONLY;
+    case KEY_LN:
+      return verbin(verb, {VERB_SELECTION, VERB_MATE, VERB_BLEED, VERB_PLACEHOLD, VERB_PLACEUPD}) ? KF_VALUES
+                                                                                                  : KF_NAMEONLY;
+    case KEY_LOOP: return verbin(verb, {VERB_BLEED, VERB_PANEL, VERB_COPY, VERB_DUPLICATE}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_OPTIONAL:
+      return verbin(verb, {VERB_DETAIL, VERB_OUTCMDEXE, VERB_OUTCMDFIL, VERB_OUTCMDTXT}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_SC: return verb == VERB_GROUP ? KF_VALUES : KF_NAMEONLY;
+    case KEY_TRANSPT: return verb == VERB_MATE ? KF_VALUES : KF_NAMEONLY;
     case KEY_MOVE: return verbin(verb, {VERB_FIXGAPS, VERB_DOUBLELN}) ? KF_VALUES : KF_NAMEONLY;
     case KEY_NEAR: return verb == VERB_DRAG ? KF_NAMEONLY : KF_PAIRS;
     case KEY_ORIENTS:
