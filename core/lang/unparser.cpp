@@ -38,6 +38,7 @@ enum zkeyform : uint8_t {
   KF_VARPATHS,
   KF_BYVERB,  // the form depends on the current verb
   KF_ITEMRANGES,
+  KF_VALUESQUOTED,  // the numbers, then the texts as literals
 };
 
 enum zverbform : uint8_t {
@@ -117,7 +118,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_CLASS, KF_VALUES},
     {KEY_CLASSES, KF_NUMRANGES},
     {KEY_CMTYPE, KF_VALUES},
-    {KEY_CMYK, KF_VALUES},
+    {KEY_CMYK, KF_VALUESQUOTED},
     {KEY_COLORS, KF_NUMRANGES},
     {KEY_COLOR, KF_VALUES},
     {KEY_COMMENT, KF_QUOTED},
@@ -180,7 +181,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_EXTGAP, KF_VALUES},
     {KEY_EXTLEN, KF_VALUES},
     {KEY_FCC, KF_VALUES},
-    {KEY_FCMYK, KF_VALUES},
+    {KEY_FCMYK, KF_VALUESQUOTED},
     {KEY_FCN, KF_ITEMREFS},
     {KEY_FILENUM, KF_VALUES},
     {KEY_FILETYPE, KF_VALUES},
@@ -251,7 +252,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_OFFSET2, KF_VALUES},
     {KEY_OLD, KF_VALUES},
     {KEY_ON, KF_NAMEONLY},
-    {KEY_ONEUP, KF_QUOTED},
+    {KEY_ONEUP, KF_BYVERB},
     {KEY_OPTIONAL, KF_BYVERB},
     {KEY_ORIENT, KF_VALUES},
     {KEY_ORIGIN, KF_NAMEONLY},
@@ -265,13 +266,13 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_PEN, KF_VALUES},
     {KEY_PICKUP, KF_PAIRS},
     {KEY_PIPE, KF_RAWTEXTS},
-    {KEY_PNG, KF_VALUES},
+    {KEY_PNG, KF_BYVERB},
     {KEY_POINTAGES, KF_NUMRANGES},
     {KEY_POINTAGE, KF_VALUES},
     {KEY_POINTSEL, KF_NAMEONLY},
     {KEY_POINTSNAP, KF_NAMEONLY},
     {KEY_POPUP, KF_NAMEONLY},
-    {KEY_POSITION, KF_PAIRS},
+    {KEY_POSITION, KF_BYVERB},
     {KEY_POSTYPE, KF_VALUES},
     {KEY_PROCESS, KF_RAWTEXTS},
     {KEY_RADIUSS, KF_NUMRANGES},
@@ -786,8 +787,18 @@ zkeyform keywordform(int k, int verb) {
       if (verbin(verb, {VERB_CLOSE, VERB_GET, VERB_PUT})) return KF_VALUES;
       return verb == VERB_OPEN ? KF_VARPATHS : KF_RAWTEXTS;
     case KEY_HORIZONTAL:
+      if (verb == VERB_LAYOUT) return KF_ITEMREFS;
+      return verb == VERB_DRAG ? KF_VALUES : KF_PAIRS;
     case KEY_VERTICAL: return verb == VERB_DRAG ? KF_VALUES : KF_PAIRS;
-    case KEY_INITIAL: return verb == VERB_BLEED ? KF_QUOTED : KF_VALUES;
+    // A logical value for every verb, BLEED's too.
+    case KEY_INITIAL: return KF_VALUES;
+    case KEY_ONEUP:
+      return verbin(verb, {VERB_BRIADD, VERB_BRIDEL, VERB_BRIMOVE, VERB_GROUP, VERB_NICKADD, VERB_NICKDEL,
+                           VERB_NICKMOVE})
+                 ? KF_VALUES
+                 : KF_QUOTED;
+    case KEY_PNG: return verbin(verb, {VERB_PLACEHOLD, VERB_PLACEUPD}) ? KF_RAWTEXTS : KF_VALUES;
+    case KEY_POSITION: return verb == VERB_MOVEOVER ? KF_QUOTED : KF_PAIRS;
     case KEY_LAYERS: return verb == VERB_FILEWIN ? KF_VALUES : KF_RAWTEXTS;
     case KEY_LONG:
       if (verb == VERB_PLACEHOLD) return KF_ITEMREFS;
@@ -811,11 +822,16 @@ zkeyform keywordform(int k, int verb) {
     case KEY_SC: return verb == VERB_GROUP ? KF_VALUES : KF_NAMEONLY;
     case KEY_TRANSPT: return verb == VERB_MATE ? KF_VALUES : KF_NAMEONLY;
     case KEY_MOVE: return verbin(verb, {VERB_FIXGAPS, VERB_DOUBLELN}) ? KF_VALUES : KF_NAMEONLY;
-    case KEY_NEAR: return verb == VERB_DRAG ? KF_NAMEONLY : KF_PAIRS;
+    case KEY_NEAR:
+      if (verb == VERB_SHARPEN) return KF_VALUES;
+      return verb == VERB_DRAG ? KF_NAMEONLY : KF_PAIRS;
     case KEY_ORIENTS:
     case KEY_SIZES: return verb == VERB_DRAG ? KF_VALUES : KF_NUMRANGES;
     case KEY_PULLDOWN: return verb == VERB_FASTKEY ? KF_QUOTED : KF_NAMEONLY;
     case KEY_SELECTION:
+      if (verbin(verb, {VERB_FASTKEY, VERB_MPULLDOWN, VERB_PDBUTTON, VERB_PDCASCADE, VERB_PDSUBMENU, VERB_PULLDOWN}))
+        return KF_RAWTEXTS;
+      if (verbin(verb, {VERB_GEOMTOOL, VERB_PANEL})) return KF_ITEMRANGES;
       return verbin(verb, {VERB_ADJUSTTAN, VERB_CREASEOUT, VERB_DOUBLELN, VERB_FIXGAPS, VERB_HORIZVERT,
                            VERB_INTSPLIT, VERB_MERGEINTS, VERB_MERGEPTS, VERB_OVERUNDER, VERB_SHORTLNS,
                            VERB_VECTARCS})
@@ -1125,6 +1141,10 @@ struct zwriter {
       case KF_VALUES: values(s.firstvalue, s.valuecount); break;
       case KF_ITEMREFS: itemrefs(s.firstvalue, s.firsttext, s.textcount); break;
       case KF_ITEMRANGES: itemranges(s.firstvalue, s.valuecount, s.firsttext, s.textcount); break;
+      case KF_VALUESQUOTED:
+        values(s.firstvalue, s.valuecount);
+        quotedtexts(s.firsttext, s.textcount);
+        break;
       case KF_RAWTEXTS: rawtexts(s.firsttext, s.textcount); break;
       case KF_NUMRANGES: numranges(s.firstvalue, s.valuecount); break;
       case KF_PAIRS: pairs(s.firstvalue, s.valuecount); break;
