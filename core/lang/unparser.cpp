@@ -39,6 +39,8 @@ enum zkeyform : uint8_t {
   KF_BYVERB,  // the form depends on the current verb
   KF_ITEMRANGES,
   KF_VALUESQUOTED,  // the numbers, then the texts as literals
+  KF_AXISPOINTS,    // X or Y, then two points
+  KF_ENDWORD,       // START, END, BOTHENDS or a number
 };
 
 enum zverbform : uint8_t {
@@ -93,7 +95,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_BORDER, KF_VALUES},
     {KEY_BOTTOM, KF_NAMEONLY},
     {KEY_BRIDGES, KF_NUMRANGES},
-    {KEY_BRIDGE, KF_VALUES},
+    {KEY_BRIDGE, KF_BYVERB},
     {KEY_BRIINSET, KF_VALUES},
     {KEY_BRINUM, KF_NUMRANGES},
     {KEY_BRIPOS, KF_PAIRS},
@@ -769,7 +771,11 @@ zkeyform keywordform(int k, int verb) {
   const zkeyform form = formtables().keys[k];
   if (form != KF_BYVERB) return form;
   switch (k) {
-    case KEY_AXIS: return verb == VERB_DRAG ? KF_VALUES : KF_NAMEONLY;
+    case KEY_AXIS: return verb == VERB_DRAG ? KF_VALUES : KF_AXISPOINTS;
+    case KEY_BRIDGE:
+      return verbin(verb, {VERB_MFOLLOW, VERB_MPLOT, VERB_PLOT, VERB_PUNCH, VERB_REPLOT, VERB_REZOOM, VERB_ZOOM})
+                 ? KF_NAMEONLY
+                 : KF_ENDWORD;
     // These take reference ranges where they compile as ranges, so that a
     // second reference or a range is written back as it was given.
     case KEY_ENDPT:
@@ -1144,6 +1150,25 @@ struct zwriter {
       case KF_VALUESQUOTED:
         values(s.firstvalue, s.valuecount);
         quotedtexts(s.firsttext, s.textcount);
+        break;
+      case KF_AXISPOINTS:
+        // Two points and the axis constant after them (0 X, 1 Y).
+        if (s.valuecount >= 5) {
+          out += cmdvalue(s.firstvalue + 4) == 0.0f ? " X" : " Y";
+          pairs(s.firstvalue, 4);
+        }
+        break;
+      case KF_ENDWORD:
+        for (int i = 0; i < s.valuecount; ++i) {
+          const float v = cmdvalue(s.firstvalue + i);
+          if (v == 252.0f) out += " START";
+          else if (v == 253.0f) out += " END";
+          else if (v == 254.0f) out += " BOTHENDS";
+          else {
+            blank();
+            number(v);
+          }
+        }
         break;
       case KF_RAWTEXTS: rawtexts(s.firsttext, s.textcount); break;
       case KF_NUMRANGES: numranges(s.firstvalue, s.valuecount); break;
