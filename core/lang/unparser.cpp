@@ -41,6 +41,7 @@ enum zkeyform : uint8_t {
   KF_VALUESQUOTED,  // the numbers, then the texts as literals
   KF_AXISPOINTS,    // X or Y, then two points
   KF_ENDWORD,       // START, END, BOTHENDS or a number
+  KF_THROUGHREFS,   // a count, references or points, and their form code
 };
 
 enum zverbform : uint8_t {
@@ -845,7 +846,7 @@ zkeyform keywordform(int k, int verb) {
                  : KF_VALUES;
     case KEY_STRETCH: return verb == VERB_FIXGAPS ? KF_VALUES : KF_PAIRS;
     case KEY_TEXT: return verb == VERB_PARAGRAPH ? KF_VARPATHS : KF_QUOTED;
-    case KEY_THROUGH: return verb == VERB_CONSTRUCT ? KF_NAMEONLY : KF_PAIRS;
+    case KEY_THROUGH: return verbin(verb, {VERB_CONSTRUCT, VERB_EXTGEOM}) ? KF_THROUGHREFS : KF_PAIRS;
     case KEY_VARIABLE: return verb == VERB_KEYPAD ? KF_QUOTED : KF_VARPATHS;
     default: return KF_NAMEONLY;
   }
@@ -1122,6 +1123,36 @@ struct zwriter {
     }
     out += v % 4 == 2 ? " ON" : " OFF";
   }
+  // A count, then references and points in the order the form code's
+  // digits give them (1 a reference, 2 a point), the code being the last
+  // value; without a code (a count and references only) each text's
+  // reference in turn.
+  void throughrefs(const zkeyslot& slot) {
+    const int fv = slot.firstvalue, nv = slot.valuecount, ft = slot.firsttext, nt = slot.textcount;
+    if (nv < 1) return;
+    blank();
+    number(cmdvalue(fv));
+    if (nv == 1 + nt) {
+      for (int j = 0; j < nt; ++j) {
+        blank();
+        itemref(fv + 1 + j, ft + j);
+      }
+      return;
+    }
+    const int code = static_cast<int>(std::floor(cmdvalue(fv + nv - 1) + 0.5f));
+    int v = fv + 1, t = ft;
+    for (char digit : std::to_string(code < 0 ? 0 : code)) {
+      if (digit == '1' && v < fv + nv - 1) {
+        blank();
+        itemref(v, t < ft + nt ? t : 0);
+        ++v;
+        ++t;
+      } else if (digit == '2' && v + 1 < fv + nv - 1) {
+        pairs(v, 2);
+        v += 2;
+      }
+    }
+  }
   void searchlist(const zkeyslot& slot) {
     std::string previous;
     bool first = true;
@@ -1158,6 +1189,7 @@ struct zwriter {
           pairs(s.firstvalue, 4);
         }
         break;
+      case KF_THROUGHREFS: throughrefs(s); break;
       case KF_ENDWORD:
         for (int i = 0; i < s.valuecount; ++i) {
           const float v = cmdvalue(s.firstvalue + i);
