@@ -366,7 +366,8 @@ constexpr zkeyformentry kKeyForms[] = {
 // number, WINdow two points, CONDIVide two points or a reference, CREate a
 // file name and then numbers; ALIGNHOR, ALIGNVER, COMPPLOT, DETAIL,
 // ENVELOPE, MERGEARC, MERGEBEZ, MERGELINE, MERGESECT, READTABLE, SAMPLEACT
-// and SEQUENCE item ranges; DIRectory its text as typed, as DO.
+// and SEQUENCE item ranges; DIRectory its text as typed, as DO; PARameter
+// its declared names, as DEFine.
 constexpr zverbformentry kVerbForms[] = {
     {VERB_ACTION, VF_NOTHING},
     {VERB_ADDHOLE, VF_NOTHING},
@@ -623,7 +624,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_PANELUPD, VF_ITEMRANGES},
     {VERB_PARAGRAPH, VF_ITEMRANGES},
     {VERB_PARALLEL, VF_ITEMREFS},
-    {VERB_PARAMETER, VF_NOTHING},
+    {VERB_PARAMETER, VF_VARPATHS},
     {VERB_PASTE, VF_VALUES},
     {VERB_PASTED, VF_VALUES},
     {VERB_PASTEINIT, VF_NOTHING},

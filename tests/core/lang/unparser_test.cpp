@@ -248,6 +248,13 @@ std::string parsedvalues() {
     }
     s += "]";
   }
+  const zparsedcmd& pc = gwork->parsedcmd;
+  for (int i = 0; i < pc.varnamecount && i < kMaxCmdVarNames; ++i) {
+    char name[64];
+    int last = 0;
+    formatvarname(&pc.varnames[i], 1, &last, name);
+    s += " var " + std::string(name, static_cast<size_t>(last));
+  }
   return s;
 }
 
@@ -292,7 +299,7 @@ TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
       "OPTION BRIDGES ON", "SEARCH a,I b,W c,L", "FORMAT 3/", "FORMAT 2.", "BLEND 2 (3) (4)",
       "CORNER 1.5", "CONSTRUCT X 1", "CONSTRUCT (3)", "DISTANCE (1) (2)", "DISTANCE (1,2) (3,4)",
       "TRANSFORM (1,2)", "TRANSFORM (3)..(5)", "INTERSECT (1) (A,2)", "PRINT 'a' \"b\"",
-      "EXECUTE MYFILE", "SPLINEARC (1,2) (3,4) (5,6) (7,8)", "ITEM 3 4",
+      "EXECUTE MYFILE", "SPLINEARC (1,2) (3,4) (5,6) (7,8)", "ITEM 3 4", "DV A B$", "MVARIABLE C",
       // Keywords, some in the form their verb gives them.
       "TEXT 'hi' AT (1,2) SIZE 3", "ARC CENTER (1,2) RADIUS 3 FROM (0,0) TO (1,1)",
       "TO (1,2) WIDTH 3 TYPE 2", "DRAG 3 AXIS 1", "DRAG 3 HORIZONTAL 2", "CHOP 3 EXTEND 1 2 3",
@@ -312,7 +319,7 @@ TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
   static char buffer[kCmdTextSize + 2];
   for (const char* statement : statements) {
     const std::string first = compilerun(statement);
-    if (first.empty() || first[0] != '[') {
+    if (first.empty() || (first[0] != '[' && first[0] != ' ')) {
       ADD_FAILURE() << statement << ": " << first;
       continue;
     }
