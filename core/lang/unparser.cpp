@@ -69,6 +69,10 @@ enum zverbform : uint8_t {
   VF_SPECIAL,
   VF_POINTSORREFS,    // two points, or one reference with its text
   VF_RAWTEXTSVALUES,  // a file name, then the numbers after it
+  VF_VERBLIST,        // verbs by their I-code numbers, ALL, IL, EXCEPT
+  VF_DEVICE,          // an input device word (and MAP's file name)
+  VF_TUNE,            // a tuning word or file name, then its numbers
+  VF_DICTIONARY,      // the dictionary command's word and file name
 };
 
 struct zkeyformentry {
@@ -367,7 +371,9 @@ constexpr zkeyformentry kKeyForms[] = {
 // file name and then numbers; ALIGNHOR, ALIGNVER, COMPPLOT, DETAIL,
 // ENVELOPE, MERGEARC, MERGEBEZ, MERGELINE, MERGESECT, READTABLE, SAMPLEACT
 // and SEQUENCE item ranges; DIRectory its text as typed, as DO; PARameter
-// its declared names, as DEFine.
+// its declared names, as DEFine; GOTo its label number; TRACe its verbs by
+// name; INPut and MAP their device words; TUNe its word and numbers; MACro
+// its name and text; DICtionary its word and file name.
 constexpr zverbformentry kVerbForms[] = {
     {VERB_ACTION, VF_NOTHING},
     {VERB_ADDHOLE, VF_NOTHING},
@@ -443,7 +449,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_DESCOLOR, VF_NOTHING},
     {VERB_DETAIL, VF_ITEMRANGES},
     {VERB_DIAMETER, VF_ITEMREFS},
-    {VERB_DICTIONARY, VF_NOTHING},
+    {VERB_DICTIONARY, VF_DICTIONARY},
     {VERB_DIGIT, VF_RAWTEXTS},
     {VERB_DIMENSION, VF_ITEMRANGES},
     {VERB_DIRECTORY, VF_RAWTEXTS},
@@ -499,7 +505,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_GFILL, VF_ITEMRANGES},
     {VERB_GOLAYER, VF_QUOTED},
     {VERB_GOSUB, VF_RAWTEXTS},
-    {VERB_GOTO, VF_NOTHING},
+    {VERB_GOTO, VF_VALUES},
     {VERB_GRAIN, VF_VALUES},
     {VERB_GROUP, VF_ITEMRANGES},
     {VERB_GSTROKE, VF_ITEMRANGES},
@@ -511,7 +517,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_IF, VF_NOTHING},
     {VERB_IGEOMTOOL, VF_RAWTEXTS},
     {VERB_INCLUDE, VF_RAWTEXTS},
-    {VERB_INPUT, VF_NOTHING},
+    {VERB_INPUT, VF_DEVICE},
     {VERB_INTERSECT, VF_ITEMREFS},
     {VERB_INTSPLIT, VF_ITEMRANGES},
     {VERB_ISET, VF_NOTHING},
@@ -551,8 +557,8 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_LREPLACE, VF_ITEMRANGES},
     {VERB_LTLABEL, VF_QUOTED},
     {VERB_LV, VF_RAWTEXTS},
-    {VERB_MACRO, VF_NOTHING},
-    {VERB_MAP, VF_NOTHING},
+    {VERB_MACRO, VF_RAWTEXTS},
+    {VERB_MAP, VF_DEVICE},
     {VERB_MASK, VF_PAIRS},
     {VERB_MATCHSEC, VF_NOTHING},
     {VERB_MATE, VF_ITEMRANGES},
@@ -717,7 +723,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_TEXT, VF_QUOTED},
     {VERB_TICK, VF_NOTHING},
     {VERB_TIFFREAD, VF_RAWTEXTS},
-    {VERB_TRACE, VF_NOTHING},
+    {VERB_TRACE, VF_VERBLIST},
     {VERB_TRANSFORM, VF_SPECIAL},
     {VERB_TRANSPT, VF_QUOTED},
     {VERB_TRIM, VF_ITEMRANGES},
@@ -725,7 +731,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_TRIMP, VF_ITEMRANGES},
     {VERB_TRY, VF_NOTHING},
     {VERB_TSIZE, VF_VALUES},
-    {VERB_TUNE, VF_NOTHING},
+    {VERB_TUNE, VF_TUNE},
     {VERB_UNDO, VF_NOTHING},
     {VERB_UNGROUP, VF_ITEMRANGES},
     {VERB_UNGROUPALL, VF_ITEMRANGES},
@@ -1154,6 +1160,12 @@ struct zwriter {
       }
     }
   }
+  // A verb's word as the lexer reads it back: all of its letters.
+  void verbword(int v) {
+    const char* word = verbtable[v].word;
+    for (int i = 0; i < kVocabWordLen && word[i] != ' '; ++i)
+      out += (word[i] >= 'a' && word[i] <= 'z') ? static_cast<char>(word[i] - 'a' + 'A') : word[i];
+  }
   void searchlist(const zkeyslot& slot) {
     std::string previous;
     bool first = true;
@@ -1324,6 +1336,62 @@ struct zwriter {
       case VF_RAWTEXTSVALUES:
         rawtexts(ft, nt);
         values(fv, nv);
+        break;
+      case VF_VERBLIST:
+        for (int i = 0; i < nv; ++i) {
+          const int number = static_cast<int>(cmdvalue(fv + i));
+          if (number == 62) out += " ALL";
+          else if (number == 128) out += " IL";
+          else if (number == 518) out += " EXCEPT";
+          else {
+            char saved[6];
+            std::memcpy(saved, gwork->messagecode, sizeof saved);
+            const int v = verbofcode(number);
+            std::memcpy(gwork->messagecode, saved, sizeof saved);
+            if (v < 0 || v >= kDrawCommand) continue;
+            blank();
+            verbword(v);
+          }
+        }
+        break;
+      case VF_DEVICE:
+        // The device code last; MAP's file name between the device and
+        // its SECONDARY.
+        if (nv > 0) {
+          static const char* const kDevices[] = {"KEYBOARD", "CURSOR", "STYLUS", "DIGITISER"};
+          const int code = static_cast<int>(cmdvalue(fv + nv - 1));
+          if (code % 10 >= 0 && code % 10 <= 3) {
+            blank();
+            out += kDevices[code % 10];
+          }
+          rawtexts(ft, nt);
+          if (code >= 10) out += verb == VERB_MAP ? " SECONDARY" : " DEFAULT";
+        }
+        break;
+      case VF_TUNE:
+        if (nv > 0) {
+          static const char* const kTuneWords[] = {"", "LBN", "ABN", "BW", "FOLLOW", "CURSOR", "ZOOMSIZE", "ZOOMSCALE"};
+          const int code = static_cast<int>(cmdvalue(fv + nv - 1));
+          if (code >= 1 && code <= 7) {
+            blank();
+            out += kTuneWords[code];
+          } else {
+            rawtexts(ft, nt);
+          }
+          values(fv, nv - 1);
+        }
+        break;
+      case VF_DICTIONARY:
+        if (nv > 0) {
+          static const char* const kWords[] = {"NO", "YES", "GET", "OUT", "VAR", "ADD", "LIST"};
+          const int code = static_cast<int>(cmdvalue(fv));
+          if (code >= 0 && code <= 6) {
+            blank();
+            out += kWords[code];
+          }
+          if (code == 2 || code == 3) rawtexts(ft, nt);
+          else if (code == 4 || code == 5) varpaths();
+        }
         break;
       case VF_VALUESQUOTED:
         values(fv, nv);

@@ -299,7 +299,9 @@ TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
       "OPTION BRIDGES ON", "SEARCH a,I b,W c,L", "FORMAT 3/", "FORMAT 2.", "BLEND 2 (3) (4)",
       "CORNER 1.5", "CONSTRUCT X 1", "CONSTRUCT (3)", "DISTANCE (1) (2)", "DISTANCE (1,2) (3,4)",
       "TRANSFORM (1,2)", "TRANSFORM (3)..(5)", "INTERSECT (1) (A,2)", "PRINT 'a' \"b\"",
-      "EXECUTE MYFILE", "SPLINEARC (1,2) (3,4) (5,6) (7,8)", "ITEM 3 4", "DV A B$", "MVARIABLE C",
+      "EXECUTE MYFILE", "SPLINEARC (1,2) (3,4) (5,6) (7,8)", "ITEM 3 4", "GOTO 3", "TRACE ZOOM DELETE", "TRACE ALL EXCEPT ZOO", "JOURNAL OFF", "INPUT CURSOR", "INPUT STYLUS DEFAULT", "MAP CURSOR MFILE SECONDARY", "MAP DIG MF",
+      "TUNE BW 1 2 3", "TUNE TFILE 1 2", "TUNE ZOOMSIZE 4", "MACRO MA1 = ZOOM 2", "DICTIONARY YES", "DICTIONARY GET DF",
+      "DICTIONARY LIST", "DV A B$", "MVARIABLE C",
       // Keywords, some in the form their verb gives them.
       "TEXT 'hi' AT (1,2) SIZE 3", "ARC CENTER (1,2) RADIUS 3 FROM (0,0) TO (1,1)",
       "TO (1,2) WIDTH 3 TYPE 2", "DRAG 3 AXIS 1", "DRAG 3 HORIZONTAL 2", "CHOP 3 EXTEND 1 2 3",
