@@ -86,6 +86,9 @@ void splitstatement(const char* text, int length) {
   if (length > kPendingTextSize) length = kPendingTextSize;
   int start = w->scanpos + 1;
   if (start > kLineDone + 1) start = kLineDone + 1;  // keep the 16-bit position from growing
+  // After a comment the line is done, even a pending text of 4,096
+  // characters whose last one lies past the "done" position.
+  if (w->scanpos >= kLineDone) length = 0;
   w->stmtstart = static_cast<int16_t>(start);
   int pos = start;
   char quote = ' ';

@@ -37,6 +37,11 @@ enum zkeyform : uint8_t {
   KF_TYPEDVARS,
   KF_VARPATHS,
   KF_BYVERB,  // the form depends on the current verb
+  KF_ITEMRANGES,
+  KF_VALUESQUOTED,  // the numbers, then the texts as literals
+  KF_AXISPOINTS,    // X or Y, then two points
+  KF_ENDWORD,       // START, END, BOTHENDS or a number
+  KF_THROUGHREFS,   // a count, references or points, and their form code
 };
 
 enum zverbform : uint8_t {
@@ -62,6 +67,12 @@ enum zverbform : uint8_t {
   VF_PAIRS,
   VF_UNITS,
   VF_SPECIAL,
+  VF_POINTSORREFS,    // two points, or one reference with its text
+  VF_RAWTEXTSVALUES,  // a file name, then the numbers after it
+  VF_VERBLIST,        // verbs by their I-code numbers, ALL, IL, EXCEPT
+  VF_DEVICE,          // an input device word (and MAP's file name)
+  VF_TUNE,            // a tuning word or file name, then its numbers
+  VF_DICTIONARY,      // the dictionary command's word and file name
 };
 
 struct zkeyformentry {
@@ -76,7 +87,7 @@ struct zverbformentry {
 
 constexpr zkeyformentry kKeyForms[] = {
     {KEY_ABOUT, KF_VALUES},
-    {KEY_ABOUTLINE, KF_ITEMREFS},
+    {KEY_ABOUTLINE, KF_ITEMRANGES},
     {KEY_ALL, KF_NAMEONLY},
     {KEY_APPEND, KF_RAWTEXTS},
     {KEY_ARC, KF_NAMEONLY},
@@ -89,7 +100,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_BORDER, KF_VALUES},
     {KEY_BOTTOM, KF_NAMEONLY},
     {KEY_BRIDGES, KF_NUMRANGES},
-    {KEY_BRIDGE, KF_VALUES},
+    {KEY_BRIDGE, KF_BYVERB},
     {KEY_BRIINSET, KF_VALUES},
     {KEY_BRINUM, KF_NUMRANGES},
     {KEY_BRIPOS, KF_PAIRS},
@@ -109,12 +120,12 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_CFF2, KF_NAMEONLY},
     {KEY_CHAIN, KF_NAMEONLY},
     {KEY_CHAINTYPE, KF_NAMEONLY},
-    {KEY_CHECK, KF_NAMEONLY},
+    {KEY_CHECK, KF_BYVERB},
     {KEY_CIRCLE, KF_NAMEONLY},
     {KEY_CLASS, KF_VALUES},
     {KEY_CLASSES, KF_NUMRANGES},
     {KEY_CMTYPE, KF_VALUES},
-    {KEY_CMYK, KF_VALUES},
+    {KEY_CMYK, KF_VALUESQUOTED},
     {KEY_COLORS, KF_NUMRANGES},
     {KEY_COLOR, KF_VALUES},
     {KEY_COMMENT, KF_QUOTED},
@@ -128,7 +139,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_CORNERS, KF_NUMRANGES},
     {KEY_CORNER, KF_VALUES},
     {KEY_COUNTER, KF_NAMEONLY},
-    {KEY_CP, KF_NAMEONLY},
+    {KEY_CP, KF_BYVERB},
     {KEY_CS, KF_NAMEONLY},
     {KEY_CSDIAM, KF_VALUES},
     {KEY_CSSUBTYPE, KF_VALUES},
@@ -151,25 +162,25 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_DIAMETERY, KF_VALUES},
     {KEY_DIMENSION, KF_NAMEONLY},
     {KEY_DIMROUND, KF_VALUES},
-    {KEY_DIVPT, KF_NAMEONLY},
-    {KEY_DLENGTH, KF_NAMEONLY},
-    {KEY_DN, KF_NAMEONLY},
+    {KEY_DIVPT, KF_BYVERB},
+    {KEY_DLENGTH, KF_BYVERB},
+    {KEY_DN, KF_BYVERB},
     {KEY_DRISE, KF_NAMEONLY},
     {KEY_DRUN, KF_NAMEONLY},
-    {KEY_DSNHORIZ, KF_NAMEONLY},
-    {KEY_DSNVERT, KF_NAMEONLY},
+    {KEY_DSNHORIZ, KF_VALUES},
+    {KEY_DSNVERT, KF_VALUES},
     {KEY_DSTANG, KF_NAMEONLY},
     {KEY_DTHRUX, KF_NAMEONLY},
     {KEY_DTHRUXY, KF_NAMEONLY},
     {KEY_DTHRUY, KF_NAMEONLY},
     {KEY_DTOX, KF_NAMEONLY},
     {KEY_DTOY, KF_NAMEONLY},
-    {KEY_DXF, KF_NAMEONLY},
+    {KEY_DXF, KF_BYVERB},
     {KEY_EITHER, KF_NAMEONLY},
     {KEY_ELCEDE, KF_NAMEONLY},
-    {KEY_EMBED, KF_NAMEONLY},
+    {KEY_EMBED, KF_BYVERB},
     {KEY_EMPTY, KF_NAMEONLY},
-    {KEY_EPSF, KF_NAMEONLY},
+    {KEY_EPSF, KF_BYVERB},
     {KEY_RUXOSVG, KF_NAMEONLY},
     {KEY_EXCEPT, KF_NAMEONLY},
     {KEY_EXECUTE, KF_RAWTEXTS},
@@ -177,7 +188,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_EXTGAP, KF_VALUES},
     {KEY_EXTLEN, KF_VALUES},
     {KEY_FCC, KF_VALUES},
-    {KEY_FCMYK, KF_VALUES},
+    {KEY_FCMYK, KF_VALUESQUOTED},
     {KEY_FCN, KF_ITEMREFS},
     {KEY_FILENUM, KF_VALUES},
     {KEY_FILETYPE, KF_VALUES},
@@ -209,7 +220,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_INCLUDE_2, KF_RAWTEXTS},
     {KEY_ITEMS, KF_NUMRANGES},
     {KEY_ITEM, KF_VALUES},
-    {KEY_ITEMREF, KF_ITEMREFS},
+    {KEY_ITEMREF, KF_BYVERB},
     {KEY_JOIN, KF_VALUES},
     {KEY_JPEG, KF_VALUES},
     {KEY_KEEP, KF_VALUES},
@@ -225,8 +236,8 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_LINPOI, KF_NUMRANGES},
     {KEY_LINROT, KF_NUMRANGES},
     {KEY_LINTYPE, KF_NUMRANGES},
-    {KEY_LN, KF_NAMEONLY},
-    {KEY_LOOP, KF_NAMEONLY},
+    {KEY_LN, KF_BYVERB},
+    {KEY_LOOP, KF_BYVERB},
     {KEY_LOWERCASE, KF_NAMEONLY},
     {KEY_KMFLAT, KF_NAMEONLY},
     {KEY_KMLAYOUT, KF_NAMEONLY},
@@ -246,10 +257,10 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_OFF, KF_NAMEONLY},
     {KEY_OFFSET, KF_VALUES},
     {KEY_OFFSET2, KF_VALUES},
-    {KEY_OLD, KF_NAMEONLY},
+    {KEY_OLD, KF_VALUES},
     {KEY_ON, KF_NAMEONLY},
-    {KEY_ONEUP, KF_QUOTED},
-    {KEY_OPTIONAL, KF_NAMEONLY},
+    {KEY_ONEUP, KF_BYVERB},
+    {KEY_OPTIONAL, KF_BYVERB},
     {KEY_ORIENT, KF_VALUES},
     {KEY_ORIGIN, KF_NAMEONLY},
     {KEY_OURUN, KF_VALUES},
@@ -262,13 +273,13 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_PEN, KF_VALUES},
     {KEY_PICKUP, KF_PAIRS},
     {KEY_PIPE, KF_RAWTEXTS},
-    {KEY_PNG, KF_VALUES},
+    {KEY_PNG, KF_BYVERB},
     {KEY_POINTAGES, KF_NUMRANGES},
     {KEY_POINTAGE, KF_VALUES},
     {KEY_POINTSEL, KF_NAMEONLY},
     {KEY_POINTSNAP, KF_NAMEONLY},
     {KEY_POPUP, KF_NAMEONLY},
-    {KEY_POSITION, KF_PAIRS},
+    {KEY_POSITION, KF_BYVERB},
     {KEY_POSTYPE, KF_VALUES},
     {KEY_PROCESS, KF_RAWTEXTS},
     {KEY_RADIUSS, KF_NUMRANGES},
@@ -284,8 +295,8 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_RIGHT, KF_NAMEONLY},
     {KEY_ROTARY, KF_NAMEONLY},
     {KEY_ROTATE, KF_VALUES},
-    {KEY_RULE, KF_NAMEONLY},
-    {KEY_SC, KF_NAMEONLY},
+    {KEY_RULE, KF_VALUES},
+    {KEY_SC, KF_BYVERB},
     {KEY_SCALE, KF_VALUES},
     {KEY_SECTION, KF_RAWTEXTS},
     {KEY_SHAPE, KF_VALUES},
@@ -311,7 +322,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_SWIDTH, KF_VALUES},
     {KEY_TACKTYPE, KF_VALUES},
     {KEY_TCC, KF_VALUES},
-    {KEY_TCN, KF_ITEMREFS},
+    {KEY_TCN, KF_BYVERB},
     {KEY_TEAROFF, KF_NAMEONLY},
     {KEY_TERMINATE, KF_NAMEONLY},
     {KEY_TEXROT, KF_NUMRANGES},
@@ -323,12 +334,12 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_TIMES, KF_VALUES},
     {KEY_TO, KF_PAIRS},
     {KEY_TO_2, KF_NAMEONLY},
-    {KEY_TOLINE, KF_ITEMREFS},
+    {KEY_TOLINE, KF_BYVERB},
     {KEY_TOOL, KF_VALUES},
     {KEY_TOP, KF_NAMEONLY},
     {KEY_TOX, KF_VALUES},
     {KEY_TOY, KF_VALUES},
-    {KEY_TRANSPT, KF_NAMEONLY},
+    {KEY_TRANSPT, KF_BYVERB},
     {KEY_TUNE, KF_RAWTEXTS},
     {KEY_TWOSIDED, KF_NAMEONLY},
     {KEY_TYPES, KF_NUMRANGES},
@@ -345,7 +356,7 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_WITH, KF_TYPEDVARS},
     {KEY_WSCALE, KF_VALUES},
     {KEY_WSIDE, KF_VALUES},
-    {KEY_AXIS, KF_BYVERB}, {KEY_ENDPT, KF_BYVERB}, {KEY_STARTPT, KF_BYVERB}, {KEY_EXTEND, KF_BYVERB},
+    {KEY_AXIS, KF_BYVERB}, {KEY_ENDPT, KF_BYVERB}, {KEY_STARTPT, KF_ITEMRANGES}, {KEY_EXTEND, KF_BYVERB},
     {KEY_FILE, KF_BYVERB}, {KEY_HORIZONTAL, KF_BYVERB}, {KEY_VERTICAL, KF_BYVERB},
     {KEY_INITIAL, KF_BYVERB}, {KEY_LAYERS, KF_BYVERB}, {KEY_LONG, KF_BYVERB}, {KEY_MOVE, KF_BYVERB},
     {KEY_NEAR, KF_BYVERB}, {KEY_ORIENTS, KF_BYVERB}, {KEY_SIZES, KF_BYVERB},
@@ -353,6 +364,16 @@ constexpr zkeyformentry kKeyForms[] = {
     {KEY_TEXT, KF_BYVERB}, {KEY_THROUGH, KF_BYVERB}, {KEY_VARIABLE, KF_BYVERB},
 };
 
+// The forms follow what the leading values compile into, so that a
+// rebuilt command reads back as the same values: BLEND3, CHAMFER, CONANGle
+// and SHORTCRE take references, MSETINIT plain number ranges, CHECKBIT a
+// number, WINdow two points, CONDIVide two points or a reference, CREate a
+// file name and then numbers; ALIGNHOR, ALIGNVER, COMPPLOT, DETAIL,
+// ENVELOPE, MERGEARC, MERGEBEZ, MERGELINE, MERGESECT, READTABLE, SAMPLEACT
+// and SEQUENCE item ranges; DIRectory its text as typed, as DO; PARameter
+// its declared names, as DEFine; GOTo its label number; TRACe its verbs by
+// name; INPut and MAP their device words; TUNe its word and numbers; MACro
+// its name and text; DICtionary its word and file name.
 constexpr zverbformentry kVerbForms[] = {
     {VERB_ACTION, VF_NOTHING},
     {VERB_ADDHOLE, VF_NOTHING},
@@ -361,8 +382,8 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_ADJUSTBEZ, VF_ITEMREFS},
     {VERB_ADJUSTTAN, VF_ITEMRANGES},
     {VERB_ALIGN, VF_NOTHING},
-    {VERB_ALIGNHOR, VF_ITEMREFS},
-    {VERB_ALIGNVER, VF_ITEMREFS},
+    {VERB_ALIGNHOR, VF_ITEMRANGES},
+    {VERB_ALIGNVER, VF_ITEMRANGES},
     {VERB_ANGLE, VF_ITEMREFS},
     {VERB_ANGLEOFF, VF_VALUE2LISTS},
     {VERB_ANGLEOFFC, VF_VALUE2LISTS},
@@ -379,7 +400,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_BEZIER, VF_NOTHING},
     {VERB_BLEED, VF_PAIRS},
     {VERB_BLEND, VF_VALUEOPTREFS},
-    {VERB_BLEND3, VF_ITEMRANGES},
+    {VERB_BLEND3, VF_ITEMREFS},
     {VERB_BLOCKPIN, VF_ITEMRANGES},
     {VERB_BRIADD, VF_ITEMRANGES},
     {VERB_BRIDEL, VF_ITEMRANGES},
@@ -387,11 +408,11 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_BRIMOVE, VF_ITEMRANGES},
     {VERB_BYE, VF_NOTHING},
     {VERB_CDEFAULT, VF_NOTHING},
-    {VERB_CHAMFER, VF_VALUEOPTREFS},
+    {VERB_CHAMFER, VF_ITEMREFS},
     {VERB_CHANGE, VF_ITEMRANGES},
     {VERB_CHANGETEXT, VF_QUOTED},
     {VERB_CHECK, VF_NOTHING},
-    {VERB_CHECKBIT, VF_NOTHING},
+    {VERB_CHECKBIT, VF_VALUES},
     {VERB_CHFILL, VF_ITEMRANGES},
     {VERB_CHOP, VF_ITEMRANGES},
     {VERB_CHSTROKE, VF_ITEMRANGES},
@@ -404,9 +425,9 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_COLORSEQ, VF_NOTHING},
     {VERB_COLORSWAP, VF_VALUES},
     {VERB_COLORTABLE, VF_RAWTEXTS},
-    {VERB_COMPPLOT, VF_RAWTEXTS},
-    {VERB_CONANGLE, VF_NOTHING},
-    {VERB_CONDIVIDE, VF_NOTHING},
+    {VERB_COMPPLOT, VF_ITEMRANGES},
+    {VERB_CONANGLE, VF_ITEMREFS},
+    {VERB_CONDIVIDE, VF_POINTSORREFS},
     {VERB_CONGSEC, VF_NOTHING},
     {VERB_CONSTRUCT, VF_XYSELECT},
     {VERB_CONTOUCH, VF_VALUE3REFS},
@@ -419,19 +440,19 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_COUNTERP, VF_ITEMRANGES},
     {VERB_COUNTERR, VF_NOTHING},
     {VERB_CREASEOUT, VF_ITEMRANGES},
-    {VERB_CREATE, VF_RAWTEXTS},
+    {VERB_CREATE, VF_RAWTEXTSVALUES},
     {VERB_CUT, VF_ITEMREFS},
     {VERB_DEFAULT, VF_QUOTED},
     {VERB_DEFINE, VF_VARPATHS},
     {VERB_DEFSUBROUT, VF_RAWTEXTS},
     {VERB_DELETE, VF_ITEMRANGES},
     {VERB_DESCOLOR, VF_NOTHING},
-    {VERB_DETAIL, VF_NOTHING},
+    {VERB_DETAIL, VF_ITEMRANGES},
     {VERB_DIAMETER, VF_ITEMREFS},
-    {VERB_DICTIONARY, VF_NOTHING},
+    {VERB_DICTIONARY, VF_DICTIONARY},
     {VERB_DIGIT, VF_RAWTEXTS},
     {VERB_DIMENSION, VF_ITEMRANGES},
-    {VERB_DIRECTORY, VF_QUOTED},
+    {VERB_DIRECTORY, VF_RAWTEXTS},
     {VERB_DISTANCE, VF_PARITY},
     {VERB_DL, VF_ITEMRANGES},
     {VERB_DO, VF_RAWTEXTS},
@@ -460,7 +481,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_ENDSUBROUT, VF_NOTHING},
     {VERB_ENDTRY, VF_NOTHING},
     {VERB_ENDUNDO, VF_NOTHING},
-    {VERB_ENVELOPE, VF_NOTHING},
+    {VERB_ENVELOPE, VF_ITEMRANGES},
     {VERB_EXECUTE, VF_RAWTEXTS},
     {VERB_EXIT, VF_QUOTED},
     {VERB_EXPANDSP, VF_ITEMRANGES},
@@ -484,7 +505,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_GFILL, VF_ITEMRANGES},
     {VERB_GOLAYER, VF_QUOTED},
     {VERB_GOSUB, VF_RAWTEXTS},
-    {VERB_GOTO, VF_NOTHING},
+    {VERB_GOTO, VF_VALUES},
     {VERB_GRAIN, VF_VALUES},
     {VERB_GROUP, VF_ITEMRANGES},
     {VERB_GSTROKE, VF_ITEMRANGES},
@@ -496,7 +517,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_IF, VF_NOTHING},
     {VERB_IGEOMTOOL, VF_RAWTEXTS},
     {VERB_INCLUDE, VF_RAWTEXTS},
-    {VERB_INPUT, VF_NOTHING},
+    {VERB_INPUT, VF_DEVICE},
     {VERB_INTERSECT, VF_ITEMREFS},
     {VERB_INTSPLIT, VF_ITEMRANGES},
     {VERB_ISET, VF_NOTHING},
@@ -536,8 +557,8 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_LREPLACE, VF_ITEMRANGES},
     {VERB_LTLABEL, VF_QUOTED},
     {VERB_LV, VF_RAWTEXTS},
-    {VERB_MACRO, VF_NOTHING},
-    {VERB_MAP, VF_NOTHING},
+    {VERB_MACRO, VF_RAWTEXTS},
+    {VERB_MAP, VF_DEVICE},
     {VERB_MASK, VF_PAIRS},
     {VERB_MATCHSEC, VF_NOTHING},
     {VERB_MATE, VF_ITEMRANGES},
@@ -547,12 +568,12 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_MDATA, VF_QUOTED},
     {VERB_MDOWNARROW, VF_VALUES},
     {VERB_MENU, VF_RAWTEXTS},
-    {VERB_MERGEARC, VF_ITEMREFS},
-    {VERB_MERGEBEZ, VF_ITEMREFS},
+    {VERB_MERGEARC, VF_ITEMRANGES},
+    {VERB_MERGEBEZ, VF_ITEMRANGES},
     {VERB_MERGEINTS, VF_ITEMRANGES},
-    {VERB_MERGELINE, VF_ITEMREFS},
+    {VERB_MERGELINE, VF_ITEMRANGES},
     {VERB_MERGEPTS, VF_ITEMRANGES},
-    {VERB_MERGESECT, VF_ITEMREFS},
+    {VERB_MERGESECT, VF_ITEMRANGES},
     {VERB_MEXIT, VF_QUOTED},
     {VERB_MFOLLOW, VF_VALUES},
     {VERB_MINIT, VF_RAWTEXTS},
@@ -570,7 +591,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_MRECOVER, VF_NOTHING},
     {VERB_MREPRINT, VF_NOTHING},
     {VERB_MSEED, VF_VALUES},
-    {VERB_MSETINIT, VF_ITEMRANGES},
+    {VERB_MSETINIT, VF_NUMRANGES},
     {VERB_MSTATUS, VF_QUOTED},
     {VERB_MSTEP, VF_VALUES},
     {VERB_MSUBMENU, VF_QUOTED},
@@ -609,7 +630,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_PANELUPD, VF_ITEMRANGES},
     {VERB_PARAGRAPH, VF_ITEMRANGES},
     {VERB_PARALLEL, VF_ITEMREFS},
-    {VERB_PARAMETER, VF_NOTHING},
+    {VERB_PARAMETER, VF_VARPATHS},
     {VERB_PASTE, VF_VALUES},
     {VERB_PASTED, VF_VALUES},
     {VERB_PASTEINIT, VF_NOTHING},
@@ -633,7 +654,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_PUT, VF_QUOTED},
     {VERB_RADIUS, VF_ITEMREFS},
     {VERB_READ, VF_RAWTEXTS},
-    {VERB_READTABLE, VF_RAWTEXTS},
+    {VERB_READTABLE, VF_ITEMRANGES},
     {VERB_REBLEND, VF_VALUEOPTREFS},
     {VERB_REBRIDGE, VF_ITEMRANGES},
     {VERB_RECOLOR, VF_NUMRANGES},
@@ -659,7 +680,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_RULELENGTH, VF_ITEMRANGES},
     {VERB_RULESTRIP, VF_ITEMRANGES},
     {VERB_RULETABLE, VF_RAWTEXTS},
-    {VERB_SAMPLEACT, VF_NOTHING},
+    {VERB_SAMPLEACT, VF_ITEMRANGES},
     {VERB_SAVE, VF_RAWTEXTS},
     {VERB_SCANCFF2, VF_RAWTEXTS},
     {VERB_SCANCLOSE, VF_NOTHING},
@@ -673,7 +694,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_SECTION, VF_RAWTEXTS},
     {VERB_SELECTION, VF_ITEMRANGES},
     {VERB_SENDBACK, VF_ITEMRANGES},
-    {VERB_SEQUENCE, VF_ITEMREFS},
+    {VERB_SEQUENCE, VF_ITEMRANGES},
     {VERB_SET, VF_NOTHING},
     {VERB_SETCOORD, VF_NOTHING},
     {VERB_SETI, VF_NOTHING},
@@ -681,7 +702,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_SETPREACT, VF_NOTHING},
     {VERB_SETUNDO, VF_VALUES},
     {VERB_SHARPEN, VF_ITEMRANGES},
-    {VERB_SHORTCRE, VF_RAWTEXTS},
+    {VERB_SHORTCRE, VF_ITEMREFS},
     {VERB_SHORTLNS, VF_ITEMRANGES},
     {VERB_SHOWLAYER, VF_NOTHING},
     {VERB_SIDE, VF_VALUES},
@@ -702,7 +723,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_TEXT, VF_QUOTED},
     {VERB_TICK, VF_NOTHING},
     {VERB_TIFFREAD, VF_RAWTEXTS},
-    {VERB_TRACE, VF_NOTHING},
+    {VERB_TRACE, VF_VERBLIST},
     {VERB_TRANSFORM, VF_SPECIAL},
     {VERB_TRANSPT, VF_QUOTED},
     {VERB_TRIM, VF_ITEMRANGES},
@@ -710,7 +731,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_TRIMP, VF_ITEMRANGES},
     {VERB_TRY, VF_NOTHING},
     {VERB_TSIZE, VF_VALUES},
-    {VERB_TUNE, VF_NOTHING},
+    {VERB_TUNE, VF_TUNE},
     {VERB_UNDO, VF_NOTHING},
     {VERB_UNGROUP, VF_ITEMRANGES},
     {VERB_UNGROUPALL, VF_ITEMRANGES},
@@ -723,7 +744,7 @@ constexpr zverbformentry kVerbForms[] = {
     {VERB_VECTARCS, VF_ITEMRANGES},
     {VERB_VECTORISE, VF_ITEMRANGES},
     {VERB_VERSION, VF_RAWTEXTS},
-    {VERB_WINDOW, VF_NOTHING},
+    {VERB_WINDOW, VF_PAIRS},
     {VERB_WINTITLE, VF_QUOTED},
     {VERB_WORK, VF_RAWTEXTS},
     {VERB_WSLIST, VF_NOTHING},
@@ -758,25 +779,73 @@ zkeyform keywordform(int k, int verb) {
   const zkeyform form = formtables().keys[k];
   if (form != KF_BYVERB) return form;
   switch (k) {
-    case KEY_AXIS: return verb == VERB_DRAG ? KF_VALUES : KF_NAMEONLY;
+    case KEY_AXIS: return verb == VERB_DRAG ? KF_VALUES : KF_AXISPOINTS;
+    case KEY_BRIDGE:
+      return verbin(verb, {VERB_MFOLLOW, VERB_MPLOT, VERB_PLOT, VERB_PUNCH, VERB_REPLOT, VERB_REZOOM, VERB_ZOOM})
+                 ? KF_NAMEONLY
+                 : KF_ENDWORD;
+    // These take reference ranges where they compile as ranges, so that a
+    // second reference or a range is written back as it was given.
     case KEY_ENDPT:
-    case KEY_STARTPT:
-      return verbin(verb, {VERB_EXTLINE, VERB_MOVEEXT, VERB_MOVELASSO}) ? KF_ITEMREFS : KF_NAMEONLY;
+      if (verbin(verb, {VERB_ALIGNHOR, VERB_ALIGNVER, VERB_EXTLINE, VERB_MOVEEXT, VERB_MOVELASSO, VERB_PASTE}))
+        return KF_ITEMRANGES;
+      return verb == VERB_PLACEHOLD ? KF_VALUES : KF_NAMEONLY;
+    case KEY_ITEMREF:
+      return verbin(verb, {VERB_TRIM, VERB_PLOT, VERB_DOUBLELN, VERB_PASTE}) ? KF_ITEMRANGES : KF_ITEMREFS;
+    case KEY_TCN:
+      return verbin(verb, {VERB_TRIM, VERB_PLOT, VERB_DOUBLELN, VERB_FITIMAGE}) ? KF_ITEMRANGES : KF_ITEMREFS;
+    case KEY_TOLINE:
+      return verbin(verb, {VERB_TRIM, VERB_PLOT, VERB_DOUBLELN}) ? KF_ITEMRANGES : KF_ITEMREFS;
     case KEY_EXTEND: return verb == VERB_CHOP ? KF_VALUES : KF_PAIRS;
     case KEY_FILE:
       if (verbin(verb, {VERB_CLOSE, VERB_GET, VERB_PUT})) return KF_VALUES;
       return verb == VERB_OPEN ? KF_VARPATHS : KF_RAWTEXTS;
     case KEY_HORIZONTAL:
+      if (verb == VERB_LAYOUT) return KF_ITEMREFS;
+      return verb == VERB_DRAG ? KF_VALUES : KF_PAIRS;
     case KEY_VERTICAL: return verb == VERB_DRAG ? KF_VALUES : KF_PAIRS;
-    case KEY_INITIAL: return verb == VERB_BLEED ? KF_QUOTED : KF_VALUES;
+    // A logical value for every verb, BLEED's too.
+    case KEY_INITIAL: return KF_VALUES;
+    case KEY_ONEUP:
+      return verbin(verb, {VERB_BRIADD, VERB_BRIDEL, VERB_BRIMOVE, VERB_GROUP, VERB_NICKADD, VERB_NICKDEL,
+                           VERB_NICKMOVE})
+                 ? KF_VALUES
+                 : KF_QUOTED;
+    case KEY_PNG: return verbin(verb, {VERB_PLACEHOLD, VERB_PLACEUPD}) ? KF_RAWTEXTS : KF_VALUES;
+    case KEY_POSITION: return verb == VERB_MOVEOVER ? KF_QUOTED : KF_PAIRS;
     case KEY_LAYERS: return verb == VERB_FILEWIN ? KF_VALUES : KF_RAWTEXTS;
-    case KEY_LONG: return verbin(verb, {VERB_LTLABEL, VERB_CHANGE}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_LONG:
+      if (verb == VERB_PLACEHOLD) return KF_ITEMREFS;
+      return verbin(verb, {VERB_LTLABEL, VERB_CHANGE}) ? KF_VALUES : KF_NAMEONLY;
+    // Words that take a value only after some verbs: the value is written
+    // back where it compiles, else it would be lost on the way back.
+    case KEY_CHECK: return verb == VERB_FOLLOW ? KF_VALUES : KF_NAMEONLY;
+    case KEY_CP: return verb == VERB_PANELUPD ? KF_VALUES : KF_NAMEONLY;
+    case KEY_DIVPT: return verb == VERB_PLACEHOLD ? KF_PAIRS : KF_NAMEONLY;
+    case KEY_DLENGTH: return verb == VERB_PLACEHOLD ? KF_VALUES : KF_NAMEONLY;
+    case KEY_DN: return verbin(verb, {VERB_PLACEHOLD, VERB_PLACEUPD}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_DXF: return KF_RAWTEXTS;
+    case KEY_EMBED: return verbin(verb, {VERB_OPEN, VERB_DELETE}) ? KF_RAWTEXTS : KF_NAMEONLY;
+    case KEY_EPSF: return verb == VERB_SAVE ? KF_VALUES : KF_NAMEONLY;
+    case KEY_LN:
+      return verbin(verb, {VERB_SELECTION, VERB_MATE, VERB_BLEED, VERB_PLACEHOLD, VERB_PLACEUPD}) ? KF_VALUES
+                                                                                                  : KF_NAMEONLY;
+    case KEY_LOOP: return verbin(verb, {VERB_BLEED, VERB_PANEL, VERB_COPY, VERB_DUPLICATE}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_OPTIONAL:
+      return verbin(verb, {VERB_DETAIL, VERB_OUTCMDEXE, VERB_OUTCMDFIL, VERB_OUTCMDTXT}) ? KF_VALUES : KF_NAMEONLY;
+    case KEY_SC: return verb == VERB_GROUP ? KF_VALUES : KF_NAMEONLY;
+    case KEY_TRANSPT: return verb == VERB_MATE ? KF_VALUES : KF_NAMEONLY;
     case KEY_MOVE: return verbin(verb, {VERB_FIXGAPS, VERB_DOUBLELN}) ? KF_VALUES : KF_NAMEONLY;
-    case KEY_NEAR: return verb == VERB_DRAG ? KF_NAMEONLY : KF_PAIRS;
+    case KEY_NEAR:
+      if (verb == VERB_SHARPEN) return KF_VALUES;
+      return verb == VERB_DRAG ? KF_NAMEONLY : KF_PAIRS;
     case KEY_ORIENTS:
     case KEY_SIZES: return verb == VERB_DRAG ? KF_VALUES : KF_NUMRANGES;
     case KEY_PULLDOWN: return verb == VERB_FASTKEY ? KF_QUOTED : KF_NAMEONLY;
     case KEY_SELECTION:
+      if (verbin(verb, {VERB_FASTKEY, VERB_MPULLDOWN, VERB_PDBUTTON, VERB_PDCASCADE, VERB_PDSUBMENU, VERB_PULLDOWN}))
+        return KF_RAWTEXTS;
+      if (verbin(verb, {VERB_GEOMTOOL, VERB_PANEL})) return KF_ITEMRANGES;
       return verbin(verb, {VERB_ADJUSTTAN, VERB_CREASEOUT, VERB_DOUBLELN, VERB_FIXGAPS, VERB_HORIZVERT,
                            VERB_INTSPLIT, VERB_MERGEINTS, VERB_MERGEPTS, VERB_OVERUNDER, VERB_SHORTLNS,
                            VERB_VECTARCS})
@@ -784,7 +853,7 @@ zkeyform keywordform(int k, int verb) {
                  : KF_VALUES;
     case KEY_STRETCH: return verb == VERB_FIXGAPS ? KF_VALUES : KF_PAIRS;
     case KEY_TEXT: return verb == VERB_PARAGRAPH ? KF_VARPATHS : KF_QUOTED;
-    case KEY_THROUGH: return verb == VERB_CONSTRUCT ? KF_NAMEONLY : KF_PAIRS;
+    case KEY_THROUGH: return verbin(verb, {VERB_CONSTRUCT, VERB_EXTGEOM}) ? KF_THROUGHREFS : KF_PAIRS;
     case KEY_VARIABLE: return verb == VERB_KEYPAD ? KF_QUOTED : KF_VARPATHS;
     default: return KF_NAMEONLY;
   }
@@ -1061,6 +1130,42 @@ struct zwriter {
     }
     out += v % 4 == 2 ? " ON" : " OFF";
   }
+  // A count, then references and points in the order the form code's
+  // digits give them (1 a reference, 2 a point), the code being the last
+  // value; without a code (a count and references only) each text's
+  // reference in turn.
+  void throughrefs(const zkeyslot& slot) {
+    const int fv = slot.firstvalue, nv = slot.valuecount, ft = slot.firsttext, nt = slot.textcount;
+    if (nv < 1) return;
+    blank();
+    number(cmdvalue(fv));
+    if (nv == 1 + nt) {
+      for (int j = 0; j < nt; ++j) {
+        blank();
+        itemref(fv + 1 + j, ft + j);
+      }
+      return;
+    }
+    const int code = static_cast<int>(std::floor(cmdvalue(fv + nv - 1) + 0.5f));
+    int v = fv + 1, t = ft;
+    for (char digit : std::to_string(code < 0 ? 0 : code)) {
+      if (digit == '1' && v < fv + nv - 1) {
+        blank();
+        itemref(v, t < ft + nt ? t : 0);
+        ++v;
+        ++t;
+      } else if (digit == '2' && v + 1 < fv + nv - 1) {
+        pairs(v, 2);
+        v += 2;
+      }
+    }
+  }
+  // A verb's word as the lexer reads it back: all of its letters.
+  void verbword(int v) {
+    const char* word = verbtable[v].word;
+    for (int i = 0; i < kVocabWordLen && word[i] != ' '; ++i)
+      out += (word[i] >= 'a' && word[i] <= 'z') ? static_cast<char>(word[i] - 'a' + 'A') : word[i];
+  }
   void searchlist(const zkeyslot& slot) {
     std::string previous;
     bool first = true;
@@ -1085,6 +1190,31 @@ struct zwriter {
     switch (form) {
       case KF_VALUES: values(s.firstvalue, s.valuecount); break;
       case KF_ITEMREFS: itemrefs(s.firstvalue, s.firsttext, s.textcount); break;
+      case KF_ITEMRANGES: itemranges(s.firstvalue, s.valuecount, s.firsttext, s.textcount); break;
+      case KF_VALUESQUOTED:
+        values(s.firstvalue, s.valuecount);
+        quotedtexts(s.firsttext, s.textcount);
+        break;
+      case KF_AXISPOINTS:
+        // Two points and the axis constant after them (0 X, 1 Y).
+        if (s.valuecount >= 5) {
+          out += cmdvalue(s.firstvalue + 4) == 0.0f ? " X" : " Y";
+          pairs(s.firstvalue, 4);
+        }
+        break;
+      case KF_THROUGHREFS: throughrefs(s); break;
+      case KF_ENDWORD:
+        for (int i = 0; i < s.valuecount; ++i) {
+          const float v = cmdvalue(s.firstvalue + i);
+          if (v == 252.0f) out += " START";
+          else if (v == 253.0f) out += " END";
+          else if (v == 254.0f) out += " BOTHENDS";
+          else {
+            blank();
+            number(v);
+          }
+        }
+        break;
       case KF_RAWTEXTS: rawtexts(s.firsttext, s.textcount); break;
       case KF_NUMRANGES: numranges(s.firstvalue, s.valuecount); break;
       case KF_PAIRS: pairs(s.firstvalue, s.valuecount); break;
@@ -1110,11 +1240,13 @@ struct zwriter {
       case VF_ITEMRANGES: itemranges(fv, nv, ft, nt); break;
       case VF_ITEMREFS: itemrefs(fv, ft, nt); break;
       case VF_VALUE2LISTS:
+        // The count, then the two numbers after it; written once each, so
+        // that the text reads back as the same three values.
         if (nv > 0) {
           blank();
           number(cmdvalue(fv));
-          out += "  ";
-          values(fv, nv);
+          blank();
+          values(fv + 1, nv - 1);
         }
         break;
       case VF_VALUES: values(fv, nv); break;
@@ -1142,13 +1274,16 @@ struct zwriter {
         break;
       }
       case VF_VALUE3REFS:
+        // The count, then the three references as they were compiled and as
+        // the handler reads them: the values after the count, each with the
+        // text of its place.
         if (nv > 0) {
           blank();
           number(cmdvalue(fv));
         }
         for (int j = 0; j < 3; ++j) {
           blank();
-          itemref(fv + 2 + j, nt > j + 1 ? ft + 1 + j : 0);
+          itemref(fv + 1 + j, nt > j ? ft + j : 0);
         }
         break;
       case VF_VARPATHS: varpaths(); break;
@@ -1192,6 +1327,70 @@ struct zwriter {
         if (nt >= 2) {
           quoted(ft);
           quoted(ft + 1);
+        }
+        break;
+      case VF_POINTSORREFS:
+        if (nt > 0) itemrefs(fv, ft, nt);
+        else pairs(fv, nv);
+        break;
+      case VF_RAWTEXTSVALUES:
+        rawtexts(ft, nt);
+        values(fv, nv);
+        break;
+      case VF_VERBLIST:
+        for (int i = 0; i < nv; ++i) {
+          const int number = static_cast<int>(cmdvalue(fv + i));
+          if (number == 62) out += " ALL";
+          else if (number == 128) out += " IL";
+          else if (number == 518) out += " EXCEPT";
+          else {
+            char saved[6];
+            std::memcpy(saved, gwork->messagecode, sizeof saved);
+            const int v = verbofcode(number);
+            std::memcpy(gwork->messagecode, saved, sizeof saved);
+            if (v < 0 || v >= kDrawCommand) continue;
+            blank();
+            verbword(v);
+          }
+        }
+        break;
+      case VF_DEVICE:
+        // The device code last; MAP's file name between the device and
+        // its SECONDARY.
+        if (nv > 0) {
+          static const char* const kDevices[] = {"KEYBOARD", "CURSOR", "STYLUS", "DIGITISER"};
+          const int code = static_cast<int>(cmdvalue(fv + nv - 1));
+          if (code % 10 >= 0 && code % 10 <= 3) {
+            blank();
+            out += kDevices[code % 10];
+          }
+          rawtexts(ft, nt);
+          if (code >= 10) out += verb == VERB_MAP ? " SECONDARY" : " DEFAULT";
+        }
+        break;
+      case VF_TUNE:
+        if (nv > 0) {
+          static const char* const kTuneWords[] = {"", "LBN", "ABN", "BW", "FOLLOW", "CURSOR", "ZOOMSIZE", "ZOOMSCALE"};
+          const int code = static_cast<int>(cmdvalue(fv + nv - 1));
+          if (code >= 1 && code <= 7) {
+            blank();
+            out += kTuneWords[code];
+          } else {
+            rawtexts(ft, nt);
+          }
+          values(fv, nv - 1);
+        }
+        break;
+      case VF_DICTIONARY:
+        if (nv > 0) {
+          static const char* const kWords[] = {"NO", "YES", "GET", "OUT", "VAR", "ADD", "LIST"};
+          const int code = static_cast<int>(cmdvalue(fv));
+          if (code >= 0 && code <= 6) {
+            blank();
+            out += kWords[code];
+          }
+          if (code == 2 || code == 3) rawtexts(ft, nt);
+          else if (code == 4 || code == 5) varpaths();
         }
         break;
       case VF_VALUESQUOTED:

@@ -196,6 +196,18 @@ TEST_F(LexerTest, StatementSplitting) {
   EXPECT_EQ(gwork->scanpos, kLineDone);
   splitstatement(line.data(), static_cast<int>(line.size()));
   EXPECT_EQ(gwork->cmdtextlen, 0);
+  // So also on a pending text of full length, whose last character lies
+  // just past the "done" position.
+  std::string full = "ZOO ! note";
+  full.resize(kPendingTextSize, ' ');
+  full.back() = 'X';
+  setpending(full);
+  readcommand(0);
+  EXPECT_EQ(cmdtext(), "ZOO");
+  readcommand(0);
+  EXPECT_EQ(gwork->cmdtextlen, 0);
+  EXPECT_EQ(gwork->parsedcmd.cmdcode, kNoCommand);
+  EXPECT_EQ(msgcode(), "      ");
 }
 
 TEST_F(LexerTest, TabInPendingTextIsNoBlank) {

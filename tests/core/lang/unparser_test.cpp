@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/blockstore.h"
+#include "core/lang/compilecmd.h"
+#include "core/lang/errorreport.h"
+#include "core/lang/icode.h"
+#include "core/lang/keycompile.h"
 #include "core/lang/keygetters.h"
+#include "core/lang/lexer.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
 #include "core/model/varname.h"
 #include "korvid/context.h"
@@ -125,6 +132,7 @@ TEST_F(Unparser, LeadingValuesByVerb) {
       {VERB_EXECUTE, {}, {"MYFILE"}, " MYFILE"},
       {VERB_PRINT, {}, {"a", "b"}, " \"a\" \"b\""},
       {VERB_TRANSFORM, {1, 2, 1}, {}, " (1,2)"},
+      {VERB_ANGLEOFF, {3, 1.5f, 2}, {}, " 3  1.5 2"},  // each value once
       {VERB_BYE, {1}, {}, ""},
   };
   for (const zcase& c : cases) {
@@ -218,3 +226,111 @@ TEST_F(Unparser, NumberFormatOfTheFormatKeyword) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// The keywords and leading values of a compiled statement, read back from
+// the parsed command: what a rebuilt text must compile into again.
+std::string parsedvalues() {
+  std::string s;
+  for (int k = 0; k <= kFreeValuesKey; ++k) {
+    if (k < kFreeValuesKey && !haskey(k)) continue;
+    const zkeyslot& slot = keyslot(k);
+    if (k == kFreeValuesKey && slot.valuecount == 0 && slot.textcount == 0) continue;
+    s += "[" + std::to_string(k) + ":";
+    for (int i = 0; i < slot.valuecount; ++i) s += " " + std::to_string(cmdvalue(slot.firstvalue + i));
+    s += " |";
+    for (int i = 0; i < slot.textcount; ++i) {
+      int n = 0;
+      const char* t = cmdtextslot(slot.firsttext + i, &n);
+      s += " '" + std::string(t != nullptr ? t : "", static_cast<size_t>(n)) + "'";
+    }
+    s += "]";
+  }
+  const zparsedcmd& pc = gwork->parsedcmd;
+  for (int i = 0; i < pc.varnamecount && i < kMaxCmdVarNames; ++i) {
+    char name[64];
+    int last = 0;
+    formatvarname(&pc.varnames[i], 1, &last, name);
+    s += " var " + std::string(name, static_cast<size_t>(last));
+  }
+  return s;
+}
+
+// Compiles and runs a statement's values as the command loop does; the
+// parsed values, or where it failed.
+std::string compilerun(const std::string& text) {
+  clearmsg();
+  gwork->errorcolumn = 4095;
+  gwork->listvarcount = 0;
+  setcmdtext(text);
+  nextword();
+  lookupverb();
+  if (!msgok()) return "lookup " + msgcode();
+  startmemorycode();
+  compilekeywords();
+  if (!msgok()) return "compile " + msgcode();
+  emitopcode(kOpEnd);
+  clearcmdstate();
+  int32_t pos = 1024;
+  runicode(0, 0, &pos, kCodePageFirst);
+  if (!msgok()) return "run " + msgcode();
+  return parsedvalues();
+}
+
+}  // namespace
+
+// A command rebuilt from its parsed values (as a trace of compiled code
+// shows it) compiles back into the same values.
+TEST_F(Unparser, RebuiltCommandsReadBackAsTheSameValues) {
+  const char* statements[] = {
+      // Leading values whose form follows what they compile into.
+      "ANGLEOFF 3 1.5 2", "ANGLEOFFC 2 1 4", "CONTOUCH 1 (A,2) (3) (B,4)", "CHAMFER (3) (A,4)",
+      "BLEND3 (1) (2) (3)", "CONANGLE (1) (2)", "CONDIVIDE (1,2) (3,4)", "CONDIVIDE (A,4)",
+      "CREATE XFILE 3", "MSETINIT 1..3", "SHORTCRE (3)", "CHECKBIT 3", "WINDOW (1,2) (3,4)",
+      "ALIGNHOR (3) (5)", "ALIGNVER (A,3)..(A,5)", "COMPPLOT (3)", "READTABLE (3)",
+      "DETAIL (3)..(5)", "BRIADD (3)", "EXTLINE (A,3)", "TRIMP (2)", "NICKADD (4)",
+      "MERGEARC (3) (5)", "MERGELINE (3)..(6)", "SEQUENCE (1) (2) (3)", "DIRECTORY abc", "EXIT 'bye'", "HELP xyz",
+      "JOINFILLS S1", "WORK S1:S2", "OLD S1", "LV A B", "DIGIT A B", "PLOT S1", "PASTE 2",
+      "MDOWNARROW 3", "RULETABLE RT1", "STYLE SX", "SAVE File.x", "GEOMTOOL G1", "DO ls -l", "VERSION 3.1", "ENVELOPE (A,2)", "SAMPLEACT 4..6",
+      // The common forms.
+      "DELETE (A,5)..(A,8) 3", "SELECTION 4..", "ZOOM (1,2) (3,4)", "UNITS I", "UNITS M",
+      "OPTION BRIDGES ON", "SEARCH a,I b,W c,L", "FORMAT 3/", "FORMAT 2.", "BLEND 2 (3) (4)",
+      "CORNER 1.5", "CONSTRUCT X 1", "CONSTRUCT (3)", "DISTANCE (1) (2)", "DISTANCE (1,2) (3,4)",
+      "TRANSFORM (1,2)", "TRANSFORM (3)..(5)", "INTERSECT (1) (A,2)", "PRINT 'a' \"b\"",
+      "EXECUTE MYFILE", "SPLINEARC (1,2) (3,4) (5,6) (7,8)", "ITEM 3 4", "GOTO 3", "TRACE ZOOM DELETE", "TRACE ALL EXCEPT ZOO", "JOURNAL OFF", "INPUT CURSOR", "INPUT STYLUS DEFAULT", "MAP CURSOR MFILE SECONDARY", "MAP DIG MF",
+      "TUNE BW 1 2 3", "TUNE TFILE 1 2", "TUNE ZOOMSIZE 4", "MACRO MA1 = ZOOM 2", "DICTIONARY YES", "DICTIONARY GET DF",
+      "DICTIONARY LIST", "DV A B$", "MVARIABLE C",
+      // Keywords, some in the form their verb gives them.
+      "TEXT 'hi' AT (1,2) SIZE 3", "ARC CENTER (1,2) RADIUS 3 FROM (0,0) TO (1,1)",
+      "TO (1,2) WIDTH 3 TYPE 2", "DRAG 3 AXIS 1", "DRAG 3 HORIZONTAL 2", "CHOP 3 EXTEND 1 2 3",
+      "FIXGAPS 3 MOVE 2 STRETCH 1", "EXTLINE 3 ENDPT (4)", "MOVELASSO 3 STARTPT (A,5)",
+      "CLOSE FILE 3", "PLACEHOLD 3 LONG (4)", "PLACEHOLD 3 DIVPT (1,2)", "PLACEHOLD 3 DN 2", "PLACEHOLD 3 LN 4",
+      "PLACEUPD 3 DN 2", "PANELUPD 3 CP 2", "SAVE F.X EPSF 2", "GROUP 3 SC 4", "MATE 3 TRANSPT 2", "MATE 3 LN 1",
+      "COPY 3 LOOP 2", "DETAIL 3 OPTIONAL 1", "OUTCMDEXE 'x' OPTIONAL 1", "FOLLOW CHECK 1 2", "PLACEHOLD 3 DLENGTH 1 2",
+      "ALIGN AXIS X (1,2) (3,4)", "ALIGN AXIS Y (0,0) (0,5)", "TACK 3 BRIDGE END", "TACK 3 BRIDGE 2",
+      "NICKADD (3) BRIDGE BOTHENDS", "CONSTRUCT (3) THROUGH 2 (1) (A,2) (3,4)", "CONSTRUCT (3) THROUGH 1 (1,2) (5)",
+      "EXTGEOM THROUGH 1 (1) (2) (3)", "EXTGEOM THROUGH 2 (1) (3,4)", "SAVE F.X DXF abc", "SHARPEN 3 NEAR 2", "COLOR 3 CMYK 1 2 3 4 'ink'", "PLOT S1 FONT fx.f",
+      "LAYOUT 2 HORIZONTAL (3)", "BLEED (1,2) INITIAL 1", "PLACEHOLD 3 PNG ab.png", "GROUP 3 ONEUP 2", "BRIADD 3 ONEUP 1",
+      "MOVEOVER 3 POSITION 'x'", "FASTKEY 'k' SELECTION abc", "PANEL (1,2) SELECTION (3)..(5)", "TEXT 'x' FONT 'a' 'b'", "COPY 3 RULE 2", "PLOT S1 RULE 1", "DRAG 3 DSNHORIZ 2", "DRAG 3 DSNVERT 1.5", "LOOPADD 3 OLD 2", "OPEN EMBED ab.c", "EXTLINE 3 ENDPT (4) (5)", "EXTLINE 3 STARTPT (4)..(6)", "ALIGNHOR 3 ENDPT (4) (5)",
+      "PASTE 2 ENDPT (4)", "PLACEHOLD 3 ENDPT 2", "TRIM 3 ITEMREF (4) (5)",
+      "DOUBLELN 3 TCN (4) (5)", "FITIMAGE 3 TCN (4) (5)", "PASTE 2 ITEMREF (4) (6)", "COPY 3 ABOUTLINE (4) (5)",
+      "PLOT S1 ITEMREF (4) (5)", "DIMENSION 3 FORMAT2 2.", "LIST 3 ITEMS 4..",
+  };
+  static char buffer[kCmdTextSize + 2];
+  for (const char* statement : statements) {
+    const std::string first = compilerun(statement);
+    if (first.empty() || (first[0] != '[' && first[0] != ' ')) {
+      ADD_FAILURE() << statement << ": " << first;
+      continue;
+    }
+    int length = 0;
+    commandtext(buffer, &length);
+    const std::string rebuilt(buffer, static_cast<size_t>(length));
+    EXPECT_EQ(compilerun(rebuilt), first) << statement << " rebuilt as " << rebuilt;
+  }
+  clearmsg();
+  gwork->errorcolumn = 4095;
+  startmemorycode();
+}
