@@ -439,7 +439,7 @@ void parseexpr(int start, int end, zexprnode** root) {
   for (; p <= end && msgok(); ++p) {
     const unsigned char c = at(p);
     int tok;
-    const int tokstart = p;
+    int tokstart = p;
     bool keepspan = false;  // a function call keeps its name's span
     int nameend = 0;
     if (c == ' ') {
@@ -455,6 +455,7 @@ void parseexpr(int start, int end, zexprnode** root) {
                       next == ',' || next == '<' || next == '=' || next == '>');
       }
       p = q;
+      tokstart = p;  // a run of blanks is one, at its last blank
       if (!separates) {
         prevch = ' ';
         continue;
