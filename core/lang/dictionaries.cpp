@@ -294,7 +294,11 @@ void writedictline(zdevice* chan, bool textfile, const std::string& text) {
 std::string makedictheader(const zphrase* p) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", p->number);
-  return "--- (" + p->filename + "," + number + ")";
+  // A header word ends at a blank, a bracket or a comma: a full name holding
+  // one (a folder with a blank) would not read back, and the whole file with
+  // it. The base name is what lookups compare; it stands in then.
+  const bool readsback = p->filename.find_first_of(" (),") == std::string::npos;
+  return "--- (" + (readsback ? p->filename : p->base) + "," + number + ")";
 }
 
 void writedictentry(zdevice* chan, bool textfile, const zphrase* p, int languages) {

@@ -173,6 +173,24 @@ TEST_F(Dictionaries, WrittenAndReadBackWithTrailingBlanks) {
   EXPECT_EQ(lookup("Name", "F.CMD", &found), "Nom ");
 }
 
+TEST_F(Dictionaries, AUsedEntryIsWrittenSoThatItReadsBack) {
+  gdictionary.mainfile = file(".DIC", "--- (F.CMD,7)\r\nName\r\nNom\r\n--- (G.CMD,8)\r\nSize\r\nTaille\r\n");
+  readdictionaries(0);
+  bool found = false;
+  // The first use stores the full name of the command file.
+  EXPECT_EQ(lookup("Name", "/std/F.CMD", &found, 0, 7), "Nom");
+  EXPECT_EQ(lookup("Size", "/my designs/G.CMD", &found, 0, 8), "Taille");
+  writedictionaries();
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(read(gdictionary.mainfile),
+            "--- (/std/F.CMD,7)\r\nName\r\nNom\r\n--- (G.CMD,8)\r\nSize\r\nTaille\r\n");
+  resetdictionaries();
+  gdictionary.mainfile = files_.back();
+  readdictionaries(0);
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(lookup("Size", "G.CMD", &found), "Taille");
+}
+
 TEST_F(Dictionaries, AFurtherOutputThatCannotBeOpenedLeavesTheMainFile) {
   const std::string entry = "--- (F.CMD,7)\r\nName\r\nNom\r\n";
   gdictionary.mainfile = file(".DIC", entry);
