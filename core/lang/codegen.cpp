@@ -583,13 +583,13 @@ void emitassigntarget(int start, int end, int computed, const zvarname* name) {
   }
 }
 
-void compileformat(int start, int end, int textwidth) {
-  if (!msgok()) return;
+bool readformat(int start, int end, int textwidth, char* letterout, zformatpart* widthout,
+                zformatpart* decimalsout) {
   while (start <= end && at(start) == ' ') ++start;
   while (end >= start && at(end) == ' ') --end;
   if (start > end) {
     setmsgat("UIDMIS", start);
-    return;
+    return false;
   }
   char letter = 'D';
   bool decimalsset = false;
@@ -651,13 +651,24 @@ void compileformat(int start, int end, int textwidth) {
       decimals = part;
     }
   }
-  if (!msgok()) return;
+  if (!msgok()) return false;
   if (fraction) {
     if (letter == 'Q') letter = 'q';
     else if (letter == 'F') letter = 'f';
     if (decimals.literal && decimals.value == 0) decimals.value = 3;
   }
-  emitformat(letter, width, decimals);
+  *letterout = letter;
+  *widthout = width;
+  *decimalsout = decimals;
+  return true;
+}
+
+void compileformat(int start, int end, int textwidth) {
+  if (!msgok()) return;
+  char letter = 'D';
+  zformatpart width;
+  zformatpart decimals;
+  if (readformat(start, end, textwidth, &letter, &width, &decimals)) emitformat(letter, width, decimals);
 }
 
 // ---------------------------------------------------------------- tree writer

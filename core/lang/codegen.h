@@ -138,6 +138,10 @@ struct zformatpart {
 // Reads one part. With fraction given, a literal followed by "." is taken
 // and *fraction is set.
 zformatpart readformatpart(int start, int end, bool* fraction);
+// Reads the number format over start..end as compileformat writes it: its
+// letter ("D", "F", "Q", ".", the backquote, "f", "q"), width and decimals.
+// False with "UIDMIS" when it is empty.
+bool readformat(int start, int end, int textwidth, char* letter, zformatpart* width, zformatpart* decimals);
 // The packed number-format code: letter base + 16 x width + decimals, the
 // literal parts folded into one integer, computed parts added at run time.
 void emitformat(char letter, const zformatpart& width, const zformatpart& decimals);

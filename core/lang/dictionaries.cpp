@@ -294,7 +294,11 @@ void writedictline(zdevice* chan, bool textfile, const std::string& text) {
 std::string makedictheader(const zphrase* p) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", p->number);
-  return "--- (" + p->filename + "," + number + ")";
+  // A header word ends at a blank, a bracket or a comma: a full name holding
+  // one (a folder with a blank) would not read back, and the whole file with
+  // it. The base name is what lookups compare; it stands in then.
+  const bool readsback = p->filename.find_first_of(" (),") == std::string::npos;
+  return "--- (" + (readsback ? p->filename : p->base) + "," + number + ")";
 }
 
 void writedictentry(zdevice* chan, bool textfile, const zphrase* p, int languages) {
@@ -476,11 +480,16 @@ void readdictionaries(int add) {
       }
       languages.push_back(d);
     }
+    const bool failed = !msgok();
     freedictionary(&g.main);
     if (!languages.empty()) {
       g.main = languages[0];
       g.main->filename = g.mainfile;
       for (size_t i = 1; i < languages.size(); ++i) mergedictionary(languages[i]);
+    } else if (failed) {
+      // The first language file failed: its code is the answer, not an
+      // empty dictionary that looks as if it had been read.
+      g.main = newdictionary(g.mainfile);
     } else {
       g.main = newdictionary(g.mainfile);
       readdictfile(0, 0, g.main);
@@ -510,16 +519,18 @@ void writedictionaries() {
   zdictstate& g = gdictionary;
   if (g.main == nullptr || g.mainfile.empty()) return;
   const bool textfile = istextfile(g.mainfile);
-  zdevice* mainchan = nullptr;
-  if (!openforwriting(g.mainfile, false, &mainchan)) return;
+  // The further outputs are opened first: opening the main file empties
+  // it, and a further file that cannot be opened must not leave it so.
   zdevice* unused = nullptr;
   zdevice* other = nullptr;
-  if (!g.unusedfile.empty() && !openforwriting(g.unusedfile, false, &unused)) {
-    closechan(&mainchan);
+  if (!g.unusedfile.empty() && !openforwriting(g.unusedfile, false, &unused)) return;
+  if (!g.otherfile.empty() && !openforwriting(g.otherfile, false, &other)) {
+    closechan(&unused);
     return;
   }
-  if (!g.otherfile.empty() && !openforwriting(g.otherfile, false, &other)) {
-    closechan(&mainchan);
+  zdevice* mainchan = nullptr;
+  if (!openforwriting(g.mainfile, false, &mainchan)) {
+    closechan(&other);
     closechan(&unused);
     return;
   }
@@ -597,13 +608,17 @@ bool lookupphrase(int search, int record, const char* levelfile, int number, zph
   return false;
 }
 
-int registerphrase(int level, const char* levelfile, const char* phrase, int length) {
+int registerphrase(int level, const char* levelfile, const char* phrase, int length, zphrase** out) {
   zdictstate& g = gdictionary;
   const int hash = phrasehash(phrase, length);
+  if (out != nullptr) *out = nullptr;
   if (level < 0 || level > kDictLevels) return hash;
   const std::string text(phrase, static_cast<size_t>(length));
-  for (const zphrase* p = g.levels[level]; p != nullptr; p = p->next)
-    if (samephrase(p, hash, text)) return hash;
+  for (zphrase* p = g.levels[level]; p != nullptr; p = p->next)
+    if (samephrase(p, hash, text)) {
+      if (out != nullptr) *out = p;
+      return hash;
+    }
   zphrase* p = newphrasenode();
   setfilename(p, basenameof(levelfile != nullptr ? levelfile : ""));
   p->hash = static_cast<int16_t>(hash);
@@ -612,6 +627,7 @@ int registerphrase(int level, const char* levelfile, const char* phrase, int len
   zphrase** tail = &g.levels[level];
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = p;
+  if (out != nullptr) *out = p;
   return hash;
 }
 
@@ -631,12 +647,17 @@ void translatetextvalue() {
   if (!letter) return;
   const int level = currentlevel();
   const char* file = gwork->execlevels[level].filename;
-  const int hash = registerphrase(level, file, text, length);
+  zphrase* met = nullptr;
+  const int hash = registerphrase(level, file, text, length, &met);
   if (g.translate == 0) return;
   std::string phrase(text, static_cast<size_t>(length));
   zphrase* found = nullptr;
   // The phrase's hash numbers an entry that the lookup uses first.
   if (!lookupphrase(1, 0, file, hash, &found, &phrase)) return;
+  if (met != nullptr && found != nullptr) {
+    met->translations[0] = found->translations[0];
+    met->has[0] = found->has[0];
+  }
   popcmdtext();
   pushcmdtext(phrase.data(), static_cast<int>(phrase.size()));
 }

@@ -97,8 +97,9 @@ void writedictionaries();
 // holds the text; at most capacity bytes) and *found the entry.
 bool lookupphrase(int search, int record, const char* levelfile, int number, zphrase** found,
                   std::string* phrase);
-// Records the phrase in the level's list unless it is there; its hash.
-int registerphrase(int level, const char* levelfile, const char* phrase, int length);
+// Records the phrase in the level's list unless it is there; its hash, and
+// in *out (when given) the level's node of the phrase.
+int registerphrase(int level, const char* levelfile, const char* phrase, int length, zphrase** out = nullptr);
 // The last text of the parsed command, a phrase, is registered for the
 // current level and, while translating, replaced by its translation.
 void translatetextvalue();

@@ -174,7 +174,8 @@ void dimensiontext(zdimitem* dim, char* buffer, int16_t* length) {
   if (!msgok()) return;
   const int before = marker < 0 ? 0 : marker;
   const int after = marker < 0 ? 0 : n - marker - 3;
-  if (vlen + before + after > kDimTextMax) {
+  // The text is counted as stored, with its marker.
+  if (vlen + n > kDimTextMax) {
     setmsg("UITBUF");
     return;
   }

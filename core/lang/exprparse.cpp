@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/lang/codegen.h"
 #include "core/lang/exprtype.h"
 #include "core/lang/lexer.h"
 #include "core/lang/message.h"
@@ -438,7 +439,7 @@ void parseexpr(int start, int end, zexprnode** root) {
   for (; p <= end && msgok(); ++p) {
     const unsigned char c = at(p);
     int tok;
-    const int tokstart = p;
+    int tokstart = p;
     bool keepspan = false;  // a function call keeps its name's span
     int nameend = 0;
     if (c == ' ') {
@@ -454,6 +455,7 @@ void parseexpr(int start, int end, zexprnode** root) {
                       next == ',' || next == '<' || next == '=' || next == '>');
       }
       p = q;
+      tokstart = p;  // a run of blanks is one, at its last blank
       if (!separates) {
         prevch = ' ';
         continue;
@@ -661,57 +663,27 @@ zexprnode* newliteral(float v, int pos) {
   return n;
 }
 
-// value ":" format becomes NUMTEXT(value, letter, decimals, point flag). The
-// format is read as the code writer reads it: an optional width, ":" and
-// decimals, then an optional letter ("/" F, "//" Q, "." point, backquote).
+// value ":" format becomes NUMTEXT(value, letter, decimals, point flag),
+// the format read as the code writer reads it (letter 0 for "D" and ".",
+// 1 "F", 2 "Q", 3 any other).
 void rewritetextval(zexprnode* node) {
   zexprnode* fmt = node->operand[1];
   int letter = 0;
   int decimals = 0;
   int point = 0;
-  if (fmt != nullptr && fmt->start > 0) {
-    int s = fmt->start;
-    int e = fmt->end;
-    if (e > gwork->cmdtextlen) e = gwork->cmdtextlen;
-    bool haveletter = false;
-    if (e >= s) {
-      const unsigned char last = at(e);
-      if (last == '/') {
-        letter = 1;
-        --e;
-        if (e >= s && at(e) == '/') {
-          letter = 2;
-          --e;
-        }
-        haveletter = true;
-      } else if (last == '.') {
-        letter = 0;
-        point = 1;
-        --e;
-        haveletter = true;
-      } else if (last == '`') {
-        letter = 3;
-        --e;
-        haveletter = true;
-      }
+  if (fmt != nullptr && fmt->start > 0 && msgok()) {
+    const int e = fmt->end > gwork->cmdtextlen ? gwork->cmdtextlen : fmt->end;
+    char l = 'D';
+    zformatpart width;
+    zformatpart places;
+    // The tree was checked already: the description is all that is asked
+    // for, so a format the writer would refuse leaves no code behind.
+    if (readformat(fmt->start, e, 0, &l, &width, &places)) {
+      letter = l == 'D' || l == '.' ? 0 : l == 'F' ? 1 : l == 'Q' ? 2 : 3;
+      point = l == '.' ? 1 : 0;
+      decimals = places.value;
     }
-    if (haveletter) decimals = 3;
-    if (haveletter && e >= s && at(e) == ':') --e;
-    int colon = 0;
-    for (int q = s; q <= e; ++q)
-      if (at(q) == ':') colon = q;
-    int ds = colon > 0 ? colon + 1 : s;
-    int value = 0;
-    bool digits = ds <= e;
-    for (int q = ds; q <= e; ++q) {
-      if (!isdigitch(at(q))) {
-        digits = false;
-        break;
-      }
-      value = value * 10 + (at(q) - '0');
-      if (value > 32767) value = 32767;
-    }
-    if (digits) decimals = value;
+    clearmsg();
   }
   zexprnode* val = node->operand[0];
   zexprnode* a2 = fmt;

@@ -11,6 +11,7 @@ zmenustate gmenus = [] {
   s.chosenkeymenu = -1;
   s.curmenu = -1;
   s.curentry = -1;
+  s.curitemmenu = -1;
   return s;
 }();
 
@@ -32,6 +33,7 @@ void dropall() {
   gmenus.allocated = 0;
   gmenus.curmenu = -1;
   gmenus.curentry = -1;
+  gmenus.curitemmenu = -1;
   gmenus.chosenmenu = -1;
   gmenus.chosenentry = 0;
   gmenus.chosenkeymenu = -1;

@@ -75,7 +75,9 @@ struct zmenustate {
   int16_t count;
   int16_t allocated;         // records made (count .. allocated - 1 wait for reuse)
   int16_t curmenu;           // the tree's cursor: current menu, -1 none
-  int16_t curentry;          // and its current entry, -1 none
+  int16_t curentry;          // and its current entry, -1 none,
+  int16_t curitemmenu;       // in this menu: the current one's, or the parent's
+                             // when the walk for work entered a sub-menu
   int16_t chosenmenu;        // -1 none
   int16_t chosenentry;
   int16_t chosenkeymenu;     // -1 none

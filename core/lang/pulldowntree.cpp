@@ -14,6 +14,20 @@ zmenurec* menuat(int m) { return getmenu(m); }
 
 zmenurec* current() { return getmenu(gmenus.curmenu); }
 
+// The current item: an entry of the current menu, or, after the walk for
+// work entered a sub-menu, the parent's entry that opens it.
+zmenuentry* currentitem() {
+  zmenurec* rec = getmenu(gmenus.curitemmenu);
+  if (rec == nullptr || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) return nullptr;
+  return &rec->entries[gmenus.curentry];
+}
+
+void setcursor(int menu, int itemmenu, int entry) {
+  gmenus.curmenu = static_cast<int16_t>(menu);
+  gmenus.curitemmenu = static_cast<int16_t>(itemmenu);
+  gmenus.curentry = static_cast<int16_t>(entry);
+}
+
 // Copies at most size - 1 bytes of whole characters and terminates.
 void copytext(char* dest, int size, const char* text, int length) {
   if (text == nullptr || length < 0) length = 0;
@@ -51,6 +65,12 @@ void dropmenu(int m) {
   }
   if (gmenus.curmenu == m) gmenus.curmenu = -1;
   else if (gmenus.curmenu > m) --gmenus.curmenu;
+  if (gmenus.curitemmenu == m) {
+    gmenus.curitemmenu = -1;
+    gmenus.curentry = -1;
+  } else if (gmenus.curitemmenu > m) {
+    --gmenus.curitemmenu;
+  }
 }
 
 void clearmenu(zmenurec* rec, int depth) {
@@ -89,8 +109,7 @@ int findwork(int m, int depth) {
     zmenurec* sub = menuat(item.submenu);
     if (sub == nullptr || item.submenu == m) continue;
     if (sub->state == kMenuToBuild || sub->state == kMenuToUpdate) {
-      gmenus.curmenu = item.submenu;
-      gmenus.curentry = static_cast<int16_t>(e);
+      setcursor(item.submenu, m, e);
       return sub->state == kMenuToBuild ? 1000 : 1001;
     }
     if (sub->state == kMenuInUse) {
@@ -113,8 +132,7 @@ void pdreset() {
   gmenus.count = 0;
   const int root = takemenu(" (root) ");
   if (root >= 0) gmenus.menus[root]->state = kMenuInUse;
-  gmenus.curmenu = static_cast<int16_t>(root);
-  gmenus.curentry = -1;
+  setcursor(root, -1, -1);
   installsignal();
 }
 
@@ -178,7 +196,7 @@ int pdadditem(const char* name, int namelength, int type, const char* text1, int
   item.submenu = -1;
   if (type == kMenuSub || type == kMenuSubAlt) item.submenu = static_cast<int16_t>(pdfindmenu(subname, subnamelength));
   rec->entrycount = static_cast<int16_t>(e + 1);
-  gmenus.curentry = static_cast<int16_t>(e);
+  setcursor(gmenus.curmenu, gmenus.curmenu, e);
   return e;
 }
 
@@ -187,26 +205,25 @@ void pdrootbutton(const char* text, int length) {
   if (root == nullptr) return;
   root->entrycount = 0;
   clearmenubar();
-  gmenus.curmenu = 0;
-  gmenus.curentry = -1;
+  setcursor(0, -1, -1);
   pdadditem(text, length, kMenuTitle, "", 0, "", 0, nullptr, 0, 1, "", 0, 0);
 }
 
 void pdaddroot(const char* name, const int32_t values[2], const char* text1, const char* text2,
                int32_t flag) {
-  const int16_t saved = gmenus.curmenu;
-  gmenus.curmenu = 0;
+  const zmenustate saved = gmenus;
+  setcursor(0, -1, -1);
   const int e = pdadditem(name, textlength(name), kMenuSub, text1, textlength(text1), text2, textlength(text2),
                           nullptr, 0, flag, name, textlength(name), values[0]);
   if (e >= 0) menuat(0)->entries[e].values[1] = values[1];
-  gmenus.curmenu = saved;
+  setcursor(saved.curmenu, saved.curitemmenu, saved.curentry);
 }
 
 void pdaddrootdivider(const char* name, const char* text1, int32_t flag) {
-  const int16_t saved = gmenus.curmenu;
-  gmenus.curmenu = 0;
+  const zmenustate saved = gmenus;
+  setcursor(0, -1, -1);
   pdadditem(name, textlength(name), kMenuCommandAlt, text1, textlength(text1), " ", 1, nullptr, 0, flag, "", 0, 0);
-  gmenus.curmenu = saved;
+  setcursor(saved.curmenu, saved.curitemmenu, saved.curentry);
 }
 
 zmenukey* pdaddentry(const char* menuname, int namelength, char key, const char* text1,
@@ -228,13 +245,14 @@ zmenukey* pdaddentry(const char* menuname, int namelength, char key, const char*
 int pdfirstitem() {
   zmenurec* rec = current();
   if (rec == nullptr || rec->entrycount == 0) return 0;
-  gmenus.curentry = 0;
+  setcursor(gmenus.curmenu, gmenus.curmenu, 0);
   return 1;
 }
 
 int pdnextitem() {
   zmenurec* rec = current();
-  if (rec == nullptr || rec->entrycount == 0 || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) {
+  if (rec == nullptr || rec->entrycount == 0 || gmenus.curitemmenu != gmenus.curmenu || gmenus.curentry < 0 ||
+      gmenus.curentry >= rec->entrycount) {
     outline("*** Internal pulldown menu error (pdloopnext).");
     return 0;
   }
@@ -244,34 +262,31 @@ int pdnextitem() {
 }
 
 void pdentersubmenu() {
-  zmenurec* rec = current();
-  if (rec == nullptr || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) return;
-  const int sub = rec->entries[gmenus.curentry].submenu;
+  const zmenuentry* item = currentitem();
+  if (item == nullptr) return;
+  const int sub = item->submenu;
   if (menuat(sub) == nullptr) return;
-  gmenus.curmenu = static_cast<int16_t>(sub);
-  gmenus.curentry = -1;
+  setcursor(sub, -1, -1);
 }
 
 void pdmarkdivider() {
-  zmenurec* rec = current();
-  if (rec == nullptr || rec->entrycount == 0 || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) return;
-  rec->entries[gmenus.curentry].separator = 1;
+  if (zmenuentry* item = currentitem()) item->separator = 1;
 }
 
 void pdgetlabel(uint8_t* buffer, int* width) {
   *width = 0;
-  zmenurec* rec = current();
-  if (rec == nullptr || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) return;
-  const zmenuentry& item = rec->entries[gmenus.curentry];
+  const zmenuentry* found = currentitem();
+  if (found == nullptr) return;
+  const zmenuentry& item = *found;
   std::memset(buffer, ' ', kMenuCondSize);
   std::memcpy(buffer, item.label, static_cast<size_t>(item.width));
   *width = item.width;
 }
 
 int pdgettexts(char* first, char* second) {
-  zmenurec* rec = current();
-  if (rec == nullptr || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) return 0;
-  const zmenuentry& item = rec->entries[gmenus.curentry];
+  const zmenuentry* found = currentitem();
+  if (found == nullptr) return 0;
+  const zmenuentry& item = *found;
   padto260(first, item.text1);
   padto260(second, item.text2);
   return item.kind == kMenuCommandAlt ? 0 : 1;
@@ -286,9 +301,7 @@ int pdgetentrytexts(int menu, int entry, char* first, char* second) {
 }
 
 void pdsetstate(int32_t value) {
-  zmenurec* rec = current();
-  if (rec == nullptr || gmenus.curentry < 0 || gmenus.curentry >= rec->entrycount) return;
-  rec->entries[gmenus.curentry].state = value;
+  if (zmenuentry* item = currentitem()) item->state = value;
 }
 
 int pdmenuaction(int action) {
@@ -315,7 +328,4 @@ void pdmarkupdate(int menu) { markupdate(menu, 0); }
 
 int pdfindwork() { return findwork(0, 0); }
 
-void pdsetcurrent(int menu) {
-  gmenus.curmenu = static_cast<int16_t>(menuat(menu) != nullptr ? menu : -1);
-  gmenus.curentry = -1;
-}
+void pdsetcurrent(int menu) { setcursor(menuat(menu) != nullptr ? menu : -1, -1, -1); }

@@ -122,6 +122,9 @@ TEST_F(Dictionaries, TextsOfALevelAreRegisteredOnceAndTranslated) {
   int length = 0;
   const char* text = cmdtextslot(1, &length);
   EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "Breite");
+  // The level's node of the phrase takes the entry's translation.
+  EXPECT_EQ(gdictionary.levels[1]->translations[0], "Breite");
+  EXPECT_EQ(gdictionary.levels[1]->has[0], 1);
   listphrases(1, "F", 1);
   flushoutline();
   EXPECT_NE(gout.find("Phrases for EXELEVEL 1 F:"), std::string::npos);
@@ -168,6 +171,39 @@ TEST_F(Dictionaries, WrittenAndReadBackWithTrailingBlanks) {
   gdictionary.mainfile = files_.back();
   readdictionaries(0);
   EXPECT_EQ(lookup("Name", "F.CMD", &found), "Nom ");
+}
+
+TEST_F(Dictionaries, AUsedEntryIsWrittenSoThatItReadsBack) {
+  gdictionary.mainfile = file(".DIC", "--- (F.CMD,7)\r\nName\r\nNom\r\n--- (G.CMD,8)\r\nSize\r\nTaille\r\n");
+  readdictionaries(0);
+  bool found = false;
+  // The first use stores the full name of the command file.
+  EXPECT_EQ(lookup("Name", "/std/F.CMD", &found, 0, 7), "Nom");
+  EXPECT_EQ(lookup("Size", "/my designs/G.CMD", &found, 0, 8), "Taille");
+  writedictionaries();
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(read(gdictionary.mainfile),
+            "--- (/std/F.CMD,7)\r\nName\r\nNom\r\n--- (G.CMD,8)\r\nSize\r\nTaille\r\n");
+  resetdictionaries();
+  gdictionary.mainfile = files_.back();
+  readdictionaries(0);
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(lookup("Size", "G.CMD", &found), "Taille");
+}
+
+TEST_F(Dictionaries, AFurtherOutputThatCannotBeOpenedLeavesTheMainFile) {
+  const std::string entry = "--- (F.CMD,7)\r\nName\r\nNom\r\n";
+  gdictionary.mainfile = file(".DIC", entry);
+  readdictionaries(0);
+  ASSERT_TRUE(msgok()) << msgcode();
+  for (std::string* further : {&gdictionary.unusedfile, &gdictionary.otherfile}) {
+    *further = base_ + "_no_such_folder/OUT.DIC";
+    writedictionaries();
+    EXPECT_FALSE(msgok()) << "a further output in a missing folder";
+    clearmsg();
+    EXPECT_EQ(read(gdictionary.mainfile), entry);
+    further->clear();
+  }
 }
 
 TEST_F(Dictionaries, NewPhrasesAreAppendedInTheOrderMet) {
@@ -243,6 +279,13 @@ TEST_F(Dictionaries, BadFilesStopWithACode) {
   readdictionaries(0);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(gdictionary.main->first, nullptr);
+  // A language file that cannot be read is a failure, the first one too.
+  gdictionary.languagefiles[0] = base_ + "_missing_de.DIC";
+  readdictionaries(0);
+  EXPECT_EQ(msgcode(), "UFANEX");
+  clearmsg();
+  EXPECT_EQ(gdictionary.main->first, nullptr);
+  gdictionary.languagefiles[0].clear();
   // Entries with another number of translations are reported and kept.
   zdictionary* d = newdictionary(file(".DIC", "--- (F.CMD,1)\r\nA\r\nB\r\n--- (F.CMD,2)\r\nC\r\nD\r\nE\r\n"));
   readdictfile(0, 0, d);

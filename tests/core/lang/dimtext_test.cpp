@@ -50,15 +50,25 @@ TEST(DimensionText, MarkerReplacedByTheValue) {
   EXPECT_EQ(textof(empty), "7");
   EXPECT_TRUE(msgok());
 
-  // Text and value together beyond the limit are refused.
-  std::string lng(130, 'x');
-  lng.replace(0, 3, "{V}");
-  zdimitem big = makedim(lng.c_str(), 1234.5f);
-  char buf[kDimTextMax];
-  int16_t len = 0;
-  dimensiontext(&big, buf, &len);
-  EXPECT_TRUE(msgis("UITBUF"));
-  clearmsg();
+  // Text (with its marker) and value together beyond the limit are refused.
+  struct {
+    int textlength;
+    float value;
+    bool refused;
+  } limits[] = {{130, 1234.5f, true}, {130, 12.5f, true}, {128, 12.5f, false}};
+  for (auto& c : limits) {
+    std::string lng(static_cast<size_t>(c.textlength), 'x');
+    lng.replace(0, 3, "{V}");
+    zdimitem big = makedim(lng.c_str(), c.value);
+    char buf[kDimTextMax];
+    int16_t len = 0;
+    dimensiontext(&big, buf, &len);
+    EXPECT_EQ(msgis("UITBUF"), c.refused) << c.textlength << " " << c.value;
+    if (!c.refused) {
+      EXPECT_EQ(len, c.textlength - 3 + 4);
+    }
+    clearmsg();
+  }
 }
 
 TEST(DimensionText, DualValuesAndMarks) {

@@ -207,14 +207,29 @@ TEST_F(ExprParseTest, ScanInterface) {
   EXPECT_STREQ(text, "A");
   iendscanexpr_impl();
 
-  // value ":" format is shown as NUMTEXT with four arguments.
-  ASSERT_EQ(ibeginscanexpr_impl("A:2.", EXPR_TEXT, &root), 1);
-  EXPECT_EQ(iscanexprnode_impl(root, &code, text, args), 4);
-  EXPECT_EQ(code, 349);
-  EXPECT_FLOAT_EQ(args[1]->value.number, 0.0f);  // "." counts as D
-  EXPECT_FLOAT_EQ(args[2]->value.number, 2.0f);
-  EXPECT_FLOAT_EQ(args[3]->value.number, 1.0f);
-  iendscanexpr_impl();
+  // value ":" format is shown as NUMTEXT(value, letter, decimals, point),
+  // the format read as the code writer reads it.
+  struct {
+    const char* text;
+    float letter, decimals, point;
+  } formats[] = {
+      {"A:2.", 0, 2, 1},   // "." counts as D
+      {"A:3", 0, 3, 0},    // a lone number: the decimals
+      {"A:5//", 2, 5, 0},
+      {"A:4`", 3, 4, 0},
+      {"A:8:2/", 1, 2, 0},
+      {"A:8:/", 1, 3, 0},  // ":" before the letter: 8 is the width
+  };
+  for (const auto& f : formats) {
+    ASSERT_EQ(ibeginscanexpr_impl(f.text, EXPR_TEXT, &root), 1) << f.text;
+    EXPECT_EQ(iscanexprnode_impl(root, &code, text, args), 4) << f.text;
+    EXPECT_EQ(code, 349);
+    EXPECT_FLOAT_EQ(args[1]->value.number, f.letter) << f.text;
+    EXPECT_FLOAT_EQ(args[2]->value.number, f.decimals) << f.text;
+    EXPECT_FLOAT_EQ(args[3]->value.number, f.point) << f.text;
+    EXPECT_EQ(msgcode(), "      ");
+    iendscanexpr_impl();
+  }
 
   // Failure leaves no message and no nodes.
   EXPECT_EQ(ibeginscanexpr_impl("SIN(1, 2)", EXPR_NUM, &root), 0);

@@ -107,6 +107,34 @@ TEST_F(Pulldowns, ClearingDropsTheSubmenus) {
   EXPECT_EQ(gmenus.menus[2]->entrycount, 0);
 }
 
+TEST_F(Pulldowns, TheWalkForWorkStopsAtTheMenuToBuild) {
+  EXPECT_EQ(pdfindwork(), 0);  // the root alone: nothing to do
+  const int file = pdnewmenu("File", 4);
+  pdsetcurrent(0);
+  pdadditem("File", 4, kMenuSub, "FILE.CMD", 8, "", 0, nullptr, 0, 1, "File", 4, 0);
+  pdsetcurrent(file);
+  pdadditem("Open", 4, kMenuCommand, "OPEN.CMD", 8, "", 0, nullptr, 0, 1, "", 0, 0);
+  // File waits to be built: it becomes the current menu, and the root's item
+  // that opens it the current item.
+  EXPECT_EQ(pdfindwork(), 1000);
+  EXPECT_EQ(gmenus.curmenu, file);
+  char first[kMenuTextSize], second[kMenuTextSize];
+  EXPECT_EQ(pdgettexts(first, second), 1);
+  EXPECT_EQ(std::string(first, 8), "FILE.CMD");
+  // That item is not in the current menu: stepping on from it is refused.
+  EXPECT_EQ(pdnextitem(), 0);
+  EXPECT_NE(gout.find("*** Internal pulldown menu error (pdloopnext)."), std::string::npos) << gout;
+  // Built, the menu is walked from its first item.
+  EXPECT_EQ(pdfirstitem(), 1);
+  EXPECT_EQ(pdgettexts(first, second), 1);
+  EXPECT_EQ(std::string(first, 8), "OPEN.CMD");
+  EXPECT_EQ(pdmenuaction(1), 1);
+  EXPECT_EQ(pdfindwork(), 0);
+  pdsetcurrent(file);
+  EXPECT_EQ(pdmenuaction(3), 1);
+  EXPECT_EQ(pdfindwork(), 1001);
+}
+
 TEST_F(Pulldowns, DefiningAndSwitchingPulldowns) {
   // Outside a form a new pull-down needs ON or OFF.
   EXPECT_EQ(run("MPULLDOWN 'File' EXECUTE 'F.CMD'"), "ABFORM");
