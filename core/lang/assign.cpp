@@ -14,6 +14,7 @@
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/recordcopy.h"
 #include "core/lang/specialforms.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocab.h"
@@ -392,7 +393,8 @@ bool copytofirstrecord(zdoc_tag* doc, const zvarname* name) {
 
 }  // namespace
 
-bool setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value) {
+bool setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value, int* tracekind) {
+  if (tracekind != nullptr) *tracekind = 2;
   if (!msgok()) return false;
   const uint16_t index = finddefault(doc, name);
   if (!msgok()) return false;
@@ -401,13 +403,15 @@ bool setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value) {
     return msgok();
   }
   if (!copytofirstrecord(doc, name)) return false;
+  if (tracekind != nullptr) *tracekind = 10 + currecofvar(doc, name);
   zvarslot found{};
   getslotvalue(doc, index, &found);
   if (msgok()) setrealvar(doc, name, 1, found.real);
   return msgok();
 }
 
-bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length) {
+bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length, int* tracekind) {
+  if (tracekind != nullptr) *tracekind = 2;
   if (!msgok()) return false;
   const uint16_t index = finddefault(doc, name);
   if (!msgok()) return false;
@@ -416,6 +420,7 @@ bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, in
     return msgok();
   }
   if (!copytofirstrecord(doc, name)) return false;
+  if (tracekind != nullptr) *tracekind = 10 + currecofvar(doc, name);
   static char found[kVarTextSize + 1];
   int n = 0;
   getslottextvalue(doc, index, found, &n);
@@ -423,7 +428,7 @@ bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, in
   return msgok();
 }
 
-bool assigndefaulttop(zdoc_tag* doc, const zvarname* name) {
+bool assigndefaulttop(zdoc_tag* doc, const zvarname* name, int* tracekind) {
   if (!msgok()) return false;
   zparsedcmd& pc = gwork->parsedcmd;
   if (name->kind == VARKIND_RECORD) {
@@ -448,7 +453,7 @@ bool assigndefaulttop(zdoc_tag* doc, const zvarname* name) {
     static char buf[kVarTextSize + 1];
     if (len > 0) std::memcpy(buf, t, static_cast<size_t>(len));
     popcmdtext();
-    return setdefaulttextvar(doc, name, buf, len);
+    return setdefaulttextvar(doc, name, buf, len, tracekind);
   }
   if (pc.valuecount < 1) {
     setmsg("UIDMIS");
@@ -456,5 +461,5 @@ bool assigndefaulttop(zdoc_tag* doc, const zvarname* name) {
   }
   const float v = pc.values[pc.valuecount];
   popcmdvalue();
-  return setdefaultrealvar(doc, name, v);
+  return setdefaultrealvar(doc, name, v, tracekind);
 }

@@ -32,9 +32,12 @@ void decodevarpath(const uint8_t* operand, zvarname* name);
 // found through a relative name while several records are current is copied
 // into the first of them); a missing one is defined and set. True when a
 // value was stored (either case), so that only a stored value is traced.
-bool setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value);
-bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length);
+// *tracekind (when given) is the trace word of the store: 2 for a new
+// variable, 10 + the position of the current record that held a copied one.
+bool setdefaultrealvar(zdoc_tag* doc, const zvarname* name, float value, int* tracekind = nullptr);
+bool setdefaulttextvar(zdoc_tag* doc, const zvarname* name, const char* text, int length,
+                       int* tracekind = nullptr);
 // Pops the top value of the name's kind (a text for a text name, else a
 // number) and assigns it with the default assignment ("UIVTYP" for a record,
 // "UWSCUR" without a document). True when a value was stored.
-bool assigndefaulttop(zdoc_tag* doc, const zvarname* name);
+bool assigndefaulttop(zdoc_tag* doc, const zvarname* name, int* tracekind = nullptr);

@@ -515,9 +515,10 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       // A default assignment that keeps the value already there stores
       // nothing, so it leaves no trace line either.
       bool stored = true;
-      if (op == 179) stored = assigndefaulttop(getcurdoc(), &vn);
+      int kind = op == 177 ? 1 : 0;
+      if (op == 179) stored = assigndefaulttop(getcurdoc(), &vn, &kind);
       else storevar(vn, op == 177);
-      if (msgok() && stored) traceassign(getcurdoc(), &vn, op == 179 ? 2 : op == 177 ? 1 : 0);
+      if (msgok() && stored) traceassign(getcurdoc(), &vn, kind);
       return step::next;
     }
     case 171: case 173: case 174: {

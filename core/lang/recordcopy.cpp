@@ -576,7 +576,9 @@ void definecmdvars(zdoc_tag* doc) {
   const zparsedcmd& pc = gwork->parsedcmd;
   for (int i = 0; i < pc.varnamecount && i < kMaxCmdVarNames && msgok(); ++i) {
     const zvarname& name = pc.varnames[i];
-    if (name.count != 1 || name.relative || wholedoc(&name)) continue;
+    // Document variables only: an "&" name is defined by the store that
+    // follows, at the level the store looks at.
+    if (name.count != 1 || name.relative || name.parts[0] >= 0 || wholedoc(&name)) continue;
     zvarnode* node = nullptr;
     int position = 0;
     uint16_t index = 0;

@@ -97,7 +97,7 @@ zdoc_tag* readwsvarrecords(const char* file);
 // Which current record (1-based) holds the first component of a relative
 // name; 0 for none.
 int currecofvar(zdoc_tag* doc, const zvarname* name);
-// Defines every plain one-part variable the parsed command names that is
+// Defines every one-part document variable (no "&", no ".") the parsed command names that is
 // missing; existing ones are left as they are and no message remains.
 void definecmdvars(zdoc_tag* doc);
 // The record copy of the interpreter between the last two names of the

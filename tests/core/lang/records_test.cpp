@@ -153,7 +153,7 @@ TEST_F(Records, MemberAccessors) {
 TEST_F(Records, CommandVariablesAreDefinedWhenMissing) {
   ok("SET KEEP = 3");
   clearcmdstate();
-  const char* names[] = {"KEEP", "NEWV", "R.X"};
+  const char* names[] = {"KEEP", "NEWV", "R.X", "&L"};
   for (const char* t : names) {
     zvarname& name = gwork->parsedcmd.varnames[gwork->parsedcmd.varnamecount++];
     setcmdtext(t);
@@ -164,6 +164,7 @@ TEST_F(Records, CommandVariablesAreDefinedWhenMissing) {
   EXPECT_EQ(real("KEEP"), 3);
   EXPECT_TRUE(varexists(&doc_, "NEWV"));
   EXPECT_FALSE(varexists(&doc_, "R."));
+  EXPECT_FALSE(varexists(&doc_, "&L"));
   clearcmdstate();
 }
 

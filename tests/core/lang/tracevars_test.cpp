@@ -121,6 +121,25 @@ TEST_F(TraceVariables, AssignmentsAreShownAsTheirStatements) {
   EXPECT_TRUE(textlines().empty());
 }
 
+TEST_F(TraceVariables, ADefaultCopiedIntoTheFirstRecordNamesTheRecordThatHeldIt) {
+  ASSERT_EQ(exec("DEFine R1.;DEFine R2.;DSET R2.X=7"), "      ");
+  ASSERT_EQ(exec("RECORD R1. R2."), "      ");
+  ASSERT_EQ(exec("TRACe VARiable"), "      ");
+  lines();
+  // .X is found in the second current record: its value is copied into the
+  // first, and the trace word carries 10 + that record's position.
+  ASSERT_EQ(exec("ISET .X=5"), "      ");
+  EXPECT_EQ(textlines(), (strings{"ISET() .X=7"}));
+  float v = 0;
+  EXPECT_EQ(getrealvarbyname(getcurdoc(), "R1.X", &v), 1);
+  EXPECT_EQ(v, 7.0f);
+  // Once the first record holds it, nothing is stored and nothing shown.
+  lines();
+  ASSERT_EQ(exec("ISET .X=6"), "      ");
+  EXPECT_TRUE(textlines().empty());
+  ASSERT_EQ(exec("TRACe OFF"), "      ");
+}
+
 TEST_F(TraceVariables, AFailedAssignmentIsNotTraced) {
   ASSERT_EQ(exec("TRACe VARiable"), "      ");
   ASSERT_EQ(exec("SET N=1"), "      ");
