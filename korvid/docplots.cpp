@@ -81,7 +81,7 @@ void begindocplot(zdocplot* record, zwnddata_tag* window, zwindowtarget* t) {
   t->temp.plot.channel = t->device;
 }
 
-void enddocplot(zwindowtarget* t) {
+void endtileplot(zwindowtarget* t) {
   flushpolyline();
   clearmsg();
   qb::DeviceContext* dc = getoutputdc();
@@ -182,7 +182,7 @@ int plotonce(zdocplot* record, zwnddata_tag* window, bool highlight) {
   (void)sheet;
   char code[6];
   std::memcpy(code, gwork->messagecode, 6);
-  enddocplot(&t);
+  endtileplot(&t);
   std::memcpy(gwork->messagecode, code, 6);
   return ok ? 1 : 0;
 }
@@ -384,7 +384,7 @@ void iplotdocplottilerect_impl(zdocplot* record, zwnddata_tag* window, const cha
     }
     idelitemlist_impl(&list);
   }
-  enddocplot(&t);
+  endtileplot(&t);
 }
 
 int iselitemdocplot_impl(zdocplot* record, const char* text, zwnddata_tag* window) {

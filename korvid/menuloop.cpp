@@ -809,7 +809,7 @@ int menuhit(zmenuloopstate* state, int column, int row, int key) {
       if (gsoftcolumn[k] == kNotShown || column < gsoftcolumn[k] || column > gsoftcolumn[k] + 1 + gsoftlength[k])
         continue;
       state->softkey = k;
-      return gsoftenabled[k] && key == kMenuKeyEnter ? kStepSoftKey : kStepNothing;
+      return gsoftenabled[k] ? kStepSoftKey : kStepNothing;
     }
     return kStepNothing;
   }
@@ -835,10 +835,8 @@ int menuhit(zmenuloopstate* state, int column, int row, int key) {
         menuhome(i);
         return kStepToggled;
       }
-      if (it->kind == kItemCheckbox || isradio(it)) {
-        menuhome(i);
-        return kStepToggled;
-      }
+      // Any other click on a selectable item chooses it, a check box asked
+      // for help too: the help key and the reported item follow it.
       menuselect(state, i);
       return kStepChosen;
     }

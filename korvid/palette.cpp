@@ -16,6 +16,8 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/style/pencolours.h"
+#include "korvid/context.h"
+#include "korvid/docplots.h"
 #include "korvid/screendraw.h"
 
 int gpalettemode = 0;
@@ -149,11 +151,11 @@ int addpalettedoc(zdoc_tag* doc, zseldata* selection, zpalettebuild* record) {
     if (selection == nullptr) {
       s.class8 = 1;
     } else {
-      for (zselblock* b = selection->blocks; b != nullptr; b = b->nextblock) {
-        if (b->kind != SELK_CLASSES) continue;
-        for (zselblock* r = b; r != nullptr; r = r->nextrange)
+      zselblock* found = nullptr;
+      zselblock* previous = nullptr;
+      if (findclassblock(selection, &found, &previous))
+        for (zselblock* r = found; r != nullptr; r = r->nextrange)
           if (r->u.i.rangefrom <= 8 && r->u.i.rangeto > 7) s.class8 = 1;
-      }
     }
   }
   return index;
@@ -250,7 +252,7 @@ int collectcmykcolours(zpalettebuild* record) {
       map->index[k] = (uint8_t)record->colourcount;
       if (gpalettemode == 1) record->colours[record->colourcount] = rgb;
       ++record->colourcount;
-      if (!inpalette(screen, rgb)) result = std::max(result, i == 0 ? 1 : 2);
+      if (!inpalette(screen, rgb)) result = std::max(result, doc == getcurdoc() ? 1 : 2);
     }
     map->count = highest;
   }

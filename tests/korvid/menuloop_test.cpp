@@ -451,6 +451,7 @@ TEST_F(MenuLoopTest, ClicksAreHitTestedAgainstItemsAndSoftKeys) {
       {2, 3, kMenuKeyEnter, kStepChosen, 2},   // on Beta's label
       {30, 3, kMenuKeyEnter, kStepNothing, 2}, // beside it: nothing, Beta stays
       {2, 4, kMenuKeyEnter, kStepToggled, 3},  // the check box toggles at once
+      {2, 4, kMenuKeyHelp, kStepChosen, 3},    // asked for help it is chosen, not toggled
       {2, 5, kMenuKeyHelp, kStepChosen, 4},
   };
   for (const Case& c : cases) {
@@ -460,8 +461,11 @@ TEST_F(MenuLoopTest, ClicksAreHitTestedAgainstItemsAndSoftKeys) {
   float v = 0;
   getrealvarbyname(doc_, "C", &v);
   EXPECT_EQ(v, 1.0f);
-  EXPECT_EQ(menuhit(&state, softkeycolumn(tools) + 2, 1, kMenuKeyEnter), kStepSoftKey);
-  EXPECT_EQ(state.softkey, tools);
+  for (int key : {kMenuKeyEnter, kMenuKeyHelp}) {
+    state.softkey = 0;
+    EXPECT_EQ(menuhit(&state, softkeycolumn(tools) + 2, 1, key), kStepSoftKey) << key;
+    EXPECT_EQ(state.softkey, tools);
+  }
   // Through the loop: a typed key (no cell) acts as from the keyboard, a
   // cursor key moves, a click chooses.
   gcmdoptions.menupick = 1;
