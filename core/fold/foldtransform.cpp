@@ -403,6 +403,8 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
   double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
   // The pass's poses: kept from pass to pass, so a drag allocates nothing.
   static std::vector<zpose3d> poses;
+  zpose3d* room = poses.data();
+  size_t roomsize = poses.size();
   const uint32_t pass = nextposestamp();
   const bool wide = widevectors();
   int32_t used = 0;
@@ -411,16 +413,21 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     zfoldface* a = f->firstface;
     zfoldface* b = f->secondface;
     if (a == nullptr || b == nullptr) continue;
-    if (closures || f->kind == 4 || a->kind == 4 || b->kind == 4 || b->kind == 3 || a->facebend != nullptr || b->facebend != nullptr ||
-        (a->curnode != nullptr && b->curnode != nullptr)) {
+    // Every test read whatever the others answer: one branch for them all.
+    const bool special = closures | (f->kind == 4) | (a->kind == 4) | (b->kind == 4) | (b->kind == 3) |
+                         (a->facebend != nullptr) | (b->facebend != nullptr) |
+                         ((a->curnode != nullptr) & (b->curnode != nullptr));
+    if (special) {
       calcft(doc, design, f, false);
       b->posestamp = 0;
       continue;
     }
     // The checks of calcft, called only to throw: the walk stays a loop.
-    if (!(std::isfinite(f->angle) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
-          std::isfinite(f->direction[0]) && std::isfinite(f->direction[1])))
-      limitcheck(false, "calcft");
+    // v - v is 0 for a finite v and NaN for an infinite or NaN one, so the
+    // sum is 0 exactly when all five are finite.
+    const float finite = (f->angle - f->angle) + (f->start[0] - f->start[0]) + (f->start[1] - f->start[1]) +
+                         (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
+    if (!(finite == 0.0f)) limitcheck(false, "calcft");
     if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
     const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
     if (bits != lastangle) {
@@ -435,23 +442,29 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     }
     zpose3d promoted;
     const zpose3d* t1 = &promoted;
-    if (a->posestamp != pass && !promotepose(a->facetransform, &promoted)) {
+    const bool posed = a->posestamp == pass;
+    if (!posed && !promotepose(a->facetransform, &promoted)) {
       calcft(doc, design, f, false);
       b->posestamp = 0;
       continue;
     }
     f->frame = a->facetransform;
     const int32_t slot = b->posestamp == pass ? b->poseslot : used++;
-    if (static_cast<size_t>(slot) >= poses.size()) poses.resize(std::max<size_t>(64, 2 * poses.size()));
+    if (static_cast<size_t>(slot) >= roomsize) {
+      poses.resize(std::max<size_t>(64, 2 * poses.size()));
+      room = poses.data();
+      roomsize = poses.size();
+    }
     // The first face's pose from this pass (a copy when the fold turns a
     // face against itself).
-    if (a->posestamp == pass && a != b) t1 = &poses[static_cast<size_t>(a->poseslot)];
-    else if (a->posestamp == pass) promoted = poses[static_cast<size_t>(a->poseslot)];
-    zpose3d* t2 = &poses[static_cast<size_t>(slot)];
-    if (t2 == t1) {
-      // The face turned against itself: the turn reads a copy.
-      promoted = *t1;
-      t1 = &promoted;
+    zpose3d* t2 = room + slot;
+    if (posed) {
+      t1 = room + a->poseslot;
+      if (t1 == t2) {
+        // The face turned against itself: the turn reads a copy.
+        promoted = *t1;
+        t1 = &promoted;
+      }
     }
     if (wide) turnposewide(f, *t1, c, s, t2->m, b->facetransform.m);
     else turnpose(f, *t1, c, s, t2->m, b->facetransform.m);
