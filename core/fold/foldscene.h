@@ -244,10 +244,10 @@ struct alignas(64) zfold {
   int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
   int16_t linekind = 0;
   zmatrix3d frame = kIdentity3d;  // the frame of its last turn
-  // With the frame the pose writes: only the pose reads it every step.
+  // With the frame the pose writes: only the pose reads it every step. The
+  // end beside the start: a rebuild reads the two together.
   float start[2] = {0, 0};
-  uint32_t stamp = 0;             // scratch of one angle change: its pass number
-  int32_t entry = 0;              // with stamp: its first angle entry + 1
+  float end[2] = {0, 0};
   int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
   int16_t jointcount = 0;         // read only with jointfirst
   zfold* working = nullptr;       // next of the working list
@@ -269,7 +269,6 @@ struct alignas(64) zfold {
   zfolddesign* design = nullptr;  // a mate fold's design
   zfold* sourcefold = nullptr;
   float cutangle = 0.0f;          // non-zero for bent creases
-  float end[2] = {0, 0};
   float refpoint[2] = {0, 0};
   int16_t savedexcluded = 0;
   int16_t bendedges = 0;
@@ -286,6 +285,10 @@ struct alignas(64) zfold {
   int16_t savedorder = 0;         // the order state kept across orderings
   int16_t curvegroup = 0;         // curved-fold group number of a segment
   zfoldjoint* jointlast = nullptr;
+  // Beside the joint index's mark, which an angle change writes for the
+  // same folds.
+  uint32_t stamp = 0;             // scratch of one angle change: its pass number
+  int32_t entry = 0;              // with stamp: its first angle entry + 1
   // The sides of the fold: the outline item of each face along it.
   zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
   zitem* sideitem[2] = {nullptr, nullptr};
