@@ -302,8 +302,8 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
 // The second face's pose from the first's: the turn, then the first face's
 // transform. The pose goes straight to its place and to the face's float
 // transform: no copy of it is stored and read back whole.
-void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __restrict out,
-              float* __restrict outf) {
+[[gnu::always_inline]] inline void turnpose(const zfold* f, const zpose3d& t1, double c, double s,
+                                            double* __restrict out, float* __restrict outf) {
   const zflatturn r = flatturn(f, c, s);
   const double r0 = r.r0, r1 = r.r1, r4 = r.r4, sx = r.sx, sy = r.sy, u0 = r.u0, u1 = r.u1, u2 = r.u2;
   const double* m = t1.m;
@@ -349,10 +349,10 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __r
 
 // The same turn with the rows of a column side by side in one register of
 // four doubles (the fourth row stays 0): each lane does the operations of
-// its row in the same order, so the pose is the same to the bit. For
-// processors with 256-bit vectors, asked once.
-__attribute__((target("avx2"))) void turnposewide(const zfold* f, const zpose3d& t1, double c, double s,
-                                                 double* __restrict out, float* __restrict outf) {
+// its row in the same order, so the pose is the same to the bit. Made for
+// processors with 256-bit vectors, in the pass compiled for them.
+[[gnu::always_inline]] inline void turnposewide(const zfold* f, const zpose3d& t1, double c, double s,
+                                                double* __restrict out, float* __restrict outf) {
   const zflatturn r = flatturn(f, c, s);
   using quad = double __attribute__((vector_size(32)));
   using floats4 = float __attribute__((vector_size(16)));
@@ -382,14 +382,14 @@ __attribute__((target("avx2"))) void turnposewide(const zfold* f, const zpose3d&
   std::memcpy(outf + 8, &tail, sizeof tail);
 }
 
-bool widevectors() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
+// The pass's poses: kept from pass to pass, so a drag allocates nothing.
+std::vector<zpose3d>& passposes() {
+  static std::vector<zpose3d> poses;
+  return poses;
 }
 
-}  // namespace
-
-void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
+template <bool Wide>
+[[gnu::always_inline]] inline void posefolds(zdoc_tag* doc, zfolddesign* design) {
   // A plain fold between flat faces is turned here, in double along the
   // tree; closures, segments that turn with their curved fold's master, bent
   // or stand-in faces and faces with seams to close go through calcft, and the faces below them start again from their float
@@ -401,12 +401,10 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
   uint32_t lastangle = 0x7fc00001u;  // a NaN: no angle that passes the check
   uint32_t otherangle = 0x7fc00001u;
   double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
-  // The pass's poses: kept from pass to pass, so a drag allocates nothing.
-  static std::vector<zpose3d> poses;
+  std::vector<zpose3d>& poses = passposes();
   zpose3d* room = poses.data();
   size_t roomsize = poses.size();
   const uint32_t pass = nextposestamp();
-  const bool wide = widevectors();
   int32_t used = 0;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     if (f->excluded == 1 || f->order != 0) continue;
@@ -466,11 +464,24 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
         t1 = &promoted;
       }
     }
-    if (wide) turnposewide(f, *t1, c, s, t2->m, b->facetransform.m);
+    if constexpr (Wide) turnposewide(f, *t1, c, s, t2->m, b->facetransform.m);
     else turnpose(f, *t1, c, s, t2->m, b->facetransform.m);
     b->posestamp = pass;
     b->poseslot = slot;
   }
+}
+
+// The pass compiled for processors with 256-bit vectors (asked once).
+__attribute__((target("avx2"))) void posefoldswide(zdoc_tag* doc, zfolddesign* design) {
+  posefolds<true>(doc, design);
+}
+
+}  // namespace
+
+void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) posefoldswide(doc, design);
+  else posefolds<false>(doc, design);
 }
 
 int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list) {
