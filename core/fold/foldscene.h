@@ -259,7 +259,12 @@ struct alignas(64) zfold {
   int16_t face1 = 0;              // positions in the face list, 0 none
   int16_t face2 = 0;
   int16_t number = 0;             // the fold word
-  float ext[4] = {0, 0, 0, 0};    // the values of the "k", "w" and "s" records
+  // What a rebuild's walks of every fold read and write beside the working
+  // link: the line's middle and the order kept across orderings.
+  float middle[2] = {0, 0};
+  float bendradius = 0.0f;        // 0 for a sharp fold
+  int16_t savedorder = 0;         // the order state kept across orderings
+  int16_t curvegroup = 0;         // curved-fold group number of a segment
 
   zitem* items = nullptr;         // the fold line, in the fold's direction
   zitem* items2 = nullptr;
@@ -280,10 +285,7 @@ struct alignas(64) zfold {
   // ---- fold order and angles
   float angle2 = 0.0f;            // read by an angle step only for the folds of joints
   float value3 = 0.0f;
-  float middle[2] = {0, 0};
-  float bendradius = 0.0f;        // 0 for a sharp fold
-  int16_t savedorder = 0;         // the order state kept across orderings
-  int16_t curvegroup = 0;         // curved-fold group number of a segment
+  float ext[4] = {0, 0, 0, 0};    // the values of the "k", "w" and "s" records
   zfoldjoint* jointlast = nullptr;
   // Beside the joint index's mark, which an angle change writes for the
   // same folds.
