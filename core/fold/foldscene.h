@@ -251,8 +251,9 @@ struct alignas(64) zfold {
   int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
   int16_t jointcount = 0;         // read only with jointfirst
   zfold* working = nullptr;       // next of the working list
-
-  float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
+  // The fold line beside the working link: a rebuild asks every fold for it.
+  zitem* items = nullptr;         // the fold line, in the fold's direction
+  zitem* items2 = nullptr;
   float value = 0.0f;
   uint8_t byte1 = 0;
   uint8_t byte2 = 0;
@@ -266,14 +267,13 @@ struct alignas(64) zfold {
   int16_t savedorder = 0;         // the order state kept across orderings
   int16_t curvegroup = 0;         // curved-fold group number of a segment
 
-  zitem* items = nullptr;         // the fold line, in the fold's direction
-  zitem* items2 = nullptr;
   zitem* items3 = nullptr;        // of a master segment: the whole curved fold
   void* curverecord = nullptr;
   char* name = nullptr;           // freed with the fold
   zfolddesign* design = nullptr;  // a mate fold's design
   zfold* sourcefold = nullptr;
   float cutangle = 0.0f;          // non-zero for bent creases
+  float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
   float refpoint[2] = {0, 0};
   int16_t savedexcluded = 0;
   int16_t bendedges = 0;
