@@ -479,7 +479,9 @@ __attribute__((target("avx2"))) void posefoldswide(zdoc_tag* doc, zfolddesign* d
 }  // namespace
 
 void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
-  static const bool wide = __builtin_cpu_supports("avx2");
+  // Asked once; the processor's features are read first in case a pose
+  // comes before the run time's own start-up has read them.
+  static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   if (wide) posefoldswide(doc, design);
   else posefolds<false>(doc, design);
 }
