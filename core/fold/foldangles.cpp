@@ -659,41 +659,46 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   zfolddesign* lastdesign = nullptr;
   int selected = 0;
   int kept = 0;
+  // Nothing in the walk changes the design's settings or the solution's
+  // mode: they are read once a group. A reversed fold takes the opposite
+  // angle.
+  const bool leftset = s->leftset != 0;
+  const float reversed = radians == 0.0f ? -1e-7f : -radians;
   for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+    zfolddesign* const design = g->design;
+    const bool mechanisms = design != nullptr && design->mechanisms != nullptr;
+    const bool prepared = design != nullptr && design->prepared != 0;
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr) continue;
       // A fold that a mechanism drives is turned by the mechanism only (a
       // design without mechanisms has none to ask).
-      if (g->design != nullptr && g->design->mechanisms != nullptr && findmechanism(g->design, f, nullptr) >= 0 &&
-          mechanismfoldrole(g->design, mode, f) != 0)
-        continue;
+      if (mechanisms && findmechanism(design, f, nullptr) >= 0 && mechanismfoldrole(design, mode, f) != 0) continue;
       ++selected;
-      lastdesign = g->design;
-      float a = radians;
-      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      lastdesign = design;
+      const float a = f->reversedangle != 0 ? reversed : radians;
       if (leave && !index.hasjoints(f)) {
         // Marked as every selected fold is; the angle is the applying's to
         // set unless the propagation sets it here.
         f->selmark = 1;
         markmoved(f);
-        if (s->leftset == 0) continue;
-        const bool changed = std::fabs(f->angle - a) > 1e-5f || (std::fabs(a) < 1e-5f && std::fabs(f->angle - a) > 1e-7f);
+        if (!leftset) continue;
+        // Only a prepared design asks whether the angle changed.
+        if (prepared && (s->touched.empty() || s->touched.back() != design) &&
+            (std::fabs(f->angle - a) > 1e-5f || (std::fabs(a) < 1e-5f && std::fabs(f->angle - a) > 1e-7f)))
+          s->touched.push_back(design);
         s->left.emplace_back(f, f->angle);
         f->angle = a;
-        if (changed && g->design != nullptr && g->design->prepared != 0 &&
-            (s->touched.empty() || s->touched.back() != g->design))
-          s->touched.push_back(g->design);
         continue;
       }
-      if (s->leftset != 0) s->others.emplace_back(g->design, f);
+      if (leftset) s->others.emplace_back(design, f);
       f->selmark = 1;
       markmoved(f);
       bool taken = false;
       for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
       if (taken) continue;
-      zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
-      kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
+      zlinkentry* link = design != nullptr && design->links != nullptr ? findlinkentry(design, f) : nullptr;
+      kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : design, 1, a);
       s->entries[kept - 1].link = link;
       index.noteentry(s, kept);
       registerangleentry(&index, kept, s);

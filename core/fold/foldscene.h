@@ -244,32 +244,36 @@ struct alignas(64) zfold {
   int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
   int16_t linekind = 0;
   zmatrix3d frame = kIdentity3d;  // the frame of its last turn
-  // With the frame the pose writes: only the pose reads it every step.
+  // With the frame the pose writes: only the pose reads it every step. The
+  // end beside the start: a rebuild reads the two together.
   float start[2] = {0, 0};
-  uint32_t stamp = 0;             // scratch of one angle change: its pass number
-  int32_t entry = 0;              // with stamp: its first angle entry + 1
+  float end[2] = {0, 0};
   int32_t jointfirst = 0;         // with jointstamp: its joints in the pass's index
   int16_t jointcount = 0;         // read only with jointfirst
   zfold* working = nullptr;       // next of the working list
-
-  float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
+  // The fold line beside the working link: a rebuild asks every fold for it.
+  zitem* items = nullptr;         // the fold line, in the fold's direction
+  zitem* items2 = nullptr;
   float value = 0.0f;
   uint8_t byte1 = 0;
   uint8_t byte2 = 0;
   int16_t face1 = 0;              // positions in the face list, 0 none
   int16_t face2 = 0;
   int16_t number = 0;             // the fold word
-  float ext[4] = {0, 0, 0, 0};    // the values of the "k", "w" and "s" records
+  // What a rebuild's walks of every fold read and write beside the working
+  // link: the line's middle and the order kept across orderings.
+  float middle[2] = {0, 0};
+  float bendradius = 0.0f;        // 0 for a sharp fold
+  int16_t savedorder = 0;         // the order state kept across orderings
+  int16_t curvegroup = 0;         // curved-fold group number of a segment
 
-  zitem* items = nullptr;         // the fold line, in the fold's direction
-  zitem* items2 = nullptr;
   zitem* items3 = nullptr;        // of a master segment: the whole curved fold
   void* curverecord = nullptr;
   char* name = nullptr;           // freed with the fold
   zfolddesign* design = nullptr;  // a mate fold's design
   zfold* sourcefold = nullptr;
   float cutangle = 0.0f;          // non-zero for bent creases
-  float end[2] = {0, 0};
+  float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
   float refpoint[2] = {0, 0};
   int16_t savedexcluded = 0;
   int16_t bendedges = 0;
@@ -281,11 +285,12 @@ struct alignas(64) zfold {
   // ---- fold order and angles
   float angle2 = 0.0f;            // read by an angle step only for the folds of joints
   float value3 = 0.0f;
-  float middle[2] = {0, 0};
-  float bendradius = 0.0f;        // 0 for a sharp fold
-  int16_t savedorder = 0;         // the order state kept across orderings
-  int16_t curvegroup = 0;         // curved-fold group number of a segment
+  float ext[4] = {0, 0, 0, 0};    // the values of the "k", "w" and "s" records
   zfoldjoint* jointlast = nullptr;
+  // Beside the joint index's mark, which an angle change writes for the
+  // same folds.
+  uint32_t stamp = 0;             // scratch of one angle change: its pass number
+  int32_t entry = 0;              // with stamp: its first angle entry + 1
   // The sides of the fold: the outline item of each face along it.
   zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
   zitem* sideitem[2] = {nullptr, nullptr};

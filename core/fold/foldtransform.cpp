@@ -247,9 +247,11 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
 
 namespace {
 
-// A face transform in double as a pose pass carries it down the fold tree.
+// A face transform in double as a pose pass carries it down the fold tree:
+// four columns of four, the fourth row 0, so that a column is read and
+// written whole.
 struct zpose3d {
-  double m[12];
+  double m[16];
 };
 
 uint32_t nextposestamp() {
@@ -261,19 +263,24 @@ uint32_t nextposestamp() {
 // The float transform in double; false for one that mirrors (whose turns
 // the re-orthonormalising of calcft makes turns of a rotation).
 bool promotepose(const zmatrix3d& t, zpose3d* p) {
-  for (int k = 0; k < 12; ++k) p->m[k] = t.m[k];
-  const double* m = p->m;
-  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[3] * (m[1] * m[8] - m[2] * m[7]) + m[6] * (m[1] * m[5] - m[2] * m[4]) >
-         0;
+  for (int col = 0; col < 4; ++col) {
+    for (int row = 0; row < 3; ++row) p->m[4 * col + row] = t.m[3 * col + row];
+    p->m[4 * col + 3] = 0.0;
+  }
+  const float* m = t.m;
+  const double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+  return m0 * (m4 * m8 - m5 * m7) - m3 * (m1 * m8 - m2 * m7) + m6 * (m1 * m5 - m2 * m4) > 0;
 }
 
-// The second face's pose from the first's: the turn by angle - pi about the
-// fold's line, taken in the first face's own (flat) frame, then the first
-// face's transform. c = -cos, s = sin of the fold's angle.
-// The pose goes straight to its place and to the face's float transform:
-// no copy of it is stored and read back whole.
-void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __restrict out,
-              float* __restrict outf) {
+// The turn by angle - pi about the fold's line in the first face's own
+// (flat) frame, by columns: (r0 r1 sy), (r1 r4 -sx), (-sy sx c) with
+// sx = s dx, sy = s dy, and u, by which it moves the origin so that the
+// fold's start stays in place. c = -cos, s = sin of the fold's angle.
+struct zflatturn {
+  double r0, r1, r4, sx, sy, c, u0, u1, u2;
+};
+
+inline zflatturn flatturn(const zfold* f, double c, double s) {
   // The unit direction is made exact here, off the chain of faces, so the
   // turns stay rotations however deep the tree.
   double dx = f->direction[0], dy = f->direction[1];
@@ -283,14 +290,22 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __r
     dx /= l;
     dy /= l;
   }
-  // The turn by columns: (r0 r1 sy), (r1 r4 -sx), (-sy sx c) with
-  // sx = s dx, sy = s dy.
+  zflatturn t;
   const double k = 1.0 - c;
-  const double r0 = dx * dx * k + c, r1 = dx * dy * k, r4 = dy * dy * k + c, sx = s * dx, sy = s * dy;
-  // It keeps the fold's start in place: in the flat frame it moves the
-  // origin by u.
+  t.r0 = dx * dx * k + c, t.r1 = dx * dy * k, t.r4 = dy * dy * k + c, t.sx = s * dx, t.sy = s * dy;
+  t.c = c;
   const double px = f->start[0], py = f->start[1];
-  const double u0 = px - (r0 * px + r1 * py), u1 = py - (r1 * px + r4 * py), u2 = -(sy * px - sx * py);
+  t.u0 = px - (t.r0 * px + t.r1 * py), t.u1 = py - (t.r1 * px + t.r4 * py), t.u2 = -(t.sy * px - t.sx * py);
+  return t;
+}
+
+// The second face's pose from the first's: the turn, then the first face's
+// transform. The pose goes straight to its place and to the face's float
+// transform: no copy of it is stored and read back whole.
+[[gnu::always_inline]] inline void turnpose(const zfold* f, const zpose3d& t1, double c, double s,
+                                            double* __restrict out, float* __restrict outf) {
+  const zflatturn r = flatturn(f, c, s);
+  const double r0 = r.r0, r1 = r.r1, r4 = r.r4, sx = r.sx, sy = r.sy, u0 = r.u0, u1 = r.u1, u2 = r.u2;
   const double* m = t1.m;
   // Rows 0 and 1 side by side in pairs of doubles: each lane does the
   // same operations in the same order as the row alone would.
@@ -308,32 +323,73 @@ void turnpose(const zfold* f, const zpose3d& t1, double c, double s, double* __r
     std::memcpy(q, &f, sizeof f);
   };
   {
-    const pair2 a = load(m), b = load(m + 3), e = load(m + 6), t = load(m + 9);
+    const pair2 a = load(m), b = load(m + 4), e = load(m + 8), t = load(m + 12);
     store(out, a * r0 + b * r1 + e * sy, outf);
-    store(out + 3, a * r1 + b * r4 - e * sx, outf + 3);
-    store(out + 6, -a * sy + b * sx + e * c, outf + 6);
-    store(out + 9, t + a * u0 + b * u1 + e * u2, outf + 9);
+    store(out + 4, a * r1 + b * r4 - e * sx, outf + 3);
+    store(out + 8, -a * sy + b * sx + e * c, outf + 6);
+    store(out + 12, t + a * u0 + b * u1 + e * u2, outf + 9);
   }
-  for (int row = 2; row < 3; ++row) {
-    const double a = m[row], b = m[3 + row], e = m[6 + row];
+  {
+    const double a = m[2], b = m[6], e = m[10];
     const double x = a * r0 + b * r1 + e * sy;
     const double y = a * r1 + b * r4 - e * sx;
     const double z = -a * sy + b * sx + e * c;
-    const double w = m[9 + row] + a * u0 + b * u1 + e * u2;
-    out[row] = x;
-    out[3 + row] = y;
-    out[6 + row] = z;
-    out[9 + row] = w;
-    outf[row] = static_cast<float>(x);
-    outf[3 + row] = static_cast<float>(y);
-    outf[6 + row] = static_cast<float>(z);
-    outf[9 + row] = static_cast<float>(w);
+    const double w = m[14] + a * u0 + b * u1 + e * u2;
+    out[2] = x;
+    out[6] = y;
+    out[10] = z;
+    out[14] = w;
+    out[3] = out[7] = out[11] = out[15] = 0.0;
+    outf[2] = static_cast<float>(x);
+    outf[5] = static_cast<float>(y);
+    outf[8] = static_cast<float>(z);
+    outf[11] = static_cast<float>(w);
   }
 }
 
-}  // namespace
+// The same turn with the rows of a column side by side in one register of
+// four doubles (the fourth row stays 0): each lane does the operations of
+// its row in the same order, so the pose is the same to the bit. Made for
+// processors with 256-bit vectors, in the pass compiled for them.
+[[gnu::always_inline]] inline void turnposewide(const zfold* f, const zpose3d& t1, double c, double s,
+                                                double* __restrict out, float* __restrict outf) {
+  const zflatturn r = flatturn(f, c, s);
+  using quad = double __attribute__((vector_size(32)));
+  using floats4 = float __attribute__((vector_size(16)));
+  const double* m = t1.m;
+  quad a, b, e, t;
+  std::memcpy(&a, m, sizeof a);
+  std::memcpy(&b, m + 4, sizeof b);
+  std::memcpy(&e, m + 8, sizeof e);
+  std::memcpy(&t, m + 12, sizeof t);
+  const quad x = a * r.r0 + b * r.r1 + e * r.sy;
+  const quad y = a * r.r1 + b * r.r4 - e * r.sx;
+  const quad z = -a * r.sy + b * r.sx + e * r.c;
+  const quad w = t + a * r.u0 + b * r.u1 + e * r.u2;
+  std::memcpy(out, &x, sizeof x);
+  std::memcpy(out + 4, &y, sizeof y);
+  std::memcpy(out + 8, &z, sizeof z);
+  std::memcpy(out + 12, &w, sizeof w);
+  // The float transform has three rows a column: each column's fourth
+  // lane lands on the next column's first place before that is written,
+  // and the last column goes with the third row of the one before it.
+  const floats4 xf = __builtin_convertvector(x, floats4), yf = __builtin_convertvector(y, floats4),
+                zf = __builtin_convertvector(z, floats4), wf = __builtin_convertvector(w, floats4);
+  const floats4 tail = __builtin_shufflevector(zf, wf, 2, 4, 5, 6);
+  std::memcpy(outf, &xf, sizeof xf);
+  std::memcpy(outf + 3, &yf, sizeof yf);
+  std::memcpy(outf + 6, &zf, sizeof zf);
+  std::memcpy(outf + 8, &tail, sizeof tail);
+}
 
-void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
+// The pass's poses: kept from pass to pass, so a drag allocates nothing.
+std::vector<zpose3d>& passposes() {
+  static std::vector<zpose3d> poses;
+  return poses;
+}
+
+template <bool Wide>
+[[gnu::always_inline]] inline void posefolds(zdoc_tag* doc, zfolddesign* design) {
   // A plain fold between flat faces is turned here, in double along the
   // tree; closures, segments that turn with their curved fold's master, bent
   // or stand-in faces and faces with seams to close go through calcft, and the faces below them start again from their float
@@ -345,8 +401,9 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
   uint32_t lastangle = 0x7fc00001u;  // a NaN: no angle that passes the check
   uint32_t otherangle = 0x7fc00001u;
   double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
-  // The pass's poses: kept from pass to pass, so a drag allocates nothing.
-  static std::vector<zpose3d> poses;
+  std::vector<zpose3d>& poses = passposes();
+  zpose3d* room = poses.data();
+  size_t roomsize = poses.size();
   const uint32_t pass = nextposestamp();
   int32_t used = 0;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
@@ -354,16 +411,21 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     zfoldface* a = f->firstface;
     zfoldface* b = f->secondface;
     if (a == nullptr || b == nullptr) continue;
-    if (closures || f->kind == 4 || a->kind == 4 || b->kind == 4 || b->kind == 3 || a->facebend != nullptr || b->facebend != nullptr ||
-        (a->curnode != nullptr && b->curnode != nullptr)) {
+    // Every test read whatever the others answer: one branch for them all.
+    const bool special = closures | (f->kind == 4) | (a->kind == 4) | (b->kind == 4) | (b->kind == 3) |
+                         (a->facebend != nullptr) | (b->facebend != nullptr) |
+                         ((a->curnode != nullptr) & (b->curnode != nullptr));
+    if (special) {
       calcft(doc, design, f, false);
       b->posestamp = 0;
       continue;
     }
     // The checks of calcft, called only to throw: the walk stays a loop.
-    if (!(std::isfinite(f->angle) && std::isfinite(f->start[0]) && std::isfinite(f->start[1]) &&
-          std::isfinite(f->direction[0]) && std::isfinite(f->direction[1])))
-      limitcheck(false, "calcft");
+    // v - v is 0 for a finite v and NaN for an infinite or NaN one, so the
+    // sum is 0 exactly when all five are finite.
+    const float finite = (f->angle - f->angle) + (f->start[0] - f->start[0]) + (f->start[1] - f->start[1]) +
+                         (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
+    if (!(finite == 0.0f)) limitcheck(false, "calcft");
     if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
     const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
     if (bits != lastangle) {
@@ -378,28 +440,50 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
     }
     zpose3d promoted;
     const zpose3d* t1 = &promoted;
-    if (a->posestamp != pass && !promotepose(a->facetransform, &promoted)) {
+    const bool posed = a->posestamp == pass;
+    if (!posed && !promotepose(a->facetransform, &promoted)) {
       calcft(doc, design, f, false);
       b->posestamp = 0;
       continue;
     }
     f->frame = a->facetransform;
     const int32_t slot = b->posestamp == pass ? b->poseslot : used++;
-    if (static_cast<size_t>(slot) >= poses.size()) poses.resize(std::max<size_t>(64, 2 * poses.size()));
+    if (static_cast<size_t>(slot) >= roomsize) {
+      poses.resize(std::max<size_t>(64, 2 * poses.size()));
+      room = poses.data();
+      roomsize = poses.size();
+    }
     // The first face's pose from this pass (a copy when the fold turns a
     // face against itself).
-    if (a->posestamp == pass && a != b) t1 = &poses[static_cast<size_t>(a->poseslot)];
-    else if (a->posestamp == pass) promoted = poses[static_cast<size_t>(a->poseslot)];
-    zpose3d* t2 = &poses[static_cast<size_t>(slot)];
-    if (t2 == t1) {
-      // The face turned against itself: the turn reads a copy.
-      promoted = *t1;
-      t1 = &promoted;
+    zpose3d* t2 = room + slot;
+    if (posed) {
+      t1 = room + a->poseslot;
+      if (t1 == t2) {
+        // The face turned against itself: the turn reads a copy.
+        promoted = *t1;
+        t1 = &promoted;
+      }
     }
-    turnpose(f, *t1, c, s, t2->m, b->facetransform.m);
+    if constexpr (Wide) turnposewide(f, *t1, c, s, t2->m, b->facetransform.m);
+    else turnpose(f, *t1, c, s, t2->m, b->facetransform.m);
     b->posestamp = pass;
     b->poseslot = slot;
   }
+}
+
+// The pass compiled for processors with 256-bit vectors (asked once).
+__attribute__((target("avx2"))) void posefoldswide(zdoc_tag* doc, zfolddesign* design) {
+  posefolds<true>(doc, design);
+}
+
+}  // namespace
+
+void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
+  // Asked once; the processor's features are read first in case a pose
+  // comes before the run time's own start-up has read them.
+  static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  if (wide) posefoldswide(doc, design);
+  else posefolds<false>(doc, design);
 }
 
 int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list) {
