@@ -158,6 +158,7 @@ void compilekeywords() {
   // collects; a second pass behind the list prefix starts with them set.
   const int16_t entrycount = w->localnamecount;
   w->localnamecount = 0;
+  if (entrycount == 0) w->listvarcount = 0;
   const int16_t capturewas = w->capturecount;
 
   const int len = linelength();
