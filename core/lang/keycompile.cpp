@@ -154,8 +154,12 @@ void compilelistvarprefix() {
 void compilekeywords() {
   zwork_tag* w = gwork;
   const int32_t startpos = w->compilepos;
-  const int16_t entrycount = w->listvarcount;
-  w->listvarcount = 0;
+  // The list variables are the local "#" names the expression compiler
+  // collects; a second pass behind the list prefix starts with them set.
+  const int16_t entrycount = w->localnamecount;
+  w->localnamecount = 0;
+  if (entrycount == 0) w->listvarcount = 0;
+  const int16_t capturewas = w->capturecount;
 
   const int len = linelength();
   std::memset(w->sepmarks, 0, static_cast<size_t>(len) + 1);
@@ -285,11 +289,17 @@ void compilekeywords() {
       verbtable[code].icode != 0)
     emitop(verbtable[code].icode);
 
-  if (msgok() && w->listvarcount > 0 && entrycount == 0) {
+  if (msgok() && w->localnamecount > 0 && entrycount == 0) {
     // Run the command once per list entry: the prefix, then the command again.
+    // The names stay published for the run that the statement starts.
     truncateicode(startpos);
+    int n = w->localnamecount;
+    if (n > kLocalNames) n = kLocalNames;
+    w->listvarcount = static_cast<int16_t>(n);
+    std::memcpy(w->listvarnames, w->localnames, sizeof w->listvarnames);
     compilelistvarprefix();
     if (!msgok()) return;
+    w->capturecount = capturewas;
     nextword();
     lookupverb();
     if (!msgok()) return;
@@ -306,7 +316,9 @@ void compilekeywords() {
     w->nextpos = w->wordstart;
     w->restpos = w->wordstart;
     w->parsedcmd.cmdcode = kImpliedDrawVerb;
-    w->listvarcount = entrycount;
+    w->localnamecount = entrycount;
+    // Only the captures of the compilation that stands are kept.
+    w->capturecount = capturewas;
     compilekeywords();
   }
 }

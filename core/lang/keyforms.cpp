@@ -58,6 +58,24 @@ bool isword(int start, int end, const char* word) {
   return start + n - 1 == end;
 }
 
+// Upper-cases the single-byte letters of a span in place.
+void upperwordspan(int start, int end) {
+  for (int p = start; p <= end; ++p) {
+    const unsigned char c = static_cast<unsigned char>(gwork->cmdtext[p - 1]);
+    if (c >= 0x81 && c <= 0xFE && p < end) {
+      ++p;
+    } else if (c >= 'a' && c <= 'z') {
+      gwork->cmdtext[p - 1] = static_cast<char>(c - 32);
+    }
+  }
+}
+
+bool spanhasbracket(int start, int end) {
+  for (int p = start; p <= end; ++p)
+    if (gwork->cmdtext[p - 1] == '[') return true;
+  return false;
+}
+
 // A list of values with a least count.
 void listatleast(int start, int end, int type, int least) {
   int n = 0;
@@ -120,10 +138,15 @@ void runkind(int kind, const zkeyform& f, int* keyword, int start, int end, int1
     }
     case kFormWord:
     case kFormWordUpper:
-      if (start > end)
+      if (start > end) {
         emitop(kOpPushEmptyText);
-      else
+      } else if (spanhasbracket(start, end)) {
+        // A word holding "[" is built when the command runs.
+        if (kind == kFormWordUpper) upperwordspan(start, end);
+        emitcomputedname(start, end);
+      } else {
         emitnamespan(end, start, kind == kFormWordUpper ? 1 : 0);
+      }
       break;
     case kFormFile:
     case kFormFileUpper:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class KeyCompileTest : public ::testing::Test {
     clearmsg();
     gwork->errorcolumn = 4095;
     gwork->listvarcount = 0;
+    gwork->localnamecount = 0;
     startmemorycode();
   }
   void TearDown() override {
@@ -34,6 +36,7 @@ class KeyCompileTest : public ::testing::Test {
     clearmsg();
     gwork->errorcolumn = 4095;
     gwork->listvarcount = 0;
+    gwork->localnamecount = 0;
     gwork->parsedcmd.cmdcode = kNoCommand;
     startmemorycode();
   }
@@ -167,6 +170,59 @@ TEST_F(KeyCompileTest, ListVariablePrefix) {
   // 833 and 834 are two-byte opcodes: 223 65 and 223 66.
   bytes want = {10, 169, 1, 'A', 223, 65, 223, 66, 11, 169, 2, 'B', 'B', 223, 65, 223, 66};
   EXPECT_EQ(code(), want);
+}
+
+TEST_F(KeyCompileTest, RecompiledStatementCapturesItsValuesOnce) {
+  // A statement compiled again (behind the list prefix, or as an implied
+  // drawing) keeps only the captures of the compilation that stands.
+  const struct {
+    const char* text;
+    int keyword;
+  } cases[] = {{"ZOOm SCAle #QQ", KEY_SCALE}, {"RADius 5 TO 1,1", KEY_TO}};
+  for (const auto& c : cases) {
+    SetUp();
+    gwork->capturestate = 2;
+    gwork->capturecount = 0;
+    compile(c.text);
+    gwork->capturestate = 0;
+    ASSERT_TRUE(msgok()) << c.text << ": " << msgcode();
+    std::vector<std::string> seen;
+    for (int i = 0; i < gwork->capturecount; ++i) {
+      const zcaptureentry& e = gwork->capturetable[i];
+      seen.push_back(std::to_string(e.keyword) + ":" + std::to_string(e.start) + "-" + std::to_string(e.end) +
+                     "/" + std::to_string(e.component));
+    }
+    std::vector<std::string> unique = seen;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(seen.size(), unique.size()) << c.text;
+    EXPECT_TRUE(std::any_of(gwork->capturetable, gwork->capturetable + gwork->capturecount,
+                            [&](const zcaptureentry& e) { return e.keyword == c.keyword; }))
+        << c.text;
+  }
+  gwork->capturecount = 0;
+}
+
+TEST_F(KeyCompileTest, LocalNamesCompileBehindTheListPrefix) {
+  // "#QQ" and "#ZZ$" are no process variables: the statement runs once per
+  // list entry, so its code starts with the prefix of both names and the
+  // names stay published for that run.
+  compile("ZOOm SCAle #QQ+LENGTH(#ZZ$)");
+  ASSERT_TRUE(msgok()) << msgcode() << " at " << gwork->errorcolumn;
+  const bytes want = {10, 169, 2, 'Q', 'Q', 223, 65, 223, 66, 11, 169, 3, 'Z', 'Z', '$', 223, 65, 223, 66};
+  const bytes c = code();
+  ASSERT_GE(c.size(), want.size());
+  EXPECT_EQ(bytes(c.begin(), c.begin() + static_cast<long>(want.size())), want);
+  EXPECT_EQ(gwork->listvarcount, 2);
+  EXPECT_EQ(std::string(gwork->listvarnames[1], 10), "ZZ$       ");
+  // Only once: the second pass finds the names already there.
+  EXPECT_EQ(std::search(c.begin() + 1, c.end(), want.begin(), want.begin() + 4), c.end());
+
+  // Without "#" names nothing is published.
+  SetUp();
+  compile("ZOOm SCAle 2");
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(gwork->listvarcount, 0);
 }
 
 TEST_F(KeyCompileTest, ConditionRanges) {

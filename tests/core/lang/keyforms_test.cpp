@@ -176,6 +176,33 @@ TEST_F(KeyFormCompile, FormsWithoutExpressions) {
   EXPECT_EQ(code(), cat(bytes{}, store(KEY_EXCEPT)));
 }
 
+TEST_F(KeyFormCompile, WordValueWithBracketIsComputed) {
+  // The word is built when the command runs: its "[" part is an expression,
+  // never a character of the text.
+  const struct {
+    int verb;
+    int keyword;
+    const char* value;
+    const char* head;
+  } cases[] = {{VERB_PLOT, KEY_DXF, "ab['c']", "ab"}, {VERB_TRACE, KEY_VARIABLE, "ab['c']", "AB"}};
+  for (const auto& c : cases) {
+    startmemorycode();
+    clearmsg();
+    compile(c.verb, c.keyword, c.value);
+    ASSERT_EQ(msgcode(), "      ") << c.value;
+    const bytes got = code();
+    EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<uint8_t>('[')), 0) << c.value;
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[1], 2);
+    EXPECT_EQ(std::string(got.begin() + 2, got.begin() + 4), c.head);
+    EXPECT_TRUE(endswith(got, store(c.keyword)));
+  }
+  // Without a bracket the word stays one literal as typed.
+  startmemorycode();
+  compile(VERB_PLOT, KEY_DXF, "ab");
+  EXPECT_EQ(code(), cat(bytes{169, 2, 'a', 'b'}, store(KEY_DXF)));
+}
+
 TEST_F(KeyFormCompile, ValueForNoValueKeywordIsUnknownKeyword) {
   const struct {
     int verb;
