@@ -151,6 +151,22 @@ TEST_F(SelList, AWholeSectionBecomesAReferenceInItsParent) {
   EXPECT_EQ(text(), "(A,3) (A:U1,0..)");
 }
 
+// The user and drawing sections stay as they are however fully picked; a
+// name that only begins with the same letter is promoted like any other.
+TEST_F(SelList, UserAndDrawingSectionsAreKeptByName) {
+  const char* const names[] = {"D", "D1", "UX", "U"};
+  for (int i = 0; i < 4; ++i) additem(addsection(names[i], 500 + 100 * i, section(":A")), 100);
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = std::string("A:") + names[i];
+    ASSERT_TRUE(pick(path.c_str(), section((":" + path).c_str()), 100)) << path;
+  }
+  bool changed = false;
+  compactselruns(&changed);
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(text(), "(A:D,0..) (A,6..7) (A:U,0..)");
+}
+
 TEST_F(SelList, TheRunSlotsAndTheTextHaveTheirLimits) {
   addsection("BIG", 500, doc_->rootsection);
   zitemtree* big = section(":BIG");
