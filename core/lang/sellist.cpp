@@ -297,6 +297,12 @@ std::string itemtext(int number) {
 
 }  // namespace
 
+namespace {
+bool highlightoff = false;
+}  // namespace
+
+void setselhighlightoff(bool off) { highlightoff = off; }
+
 void clearselruns() {
   for (int i = 1; i <= sl().runcount; ++i) freechain(&sl().runs[i].items);
   sl().poollength = 0;
@@ -402,7 +408,7 @@ void addselitem(bool takegroup, bool grouprequired, int grouplevel, const zselit
   sl().changed = 1;
   zdoc_tag* doc = ref->env.document != nullptr ? ref->env.document : getcurdoc();
   if (doc != nullptr) doc->selectionflag = 1;
-  if (local.kept != 0 && doc != nullptr && doc->displayed != 0 && getcurview() != nullptr)
+  if (local.kept != 0 && !highlightoff && doc != nullptr && doc->displayed != 0 && getcurview() != nullptr)
     highlightnewitems(items);
 }
 

@@ -205,6 +205,26 @@ TEST_F(SelList, SelectionWithAllTakesEveryKnifeOfTheLayoutLayer) {
   EXPECT_EQ(texts[1], "(L1,..2) LEV 0");
 }
 
+// A group chosen by class from a positional reference must pass the item
+// filter of the command too, as when the section tree is walked.
+TEST_F(SelList, GroupsByClassPassTheItemFilter) {
+  b_->header->classcode = 5;
+  const char* const commands[] = {"SELECTION (A:B,1) GROUP CLASS 5 VARIABLE X$",
+                                  "SELECTION (A:B,1) GROUP CLASS 5 SNAMES X VARIABLE X$",
+                                  "SELECTION GROUP CLASS 5 VARIABLE X$",
+                                  "SELECTION GROUP CLASS 5 SNAMES X VARIABLE X$"};
+  const char* const expected[] = {"(A,3)", "", "(A,3)", ""};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(commands[i]);
+    char msg[512] = "";
+    ASSERT_EQ(iexecommands_impl("SET X$ = '?'", msg), 1) << msg;
+    ASSERT_EQ(iexecommands_impl(commands[i], msg), 1) << msg;
+    char value[256] = "?";
+    ASSERT_EQ(gettextvarbyname(doc_, "X$", value, sizeof value), 1);
+    EXPECT_STREQ(value, expected[i]);
+  }
+}
+
 class SelectionCommand : public LoadedDocTest {};
 
 TEST_F(SelectionCommand, ACoordinateBeyondTheLimitIsShown) {
