@@ -364,6 +364,8 @@ void collectsectionitems(const zenviron* env, zcollectentry* entry, const zitem*
     } else {
       startcmdsearch(env, &commandfilter, 1, transform, nullptr, mode, &search);
     }
+    // STROKE takes stroked graphics as the outlines they paint.
+    if (search != nullptr) search->outlineflag = c.stroke ? 1 : 0;
   }
   if (msgok() && search != nullptr) collectitems(&c, search, near, numbering, start, step);
   zitem* list = c.head;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
@@ -191,6 +192,40 @@ TEST_F(ItemCollect, AMirrorTurnsRoundANotchOfOneHand) {
   for (const zitem* i = entries[0].items; i != nullptr; i = i->next)
     if (i->type == ITEM_LINE) starts.push_back(std::fabs(asline(i)->geom.startx));
   EXPECT_EQ(starts, (std::vector<float>{300.0f, 0.0f, 0.0f}));
+  idelitemlist_impl(&entries[0].items);
+}
+
+// STROKE copies a stroked graphics section as the outline it paints, not as
+// its centre line.
+TEST_F(ItemCollect, StrokeTakesTheOutlineOfStrokedGraphics) {
+  zenviron env;
+  char code[6];
+  lookupsection(2, ":S", &doc_->workenv, &env, code);
+  zitemtree* g = newtreenode();
+  addsectionnode(g, "G", 900, env.node);
+  lookupsection(4, ":S:G", &doc_->workenv, &env, code);
+  ASSERT_EQ(code[0], ' ');
+  env.node->header->classcode = 1001;
+  env.node->header->stroke = 1;
+  env.node->header->strokewidth = 2.0f;
+  zitem* line = newlinexy(0, 0, 50, 0);
+  ashdr(line)->itemnum = 100;
+  additemnode(doc_, line, env.node, nullptr);
+  reference("S:G", 1, 1);
+  closekeyword(kFreeValuesKey);
+  closekeyword(KEY_STROKE);
+  zcollectentry entries[1];
+  int count = 0;
+  collectcmditems(1, &identitytrans, &count, entries, 1);
+  ASSERT_TRUE(msgok()) << msgcode();
+  float low = 0.0f, high = 0.0f;
+  for (const zitem* i = entries[0].items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    low = std::fmin(low, std::fmin(asline(i)->geom.starty, asline(i)->geom.endy));
+    high = std::fmax(high, std::fmax(asline(i)->geom.starty, asline(i)->geom.endy));
+  }
+  EXPECT_NEAR(low, -1.0f, 1e-3f);
+  EXPECT_NEAR(high, 1.0f, 1e-3f);
   idelitemlist_impl(&entries[0].items);
 }
 
