@@ -32,6 +32,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/redrawbox.h"
+#include "core/style/ruletypes.h"
 #include "core/style/specialrules.h"
 #include "korvid/context.h"
 
@@ -213,7 +214,12 @@ void takeitem(zcollectcontext* c, zitem* item) {
       return;
     }
   } else if (c->mirrored) {
-    // Directed notch rules are turned round with the rule type records.
+    // A notch cut to one hand keeps its hand in the mirror image only when
+    // the line runs the other way.
+    if (type == ITEM_LINE) {
+      const zruletype* rule = findruletype(c->doc, ashdr(item)->typecode);
+      if (rule != nullptr && rule->kind == RKIND_NOTCH && notchnegative(rule)) reverseitem(item);
+    }
     if (type >= ITEM_DIM1 && type <= ITEM_DIM4 && c->transform != nullptr) {
       const float scale = iscalefact_impl(c->transform);
       if (std::fabs(scale - 1.0f) > 1e-4f) refreshdimension(c->doc, item);
@@ -358,6 +364,8 @@ void collectsectionitems(const zenviron* env, zcollectentry* entry, const zitem*
     } else {
       startcmdsearch(env, &commandfilter, 1, transform, nullptr, mode, &search);
     }
+    // STROKE takes stroked graphics as the outlines they paint.
+    if (search != nullptr) search->outlineflag = c.stroke ? 1 : 0;
   }
   if (msgok() && search != nullptr) collectitems(&c, search, near, numbering, start, step);
   zitem* list = c.head;

@@ -69,6 +69,14 @@ bool classmatches(const zitemtree* node, const std::vector<std::pair<int, int>>&
   return false;
 }
 
+// A group chosen by class passes the command's item filter as a section item.
+bool groupfiltered(zdoc_tag* doc, zitemtree* group) {
+  zitem* item = sectionitemfromnode(group);
+  const bool passes = itempassesselfilter(doc, commandfilter, item);
+  ideleteitem_impl(&item);
+  return passes;
+}
+
 // The group as a whole-group run in its parent.
 void addgroup(const zenviron* env, zitemtree* group) {
   zitemtree* parent = group->header != nullptr ? group->header->parentnode : nullptr;
@@ -98,12 +106,7 @@ void walkgroups(const zenviron* env, zitemtree* node, const std::vector<std::pai
   for (zitemtree* child : {node->left, node->right}) {
     if (child == nullptr || child->kind == TREE_LEAF || !msgok()) continue;
     if (child->header != nullptr) {
-      bool match = classmatches(child, ranges);
-      if (match && filtered) {
-        zitem* item = sectionitemfromnode(child);
-        match = itempassesselfilter(doc, commandfilter, item);
-        ideleteitem_impl(&item);
-      }
+      const bool match = classmatches(child, ranges) && (!filtered || groupfiltered(doc, child));
       if (match) {
         addgroup(env, child);
         continue;
@@ -122,7 +125,7 @@ void selectgroups(zdoc_tag* doc) {
     zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
     for (zselitemref* r = refs; r != nullptr && msgok(); r = r->next) {
       for (zitemtree* n = r->env.node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr) {
-        if (classmatches(n, ranges)) {
+        if (classmatches(n, ranges) && (haskey(KEY_SECTION) || groupfiltered(doc, n))) {
           addgroup(&r->env, n);
           break;
         }
@@ -356,7 +359,11 @@ void selectioncmd() {
     const bool search = keyslot(kFreeValuesKey).textcount > 0 || restricted || commandfilter.blocks != nullptr ||
                         appearancekeyword();
     const bool tovariable = haskey(KEY_VARIABLE) && variablename() != nullptr;
+    // The one item LN takes is not part of the selection put back after
+    // the command: it is never shown as selected.
+    if (ln) setselhighlightoff(true);
     if (search) selectitems(tovariable);
+    setselhighlightoff(false);
     if (msgok() && search && !ln) compactselruns(&promoted);
     if (msgok()) writevariable(doc, ln, promoted);
   }

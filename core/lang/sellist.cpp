@@ -252,8 +252,11 @@ bool promotable(const zselrun& r) {
   if (lastcolon == 0) return false;
   const char* name = path + lastcolon + 1;
   const int namelength = length - lastcolon - 1;
-  if (namelength == 1 && (name[0] == 'U' || name[0] == 'D')) return false;
-  if (namelength >= 2 && name[0] == 'U' && name[1] >= '0' && name[1] <= '9') return false;
+  // Names are blank-padded: a lone letter is followed by a blank.
+  const char first = namelength >= 1 ? name[0] : ' ';
+  const char second = namelength >= 2 ? name[1] : ' ';
+  if (first == 'U' && (second == ' ' || (second >= '0' && second <= '9'))) return false;
+  if (first == 'D' && second == ' ') return false;
   // The working section itself (written in full while full paths are on).
   const zenviron* work = workingenv();
   if (work != nullptr && gwork->fullpathflag != 0) {
@@ -293,6 +296,12 @@ std::string itemtext(int number) {
 }
 
 }  // namespace
+
+namespace {
+bool highlightoff = false;
+}  // namespace
+
+void setselhighlightoff(bool off) { highlightoff = off; }
 
 void clearselruns() {
   for (int i = 1; i <= sl().runcount; ++i) freechain(&sl().runs[i].items);
@@ -399,7 +408,7 @@ void addselitem(bool takegroup, bool grouprequired, int grouplevel, const zselit
   sl().changed = 1;
   zdoc_tag* doc = ref->env.document != nullptr ? ref->env.document : getcurdoc();
   if (doc != nullptr) doc->selectionflag = 1;
-  if (local.kept != 0 && doc != nullptr && doc->displayed != 0 && getcurview() != nullptr)
+  if (local.kept != 0 && !highlightoff && doc != nullptr && doc->displayed != 0 && getcurview() != nullptr)
     highlightnewitems(items);
 }
 

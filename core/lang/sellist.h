@@ -59,6 +59,9 @@ struct zseladdresult {
 };
 
 void clearselruns();
+// While set, items added to the list are not drawn highlighted (a selection
+// made for its text alone, to be put back afterwards).
+void setselhighlightoff(bool off);
 // clearselruns and the current document's selection flag.
 void resetselection();
 // Adds an item (or, with takegroup, its enclosing group: the outermost one

@@ -151,6 +151,22 @@ TEST_F(SelList, AWholeSectionBecomesAReferenceInItsParent) {
   EXPECT_EQ(text(), "(A,3) (A:U1,0..)");
 }
 
+// The user and drawing sections stay as they are however fully picked; a
+// name that only begins with the same letter is promoted like any other.
+TEST_F(SelList, UserAndDrawingSectionsAreKeptByName) {
+  const char* const names[] = {"D", "D1", "UX", "U"};
+  for (int i = 0; i < 4; ++i) additem(addsection(names[i], 500 + 100 * i, section(":A")), 100);
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = std::string("A:") + names[i];
+    ASSERT_TRUE(pick(path.c_str(), section((":" + path).c_str()), 100)) << path;
+  }
+  bool changed = false;
+  compactselruns(&changed);
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(text(), "(A:D,0..) (A,6..7) (A:U,0..)");
+}
+
 TEST_F(SelList, TheRunSlotsAndTheTextHaveTheirLimits) {
   addsection("BIG", 500, doc_->rootsection);
   zitemtree* big = section(":BIG");
@@ -187,6 +203,26 @@ TEST_F(SelList, SelectionWithAllTakesEveryKnifeOfTheLayoutLayer) {
   }
   EXPECT_EQ(texts[0], "(L1,..1) LEV 0");
   EXPECT_EQ(texts[1], "(L1,..2) LEV 0");
+}
+
+// A group chosen by class from a positional reference must pass the item
+// filter of the command too, as when the section tree is walked.
+TEST_F(SelList, GroupsByClassPassTheItemFilter) {
+  b_->header->classcode = 5;
+  const char* const commands[] = {"SELECTION (A:B,1) GROUP CLASS 5 VARIABLE X$",
+                                  "SELECTION (A:B,1) GROUP CLASS 5 SNAMES X VARIABLE X$",
+                                  "SELECTION GROUP CLASS 5 VARIABLE X$",
+                                  "SELECTION GROUP CLASS 5 SNAMES X VARIABLE X$"};
+  const char* const expected[] = {"(A,3)", "", "(A,3)", ""};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(commands[i]);
+    char msg[512] = "";
+    ASSERT_EQ(iexecommands_impl("SET X$ = '?'", msg), 1) << msg;
+    ASSERT_EQ(iexecommands_impl(commands[i], msg), 1) << msg;
+    char value[256] = "?";
+    ASSERT_EQ(gettextvarbyname(doc_, "X$", value, sizeof value), 1);
+    EXPECT_STREQ(value, expected[i]);
+  }
 }
 
 class SelectionCommand : public LoadedDocTest {};
