@@ -226,17 +226,19 @@ int CDragTool::ChooseTangentDirection(CCoord anchor, CCoord point, zsnapangle* t
                                   capacity, pointtext.c_str());
     clearmsg();
     n = std::clamp(n, 0, capacity);
-    // The axes are always on offer, as far as there is room.
+    // The axes are offered all four together, and only while the table keeps
+    // room beyond them.
     static const struct {
       float angle;
       const char* text;
     } kAxes[] = {{0.0f, "0"}, {1.5707961f, "90"}, {3.1415923f, "180"}, {4.7123885f, "270"}};
-    for (const auto& axis : kAxes) {
-      if (n >= capacity) break;
-      zsnapangle& entry = table[n++];
-      entry.angle = axis.angle;
-      std::snprintf(entry.text, sizeof entry.text, "%s", axis.text);
-      entry.kind = 0;
+    if (n + 4 < capacity) {
+      for (const auto& axis : kAxes) {
+        zsnapangle& entry = table[n++];
+        entry.angle = axis.angle;
+        std::snprintf(entry.text, sizeof entry.text, "%s", axis.text);
+        entry.kind = 0;
+      }
     }
     *count = n;
   }

@@ -837,7 +837,9 @@ void dragformatlabel(int quantity, int width, int places, char letter, char* tex
 
 void echoprompts() {
   const zcmddrag& g = d();
-  if (g.window == 0) return;
+  // A drag ended by a button leaves its values to echo while the pointer
+  // stays in the graphics window.
+  if (g.window == 0 && lastwindowkind() != kWindowGraphics) return;
   for (int i = 0; i < g.promptcount && i < kPromptItemsMax; ++i) {
     const zpromptitem& item = g.prompts[i];
     char letter = item.format;

@@ -277,10 +277,9 @@ void pickloopanswer(char* line, int* length) {
   iclearrefreshlists();
   zresult first, second;
   zcoord_tag p1{}, p2{};
-  if (!pickitem(0, first.r.get(), &p1)) {
-    if (msgok()) setmsg("UIRERR");
-    return;
-  }
+  // A pick that finds no item ends the loop with the pick's own code: with
+  // none the answer is empty and the prompt asks again.
+  if (!pickitem(0, first.r.get(), &p1)) return;
   // The first pick shows as highlighted while the second is made.
   // A pick source may answer without an item: there is then nothing to show.
   if (zdoc_tag* doc = getcurdoc(); doc != nullptr && doc->displayed != 0) {
@@ -289,10 +288,7 @@ void pickloopanswer(char* line, int* length) {
       ideleteitem_impl(&shown);
     }
   }
-  if (!pickitem(0, second.r.get(), &p2)) {
-    if (msgok()) setmsg("UIRERR");
-    return;
-  }
+  if (!pickitem(0, second.r.get(), &p2)) return;
   if (sameitem(*first.r, *second.r)) {
     setmsg("UIRERR");
     return;

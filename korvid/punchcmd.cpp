@@ -17,6 +17,7 @@
 #include "core/model/consoleask.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/outstages.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -24,6 +25,7 @@
 #include "korvid/context.h"
 #include "korvid/handlers.h"
 #include "korvid/punchdevice.h"
+#include "plot/paint.h"
 #include "plot/punchout.h"
 
 namespace {
@@ -188,8 +190,19 @@ void punchcommand(const char* device, const zfileiofns_tag* source, const char* 
       initselfilter(doc, 0);
       icopyseldata_impl(&commandfilter, &filter);
     }
+    // The process list is checked once here; the walk takes its items in
+    // process order.
+    if (msgok() && doc != nullptr) {
+      zstageholder process{};
+      buildstages(doc, &process, false);
+      freestages(doc, &process.first);
+    }
     const zpunchops ops;
-    if (msgok() && env != nullptr) punchsection(&ops, &transform, &filter, env);
+    if (msgok() && env != nullptr) {
+      setplotprocess(true);
+      punchsection(&ops, &transform, &filter, env);
+      setplotprocess(false);
+    }
     idelseldata_impl(&filter);
   }
   closepunchchannel(&channel);

@@ -24,6 +24,7 @@
 #include "core/style/plotstyles.h"
 #include "core/style/specialrules.h"
 #include "plot/extents.h"
+#include "plot/paint.h"
 
 namespace {
 
@@ -375,7 +376,8 @@ void punchwalk(const zpunchops* device, const ztransform_tag* transform, zseldat
   zsearch* s = nullptr;
   // The free words of PUNch name its device, not items: the selection and
   // the window limit the walk.
-  startsearch(env, selection, nullptr, 0, &t, nullptr, 2, &s);
+  // Each walk takes its own chain of the command's process list.
+  startsearch(env, selection, nullptr, 0, &t, plotprocesschain(env->document), 2, &s);
   selection->kindflags[4] = textflag;
   if (s == nullptr) return;
   zpunchframe first;
@@ -406,7 +408,7 @@ void punchwalk(const zpunchops* device, const ztransform_tag* transform, zseldat
     initenviron(frame.document, frame.document->rootsection, &placed);
     const ztransform_tag at = frame.placement();
     s = nullptr;
-    startsearch(&placed, &inner, nullptr, 0, &at, nullptr, 2, &s);
+    startsearch(&placed, &inner, nullptr, 0, &at, plotprocesschain(frame.document), 2, &s);
     if (s != nullptr) {
       s->overlay = frame.instance->overlay;
       s->overlayactive = frame.instance->overlay.empty() ? 0 : 1;

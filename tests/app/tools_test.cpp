@@ -1353,11 +1353,16 @@ TEST_F(SnapSteps, TangentDirectionsComeFromTheCoreOnceAndRightAnglesWithoutSnapp
   EXPECT_EQ(count, filled) << "filled once";
   EXPECT_NEAR(angle, kTestPi / 2.0f, 1e-4f);
   EXPECT_NEAR(view_->DeviceToWorld(p).x, 100.0f, 0.01f);
-  // A table without room for the axes keeps what fits.
-  std::vector<zsnapangle> small(2);
+  // The axes come all four or not at all: a table without room beyond them
+  // offers none, nor a part of them.
+  std::vector<zsnapangle> small(4);
   int few = 0;
+  tool_.SnapTangent(anchor, CCoord(a.x - 80, a.y - 9), small.data(), &few, 4, "(#x,#y)", &angle, &snapped);
+  EXPECT_EQ(few, 4) << "the line's four directions, no axes";
+  for (const zsnapangle& entry : small) EXPECT_NE(entry.kind, 0);
+  few = 0;
   tool_.SnapTangent(anchor, CCoord(a.x - 80, a.y - 9), small.data(), &few, 2, "(#x,#y)", &angle, &snapped);
-  EXPECT_EQ(few, 2);
+  EXPECT_EQ(few, 0);
 
   // Snapping off: right angles, the table left alone.
   SetAppSnapFlags(0x600);

@@ -378,6 +378,12 @@ namespace {
 std::string gshown;
 void captureshown(const uint8_t* bytes, int length) { gshown.append(reinterpret_cast<const char*>(bytes), length); }
 
+// Nothing under the pointer.
+bool nothing(int /*mode*/, zpickresult* /*result*/, zcoord_tag* point) {
+  *point = zcoord_tag{50, 50};
+  return false;
+}
+
 // The same line picked every time.
 bool sameline(int /*mode*/, zpickresult* result, zcoord_tag* point) {
   result->item = reinterpret_cast<zitem*>(newlinexy(0, 0, 10, 0));
@@ -394,6 +400,13 @@ TEST_F(PlotCommandTest, PicksNeedAPlotAndTwoDifferentItems) {
   int length = -1;
   pickloopanswer(line, &length);
   EXPECT_EQ(code(), "UIRERR");
+  EXPECT_EQ(length, 0);
+  // A pick on nothing is no error of the loop: the answer is empty.
+  clearmsg();
+  setpicksource(nothing);
+  length = -1;
+  pickloopanswer(line, &length);
+  EXPECT_EQ(code(), "      ");
   EXPECT_EQ(length, 0);
   setpicksource(saved);
   // A pick list holds at most 799 items.
