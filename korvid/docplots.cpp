@@ -25,6 +25,7 @@
 #include "korvid/palette.h"
 #include "korvid/plotcore.h"
 #include "korvid/strokefont.h"
+#include "korvid/viewmarkers.h"
 #include "plot/plotlists.h"
 #include "platform/base/paths.h"
 
@@ -405,7 +406,7 @@ void iplotdocplottilerect_impl(zdocplot* record, zwnddata_tag* window, const cha
     addpolysegment(p3.x, p3.y, p0.x, p0.y);
   }
   if (text != nullptr && text[0] != '\0') {
-    const float height = 2.5f;  // the marker size of a fresh view
+    const float height = igetmarkersize_impl(window);
     const int len = static_cast<int>(std::strlen(text));
     const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
     const zcoord_tag origin{(cx - (len * 0.5f + 0.05f) * height) / kPixelMm, (cy - 0.55f * height) / kPixelMm};
