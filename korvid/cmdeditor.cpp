@@ -71,6 +71,16 @@ void redraw(const zline& l, int from) {
   echomove(l, *l.length + 1, *l.cursor);
 }
 
+// After the line lost that many columns: redraws from position from (where
+// the console cursor stands) to the new end, blanks the columns the removed
+// characters held, and returns to the cursor.
+void redrawshrunk(const zline& l, int from, int freed) {
+  if (!echoing()) return;
+  for (int p = from; p <= *l.length; ++p) outchar(static_cast<uint8_t>(at(l, p)));
+  for (int k = 0; k < freed; ++k) outchar(' ');
+  for (int n = columns(l, *l.cursor, *l.length + 1) + freed; n > 0; --n) outchar(8);
+}
+
 int counted(const char* s, int n) {
   int c = 0;
   for (int i = 0; i < n; ++i)
@@ -277,21 +287,27 @@ int editline(int device, int mode, int first, int maximum, char* text, int16_t* 
             bell();
           } else {
             const int p = *cursor - 1;
+            const int freed = columns(l, p, p + 1);
+            setcursor(l, p);
             std::memmove(text + p - 1, text + p, static_cast<size_t>(*length - p));
             std::memmove(wordend + p - 1, wordend + p, static_cast<size_t>(*length - p));
             --*length;
-            setcursor(l, p);
-            redraw(l, p);
-            if (echoing()) outchar(' ');
+            redrawshrunk(l, p, freed);
           }
           break;
-        case 20:
+        case 20: {
+          const int freed = columns(l, first, *length + 1);
           setcursor(l, first);
           *length = static_cast<int16_t>(first - 1);
+          redrawshrunk(l, first, freed);
           break;
-        case 23:
+        }
+        case 23: {
+          const int freed = columns(l, *cursor, *length + 1);
           *length = static_cast<int16_t>(*cursor - 1);
+          redrawshrunk(l, *cursor, freed);
           break;
+        }
         case 26:
           *insert = *insert != 0 ? 0 : 1;
           redraw(l, *cursor);

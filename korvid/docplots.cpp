@@ -25,6 +25,7 @@
 #include "korvid/palette.h"
 #include "korvid/plotcore.h"
 #include "korvid/strokefont.h"
+#include "korvid/viewmarkers.h"
 #include "plot/plotlists.h"
 #include "platform/base/paths.h"
 
@@ -185,6 +186,45 @@ int plotonce(zdocplot* record, zwnddata_tag* window, bool highlight) {
   endtileplot(&t);
   std::memcpy(gwork->messagecode, code, 6);
   return ok ? 1 : 0;
+}
+
+// A text in the stroke font on the output, in pixels: origin and height in
+// a frame whose y runs up from the bottom pixel row `bottom`. Arcs go as
+// short chords.
+void strokepixeltext(const char* text, int length, zcoord_tag origin, float height, int32_t bottom) {
+  auto px = [bottom](float x, float y) {
+    return qb::dcpoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(bottom - y))};
+  };
+  auto segment = [&](float x0, float y0, float x1, float y1) {
+    const qb::dcpoint a = px(x0, y0), b = px(x1, y1);
+    addpolysegment(a.x, a.y, b.x, b.y);
+  };
+  zcoord_tag advance, up;
+  strokecharaxes(height, 0.0f, 0.0f, &advance, &up);
+  zitem* list = nullptr;
+  for (int k = 0; k < length; ++k) {
+    drawstrokechar(static_cast<uint8_t>(text[k]), k + 1, origin, advance, up, &list);
+    for (zitem* i = list; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(i)->geom;
+      if (g.radius <= 0.0f) {
+        segment(g.startx, g.starty, g.endx, g.endy);
+        continue;
+      }
+      const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+      constexpr int kChords = 8;
+      float x = g.startx, y = g.starty;
+      for (int c = 1; c <= kChords; ++c) {
+        const float a = a0 + g.sweep * static_cast<float>(c) / kChords;
+        const float nx = c == kChords ? g.endx : g.centrex + g.radius * std::cos(a);
+        const float ny = c == kChords ? g.endy : g.centrey + g.radius * std::sin(a);
+        segment(x, y, nx, ny);
+        x = nx;
+        y = ny;
+      }
+    }
+  }
+  idelitemlist_impl(&list);
 }
 
 }  // namespace
@@ -366,23 +406,11 @@ void iplotdocplottilerect_impl(zdocplot* record, zwnddata_tag* window, const cha
     addpolysegment(p3.x, p3.y, p0.x, p0.y);
   }
   if (text != nullptr && text[0] != '\0') {
-    const float height = 2.5f;  // the marker size of a fresh view
+    const float height = igetmarkersize_impl(window);
     const int len = static_cast<int>(std::strlen(text));
     const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
-    zcoord_tag origin{cx - (len * 0.5f + 0.05f) * height, cy - 0.55f * height};
-    zcoord_tag advance, up;
-    strokecharaxes(height, 0.0f, 0.0f, &advance, &up);
-    zitem* list = nullptr;
-    for (int k = 0; k < len; ++k) {
-      drawstrokechar(static_cast<uint8_t>(text[k]), k + 1, origin, advance, up, &list);
-      for (zitem* i = list; i != nullptr; i = i->next) {
-        if (i->type != ITEM_LINE) continue;
-        const zgeomline& g = asline(i)->geom;
-        const qb::dcpoint s = px(zcoord_tag{g.startx, g.starty}), e = px(zcoord_tag{g.endx, g.endy});
-        addpolysegment(s.x, s.y, e.x, e.y);
-      }
-    }
-    idelitemlist_impl(&list);
+    const zcoord_tag origin{(cx - (len * 0.5f + 0.05f) * height) / kPixelMm, (cy - 0.55f * height) / kPixelMm};
+    strokepixeltext(text, len, origin, height / kPixelMm, window->height - 1);
   }
   endtileplot(&t);
 }
@@ -404,6 +432,7 @@ int isavedocplot_impl(zdocplot* record, int itemnumbers, const char* filename, c
   zview_tag temp{};
   setcurdoc(record->doc);
   iinitview_impl(&temp);
+  temp.numberingon = record->itemnumbers;
   setcurview(&temp);
   zbitmapplot bitmap;
   int ok = 0;
@@ -454,7 +483,17 @@ int isavercdocplot_impl(zdocplot* const* records, const char* const* captions, i
       renderplotbitmap(r->doc, getcurview(), &r->env, &r->selection, &t, 0, &r->extent, x1, y1, x1 + cellw,
                        y1 + cellh, 0.0f, filetype, 80, 0);
     }
-    (void)captions;
+    // Each caption centred in the band its row keeps under the cell.
+    for (int j = 0; j < captioncount && j < count && captions != nullptr && msgok(); ++j) {
+      if (captions[j] == nullptr || captions[j][0] == '\0') continue;
+      const int len = static_cast<int>(std::strlen(captions[j]));
+      const float cx = (j % columns) * cellw + cellw / 2.0f;
+      const float top = (j / columns) * (cellh + 2 * captionheight) + cellh;
+      const zcoord_tag origin{cx - len * 0.5f * captionheight, height - 1 - (top + 1.5f * captionheight)};
+      setpen(7);
+      strokepixeltext(captions[j], len, origin, captionheight, height - 1);
+    }
+    flushpolyline();
     if (msgok()) {
       zimageitem* image = finishbitmap(&bitmap, comment);
       if (image != nullptr) destroyimageitem(&image);

@@ -7,6 +7,7 @@
 #include "core/model/item.h"
 #include "korvid/context.h"
 #include "korvid/outdevices.h"
+#include "korvid/plotqueue.h"
 #include "plot/channels.h"
 #include "plot/markers.h"
 
@@ -76,4 +77,23 @@ void drawpathlabel(zoutdevice* ch, const zitem* item, const char* text, int leng
                          at.y - along.y * width / 2 + normal.y * 0.3f * h};
   const ztextplace place{h, angle, 0.0f};
   plottext(view, ch, text, length, start, &place, 1);
+}
+
+void drawnumberlabel(zview_tag* view, zoutdevice* ch, const zitem* item) {
+  if (ch == nullptr || item == nullptr) return;
+  struct target {
+    zview_tag* view;
+    zoutdevice* ch;
+  } out{view, ch};
+  zlabelcontext context{};
+  context.height = channelmarkersize(view, ch);
+  if (!(context.height > 0.0f)) return;
+  context.clip = &ch->extent2;
+  context.user = &out;
+  context.textout = [](void* user, const char* text, int length, zcoord_tag at, float height, int kind) {
+    const target* t = static_cast<const target*>(user);
+    const ztextplace place{height, 0.0f, 0.0f};
+    plottext(t->view, t->ch, text, length, at, &place, kind);
+  };
+  plotitemnumber(&context, item, nullptr, 0);
 }

@@ -2,6 +2,7 @@
 // plotsetup.h).
 #include "korvid/plotsetup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/channels.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/docplots.h"
@@ -221,7 +223,7 @@ void openplotdevice(zplottarget* t) {
     const zkeyslot& free = keyslot(kFreeValuesKey);
     for (int s = 2; s <= free.textcount && msgok(); ++s) {
       int length = 0;
-      cmdtextslot(free.firsttext + s - 1, &length);
+      const char* value = cmdtextslot(free.firsttext + s - 1, &length);
       if (length > kControlTextMax) {
         setmsg("UITBUF");
       } else if (t->openedtype != 2 || t->device == nullptr) {
@@ -231,6 +233,9 @@ void openplotdevice(zplottarget* t) {
         plotdevicecontrol(static_cast<zplotdevice*>(t->device->device), 0, code);
         if (code[0] != ' ') setmsg(code);
       }
+      // The message names the request the device did not take.
+      if (!msgok() && value != nullptr)
+        setmsgfilename(std::string(value, static_cast<size_t>(std::clamp(length, 0, kControlTextMax))).c_str());
     }
   }
   if (!msgok()) closechannelkeepcode(&t->channel);

@@ -538,7 +538,10 @@ void drawdecorations(zview_tag* view, zoutdevice* ch, const zplotoptions* o, con
   const int rule = rulecode(item);
   if (rule == 99 || rule == 215) return;
   const bool screen = ch->type == 0;
-  if (o->pathlabels && path != nullptr && pathlength > 0) {
+  if (o->pathlabels && !o->fullpath) {
+    drawnumberlabel(view, ch, item);
+    if (!msgok()) return;
+  } else if (o->pathlabels && path != nullptr && pathlength > 0) {
     drawpathlabel(ch, item, path, pathlength);
     if (!msgok()) return;
   }

@@ -103,6 +103,30 @@ TEST_F(EditorTest, CursorKeysAndDeletion) {
   EXPECT_EQ(edit({"ABCD", std::string(1, 20), "E", "\n"}), "E");
 }
 
+// Deleting blanks on the console the columns the line lost and leaves the
+// console cursor on the editing cursor.
+TEST_F(EditorTest, DeletionEchoBlanksWhatWasRemoved) {
+  const uint8_t echo = gwork->echo;
+  gwork->echo = 1;
+  const std::string del(1, 127), back(1, 8);
+  struct Case {
+    std::initializer_list<std::string> units;
+    std::string line, tail;
+  } cases[] = {
+      {{"ABC", del, "\n"}, "AB", back + " " + back},
+      {{"A", "B", "C", back, back, del, "\n"}, "BC", back + "BC " + back + back + back},
+      {{"ABCD", std::string(1, 20), "\n"}, "", std::string(4, 8) + "    " + std::string(4, 8)},
+      {{"A", "B", "C", "D", back, back, std::string(1, 23), "\n"}, "AB", "  " + back + back},
+  };
+  for (const Case& c : cases) {
+    console.clear();
+    EXPECT_EQ(edit(c.units), c.line);
+    ASSERT_GE(console.size(), c.tail.size());
+    EXPECT_EQ(console.substr(console.size() - c.tail.size()), c.tail) << c.line;
+  }
+  gwork->echo = echo;
+}
+
 TEST_F(EditorTest, OverwriteExtendsAndLimitsAreKept) {
   insert = 0;
   EXPECT_EQ(edit({"A", "B", std::string(1, 8), "XYZ", "\n"}), "AXYZ");

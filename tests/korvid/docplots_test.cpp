@@ -460,6 +460,37 @@ TEST_F(DocPlotTest, WindowPlotsFitTheExtentAndTilesAreFramed) {
   closedocplot(plot.get());
 }
 
+// A grid of plots writes each caption in the band under its cell.
+TEST_F(DocPlotTest, GridCaptionsAreWrittenUnderTheirCells) {
+  addline(doc.rootsection, 100, 0, 0, 40, 20);
+  auto plot = newdocplot();
+  char code[7] = "      ";
+  ASSERT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
+  // Ink in the caption band (rows 108 to 119 of a 100 x 120 single cell
+  // whose caption is 6 pixels high) of a grid saved with that caption.
+  auto bandink = [&](const char* caption) {
+    const std::string file = path("grid.png");
+    zdocplot* records[] = {plot.get()};
+    const char* captions[] = {caption};
+    EXPECT_EQ(isavercdocplot_impl(records, captions, 1, 1, 1, 0, file.c_str(), "", 2, 100, 120), 1)
+        << std::string(gwork->messagecode, 6);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&img, file.c_str()) == 0) return -1;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    if (png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) == 0) return -1;
+    int ink = 0;
+    for (uint32_t y = 108; y < 120; ++y)
+      for (uint32_t x = 0; x < 100; ++x) ink += rgb[(y * 100 + x) * 3] < 128 ? 1 : 0;
+    return ink;
+  };
+  EXPECT_EQ(bandink(""), 0);
+  EXPECT_GT(bandink("O8"), 10);
+  closedocplot(plot.get());
+}
+
 // Selecting an item of a drawn plot draws that item again highlighted; the
 // other items keep their look.
 TEST_F(DocPlotTest, ASelectedItemIsDrawnHighlighted) {

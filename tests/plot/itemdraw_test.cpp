@@ -3,6 +3,7 @@
 // the device copy cache, channels that draw no images, wide rasters).
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/graphics/images.h"
@@ -12,6 +13,7 @@
 #include "plot/plothelpers.h"
 #include "plot/plotstate.h"
 #include "core/lang/longstr.h"
+#include "korvid/plotqueue.h"
 #include "korvid/screendraw.h"
 #include "platform/base/rasterdc.h"
 #include "plotfixture.h"
@@ -70,6 +72,29 @@ TEST_F(ItemDrawTest, BigArcsGetACentreMarker) {
   };
   EXPECT_GT(centreink(271), 0);
   EXPECT_EQ(centreink(269), 0);
+}
+
+// Number labels (path labels without full paths) write the item's number
+// beside it on the channel the decorations draw on; full paths stay labels
+// along the item.
+TEST_F(ItemDrawTest, NumberLabelsWriteTheItemNumber) {
+  raster(60, 40);
+  view.plot.options.pathlabels = 1;
+  view.plot.options.fullpath = 0;
+  zlineitem* l = newlinexy(5, 20, 55, 20);
+  l->itemnum = 500;
+  const uint8_t batching = gplot.batching;
+  gplot.batching = 1;
+  drawdecorations(&view, viewchannel(&view), &view.plot.options, l, "", 1, 1);
+  std::vector<std::string> texts;
+  while (const zplotqueuenode* node = takeplotelement(true))
+    if (node->kind == 0) texts.emplace_back(node->text, static_cast<size_t>(node->textlength));
+  gplot.batching = batching;
+  zitem* item = l;
+  idelitemlist_impl(&item);
+  EXPECT_TRUE(msgok());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "5.00");
 }
 
 TEST_F(ItemDrawTest, ImageCornersMapWithoutCrossing) {

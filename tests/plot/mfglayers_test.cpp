@@ -222,6 +222,7 @@ TEST_F(MfgLayerTest, SectionPathsRunAlongItemsLongEnoughToCarryThem) {
 
   zplotoptions options{};
   options.pathlabels = 1;
+  options.fullpath = 1;  // without full paths the labels are item numbers
   // A long line leftwards (the label turned upright), a short one.
   for (const auto& [x0, drawn] : {std::pair{90.0f, true}, std::pair{51.0f, false}}) {
     raster(100, 100);
