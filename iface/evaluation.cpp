@@ -12,6 +12,7 @@
 #include "core/lang/compileentry.h"
 #include "core/lang/dimtext.h"
 #include "core/lang/evaluate.h"
+#include "core/lang/formlevels.h"
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -43,7 +44,9 @@ int evalvalue(zdoc_tag* doc, zview_tag* view, const char* text, int kind, float*
     const char* t = text != nullptr ? text : "";
     compileexprtext(t, static_cast<int>(std::strlen(t)), code, &codelen, kind);
     float v = 0.0f;
-    if (msgok()) v = runexprcode(code, codelen);
+    // A condition holds when its value is above 0.
+    if (msgok() && kind == kKindLogical) v = evalcondcode(code, codelen) ? 1.0f : 0.0f;
+    else if (msgok()) v = runexprcode(code, codelen);
     if (msgok()) {
       if (value != nullptr) *value = v;
       return 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/lang/evaluate.h"
+#include "core/lang/formlevels.h"
 #include "core/lang/menurecords.h"
 #include "korvid/cmdoptions.h"
 #include "korvid/cmdwindows.h"
@@ -184,7 +185,7 @@ void menuaccelerator(int code, bool ctrl, int* event) {
       const zmenukey& key = sub->keys[k];
       if (key.letter != letter) continue;
       // The first key of the letter decides: its condition must hold.
-      if (key.condlength > 0 && !(runexprcode(key.condition, key.condlength) > 0.0f)) return;
+      if (!evalcondcode(key.condition, key.condlength)) return;
       gmenus.chosenkeymenu = e.submenu;
       gmenus.chosenkey = static_cast<int16_t>(k);
       *event = kEventMenuKey;

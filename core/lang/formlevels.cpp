@@ -213,7 +213,8 @@ void closeform() {
   if (a.formnumber > 0) {
     if (message || answer == kAnswerOverview) markformlevel(a.formnumber);
   } else {
-    if (message && textwindowid() != qb::kNoWindow) std::memcpy(w->messagecode, a.formmessage, 6);
+    // The window front end learns how the last form ended from the code.
+    if (message && getguirunning() != 0) std::memcpy(w->messagecode, a.formmessage, 6);
     std::memset(a.formmessage, ' ', sizeof a.formmessage);
     a.terminate = 0;
   }

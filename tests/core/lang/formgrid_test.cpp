@@ -208,4 +208,19 @@ TEST_F(FormGrid, ButtonRowsHoldSixValues) {
   EXPECT_EQ(currentform()->itemcount, before + 2);
 }
 
+TEST_F(FormGrid, ACancelledLastFormEndsWithZZEXITForTheFrontEnd) {
+  const int saved = guirunning;
+  for (int gui : {1, 0}) {
+    guirunning = gui;
+    if (currentform() == nullptr) pushformlevel();
+    currentform()->seedanswer = kAnswerCancel;
+    clearmsg();
+    closeform();
+    EXPECT_EQ(gui != 0 ? msgis("ZZEXIT") : msgok(), true) << gui;
+    EXPECT_EQ(promptarea.formmessage[0], ' ');
+  }
+  guirunning = saved;
+  clearmsg();
+}
+
 }  // namespace
