@@ -360,9 +360,10 @@ void sectionitemaddress(int index) {
   zenviron parent;
   char code[6];
   lookupsection(1, "^", &env, &parent, code);
+  // The top is held by no item; INCREF takes the working section itself as
+  // no reference either (ISECADDR still names the item that holds it).
   if (env.node == nullptr || env.node->header == nullptr || code[0] != ' ' ||
-      (working != nullptr && env.node == working->node)) {
-    // The working section itself (or the top) is held by no item.
+      (index == FUNC_INCREF && working != nullptr && env.node == working->node)) {
     replacetoptext("", 0);
     return;
   }

@@ -256,7 +256,12 @@ void divisionnear() {
   float given = 0;
   if (!popreal(&given)) return;
   zitem* item = nullptr;
+  // The reference text names the given item by the section path it was
+  // given with; the item copy alone would name the working section's item.
+  static char givenpath[kTextArgSize + 1];
+  int givenlen = 0;
   if (given != 0.0f) {
+    if (!toptext(givenpath, &givenlen)) return;
     item = popitemref();
     if (item == nullptr) {
       if (msgok()) setmsg("UILNEX");
@@ -287,6 +292,10 @@ void divisionnear() {
   bool found = false;
   if (item != nullptr) {
     r.item = item;
+    const int n = givenlen < kRefPathSize - 1 ? givenlen : kRefPathSize - 1;
+    std::memcpy(r.path, givenpath, static_cast<size_t>(n));
+    r.path[n] = '\0';
+    r.pathlen = static_cast<int16_t>(n);
     found = true;
   } else {
     found = finditemnear(&view->workenv, &view->viewfilter, point, 0, 0, 5, pickaperture(view), &r) != 0 &&

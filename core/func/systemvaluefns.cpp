@@ -37,17 +37,21 @@ bool poptext(std::string* out) {
 char upperc(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The abbreviation rule of table names: the word (at most 10 characters)
-// matches the name's beginning without regard to case and covers every
-// capital of it.
+// matches the beginning of the name, padded with blanks to 10, without
+// regard to case, and the name goes on with a blank or a lower-case letter
+// (or the word has all 10 characters). So LASER1 names LASER1, not LASER10.
 bool abbreviates(const std::string& word, const char* name) {
   const size_t n = word.size();
-  if (n == 0 || n > static_cast<size_t>(kVocabWordLen)) return false;
+  if (n > static_cast<size_t>(kVocabWordLen)) return false;
+  char padded[kVocabWordLen];
+  std::memset(padded, ' ', sizeof padded);
   const size_t len = std::strlen(name);
+  std::memcpy(padded, name, len < sizeof padded ? len : sizeof padded);
   for (size_t i = 0; i < n; ++i)
-    if (i >= len || upperc(word[i]) != upperc(name[i])) return false;
-  for (size_t i = n; i < len; ++i)
-    if (name[i] >= 'A' && name[i] <= 'Z') return false;
-  return true;
+    if (upperc(word[i]) != upperc(padded[i])) return false;
+  if (n == static_cast<size_t>(kVocabWordLen)) return true;
+  const char next = padded[n];
+  return next == ' ' || (next >= 'a' && next <= 'z');
 }
 
 std::string unblanked(const char* name) {
@@ -141,11 +145,12 @@ void intsysvar() {
   if (s.size() > static_cast<size_t>(kVocabWordLen)) s.resize(kVocabWordLen);
   std::string match;
   if (text) {
+    // One walk over the text names and then the terminal controls: the
+    // last match wins.
     for (int i = 0; i < kTextProcVarCount; ++i)
       if (abbreviates(s, textprocvarnames[i])) match = unblanked(textprocvarnames[i]);
-    if (match.empty())
-      for (int i = 0; i < kConsoleControlCount; ++i)
-        if (abbreviates(s, consolecontrols[i].word)) match = unblanked(consolecontrols[i].word);
+    for (int i = 0; i < kConsoleControlCount; ++i)
+      if (abbreviates(s, consolecontrols[i].word)) match = unblanked(consolecontrols[i].word);
   } else {
     for (int i = 0; i < kProcVarCount; ++i)
       if (abbreviates(s, procvarnames[i])) match = unblanked(procvarnames[i]);

@@ -119,6 +119,13 @@ TEST_F(ItemRefFnsTest, TheItemsThatHoldSections) {
   EXPECT_EQ(text("INCREF('L1')"), "(1)");
   EXPECT_EQ(text("INCREF('')"), "");
   EXPECT_EQ(text("SECADDR((L1,2.5))"), ":L1:A");
+  // From inside A: the item that holds the working section is named from
+  // there; INCREF has no link to take.
+  initenviron(&doc_, a, &doc_.workenv);
+  EXPECT_EQ(text("ISECADDR('')"), "(:L1,2.5)") << failed_;
+  EXPECT_EQ(text("INCREF('')"), "") << failed_;
+  EXPECT_EQ(text("INCREF('B')"), "(0.07)") << failed_;
+  initenviron(&doc_, r, &doc_.workenv);
   text("ISECADDR('L9')");
   EXPECT_TRUE(failedwith("USNNOT")) << failed_;
 }

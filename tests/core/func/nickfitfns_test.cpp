@@ -98,3 +98,28 @@ TEST_F(NickFitTest, OneUpsOnTheLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NickFitTest, PicksNameTheItemOrItsDivision) {
+  zitemtree* sub = section(root(), "SUB", 5);
+  initenviron(&doc_, root(), &doc_.workenv);
+  line(sub, 3, 0, 0, 10, 0);
+  line(root(), 1, 0, 20, 10, 20);
+  zview_tag view{};
+  iinitview_impl(&view);
+  initenviron(&doc_, root(), &view.workenv);
+  setcurview(&view);
+  doc_.displayed = 1;
+  EXPECT_EQ(text("NEARPlot(5,20.001)"), "(0.01)") << failed_;
+  EXPECT_EQ(text("NEARPlot(50,50)"), "") << failed_;
+  EXPECT_EQ(text("DIVPlot(2.5,20)"), " DIV(0.01,0.25)") << failed_;
+  // A given item keeps the section it was named in.
+  const std::string division = text("DIVPlot(2.5,0,(SUB,0.03))");
+  EXPECT_EQ(division, " DIV((SUB,0.03),0.25)") << failed_;
+  EXPECT_FLOAT_EQ(real("XORD(" + division + ")"), 2.5f) << failed_;
+  setcurview(nullptr);
+  freeview(&view);
+}
+
+}  // namespace

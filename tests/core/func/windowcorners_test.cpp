@@ -54,4 +54,22 @@ TEST_F(WindowCorners, DrawingCoordinatesAndTheWindowsOwn) {
   doc_.displayed = 0;
 }
 
+// Full process variable names from abbreviations: a name must go on with a
+// blank or a lower-case letter after the word, so a word naming one entry
+// of a numbered family does not reach a longer one.
+class SystemNames : public ExprDocTest {};
+
+TEST_F(SystemNames, AbbreviatedProcessVariableNames) {
+  struct Case {
+    const char* given;
+    const char* full;
+  } cases[] = {
+      {"#sec$", "#Section$"}, {"x", "#X"},          {"LASER1", "#LASER1"}, {"#laser10", "#LASER10"},
+      {"SCROUT", "#SCROUT"},  {"scr", "#SCRoll"},   {"BLI$", "#BLInk$"},   {"SC", ""},
+      {"qqqqq", ""},          {"#", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text(std::string("INTSYSVAR('") + c.given + "')"), c.full) << c.given << " " << failed_;
+}
+
 }  // namespace
