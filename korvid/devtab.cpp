@@ -79,9 +79,17 @@ bool later(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// The device table's path: searched for until it is found once, then
+// remembered for the lookups and the listings alike.
+const std::string& devtabpath() {
+  zlookupstate& s = lookup();
+  if (s.path.empty()) s.path = finddevtabfile();
+  return s.path;
+}
+
 // Reads a whole device table for a listing.
 bool readlisting(zdeftable* table) {
-  std::string path = finddevtabfile();
+  const std::string& path = devtabpath();
   if (path.empty()) return false;
   FILE* f = std::fopen(syspath(path.c_str()).c_str(), "r");
   if (f == nullptr) return false;
@@ -271,10 +279,7 @@ int32_t finddevtabentry(char* name, char* host, char* params) {
   struct stat sb;
   if (qb::statpath(syspath(name), &sb) == 0) return kDevFile;
   zlookupstate& s = lookup();
-  if (s.path.empty()) {
-    s.path = finddevtabfile();
-    if (s.path.empty()) return kDevNone;
-  }
+  if (devtabpath().empty()) return kDevNone;
   if (qb::statpath(syspath(s.path.c_str()), &sb) != 0) return kDevNone;
   if (!s.loaded || later(sb.st_mtim, s.mtime)) {
     FILE* f = std::fopen(syspath(s.path.c_str()).c_str(), "r");

@@ -724,6 +724,8 @@ int docplotfindtext(zdocplot* record, const char* text) {
       len = std::clamp<int>(d->textlen, 0, std::min<int>(kDimTextSize, 255));
       std::memcpy(buf, d->text, static_cast<size_t>(len));
     }
+    // The section markers of the walk are the caller's to free.
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) ideleteitem_impl(&item);
     if (len > 0) {
       int start = buf[0] == ' ' ? 1 : 0;
       if (len - start == static_cast<int>(std::strlen(text)) && std::memcmp(buf + start, text, static_cast<size_t>(len - start)) == 0) {
@@ -758,6 +760,7 @@ int docplotfindtext(zdocplot* record, const char* text) {
           endsearch(&s);
           break;
         }
+        if (it->type == ITEM_SECTION || it->type == ITEM_SECEND) ideleteitem_impl(&it);
       }
       if (s != nullptr) endsearch(&s);
       clearmsg();

@@ -483,6 +483,7 @@ void showsoftkeys() {
       gsoftenabled[k] = evalcondcode(pd->condition, pd->condlength);
       if (!msgok()) return;
       if (!softkeyvisible(k)) {
+        gsoftenabled[k] = false;
         gsoftcolumn[k] = kNotShown;
         continue;
       }
@@ -1139,10 +1140,15 @@ void menuloop() {
     // A menu holding a plot gives it back.
     if (state.exitrequest) break;
     const zformitem* it = menuitem(state.item);
-    if (key == kMenuKeyHelp || key == kMenuKeyCommand || key == kMenuKeyEnter) {
-      if (tracing && key == kMenuKeyEnter && (state.status == kStepChosen || state.status == kStepSoftKey)) {
-        tracemenupick(state.status == kStepSoftKey ? state.softkey : state.item, state.status == kStepSoftKey);
-      }
+    if (tracing) {
+      // The trace shows every pick the way a replay would make it: a soft
+      // key, an item chosen or toggled, "?" that changed nothing, and ">".
+      const bool pick = state.status == kStepSoftKey;
+      const bool field = it != nullptr && it->kind == kItemPrompt;
+      const bool chosen = state.status == kStepChosen || (state.status == kStepToggled && !field);
+      if ((key == kMenuKeyEnter && (pick || chosen)) || key == kMenuKeyCommand ||
+          (key == kMenuKeyHelp && state.status == kStepToggled))
+        tracemenupick(pick ? state.softkey : state.item, pick);
     }
     if (key == kMenuKeyCommand) {
       const int mode = menucommandline();
@@ -1173,8 +1179,10 @@ void menuloop() {
         state.ended = true;
       }
     } else if (it != nullptr && it->kind == kItemPrompt && state.softkey == 0 && key != kMenuKeyLocked) {
+      const int edited = state.item;
       const bool stored = editdatafield(&state, key);
       if (!msgok()) break;
+      if (tracing) tracemenupick(edited, false);
       // A field that took its value and has an action runs it.
       if (stored && state.key == kMenuKeyEnter && it->action.position != 0) {
         int close = 0, start = 0, resume = 0;

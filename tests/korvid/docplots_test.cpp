@@ -19,6 +19,7 @@
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/lang/varstore.h"
+#include "core/model/textitems.h"
 #include "core/style/plotstyles.h"
 #include "core/ws/wssave.h"
 #include "korvid/rasterimages.h"
@@ -676,3 +677,26 @@ TEST_F(BitmapTargetTest, RenderingsOfADesignAreWritten) {
 }
 
 }  // namespace
+
+// A text found below the plotted section makes the section directly below
+// it the plotted one when that section holds lines; an unknown text leaves
+// the plot as it was.
+TEST_F(DocPlotTest, FindingATextMovesThePlotToItsSection) {
+  zitemtree* outer = addsection(doc.rootsection, "A", 200);
+  addline(outer, 100, 0, 0, 40, 40);
+  zitemtree* inner = addsection(outer, "B", 300);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "HELLO", 5, {3, 4}, ztextsas{5, 0, 0}, 20, &text);
+  ashdr(text)->itemnum = 100;
+  additemnode(&doc, text, inner, nullptr);
+  auto plot = newdocplot();
+  char code[7] = "xxxxxx";
+  ASSERT_EQ(iopendocplotgpdoc_impl(&doc, 1, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
+  ASSERT_EQ(plot->env.node, doc.rootsection);
+  EXPECT_EQ(docplotfindtext(plot.get(), "HELL"), 0);
+  EXPECT_EQ(plot->env.node, doc.rootsection);
+  EXPECT_EQ(docplotfindtext(plot.get(), "HELLO"), 1);
+  EXPECT_EQ(name(plot->env.node), "A");
+  EXPECT_TRUE(msgok());
+  closedocplot(plot.get());
+}

@@ -19,10 +19,12 @@
 
 #include "core/func/execlevels.h"
 #include "core/func/handlers.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/formruntime.h"
 #include "core/lang/formverbs.h"
 #include "core/lang/menurecords.h"
 #include "core/lang/msgfile.h"
+#include "korvid/channels.h"
 #include "korvid/cmdoptions.h"
 #include "core/lang/formlevels.h"
 #include "core/lang/varstore.h"
@@ -815,6 +817,40 @@ TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
   menucontinue();
   EXPECT_NE(gformoutput.find(messagetext("HECONT")), std::string::npos) << gformoutput;
   EXPECT_EQ(gkeys.size(), 1u);
+}
+
+// The loop echoes a toggled check box and an edited field, not only the
+// items chosen with Enter.
+TEST_F(MenuLoopTest, TheLoopTracesTogglesAndEditedFields) {
+  ASSERT_EQ(build({"DEFINE C L", "MTITLE 'Box'", "MCHECKBOX 'Glue' VARIABLE C", "MPROMPT 'Length' VARIABLE L:8:3",
+                   "MBUTTON 'Go'", "ENDMENU"}),
+            "");
+  form()->curitem = 1;
+  const std::string path = ::testing::TempDir() + "menutrace_" + std::to_string(getpid()) + ".txt";
+  zdevice* file = nullptr;
+  newdevice(&file);
+  char code[6];
+  assignchannel(path.c_str(), 4, file, code);
+  openchannel(false, true, true, false, file, code);
+  ASSERT_EQ(std::string(code, 6), "      ");
+  const ztracestate saved = gtrace;
+  gtrace.tofile = 1;
+  gtrace.channel = file;
+  gkeys = {kMenuKeyEnter, kMenuKeyDown, '4', kMenuKeyEnter};
+  menuloop();
+  gtrace = saved;
+  clearmsg();
+  closechannel(file, code);
+  freedevice(&file);
+  std::ifstream in(path);
+  std::vector<std::string> picks;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '!') picks.push_back(line);
+  std::remove(path.c_str());
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_NE(picks[0].find("Glue"), std::string::npos) << picks[0];
+  EXPECT_NE(picks[1].find("Length"), std::string::npos) << picks[1];
+  EXPECT_NE(picks[1].find('4'), std::string::npos) << picks[1];
 }
 
 TEST_F(MenuLoopTest, RandomKeysAndClicksKeepToTheForm) {
