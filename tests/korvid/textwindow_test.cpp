@@ -105,6 +105,20 @@ TEST_F(TextWindow, TheColumnMarkerCoversItsWholeColumn) {
   EXPECT_EQ(dc->getpixel(x, y + 1), cubergb(0));
 }
 
+TEST_F(TextWindow, ClearingTheGraphicsWithTheFrontEndNeedsTheCoresTextWindow) {
+  qb::RasterDC out(8, 8);
+  out.fillrect({0, 0, 8, 8}, qb::rgbcolor(10, 20, 30));
+  setoutputtarget(nullptr, &out);
+  isetguirunning_impl(1);
+  clearscreen();
+  EXPECT_EQ(out.getpixel(3, 3), backgroundcolor()) << "the core's text window is open";
+  closecmdwindows();
+  out.fillrect({0, 0, 8, 8}, qb::rgbcolor(10, 20, 30));
+  clearscreen();
+  EXPECT_EQ(out.getpixel(3, 3), qb::rgbcolor(10, 20, 30)) << "the front end clears its own windows";
+  setoutputtarget(nullptr, nullptr);
+}
+
 TEST_F(TextWindow, ARepaintAfterClearingDrawsOnlySpaces) {
   writetext("SOMETHING", 9);
   flushtextrun();
