@@ -557,6 +557,7 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   }
   setcurview(view);
   const int16_t kind = gwork->devicekind;
+  const float plotscale = gwork->plotscale;
   // The rendering is drawn in the plot style named for it.
   zplotstyle* const viewstyle = view->viewoptions.plotstyle;
   view->viewoptions.plotstyle = findplotstylebyname(stylename);
@@ -684,6 +685,7 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
   }
   view->viewoptions.plotstyle = viewstyle;
   gwork->devicekind = kind;
+  gwork->plotscale = plotscale;
   setoutputfilename("");
   setcurdoc(previousdoc);
   setcurview(previousview);

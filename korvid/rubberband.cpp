@@ -163,6 +163,9 @@ void beginrubber() {
 void endrubber() {
   flushdrawing();
   if (gCallerXor != 1) setxordrawing(0);
+  // The feedback pen goes: whatever draws next without choosing a colour
+  // draws in the colour it had before the feedback.
+  setpenrgb(getoutputdc(), currentcolorvalue());
   resetbrushmode();
   setdash(0);
   gCallerXor = -1;

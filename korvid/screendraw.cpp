@@ -10,6 +10,7 @@
 
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/palette.h"
 
 using qb::colorref;
@@ -521,8 +522,9 @@ void clearoutputrgb(colorref value) {
 void clearoutput() { clearoutputrgb(backgroundcolor()); }
 
 void clearscreen() {
-  // The front end clears its own windows; the core has no text window then.
-  if (getguirunning() != 0) return;
+  // The front end clears its own windows, unless the core keeps its own
+  // text window beside them.
+  if (getguirunning() != 0 && textwindowid() == qb::kNoWindow) return;
   clearoutput();
 }
 

@@ -218,9 +218,9 @@ void drawswatch(int row, int column, const uint8_t* percent) {
 void drawmarkerbar(bool shown) {
   const ztextwindow& t = tw();
   if (t.markercolumn < 1) return;
+  // One cell wide, centred on the column's middle: the whole column.
   const int32_t x = cellx(t.markercolumn);
-  dc()->fillrect({x + cw() / 2 - 1, 0, x + cw() / 2 + 1, celly(t.rows) + ch()},
-                 shown ? kMenuColour : rgb(kBlack));
+  dc()->fillrect({x, 0, x + cw(), celly(t.rows) + ch()}, shown ? kMenuColour : rgb(kBlack));
 }
 
 // The cell's character drawn in the given colours (the cursor highlight).

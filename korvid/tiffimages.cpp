@@ -15,6 +15,7 @@
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/model/work.h"
+#include "korvid/channels.h"
 #include "korvid/rasterimages.h"
 
 namespace {
@@ -61,6 +62,7 @@ zimageitem* readtiff(const char* name, char* code, int* centimetres) {
   tiffcloser tif{TIFFOpen(imagesyspath(name).c_str(), "r")};
   if (tif.t == nullptr) {
     setcode(code, "TIFFIL");
+    setmsgfilename(name);
     return nullptr;
   }
   uint32_t width = 0, length = 0;

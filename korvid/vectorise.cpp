@@ -173,6 +173,7 @@ void linefit(const zcoord_tag* points, int n, zwindowfit* fit) {
   const double chord = len(last - first);
   double theta = 0;
   principalaxis(mxx - mx * mx, myy - my * my, mxy - mx * my, std::atan2(last.y - first.y, last.x - first.x), &theta);
+  fit->axis = theta;
   const vec c{mx, my}, u{std::cos(theta), std::sin(theta)}, nv{-u.y, u.x};
   double worst = 0;
   for (int i = 0; i < n; ++i) worst = std::max(worst, std::fabs(dot(pt(points[i]) - c, nv)));
@@ -193,7 +194,8 @@ void circlefit(const zcoord_tag* points, int n, zwindowfit* fit) {
   const vec centroid{mx, my};
   const vec first = pt(points[0]), last = pt(points[n - 1]);
   const double chord = len(last - first);
-  const vec axis = chord > 0 ? (last - first) * (1.0 / chord) : vec{1, 0};
+  // The axis of the line fit, which runs first.
+  const vec axis{std::cos(fit->axis), std::sin(fit->axis)};
   const vec nv{-axis.y, axis.x};
   double mv2 = 0, mv3 = 0, mu2v = 0, mu2 = 0;
   for (int i = 0; i < n; ++i) {

@@ -35,6 +35,7 @@ struct zwindowfit {
   int32_t n;
   zgeomline line;
   float lineerror;
+  double axis;  // angle of the points' principal axis (the line fit's)
   zgeomline arc;
   float arcerror;
   bool arcwon;

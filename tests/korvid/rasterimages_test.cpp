@@ -17,6 +17,7 @@
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
 #include "core/model/pastebuffer.h"
+#include "korvid/channels.h"
 #include "korvid/dib.h"
 #include "korvid/docplots.h"
 #include "korvid/runcommand.h"
@@ -228,6 +229,9 @@ TEST_F(RasterImageTest, DamagedTiffsGiveTheirCodes) {
   std::ofstream(path("junk.tif"), std::ios::binary) << "II*\x01garbage";
   EXPECT_EQ(readcode(path("junk.tif")), "TIFFIL");
   EXPECT_EQ(readcode(path("missing.tif")), "TIFFIL");
+  // The message names the file that would not open.
+  char remembered[300] = {0};
+  EXPECT_EQ(std::string(getmsgfilename(remembered)), path("missing.tif"));
 }
 
 TEST(RasterImages, PackedBitmapsAndTheirHeaders) {

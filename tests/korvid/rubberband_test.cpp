@@ -85,6 +85,19 @@ TEST_F(RubberBandTest, ConstrainedSegmentsNeverMoveVertically) {
   EXPECT_EQ(grubber.count, 1);
 }
 
+TEST_F(RubberBandTest, DrawingAfterTheFeedbackUsesTheColourBefore) {
+  beginrubberband(10, 10, 0, 0);
+  int full = 0;
+  addrubbersegment(10, 10, 30, 10, &full);
+  beginrubber();
+  rubbersegments(12, 50);
+  endrubber();
+  endrubberitems();
+  addpolysegment(5, 60, 60, 60);
+  flushdrawing();
+  EXPECT_EQ(dc_->getpixel(30, 60), cubecolorref(30));
+}
+
 TEST_F(RubberBandTest, HugeArcIsShownAsItsChord) {
   // Radius 5,000 pixels, sweep 6 radians: the chord runs along y = 32.
   const double kHalfTurn = 3.14159265358979;

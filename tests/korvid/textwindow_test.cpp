@@ -11,6 +11,7 @@
 #include "korvid/cmdwindowstate.h"
 #include "korvid/dragstate.h"
 #include "korvid/inputevents.h"
+#include "korvid/palette.h"
 
 namespace {
 
@@ -88,6 +89,34 @@ TEST_F(TextWindow, PrintableBytesAreDrawnInRunsThatFillARow) {
   ASSERT_EQ(dc->texts.size(), 2u);
   EXPECT_EQ(dc->texts[0].text.size(), 90u);
   EXPECT_EQ(dc->texts[1].text.size(), 41u);
+}
+
+TEST_F(TextWindow, TheColumnMarkerCoversItsWholeColumn) {
+  qb::RecordingDC* dc = host_->recorder(text_);
+  int32_t x = 0, y = 0;
+  celltopixel(false, 3, 5, &x, &y);
+  int32_t next = 0;
+  celltopixel(false, 3, 6, &next, &y);
+  setcolumnmarker(5);
+  EXPECT_EQ(dc->getpixel(x, y + 1), qb::rgbcolor(240, 240, 240));
+  EXPECT_EQ(dc->getpixel(next - 1, y + 1), qb::rgbcolor(240, 240, 240));
+  EXPECT_NE(dc->getpixel(next, y + 1), qb::rgbcolor(240, 240, 240));
+  hidecolumnmarker();
+  EXPECT_EQ(dc->getpixel(x, y + 1), cubergb(0));
+}
+
+TEST_F(TextWindow, ClearingTheGraphicsWithTheFrontEndNeedsTheCoresTextWindow) {
+  qb::RasterDC out(8, 8);
+  out.fillrect({0, 0, 8, 8}, qb::rgbcolor(10, 20, 30));
+  setoutputtarget(nullptr, &out);
+  isetguirunning_impl(1);
+  clearscreen();
+  EXPECT_EQ(out.getpixel(3, 3), backgroundcolor()) << "the core's text window is open";
+  closecmdwindows();
+  out.fillrect({0, 0, 8, 8}, qb::rgbcolor(10, 20, 30));
+  clearscreen();
+  EXPECT_EQ(out.getpixel(3, 3), qb::rgbcolor(10, 20, 30)) << "the front end clears its own windows";
+  setoutputtarget(nullptr, nullptr);
 }
 
 TEST_F(TextWindow, ARepaintAfterClearingDrawsOnlySpaces) {
