@@ -580,7 +580,7 @@ int convert(const std::string& text, double exponent, int direction, int type, s
   analysetext(text, exponent, 0, &a);
   if (a.status == kUnitsUnknown) {
     analysetext(text, exponent, 1, &a);
-  } else if (a.status == 1) {
+  } else {
     bool power = false;
     for (const zconversion& v : a.conversions) power = power || v.exponent < -kSame || v.exponent > 1.0 + kSame;
     if (power) analysetext(text, exponent, 2, &a);
