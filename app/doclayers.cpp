@@ -177,7 +177,7 @@ void CKMView::OnLayerSwitch(int oldlayer, int newlayer) {
     if (std::hypot(now.x - layerpoint_.x, now.y - layerpoint_.y) <= 0.005f) return;
     char anchor[512] = {};
     std::string command;
-    if (igetautoanchor(doc, GetZView(), nullptr, 0, nullptr, layerpoint_.ToCore(), anchor, sizeof anchor) == 1 &&
+    if (igetautoanchor(doc, GetZView(), nullptr, 0, nullptr, layerpoint_.ToCore(), anchor, 0) == 1 &&
         anchor[0] != '\0') {
       command = std::string("MOVE TO ") + anchor;
     } else {

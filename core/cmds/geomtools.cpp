@@ -527,7 +527,7 @@ void converttooldefaults(zdoc_tag* tool, zdoc_tag* design) {
     const std::string form = textvar(tool, field, kStdLongText);
     if (form.empty()) return false;
     std::vector<char> out(kUnitTextSize, '\0');
-    if (iconvertunits_impl(form.c_str(), 1.0, direction, 0, out.data(), nullptr, nullptr) != kUnitsConverted)
+    if (convertexprunits(form.c_str(), 1.0, direction, out.data()) != kUnitsConverted)
       return false;
     settextvarbyname(tool, field.c_str(), out.data());
     clearmsg();

@@ -177,7 +177,7 @@ int igetunitsandformat_impl(const char* expression, char* inner, zunitformat* de
     releasescan();
   }
   clearmsg();
-  if (result == 1) copyout(inner, innertext);
+  copyout(inner, innertext);
   return result;
 }
 

@@ -269,6 +269,8 @@ void libraryfunction(int index) {
   zresultvar result;
   result.name = index == FUNC_TLIBRARY ? "RES$" : "RES";
   setasideresult(doc, &result);
+  // The temporary-items marker is the caller's: items the file adds clear it.
+  const uint8_t tempitems = doc->tempitems;
   const int16_t before = w->execlevel;
 
   // The new level's arguments: reals, then texts.
@@ -293,6 +295,7 @@ void libraryfunction(int index) {
   std::memcpy(code, w->messagecode, 6);
   const bool failed = code[0] != ' ';
   restorecaller(*saved);
+  if (zdoc_tag* now = getcurdoc()) now->tempitems = tempitems;
   float real = 0.0f;
   std::string text;
   takeresult(doc, result, &real, &text);

@@ -79,6 +79,17 @@ bool ruled(int kind) {
   }
 }
 
+// A subtree of numbers that holds a unit choice (UNITS(5,0.2)+1) is not
+// one constant: folding it would lose the choice.
+bool holdschoice(const zexprnode* node) {
+  if (node->kind == FUNC_UNITS || node->kind == FUNC_BUNITS) return true;
+  for (const zexprnode* c : children(node))
+    if (holdschoice(c)) return true;
+  return false;
+}
+
+bool foldable(const zexprnode* node) { return !ruled(node->kind) && !holdschoice(node); }
+
 bool issysvalue(int kind) { return kind == EXPR_PROCVAR || kind == EXPR_TEXTPROCVAR; }
 bool isvariable(int kind) { return kind == EXPR_REALVAR || kind == EXPR_TEXTVAR; }
 
@@ -136,7 +147,7 @@ void collectconstants(const zexprnode* node, bool parentconst, std::vector<zcons
     for (const zexprnode* c : children(node)) collectconstants(c, false, out);
     return;
   }
-  const bool isconst = nodeclass(node) == 2 && !ruled(node->kind);
+  const bool isconst = nodeclass(node) == 2 && foldable(node);
   if (isconst && !parentconst && node->kind != EXPR_TEXT) {
     int s = 0, e = 0;
     nodespan(node, &s, &e);
@@ -446,7 +457,7 @@ int analyse(zunitcontext* c, zexprnode* node, zexp* e) {
     return kids.size() == 1 ? analyse(c, kids[0], e) : unconstrained(c, kids);
   }
   const int cls = nodeclass(node);
-  if (cls == 2 && !ruled(k)) return constant(c, node, e);
+  if (cls == 2 && foldable(node)) return constant(c, node, e);
   if (cls == 0) return variable(c, node, e);
   if (issysvalue(k)) {
     const int code = node->value.word;
@@ -580,7 +591,7 @@ int convert(const std::string& text, double exponent, int direction, int type, s
   analysetext(text, exponent, 0, &a);
   if (a.status == kUnitsUnknown) {
     analysetext(text, exponent, 1, &a);
-  } else if (a.status == 1) {
+  } else {
     bool power = false;
     for (const zconversion& v : a.conversions) power = power || v.exponent < -kSame || v.exponent > 1.0 + kSame;
     if (power) analysetext(text, exponent, 2, &a);

@@ -183,16 +183,16 @@ TEST_F(GeomTools, InchToolDefaultsMoveToAMetricDesign) {
   newemptydoc(&tool, "");
   tool.loaded = 1;  // no units: an inch tool
   setcurdoc(&tool);
-  for (const char* r : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M1.V2.", "STDV.M1.V3."}) definevarbyname(&tool, r);
+  for (const char* r : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M1.V2.", "STDV.M1.V3.", "STDV.M1.V4."}) definevarbyname(&tool, r);
   setrealvarbyname(&tool, "STDV.NMEN", 1.0f);
-  setrealvarbyname(&tool, "STDV.M1.NVAR", 3.0f);
+  setrealvarbyname(&tool, "STDV.M1.NVAR", 4.0f);
   setrealvarbyname(&tool, "STDV.M1.NVVAR", 2.0f);
   struct {
     const char* var;
     float type;
     const char* form;
-  } rows[] = {{"L", 0.0f, "2"}, {"N", 1.0f, "3"}, {"H", 0.0f, "1"}};
-  for (int j = 0; j < 3; ++j) {
+  } rows[] = {{"L", 0.0f, "2"}, {"N", 1.0f, "3"}, {"H", 0.0f, "1"}, {"U", 0.0f, "UNITS(5,0.2)+1"}};
+  for (int j = 0; j < 4; ++j) {
     const std::string v = "STDV.M1.V" + std::to_string(j + 1) + ".";
     settextvarbyname(&tool, (v + "VAR$").c_str(), rows[j].var);
     setrealvarbyname(&tool, (v + "TYPE").c_str(), rows[j].type);
@@ -208,6 +208,9 @@ TEST_F(GeomTools, InchToolDefaultsMoveToAMetricDesign) {
   setcurdoc(&tool);
   ASSERT_NE(gettextvarbyname(&tool, "STDV.M1.V2.FORM$", form, 63), 0);
   EXPECT_STREQ(form, "3");
+  // A formula that already chooses by unit is left as written.
+  ASSERT_NE(gettextvarbyname(&tool, "STDV.M1.V4.FORM$", form, 63), 0);
+  EXPECT_STREQ(form, "UNITS(5,0.2)+1");
   // A design of the tool's own units changes nothing.
   setrealvarbyname(&tool, "L", 1.0f);
   doc_.unitscale = 25.4f;

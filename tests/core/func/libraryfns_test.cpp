@@ -12,6 +12,8 @@
 #include "core/func/valuestack.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/vocabids.h"
+#include "../cmds/cmdfixture.h"
+#include "core/lang/varstore.h"
 #include "exprfixture.h"
 
 namespace {
@@ -118,6 +120,22 @@ TEST_F(LibraryCallTest, TheCallIsTracedWhenAllThreeSettingsSayItIs) {
   w->echo = echo;
   w->tracelevel = level;
   w->traceflags = flags;
+}
+
+// Items the called file adds leave the caller's temporary-items marker as
+// it was.
+class LibraryItemsTest : public CmdTest {};
+
+TEST_F(LibraryItemsTest, TheTemporaryItemsMarkerStays) {
+  const std::string file = ::testing::TempDir() + "libtext_" + std::to_string(::getpid()) + ".cmd";
+  std::ofstream(file) << "PARAMETER &A\nTEXT 'L' POSITION &A,0 SIZE 5\nSET RES = 1\n";
+  doc_.tempitems = 1;
+  EXPECT_EQ(run("SET X = LIBRARY('" + file + "',10)"), "      ");
+  std::remove(file.c_str());
+  float x = 0;
+  EXPECT_EQ(getrealvarbyname(&doc_, "X", &x), 1);
+  EXPECT_FLOAT_EQ(x, 1);
+  EXPECT_EQ(doc_.tempitems, 1);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(UnitConvertTest, ConstantsTakeTheirExponentFromTheTree) {
       {"AT((0.01))+10", 0, 1, 0, 0, "AT((0.01))+10"},  // an angle: pure numbers
       {"DIStance((0,0),(3,4))+10", 1, 1, 0, 1, "DIStance((0,0),(3,4))+254.0000"},
       {"UNITS(10,0.4)", 1, 1, 0, 0, "UNITS(10,0.4)"},
+      {"UNITS(10,0.4)+1", 1, 1, 0, 1, "UNITS(10,0.4)+25.40000"},  // the choice is kept whole
       {"0+CAL", 1, 1, 0, 0, "0+CAL"},                  // zero never converts
       {"12", 1, 0, 2, 1, "12.00000*#M"},           // unit-independent
       {"12", 2, 0, 2, 2, "12.00000*#M*#M"},        // an area is not a plain length
