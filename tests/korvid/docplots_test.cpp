@@ -472,8 +472,15 @@ TEST_F(DocPlotTest, GridCaptionsAreWrittenUnderTheirCells) {
     const std::string file = path("grid.png");
     zdocplot* records[] = {plot.get()};
     const char* captions[] = {caption};
+    zdoc_tag* const curdoc = getcurdoc();
+    zview_tag* const curview = getcurview();
+    plot->plotted = 0;
     EXPECT_EQ(isavercdocplot_impl(records, captions, 1, 1, 1, 0, file.c_str(), "", 2, 100, 120), 1)
         << std::string(gwork->messagecode, 6);
+    // The cells are drawn in their own context, which is given back.
+    EXPECT_EQ(plot->plotted, 1);
+    EXPECT_EQ(getcurdoc(), curdoc);
+    EXPECT_EQ(getcurview(), curview);
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
