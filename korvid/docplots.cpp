@@ -337,6 +337,8 @@ int iopendocplot_impl(int plotkind, const char* filename, int filetype, zenviron
     initenviron(doc, doc->rootsection, &record->env);
     record->ownsdoc = 1;
     record->doc = doc;
+    // A section named for the file is what the caller wants shown.
+    chosen = sectionname != nullptr && sectionname[0] != '\0';
   } else {
     zdoc_tag* cur = getcurdoc();
     if (env != nullptr && env->node != nullptr) {
