@@ -166,8 +166,12 @@ void resetinputtemplate() {
   ginputtemplate.cursor = 0;
 }
 
-int editline(int device, int mode, int first, int maximum, char* text, int16_t* length,
-             uint8_t* wordend, int16_t* cursor, uint8_t* insert, void* pick) {
+namespace {
+
+// nested: a session that codes 1 and 2 open inside a line being edited; it
+// edits the same line from the cursor on and has no first input of its own.
+int editsession(int device, int mode, int first, int maximum, char* text, int16_t* length,
+                uint8_t* wordend, int16_t* cursor, uint8_t* insert, void* pick, bool nested) {
   const bool field = maximum < kEditLineMax;
   const bool toplevel = !field && mode == 1 && gwork->execlevel == 0 && first == 1;
   if (maximum > kEditLineMax) maximum = kEditLineMax;
@@ -182,7 +186,8 @@ int editline(int device, int mode, int first, int maximum, char* text, int16_t* 
   if (*cursor > *length + 1) *cursor = static_cast<int16_t>(*length + 1);
   char unit[kEditLineMax + 1];
   int16_t n = 0;
-  bool pendingfirst = field;  // field editing starts with the character placed after the line
+  // Field editing starts with the character placed after the line.
+  bool pendingfirst = field && !nested;
   int endcode = 0;
   while (endcode == 0) {
     if (pendingfirst) {
@@ -201,7 +206,9 @@ int editline(int device, int mode, int first, int maximum, char* text, int16_t* 
     }
     int i = 0;
     if (n > 1 && unit[0] == ' ') {
-      const char before = *cursor > first ? at(l, *cursor - 1) : '\0';
+      // Any character before the cursor counts, editable or not: a nested
+      // read starts at the cursor but continues the line before it.
+      const char before = *cursor > 1 ? at(l, *cursor - 1) : '\0';
       if (before == '\0' || std::strchr(" (*+,-/=", before) != nullptr) i = 1;
     }
     while (i < n && endcode == 0) {
@@ -215,25 +222,18 @@ int editline(int device, int mode, int first, int maximum, char* text, int16_t* 
       }
       ++i;
       switch (c) {
-        case 1: {
-          char nested[kEditLineMax + 1];
-          int16_t m = 0;
-          reader(0, 0, maximum - *length, nested, &m, pick);
-          if (!msgok()) return field ? *cursor : *length;
-          if (m > 0 && !insertrun(l, nested, m, true)) i = n;
-          break;
-        }
+        case 1:
         case 2: {
-          const int device = pointerpickdevice();
-          if (device == 0) {
+          // The nested read edits at the cursor until its own terminator
+          // (a pick's text ends with code 3), which goes no further.
+          const int from = c == 1 ? 0 : pointerpickdevice();
+          if (c == 2 && from == 0) {
             bell();
             break;
           }
-          char nested[kEditLineMax + 1];
-          int16_t m = 0;
-          reader(device, 0, maximum - *length, nested, &m, pick);
+          uint8_t nestedinsert = 1;
+          editsession(from, 0, *cursor, maximum, text, length, wordend, cursor, &nestedinsert, pick, true);
           if (!msgok()) return field ? *cursor : *length;
-          if (m > 0 && !insertrun(l, nested, m, true)) i = n;
           break;
         }
         case 3: case 10: case 29: case 30: case 31:
@@ -332,6 +332,13 @@ int editline(int device, int mode, int first, int maximum, char* text, int16_t* 
     resetinputtemplate();
   }
   return field ? *cursor : *length;
+}
+
+}  // namespace
+
+int editline(int device, int mode, int first, int maximum, char* text, int16_t* length,
+             uint8_t* wordend, int16_t* cursor, uint8_t* insert, void* pick) {
+  return editsession(device, mode, first, maximum, text, length, wordend, cursor, insert, pick, false);
 }
 
 int insertandedit(char character, int position, int maximum, char* text, int16_t* length) {

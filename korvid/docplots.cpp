@@ -337,6 +337,8 @@ int iopendocplot_impl(int plotkind, const char* filename, int filetype, zenviron
     initenviron(doc, doc->rootsection, &record->env);
     record->ownsdoc = 1;
     record->doc = doc;
+    // A section named for the file is what the caller wants shown.
+    chosen = sectionname != nullptr && sectionname[0] != '\0';
   } else {
     zdoc_tag* cur = getcurdoc();
     if (env != nullptr && env->node != nullptr) {
@@ -471,6 +473,14 @@ int isavercdocplot_impl(zdocplot* const* records, const char* const* captions, i
   const float captionheight = captioncount > 0 ? std::max(6.0f, height / 50.0f) : 0.0f;
   const int32_t cellh = static_cast<int32_t>(height / rows - 2 * captionheight);
   setoutputfilename(filename);
+  // Each cell is drawn, like a single saved plot, with its own document and
+  // a temporary view current.
+  zdoc_tag* savedoc = getcurdoc();
+  zview_tag* saveview = getcurview();
+  zview_tag temp{};
+  iinitview_impl(&temp);
+  temp.numberingon = static_cast<uint8_t>(itemnumbers);
+  setcurview(&temp);
   zbitmapplot bitmap;
   int ok = 0;
   if (cellw > 0 && cellh > 0 && beginbitmapplot(width, height, filetype, qb::rgbcolor(255, 255, 255), &bitmap)) {
@@ -480,7 +490,8 @@ int isavercdocplot_impl(zdocplot* const* records, const char* const* captions, i
       const int32_t x1 = (i % columns) * cellw;
       const int32_t y1 = static_cast<int32_t>((i / columns) * (cellh + 2 * captionheight));
       const ztransform_tag t = r->owntransform != 0 ? r->transform : ztransform_tag{0, 0, 1, 0, 0, 1};
-      renderplotbitmap(r->doc, getcurview(), &r->env, &r->selection, &t, 0, &r->extent, x1, y1, x1 + cellw,
+      setcurdoc(r->doc);
+      renderplotbitmap(r->doc, &temp, &r->env, &r->selection, &t, 0, &r->extent, x1, y1, x1 + cellw,
                        y1 + cellh, 0.0f, filetype, 80, 0);
     }
     // Each caption centred in the band its row keeps under the cell.
@@ -507,7 +518,12 @@ int isavercdocplot_impl(zdocplot* const* records, const char* const* captions, i
     }
   }
   gwork->devicekind = 0;
+  setcurdoc(savedoc);
+  setcurview(saveview);
+  freeview(&temp);
   setoutputfilename("");
+  if (ok)
+    for (int i = 0; i < count; ++i) records[i]->plotted = 1;
   return ok;
 }
 

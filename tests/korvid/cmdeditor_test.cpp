@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
@@ -178,7 +179,7 @@ TEST_F(EditorTest, CodeTwoReadsAPickFromThePointerDevice) {
     devices.clear();
     // The pick's text is read in insert mode at the cursor, with mode 0.
     if (c.picks) {
-      EXPECT_EQ(edit({"TO ", two, "5,6", "\n"}), "TO 5,6");
+      EXPECT_EQ(edit({"TO ", two, "5,6\3", "\n"}), "TO 5,6");
       ASSERT_EQ(devices.size(), 4u);
       EXPECT_EQ(devices[2], c.pickdevice * 10);
     } else {
@@ -189,6 +190,45 @@ TEST_F(EditorTest, CodeTwoReadsAPickFromThePointerDevice) {
   }
   view.workenv = top;
   gwork->execlevels[0].pickdevice = 1;
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  freeview(&view);
+  freedoc(&doc);
+}
+
+// A nested read edits at the cursor until its own terminator, which neither
+// lands in the line nor ends it; its leading blank follows the character
+// before the cursor, even one outside the nested read.
+TEST_F(EditorTest, NestedReadsEndOnTheirOwnTerminator) {
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc_impl(&doc);
+  iinitview_impl(&view);
+  doc.loaded = 1;
+  doc.displayed = 1;
+  setcurdoc(&doc);
+  setcurview(&view);
+  gwork->execlevels[0].pickdevice = 1;
+  const std::string two(1, 2), one(1, 1);
+  struct Case {
+    std::initializer_list<std::string> units;
+    std::string line;
+    std::vector<int> devices;
+  } cases[] = {
+      {{"TO ", two, "5,6\3", ",7", "\n"}, "TO 5,6,7", {1, 1, 10, 1, 1}},
+      {{"LIN", two, " -5,3\3", "\n"}, "LIN -5,3", {1, 1, 10, 1}},
+      {{"LIN ", two, " -5,3\3", "\n"}, "LIN -5,3", {1, 1, 10, 1}},
+      // The keyboard's nested line runs to its own Enter; editing codes work
+      // inside it.
+      {{"A", one, "BC", std::string(1, 127), "\n", "D", "\n"}, "ABD", {1, 1, 0, 0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    devices.clear();
+    const std::string line = edit(c.units);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(line.find_first_of("\1\2\3\n\x7f"), std::string::npos) << c.line;
+    EXPECT_EQ(std::vector<int>(devices.begin(), devices.end()), c.devices) << c.line;
+  }
   setcurdoc(nullptr);
   setcurview(nullptr);
   freeview(&view);

@@ -189,6 +189,29 @@ TEST_F(DocPlotTest, OpeningAFileSetsTheDocumentKind) {
   }
 }
 
+// A section named for the file is plotted as named, even with a "FOLDED"
+// below it; without a name the file's "FOLDED" is taken.
+TEST_F(DocPlotTest, ANamedSectionOfAFileIsPlottedAsNamed) {
+  zdoc_tag d;
+  initdoc(&d);
+  d.loaded = 1;
+  d.rootsection = newnamedtreenode("");
+  initenviron(&d, d.rootsection, &d.workenv);
+  zitemtree* s = addsection(d.rootsection, "S", 200);
+  additemnode(&d, line(100, 0, 0, 10, 10), s, nullptr);
+  addsection(s, "FOLDED", 100);
+  const std::string file = path("named.qrd");
+  ASSERT_EQ(savedesignfile(&d, file.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  freedoc(&d);
+  clearmsg();
+  auto plot = newdocplot();
+  char code[7] = "      ";
+  ASSERT_EQ(iopendocplot_impl(1, file.c_str(), 0, nullptr, ":S", nullptr, nullptr, plot.get(), code), 1)
+      << std::string(code, 6);
+  EXPECT_NE(name(plot->env.node), "FOLDED");
+  closedocplot(plot.get());
+}
+
 // A plot shows what output of its kind shows: a hidden layer neither draws
 // nor widens the fitted extent, unless the caller's class text asks for it.
 TEST_F(DocPlotTest, APlotLeavesHiddenLayersOutOfItsExtent) {
@@ -473,8 +496,15 @@ TEST_F(DocPlotTest, GridCaptionsAreWrittenUnderTheirCells) {
     const std::string file = path("grid.png");
     zdocplot* records[] = {plot.get()};
     const char* captions[] = {caption};
+    zdoc_tag* const curdoc = getcurdoc();
+    zview_tag* const curview = getcurview();
+    plot->plotted = 0;
     EXPECT_EQ(isavercdocplot_impl(records, captions, 1, 1, 1, 0, file.c_str(), "", 2, 100, 120), 1)
         << std::string(gwork->messagecode, 6);
+    // The cells are drawn in their own context, which is given back.
+    EXPECT_EQ(plot->plotted, 1);
+    EXPECT_EQ(getcurdoc(), curdoc);
+    EXPECT_EQ(getcurview(), curview);
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
