@@ -293,19 +293,18 @@ bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent) 
   zdoc_tag* doc = getcurdoc();
   zitemtree* section = layersection(doc, path);
   if (section == nullptr) return false;
-  zselblock* ranges = parserangetext(range, SELK_ITEMS);
+  // The range is a set of rule types ("1.." leaves out rule type 0), not of
+  // item numbers; classes are not restricted. Sub-sections and placed
+  // designs are not items of the layer and stay out.
+  zseldata filter{};
+  parsetypeset(&filter, "0..", range != nullptr ? range : "0..");
   forsectionentries(section, [&](zitemtree* n) {
-    bool in = ranges == nullptr;
-    // Ranges name items in hundredths ("1.." is item 100 and up).
-    for (const zselblock* r = ranges; r != nullptr && !in; r = r->nextrange) {
-      const long from = 100L * r->u.i.rangefrom;
-      const long to = r->u.i.rangeto == kSelOpenEnd ? 32767L : 100L * r->u.i.rangeto + 99L;
-      in = n->firstnum >= from && n->firstnum <= to;
-    }
-    if (in && n->extent.xmin < UNSETEXTENT) unionextent(&n->extent, extent);
+    if (n->kind == TREE_LEAF && n->header == nullptr && n->item != nullptr && n->extent.xmin < UNSETEXTENT &&
+        itempassesselfilter(doc, filter, n->item))
+      unionextent(&n->extent, extent);
     return true;
   });
-  freeselranges(&ranges);
+  idelseldata_impl(&filter);
   return extent->xmin < UNSETEXTENT;
 }
 

@@ -52,10 +52,10 @@ int countl1includes(zdoc_tag* doc, const char* filename, int printitem);
 // are counted but not stored.
 int listl1designs(zdoc_tag* doc, bool byitem, zdoc_tag** designs, int* printitems, int* counts,
                   int room);
-// The extent of the items of a section of the current document within an
-// item range text in hundredths such as "1.." (item 100 and up) or "0..";
-// false when the section is missing
-// or none of its items lies in the range.
+// The extent of the rule items of a section of the current document whose
+// rule type lies in a type-set text such as "1.." or "0.." (any class;
+// sub-sections, placed designs and other kinds left out); false when the
+// section is missing or none of its items qualifies.
 bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent);
 // The outer outline of a design as the sheet layout takes it: the outline
 // of its top section's items without the bleed and varnish rules, a new list;

@@ -87,6 +87,25 @@ TEST_F(NickFitTest, LayerStockSizeLessTheLaserExpansion) {
   EXPECT_TRUE(msgok());
 }
 
+// The layer's items are chosen by rule type: "1.." leaves out rule type 0
+// (and what is not a rule at all), the varnish layer's "0.." takes it in.
+TEST_F(NickFitTest, LayerStockSizeCountsTheRuleTypesOfItsSet) {
+  useinch();
+  zitemtree* die = section(root(), "DIE", 1);
+  line(die, 100, 0, 0, 500, 0);
+  line(die, 101, 0, 0, 0, 300);
+  line(die, 102, 0, 0, 900, 700, 0);
+  zitemtree* marks = section(die, "MARKS", 200);
+  line(marks, 100, 0, 0, 1200, 0);
+  EXPECT_FLOAT_EQ(layerstocksize(1, 'X'), 500);
+  EXPECT_FLOAT_EQ(layerstocksize(1, 'Y'), 300);
+  zitemtree* varnish = section(root(), "VARNISH", 2);
+  line(varnish, 100, 0, 0, 40, 0, 0);
+  line(varnish, 101, 0, 0, 0, 30);
+  EXPECT_FLOAT_EQ(layerstocksize(5, 'X'), 40);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(NickFitTest, OneUpsOnTheLayout) {
   layout();
   zitemtree* l1 = section(root(), "L1", 200);
