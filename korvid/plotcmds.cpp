@@ -493,7 +493,11 @@ void plotcommand(bool menu) {
   if (msgok()) {
     keepenv = (haskey(KEY_REPRINT) || menu) && kind == kTargetScreen && viewplotted();
     if (keepenv) {
-      icopyenviron_impl(&view->workenv, &env);
+      // The section on the screen, which PLOt SEC may have made another
+      // than the working one; a design read for the plot alone is gone by
+      // now, so its plot is drawn again from the working section.
+      const bool own = view->dispenv.node != nullptr && view->dispenv.auxflag == 0;
+      icopyenviron_impl(own ? &view->dispenv : &view->workenv, &env);
     } else {
       getcmdsection(&env, 0);
       if (samefile && msgok() && sectionpath(&env) != gplotsection) samefile = false;
