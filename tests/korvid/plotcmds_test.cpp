@@ -695,7 +695,8 @@ TEST_F(PlotCommandTest, SpeedProcessAndHorizontalOfAPlot) {
 
 namespace {
 
-// A reprint draws the section that is on the screen, not the working one.
+// A reprint and a replot draw the section that is on the screen, not the
+// working one.
 TEST_F(PlotCommandTest, AReprintKeepsTheSectionOnTheScreen) {
   doc.loaded = 1;
   zitemtree* part = addsection(doc.rootsection, "A", 1);
@@ -706,6 +707,8 @@ TEST_F(PlotCommandTest, AReprintKeepsTheSectionOnTheScreen) {
   doc.displayed = 1;
   EXPECT_EQ(run("PLOT REPRINT"), "      ");
   EXPECT_EQ(view.dispenv.node, part);
+  EXPECT_EQ(run("REPLOT"), "      ");
+  EXPECT_EQ(view.dispenv.node, part) << "REPlot draws the plot that is shown";
   EXPECT_EQ(run("PLOT"), "      ");
   EXPECT_EQ(view.dispenv.node, view.workenv.node) << "without REPrint the working section";
 }
