@@ -139,13 +139,21 @@ void setareavariables(const zsize_tag& area) {
 
 // The plot drawn again through the chosen transform: end the old plot,
 // open a screen plot, paint, install.
+// The section on the screen, which PLOt SEC may have made another than the
+// working one; a design read for one plot alone is gone once it is drawn,
+// so such a plot is drawn again from the working section.
+const zenviron* plotenviron(const zview_tag* view) {
+  const bool own = view->dispenv.node != nullptr && view->dispenv.auxflag == 0;
+  return own ? &view->dispenv : &view->workenv;
+}
+
 void replotwith(const ztransform_tag& transform, bool stylekeys) {
   zview_tag* view = getcurview();
   if (view == nullptr) return;
   zitem* detached = view->itemlist;
   view->itemlist = nullptr;
   zenviron env{};
-  icopyenviron_impl(&view->workenv, &env);
+  icopyenviron_impl(plotenviron(view), &env);
   zseldata filter{};
   iinitseldata_impl(&filter);
   icopyseldata_impl(&view->viewfilter, &filter);
@@ -493,7 +501,7 @@ void plotcommand(bool menu) {
   if (msgok()) {
     keepenv = (haskey(KEY_REPRINT) || menu) && kind == kTargetScreen && viewplotted();
     if (keepenv) {
-      icopyenviron_impl(&view->workenv, &env);
+      icopyenviron_impl(plotenviron(view), &env);
     } else {
       getcmdsection(&env, 0);
       if (samefile && msgok() && sectionpath(&env) != gplotsection) samefile = false;

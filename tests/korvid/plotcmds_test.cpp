@@ -692,3 +692,25 @@ TEST_F(PlotCommandTest, SpeedProcessAndHorizontalOfAPlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reprint and a replot draw the section that is on the screen, not the
+// working one.
+TEST_F(PlotCommandTest, AReprintKeepsTheSectionOnTheScreen) {
+  doc.loaded = 1;
+  zitemtree* part = addsection(doc.rootsection, "A", 1);
+  addline(part, 100, 0, 0, 10, 5);
+  addline(doc.rootsection, 200, 0, 0, 40, 20);
+  ASSERT_EQ(run("PLOT SEC :A"), "      ");
+  ASSERT_EQ(view.dispenv.node, part);
+  doc.displayed = 1;
+  EXPECT_EQ(run("PLOT REPRINT"), "      ");
+  EXPECT_EQ(view.dispenv.node, part);
+  EXPECT_EQ(run("REPLOT"), "      ");
+  EXPECT_EQ(view.dispenv.node, part) << "REPlot draws the plot that is shown";
+  EXPECT_EQ(run("PLOT"), "      ");
+  EXPECT_EQ(view.dispenv.node, view.workenv.node) << "without REPrint the working section";
+}
+
+}  // namespace
