@@ -1102,6 +1102,11 @@ void dragpaint(int32_t x, int32_t y) {
     case zdragroute::archeldend: paintarcheldend(p); break;
     case zdragroute::none: break;
   }
+  // The snap point DRAG set shows with every feedback (and goes with it).
+  if (g.pointsnapset != 0 && g.window != 0) {
+    xormode();
+    snapmarker();
+  }
 }
 
 // ---------------------------------------------------------------- glyphs

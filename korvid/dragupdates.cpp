@@ -287,11 +287,11 @@ void arcthroughend(zcoord_tag p) {
 }
 
 void arcfixedradius(zcoord_tag p) {
-  d().end = p;
-  if (std::fabs(d().radius) < dragdist(d().start, d().end) / 2.0f + d().tolerance) {
+  if (std::fabs(d().radius) < dragdist(d().start, p) / 2.0f + d().tolerance) {
     d().fallback = 1;
     return;
   }
+  d().end = p;
   d().free = chordcentre(d().start, d().end, d().radius);
   centreoffsets();
   if (d().quantity != kDragStartAngle) d().startangle = dragnormalangle(d().free, d().radius, d().start);
@@ -591,11 +591,14 @@ void snapmarker() {
   qb::DeviceContext* dc = getoutputdc();
   if (dc == nullptr) return;
   flushdrawing();
+  // The marker's own pen is for the circle only: what is drawn next keeps
+  // the colour it had.
+  const qb::colorref before = currentcolorvalue();
   setpenrgb(dc, xorcolor(kSnapMarkerColour));
   const int32_t x = pixel(d().snappoint.x), y = pixel(d().snappoint.y);
   dc->arc(x - 7, y - 7, x + 7, y + 7, x + 7, y, x + 7, y);
   dc->flush();
-  resetbrushmode();
+  setpenrgb(dc, before);
 }
 
 // ---------------------------------------------------------------- values

@@ -123,6 +123,26 @@ TEST_F(DragUpdatesTest, OverrunMarksOnOneOrBothSides) {
   EXPECT_EQ(changedpixels(before, *dc_), 0);
 }
 
+TEST_F(DragUpdatesTest, TheSnapPointShowsWithTheFeedbackAndLeavesThePenAsItWas) {
+  const qb::RasterDC blank = *dc_;
+  grubber.kind = kFormCircle;
+  gcmddrag.first = kHoldAngleSnap;  // no element drawn: only the marker
+  gcmddrag.window = 1;
+  gcmddrag.pointsnapset = 1;
+  gcmddrag.snappoint = {40, 40};
+  drawdragfeedback(10, 10);
+  EXPECT_GT(changedpixels(blank, *dc_), 0) << "the circle about the snap point";
+  EXPECT_EQ(dc_->getpixel(40, 40), blank.getpixel(40, 40)) << "a ring, not a disc";
+  drawdragfeedback(10, 10);
+  EXPECT_EQ(changedpixels(blank, *dc_), 0) << "the erase takes it away";
+
+  setcolornum(3);
+  const qb::colorref before = currentcolorvalue();
+  snapmarker();
+  EXPECT_EQ(currentcolorvalue(), before);
+  gcmddrag.pointsnapset = 0;
+}
+
 TEST_F(DragUpdatesTest, FixedRadiusShorterThanHalfTheChordBlanksTheRadius) {
   gcmddrag.kindcopy = kFormArc;
   gcmddrag.quantity = kDragToX;
