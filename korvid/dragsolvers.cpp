@@ -239,9 +239,11 @@ void radconend(zcoord_tag p0, zcoord_tag s, zcoord_tag e, float d, float* angle,
 // ---------------------------------------------------------------- steps
 
 // The sign an arc's radius takes when it leaves F along THETA with its
-// centre at X: positive when the centre lies on the side the arc turns to
-// on the screen against the clock, the sense the arc is drawn in.
-int handside(float theta, zcoord_tag f, zcoord_tag x) { return -idethand_impl(fcos(theta), fsin(theta), x, f); }
+// centre at X: positive when the centre lies to the right of the direction
+// or so close to the line (0.5) that the side cannot be told. The point on
+// the line goes first: with the two points the other way round the band
+// near the line would come out negative.
+int handside(float theta, zcoord_tag f, zcoord_tag x) { return idethand_impl(fcos(theta), fsin(theta), f, x); }
 
 int dragside(zcoord_tag p, zcoord_tag q, zcoord_tag x) {
   float l = 0.0f;

@@ -97,6 +97,29 @@ TEST_F(DragSolversTest, RadiusThroughAPointHasAFiniteCentreForAShortRadius) {
   EXPECT_NEAR(std::fabs(radius), 1, 1e-5);
 }
 
+TEST_F(DragSolversTest, ACentreTooCloseToTheStraightPartToTellItsSideCountsAsRight) {
+  // Straight part east from P1; the pointer's foot F lies at (10, 0). With
+  // P2 back towards P1 the element is open: the radius is half the rise of
+  // P2, signed by the side of the bisector centre on the normal at F. That
+  // centre is 0.325 above the line for the first P2: within 0.5, so right.
+  gcmddrag.tolerance = 0.005f;
+  struct zcase {
+    zcoord_tag p2;
+    float radius;
+  };
+  const zcase cases[] = {{{9.7f, 0.2f}, 0.1f}, {{9.0f, 2.0f}, -1.0f}, {{9.0f, -2.0f}, 1.0f}};
+  for (const zcase& c : cases) {
+    zcoord_tag p0{10, 5}, p1{0, 0}, p2 = c.p2, centre{}, junction{}, q{};
+    float angle = 0.0f, radius = 0.0f;
+    uint8_t failure = 9;
+    iSCCalcDragRadConSang(&p0, &p1, &p2, 0.0f, &angle, &radius, &centre, &junction, &q, &failure);
+    EXPECT_EQ(failure, 0) << c.p2.y;
+    EXPECT_NEAR(radius, c.radius, 1e-5) << c.p2.y;
+    EXPECT_NEAR(junction.x, c.p2.x, 1e-5) << c.p2.y;
+    EXPECT_NEAR(junction.y, 0.0f, 1e-5) << c.p2.y;
+  }
+}
+
 // Every export with degenerate input gives finite outputs.
 struct zbadinput {
   const char* name;
