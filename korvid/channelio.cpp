@@ -475,6 +475,15 @@ void rewindchannel(zdevice* chan) {
     r = (od->callbacks && od->callbacks->seek)
             ? od->callbacks->seek(od->handle[0], od->handle[1], 0, 0)
             : -1;
+  } else if (od->kind == kDevHttp) {
+    // The handle of an address is no descriptor: positioning it as one
+    // would move some other open file of the process.
+    r = seekurl(od->handle[0], 0, 0) < 0 ? -1 : 0;
+    if (r == -1) errno = EBADF;
+  } else if (od->kind == kDevPrinter) {
+    // A spooler job, not a descriptor, and a job cannot be taken back.
+    r = -1;
+    errno = ESPIPE;
   } else {
     r = seekfilehandle(od->handle[0], 0, 0);
   }

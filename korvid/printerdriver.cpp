@@ -157,7 +157,8 @@ void printertext(zprinterdevice* p, const char* text, int length, zcoord_tag pos
   const double h = p->ppix * height * 1.569 / 25.4;
   f.height = static_cast<int32_t>(std::lround(h));
   f.width = static_cast<int32_t>(std::lround(h * ratio * (p->textwidth > 0 ? p->textwidth : 1.0f)));
-  f.escapement = static_cast<int32_t>(std::lround(angle * 180.0 / kPi * 10.0));
+  // The same rounding as the page coordinates: a negative turn is cut toward zero.
+  f.escapement = printerround(angle * 180.0 / kPi * 10.0);
   f.weight = p->fontstyle == 3 || p->fontstyle == 4 ? 700 : 400;
   f.italic = p->fontstyle == 2 || p->fontstyle == 4;
   f.charset = 1;

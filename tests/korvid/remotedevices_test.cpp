@@ -212,6 +212,19 @@ TEST_F(UrlTest, AnAddressReadsLikeAFile) {
   EXPECT_FALSE(testfileexists(url("/gone.txt").c_str()));
 }
 
+TEST_F(UrlTest, RewindingAnAddressReadsItAgainFromItsStart) {
+  ASSERT_EQ(open(url("/data.txt"), true), "      ");
+  char text[kChannelLineMax + 1];
+  int16_t len = 0;
+  readchannelline(chan_, text, &len);
+  readchannelline(chan_, text, &len);
+  rewindchannel(chan_);
+  EXPECT_EQ(chan_->open->errorstate, kChanOk);
+  readchannelline(chan_, text, &len);
+  EXPECT_EQ(std::string(text, len), "line1");
+  EXPECT_EQ(close(), "      ");
+}
+
 TEST_F(UrlTest, OpenAddressesShareOneSession) {
   int32_t a = -1, b = -1, c = -1;
   ASSERT_EQ(openurl(url("/data.txt").c_str(), &a), 0);
