@@ -7,7 +7,8 @@
 //
 // File names come from expressions, and so from design files: they are only
 // ever looked at (through the path helper), never opened for anything but
-// reading their first block, never run, and never fetched from the web.
+// reading their first block, and never run. A web address is only read (its
+// first block, to tell whether it exists and of what kind), never written.
 #include <sys/stat.h>
 
 #include <clocale>
