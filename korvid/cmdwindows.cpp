@@ -7,6 +7,7 @@
 #include "core/lang/consoleline.h"
 #include "core/lang/menurecords.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/cmdoptions.h"
@@ -935,5 +936,8 @@ zdoc_tag* iKorvidGraphicsWindowInit_impl(zwnddata_tag* window) {
   gcmddrag.lastx = kNoDragPosition;
   gcmddrag.lasty = kNoDragPosition;
   window->shown = 1;
-  return getcurdoc();
+  // The design is on a window now: highlighting and redrawing reach it.
+  zdoc_tag* doc = getcurdoc();
+  if (doc != nullptr) doc->displayed = 1;
+  return doc;
 }

@@ -43,6 +43,7 @@
 #include "korvid/plotcore.h"
 #include "korvid/prompts.h"
 #include "korvid/screendraw.h"
+#include "korvid/tuning.h"
 #include "korvid/viewmarkers.h"
 #include "plot/echoview.h"
 #include "plot/plotoptions.h"
@@ -555,16 +556,19 @@ void plotcommand(bool menu) {
     // Only the plot's own paints take the process list, not the
     // temporary lists drawn over it.
     setplotprocess(true);
+    // A named device draws through the scaling TUNe gave it.
+    const ztransform_tag drawn =
+        kind == kTargetDevice ? devicescaledtransform(setup->transform, t.devicename) : setup->transform;
     if (kind == kTargetScreen && haskey(KEY_TILE)) {
       int count = 0;
       float values[8];
       tilelayout(setup->transform, &count, values);
       drawsampletiles(values, count, &setup->transform);
     } else if (t.openedtype == 2) {
-      tiled = plotdevicetiles(t.channel, t.device, &env, &filter, &setup->transform);
+      tiled = plotdevicetiles(t.channel, t.device, &env, &filter, &drawn);
     }
     if (msgok() && !reuse && !tiled) {
-      paintsection(&env, &filter, &setup->transform);
+      paintsection(&env, &filter, &drawn);
       flushpolyline();
     }
     painted = msgok();

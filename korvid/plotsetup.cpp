@@ -363,9 +363,9 @@ void setviewplot(zoutdevice* device, const ztransform_tag* transform, zseldata* 
 void redrawplot() {
   zview_tag* view = getcurview();
   if (view == nullptr) return;
-  if (msgok() && !haskey(KEY_OFF)) {
-    view->refresh = 1;
-    paintsection(&view->workenv, &view->viewfilter, &view->disptrans1);
-    flushpolyline();
-  }
+  if (!msgok()) return;
+  // OFF draws the plot again without marking the view for a refresh.
+  if (!haskey(KEY_OFF)) view->refresh = 1;
+  paintsection(&view->workenv, &view->viewfilter, &view->disptrans1);
+  flushpolyline();
 }

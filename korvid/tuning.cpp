@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/geom/transform.h"
 #include "core/lang/bridgecheck.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/keygetters.h"
@@ -48,6 +49,11 @@ const zdevicescaling* finddevicescaling(const char* device) {
   for (zdevicescaling* e = gscaling; e != nullptr; e = e->next)
     if (std::memcmp(e->name, name, kDeviceNameSize) == 0) return e;
   return nullptr;
+}
+
+ztransform_tag devicescaledtransform(const ztransform_tag& transform, const char* device) {
+  const zdevicescaling* e = finddevicescaling(device);
+  return e != nullptr ? composedtrans(transform, e->transform) : transform;
 }
 
 void freedevicescaling() {

@@ -32,4 +32,7 @@ void tunebridgewidths(zdoc_tag* doc, const float* values, int count);
 // The scaling entry of a device (first 260 characters, case-sensitive), or
 // null.
 const zdevicescaling* finddevicescaling(const char* device);
+// The transform a plot on the device draws through: the plot's transform
+// followed by the device's scaling (unchanged for a device without one).
+ztransform_tag devicescaledtransform(const ztransform_tag& transform, const char* device);
 void freedevicescaling();

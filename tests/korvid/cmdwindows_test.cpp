@@ -8,6 +8,8 @@
 
 #include "core/lang/menurecords.h"
 #include "core/func/procvars.h"
+#include "core/model/doc.h"
+#include "korvid/context.h"
 #include "headlesswindows.h"
 #include "korvid/palette.h"
 #include "korvid/windowmenus.h"
@@ -234,6 +236,25 @@ TEST_F(CmdWindows, TheEndOfInputEndsAWaitAndTypeAheadComesFirst) {
   wait(kInputText);
   EXPECT_TRUE(msgis("UIFEOF"));
   qb::setwindowhost(host_.get());
+}
+
+// A host's window handed to the screen driver shows the current design.
+TEST_F(CmdWindows, AHostsGraphicsWindowShowsTheCurrentDesign) {
+  zdoc_tag* saveddoc = getcurdoc();
+  zwnddata_tag* savedwindow = getoutputwindow();
+  qb::DeviceContext* saveddc = getoutputdc();
+  zdoc_tag doc{};
+  setcurdoc(&doc);
+  zwnddata_tag data{};
+  data.window = graphics_;
+  data.dc = host_->dc(graphics_);
+  EXPECT_EQ(iKorvidGraphicsWindowInit_impl(&data), &doc);
+  EXPECT_EQ(doc.displayed, 1) << "highlighting and redrawing act on shown designs only";
+  EXPECT_EQ(data.shown, 1);
+  EXPECT_GT(data.width, 1);
+  EXPECT_EQ(getoutputwindow(), &data);
+  setoutputtarget(savedwindow, saveddc);
+  setcurdoc(saveddoc);
 }
 
 TEST_F(CmdWindows, TitlesAreCutBetweenCharacters) {

@@ -102,6 +102,15 @@ TEST_F(Tune, DeviceScalingAccumulates) {
   EXPECT_EQ(gout, "\nCurrent device scaling is  6.0000  6.0000\n");
   run("TUNe OTHER");
   EXPECT_EQ(gout, "\nCurrent device scaling is  1.0000  1.0000\n");
+  // A plot on the device is scaled after it is placed: its offsets too.
+  EXPECT_EQ(run("TUNe PRT 1 0.5"), "");
+  const ztransform_tag placed{10, 20, 2, 0, 0, 2};
+  const ztransform_tag drawn = devicescaledtransform(placed, "PRT");
+  EXPECT_FLOAT_EQ(drawn.m11, 12);
+  EXPECT_FLOAT_EQ(drawn.m22, 6);
+  EXPECT_FLOAT_EQ(drawn.tx, 60);
+  EXPECT_FLOAT_EQ(drawn.ty, 60);
+  EXPECT_FLOAT_EQ(devicescaledtransform(placed, "prt").m11, 2) << "names match case and all";
 }
 
 TEST_F(Tune, WidthsCursorAndFollowInTheDocumentsUnit) {

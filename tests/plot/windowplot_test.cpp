@@ -7,8 +7,10 @@
 #include <string>
 
 #include "buildpaths.h"
+#include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "korvid/docplots.h"
+#include "korvid/plotsetup.h"
 #include "platform/base/metafiledc.h"
 #include "plot/paint.h"
 #include "plot/windowplot.h"
@@ -57,6 +59,24 @@ TEST_F(WindowPlotTest, BothLinesAreDrawnDarkOnWhite) {
   EXPECT_FALSE(dark(20, 20));
   EXPECT_GT(darkpixels(), 280);
   EXPECT_LT(darkpixels(), 1200);
+}
+
+// REPlot OFF and ON draw the plot as it stands; OFF leaves the view's
+// refresh mark alone.
+TEST_F(WindowPlotTest, ADrawOnlyReplotDrawsThePlotWithAndWithoutOff) {
+  for (const bool off : {true, false}) {
+    raster(400, 300);
+    view.disptrans1 = scaled;
+    view.refresh = 0;
+    clearcmdstate();
+    if (off) closekeyword(KEY_OFF);
+    redrawplot();
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_TRUE(dark(150, 200)) << (off ? "OFF" : "ON");
+    EXPECT_GT(darkpixels(), 280);
+    EXPECT_EQ(view.refresh, off ? 0 : 1);
+  }
+  clearcmdstate();
 }
 
 TEST_F(WindowPlotTest, BitmapPlotGoesToMemoryWithoutOutputAndToAFileWithIt) {
