@@ -143,4 +143,21 @@ TEST_F(VectorFnsTest, AClockwiseLoopIsTheOtherInside) {
   EXPECT_FLOAT_EQ(real("INSIDE((-5,5))"), 3) << failed_;
 }
 
+// Without a layout the area is the design's own, of cutting rules only.
+TEST_F(VectorFnsTest, AreaOfTheDesignWithoutALayout) {
+  zitemtree* r = root();
+  line(r, 1, 0, 0, 10, 0);
+  line(r, 2, 10, 0, 10, 10);
+  line(r, 3, 10, 10, 0, 10);
+  line(r, 4, 0, 10, 0, 0);
+  line(r, 5, 20, 0, 30, 0, 2);
+  line(r, 6, 30, 0, 30, 10, 2);
+  line(r, 7, 30, 10, 20, 0, 2);
+  EXPECT_NEAR(real("AREAM(0)"), 100, 1e-2f) << failed_;
+  EXPECT_NEAR(real("AREAM(1)"), 100, 1e-2f) << failed_;
+  // Areas stay in square millimetres in an inch design.
+  useinch();
+  EXPECT_NEAR(real("AREAM(0)"), 100, 1e-2f) << failed_;
+}
+
 }  // namespace
