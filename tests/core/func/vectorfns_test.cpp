@@ -114,4 +114,50 @@ TEST_F(VectorFnsTest, LoopFunctionsNeedADocument) {
   EXPECT_TRUE(failedwith("UWSCUR")) << failed_;
 }
 
+// A square of the design: inside and outside, on its line, and which way it
+// winds.
+TEST_F(VectorFnsTest, PointsAgainstTheDesignsLoops) {
+  EXPECT_FLOAT_EQ(real("INSIDE((5,5))"), 3) << failed_;  // no items
+  zitemtree* r = root();
+  line(r, 1, 0, 0, 10, 0);
+  line(r, 2, 10, 0, 10, 10);
+  line(r, 3, 10, 10, 0, 10);
+  line(r, 4, 0, 10, 0, 0);
+  struct Case {
+    const char* expr;
+    float value;
+  } ccw[] = {{"INSIDE((5,5))", 1}, {"INSIDE((15,5))", 3}, {"INSIDE((10,5))", 0}, {"INSIDE((5,10.001))", 0}};
+  for (const Case& c : ccw) EXPECT_FLOAT_EQ(real(c.expr), c.value) << c.expr << " " << failed_;
+  useinch();
+  EXPECT_FLOAT_EQ(real("INSIDE((0.2,0.2))"), 1) << failed_;
+  EXPECT_FLOAT_EQ(real("INSIDE((1,0.2))"), 3) << failed_;
+}
+
+TEST_F(VectorFnsTest, AClockwiseLoopIsTheOtherInside) {
+  zitemtree* r = root();
+  line(r, 1, 0, 0, 0, 10);
+  line(r, 2, 0, 10, 10, 10);
+  line(r, 3, 10, 10, 10, 0);
+  line(r, 4, 10, 0, 0, 0);
+  EXPECT_FLOAT_EQ(real("INSIDE((5,5))"), 2) << failed_;
+  EXPECT_FLOAT_EQ(real("INSIDE((-5,5))"), 3) << failed_;
+}
+
+// Without a layout the area is the design's own, of cutting rules only.
+TEST_F(VectorFnsTest, AreaOfTheDesignWithoutALayout) {
+  zitemtree* r = root();
+  line(r, 1, 0, 0, 10, 0);
+  line(r, 2, 10, 0, 10, 10);
+  line(r, 3, 10, 10, 0, 10);
+  line(r, 4, 0, 10, 0, 0);
+  line(r, 5, 20, 0, 30, 0, 2);
+  line(r, 6, 30, 0, 30, 10, 2);
+  line(r, 7, 30, 10, 20, 0, 2);
+  EXPECT_NEAR(real("AREAM(0)"), 100, 1e-2f) << failed_;
+  EXPECT_NEAR(real("AREAM(1)"), 100, 1e-2f) << failed_;
+  // Areas stay in square millimetres in an inch design.
+  useinch();
+  EXPECT_NEAR(real("AREAM(0)"), 100, 1e-2f) << failed_;
+}
+
 }  // namespace

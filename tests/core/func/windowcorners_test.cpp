@@ -2,6 +2,9 @@
 // the window's own coordinates back through the view's display transform.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/model/terminal.h"
 #include "core/model/view.h"
 #include "exprfixture.h"
 #include "korvid/context.h"
@@ -70,6 +73,27 @@ TEST_F(SystemNames, AbbreviatedProcessVariableNames) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(text(std::string("INTSYSVAR('") + c.given + "')"), c.full) << c.given << " " << failed_;
+}
+
+// The entries of the current command menu, counted from 1 up to the next
+// free one.
+TEST_F(SystemNames, CommandMenuTexts) {
+  const zterminal saved = gterminal;
+  gterminal.menucount = 0;
+  EXPECT_EQ(text("MTEXT(1)"), "") << failed_;
+  text("MTEXT(0)");
+  EXPECT_EQ(failed_.substr(0, 6), "UIDROW");
+  std::memcpy(gterminal.menus[1].name, "FIRST", 5);
+  gterminal.menus[1].length = 5;
+  std::memcpy(gterminal.menus[2].name, "SECOND", 6);
+  gterminal.menus[2].length = 6;
+  gterminal.menucount = 3;
+  EXPECT_EQ(text("MTEXT(1)"), "FIRST") << failed_;
+  EXPECT_EQ(text("MTEXT(2)"), "SECOND") << failed_;
+  EXPECT_EQ(text("MTEXT(3)"), "") << failed_;
+  text("MTEXT(4)");
+  EXPECT_EQ(failed_.substr(0, 6), "UIDROW");
+  gterminal = saved;
 }
 
 }  // namespace
