@@ -445,7 +445,7 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
     iaddtrans_impl(t, *transform, &out);
     t = out;
   }
-  if (type != 5 || twod == 1) setoutputfilename(filename);
+  if (type != 5 && twod != 1) setoutputfilename(filename);
   zimageitem* image = nullptr;
   zdoc_tag* doc = env != nullptr ? env->document : nullptr;
   if (doc != nullptr && doc->docmode == 2 && twod == 0) {
