@@ -23,6 +23,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/pastebuffer.h"
@@ -444,7 +445,7 @@ zimageitem* renderdocbitmap(zview_tag* view, zenviron* env, const zsize_tag* ext
     iaddtrans_impl(t, *transform, &out);
     t = out;
   }
-  if (type != 5 || twod == 1) setoutputfilename(filename);
+  if (type != 5 && twod != 1) setoutputfilename(filename);
   zimageitem* image = nullptr;
   zdoc_tag* doc = env != nullptr ? env->document : nullptr;
   if (doc != nullptr && doc->docmode == 2 && twod == 0) {
@@ -647,7 +648,10 @@ int isavebitmap_impl(zdoc_tag* doc, zview_tag* view, int type, int /*mode3d*/, c
     searchextent(&env, &selection, &extent);
     clearmsg();
     if (fit != 0) {
-      const float ew = extent.xmax - extent.xmin, eh = extent.ymax - extent.ymin;
+      // The picture's sides follow the design as it will be drawn, turned.
+      zsize_tag drawn;
+      itransextent_impl(&t, &extent, &drawn);
+      const float ew = drawn.xmax - drawn.xmin, eh = drawn.ymax - drawn.ymin;
       const float sw = ew <= 0.005f ? 10000.0f : (width - 2 * margin) / ew;
       const float sh = eh <= 0.005f ? 10000.0f : (height - 2 * margin) / eh;
       if (sw < sh) height = static_cast<int32_t>(sw * eh + 2 * margin + 0.2f);

@@ -219,7 +219,9 @@ int commandcolumn() { return gcommandcolumn; }
 
 int32_t measuretitleitem(qb::DeviceContext* dc, int32_t clientwidth, int32_t fontheight) {
   if (fontheight <= 0) fontheight = kSystemFontHeight;
-  int32_t width = clientwidth - 15 + fontheight;
+  // The bar pads every item by about a font height; the title item must
+  // leave room for its own padding or the bar wraps onto a second row.
+  int32_t width = clientwidth - (15 + fontheight);
   const zmenurec* root = getmenu(0);
   if (root != nullptr && dc != nullptr) {
     qb::dcfont previous = dc->font();

@@ -706,6 +706,27 @@ TEST_F(BitmapTargetTest, RenderingsOfADesignAreWritten) {
   closedocplot(plot.get());
 }
 
+// A fitted picture takes its sides from the design as drawn: turned a
+// quarter when the design's grain is not the one asked for.
+TEST_F(BitmapTargetTest, FittedRenderingsFollowTheTurnedDesign) {
+  addline(doc.rootsection, 100, 0, 0, 100, 20);
+  setrealvarbyname(&doc, "GRAIN", 1.0f);
+  const std::string file = path("fitted.png");
+  struct Case {
+    int grain;
+    int32_t width, height;
+  } cases[] = {{0, 200, 40}, {1, 200, 40}, {2, 40, 200}};
+  for (const Case& c : cases) {
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(isavebitmap_impl(&doc, &view, 2, 0, file.c_str(), "", 0, 0, "", 200, 200, 0, 0, c.grain, 0, 1, 80,
+                               &w, &h),
+              1);
+    EXPECT_EQ(w, c.width) << c.grain;
+    EXPECT_EQ(h, c.height) << c.grain;
+  }
+  std::filesystem::remove(file);
+}
+
 }  // namespace
 
 // A text found below the plotted section makes the section directly below

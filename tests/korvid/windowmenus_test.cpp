@@ -116,6 +116,11 @@ TEST_F(WindowMenus, CommandsAndCtrlKeysChooseEntries) {
   EXPECT_EQ(r.character, ' ');
 }
 
+TEST(WindowMenuTitle, TitleItemLeavesRoomForItsPadding) {
+  EXPECT_EQ(measuretitleitem(nullptr, 400, 16), 400 - 15 - 16);
+  EXPECT_EQ(measuretitleitem(nullptr, 20, 16), 0);
+}
+
 TEST_F(WindowMenus, NamesAreKeptWithinTheirRecords) {
   const std::string longname(200, 'n');
   const int e = addmenuentry(0, longname.c_str(), kMenuCommand, false, true, -1);
