@@ -320,8 +320,8 @@ void decorate(znumexpr* r, std::string* t, char unitletter, char formatletter, b
       }
     }
   }
-  // The sign that follows a base angle stays with the rest ("+A").
-  if (r->baseangle != 0) return;
+  // A minus after a base angle becomes the negation ("90-A" is 90 less A);
+  // a plus stays with the rest ("+A").
   if (!t->empty() && (*t)[0] == '-') {
     std::string rest = t->substr(1);
     double h = 0, all = 0;
@@ -330,7 +330,7 @@ void decorate(znumexpr* r, std::string* t, char unitletter, char formatletter, b
       stripredundant(&rest);
       *t = rest;
     }
-  } else if (!t->empty() && (*t)[0] == '+') {
+  } else if (r->baseangle == 0 && !t->empty() && (*t)[0] == '+') {
     const std::string rest = t->substr(1);
     double a = 0, b = 0;
     if (evaluate(rest, &a) && evaluate(*t, &b) && samevalue(a, b)) *t = rest;

@@ -205,6 +205,8 @@ void itemhandle() {
     // The item reference stays where it was.
     float dummy = 0;
     popreal(&dummy);
+    // The failed call still leaves its point, (0, 0).
+    pushpoint(0.0f, 0.0f);
     setmsg("UIDINV");
     return;
   }

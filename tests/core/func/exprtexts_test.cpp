@@ -104,6 +104,15 @@ TEST_F(ExprTextsTest, AnglesKeepTheirBaseApart) {
   std::strcpy(text, command);
   EXPECT_EQ(ireplacenumexpr_impl(&negated, 0, "B", text), 1);
   EXPECT_STREQ(text, "DUP BY 0,0 ROTATE -B");
+  // A minus after the base is the value's negation, and comes back as one.
+  const char* less = "DUP BY 0,0 ROTATE 90-A";
+  ASSERT_EQ(found(less, r), 3);
+  EXPECT_EQ(r[2].baseangle, 90);
+  EXPECT_EQ(r[2].negated, 1);
+  EXPECT_STREQ(r[2].expression, "A");
+  std::strcpy(text, less);
+  EXPECT_EQ(ireplacenumexpr_impl(&r[2], 0, "B", text), 1);
+  EXPECT_STREQ(text, "DUP BY 0,0 ROTATE 90-B");
   // A keyword the command no longer has.
   znumexpr gone = angle;
   gone.keyword = KEY_RADIUS;
