@@ -639,6 +639,10 @@ void plotcommand(bool menu) {
   idelseldata_impl(&filter);
   idelseldata_impl(&commandfilter);
   freeplotoptions(&setup->options);
+  // A design read for this plot alone is released here; the view must not
+  // keep its section, so the screen is drawn again from the working one.
+  if (view != nullptr && env.auxflag != 0 && env.document != nullptr && view->dispenv.document == env.document)
+    icopyenviron_impl(&view->workenv, &view->dispenv);
   releasedocref(&env);
   w->devicekind = 0;
   w->penwidthfactor = 0.0f;

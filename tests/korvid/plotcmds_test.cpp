@@ -32,6 +32,10 @@
 #include "plot/plotoptions.h"
 #include "core/model/outstages.h"
 #include "core/style/plotstyles.h"
+#include "core/ws/viewfit.h"
+#include "core/ws/wssave.h"
+#include "korvid/docplots.h"
+#include "korvid/inputevents.h"
 #include "platform/base/streaminput.h"
 #include "platform/base/windowhost.h"
 
@@ -711,6 +715,49 @@ TEST_F(PlotCommandTest, AReprintKeepsTheSectionOnTheScreen) {
   EXPECT_EQ(view.dispenv.node, part) << "REPlot draws the plot that is shown";
   EXPECT_EQ(run("PLOT"), "      ");
   EXPECT_EQ(view.dispenv.node, view.workenv.node) << "without REPrint the working section";
+}
+
+// A design read for one plot is released once it is drawn: the screen's
+// own repaints afterwards (a replot, a partial repaint, the refit of the
+// shown extent) draw the working section and never reach into it.
+TEST_F(PlotCommandTest, APlotOfAFileLeavesTheScreenOnTheWorkingSection) {
+  doc.loaded = 1;
+  // Through the middle of the file's design, where the file's plot leaves
+  // the view's window.
+  addline(doc.rootsection, 200, 0, 0, 400, 200);
+  zdoc_tag other;
+  initdoc(&other);
+  other.loaded = 1;
+  other.rootsection = newnamedtreenode("");
+  initenviron(&other, other.rootsection, &other.workenv);
+  additemnode(&other, line(100, 0, 0, 300, 150), other.rootsection, nullptr);
+  const std::string file = "plotfile_" + std::to_string(getpid()) + ".QRD";
+  ASSERT_EQ(savedesignfile(&other, file.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  freedoc(&other);
+  clearmsg();
+  const std::string plot = "PLOT FILE '" + file + "'";
+  const std::string result = run(plot.c_str());
+  std::remove(file.c_str());
+  ASSERT_EQ(result, "      ");
+  ASSERT_TRUE(viewplotted());
+  EXPECT_EQ(view.dispenv.document, view.workenv.document);
+  EXPECT_EQ(view.dispenv.node, view.workenv.node);
+  EXPECT_EQ(view.dispenv.auxflag, 0);
+
+  zsize_tag shown{};
+  viewextent(&shown);
+  EXPECT_NEAR(shown.xmax, 400.0f, 1e-3) << "the working section's extent, not the released design's";
+  EXPECT_EQ(run("REPLOT"), "      ");
+  EXPECT_EQ(view.dispenv.document, &doc);
+  zscreenstate* s = view.screenstate;
+  ASSERT_NE(s, nullptr);
+  const zsize_tag area{0.0f, 20.0f, 0.0f, 20.0f};
+  replotwithextent(&area, s->plotrecord);
+  EXPECT_EQ(code(), "      ");
+  refreshplotwindow(10);
+  EXPECT_EQ(code(), "      ");
+  EXPECT_EQ(run("PLOT REPRINT"), "      ");
+  EXPECT_EQ(view.dispenv.node, view.workenv.node);
 }
 
 }  // namespace
