@@ -106,7 +106,7 @@ void adjusthorizontal() {
   g.endy = ne.y;
   g.length = pointdistance(ns, ne);
   placebridges(0, line, before);
-  replaceitem(doc, &env, number, line);
+  replaceitemshown(doc, &env, number, line);
   if (!msgok()) return;
   for (int n : itemnumbers(env.node)) {
     if (n == number || !msgok()) continue;
@@ -128,7 +128,7 @@ void adjusthorizontal() {
       moved = true;
     }
     if (moved) {
-      replaceitem(doc, &env, n, other);
+      replaceitemshown(doc, &env, n, other);
     } else {
       ideleteitem_impl(&other);
     }
@@ -184,7 +184,7 @@ void adjustwindow() {
     if (ein) e = onto(e);
     setitemends(&s, &e, item);
     moved.push_back({n, s, e, sin, ein});
-    replaceitem(doc, &env, n, item);
+    replaceitemshown(doc, &env, n, item);
   }
   // Runs of connected items with both ends inside become one straight line.
   for (size_t i = 0; i < moved.size() && msgok();) {
@@ -216,7 +216,7 @@ void adjustwindow() {
     g.length = pointdistance(moved[i].start, moved[j].end);
     placebridges(0, line, before);
     for (size_t k = i + 1; k <= j; ++k) deleteitemrange(&env, moved[k].number, moved[k].number);
-    replaceitem(doc, &env, moved[i].number, line);
+    replaceitemshown(doc, &env, moved[i].number, line);
     i = j + 1;
   }
 }
@@ -369,7 +369,7 @@ void adjustreference() {
     ideleteitem_impl(&target);
     return;
   }
-  replaceitem(doc, &env, number, target);
+  replaceitemshown(doc, &env, number, target);
 }
 
 // Numbers written after the verb are read as references, each twice (a
@@ -537,7 +537,7 @@ void replaceruns(zdoc_tag* doc, const zenviron* env, const std::vector<std::vect
       if (which == 0) s = points[k];
       else e = points[k];
       setitemends(&s, &e, marker);
-      replaceitem(doc, env, number, marker);
+      replaceitemshown(doc, env, number, marker);
     }
   }
   for (size_t k = 0; k < runs.size() && msgok(); ++k) {
@@ -555,7 +555,7 @@ void replaceruns(zdoc_tag* doc, const zenviron* env, const std::vector<std::vect
       ideleteitem_impl(&piece);
       return;
     }
-    replaceitem(doc, env, runs[k].front(), piece);
+    replaceitemshown(doc, env, runs[k].front(), piece);
   }
 }
 
@@ -648,7 +648,7 @@ void replacecornerruns(zdoc_tag* doc, const zenviron* env, const std::vector<std
       if (which == 0) s = bounds[k].point;
       else e = bounds[k].point;
       setitemends(&s, &e, marker);
-      replaceitem(doc, env, number, marker);
+      replaceitemshown(doc, env, number, marker);
     }
   }
   for (size_t k = 0; k < runs.size() && msgok(); ++k) {
@@ -662,7 +662,7 @@ void replacecornerruns(zdoc_tag* doc, const zenviron* env, const std::vector<std
     for (size_t j = 1; j < runs[k].size() && msgok(); ++j) deleteitemrange(env, runs[k][j], runs[k][j]);
     if (!msgok()) return;
     if (k != corner) {
-      replaceitem(doc, env, head, startson ? piece(second, &s2, t0, t1, a, b) : piece(first, &s1, t0, t1, a, b));
+      replaceitemshown(doc, env, head, startson ? piece(second, &s2, t0, t1, a, b) : piece(first, &s1, t0, t1, a, b));
       continue;
     }
     zitem* p1 = piece(first, &s1, t0, 1.0f, a, cornerpt);
@@ -679,10 +679,10 @@ void replacecornerruns(zdoc_tag* doc, const zenviron* env, const std::vector<std
       }
     }
     if (n1 == head) {
-      replaceitem(doc, env, head, p1);
+      replaceitemshown(doc, env, head, p1);
       if (!placeitemat(doc, env, n2, p2) && msgok()) setmsg("UILEXT");
     } else {
-      replaceitem(doc, env, head, p2);
+      replaceitemshown(doc, env, head, p2);
       if (!placeitemat(doc, env, n1, p1) && msgok()) setmsg("UILEXT");
     }
   }
@@ -827,10 +827,10 @@ void adjustpoints() {
       return;
     }
     if (n1 == head) {
-      replaceitem(doc, &env, head, first);
+      replaceitemshown(doc, &env, head, first);
       if (!placeitemat(doc, &env, n2, last) && msgok()) setmsg("UILEXT");
     } else {
-      replaceitem(doc, &env, head, last);
+      replaceitemshown(doc, &env, head, last);
       if (!placeitemat(doc, &env, n1, first) && msgok()) setmsg("UILEXT");
     }
     return;
@@ -857,7 +857,7 @@ void adjustpoints() {
     ideleteitem_impl(&target);
     return;
   }
-  replaceitem(doc, &env, head, target);
+  replaceitemshown(doc, &env, head, target);
 }
 
 }  // namespace

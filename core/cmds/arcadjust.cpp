@@ -220,7 +220,7 @@ void cmdadjustarc() {
     ideleteitem_impl(&copy);
     return;
   }
-  replaceitem(doc, &env, number, copy);
+  replaceitemshown(doc, &env, number, copy);
 }
 
 void cmdadjustbez() {
@@ -250,5 +250,5 @@ void cmdadjustbez() {
     copy = bezier;
   }
   asbezier(copy)->p[which] = control;
-  replaceitem(doc, &env, number, copy);
+  replaceitemshown(doc, &env, number, copy);
 }

@@ -13,6 +13,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
 #include "core/style/restorehelpers.h"
+#include "korvid/echo.h"
 
 int keyitemcount(int k) {
   if (!haskey(k)) return 0;
@@ -68,6 +69,16 @@ void replaceitem(zdoc_tag* doc, const zenviron* env, int number, zitem* item) {
   itemextent(doc, item, 0, &node->extent);
   updateancestors(node);
   undorecordenvitem(doc, env, number);
+}
+
+void replaceitemshown(zdoc_tag* doc, const zenviron* env, int number, zitem* item) {
+  zitemtree* node = nullptr;
+  finditembynum(env->node, number, &node);
+  if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
+  replaceitem(doc, env, number, item);
+  if (!msgok()) return;
+  finditembynum(env->node, number, &node);
+  if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) echoenvitem(env, node->item);
 }
 
 bool placeitemat(zdoc_tag* doc, const zenviron* env, int number, zitem* item) {

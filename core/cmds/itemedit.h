@@ -21,6 +21,9 @@ int keyitemcount(int k);
 // coordinates, owned from here on): the old state goes to the open undo
 // step first and the new one after.
 void replaceitem(zdoc_tag* doc, const zenviron* env, int number, zitem* item);
+// The same for an item shown on the current view: the old drawing is taken
+// off first and the new item drawn after.
+void replaceitemshown(zdoc_tag* doc, const zenviron* env, int number, zitem* item);
 // Places a new item (design coordinates) at a number of a section and
 // records it; false (the item freed) when the number is taken.
 bool placeitemat(zdoc_tag* doc, const zenviron* env, int number, zitem* item);

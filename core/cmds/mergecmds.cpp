@@ -94,7 +94,7 @@ void cmdstraight() {
   beziertoline(&copy);
   const zgeomline g = asline(copy)->geom;
   makestraight(copy, {g.startx, g.starty}, {g.endx, g.endy});
-  replaceitem(doc, &env, number, copy);
+  replaceitemshown(doc, &env, number, copy);
 }
 
 void cmdmergearc() {

@@ -555,8 +555,6 @@ void drawdesccircle(zenddesc* d, bool atstart) {
     calcarcangles(static_cast<float>(d->dir), &g);
   }
   g.length = std::fabs(g.sweep) * g.radius;
-  const float before = asline(copy)->geom.length;
-  (void)before;
   replaceitem(copy, &d->env);
   if (msgok() && doc != nullptr) undorecordenvitem(doc, &d->env, d->item);
   echoitem(copy);

@@ -342,6 +342,61 @@ TEST_F(EchoTest, TransientsShowTheViewsPointsAndItsSymbol) {
   idelitemlist_impl(&view.plot.symbol);
 }
 
+// An item reshaped in place leaves no trace of its old shape on a shown
+// view, and its new shape is drawn at once.
+TEST_F(EchoTest, ReshapedItemsAreRedrawnInPlace) {
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  show(true);
+  doc.loaded = 1;
+  // Ink at a design point or a pixel next to it.
+  auto inkednear = [&](zcoord_tag p) {
+    zcoord_tag s{};
+    transpoint(p.x, p.y, &view.disptrans1, &s);
+    int32_t x = 0, y = 0;
+    worldtoscreen(&view, s, &x, &y);
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const int32_t px = x + dx, py = y + dy;
+        if (px >= 0 && px < 100 && py >= 0 && py < 60 && dc->getpixel(px, py) != backgroundcolor()) return true;
+      }
+    return false;
+  };
+  auto run = [&](const char* command) {
+    char result[7] = "      ";
+    iruncommand_impl(&doc, &view, nullptr, command, result);
+    setcurdoc(&doc);
+    setcurview(&view);
+    return std::string(result, 6);
+  };
+  for (int number : {100, 200}) {
+    const float x = number == 100 ? 0.0f : 12.0f, y = number == 100 ? 10.0f : 4.0f;
+    zitem* shown = line(number, x, y, x + 10, y);
+    echoitem(shown);
+    idelitemlist_impl(&shown);
+    addline(doc.rootsection, number, x, y, x + 10, y);
+  }
+  struct {
+    const char* command;
+    zcoord_tag gone, drawn;
+  } cases[] = {
+      {"ADJUSTARC 1 RADIUS 5", {5.0f, 10.0f}, {5.0f, 5.0f}},
+      {"ADJUSTBEZ 2 CONTROL1 17,14", {17.0f, 4.0f}, {17.56f, 7.75f}},
+      // The chord comes back over the half circle it replaces.
+      {"STRAIGHT 1", {5.0f, 5.0f}, {5.0f, 10.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(inkednear(c.gone));
+    ASSERT_FALSE(inkednear(c.drawn));
+    ASSERT_EQ(run(c.command), "      ");
+    EXPECT_FALSE(inkednear(c.gone));
+    EXPECT_TRUE(inkednear(c.drawn));
+  }
+  doc.loaded = 0;
+  isetguirunning_impl(gui);
+}
+
 // A plot on the screen paints the picture afresh; the view's points come
 // back over it with the other transients.
 TEST_F(EchoTest, AScreenPlotDrawsTheTransientsAgain) {
