@@ -286,9 +286,10 @@ void readarccentre(zarc* p) {
   p->centreset = true;
   if (p->cstate == 3) {
     double implied = -1.0;
-    if (p->S.known == 3 && p->S.circle == 0) implied = norm(p->O - pointof(p->S));
+    // A start circle whose tangent point is already fixed (by AT) is a
+    // point the arc passes through.
+    if (p->S.known == 3) implied = norm(p->O - pointof(p->S));
     else if (p->S.circle != 0) implied = norm(p->O - centreof(p->S)) - p->S.radius;
-    else if (p->S.known == 3) implied = norm(p->O - pointof(p->S));
     if (implied >= 0.0) {
       if (!p->radiusknown) {
         p->r = implied;

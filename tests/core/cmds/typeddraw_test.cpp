@@ -282,6 +282,20 @@ TEST_F(TypedDraw, ArcsTouchingCircles) {
   EXPECT_PT(view_.lastpoint.x, view_.lastpoint.y, 0, 0);
 }
 
+// A start circle whose tangent point AT has fixed is a point the arc runs
+// through: a centre then gives the radius from that point.
+TEST_F(TypedDraw, ACentreWithAStartFixedOnACircle) {
+  ASSERT_EQ(run("FCC 0,0,5 AT 0 CENTER 0,5"), "      ");
+  const std::vector<zlineitem> got = lines();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_NEAR(got[0].geom.radius, 5.0f, 1e-4);
+  const zgeomline& c = got[1].geom;
+  EXPECT_PT(c.centrex, c.centrey, 0, 5);
+  EXPECT_NEAR(c.radius, 10.0f, 0.002);
+  EXPECT_PT(c.startx, c.starty, 0, -5);
+  EXPECT_NEAR(c.sweep, 2 * kPi, 1e-4);
+}
+
 TEST_F(TypedDraw, LineArcPairs) {
   ASSERT_EQ(run("SC FROM 0,0 AT 0 FINISH 90 TO 20,10"), "      ");
   std::vector<zlineitem> got = lines();
