@@ -201,6 +201,27 @@ bool findexistingblend(zblend* b, zcoord_tag e1, zcoord_tag e2, zenviron* env, i
   return false;
 }
 
+// Where the two oriented items meet when both are extended. Of two
+// crossings the second is taken only when it lies beyond the first item's
+// end and before the second item's start, which is where extending both
+// reaches it; otherwise the first.
+void extendedcorner(const zgeomline& a, const zgeomline& c, zcoord_tag* out) {
+  zintstage& s = intstage;
+  s.linea = a;
+  s.lineb = c;
+  s.tol = kTol;
+  s.unbounda = 1;
+  s.unboundb = 1;
+  s.count = 0;
+  intstaged();
+  if (s.count <= 0) {
+    setmsg("UILCON");
+    return;
+  }
+  *out = s.pta1;
+  if (s.count == 2 && s.posa2 >= a.length && s.posb2 <= 0.0f) *out = s.pta2;
+}
+
 // A fillet of the radius on fresh copies of the oriented items; the blend's
 // geometry when one was made.
 bool trialblend(const zgeomline& a, const zgeomline& c, float radius, zgeomline* arc, zgeomline* outa,
@@ -393,8 +414,10 @@ void runblend(int verb) {
   int blendnum = 0;
   if (apart) {
     foundblend = findexistingblend(&b, e1, e2, &blendenv, &blendnum);
-    const int mode = haskey(KEY_LEFT) ? 4 : haskey(KEY_RIGHT) ? 5 : 2;
-    intpointbymode(&a, &c, 1, 1, mode, &corner);
+    if (haskey(KEY_LEFT) || haskey(KEY_RIGHT) || foundblend)
+      intpointbymode(&a, &c, 1, 1, haskey(KEY_LEFT) ? 4 : haskey(KEY_RIGHT) ? 5 : 2, &corner);
+    else
+      extendedcorner(a, c, &corner);
     if (!msgok()) {
       freeblend(&b);
       return;

@@ -97,6 +97,29 @@ TEST_F(Blends, PlainCornersGapsAndFailures) {
   }
 }
 
+// A line and an arc apart, whose circle crosses the line's extension at
+// 12 and the line itself at 5: the corner is where extending both meets,
+// not the crossing nearer the line's start.
+TEST_F(Blends, ExtendedCornerOfALineAndAnArc) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 20,20 TO 30,30"), "      ");
+  zgeomline& arc = asline(item(200))->geom;
+  arc.radius = 3.5f;
+  arc.centrex = 8.5f;
+  arc.centrey = 0.0f;
+  arc.startx = 8.5f + 3.5f * std::cos(0.5235988f);
+  arc.starty = 1.75f;
+  arc.endx = 8.5f - 3.5f * std::cos(0.5235988f);
+  arc.endy = 1.75f;
+  arc.sweep = 2.0943951f;
+  arc.length = 3.5f * 2.0943951f;
+  ASSERT_EQ(run("REBLEND 0 1 2"), "      ");
+  EXPECT_NEAR(geom(100)->endx, 12, 1e-3);
+  EXPECT_NEAR(geom(100)->endy, 0, 1e-3);
+  EXPECT_NEAR(geom(200)->startx, 12, 1e-3);
+  EXPECT_NEAR(geom(200)->starty, 0, 1e-3);
+}
+
 TEST_F(Blends, BetweenThroughAPointPassesThroughIt) {
   corner();
   ASSERT_EQ(run("BETWEEN 1 2 THROUGH 8,2"), "      ");
