@@ -8,6 +8,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -68,6 +69,34 @@ void changeitem(zdoc_tag* doc, const zenviron* env, int number, zitem* item) {
   if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) echoenvitem(env, node->item);
 }
 
+// The item a free value names, read without asking for a writable section:
+// a construction item that only serves may lie in a protected one.
+bool readfreeitem(int j, zitem** copy, zenviron* env, int* number) {
+  *copy = nullptr;
+  const zkeyslot& slot = keyslot(kFreeValuesKey);
+  if (!haskey(kFreeValuesKey) || j >= keyitemcount(kFreeValuesKey)) {
+    setmsg("UIDMIS");
+    return false;
+  }
+  const int stride = slot.textcount > 0 && slot.valuecount >= 2 * slot.textcount ? 2 : 1;
+  const int v = slot.firstvalue + j * stride;
+  const int s = j < slot.textcount ? slot.firsttext + j : 0;
+  int16_t n = 0;
+  getkeyhundredths(v, &n);
+  if (!msgok()) return false;
+  getkeysecref(v, s, false, copy, env);
+  if (!msgok()) return false;
+  if (*copy == nullptr) {
+    setmsg("UILNEX");
+    return false;
+  }
+  *number = n;
+  return true;
+}
+
+// Sections below an inserted design are not for editing.
+bool protectedsection(const zenviron* env) { return env->depth > 0; }
+
 }  // namespace
 
 void cmdintersect() {
@@ -99,8 +128,8 @@ void cmdintersect() {
   zitem* second = nullptr;
   zenviron env1{}, env2{};
   int n1 = 0, n2 = 0;
-  if (!readkeyitem(kFreeValuesKey, 0, &first, &env1, &n1)) return;
-  if (!readkeyitem(kFreeValuesKey, 1, &second, &env2, &n2)) {
+  if (!readfreeitem(0, &first, &env1, &n1)) return;
+  if (!readfreeitem(1, &second, &env2, &n2)) {
     ideleteitem_impl(&first);
     return;
   }
@@ -116,6 +145,10 @@ void cmdintersect() {
   }
   if ((acon && keep != 1) || (bcon && keep != 2)) {
     fail("UILDAT");
+    return;
+  }
+  if ((keep != 1 && protectedsection(&env1)) || (keep != 2 && protectedsection(&env2))) {
+    fail("UISWRT");
     return;
   }
   zgeomline ga{}, gb{};

@@ -681,6 +681,37 @@ float windowweight(const zitem* kept, const zitem* rect) {
   return w;
 }
 
+// Distance from the point to the nearest item of the list.
+float listdistance(const zitem* list, zcoord_tag p) {
+  zcoord_tag at{};
+  float position = 0.0f;
+  if (nearestlinepos(list, p, &at, &position) == nullptr) return 1e30f;
+  return std::hypot(at.x - p.x, at.y - p.y);
+}
+
+// Of the path's offsets by d to either side (Beziers as lines and arcs
+// first), the one nearer the point; a side whose offset comes out empty
+// keeps the path itself, and with both empty the path is the answer.
+// *negative tells that the negative side was taken.
+zitem* nearercornerpath(zdoc_tag* doc, zitem* path, float d, float x, float y, bool* negative) {
+  *negative = false;
+  zitem* sides[2] = {nullptr, nullptr};
+  for (int s = 0; s < 2; ++s) {
+    sides[s] = icopyitemlist_impl(path, nullptr);
+    expandbeziers(doc, &sides[s]);
+    offsetanychain(s == 0 ? d : -d, 0, &sides[s]);
+    clearmsg();
+  }
+  if (sides[0] == nullptr && sides[1] == nullptr) return path;
+  const zcoord_tag corner{x, y};
+  const float plus = sides[0] != nullptr ? listdistance(sides[0], corner) : listdistance(path, corner);
+  const float minus = sides[1] != nullptr ? listdistance(sides[1], corner) : listdistance(path, corner);
+  const int take = minus < plus ? 1 : 0;
+  idelitemlist_impl(&sides[1 - take]);
+  *negative = take == 1;
+  return sides[take] != nullptr ? sides[take] : path;
+}
+
 void singletrim(const ztarget& it, const zitem* path, int side, zitem** kept, zitem** removed, int* state) {
   bool found = false;
   float best = 0.0f;
@@ -758,6 +789,29 @@ int itrimside_impl(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const c
       result = dir < 0 ? 0 : dir;
       if (dir >= 0) singletrim(items[0], path, dir, kept, removed, state);
       *pathused = path;
+      path = nullptr;
+    } else if (std::fabs(offset != nullptr ? *offset : 0.0f) > kTol) {
+      // The cut runs along the offset of the path on the window's side.
+      bool negative = false;
+      zitem* chosen = nearercornerpath(doc, path, std::fabs(*offset), x1, y1, &negative);
+      const bool positive = majoritypositive(items, chosen);
+      setflags(&items, chosen, positive);
+      if (side < 0) {
+        zcurveseg seg{};
+        itemgeom(path, &seg);
+        zcurvepoint t{};
+        curvepointtan(&seg, 0.0f, &t);
+        zcoord_tag a{}, b{};
+        itemstartpt(path, &a);
+        itemstartpt(chosen, &b);
+        const float cross = t.tx * (b.y - a.y) - t.ty * (b.x - a.x);
+        side = (cross >= kTol) == positive ? 1 : 0;
+      }
+      for (const ztarget& it : items) splititem(it, chosen, side, positive, kept, removed, state);
+      result = side;
+      if (negative) *offset = -*offset;
+      if (chosen != path) idelitemlist_impl(&path);
+      *pathused = chosen;
       path = nullptr;
     } else {
       const bool positive = majoritypositive(items, path);

@@ -238,20 +238,23 @@ void extendpanelcreases(zdoc_tag* doc, zitemtree* tree) {
     appenditemtail(icopyitem_impl(i), &copies, &tail);
   });
   extendcreases(tree, copies, reach);
-  // Each lengthened copy hands its geometry to the fold lines it was made
-  // from (their midpoints lie on it).
+  // Each lengthened copy hands its geometry to every fold line of the tree
+  // whose midpoint lies on it: the one it was made from, and pieces of the
+  // same crease that it now runs over.
   size_t k = 0;
   for (zitem* c = copies; c != nullptr; c = c->next, ++k) {
-    zlineitem* orig = asline(folds[k]->item);
     const zgeomline& g = asline(c)->geom;
-    if (std::memcmp(&orig->geom, &g, sizeof g) == 0) continue;
-    zcoord_tag mid{};
-    igetmidpt_impl(orig, &mid);
-    zcoord_tag foot{};
-    float pos = 0.0f, dist = 1e10f;
-    if (projpointitem(mid, c, &foot, &pos, &dist) && std::fabs(dist) < 0.01f) {
-      orig->geom = g;
-      updateancestors(folds[k]);
+    if (std::memcmp(&asline(folds[k]->item)->geom, &g, sizeof g) == 0) continue;
+    for (zitemtree* leaf : folds) {
+      zlineitem* fold = asline(leaf->item);
+      zcoord_tag mid{};
+      igetmidpt_impl(fold, &mid);
+      zcoord_tag foot{};
+      float pos = 0.0f, dist = 1e10f;
+      if (projpointitem(mid, c, &foot, &pos, &dist) && std::fabs(dist) < 0.01f) {
+        fold->geom = g;
+        updateancestors(leaf);
+      }
     }
   }
   idelitemlist_impl(&copies);

@@ -1507,3 +1507,43 @@ TEST_F(DesignEdit, FileCopiesKeepTheirPicturesAndGiveThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A construction line inside a placed design serves INTersect as the kept
+// item; a line there that would change is refused.
+TEST_F(DesignEdit, IntersectKeepsWhatLiesInAPlacedDesign) {
+  char dir[] = "/tmp/designeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/GUIDE.QRD";
+  {
+    zdoc_tag d{};
+    zview_tag v{};
+    iinitdoc_impl(&d);
+    iinitview_impl(&v);
+    setcurdoc(&d);
+    setcurview(&v);
+    newemptydoc(&d, "");
+    resetdocworksection(&d, &v);
+    char code[7] = "      ";
+    for (const char* l : {"CONSTRUCT X 4", "FROM 6,-5 TO 6,5"}) iruncommand_impl(&d, &v, nullptr, l, code);
+    ASSERT_EQ(savedesignfile(&d, file.c_str(), 0), 1);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    freeview(&v);
+    freedoc(&d);
+  }
+  lines({"FROM 0,0 TO 10,0 ITEM 1"});
+  ASSERT_EQ(run("INCLUDE " + file), kOk);
+  EXPECT_EQ(run("INT (GUIDEQRD,2) 1"), "UISWRT");
+  EXPECT_EQ(run("INT (GUIDEQRD,1) 1 KEEP 1"), kOk);
+  zitemtree* node = nullptr;
+  finditembynum(doc_.rootsection, 100, &node);
+  ASSERT_NE(node, nullptr);
+  EXPECT_NEAR(asline(node->item)->geom.startx, 4, 1e-3);
+  clearundoredo(&doc_);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
+}  // namespace

@@ -219,3 +219,45 @@ TEST_F(SideTrims, ToolQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+class OffsetSideTrims : public CmdTest {};
+
+// With an offset the cut follows the offset path on the window's side, and
+// the offset comes back negated when that is the path's negative side.
+TEST_F(OffsetSideTrims, TheWindowPicksTheOffsetSide) {
+  ASSERT_EQ(run("FROM 0,-10 TO 0,10"), "      ");
+  ASSERT_EQ(run("FROM -10,0 TO 10,0 ITEMREF 12"), "      ");
+  struct zcase {
+    float corner;
+    int side;
+  };
+  float signs[2] = {0, 0};
+  int n = 0;
+  for (const zcase c : {zcase{5, 1}, zcase{-5, 1}, zcase{5, -1}}) {
+    int count = 0, state = 0;
+    float offset = 2;
+    zitem *kept = nullptr, *removed = nullptr, *path = nullptr, *trimmed = nullptr;
+    const int used = itrimside_impl(&doc_, &view_, "(,12.00)", "(,1.00)", &offset, c.corner, 1, c.corner + 1, 2,
+                                    c.side, &count, &kept, &removed, &path, &trimmed, &state);
+    EXPECT_TRUE(used == 0 || used == 1) << used;
+    ASSERT_NE(kept, nullptr) << c.corner;
+    ASSERT_NE(path, nullptr);
+    const float cut = c.corner > 0 ? 2.0f : -2.0f;
+    EXPECT_NEAR(asline(path)->geom.startx, cut, 1e-3) << c.corner;
+    const zgeomline& g = asline(kept)->geom;
+    EXPECT_TRUE(std::fabs(g.startx - cut) < 1e-3 || std::fabs(g.endx - cut) < 1e-3) << g.startx << " " << g.endx;
+    EXPECT_NEAR(std::fabs(offset), 2, 1e-6);
+    if (n < 2) signs[n] = offset;
+    ++n;
+    idelitemlist_impl(&kept);
+    idelitemlist_impl(&removed);
+    idelitemlist_impl(&path);
+    idelitemlist_impl(&trimmed);
+  }
+  // The two sides of the path give offsets of opposite signs.
+  EXPECT_LT(signs[0] * signs[1], 0);
+}
+
+}  // namespace
