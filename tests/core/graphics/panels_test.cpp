@@ -438,6 +438,12 @@ TEST_F(Panels, PrintItemRecordsAndNames) {
   settext("TYPES.I1.OV$", "1 2");
   setvar("TYPES.I1.ID", 7);
   setvar("TYPES.I2.ID", 9);
+  int16_t count = 0;
+  setvar("TYPES.NITEMS", 1.6f);
+  EXPECT_TRUE(getprintitemcount(&doc_, &count));
+  EXPECT_EQ(count, 2);  // rounded, not cut
+  EXPECT_FALSE(getprintitemcount(nullptr, &count));
+  EXPECT_EQ(count, 0);
   setvar("TYPES.NITEMS", 2);
   zprintitem* list = nullptr;
   EXPECT_EQ(igetprintitems_impl(&doc_, &list), 2);
