@@ -734,6 +734,24 @@ TEST_F(Panels, PerRuleOffsetsAndLabels) {
   EXPECT_EQ(sidenametext(&doc_, 1, 2), "");  // a missing variable reads empty
 }
 
+// A panel of creases only stands at the second margin all round, with sharp
+// corners, even when the second margin is the smaller one.
+TEST_F(Panels, PrintAreaWithoutCutsAtTheSecondMargin) {
+  zitem* outline = makerectitems(0, 0, 40, 30, 2);
+  zitem* area = makerectitems(0, 0, 40, 30, 2);
+  const int kinds[] = {1};
+  const float angles[] = {0.0f};
+  const int sides[] = {0};
+  std::vector<zprintarea> result;
+  ASSERT_EQ(makeprintareas(&doc_, true, 1, kinds, &area, &outline, angles, sides, -1, 3.0f, 1.0f, &result), 1);
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_NEAR(std::fabs(calcchainarea(result[0].outline)), 38.0f * 28.0f, 0.05f);
+  for (zitem* i = result[0].outline; i != nullptr; i = i->next) EXPECT_LT(asline(i)->geom.radius, 0.0f);
+  freeprintareas(&result);
+  idelitemlist_impl(&area);
+  idelitemlist_impl(&outline);
+}
+
 }  // namespace
 
 namespace {
