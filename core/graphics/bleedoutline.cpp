@@ -27,6 +27,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/genericrules.h"
 #include "korvid/context.h"
 
 namespace {
@@ -253,6 +254,7 @@ bool closedchain(const zitem* chain) {
 // the largest closed chain when there are two or more.
 zitem* outlinefromcuts(zdoc_tag* doc, const zseldata* filter) {
   zitem* lines = panellinelist(doc, filter);
+  specialrulestogeneric(doc, lines);
   zitem* cuts = extractitemsbyrule(1, &lines);
   idelitemlist_impl(&lines);
   for (zitem** link = &cuts; *link != nullptr;) {
@@ -453,6 +455,8 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
     if (!msgok() || outline == nullptr) break;
     if (r.perrule) {
       straightenbleedarcs(&outline, f);
+      // A special cut keeps the distance of the cuts.
+      specialrulestogeneric(doc, outline);
       for (zitem* it = outline; it != nullptr; it = it->next)
         if (it->type == ITEM_LINE) asline(it)->pointage = 1;
     } else if (!varnishoutline(outline)) {

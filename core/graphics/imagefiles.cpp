@@ -22,6 +22,7 @@
 
 #include "core/graphics/images.h"
 #include "core/lang/msgfile.h"
+#include "core/style/pencolours.h"
 #include "korvid/channels.h"
 #include "platform/base/paths.h"
 
@@ -863,20 +864,10 @@ int writepngrgba(int32_t width, int32_t height, int alpha, const uint8_t* pixels
 }
 
 void cmykpercenttorgb(float c, float m, float y, float k, uint8_t rgb[3]) {
-  // Corners of the cube by ink: bit 0 yellow, bit 1 magenta, bit 2 cyan.
-  static const float corner[8][3] = {{255, 255, 255}, {255, 255, 0}, {240, 2, 127}, {255, 0, 0},
-                                     {0, 160, 198},   {0, 136, 55},  {19, 0, 124},  {0, 0, 0}};
-  const float fc = std::clamp(c / 100.0f, 0.0f, 1.0f);
-  const float fm = std::clamp(m / 100.0f, 0.0f, 1.0f);
-  const float fy = std::clamp(y / 100.0f, 0.0f, 1.0f);
-  const float dark = 1.0f - std::clamp(k / 100.0f, 0.0f, 1.0f);
-  for (int ch = 0; ch < 3; ++ch) {
-    float v = 0.0f;
-    for (int b = 0; b < 8; ++b) {
-      const float w = ((b & 4) ? fc : 1 - fc) * ((b & 2) ? fm : 1 - fm) * ((b & 1) ? fy : 1 - fy);
-      v += w * corner[b][ch];
-    }
-    const long out = std::lround(v * dark);
-    rgb[ch] = static_cast<uint8_t>(std::clamp<long>(out, 0, 255));
-  }
+  // The document's own conversion, so that a picture shows the colours its
+  // calibration gives the same inks elsewhere.
+  float r = 0.0f, g = 0.0f, b = 0.0f;
+  cmyktorgb(c, m, y, k, &r, &g, &b);
+  const float percent[3] = {r, g, b};
+  for (int ch = 0; ch < 3; ++ch) rgb[ch] = static_cast<uint8_t>(std::clamp(percenttobyte(percent[ch]), 0, 255));
 }

@@ -103,6 +103,6 @@ int writejpegfile(int32_t width, int32_t height, int quality, const uint8_t* row
 int writepngrgba(int32_t width, int32_t height, int alpha, const uint8_t* pixels, const char* filename,
                  const char* comment);
 
-// CMYK percentages to red, green, blue through the mix of the colour cube's
-// corners.
+// CMYK percentages to red, green, blue bytes through the document's colour
+// conversion.
 void cmykpercenttorgb(float c, float m, float y, float k, uint8_t rgb[3]);

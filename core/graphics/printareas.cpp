@@ -307,7 +307,8 @@ int makeprintareas(zdoc_tag* doc, bool fromvars, int count, const int* kinds, zi
     if (first && hascuts) {
       perrulebleedoutline(&inset, -margin, -margin, -margin2, -margin2);
     } else if (first) {
-      zitem* again = insetcopy(inset, -(margin2 - margin));
+      // Without cuts every edge sits at the second margin.
+      zitem* again = insetcopy(outline, -margin2);
       if (again != nullptr) {
         idelitemlist_impl(&inset);
         inset = again;

@@ -1,6 +1,7 @@
 #include "core/graphics/printitems.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -90,11 +91,16 @@ void resetprintstate() {
   goverlayprint = 0;
 }
 
-void getprintitemcount(zdoc_tag* doc, int16_t* count) {
-  float n = 0;
+bool getprintitemcount(zdoc_tag* doc, int16_t* count) {
   *count = 0;
-  if (doc != nullptr && getrealvarbyname(doc, "TYPES.NITEMS", &n) != 0 && n > 0)
-    *count = static_cast<int16_t>(n < 32767.0f ? n : 32767.0f);
+  {
+    zkeepmsg keep;
+    if (doc == nullptr || !varexists(doc, "TYPES.")) return false;
+  }
+  float n = 0;
+  if (readreal(doc, "TYPES.NITEMS", &n) && n > 0.0f)
+    *count = static_cast<int16_t>(std::lround(std::fmin(n, 32767.0f)));
+  return true;
 }
 
 void getprintitemname(zdoc_tag* doc, int number, int* flag, char* text, int* length) {

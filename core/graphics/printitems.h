@@ -39,8 +39,9 @@ void addoverlaytoprintitems(zdoc_tag* doc, int layer);
 int findprintitemid(zdoc_tag* doc, int code);
 // The code of print item i; 0 when there is none.
 int getprintitemidat(zdoc_tag* doc, int i);
-// The number of print items of a design ("TYPES.NITEMS"; 0 when it has none).
-void getprintitemcount(zdoc_tag* doc, int16_t* count);
+// The number of print items of a design ("TYPES.NITEMS" rounded; 0 when it
+// has none); true when the design has its "TYPES" record.
+bool getprintitemcount(zdoc_tag* doc, int16_t* count);
 // The name of print item n ("TYPES.I<n>.NAME$") into text, which has room
 // for *length characters and a NUL; *length is the name's length on return
 // and *flag 0 when there is no such item.

@@ -1,6 +1,7 @@
 // PNG and JPEG files: how the colour types map onto data kinds, writing
 // back, damaged bytes, and files written all or nothing.
 #include "core/graphics/imagefiles.h"
+#include "core/style/pencolours.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -149,6 +150,14 @@ TEST(ImageFiles, CmykWithoutInkReadsWhite) {
     EXPECT_EQ(r.image->rowbytes, 120) << ycck;
     for (int i : {0, 1, 2, 3 * 40 * 4 - 1}) EXPECT_NEAR(r.image->pixels[i], 255, 1) << ycck << " " << i;
   }
+  // Inked pixels take the colours the document's conversion gives the same
+  // percentages.
+  Read inked(makecmykjpeg(8, 2, 153), 3);
+  ASSERT_NE(inked.image, nullptr);
+  const float p = (255 - 153) / 2.55f;
+  const int32_t want = iconvcmykrgb_impl(p, p, p, p);
+  const uint8_t* px = inked.image->pixels;
+  EXPECT_NEAR(px[0] + (px[1] << 8) + (px[2] << 16), want, 0) << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
 }
 
 TEST(ImageFiles, DamagedBytesGiveTheirCodeAndNoImage) {

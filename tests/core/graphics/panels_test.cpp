@@ -31,6 +31,8 @@
 #include "core/model/selitems.h"
 #include "core/model/textitems.h"
 #include "core/model/undo.h"
+#include "core/style/genericrules.h"
+#include "core/style/ruletypes.h"
 
 namespace {
 
@@ -436,6 +438,12 @@ TEST_F(Panels, PrintItemRecordsAndNames) {
   settext("TYPES.I1.OV$", "1 2");
   setvar("TYPES.I1.ID", 7);
   setvar("TYPES.I2.ID", 9);
+  int16_t count = 0;
+  setvar("TYPES.NITEMS", 1.6f);
+  EXPECT_TRUE(getprintitemcount(&doc_, &count));
+  EXPECT_EQ(count, 2);  // rounded, not cut
+  EXPECT_FALSE(getprintitemcount(nullptr, &count));
+  EXPECT_EQ(count, 0);
   setvar("TYPES.NITEMS", 2);
   zprintitem* list = nullptr;
   EXPECT_EQ(igetprintitems_impl(&doc_, &list), 2);
@@ -724,6 +732,24 @@ TEST_F(Panels, PerRuleOffsetsAndLabels) {
   EXPECT_EQ(sidenametext(&doc_, 5, 0), "INK");
   EXPECT_EQ(sidenametext(&doc_, 3, 0), "COPY");
   EXPECT_EQ(sidenametext(&doc_, 1, 2), "");  // a missing variable reads empty
+}
+
+// A panel of creases only stands at the second margin all round, with sharp
+// corners, even when the second margin is the smaller one.
+TEST_F(Panels, PrintAreaWithoutCutsAtTheSecondMargin) {
+  zitem* outline = makerectitems(0, 0, 40, 30, 2);
+  zitem* area = makerectitems(0, 0, 40, 30, 2);
+  const int kinds[] = {1};
+  const float angles[] = {0.0f};
+  const int sides[] = {0};
+  std::vector<zprintarea> result;
+  ASSERT_EQ(makeprintareas(&doc_, true, 1, kinds, &area, &outline, angles, sides, -1, 3.0f, 1.0f, &result), 1);
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_NEAR(std::fabs(calcchainarea(result[0].outline)), 38.0f * 28.0f, 0.05f);
+  for (zitem* i = result[0].outline; i != nullptr; i = i->next) EXPECT_LT(asline(i)->geom.radius, 0.0f);
+  freeprintareas(&result);
+  idelitemlist_impl(&area);
+  idelitemlist_impl(&outline);
 }
 
 }  // namespace
@@ -1304,6 +1330,54 @@ TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   for (zitem*& p : panels) idelitemlist_impl(&p);
   idelitemlist_impl(&result);
   EXPECT_EQ(bleedrulecode(&doc_), 11);
+}
+
+// A special rule counts by its generic type: a special cut keeps the cuts'
+// bleed distance, a special crease that of the other rules.
+TEST_F(Panels, SpecialRulesBleedAsTheirGenericTypes) {
+  setvar("TYPES.NTYPE", 2);
+  setvar("TYPES.TP2.TCODE", 42);
+  setvar("TYPES.TP2.GENTP", 2);
+  zitem* chain = nullptr;
+  zitem* tail = nullptr;
+  for (int code : {41, 42, 1, 7}) {
+    zitem* l = newlinexy(0, 0, 1, 0);
+    asline(l)->typecode = static_cast<int16_t>(code);
+    appenditemtail(l, &chain, &tail);
+  }
+  specialrulestogeneric(&doc_, chain);
+  std::vector<int> codes;
+  for (zitem* i = chain; i != nullptr; i = i->next) codes.push_back(asline(i)->typecode);
+  EXPECT_EQ(codes, (std::vector<int>{1, 2, 1, 7}));  // 41 has no record: a cut
+  idelitemlist_impl(&chain);
+
+  // The crease between the panels drawn as a special cut: the bleed along
+  // it stands at the cut distance 3, not the crease distance 1.
+  for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 200,0", "FROM 200,0 TO 200,100",
+                        "FROM 200,100 TO 100,100", "FROM 100,100 TO 0,100", "FROM 0,100 TO 0,0",
+                        "FROM 100,0 TO 100,100 TYPE 41"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zbleedrequest r;
+  std::vector<zitem*> panels;
+  zitem* result = nullptr;
+  const zcoord_tag point{50, 30};
+  r.points = &point;
+  r.count = 1;
+  r.perrule = true;
+  r.d1 = r.d2 = 3;
+  r.d3 = 1;
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  ASSERT_NE(result, nullptr);
+  zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 97.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 203.0f, 0.01f);
+  for (zitem*& p : panels) idelitemlist_impl(&p);
+  idelitemlist_impl(&result);
 }
 
 }  // namespace
