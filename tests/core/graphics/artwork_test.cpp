@@ -447,6 +447,9 @@ TEST_F(PlaceholdCmd, PanelMeasuredIntoTheContentDesignsUnits) {
   placeatlowerleft(&doc_, &shift, &t);
   EXPECT_NEAR(t.tx, 10, 0.01);
   EXPECT_NEAR(t.ty, 20, 0.01);
+  // A print area marked for a second text ("L1") is not measured.
+  ASSERT_EQ(run("PANELUPD (:PA8,1) CP 1"), "      ");
+  EXPECT_FALSE(measureplaceholderpanel(&doc_, &doc_, &t));
 }
 
 }  // namespace
