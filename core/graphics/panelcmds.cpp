@@ -27,6 +27,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/plothints.h"
@@ -362,6 +363,14 @@ void cmdpanel() {
     cls = static_cast<int16_t>(1000 + igetcmykcolor_impl(doc, v[0], v[1], v[2], v[3]));
     if (!msgok()) return;
   }
+  // The panels are looked for only among the die lines the keywords let
+  // through.
+  buildselfilter(doc);
+  if (!msgok()) {
+    idelseldata_impl(&commandfilter);
+    return;
+  }
+  dieruleselfilter(&commandfilter);
   std::vector<zitem*> outlines(kMaxPanels, nullptr), areas(kMaxPanels, nullptr);
   std::vector<int> kinds(kMaxPanels, 0), sides(kMaxPanels, -1);
   std::vector<float> angles(kMaxPanels, 0.0f);
@@ -416,15 +425,15 @@ void cmdpanel() {
     freeprintareas(&made);
     return;
   }
-  zenviron env;
-  icopyenviron_impl(&view->workenv, &env);
-  const int number = view->curitem;
-  if (env.node == nullptr || nextitemnum(env.node, number, nullptr) == number) {
+  // The panels' holder goes where a new item would (ITEMREF included).
+  int number = 0;
+  zitemtree* parent = additematcurrent(1, "PA", nullptr, 0, 1, &number);
+  zitemtree* pa = nullptr;
+  if (parent != nullptr && msgok()) finditembynum(parent, number, &pa);
+  if (pa == nullptr || pa->header == nullptr) {
     freeprintareas(&made);
-    setmsg("UILEXT");
     return;
   }
-  zitemtree* pa = makesection(doc, "", number, 0, nullptr, {});
   for (size_t k = 0; k < made.size(); ++k) {
     zprintarea& a = made[k];
     char label[16];
@@ -439,13 +448,7 @@ void cmdpanel() {
     a.outline = a.labels = a.arrow = nullptr;
   }
   freeprintareas(&made);
-  char name[16];
-  std::snprintf(name, sizeof name, "PA%d", number / 100);
-  addsectionnode(pa, name, number, nullptr);
-  ijointree_impl(pa, env.node);
   undorecordnode(doc, pa);
-  view->curitem = static_cast<uint16_t>(number);
-  nextcuritemnum();
   hintredrawall();
 }
 

@@ -84,18 +84,21 @@ void emptysection(zitemtree* section) {
   for (int n : numbers) deleteitembynum(section, n);
 }
 
-// The chain into the emptied section, numbered after 29,900.
+// The chain into the emptied section, numbered after 29,900. A chain too
+// long for the hundred numbers left there (a print area following a round
+// panel) is numbered through the whole section instead, so that no item of
+// it is lost.
 void refill(zdoc_tag* doc, zitemtree* section, zitem* chain) {
   emptysection(section);
+  if (countlist(chain) > 30000 - 29900) {
+    insertitems(doc, chain, section, 30000);
+    return;
+  }
   int number = 29901;
   while (chain != nullptr) {
     zitem* i = chain;
     chain = chain->next;
     i->next = nullptr;
-    if (number > 30000) {
-      ideleteitem_impl(&i);
-      continue;
-    }
     ashdr(i)->itemnum = static_cast<uint16_t>(number++);
     additemnode(doc, i, section, nullptr);
   }

@@ -573,6 +573,8 @@ bool measureplaceholderpanel(zdoc_tag* design, zdoc_tag* content, ztransform_tag
     const zitem* t = nullptr;
     panellabel(p, &a, &t);
     zitemtree* l = a == area ? printareasection(p) : nullptr;
+    // Only a plain print area ("L") takes a placeholder's content.
+    if (l != nullptr && (l->header == nullptr || l->header->name[0] != 'L' || l->header->name[1] != ' ')) l = nullptr;
     zitem* items = l != nullptr ? sectionlinecopies(l) : nullptr;
     if (items != nullptr && ashdr(items)->typecode == 262) {
       panel = p;

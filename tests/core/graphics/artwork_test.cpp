@@ -59,6 +59,7 @@ TEST_F(Artwork, SectionsPlacedByAnItemReferenceAreFinishedAndUndone) {
       {"BLEED OFFSET 3 ITEMREF (150)", "BL150     "},
       {"FILLPANEL 50,30 ITEMREF (150)", "FP150     "},
       {"PLACEHOLD PICKUP 50,30 LENGTH 10 WIDTH 10 ITEMREF (150)", "DA150     "},
+      {"PANEL SELECTION 1 2 3 4 5 6 ITEMREF (150)", "PA150     "},
   };
   for (const auto& c : cases) {
     TearDown();
@@ -73,6 +74,10 @@ TEST_F(Artwork, SectionsPlacedByAnItemReferenceAreFinishedAndUndone) {
     } else if (kind == 'D') {
       EXPECT_EQ(placed->header->classcode, 909) << c.command;
       EXPECT_NE(node(200, placed), nullptr) << c.command;
+    } else if (kind == 'P') {
+      zitemtree* panel = node(100, placed);
+      ASSERT_NE(panel, nullptr) << c.command;
+      EXPECT_EQ(panel->header->classcode, 908) << c.command;
     } else {
       EXPECT_EQ(placed->header->classcode, 1000) << c.command;
     }
@@ -442,6 +447,9 @@ TEST_F(PlaceholdCmd, PanelMeasuredIntoTheContentDesignsUnits) {
   placeatlowerleft(&doc_, &shift, &t);
   EXPECT_NEAR(t.tx, 10, 0.01);
   EXPECT_NEAR(t.ty, 20, 0.01);
+  // A print area marked for a second text ("L1") is not measured.
+  ASSERT_EQ(run("PANELUPD (:PA8,1) CP 1"), "      ");
+  EXPECT_FALSE(measureplaceholderpanel(&doc_, &doc_, &t));
 }
 
 }  // namespace

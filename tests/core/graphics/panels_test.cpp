@@ -26,6 +26,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
@@ -1619,6 +1620,36 @@ TEST_F(Panels, ExportedBleedAndPrintAreas) {
   EXPECT_EQ(labels, 1);
   idelitemlist_impl(&result);
   freepanelentries(&set);
+}
+
+}  // namespace
+
+namespace {
+
+// A round panel whose die outline has more items than fit between 29,900
+// and 30,000: moving its print area keeps every item of the new outline.
+TEST_F(PanelCommands, MovedPrintAreaKeepsALongOutline) {
+  constexpr int kPieces = 120;
+  auto polygon = [&](double r) {
+    for (int i = 0; i < kPieces; ++i) {
+      const double a = 2 * M_PI * i / kPieces, b = 2 * M_PI * (i + 1) / kPieces;
+      char l[96];
+      std::snprintf(l, sizeof l, "FROM %.4f,%.4f TO %.4f,%.4f", 100 + r * std::cos(a), 100 + r * std::sin(a),
+                    100 + r * std::cos(b), 100 + r * std::sin(b));
+      ASSERT_EQ(run(l), "      ") << l;
+    }
+  };
+  polygon(50);
+  polygon(47);
+  std::string select = "PANEL SELECTION";
+  for (int n = kPieces + 1; n <= 2 * kPieces; ++n) select += " " + std::to_string(n);
+  ASSERT_EQ(run(select), "      ");
+  ASSERT_EQ(run("PANELUPD (:PA241,1) OFFSET 4"), "      ");
+  zitemtree* area = node(100, node(100, node(24100)));
+  ASSERT_NE(area, nullptr);
+  int count = 0;
+  for (int n = nextitemnum(area, 1, nullptr); n <= 30000; n = nextitemnum(area, n + 1, nullptr)) ++count;
+  EXPECT_EQ(count, kPieces);
 }
 
 }  // namespace
