@@ -39,7 +39,8 @@ void icopytypesrecentry(zdoc_tag* source, int code, zdoc_tag* dest, int* newcode
 }
 
 uint8_t ifindcolorrgb(zdoc_tag* doc, zview_tag* view, int n, int* red, int* green, int* blue) {
-  return frcontext(doc, view, [&]() -> uint8_t {
+  // The colour pickers go on with the same pair: it stays current.
+  const uint8_t found = frcontext(doc, view, [&]() -> uint8_t {
     int16_t r = 0, g = 0, b = 0;
     const bool ok = doc != nullptr && ifindcolorrgb_impl(doc, n, &r, &g, &b);
     if (red != nullptr) *red = r;
@@ -47,6 +48,8 @@ uint8_t ifindcolorrgb(zdoc_tag* doc, zview_tag* view, int n, int* red, int* gree
     if (blue != nullptr) *blue = b;
     return ok ? 1 : 0;
   });
+  isetcurrdocview(doc, view);
+  return found;
 }
 
 int igetcmykcolor(zdoc_tag* doc, zview_tag* view, int cyan, int magenta, int yellow, int black) {

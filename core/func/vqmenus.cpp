@@ -251,9 +251,10 @@ int igetvqvarname_impl(zdoc_tag* doc, int m, int i, char* name) {
   return ok ? 1 : 0;
 }
 
+// The caller's value is kept for a text variable (type 4): the dialog shows
+// whatever it held before.
 int igetvqrealvar_impl(zdoc_tag* doc, int m, int i, float* value) {
-  *value = 0.0f;
-  if (doc == nullptr) return 0;
+  if (doc == nullptr || value == nullptr) return 0;
   static zstdvarinfo info;
   const int r = igetvqvardata_impl(doc, 0, m, i, &info);
   clearmsg();

@@ -232,6 +232,25 @@ TEST_F(DocVars, BackupRestoresTheTreeAndTheValues) {
   EXPECT_EQ(get("LEN"), 60.0f);
 }
 
+TEST_F(DocVars, MenuValueOfATextVariableLeavesTheCallersValue) {
+  iinitvqmenus_impl(&doc_);
+  iinitvqmenu_impl(&doc_, 1, "Sizes", 0);
+  real("STDV.M1.NVAR", 2);
+  record("STDV.M1.V1.");
+  text("STDV.M1.V1.VAR$", "LEN");
+  real("STDV.M1.V1.TYPE", 0);
+  record("STDV.M1.V2.");
+  text("STDV.M1.V2.VAR$", "NAME$");
+  real("STDV.M1.V2.TYPE", 4);
+  real("LEN", 40);
+  float value = -7.0f;
+  EXPECT_NE(igetvqrealvar_impl(&doc_, 1, 1, &value), 0);
+  EXPECT_EQ(value, 40.0f);
+  value = -7.0f;
+  igetvqrealvar_impl(&doc_, 1, 2, &value);
+  EXPECT_EQ(value, -7.0f);
+}
+
 TEST_F(DocVars, PropertyDefaultsComeBackWithTheirFallbacks) {
   zdimprops dim{};
   std::strcpy(dim.fontname, "Helvetica");
