@@ -697,8 +697,10 @@ bool takenbyselection(const zitem* item, bool construction, int level, bool allr
   return true;
 }
 
+// classes, when given, is the rule filter whose section classes limit the
+// sections a drag copy enters.
 void copyitemsbelow(const zitemtree* node, const zenviron* env, bool construction, int level, bool allrules,
-                    int16_t classcode, bool afterstart, zitem** head, zitem** tail) {
+                    const zseldata* classes, int16_t classcode, bool afterstart, zitem** head, zitem** tail) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     const zitem* item = node->item;
@@ -713,12 +715,15 @@ void copyitemsbelow(const zitemtree* node, const zenviron* env, bool constructio
   }
   if (node->header != nullptr) {
     if (node->kind == TREE_INCLUDE) return;
-    copyitemsbelow(node->left, env, construction, level, allrules, node->header->classcode, true, head, tail);
-    copyitemsbelow(node->right, env, construction, level, allrules, node->header->classcode, false, head, tail);
+    if (classes != nullptr && !sectionclasspasses(classes, node)) return;
+    copyitemsbelow(node->left, env, construction, level, allrules, classes, node->header->classcode, true, head,
+                   tail);
+    copyitemsbelow(node->right, env, construction, level, allrules, classes, node->header->classcode, false, head,
+                   tail);
     return;
   }
-  copyitemsbelow(node->left, env, construction, level, allrules, classcode, afterstart, head, tail);
-  copyitemsbelow(node->right, env, construction, level, allrules, classcode, false, head, tail);
+  copyitemsbelow(node->left, env, construction, level, allrules, classes, classcode, afterstart, head, tail);
+  copyitemsbelow(node->right, env, construction, level, allrules, classes, classcode, false, head, tail);
 }
 
 }  // namespace
@@ -727,14 +732,26 @@ zitem* igetselitems_impl(const zselection* selection, int construction, int rule
   if (selection == nullptr || selection->refs == nullptr) return nullptr;
   zitem* head = nullptr;
   zitem* tail = nullptr;
+  // Knife selections outside layouts of kind 6 keep to the design's own
+  // sections, the classes 0..2 and 100 up, as the rule filter has them.
+  zseldata rules;
+  iinitseldata_impl(&rules);
+  const zdoc_tag* doc = getcurdoc();
+  const bool byclass = selection->mode == 20 && (doc == nullptr || doc->docmode != 6);
+  if (byclass) {
+    idelseldata_impl(&rules);
+    makerulefilter(&rules, ruleflag != 0 ? 199 : 1, false);
+  }
   for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
     zitemtree* section = e->env.node;
     if (section == nullptr) continue;
     for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
       foreachnumbernode(section, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000, [&](int, zitemtree* node) {
-        copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, 0, false, &head, &tail);
+        copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, byclass ? &rules : nullptr,
+                       0, false, &head, &tail);
       });
   }
+  idelseldata_impl(&rules);
   return head;
 }
 

@@ -119,13 +119,19 @@ TEST_F(Picking, ItemsASelectionStandsFor) {
   addline(g, 100, 0, 0, 1, 0);
   additemnode(&doc, line(200, 1, 0, 1, 1, 5), g, nullptr);
   addline(doc.rootsection, 100, 5, 5, 6, 6);
+  // A section of class 50 is not the design's own: knives leave it out.
+  zitemtree* other = addsection(g, "P", 400, 50);
+  addline(other, 100, 0.2f, 0.2f, 0.8f, 0.8f);
   ASSERT_EQ(window(1, 0, -1, -1, 10, 10), 1);
   zitem* items = igetselitems_impl(&sel, 0, 0);
-  EXPECT_EQ(countlist(items), 3);
+  EXPECT_EQ(countlist(items), 4);
   idelitemlist_impl(&items);
   sel.mode = 20;  // knives keep rule lines only
   items = igetselitems_impl(&sel, 0, 0);
   EXPECT_EQ(countlist(items), 2);
+  idelitemlist_impl(&items);
+  items = igetselitems_impl(&sel, 0, 1);  // every rule code up to 199
+  EXPECT_EQ(countlist(items), 3);
   idelitemlist_impl(&items);
 }
 
