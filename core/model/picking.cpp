@@ -221,17 +221,36 @@ void applyoverlayrestriction(zseldata* filter) {
   if (!oneupflagged(doc, 114)) excludeflaggedoneups(filter);
 }
 
-// The filter of a pick: the caller's (or every kind), kept to the layers
-// at level 5 and for the line and item picks of level 1; graphics picks
-// (level 1, pick type 5) take whole graphics sections. A window pick leaves
-// the graphics mode to a caller's filter.
-void buildpickfilter(const zseldata* caller, int level, int picktype, bool window, zseldata* out) {
+// The filter of a pick: the level's (the view's filter at most levels), or
+// the caller's narrowed by it, kept to the layers at level 5 and for the
+// line and item picks of level 1; graphics picks (level 1, pick type 5) take
+// whole graphics sections. A window pick leaves the graphics mode to a
+// caller's filter and does not restrict overlays again.
+void buildpickfilter(const zseldata* caller, int level, int picktype, bool window, zseldata* levelf, zseldata* out) {
   iinitseldata_impl(out);
-  if (caller != nullptr) icopyseldata_impl(caller, out);
-  if (level != 4 && level != 12 && level != 20) applyoverlayrestriction(out);
+  if (window) {
+    if (level == 5) {
+      restrictpickfilter(levelf);
+      levelf->graphicsmode = 0;
+    } else if (level == 1 && (picktype == 1 || picktype == 2)) {
+      restrictpickfilter(levelf);
+    } else if (level == 1 && picktype == 5) {
+      levelf->graphicsmode = 1;
+    }
+  }
+  if (caller == nullptr) {
+    icopyseldata_impl(levelf, out);
+  } else {
+    icopyseldata_impl(caller, out);
+    for (int i = 0; i < kSelKinds; ++i) out->kindflags[i] = out->kindflags[i] != 0 && levelf->kindflags[i] != 0;
+    // The caller's blocks come first, so a kind both name keeps the caller's.
+    zselblock** tail = &out->blocks;
+    while (*tail != nullptr) tail = &(*tail)->nextblock;
+    *tail = copyselblocks(levelf->blocks);
+    if (!window) applyoverlayrestriction(out);
+  }
+  if (window) return;
   if (level == 5 || (level == 1 && (picktype == 1 || picktype == 2))) restrictpickfilter(out);
-  if (window && caller != nullptr) return;
-  if (window && level == 5) out->graphicsmode = 0;
   if (level == 1 && picktype == 5) out->graphicsmode = 1;
 }
 
@@ -335,7 +354,11 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   const zitem* item = leaf->item;
   if (item == nullptr || item->type == ITEM_SECEND) return;
   if (k->skipconstr && (item->type == ITEM_CONLINE || item->type == ITEM_MASK)) return;
-  if (k->filter != nullptr && !itemkindpasses(item, k->filter)) return;
+  // A graphics pick has found its section already; its items answer to the
+  // kinds alone.
+  if (k->filter != nullptr && (k->filter->graphicsmode == 1 ? !itemkindpasses(item, k->filter)
+                                                            : !itempassesselfilter(getcurdoc(), *k->filter, item)))
+    return;
   if (k->levelfilter != nullptr && !itemkindpasses(item, k->levelfilter)) return;
   if (k->w != nullptr && !itemwindowtest(k->w, item)) return;
   if (k->level == 20) {
@@ -388,7 +411,7 @@ void visit(zwalk* k, zitemtree* node, zitemtree* section) {
     return;
   }
   if (node->header != nullptr && node != section) {
-    if (node->kind == TREE_INCLUDE) return;
+    if (node->kind == TREE_INCLUDE || !sectionclasspasses(k->filter, node)) return;
     visit(k, node->left, node);
     visit(k, node->right, node);
     return;
@@ -602,9 +625,14 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
              c1.y < c2.y ? c2.y : c1.y};
   }
   zenviron env{};
-  if (!levelenviron(selection->mode, &env, nullptr)) return 0;
+  zseldata levelf{};
+  if (!selfilterforlevel(selection->mode, &env, &levelf) || env.node == nullptr) {
+    idelseldata_impl(&levelf);
+    return 0;
+  }
   zseldata pick{};
-  buildpickfilter(filter, selection->mode, picktype, true, &pick);
+  buildpickfilter(filter, selection->mode, picktype, true, &levelf, &pick);
+  idelseldata_impl(&levelf);
   if (lasso != nullptr) w.lassotree = treefromnumbered(getcurdoc(), icopyitemlist_impl(lasso, nullptr));
   const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints, &pick);
   if (w.lassotree != nullptr) ideletetree_impl(&w.lassotree);
@@ -626,18 +654,17 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
   zenviron env{};
-  zitemtree* l1 = nullptr;
   int result = 0;
-  if (!levelenviron(level, &env, &l1)) {
+  zseldata levelf{};
+  if (!selfilterforlevel(level, &env, &levelf) || env.node == nullptr) {
+    idelseldata_impl(&levelf);
     delete found;
     return 0;
   }
+  zitemtree* l1 = level == 20 ? env.node : nullptr;
   zseldata pick{};
-  buildpickfilter(filter, level, picktype, false, &pick);
-  // Kinds the view does not show cannot be picked, as a window leaves them
-  // out (the same levels keep the view's filter there).
-  if (level != 4 && level != 12 && level != 20)
-    for (int i = 0; i < kSelKinds; ++i) pick.kindflags[i] = pick.kindflags[i] != 0 && view->viewfilter.kindflags[i] != 0;
+  buildpickfilter(filter, level, picktype, false, &levelf, &pick);
+  idelseldata_impl(&levelf);
   const int hit = finditemnear(&env, &pick, point, 0, 0, mode, tolerance, found);
   std::memcpy(gwork->messagecode, saved, 6);
   zwalk k{nullptr, level, pickmode, env, selection, hints, {}, 0, l1};

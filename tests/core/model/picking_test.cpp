@@ -6,6 +6,7 @@
 
 #include "core/lang/longstr.h"
 #include "core/model/picking.h"
+#include "core/model/rangesel.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
 #include "core/model/selectionlists.h"
@@ -82,6 +83,26 @@ TEST_F(Picking, InertLevelsPickNothing) {
   EXPECT_EQ(window(53, 0, -1, -1, 2, 2), 0);
   sel.mode = 55;
   EXPECT_EQ(iselect_item_impl({0.5f, 0}, 1, 0, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+}
+
+TEST_F(Picking, PicksHonourTheViewFiltersRuleTypesAndClasses) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  additemnode(&doc, line(200, 0, 1, 10, 1, 5), doc.rootsection, nullptr);
+  zitemtree* hidden = addsection(doc.rootsection, "H", 300, 50);
+  addline(hidden, 100, 0, 2, 10, 2);
+  isetuprangesel_impl(SELK_CLASSES, "0..10", &view.viewfilter.blocks);
+  ihidelinetype_impl(&view.viewfilter, 5);
+  EXPECT_EQ(window(1, 0, -1, -1, 11, 3), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(sel.refs->ranges->to, 100);
+  EXPECT_EQ(sel.refs->next, nullptr);
+  idelselitemlst_impl(&sel.refs);
+  sel.mode = 6;
+  EXPECT_EQ(iselect_item_impl({5, 1.1f}, 0.5f, 0, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(iselect_item_impl({5, 2.1f}, 0.5f, 0, 0, &sel, nullptr, nullptr), 0);
   EXPECT_EQ(sel.refs, nullptr);
 }
 
