@@ -987,6 +987,13 @@ bool isetselection2_impl(zselection* selection, zplothints* hints) {
   if (view == nullptr || view->workenv.node == nullptr) return false;
   resethints(hints);
   zwalk k{nullptr, 1, 0, view->workenv, selection, hints, {}, 0, nullptr, true};
+  // The layers' own classes; 11, 13 and 99 hold what is not drawn there.
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  filter.kindflags[SELF_CONSTRUCT] = 0;
+  filter.kindflags[SELF_MASK] = 0;
+  isetuprangesel_impl(SELK_CLASSES, "0..10,12,14..98,100..", &filter.blocks);
+  k.filter = &filter;
   zitemtree* work = view->workenv.node;
   for (int n = nextitemnum(work, 100, nullptr); n <= 10100; n = nextitemnumafter(work, n, nullptr)) {
     zitemtree* node = nullptr;
@@ -994,10 +1001,11 @@ bool isetselection2_impl(zselection* selection, zplothints* hints) {
     if (node == nullptr) continue;
     if (node->kind == TREE_LEAF) {
       visititem(&k, node, work);
-    } else if (node->header != nullptr && node->kind != TREE_INCLUDE) {
+    } else if (node->header != nullptr && node->kind != TREE_INCLUDE && sectionclasspasses(&filter, node)) {
       visit(&k, node->left, node);
       visit(&k, node->right, node);
     }
   }
+  idelseldata_impl(&filter);
   return (k.result & 1) != 0;
 }

@@ -259,6 +259,8 @@ TEST_F(Picking, LayersAndOneUps) {
   zitemtree* layer = addsection(doc.rootsection, "L2", 200);
   addline(layer, 100, 0, 0, 1, 0);
   addline(doc.rootsection, 20000, 5, 5, 6, 6);  // not on a layer
+  zitemtree* notdrawn = addsection(doc.rootsection, "L3", 300, 13);  // a layer of class 13 is left out
+  addline(notdrawn, 100, 0, 3, 1, 3);
   EXPECT_TRUE(isetselection2_impl(&sel, nullptr));
   ASSERT_NE(sel.refs, nullptr);
   EXPECT_EQ(sel.refs->env.node, layer);
