@@ -808,11 +808,7 @@ bool dimsideinlasso(const zlassowalk* w, zcoord_tag from, zcoord_tag to, zcoord_
 }
 
 bool lassofilterpasses(const zlassowalk* w, const zitem* item) {
-  if (w->filter == nullptr) return true;
-  if (!itemkindpasses(item, w->filter)) return false;
-  if (item->type == ITEM_LINE || item->type == ITEM_BEZIER)
-    return selkindhasvalue(w->filter, SELK_LINTYPE, static_cast<const zitemhdr*>(item)->typecode);
-  return true;
+  return w->filter == nullptr || itempassesselfilter(getcurdoc(), *w->filter, item);
 }
 
 void lassoitem(zlassowalk* w, const zitem* item, zitemtree* section, int number) {
@@ -853,7 +849,7 @@ void lassovisit(zlassowalk* w, zitemtree* node, zitemtree* section) {
     return;
   }
   if (node->header != nullptr && node != section) {
-    if (node->kind == TREE_INCLUDE) return;
+    if (node->kind == TREE_INCLUDE || !sectionclasspasses(w->filter, node)) return;
     if (w->filter != nullptr && section == w->top && !selitemsallow(w->filter, node->firstnum)) return;
     lassovisit(w, node->left, node);
     lassovisit(w, node->right, node);
@@ -939,7 +935,7 @@ void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* 
            std::fmax(s.y, e.y) + 0.005f};
   std::vector<std::pair<zitemtree*, zitemtree*>> found;
   struct walker {
-    static void go(zitemtree* node, zitemtree* section, const zsize_tag& box,
+    static void go(zitemtree* node, zitemtree* section, const zsize_tag& box, const zseldata* filter,
                    std::vector<std::pair<zitemtree*, zitemtree*>>* out) {
       if (node == nullptr) return;
       if (node->kind != TREE_LEAF && node->hasconstr == 0 &&
@@ -950,27 +946,25 @@ void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* 
         return;
       }
       if (node->header != nullptr && node != section) {
-        if (node->kind == TREE_INCLUDE) return;
-        go(node->left, node, box, out);
-        go(node->right, node, box, out);
+        if (node->kind == TREE_INCLUDE || !sectionclasspasses(filter, node)) return;
+        go(node->left, node, box, filter, out);
+        go(node->right, node, box, filter, out);
         return;
       }
-      go(node->left, section, box, out);
-      go(node->right, section, box, out);
+      go(node->left, section, box, filter, out);
+      go(node->right, section, box, filter, out);
     }
   };
-  walker::go(view->workenv.node->left, view->workenv.node, w.box, &found);
-  walker::go(view->workenv.node->right, view->workenv.node, w.box, &found);
   zseldata filter{};
   iinitseldata_impl(&filter);
   icopyseldata_impl(&view->viewfilter, &filter);
   if (restrict != 0) hidelinetype104(&filter);
+  walker::go(view->workenv.node->left, view->workenv.node, w.box, &filter, &found);
+  walker::go(view->workenv.node->right, view->workenv.node, w.box, &filter, &found);
   for (auto& [leaf, section] : found) {
     const zitem* other = leaf->item;
     if (other == nullptr || (other->type != ITEM_LINE && other->type != ITEM_BEZIER)) continue;
-    if (!itemkindpasses(other, &filter) ||
-        !selkindhasvalue(&filter, SELK_LINTYPE, static_cast<const zitemhdr*>(other)->typecode))
-      continue;
+    if (!itempassesselfilter(getcurdoc(), filter, other)) continue;
     zcoord_tag os{}, oe{};
     itemendpts(other, &os, &oe);
     zenviron env{};

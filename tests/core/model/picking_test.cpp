@@ -238,11 +238,16 @@ TEST_F(Picking, LinesMeetingTheEndsOfALine) {
   addline(doc.rootsection, 200, 10, 0, 10, 10);
   addline(doc.rootsection, 300, 0, 10, 0, 0);
   addline(doc.rootsection, 400, 3, 3, 4, 4);
+  // A section of a class the view does not show keeps its lines out.
+  zitemtree* hidden = addsection(doc.rootsection, "H", 500, 50);
+  addline(hidden, 100, 10, 0, 20, 0);
+  isetuprangesel_impl(SELK_CLASSES, "0..10", &view.viewfilter.blocks);
   zitem* probe = line(0, 0, 0, 10, 0);
   zselection starting{}, ending{};
   ilineenditemrefs_impl(probe, &starting, &ending, 0);
   ASSERT_NE(starting.refs, nullptr);
   ASSERT_NE(ending.refs, nullptr);
+  EXPECT_EQ(starting.refs->next, nullptr);
   EXPECT_EQ(starting.refs->ranges->from, 100);  // the line itself starts there too
   EXPECT_EQ(starting.refs->ranges->to, 200);
   EXPECT_EQ(ending.refs->ranges->from, 100);
