@@ -228,6 +228,9 @@ void applyoverlayrestriction(zseldata* filter) {
 // caller's filter and does not restrict overlays again.
 void buildpickfilter(const zseldata* caller, int level, int picktype, bool window, zseldata* levelf, zseldata* out) {
   iinitseldata_impl(out);
+  // The view's item numbers say which layers it draws, not which of the
+  // working section's own items a pick may take.
+  while (findselblock(levelf, SELK_ITEMS) != nullptr) removeselblock(levelf, SELK_ITEMS);
   if (window) {
     if (level == 5) {
       restrictpickfilter(levelf);
