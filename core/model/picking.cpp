@@ -221,17 +221,39 @@ void applyoverlayrestriction(zseldata* filter) {
   if (!oneupflagged(doc, 114)) excludeflaggedoneups(filter);
 }
 
-// The filter of a pick: the caller's (or every kind), kept to the layers
-// at level 5 and for the line and item picks of level 1; graphics picks
-// (level 1, pick type 5) take whole graphics sections. A window pick leaves
-// the graphics mode to a caller's filter.
-void buildpickfilter(const zseldata* caller, int level, int picktype, bool window, zseldata* out) {
+// The filter of a pick: the level's (the view's filter at most levels), or
+// the caller's narrowed by it, kept to the layers at level 5 and for the
+// line and item picks of level 1; graphics picks (level 1, pick type 5) take
+// whole graphics sections. A window pick leaves the graphics mode to a
+// caller's filter and does not restrict overlays again.
+void buildpickfilter(const zseldata* caller, int level, int picktype, bool window, zseldata* levelf, zseldata* out) {
   iinitseldata_impl(out);
-  if (caller != nullptr) icopyseldata_impl(caller, out);
-  if (level != 4 && level != 12 && level != 20) applyoverlayrestriction(out);
+  // The view's item numbers say which layers it draws, not which of the
+  // working section's own items a pick may take.
+  while (findselblock(levelf, SELK_ITEMS) != nullptr) removeselblock(levelf, SELK_ITEMS);
+  if (window) {
+    if (level == 5) {
+      restrictpickfilter(levelf);
+      levelf->graphicsmode = 0;
+    } else if (level == 1 && (picktype == 1 || picktype == 2)) {
+      restrictpickfilter(levelf);
+    } else if (level == 1 && picktype == 5) {
+      levelf->graphicsmode = 1;
+    }
+  }
+  if (caller == nullptr) {
+    icopyseldata_impl(levelf, out);
+  } else {
+    icopyseldata_impl(caller, out);
+    for (int i = 0; i < kSelKinds; ++i) out->kindflags[i] = out->kindflags[i] != 0 && levelf->kindflags[i] != 0;
+    // The caller's blocks come first, so a kind both name keeps the caller's.
+    zselblock** tail = &out->blocks;
+    while (*tail != nullptr) tail = &(*tail)->nextblock;
+    *tail = copyselblocks(levelf->blocks);
+    if (!window) applyoverlayrestriction(out);
+  }
+  if (window) return;
   if (level == 5 || (level == 1 && (picktype == 1 || picktype == 2))) restrictpickfilter(out);
-  if (window && caller != nullptr) return;
-  if (window && level == 5) out->graphicsmode = 0;
   if (level == 1 && picktype == 5) out->graphicsmode = 1;
 }
 
@@ -335,7 +357,11 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   const zitem* item = leaf->item;
   if (item == nullptr || item->type == ITEM_SECEND) return;
   if (k->skipconstr && (item->type == ITEM_CONLINE || item->type == ITEM_MASK)) return;
-  if (k->filter != nullptr && !itemkindpasses(item, k->filter)) return;
+  // A graphics pick has found its section already; its items answer to the
+  // kinds alone.
+  if (k->filter != nullptr && (k->filter->graphicsmode == 1 ? !itemkindpasses(item, k->filter)
+                                                            : !itempassesselfilter(getcurdoc(), *k->filter, item)))
+    return;
   if (k->levelfilter != nullptr && !itemkindpasses(item, k->levelfilter)) return;
   if (k->w != nullptr && !itemwindowtest(k->w, item)) return;
   if (k->level == 20) {
@@ -388,7 +414,7 @@ void visit(zwalk* k, zitemtree* node, zitemtree* section) {
     return;
   }
   if (node->header != nullptr && node != section) {
-    if (node->kind == TREE_INCLUDE) return;
+    if (node->kind == TREE_INCLUDE || !sectionclasspasses(k->filter, node)) return;
     visit(k, node->left, node);
     visit(k, node->right, node);
     return;
@@ -602,9 +628,14 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
              c1.y < c2.y ? c2.y : c1.y};
   }
   zenviron env{};
-  if (!levelenviron(selection->mode, &env, nullptr)) return 0;
+  zseldata levelf{};
+  if (!selfilterforlevel(selection->mode, &env, &levelf) || env.node == nullptr) {
+    idelseldata_impl(&levelf);
+    return 0;
+  }
   zseldata pick{};
-  buildpickfilter(filter, selection->mode, picktype, true, &pick);
+  buildpickfilter(filter, selection->mode, picktype, true, &levelf, &pick);
+  idelseldata_impl(&levelf);
   if (lasso != nullptr) w.lassotree = treefromnumbered(getcurdoc(), icopyitemlist_impl(lasso, nullptr));
   const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints, &pick);
   if (w.lassotree != nullptr) ideletetree_impl(&w.lassotree);
@@ -626,18 +657,17 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
   zenviron env{};
-  zitemtree* l1 = nullptr;
   int result = 0;
-  if (!levelenviron(level, &env, &l1)) {
+  zseldata levelf{};
+  if (!selfilterforlevel(level, &env, &levelf) || env.node == nullptr) {
+    idelseldata_impl(&levelf);
     delete found;
     return 0;
   }
+  zitemtree* l1 = level == 20 ? env.node : nullptr;
   zseldata pick{};
-  buildpickfilter(filter, level, picktype, false, &pick);
-  // Kinds the view does not show cannot be picked, as a window leaves them
-  // out (the same levels keep the view's filter there).
-  if (level != 4 && level != 12 && level != 20)
-    for (int i = 0; i < kSelKinds; ++i) pick.kindflags[i] = pick.kindflags[i] != 0 && view->viewfilter.kindflags[i] != 0;
+  buildpickfilter(filter, level, picktype, false, &levelf, &pick);
+  idelseldata_impl(&levelf);
   const int hit = finditemnear(&env, &pick, point, 0, 0, mode, tolerance, found);
   std::memcpy(gwork->messagecode, saved, 6);
   zwalk k{nullptr, level, pickmode, env, selection, hints, {}, 0, l1};
@@ -697,8 +727,10 @@ bool takenbyselection(const zitem* item, bool construction, int level, bool allr
   return true;
 }
 
+// classes, when given, is the rule filter whose section classes limit the
+// sections a drag copy enters.
 void copyitemsbelow(const zitemtree* node, const zenviron* env, bool construction, int level, bool allrules,
-                    int16_t classcode, bool afterstart, zitem** head, zitem** tail) {
+                    const zseldata* classes, int16_t classcode, bool afterstart, zitem** head, zitem** tail) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     const zitem* item = node->item;
@@ -713,12 +745,15 @@ void copyitemsbelow(const zitemtree* node, const zenviron* env, bool constructio
   }
   if (node->header != nullptr) {
     if (node->kind == TREE_INCLUDE) return;
-    copyitemsbelow(node->left, env, construction, level, allrules, node->header->classcode, true, head, tail);
-    copyitemsbelow(node->right, env, construction, level, allrules, node->header->classcode, false, head, tail);
+    if (classes != nullptr && !sectionclasspasses(classes, node)) return;
+    copyitemsbelow(node->left, env, construction, level, allrules, classes, node->header->classcode, true, head,
+                   tail);
+    copyitemsbelow(node->right, env, construction, level, allrules, classes, node->header->classcode, false, head,
+                   tail);
     return;
   }
-  copyitemsbelow(node->left, env, construction, level, allrules, classcode, afterstart, head, tail);
-  copyitemsbelow(node->right, env, construction, level, allrules, classcode, false, head, tail);
+  copyitemsbelow(node->left, env, construction, level, allrules, classes, classcode, afterstart, head, tail);
+  copyitemsbelow(node->right, env, construction, level, allrules, classes, classcode, false, head, tail);
 }
 
 }  // namespace
@@ -727,14 +762,26 @@ zitem* igetselitems_impl(const zselection* selection, int construction, int rule
   if (selection == nullptr || selection->refs == nullptr) return nullptr;
   zitem* head = nullptr;
   zitem* tail = nullptr;
+  // Knife selections outside layouts of kind 6 keep to the design's own
+  // sections, the classes 0..2 and 100 up, as the rule filter has them.
+  zseldata rules;
+  iinitseldata_impl(&rules);
+  const zdoc_tag* doc = getcurdoc();
+  const bool byclass = selection->mode == 20 && (doc == nullptr || doc->docmode != 6);
+  if (byclass) {
+    idelseldata_impl(&rules);
+    makerulefilter(&rules, ruleflag != 0 ? 199 : 1, false);
+  }
   for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
     zitemtree* section = e->env.node;
     if (section == nullptr) continue;
     for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
       foreachnumbernode(section, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000, [&](int, zitemtree* node) {
-        copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, 0, false, &head, &tail);
+        copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, byclass ? &rules : nullptr,
+                       0, false, &head, &tail);
       });
   }
+  idelseldata_impl(&rules);
   return head;
 }
 
@@ -764,11 +811,7 @@ bool dimsideinlasso(const zlassowalk* w, zcoord_tag from, zcoord_tag to, zcoord_
 }
 
 bool lassofilterpasses(const zlassowalk* w, const zitem* item) {
-  if (w->filter == nullptr) return true;
-  if (!itemkindpasses(item, w->filter)) return false;
-  if (item->type == ITEM_LINE || item->type == ITEM_BEZIER)
-    return selkindhasvalue(w->filter, SELK_LINTYPE, static_cast<const zitemhdr*>(item)->typecode);
-  return true;
+  return w->filter == nullptr || itempassesselfilter(getcurdoc(), *w->filter, item);
 }
 
 void lassoitem(zlassowalk* w, const zitem* item, zitemtree* section, int number) {
@@ -809,7 +852,7 @@ void lassovisit(zlassowalk* w, zitemtree* node, zitemtree* section) {
     return;
   }
   if (node->header != nullptr && node != section) {
-    if (node->kind == TREE_INCLUDE) return;
+    if (node->kind == TREE_INCLUDE || !sectionclasspasses(w->filter, node)) return;
     if (w->filter != nullptr && section == w->top && !selitemsallow(w->filter, node->firstnum)) return;
     lassovisit(w, node->left, node);
     lassovisit(w, node->right, node);
@@ -895,7 +938,7 @@ void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* 
            std::fmax(s.y, e.y) + 0.005f};
   std::vector<std::pair<zitemtree*, zitemtree*>> found;
   struct walker {
-    static void go(zitemtree* node, zitemtree* section, const zsize_tag& box,
+    static void go(zitemtree* node, zitemtree* section, const zsize_tag& box, const zseldata* filter,
                    std::vector<std::pair<zitemtree*, zitemtree*>>* out) {
       if (node == nullptr) return;
       if (node->kind != TREE_LEAF && node->hasconstr == 0 &&
@@ -906,27 +949,25 @@ void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* 
         return;
       }
       if (node->header != nullptr && node != section) {
-        if (node->kind == TREE_INCLUDE) return;
-        go(node->left, node, box, out);
-        go(node->right, node, box, out);
+        if (node->kind == TREE_INCLUDE || !sectionclasspasses(filter, node)) return;
+        go(node->left, node, box, filter, out);
+        go(node->right, node, box, filter, out);
         return;
       }
-      go(node->left, section, box, out);
-      go(node->right, section, box, out);
+      go(node->left, section, box, filter, out);
+      go(node->right, section, box, filter, out);
     }
   };
-  walker::go(view->workenv.node->left, view->workenv.node, w.box, &found);
-  walker::go(view->workenv.node->right, view->workenv.node, w.box, &found);
   zseldata filter{};
   iinitseldata_impl(&filter);
   icopyseldata_impl(&view->viewfilter, &filter);
   if (restrict != 0) hidelinetype104(&filter);
+  walker::go(view->workenv.node->left, view->workenv.node, w.box, &filter, &found);
+  walker::go(view->workenv.node->right, view->workenv.node, w.box, &filter, &found);
   for (auto& [leaf, section] : found) {
     const zitem* other = leaf->item;
     if (other == nullptr || (other->type != ITEM_LINE && other->type != ITEM_BEZIER)) continue;
-    if (!itemkindpasses(other, &filter) ||
-        !selkindhasvalue(&filter, SELK_LINTYPE, static_cast<const zitemhdr*>(other)->typecode))
-      continue;
+    if (!itempassesselfilter(getcurdoc(), filter, other)) continue;
     zcoord_tag os{}, oe{};
     itemendpts(other, &os, &oe);
     zenviron env{};
@@ -943,6 +984,13 @@ bool isetselection2_impl(zselection* selection, zplothints* hints) {
   if (view == nullptr || view->workenv.node == nullptr) return false;
   resethints(hints);
   zwalk k{nullptr, 1, 0, view->workenv, selection, hints, {}, 0, nullptr, true};
+  // The layers' own classes; 11, 13 and 99 hold what is not drawn there.
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  filter.kindflags[SELF_CONSTRUCT] = 0;
+  filter.kindflags[SELF_MASK] = 0;
+  isetuprangesel_impl(SELK_CLASSES, "0..10,12,14..98,100..", &filter.blocks);
+  k.filter = &filter;
   zitemtree* work = view->workenv.node;
   for (int n = nextitemnum(work, 100, nullptr); n <= 10100; n = nextitemnumafter(work, n, nullptr)) {
     zitemtree* node = nullptr;
@@ -950,10 +998,11 @@ bool isetselection2_impl(zselection* selection, zplothints* hints) {
     if (node == nullptr) continue;
     if (node->kind == TREE_LEAF) {
       visititem(&k, node, work);
-    } else if (node->header != nullptr && node->kind != TREE_INCLUDE) {
+    } else if (node->header != nullptr && node->kind != TREE_INCLUDE && sectionclasspasses(&filter, node)) {
       visit(&k, node->left, node);
       visit(&k, node->right, node);
     }
   }
+  idelseldata_impl(&filter);
   return (k.result & 1) != 0;
 }

@@ -463,22 +463,33 @@ int iconvseljustfgroup_impl(zselection* selection, int mode, char* first, char* 
   if (selection == nullptr) return 1;
   zselection groups[3];
   for (zselection& g : groups) initselection(selection->mode, &g);
-  for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
-    zitemtree* section = e->env.node;
-    if (section == nullptr) continue;
-    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
-      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
-           n = nextitemnumafter(section, n, nullptr)) {
-        zitemtree* node = nullptr;
-        finditembynum(section, n, &node);
-        if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr || node->item->type != ITEM_TEXT)
-          continue;
+  // The texts of selected groups count too, each under its own section.
+  struct walker {
+    static void go(zitemtree* node, zitemtree* section, const zselitemref& e, int mode, zselection* groups) {
+      if (node == nullptr) return;
+      if (node->kind == TREE_LEAF) {
+        if (node->item == nullptr || node->item->type != ITEM_TEXT) return;
         int j = static_cast<const ztextitem*>(node->item)->justify;
         if (j < 0 || j > 8) j = 0;
         const int which = mode == 1 ? j % 3 : j / 3;
-        iaddtoselection(selection->mode, &e->env, n, nullptr, 0, nullptr, &groups[which].refs, nullptr);
+        zenviron env = e.env;
+        env.node = section;
+        iaddtoselection(groups[which].mode, &env, node->firstnum, nullptr, 0, nullptr, &groups[which].refs, nullptr);
+        return;
       }
-  }
+      if (node->header != nullptr && node != section) {
+        if (node->kind == TREE_INCLUDE) return;
+        go(node->left, node, e, mode, groups);
+        go(node->right, node, e, mode, groups);
+        return;
+      }
+      go(node->left, section, e, mode, groups);
+      go(node->right, section, e, mode, groups);
+    }
+  };
+  foreachrefnode(selection->refs, [&](const zselitemref& entry, zitemtree* section, int, zitemtree* node) {
+    walker::go(node, section, entry, mode, groups);
+  });
   char* buffers[3] = {first, second, third};
   int result = 1;
   for (int i = 0; i < 3; ++i) {

@@ -6,6 +6,7 @@
 
 #include "core/lang/longstr.h"
 #include "core/model/picking.h"
+#include "core/model/rangesel.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
 #include "core/model/selectionlists.h"
@@ -85,6 +86,26 @@ TEST_F(Picking, InertLevelsPickNothing) {
   EXPECT_EQ(sel.refs, nullptr);
 }
 
+TEST_F(Picking, PicksHonourTheViewFiltersRuleTypesAndClasses) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  additemnode(&doc, line(200, 0, 1, 10, 1, 5), doc.rootsection, nullptr);
+  zitemtree* hidden = addsection(doc.rootsection, "H", 300, 50);
+  addline(hidden, 100, 0, 2, 10, 2);
+  isetuprangesel_impl(SELK_CLASSES, "0..10", &view.viewfilter.blocks);
+  ihidelinetype_impl(&view.viewfilter, 5);
+  EXPECT_EQ(window(1, 0, -1, -1, 11, 3), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(sel.refs->ranges->to, 100);
+  EXPECT_EQ(sel.refs->next, nullptr);
+  idelselitemlst_impl(&sel.refs);
+  sel.mode = 6;
+  EXPECT_EQ(iselect_item_impl({5, 1.1f}, 0.5f, 0, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(iselect_item_impl({5, 2.1f}, 0.5f, 0, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+}
+
 TEST_F(Picking, APointPickTogglesTheNearestItem) {
   addline(doc.rootsection, 100, 0, 0, 10, 0);
   addline(doc.rootsection, 200, 0, 5, 10, 5);
@@ -119,13 +140,19 @@ TEST_F(Picking, ItemsASelectionStandsFor) {
   addline(g, 100, 0, 0, 1, 0);
   additemnode(&doc, line(200, 1, 0, 1, 1, 5), g, nullptr);
   addline(doc.rootsection, 100, 5, 5, 6, 6);
+  // A section of class 50 is not the design's own: knives leave it out.
+  zitemtree* other = addsection(g, "P", 400, 50);
+  addline(other, 100, 0.2f, 0.2f, 0.8f, 0.8f);
   ASSERT_EQ(window(1, 0, -1, -1, 10, 10), 1);
   zitem* items = igetselitems_impl(&sel, 0, 0);
-  EXPECT_EQ(countlist(items), 3);
+  EXPECT_EQ(countlist(items), 4);
   idelitemlist_impl(&items);
   sel.mode = 20;  // knives keep rule lines only
   items = igetselitems_impl(&sel, 0, 0);
   EXPECT_EQ(countlist(items), 2);
+  idelitemlist_impl(&items);
+  items = igetselitems_impl(&sel, 0, 1);  // every rule code up to 199
+  EXPECT_EQ(countlist(items), 3);
   idelitemlist_impl(&items);
 }
 
@@ -211,11 +238,16 @@ TEST_F(Picking, LinesMeetingTheEndsOfALine) {
   addline(doc.rootsection, 200, 10, 0, 10, 10);
   addline(doc.rootsection, 300, 0, 10, 0, 0);
   addline(doc.rootsection, 400, 3, 3, 4, 4);
+  // A section of a class the view does not show keeps its lines out.
+  zitemtree* hidden = addsection(doc.rootsection, "H", 500, 50);
+  addline(hidden, 100, 10, 0, 20, 0);
+  isetuprangesel_impl(SELK_CLASSES, "0..10", &view.viewfilter.blocks);
   zitem* probe = line(0, 0, 0, 10, 0);
   zselection starting{}, ending{};
   ilineenditemrefs_impl(probe, &starting, &ending, 0);
   ASSERT_NE(starting.refs, nullptr);
   ASSERT_NE(ending.refs, nullptr);
+  EXPECT_EQ(starting.refs->next, nullptr);
   EXPECT_EQ(starting.refs->ranges->from, 100);  // the line itself starts there too
   EXPECT_EQ(starting.refs->ranges->to, 200);
   EXPECT_EQ(ending.refs->ranges->from, 100);
@@ -232,6 +264,8 @@ TEST_F(Picking, LayersAndOneUps) {
   zitemtree* layer = addsection(doc.rootsection, "L2", 200);
   addline(layer, 100, 0, 0, 1, 0);
   addline(doc.rootsection, 20000, 5, 5, 6, 6);  // not on a layer
+  zitemtree* notdrawn = addsection(doc.rootsection, "L3", 300, 13);  // a layer of class 13 is left out
+  addline(notdrawn, 100, 0, 3, 1, 3);
   EXPECT_TRUE(isetselection2_impl(&sel, nullptr));
   ASSERT_NE(sel.refs, nullptr);
   EXPECT_EQ(sel.refs->env.node, layer);

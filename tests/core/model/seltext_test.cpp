@@ -188,4 +188,25 @@ TEST_F(SelText, ItemTextsLayerNamesAndSequencePositions) {
   (void)b;
 }
 
+TEST_F(SelText, JustificationGroupsTakeTheTextsOfSelectedGroups) {
+  zitemtree* l1 = sec("L1");
+  auto addtext = [&](zitemtree* section, int number, int justify) {
+    ztextitem* t = nullptr;
+    allocitem(reinterpret_cast<zitem**>(&t), ITEM_TEXT);
+    t->itemnum = static_cast<uint16_t>(number);
+    t->justify = static_cast<int16_t>(justify);
+    additemnode(&doc, t, section, nullptr);
+  };
+  addtext(l1, 100, 6);
+  zitemtree* g = addsection(l1, "G", 200, 750);
+  addtext(g, 100, 0);
+  addtext(g, 200, 7);
+  add("L1", 100, 200);
+  char first[1600], second[1600], third[1600];
+  EXPECT_EQ(iconvseljustfgroup_impl(&sel, 0, first, second, third), 1);
+  EXPECT_STREQ(first, "(:L1:G,1)");
+  EXPECT_STREQ(second, "");
+  EXPECT_STREQ(third, "(:L1,1) (:L1:G,2)");
+}
+
 }  // namespace
