@@ -223,9 +223,9 @@ int iIDBSetDesignEnt_impl(zdoc_tag* doc, const zidbdesign* rec, int /*flag*/) {
   return writefields(doc, "DBREC.", kDesignFields, rec);
 }
 
-int iIDBGetDesignEntCalc_impl(zdoc_tag* doc, zview_tag* /*view*/, zidbdesign* rec) {
-  // Measured on the document's own working section, so no view the front
-  // end holds is touched.
+int iIDBGetDesignEntCalc_impl(zdoc_tag* doc, zview_tag* view, zidbdesign* rec) {
+  // Measured on the view's working section; the export gives a view of its
+  // own bound to the document when the caller has none.
   if (rec == nullptr || !usable(doc)) return 0;
   // Lookups that fail quietly along the way leave nothing behind: the
   // caller's code comes back at the end.
@@ -243,7 +243,8 @@ int iIDBGetDesignEntCalc_impl(zdoc_tag* doc, zview_tag* /*view*/, zidbdesign* re
   rec->caliper = real("CAL");
   rec->blankwidth = rec->blankheight = rec->blankarea = rec->rulelength = 0.0f;
   zenviron env{};
-  if (doc->workenv.node != nullptr) icopyenviron_impl(&doc->workenv, &env);
+  if (view != nullptr && view->workenv.node != nullptr) icopyenviron_impl(&view->workenv, &env);
+  else if (doc->workenv.node != nullptr) icopyenviron_impl(&doc->workenv, &env);
   else initenviron(doc, doc->rootsection, &env);
   if (env.node == nullptr) {
     std::memcpy(gwork->messagecode, saved, sizeof saved);
@@ -620,7 +621,14 @@ int iIDBSetDesignEnt(zdoc_tag* doc, const zidbdesign* rec, int flag) {
   return frbracket(doc, nullptr, [&] { return iIDBSetDesignEnt_impl(doc, rec, flag); });
 }
 int iIDBGetDesignEntCalc(zdoc_tag* doc, zview_tag* view, zidbdesign* rec) {
-  return frbracket(doc, nullptr, [&] { return iIDBGetDesignEntCalc_impl(doc, view, rec); });
+  // Without a view the design is measured through a fresh one of its own,
+  // never through a view the front end holds.
+  zview_tag temporary{};
+  const bool own = view == nullptr && doc != nullptr;
+  if (own) view = iinitdocview(doc, &temporary);
+  const int r = frbracket(doc, view, [&] { return iIDBGetDesignEntCalc_impl(doc, view, rec); });
+  if (own) freeview(&temporary);
+  return r;
 }
 int iIDBGetLayoutEnt(zdoc_tag* doc, zidblayout* rec) {
   return frbracket(doc, nullptr, [&] { return iIDBGetLayoutEnt_impl(doc, rec); });

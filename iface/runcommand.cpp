@@ -27,10 +27,9 @@ bool icommandoutput(zdoc_tag* doc, zview_tag* view, qb::DeviceContext* dc, zplot
     qb::DeviceContext* saveddc = getoutputdc();
     setoutputtarget(savedwindow, dc);
     char code[7] = "      ";
-    iruncommand_impl(doc, view, hints, text, code);
-    if (code[0] == 'W') std::memset(code, ' ', 6);
-    const bool ok = code[0] == ' ';
-    if (!ok && out != nullptr) {
+    runcommandtext(doc, view, hints, text, code, true);
+    // A warning is a success, but the caller still gets its text to show.
+    if (code[0] != ' ' && out != nullptr) {
       char message[kMsgTextSize];
       int16_t length = 0;
       getinterrmsg_impl(code, message, &length);
@@ -39,6 +38,7 @@ bool icommandoutput(zdoc_tag* doc, zview_tag* view, qb::DeviceContext* dc, zplot
       std::memcpy(out, message, static_cast<size_t>(length));
       out[length] = '\0';
     }
+    const bool ok = code[0] == ' ' || code[0] == 'W';
     clearmsg();
     if (dc != nullptr) resetpaintdc();
     setoutputtarget(savedwindow, saveddc);

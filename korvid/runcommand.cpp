@@ -108,6 +108,11 @@ void isettrace_impl(int flag) {
 
 int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text,
                      char* codebuf) {
+  return runcommandtext(doc, view, hints, text, codebuf, false);
+}
+
+int runcommandtext(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text, char* codebuf,
+                   bool keepwarning) {
   zwork_tag* w = gwork;
   const int16_t savedlevel = w->execlevel;
   const int16_t savedpage = w->compilepage;
@@ -139,8 +144,9 @@ int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const ch
   }
   clearmsg();
   isetcurrdocview(nullptr, nullptr);
-  if (codebuf[0] == 'W') std::memset(codebuf, ' ', 6);
-  if (codebuf[0] != ' ' && line.size() <= static_cast<size_t>(kCmdTextSize)) {
+  if (codebuf[0] == 'W' && !keepwarning) std::memset(codebuf, ' ', 6);
+  const bool failed = codebuf[0] != ' ' && codebuf[0] != 'W';
+  if (failed && line.size() <= static_cast<size_t>(kCmdTextSize)) {
     // The failure report is done with the statement: the line stays the
     // command text that the front end's message texts show.
     std::memcpy(w->cmdtext, line.data(), line.size());
@@ -150,11 +156,11 @@ int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const ch
   w->compileoffset = savedoffset;
   if (tracing()) {
     std::string t = "!RETURN to gui";
-    if (codebuf[0] != ' ') t += " with error = " + std::string(codebuf, 6);
+    if (failed) t += " with error = " + std::string(codebuf, 6);
     traceline(t);
   }
   if (view != nullptr) view->hintsref = nullptr;
-  return codebuf[0] == ' ' ? 1 : 0;
+  return failed ? 0 : 1;
 }
 
 int iKorvidCommandProc_impl() {

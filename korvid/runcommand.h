@@ -15,6 +15,10 @@ struct zplothints;
 // than the command-line buffer (4,096 bytes) is refused with "UITBUF".
 int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text,
                      char* codebuf);
+// The same, except that a warning's code stays in codebuf for the caller to
+// show (the result is still 1).
+int runcommandtext(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text, char* codebuf,
+                   bool keepwarning);
 // One interpreter step of the terminal mode; 0 once the quit verb ran.
 int iKorvidCommandProc_impl();
 

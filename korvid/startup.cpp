@@ -190,6 +190,24 @@ void setversionnumber(const char* versiontext) {
   if (gwork->version <= 680) gwork->version = 680;
 }
 
+namespace {
+
+char gstartversion[12];
+
+// The kept text goes into the work record only where nothing was set there.
+void seedversiontext() {
+  if (gwork != nullptr && gwork->versiontext[0] == '\0')
+    std::snprintf(gwork->versiontext, sizeof gwork->versiontext, "%.9s", gstartversion);
+}
+
+}  // namespace
+
+void setversiontext(const char* versiontext) {
+  std::snprintf(gstartversion, sizeof gstartversion, "%.11s", versiontext != nullptr ? versiontext : "");
+}
+
+const char* getstartversiontext() { return gstartversion; }
+
 int iinitstartup_impl() {
   zdoc_tag* saveddoc = getcurdoc();
   zview_tag* savedview = getcurview();
@@ -216,8 +234,10 @@ int iinitstartup_impl() {
 }
 
 int iinit_impl(const char* versiontext) {
+  setversiontext(versiontext);
   char starterror[kStartErrorSize];
   const int started = startcore(starterror);
+  seedversiontext();
   if (starterror[0] != '\0') showinfobox(starterror);
   if (started == 0) return 0;
   setversionnumber(versiontext);
@@ -226,7 +246,10 @@ int iinit_impl(const char* versiontext) {
 
 int iinit_byErrorCodes_impl(const char* versiontext, char* starterror) {
   starterror[0] = '\0';
-  if (startcore(starterror) == 0) return 1;
+  setversiontext(versiontext);
+  const int started = startcore(starterror);
+  seedversiontext();
+  if (started == 0) return 1;
   setversionnumber(versiontext);
   return iinitstartup_impl() == 1 ? 0 : 3;
 }

@@ -34,6 +34,12 @@ std::string processarguments();
 // Version number from the program's version text ("12.1.4en" gives 1201;
 // never below 680; a text that gives 0 or less keeps the earlier value).
 void setversionnumber(const char* versiontext);
+// The version text the program starts the core with, kept across the start
+// (the work record does not exist before it); 11 characters are kept. A
+// started core whose work record has no version text yet takes it, so that
+// a crash log written before the front end sets its version texts names it.
+void setversiontext(const char* versiontext);
+const char* getstartversiontext();
 // Runs "EXE QORVELSTARTUP" in a temporary document and view; 1 on success.
 // Start-up files are looked for in the installation's library folders before
 // the current folder. A start-up file that cannot be run (missing, or one

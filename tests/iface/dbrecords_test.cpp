@@ -267,6 +267,19 @@ TEST_F(IfaceDbRecords, CalculatedValuesMeasureTheBlank) {
   EXPECT_NEAR(rec.blankarea, 5000.0f, 1.0f);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(iIDBGetDesignEntCalc(&doc, nullptr, nullptr), 0);
+
+  // A view the caller gives is measured on its own working section.
+  zitemtree* part = newnamedtreenode("PART");
+  addsectionnode(part, "PART", 5000, doc.rootsection);
+  additemnode(&doc, line(100, 0, 0, 30, 0, 1), part, nullptr);
+  additemnode(&doc, line(200, 30, 0, 30, 10, 1), part, nullptr);
+  initenviron(&doc, part, &view.workenv);
+  zidbdesign inpart{};
+  EXPECT_EQ(iIDBGetDesignEntCalc(&doc, &view, &inpart), 1);
+  EXPECT_NEAR(inpart.blankwidth, 30.0f, 1e-3);
+  EXPECT_NEAR(inpart.blankheight, 10.0f, 1e-3);
+  EXPECT_NEAR(inpart.rulelength, 40.0f, 1e-2);
+  EXPECT_EQ(getcurview(), nullptr);
   // Defining the size variables above leaves the letters of their lookup.
   setmsg("      ");
 }

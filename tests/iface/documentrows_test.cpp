@@ -2,6 +2,7 @@
 // end's documents, views and plot dialogs move them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -149,6 +150,14 @@ TEST_F(IfaceDocumentRows, CommandOutputGivesTheMessageText) {
   EXPECT_EQ(out[0], '\0');
   EXPECT_FALSE(icommandoutput(&doc, &view, nullptr, nullptr, "NOSUCHVERBQ 1", out.data()));
   EXPECT_GT(std::strlen(out.c_str()), 0u);
+  // A warning succeeds and still hands its text out.
+  std::fill(out.begin(), out.end(), 'x');
+  EXPECT_TRUE(icommandoutput(&doc, &view, nullptr, nullptr, "JOURNAL OFF", out.data()));
+  char expected[kMsgTextSize];
+  int16_t length = 0;
+  getinterrmsg_impl("WIJOFF", expected, &length);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(std::string(out.c_str()), std::string(expected, static_cast<size_t>(length)));
   EXPECT_TRUE(msgok());
   // The pair of the caller is current again.
   EXPECT_EQ(getcurdoc(), &doc);

@@ -98,6 +98,12 @@ TEST_F(StartupTest, StartBuildsTheSearchListAndVersion) {
   EXPECT_NE(r, 1);
   EXPECT_STREQ(text, "");
   EXPECT_EQ(gwork->version, 1201);
+  // The start's version text reaches the crash log's texts before the front
+  // end sets its own.
+  EXPECT_STREQ(getstartversiontext(), "12.1.4en");
+  EXPECT_STREQ(getversiontext(), "12.1.4en");
+  isetversioninfo_impl("12.1.5en", "b");
+  EXPECT_STREQ(getversiontext(), "12.1.5en");
   EXPECT_EQ(plotqueuefreecount(), kPlotQueueNodes);
   int n = 0;
   const int kinds[] = {1, 0, 2};
