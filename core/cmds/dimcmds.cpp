@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cmds/handlers.h"
+#include "core/geom/points.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/errorreport.h"
@@ -16,8 +17,10 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/propdefaults.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
@@ -183,7 +186,7 @@ void readdimend(int which, int mode, zdimend* end) {
   if (which == 1 || mode < 2) {
     bool line;
     if (mode > 1) line = mode % 2 == 0;
-    else if (horver) line = mode == 0;
+    else if (horver || which == 2) line = mode == 0;
     else {
       readlastline(end);
       return;
@@ -294,11 +297,12 @@ void angledim(zdoc_tag* doc, zdimitem* d, int firstref) {
     return;
   }
   zdimend e1, e2;
+  const int mode = count == 1 && !(hor || ver) ? 0 : 2;
   if (firstref != 0) readlineend(firstref, freetext(1), &e1);
-  else readdimend(1, count == 1 && !(hor || ver) ? 0 : 2, &e1);
+  else readdimend(1, mode, &e1);
   if (!msgok()) return;
   if (hor || ver) readreference(&e2);
-  else readdimend(2, 2, &e2);
+  else readdimend(2, mode, &e2);
   if (!msgok()) return;
   if (!e1.line || !e2.line || parallel(e1.dir, e2.dir)) {
     setmsg("UIDZER");
@@ -377,6 +381,39 @@ void radiusdim(zdoc_tag* doc, zdimitem* d) {
   d->value = inunits(doc, diameter ? 2 * r : r);
 }
 
+// The apex of the arc of the view's section that carries a line on
+// tangentially from its end e (direction u): the arc's end tangents meet on
+// the line's carrier, ahead of e. Only arcs short enough for the apex to
+// lie near them count.
+bool tangentapexarc(zcoord_tag e, zcoord_tag u, zcoord_tag* apex) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->workenv.node == nullptr) return false;
+  bool found = false;
+  foreachsectionentry(view->workenv.node, [&](zitemtree* n) {
+    if (found || n->kind != TREE_LEAF || n->item == nullptr || n->item->type != ITEM_LINE) return;
+    if (asline(n->item)->geom.radius <= 0.0f) return;
+    zitem* copy = nullptr;
+    copysectionitem(&view->workenv, n->firstnum, &copy);
+    if (!msgok() || copy == nullptr) {
+      clearmsg();
+      idelitemlist_impl(&copy);
+      return;
+    }
+    const zgeomline g = asline(copy)->geom;
+    idelitemlist_impl(&copy);
+    if (g.radius <= 0.0f || std::fabs(g.sweep) > 2.8274334f) return;
+    zcoord_tag a{};
+    tangentapex(&g, &a);
+    const float along = (a.x - e.x) * u.x + (a.y - e.y) * u.y;
+    const float across = (a.x - e.x) * u.y - (a.y - e.y) * u.x;
+    if (std::fabs(across) < kTol && along > -kTol) {
+      *apex = a;
+      found = true;
+    }
+  });
+  return found;
+}
+
 // The angle or offset of an angle-offset construction.
 void angleoffdim(zdoc_tag* doc, zdimitem** slot) {
   zdimitem* d = *slot;
@@ -421,7 +458,9 @@ void angleoffdim(zdoc_tag* doc, zdimitem** slot) {
   zcoord_tag s{g.startx, g.starty}, e{g.endx, g.endy};
   auto dist2 = [](zcoord_tag a, zcoord_tag b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
   if (dist2(s, p) > dist2(e, p)) std::swap(s, e);
-  const zcoord_tag q = e;
+  zcoord_tag q = e;
+  const float length = std::sqrt(dist2(s, e));
+  if (length > 0.0f) tangentapexarc(e, zcoord_tag{(e.x - s.x) / length, (e.y - s.y) / length}, &q);
   const bool vertical = haskey(KEY_VERTICAL);
   const float offset = vertical ? q.x - p.x : q.y - p.y;
   if (std::fabs(offset) < kTol) {

@@ -232,6 +232,31 @@ TEST_F(Annotations, DimensionValues) {
 // Drawing goes on from a dimension: its end, and the direction and length
 // from its last measured point to that end (a quarter turn on from the
 // first measured point when the end lies on the last).
+// Without a horizontal or vertical reference one end is the last line
+// drawn and the other the given line or point.
+TEST_F(Annotations, DimensionsFromTheLastLine) {
+  ASSERT_EQ(run("FROM 0,0 TO 0,30"), "      ");  // 100
+  struct Case {
+    const char* text;
+    int kind;
+    float value;
+  } cases[] = {
+      {"DISTANCE 1", ITEM_DIM1, 30},
+      {"DISTANCE (5,7)", ITEM_DIM1, 25},
+      {"ANGLE 1", ITEM_DIM2, 36.8699f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(run(c.kind == ITEM_DIM2 ? "FROM 0,0 TO 30,40" : "FROM 30,0 TO 30,30"), "      ");
+    const int before = view_.curitem;
+    ASSERT_EQ(run(c.text), "      ");
+    const zdimitem* d = dimat(item(before));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->type, c.kind);
+    EXPECT_NEAR(d->value, c.value, 2e-3);
+  }
+}
+
 TEST_F(Annotations, DrawingContinuesFromADimension) {
   ASSERT_EQ(run("DISTANCE (0,0) (30,40)"), "      ");
   const zdimitem* d = dimat(item(100));
@@ -318,6 +343,20 @@ TEST_F(Annotations, AngleOffsetDimensions) {
   EXPECT_EQ(d->type, ITEM_DIM2);
   EXPECT_NEAR(d->value, 53.1301, 2e-3);
   EXPECT_EQ(run("ANGLEOFFD 2 VARIABLE V"), "UIDMIS");
+}
+
+// The offset is measured to where an arc that carries the line on would
+// have its corner, not to the line's own end.
+TEST_F(Annotations, AngleOffsetReachesTheApexOfAContinuingArc) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");           // 100
+  ASSERT_EQ(run("FROM 10,0 TO 15,5 RADIUS 5"), "      ");  // 200, apex (15,0)
+  ASSERT_EQ(run("SET V = -1"), "      ");
+  ASSERT_EQ(run("ANGLEOFFD 1 VARIABLE V VERTICAL 4,0"), "      ");
+  const zdimitem* d = dimat(item(300));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->type, ITEM_DIM1);
+  EXPECT_NEAR(d->value, 11, 1e-3);
+  EXPECT_NEAR(d->pts.a.x, 15, 1e-3);
 }
 
 TEST_F(Annotations, DistancePointsAndText) {
