@@ -219,7 +219,7 @@ bool readreference(zdimend* end) {
   return true;
 }
 
-void distancedim(zdoc_tag* doc, zdimitem* d) {
+void distancedim(zdoc_tag* doc, zdimitem* d, bool construction[2]) {
   const int count = freecount();
   int16_t mode = 0;
   if (count > 0) getkeyint(freevalue(count), &mode);
@@ -239,6 +239,8 @@ void distancedim(zdoc_tag* doc, zdimitem* d) {
   if (msgok() && mode < 2 && (haskey(KEY_HORIZONTAL) || haskey(KEY_VERTICAL))) readreference(&e2);
   else if (msgok()) readdimend(2, mode, &e2);
   if (!msgok()) return;
+  construction[0] = e1.construction;
+  construction[1] = e2.construction;
   if (e1.line) {
     if (at && !parallel(e1.dir, dir)) {
       setmsg("UINPLL");
@@ -281,7 +283,7 @@ void distancedim(zdoc_tag* doc, zdimitem* d) {
   setdimtextpos(d, zcoord_tag{p1.x + h / 2 * dir.x, p1.y + h / 2 * dir.y});
 }
 
-void angledim(zdoc_tag* doc, zdimitem* d, int firstref) {
+void angledim(zdoc_tag* doc, zdimitem* d, int firstref, bool construction[2]) {
   const bool hor = haskey(KEY_HORIZONTAL), ver = haskey(KEY_VERTICAL);
   const int count = freecount();
   if (hor && ver) {
@@ -304,6 +306,8 @@ void angledim(zdoc_tag* doc, zdimitem* d, int firstref) {
   if (hor || ver) readreference(&e2);
   else readdimend(2, mode, &e2);
   if (!msgok()) return;
+  construction[0] = e1.construction;
+  construction[1] = e2.construction;
   if (!e1.line || !e2.line || parallel(e1.dir, e2.dir)) {
     setmsg("UIDZER");
     return;
@@ -415,7 +419,7 @@ bool tangentapexarc(zcoord_tag e, zcoord_tag u, zcoord_tag* apex) {
 }
 
 // The angle or offset of an angle-offset construction.
-void angleoffdim(zdoc_tag* doc, zdimitem** slot) {
+void angleoffdim(zdoc_tag* doc, zdimitem** slot, bool construction[2]) {
   zdimitem* d = *slot;
   if (!haskey(KEY_VARIABLE) || !(haskey(KEY_HORIZONTAL) || haskey(KEY_VERTICAL))) {
     setmsg("UIDMIS");
@@ -437,18 +441,18 @@ void angleoffdim(zdoc_tag* doc, zdimitem** slot) {
       setmsg("UILDAT");
       return;
     }
-    angledim(doc, d, freevalue(1));
+    angledim(doc, d, freevalue(1), construction);
     return;
   }
   zgeomline g{};
-  bool construction = false;
+  bool isconstruction = false;
   if (freecount() == 0) {
     setmsg("UIDMIS");
     return;
   }
-  getkeyitemgeom(freevalue(1), freetext(1), &g, &construction);
+  getkeyitemgeom(freevalue(1), freetext(1), &g, &isconstruction);
   if (!msgok()) return;
-  if (construction) {
+  if (isconstruction) {
     setmsg("UILDAT");
     return;
   }
@@ -515,17 +519,20 @@ void dimensioncmd() {
   }
   zdimitem* d = newdimrec(doc, kind);
   if (haskey(KEY_SIZE)) d->cell.size = textsizeofcommand(doc);
+  // An end on a construction line has no length of its own: the layout
+  // puts that extension line's foot next to the dimension line.
+  bool construction[2] = {false, false};
   switch (verb) {
-    case VERB_ANGLE: angledim(doc, d, 0); break;
+    case VERB_ANGLE: angledim(doc, d, 0, construction); break;
     case VERB_RADIUS:
     case VERB_DIAMETER: radiusdim(doc, d); break;
-    case VERB_ANGLEOFFD: angleoffdim(doc, &d); break;
-    default: distancedim(doc, d); break;
+    case VERB_ANGLEOFFD: angleoffdim(doc, &d, construction); break;
+    default: distancedim(doc, d, construction); break;
   }
   zitem* item = d;
   if (msgok()) {
     char style[8];
-    applydimsettings(doc, d, 1, false, false, false, nullptr, dimfontstyle(style));
+    applydimsettings(doc, d, 1, false, construction[0], construction[1], nullptr, dimfontstyle(style));
   }
   // A short line end read under a trap left a point in the temporary list:
   // the last one is the one this dimension used.

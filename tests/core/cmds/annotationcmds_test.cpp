@@ -359,6 +359,20 @@ TEST_F(Annotations, AngleOffsetReachesTheApexOfAContinuingArc) {
   EXPECT_NEAR(d->pts.a.x, 15, 1e-3);
 }
 
+// A construction line has no ends of its own: the extension line drawn to
+// it starts next to the dimension line, not at the line's base point.
+TEST_F(Annotations, ExtensionToAConstructionLineStartsAtTheDimensionLine) {
+  ASSERT_EQ(run("FROM 0,0 TO 0,30"), "      ");  // 100
+  ASSERT_EQ(run("CONSTRUCT X 20"), "      ");    // 200
+  ASSERT_EQ(run("DISTANCE 1 2"), "      ");
+  const zdimitem* d = dimat(item(300));
+  ASSERT_NE(d, nullptr);
+  EXPECT_NEAR(d->value, 20, 1e-3);
+  EXPECT_NEAR(d->pts.b.x, 20, 1e-3);
+  EXPECT_NEAR(d->pts.h.x, 20, 1e-3);
+  EXPECT_LE(std::fabs(d->pts.h.y - d->pts.b.y), d->cell.size / 2 + 1e-3);
+}
+
 TEST_F(Annotations, DistancePointsAndText) {
   ASSERT_EQ(run("DISTANCE (0,0) (30,40)"), "      ");
   const zdimitem* d = dimat(item(100));
