@@ -14,6 +14,7 @@
 #include "core/fold/render3d.h"
 #include "core/fold/segmentcounts.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/toolrecords.h"
 #include "3d/render/basefaceplot.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
@@ -78,7 +79,13 @@ void iClearFoldSel(zdoc_tag* doc) {
 }
 
 void iClear3DDesignSel(zdoc_tag* doc, zview_tag* view) {
-  frbracket(doc, view, [&] { iClear3DDesignSel_impl(doc); });
+  frbracket(doc, view, [&] {
+    // A running plane drag moves the selected designs: a click that lands
+    // during it must not take them away from under the drag.
+    const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
+    if (state != nullptr && state->planedragdata != nullptr && state->planedragdata->active != 0) return;
+    iClear3DDesignSel_impl(doc);
+  });
 }
 
 void isetFoldLineProperty(zdoc_tag* doc, zview_tag* view, zselitemref* ref, int a, int b, int c, float angle) {

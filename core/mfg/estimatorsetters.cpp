@@ -673,7 +673,8 @@ zlayout* copylayout(const zlayout* from) {
 int iILAddQuantity(zdoc_tag* doc) {
   zlayestim* c = editctx(doc);
   if (c == nullptr) return 0;
-  if (c->nquant >= kEstMaxQuantities) return 0;
+  // A full table adds nothing; the caller still learns how many there are.
+  if (c->nquant >= kEstMaxQuantities) return c->nquant;
   int quantity = 0, run = 0;
   if (c->nquant <= 1) {
     quantity = c->nitems > 0 ? c->items[0]->ordered : 0;

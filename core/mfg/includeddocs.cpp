@@ -388,7 +388,8 @@ int ilincludedoc_impl(zdoc_tag* layout, zdoc_tag* design, bool grid, float gapx,
 int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int, int, int grid, float gapx, float gapy, int checkoverlaps,
                  float tolerance, int dropzerolength) {
   if (doc == nullptr || design == nullptr) return 0;
-  pushdocview(doc, getcurview());
+  // Whatever view is current may belong to another document.
+  pushdocview(doc, nullptr);
   openundostep(doc);
   const int n = ilincludedoc_impl(doc, design, grid != 0, gapx, gapy, checkoverlaps != 0, tolerance,
                                   dropzerolength != 0);

@@ -9,6 +9,7 @@
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/foldservices.h"
+#include "core/fold/toolrecords.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -97,6 +98,27 @@ TEST_F(Camera3dExports, SelectionsAreClearedAndComparedDesignsReleased) {
   EXPECT_EQ(list.designs, nullptr);
   EXPECT_EQ(livefolddesigns(), live);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(Camera3dExports, ARunningPlaneDragKeepsTheDesignSelection) {
+  zfolddesign* d = newfolddesign();
+  d->selected = 1;
+  appenddesign(doc_.foldmodel, d);
+  zselnode3d* n = newselnode();
+  n->design = d;
+  doc_.foldmodel->designselection = n;
+  doc_.foldmodel->planedragdata = new zplanedrag{};
+  // Started: the selection is what the drag moves.
+  doc_.foldmodel->planedragdata->active = 1;
+  iClear3DDesignSel(&doc_, &view_);
+  EXPECT_EQ(doc_.foldmodel->designselection, n);
+  EXPECT_EQ(d->selected, 1);
+  // A record left over from an ended drag does not hold the selection.
+  doc_.foldmodel->planedragdata->active = 0;
+  iClear3DDesignSel(&doc_, &view_);
+  EXPECT_EQ(doc_.foldmodel->designselection, nullptr);
+  EXPECT_EQ(d->selected, 0);
+  deleteplanedrag(&doc_.foldmodel->planedragdata);
 }
 
 TEST_F(Camera3dExports, AFitGoesBackToTheSavedAnglesAndMarksAnExplicitFit) {

@@ -1452,7 +1452,7 @@ TEST_F(Plans, QuantitiesAreAddedUpToTenAndDeleted) {
   EXPECT_EQ(c->quantities[1], 20000);
   EXPECT_GE(iILGetNumOfLayouts(&doc), 1);
   for (int k = 3; k <= 10; ++k) EXPECT_EQ(iILAddQuantity(&doc), k);
-  EXPECT_EQ(iILAddQuantity(&doc), 0);
+  EXPECT_EQ(iILAddQuantity(&doc), 10);
   EXPECT_EQ(iILGetnQuantities(&doc), 10);
   EXPECT_EQ(iILSetQuantity(&doc, 2, 7000), 1);
   EXPECT_EQ(iILDeleteQuantity(&doc, 1), 1);
