@@ -24,8 +24,18 @@ constexpr float kInset = 0.024999999f;
 
 void setseltypelist(zseldata* filter, const char* text) {
   if (filter == nullptr) return;
-  removeselblock(filter, SELK_TYPES);
-  zselblock* block = parserangetext(text, SELK_TYPES);
+  // The view's own rule-type restriction, whether by code or by generic
+  // type, gives way to the list; the list is read as generic types so that
+  // special rules count as the rule they stand for.
+  for (zselblock** slot = &filter->blocks; *slot != nullptr; slot = &(*slot)->nextblock) {
+    if ((*slot)->kind != SELK_TYPES && (*slot)->kind != SELK_GENTYPES) continue;
+    zselblock* old = *slot;
+    *slot = old->nextblock;
+    old->nextblock = nullptr;
+    iremselblks_impl(&old);
+    break;
+  }
+  zselblock* block = parserangetext(text, SELK_GENTYPES);
   if (block == nullptr) return;
   block->nextblock = filter->blocks;
   filter->blocks = block;

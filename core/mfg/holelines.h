@@ -9,7 +9,8 @@ struct zitem;
 struct zseldata;
 struct zview_tag;
 
-// Replaces the filter's rule-type block by the range text ("1..6,8").
+// Replaces the filter's first rule-type block (by code or by generic type)
+// by a generic-type block from the range text ("1..6,8").
 void setseltypelist(zseldata* filter, const char* text);
 // The loops of the document's working-section lines and Beziers of the
 // listed rule types that pass the view's filter (caller frees the list with

@@ -9,6 +9,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "iface/holes.h"
@@ -87,6 +88,20 @@ TEST_F(IfaceHoles, LinesInsideOneHoleOfTheListedTypes) {
   EXPECT_EQ(FormHolesFromViewLinesOfType(nullptr, &view, "2", &holes, &count), -1);
   EXPECT_EQ(FormHolesFromViewLinesOfType(&doc, nullptr, "2", &holes, &count), -1);
   EXPECT_EQ(holes, nullptr);
+}
+
+// The listed types stand in for whatever rule types the view itself shows.
+TEST_F(IfaceHoles, ListReplacesTheViewsRuleTypeRestriction) {
+  square(100, 0, 0, 1, 2);
+  for (int kind : {SELK_GENTYPES, SELK_TYPES}) {
+    idelseldata_impl(&view.viewfilter);
+    iinitseldata_impl(&view.viewfilter);
+    appendselrange(&view.viewfilter, kind, 1, 1);  // the view shows type 1 only
+    int count = 0;
+    EXPECT_EQ(FormHolesFromViewLinesOfType(&doc, &view, "2", &holes, &count), 1);
+    EXPECT_NE(holes, nullptr) << kind;
+    CleanUpHoleSecStruct(&holes);
+  }
 }
 
 }  // namespace
