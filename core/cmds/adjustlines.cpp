@@ -16,6 +16,7 @@
 #include "core/geom/arcs.h"
 #include "core/geom/curves.h"
 #include "core/geom/intersect.h"
+#include "core/geom/itemintersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
 #include "core/geom/joins.h"
@@ -390,14 +391,19 @@ bool markerhit(zcoord_tag ms, zcoord_tag me, float reach, const zitem* item, zco
   float d = 0.0f;
   unitvecdist(me, ms, &u, &d);
   *far = {me.x + u.x * std::fmax(reach, d), me.y + u.y * std::fmax(reach, d)};
-  zgeomline ray{};
-  makegeomline(far, &me, &ray);
+  // The stretched marker as a line item, so that a Bezier target is
+  // crossed as well as a line or arc; the entries come in order along it.
+  zitem* ray = nullptr;
+  allocitem(&ray, ITEM_LINE);
+  makegeomline(far, &me, &asline(ray)->geom);
   int16_t count = 0;
-  zcoord_tag p2{};
-  zgeomline g = asline(item)->geom;
-  intwithin(&ray, &g, kTol, &count, hit, &p2);
+  intentry entries[kMaxIntEntries];
+  intitems(ray, item, kTol, &count, entries);
+  ideleteitem_impl(&ray);
   clearmsg();
-  return count > 0;
+  if (count <= 0) return false;
+  *hit = {entries[0].x, entries[0].y};
+  return true;
 }
 
 bool ismarker(const zenviron* env, int number, zcoord_tag* start, zcoord_tag* end) {
@@ -488,7 +494,7 @@ std::vector<float> runboundaries(const zenviron* env, const std::vector<zmarkerb
   std::vector<float> out;
   const zsize_tag& box = env->node->extent;
   const float reach = (box.xmax - box.xmin) + (box.ymax - box.ymin);
-  bool ok = target->type == ITEM_LINE;
+  bool ok = true;
   for (size_t k = 0; k < n && ok; ++k) {
     zitem* marker = nullptr;
     copysectionitem(env, blocks[k].first, &marker);
@@ -689,8 +695,9 @@ void replacecornerruns(zdoc_tag* doc, const zenviron* env, const std::vector<std
 }
 
 // The connected way of the numbers, its summed length, or a negative value
-// when it does not connect.
-float waylength(const zenviron* env, const std::vector<int>& way) {
+// when it does not connect; its two ends when asked.
+float waylength(const zenviron* env, const std::vector<int>& way, zcoord_tag* head = nullptr,
+                zcoord_tag* tail = nullptr) {
   float total = 0.0f;
   zcoord_tag end{};
   for (size_t i = 0; i < way.size(); ++i) {
@@ -701,7 +708,9 @@ float waylength(const zenviron* env, const std::vector<int>& way) {
       return -1.0f;
     }
     const bool ok = i == 0 || samepoint(headof(item), end);
+    if (i == 0 && head != nullptr) *head = headof(item);
     end = tailof(item);
+    if (tail != nullptr) *tail = end;
     total += itemlength(item);
     ideleteitem_impl(&item);
     if (!ok) return -1.0f;
@@ -766,7 +775,15 @@ void adjustpoints() {
     if (n >= hi) around.push_back(n);
   for (int n : all)
     if (n <= lo) around.push_back(n);
-  const float lb = waylength(&env, pathonly(&env, between)), la = waylength(&env, pathonly(&env, around));
+  // Each way is measured with the distances from the two points to its ends:
+  // the way between runs from the lower number's point, the other from the
+  // higher one's.
+  const zcoord_tag lowpoint = n1 <= n2 ? p[0] : p[1], highpoint = n1 <= n2 ? p[1] : p[0];
+  zcoord_tag bs{}, be{}, as{}, ae{};
+  float lb = waylength(&env, pathonly(&env, between), &bs, &be);
+  float la = waylength(&env, pathonly(&env, around), &as, &ae);
+  if (lb >= 0.0f) lb += pointdistance(lowpoint, bs) + pointdistance(highpoint, be);
+  if (la >= 0.0f) la += pointdistance(highpoint, as) + pointdistance(lowpoint, ae);
   std::vector<int> way;
   if (lb >= 0.0f && !(la >= 0.0f && la < lb)) {
     way = between;

@@ -344,7 +344,7 @@ void cmdalignhor(int direction) {
             ideleteitem_impl(&copy);
             break;
           }
-          replaceitem(doc, &ref->env, n, copy);
+          replaceitemshown(doc, &ref->env, n, copy);
         }
       }
     }

@@ -174,9 +174,9 @@ void offsetcon(zconrec* rec) {
   }
   zcoord_tag n;
   if (second) {
-    // OFFSET2's normal lies to the left of the direction; d is negated above.
+    // The left-hand normal times the negated value: a positive OFFSET2
+    // moves the line to the right of its direction.
     n = {-rec->vector.y, rec->vector.x};
-    d = -d;
   } else if (std::fabs(rec->vector.y) < 1e-5f) {
     n = {0.0f, 1.0f};
   } else {
@@ -511,7 +511,9 @@ void nearform(zconrec* rec) {
       const zgeomline& g = found->line;
       elems[i] = g.radius < 0.0f ? tanlineelem(g) : tancircleelem(g);
     } else {
-      elems[i] = tanpointelem(picks[i]);
+      // The point its reference text names, so that the stored THRough
+      // text builds the same construction.
+      elems[i] = tanpointelem(found->point);
     }
     if (reflen < kRefTextSize - 1) refs[reflen++] = ' ';
     formatitemreftext(refs, &reflen, found, curve ? 0 : 1);

@@ -304,9 +304,9 @@ void cmdmergesect() {
   // The joined copies take the places of their originals, each undoable.
   if (first.reversed) reverselineorbezier(first.item);
   if (last.reversed) reverselineorbezier(last.item);
-  replaceitem(doc, &first.env, first.number, first.item);
+  replaceitemshown(doc, &first.env, first.number, first.item);
   if (msgok()) {
-    replaceitem(doc, &last.env, last.number, last.item);
+    replaceitemshown(doc, &last.env, last.number, last.item);
   } else {
     ideleteitem_impl(&last.item);
   }

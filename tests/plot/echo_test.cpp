@@ -384,6 +384,7 @@ TEST_F(EchoTest, ReshapedItemsAreRedrawnInPlace) {
       {"ADJUSTBEZ 2 CONTROL1 17,14", {17.0f, 4.0f}, {17.56f, 7.75f}},
       // The chord comes back over the half circle it replaces.
       {"STRAIGHT 1", {5.0f, 5.0f}, {5.0f, 10.0f}},
+      {"ALIGNHOR 1 POSITION 0,7", {5.0f, 10.0f}, {5.0f, 7.0f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

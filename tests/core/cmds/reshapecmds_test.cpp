@@ -735,6 +735,25 @@ TEST_F(Reshapes, AdjustRunsOfItems) {
   expectline(geom(100), 0, 0, 10, 0);
   expectline(geom(200), 10, 0, 10, -2);
 
+  // A Bezier shape is cut where the marker crosses it, not at an even share.
+  fresh();
+  doc_.displayed = 1;
+  ASSERT_EQ(run("FROM 0,0 TO 8,0"), "      ");
+  ASSERT_EQ(run("TO 8,-2 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 8,0 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 20,0"), "      ");
+  ASSERT_EQ(run("ADJUST 4 0 15 0 EXTEND 15,5 COORD 20,0"), "      ");
+  ASSERT_EQ(item(100)->type, ITEM_BEZIER);
+  ASSERT_EQ(item(400)->type, ITEM_BEZIER);
+  const zbezieritem* head = asbezier(item(100));
+  const zbezieritem* tail = asbezier(item(400));
+  EXPECT_NEAR(head->p[3].x, 8, 1e-2);
+  EXPECT_NEAR(tail->p[0].x, head->p[3].x, 1e-4);
+  EXPECT_NEAR(tail->p[0].y, head->p[3].y, 1e-4);
+  EXPECT_NEAR(tail->p[3].x, 20, 1e-4);
+  EXPECT_NEAR(geom(200)->startx, head->p[3].x, 1e-4);
+  EXPECT_NEAR(geom(200)->starty, head->p[3].y, 1e-4);
+
   // A corner across a marker loop: the run after the loop holds the corner.
   fresh();
   doc_.displayed = 1;
