@@ -259,7 +259,8 @@ void fittextinloop(bool turn, bool nofloor, zitemtree* outline, ztextitem* text)
   zcoord_tag d{std::cos(text->cell.angle), std::sin(text->cell.angle)};
   float back = 0.0f, ahead = 0.0f;
   bool found = chordat(p, d, items, reach, &back, &ahead);
-  if (turn) {
+  // A text that already has room along itself keeps its direction.
+  if (turn && (!found || ahead - back < text->cell.width)) {
     const zcoord_tag n{-d.y, d.x};
     float b2 = 0.0f, a2 = 0.0f;
     if (chordat(p, n, items, reach, &b2, &a2) && (!found || (a2 - b2) > 1.2f * (ahead - back))) {

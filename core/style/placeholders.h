@@ -43,8 +43,9 @@ void makeplaceholder(zdoc_tag* doc, zitemtree* node, zitem* outline, const zplac
 // Moves a text whose anchor lies outside the outline to the outline's
 // centre, then to the middle of the outline's chord through the anchor
 // along the text; a chord shorter than the text's width by more than 0.005
-// scales the text down (not below 0.4 unless nofloor). With turn, a chord
-// across the text more than 1.2 times as long turns the text a quarter.
+// scales the text down (not below 0.4 unless nofloor). With turn, a text
+// with too little room along itself is turned a quarter when the chord
+// across it is more than 1.2 times as long.
 void fittextinloop(bool turn, bool nofloor, zitemtree* outline, ztextitem* text);
 // The sample text fitted into the outline items: lines broken at words to
 // the outline's width, ending before the first line that would not fit in

@@ -532,20 +532,24 @@ TEST_F(PanelCommands, PanelsOfASelection) {
   EXPECT_NE(item(100), nullptr);
 }
 
-// A label is fitted into its print area; an inside panel's label turns to
-// read along a much longer chord, a printed side's label stays upright.
+// A label is fitted into its print area; an inside panel's label too long
+// for its chord turns to read along a much longer one, a short one keeps its
+// direction, and a printed side's label stays upright.
 TEST_F(PanelCommands, LabelsFitTheirPrintAreas) {
   for (const char* l : {"FROM 0,0 TO 20,0", "FROM 20,0 TO 20,200", "FROM 20,200 TO 0,200", "FROM 0,200 TO 0,0"})
     ASSERT_EQ(run(l), "      ");
-  settext("PDEF.PAREA.COPYF$", "COPY");
   settext("PDEF.PAREA.OTH$", "OTHER");
   const struct {
     const char* loop;
+    const char* copytext;
     const char* label;
     float angle;
-  } cases[] = {{"-1 0 3 0 0", "T7", 1.5707964f}, {"-1 0 1 0 0", "T6", 0.0f}};
+  } cases[] = {{"-1 0 3 0 0", "COPY", "T7", 0.0f},
+               {"-1 0 3 0 0", "COPY AND PRINT FLAP", "T7", 1.5707964f},
+               {"-1 0 1 0 0", "COPY", "T6", 0.0f}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.loop);
+    SCOPED_TRACE(std::string(c.loop) + " " + c.copytext);
+    settext("PDEF.PAREA.COPYF$", c.copytext);
     const uint16_t at = view_.curitem;
     ASSERT_EQ(run(std::string("PANEL 20,100 OFFSET 1 1 LOOP ") + c.loop + " ORIENT 0 -1 SIZE 3"), "      ");
     zitemtree* p = node(100, node(at));

@@ -290,3 +290,31 @@ TEST_F(Placeholders, UpdateSampleTextComesAndGoes) {
 }
 
 }  // namespace
+
+// A label in a tall, narrow outline: one that fits along itself keeps its
+// direction; one that does not turns to the longer way across.
+TEST_F(Placeholders, TurnedLabelTurnsOnlyWhenItLacksRoom) {
+  struct Case {
+    float width;
+    bool turns;
+  };
+  for (const Case c : {Case{10.0f, false}, Case{30.0f, true}}) {
+    zitem* rect = makerectitems(0, 0, 20, 100, 1);
+    zitemtree* tree = nullptr;
+    buildlooptree(&rect, &tree);
+    ASSERT_NE(tree, nullptr);
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_TEXT);
+    ztextitem* text = static_cast<ztextitem*>(item);
+    text->cell.anchorx = 10.0f;
+    text->cell.anchory = 50.0f;
+    text->cell.size = 2.0f;
+    text->cell.width = c.width;
+    text->cell.height = 2.0f;
+    fittextinloop(true, false, tree, text);
+    EXPECT_NEAR(text->cell.angle, c.turns ? 1.5707964f : 0.0f, 1e-5f) << c.width;
+    EXPECT_NEAR(text->cell.width, c.width, 1e-4f) << c.width;
+    ideletetree_impl(&tree);
+    ideleteitem_impl(&item);
+  }
+}
