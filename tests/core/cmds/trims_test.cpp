@@ -94,6 +94,18 @@ TEST_F(Trims, CrossingsAroundAPick) {
   EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,7.00)", {9, 0}, upper, lower), 0);
 }
 
+// A full circle has its whole round to lie on: a pick between two crossings
+// finds both, and the code tells that the item is closed.
+TEST_F(Trims, CrossingsAroundAPickOnAFullCircle) {
+  addcircle(100, 0, 0, 5);
+  ASSERT_EQ(run("FROM -10,0 TO 10,0 ITEM 2"), "      ");
+  char upper[kRefBufferSize], lower[kRefBufferSize];
+  ASSERT_EQ(igettrimpdata_impl(&doc_, &view_, "(,1.00)", {0, 5}, upper, lower), 5);
+  EXPECT_STRNE(upper, "");
+  EXPECT_STRNE(lower, "");
+  EXPECT_STRNE(upper, lower);
+}
+
 TEST_F(Trims, CrossingsInOtherSectionsAndOnlyWhatTheViewShows) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
   ASSERT_EQ(run("SECTION B"), "      ");
