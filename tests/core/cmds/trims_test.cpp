@@ -188,6 +188,21 @@ TEST_F(SideTrims, PathsThatAreNotOneChain) {
   EXPECT_EQ(run("TRIM 1 ITEMREF 12 LEFT REVERSE"), "UIKCON");
 }
 
+// References that name only items no path is made of hold no path at all.
+TEST_F(SideTrims, ToolQueriesOnReferencesWithoutAPathItem) {
+  ASSERT_EQ(run("TEXT 'A' POSITION 20,20 SIZE 5"), "      ");  // 100
+  ASSERT_EQ(run("FROM -1,5 TO 9,5"), "      ");               // 200
+  EXPECT_EQ(iTwoSidedAgainstPath_impl(&doc_, &view_, "(,1.00)"), -1);
+  int count = 0, state = 0;
+  float offset = 0;
+  zitem *kept = nullptr, *removed = nullptr, *path = nullptr, *trimmed = nullptr;
+  EXPECT_EQ(itrimside_impl(&doc_, &view_, "(,2.00)", "(,1.00)", &offset, 0, 0, 1, 1, 1, &count, &kept, &removed,
+                           &path, &trimmed, &state),
+            3);
+  EXPECT_EQ(kept, nullptr);
+  idelitemlist_impl(&trimmed);
+}
+
 TEST_F(SideTrims, ToolQueries) {
   ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");
   ASSERT_EQ(run("FROM 5,0 TO 5,10"), "      ");
