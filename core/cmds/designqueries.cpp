@@ -102,6 +102,9 @@ int igetaligneddimlines_impl(zdoc_tag* doc, zview_tag* view, float offset, const
     withoutclass905(view != nullptr ? &view->viewfilter : nullptr, &filter);
     initenviron(doc, doc->rootsection, &env);
   }
+  // References name their sections from the top.
+  zenviron top;
+  initenviron(doc, doc->rootsection, &top);
   zcoord_tag tip{foot.x + depth * n.x, foot.y + depth * n.y};
   zitem* probe = reinterpret_cast<zitem*>(newplainline(&foot, &tip));
   zsearch* state = nullptr;
@@ -121,7 +124,7 @@ int igetaligneddimlines_impl(zdoc_tag* doc, zview_tag* view, float offset, const
       if (len > 0.005f && std::fabs((dx * n.x + dy * n.y) / len) < 0.005f) {
         const float key = (g.startx - foot.x) * n.x + (g.starty - foot.y) * n.y;
         char path[1024];
-        getrelativepath(&doc->workenv, &state->environment, path, sizeof path);
+        getrelativepath(&state->environment, &top, path, sizeof path);
         std::string p = path;
         while (!p.empty() && p.back() == ' ') p.pop_back();
         if (p.empty() || p[0] != ':') p = ":" + p;

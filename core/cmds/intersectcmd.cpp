@@ -50,12 +50,9 @@ bool geometryof(const zitem* item, zgeomline* g) {
   return false;
 }
 
-// One end moved to the point (bridge mode 3 for the start, 2 for the end).
-void moveend(zitem* item, bool start, const zcoord_tag& p) {
-  const float old = asline(item)->geom.length;
-  setitemend(start ? 4 : 3, &p, item);
-  placebridges(start ? 3 : 2, item, old);
-}
+// One end moved to the point; the move places the bridges again for the new
+// length once (mode 3 for the start, 2 for the end).
+void moveend(zitem* item, bool start, const zcoord_tag& p) { setitemend(start ? 2 : 1, &p, item); }
 
 // The stored item replaced by its changed copy, its drawing taken off the
 // view first and the new one drawn.

@@ -589,6 +589,13 @@ struct zqueryscope {
 
 const zsize_tag kWholePlane{-1000000.0f, 1000000.0f, -1000000.0f, 1000000.0f};
 
+// Whether any of the items can be part of a path.
+bool haspathitem(const std::vector<ztarget>& parts) {
+  for (const ztarget& p : parts)
+    if (curveitem(p.item) || (p.item != nullptr && p.item->type == ITEM_CONLINE)) return true;
+  return false;
+}
+
 }  // namespace
 
 int iTwoSidedAgainstPath_impl(zdoc_tag* doc, zview_tag* view, const char* pathrefs) {
@@ -596,7 +603,7 @@ int iTwoSidedAgainstPath_impl(zdoc_tag* doc, zview_tag* view, const char* pathre
   std::vector<ztarget> parts;
   readreftext(doc, view, pathrefs, &parts);
   int result = -1;
-  if (!parts.empty()) {
+  if (haspathitem(parts)) {
     zitem* path = buildpath(&parts, kWholePlane, 2);
     result = msgok() && path != nullptr ? 1 : 0;
     idelitemlist_impl(&path);
@@ -621,8 +628,12 @@ int itrimdirection_impl(zdoc_tag* doc, zview_tag* view, const zitem* item, const
   zcoord_tag xb{}, xa{};
   for (ztarget& c : cutters) {
     if (c.item->type != ITEM_LINE && c.item->type != ITEM_BEZIER) continue;
-    if (c.item->type == item->type && c.item->type == ITEM_LINE &&
-        std::memcmp(&asline(c.item)->geom, &asline(item)->geom, sizeof(zgeomline)) == 0) {
+    const bool same =
+        c.item->type == item->type &&
+        (c.item->type == ITEM_LINE
+             ? std::memcmp(&asline(c.item)->geom, &asline(item)->geom, sizeof(zgeomline)) == 0
+             : std::memcmp(asbezier(c.item)->p, asbezier(item)->p, sizeof asbezier(item)->p) == 0);
+    if (same) {
       self = true;
       break;
     }
@@ -763,7 +774,7 @@ int itrimside_impl(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const c
   int result = side;
   if (items.empty() || pathrefs == nullptr) {
     result = -1;
-  } else if (parts.empty()) {
+  } else if (!haspathitem(parts)) {
     result = 3;
   } else {
     zitem* path = buildpath(&parts, kWholePlane, items.size());

@@ -246,13 +246,8 @@ int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoo
     zcoord_tag nearest{};
     float p = 0.0f, sd = 0.0f;
     projpointitem(pick, item, &nearest, &p, &sd);
-    float length = 0.0f;
-    {
-      zcoord_tag end{}, at{};
-      float dist = 0.0f;
-      itemendpt(item, &end);
-      projpointitem(end, item, &at, &length, &dist);
-    }
+    // The length itself: the end of a closed circle projects onto its start.
+    const float length = itemlength(item);
     // The items about the item, anywhere in the design the view shows;
     // crossings are numbered along each crossing item.
     struct zcrosser {

@@ -10,6 +10,9 @@
 #include "cmdfixture.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/geom/transform.h"
 
 namespace {
 
@@ -470,6 +473,30 @@ TEST_F(Annotations, RandomStatementsEndWithACode) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Placed bridges move with the end that moves, once: a start moved by 5
+// shifts each bridge centre back by 5 and drops those that fall off.
+TEST_F(Annotations, IntersectCarriesBridgesAlongOnce) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 5,-5 TO 5,5"), "      ");
+  zbridgedata placed{};
+  placed.kind = 3;
+  placed.count = 2;
+  placed.width = 1;
+  placed.centres[0] = 3;
+  placed.centres[1] = 8;
+  setitembridges(&placed, item(200));
+  ASSERT_EQ(run("INT 1 2"), "      ");
+  ASSERT_NEAR(geom(200)->length, 5, 1e-4);
+  zbridgedata after{};
+  ASSERT_EQ(igetbridgedata_impl(item(200), &after), 1);
+  ASSERT_EQ(after.count, 1);
+  EXPECT_NEAR(after.centres[0], 3, 1e-4);
 }
 
 }  // namespace

@@ -34,6 +34,21 @@ TEST_F(DesignQueries, AlignedLinesComeNearestFirst) {
   EXPECT_EQ(out, nullptr);
 }
 
+// A line of a sub-section is named by its path from the top, whatever the
+// working section.
+TEST_F(DesignQueries, AlignedLinesNameTheirSection) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("SECTION B"), "      ");
+  ASSERT_EQ(run("FROM 0,4 TO 100,4"), "      ");
+  ASSERT_EQ(run("WORK :"), "      ");
+  zitem* out = nullptr;
+  std::vector<char> refs(kAlignedLinesMax * kAlignedRefSize, '\0');
+  ASSERT_EQ(igetaligneddimlines_impl(&doc_, &view_, 0, item(100), "", {50, 0}, 0, {50, 20}, &out, refs.data()), 2);
+  EXPECT_STREQ(refs.data(), "(:,1.00)");
+  EXPECT_STREQ(refs.data() + kAlignedRefSize, "(:B,1.00)");
+  idelitemlist_impl(&out);
+}
+
 TEST_F(DesignQueries, TextOutlineBreaksBetweenContours) {
   ASSERT_EQ(run("TEXT 'LL' POSITION 0,0 SIZE 10"), "      ");
   zitem* outline = nullptr;

@@ -94,6 +94,18 @@ TEST_F(Trims, CrossingsAroundAPick) {
   EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,7.00)", {9, 0}, upper, lower), 0);
 }
 
+// A full circle has its whole round to lie on: a pick between two crossings
+// finds both, and the code tells that the item is closed.
+TEST_F(Trims, CrossingsAroundAPickOnAFullCircle) {
+  addcircle(100, 0, 0, 5);
+  ASSERT_EQ(run("FROM -10,0 TO 10,0 ITEM 2"), "      ");
+  char upper[kRefBufferSize], lower[kRefBufferSize];
+  ASSERT_EQ(igettrimpdata_impl(&doc_, &view_, "(,1.00)", {0, 5}, upper, lower), 5);
+  EXPECT_STRNE(upper, "");
+  EXPECT_STRNE(lower, "");
+  EXPECT_STRNE(upper, lower);
+}
+
 TEST_F(Trims, CrossingsInOtherSectionsAndOnlyWhatTheViewShows) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
   ASSERT_EQ(run("SECTION B"), "      ");
@@ -174,6 +186,21 @@ TEST_F(SideTrims, PathsThatAreNotOneChain) {
   EXPECT_NEAR(geom(1100)->endx, 9, 1e-3);
   EXPECT_EQ(run("TRIM 1 2 ITEMREF 11 LEFT"), "      ");
   EXPECT_EQ(run("TRIM 1 ITEMREF 12 LEFT REVERSE"), "UIKCON");
+}
+
+// References that name only items no path is made of hold no path at all.
+TEST_F(SideTrims, ToolQueriesOnReferencesWithoutAPathItem) {
+  ASSERT_EQ(run("TEXT 'A' POSITION 20,20 SIZE 5"), "      ");  // 100
+  ASSERT_EQ(run("FROM -1,5 TO 9,5"), "      ");               // 200
+  EXPECT_EQ(iTwoSidedAgainstPath_impl(&doc_, &view_, "(,1.00)"), -1);
+  int count = 0, state = 0;
+  float offset = 0;
+  zitem *kept = nullptr, *removed = nullptr, *path = nullptr, *trimmed = nullptr;
+  EXPECT_EQ(itrimside_impl(&doc_, &view_, "(,2.00)", "(,1.00)", &offset, 0, 0, 1, 1, 1, &count, &kept, &removed,
+                           &path, &trimmed, &state),
+            3);
+  EXPECT_EQ(kept, nullptr);
+  idelitemlist_impl(&trimmed);
 }
 
 TEST_F(SideTrims, ToolQueries) {
