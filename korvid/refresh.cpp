@@ -67,6 +67,7 @@ void refreshsection(const zenviron* env) {
   zwork_tag* w = gwork;
   if (w == nullptr) return;
   w->refreshopen = 0;
+  releasetempdisplay(getcurview());
   if (env == nullptr || env->node == nullptr || !drawing()) return;
   iclearrefreshlists();
   const zsize_tag e = nodeextent(env->node);

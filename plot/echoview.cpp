@@ -769,6 +769,10 @@ void redrawtemplists(int mode) {
   flushpolyline();
 }
 
+void releasetempdisplay(zview_tag* view) {
+  if (view != nullptr) idelitemlist_impl(&view->itemlist);
+}
+
 void settemplist(bool highlight, const zenviron* env) {
   zdoc_tag* doc = getcurdoc();
   // A highlighted list replaces one shown in the highlight pen: that one is

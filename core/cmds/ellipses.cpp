@@ -29,7 +29,7 @@ constexpr double kMaxArcs = 29900.0;
 
 }  // namespace
 
-void cmdellipse() {
+void ellipsecommand() {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc != nullptr) openundostep(doc);

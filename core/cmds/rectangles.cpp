@@ -227,7 +227,7 @@ void zrubbereditscope::drop() {
   piece_ = nullptr;
 }
 
-void cmdrectangle() {
+void rectcommand() {
   if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   // The blend radius is checked whichever form follows.
   float blend = 0.0f;

@@ -233,9 +233,9 @@ void arcfinishradius(zarc* p) {
   if (m > R + kTol) {
     if (p->relaxed && p->S.circle == 0) {
       if (xknown)
-        o = {sk + rho, 0.0};
+        p->O.x = sk + rho;
       else
-        o = {0.0, sk + rho};
+        p->O.y = sk + rho;
       return;
     }
     setmsg("UILCON");

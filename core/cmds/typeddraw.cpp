@@ -23,6 +23,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -540,7 +541,11 @@ void drawdesccircle(zenddesc* d, bool atstart) {
     return;
   }
   if (doc != nullptr) undosaveitem(doc, &d->env, d->item);
-  eraseenvitem(&d->env, copy);
+  // The copy is already placed by its section; the stored item is what
+  // the eraser places itself.
+  zitemtree* node = nullptr;
+  finditembynum(d->env.node, d->item, &node);
+  if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(&d->env, node->item);
   zgeomline& g = asline(copy)->geom;
   if (atstart) {
     g.endx = d->x;

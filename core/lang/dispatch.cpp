@@ -408,7 +408,7 @@ void dispatchcommand() {
       deletevarscmd();
       break;
     case VERB_ELLIPSE:
-      cmdellipse();
+      ellipsecommand();
       break;
     case VERB_ENDMENU:
       cmdendmenu();
@@ -822,7 +822,7 @@ void dispatchcommand() {
       recordcmd();
       break;
     case VERB_RECTANGLE:
-      cmdrectangle();
+      rectcommand();
       break;
     case VERB_REDO:
       cmdredo(doc);

@@ -86,7 +86,10 @@ TEST(Refresh, AreaOpensAndGrowsOnlyOnAShownView) {
   section->header->strokewidth = 0.5f;
   zenviron env{};
   initenviron(&doc, section, &env);
+  // The view's own temporary items go with the old picture.
+  view.itemlist = newlinexy(0, 0, 1, 1);
   refreshsection(&env);
+  EXPECT_EQ(view.itemlist, nullptr);
   EXPECT_EQ(gwork->refreshopen, 1);
   EXPECT_EQ(gwork->refresharea.xmin, -0.5f);
   EXPECT_EQ(gwork->refresharea.ymax, 5.5f);

@@ -398,6 +398,56 @@ TEST_F(EchoTest, ReshapedItemsAreRedrawnInPlace) {
   isetguirunning_impl(gui);
 }
 
+// A tangent circle taken from a placed working section is trimmed where it
+// shows: the part cut off goes from the screen, not a copy placed twice.
+TEST_F(EchoTest, ATrimmedCircleOfAPlacedSectionGoesWhereItShows) {
+  const int gui = getguirunning();
+  isetguirunning_impl(0);
+  show(true);
+  doc.loaded = 1;
+  view.workenv.hastransform = 1;
+  view.workenv.transform = ztransform_tag{5, 0, 1, 0, 0, 1};
+  icopyenviron_impl(&view.workenv, &view.dispenv);
+  view.curitem = 150;
+  auto inkednear = [&](zcoord_tag p) {
+    zcoord_tag s{};
+    transpoint(p.x, p.y, &view.disptrans1, &s);
+    int32_t x = 0, y = 0;
+    worldtoscreen(&view, s, &x, &y);
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const int32_t px = x + dx, py = y + dy;
+        if (px >= 0 && px < 100 && py >= 0 && py < 60 && dc->getpixel(px, py) != backgroundcolor()) return true;
+      }
+    return false;
+  };
+  // The lower half of the circle about (5, 10) of the section, (10, 10) as shown.
+  zitem* arc = line(100, 0, 10, 10, 10);
+  zgeomline& g = asline(arc)->geom;
+  g.radius = 5;
+  g.centrex = 5;
+  g.centrey = 10;
+  g.sweep = 3.1415927f;
+  g.length = 15.707964f;
+  echoitem(arc);
+  additemnode(&doc, arc, doc.rootsection, nullptr);
+  auto oncircle = [](float degrees) {
+    const float a = degrees * 0.01745329f;
+    return zcoord_tag{10 + 5 * std::cos(a), 10 + 5 * std::sin(a)};
+  };
+  ASSERT_TRUE(inkednear(oncircle(200)));
+  char result[7] = "      ";
+  // The line from the origin reaches the circle at about 294 degrees.
+  iruncommand_impl(&doc, &view, nullptr, "FROM 0,0 TCN 1", result);
+  setcurdoc(&doc);
+  setcurview(&view);
+  ASSERT_EQ(std::string(result, 6), "      ");
+  EXPECT_FALSE(inkednear(oncircle(200)));
+  EXPECT_TRUE(inkednear(oncircle(330)));
+  doc.loaded = 0;
+  isetguirunning_impl(gui);
+}
+
 // A plot on the screen paints the picture afresh; the view's points come
 // back over it with the other transients.
 TEST_F(EchoTest, AScreenPlotDrawsTheTransientsAgain) {
