@@ -1417,6 +1417,45 @@ TEST_F(Panels, OutlinesFromTheFlapLog) {
 
 namespace {
 
+// A bleed over an assigned set, with neither points nor codes: the
+// unprinted panel still comes out of the log, to be left out of the bleed.
+TEST_F(Panels, UnprintedPanelsOfAnAssignedSetWithoutPoints) {
+  carton();
+  zpanelset set;
+  iGetOverlapPanels_impl(&doc_, &view_, 1, 1, &set);
+  ASSERT_NE(set.tree, nullptr);
+  set.entries = new zpanelentry[2]();
+  set.entries[0].outline = makerectitems(0, 0, 100, 100, 1);
+  set.entries[1].outline = makerectitems(100, 0, 200, 100, 1);
+  set.entries[0].printkind = 1;
+  set.entries[1].printkind = 0;
+  set.count = 2;
+  set.assigned = 2;
+  zflaplogtexts texts{};
+  zflapoutputs out;
+  int marked = -1;
+  const int n = panelsandflaplog(&doc_, &view_, nullptr, &set, &texts, nullptr, nullptr, nullptr, 0, nullptr, &out,
+                                 &marked);
+  EXPECT_TRUE(msgok());
+  ASSERT_EQ(n, 1);
+  zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = out.outlines[0]; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 100.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 200.0f, 0.01f);
+  freeflapoutputs(&out);
+  freepanelentries(&set);
+  ideletetree_impl(&set.tree);
+  ideletetree_impl(&set.overlaptree);
+}
+
+}  // namespace
+
+namespace {
+
 TEST_F(PanelCommands, PanelAtAPointInside) {
   carton();
   settext("PDEF.PAREA.FRONT$", "FRONT");
