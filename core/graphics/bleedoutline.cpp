@@ -251,11 +251,31 @@ void squarebleedcorners(const zitem* square, zitem** result) {
       continue;
     zcoord_tag half{};
     pointalongchain(const_cast<zitem*>(chain), 0.5f * listlength(chain), &half);
-    zitem* before = *result;
-    if (before == is) lastitem(*result, &before);
-    else
+    // Neighbours within the item's own loop (the result may hold several):
+    // a loop ends with the item that comes back to the loop's first start.
+    zitem* loopfirst = *result;
+    zitem* looplast = nullptr;
+    bool holds = false;
+    for (zitem* i = *result; i != nullptr; i = i->next) {
+      holds = holds || i == is;
+      zcoord_tag iend{}, fs{};
+      itemendpt(i, &iend);
+      itemstartpt(loopfirst, &fs);
+      const bool closes = std::fabs(iend.x - fs.x) <= 0.005f && std::fabs(iend.y - fs.y) <= 0.005f;
+      if (!closes && i->next != nullptr) continue;
+      if (holds) {
+        looplast = i;
+        break;
+      }
+      loopfirst = i->next;
+    }
+    if (looplast == nullptr) continue;
+    zitem* before = looplast;
+    if (is != loopfirst) {
+      before = loopfirst;
       while (before->next != is) before = before->next;
-    zitem* after = is->next != nullptr ? is->next : *result;
+    }
+    zitem* after = is != looplast ? is->next : loopfirst;
     zcoord_tag a{}, b{};
     float pa = 0.0f, pb = 0.0f;
     if (before == is || after == is || !projpointitemdist(before, half, &a, &pa, &ps) ||
