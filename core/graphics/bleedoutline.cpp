@@ -1,6 +1,7 @@
 #include "core/graphics/bleedoutline.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -81,18 +82,47 @@ int runcount(const zitem* list) {
   return runs;
 }
 
-// The area the loops enclose (windows counted against their outer loop).
+// Whether loop a lies inside loop b, by a's start point.
+bool loopwithin(const zitem* a, const zitem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  zitem* copy = icopyitemlist_impl(b, nullptr);
+  zitemtree* tree = nullptr;
+  buildlooptree(&copy, &tree);
+  if (tree == nullptr) {
+    idelitemlist_impl(&copy);
+    return false;
+  }
+  const zcoord_tag p = itemstartpoint(a);
+  const bool inside = pointinloop(&p, tree, 0.005f) == 1;
+  ideletetree_impl(&tree);
+  return inside;
+}
+
+// A window is a loop that lies inside another loop of the list; the rest
+// are outer loops, one for each separate piece of the outline.
+std::vector<bool> windowsof(const zholesec* loops) {
+  std::vector<const zitem*> items;
+  for (const zholesec* l = loops; l != nullptr; l = l->next) items.push_back(l->items);
+  std::vector<bool> window(items.size(), false);
+  for (size_t a = 0; a < items.size(); ++a)
+    for (size_t b = 0; b < items.size() && !window[a]; ++b)
+      window[a] = a != b && loopwithin(items[a], items[b]);
+  return window;
+}
+
+// The area the loops enclose: outer loops less their windows.
 float loopsarea(const zitem* list) {
   if (runcount(list) < 2) return std::fabs(calcchainarea(list));
   zholesec* loops = listtoloops(icopyitemlist_impl(list, nullptr));
-  float outer = 0.0f, inner = 0.0f;
-  for (zholesec* l = loops; l != nullptr; l = l->next) {
+  const std::vector<bool> window = windowsof(loops);
+  float area = 0.0f;
+  size_t k = 0;
+  for (zholesec* l = loops; l != nullptr; l = l->next, ++k) {
     const float a = std::fabs(calcchainarea(l->items));
-    if (l == loops) outer = a;
-    else inner += a;
+    area += window[k] ? -a : a;
   }
   CleanUpHoleSecStruct_impl(&loops);
-  return outer - inner;
+  return area;
 }
 
 zitem* twooffsets(const zitem* chain, float first, float second) {
@@ -140,12 +170,26 @@ zitem* bleedoffset(const zitem* chain, float d1) {
   // windows shrink, so that the print runs into them.
   if (runcount(chain) > 1) {
     zholesec* loops = listtoloops(icopyitemlist_impl(chain, nullptr));
-    const zholesec* outer = findlargestloop(loops);
+    const std::vector<bool> window = windowsof(loops);
+    // Separate pieces without windows take the offset of a single outline.
+    std::vector<bool> alone(window.size(), false);
+    {
+      size_t a = 0;
+      for (const zholesec* l = loops; l != nullptr; l = l->next, ++a) {
+        if (window[a]) continue;
+        bool holds = false;
+        size_t b = 0;
+        for (const zholesec* w = loops; w != nullptr && !holds; w = w->next, ++b)
+          holds = window[b] && loopwithin(w->items, l->items);
+        alone[a] = !holds;
+      }
+    }
     zitem* out = nullptr;
     zitem* tail = nullptr;
-    for (const zholesec* l = loops; l != nullptr; l = l->next) {
-      const float sign = l == outer ? 1.0f : -1.0f;
-      zitem* moved = treeoffset(l->items, -0.3f * sign * d1, 1.3f * sign * d1);
+    size_t k = 0;
+    for (const zholesec* l = loops; l != nullptr; l = l->next, ++k) {
+      const float sign = window[k] ? -1.0f : 1.0f;
+      zitem* moved = alone[k] ? bleedoffset(l->items, d1) : treeoffset(l->items, -0.3f * sign * d1, 1.3f * sign * d1);
       while (moved != nullptr) {
         zitem* i = moved;
         moved = i->next;
@@ -207,11 +251,31 @@ void squarebleedcorners(const zitem* square, zitem** result) {
       continue;
     zcoord_tag half{};
     pointalongchain(const_cast<zitem*>(chain), 0.5f * listlength(chain), &half);
-    zitem* before = *result;
-    if (before == is) lastitem(*result, &before);
-    else
+    // Neighbours within the item's own loop (the result may hold several):
+    // a loop ends with the item that comes back to the loop's first start.
+    zitem* loopfirst = *result;
+    zitem* looplast = nullptr;
+    bool holds = false;
+    for (zitem* i = *result; i != nullptr; i = i->next) {
+      holds = holds || i == is;
+      zcoord_tag iend{}, fs{};
+      itemendpt(i, &iend);
+      itemstartpt(loopfirst, &fs);
+      const bool closes = std::fabs(iend.x - fs.x) <= 0.005f && std::fabs(iend.y - fs.y) <= 0.005f;
+      if (!closes && i->next != nullptr) continue;
+      if (holds) {
+        looplast = i;
+        break;
+      }
+      loopfirst = i->next;
+    }
+    if (looplast == nullptr) continue;
+    zitem* before = looplast;
+    if (is != loopfirst) {
+      before = loopfirst;
       while (before->next != is) before = before->next;
-    zitem* after = is->next != nullptr ? is->next : *result;
+    }
+    zitem* after = is != looplast ? is->next : loopfirst;
     zcoord_tag a{}, b{};
     float pa = 0.0f, pb = 0.0f;
     if (before == is || after == is || !projpointitemdist(before, half, &a, &pa, &ps) ||
@@ -494,7 +558,18 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
     e = nullptr;
     if (!msgok()) clearmsg();
     idelitemlist_impl(&rest);
-    keeplargestloop(&loops);
+    // Every piece stays (a panel left out across the design parts it), but
+    // for slivers along the shared edges, too thin to bleed.
+    for (zholesec** link = &loops; *link != nullptr;) {
+      zholesec* l = *link;
+      if (countloops(loops) > 1 && std::fabs(calcchainarea(l->items)) < 0.03f * listlength(l->items)) {
+        *link = l->next;
+        l->next = nullptr;
+        deleteloop(&l);
+      } else {
+        link = &l->next;
+      }
+    }
     rest = loops != nullptr ? loopstoitems(loops) : nullptr;
   }
   if (rest != nullptr && std::fabs(r.d1) > 0.005f) {

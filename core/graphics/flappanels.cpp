@@ -421,10 +421,17 @@ int panelsandflaplog(zdoc_tag* doc, zview_tag* view, const zseldata* filter, zpa
   if (set == nullptr) return 0;
   zflaplognum log{};
   log.markedpos = -1;
-  const bool withcodes = codes != nullptr && !codes->empty();
-  if (points != nullptr || withcodes)
-    iGetBleedFlapLog_impl(doc, view, set, sides, angles, points, npoints, withcodes ? codes->data() : nullptr, texts,
-                          &log);
+  // The log is written even without points or codes: its entries not of
+  // kind 1 are the panels a bleed leaves out. A code table, however short,
+  // asks for the coded form that the print areas below read in fours.
+  std::vector<int> codetable;
+  if (codes != nullptr) {
+    codetable = *codes;
+    if (codetable.size() < static_cast<size_t>(npoints > 0 ? npoints : 0)) codetable.resize(static_cast<size_t>(npoints), 0);
+    if (codetable.empty()) codetable.push_back(0);
+  }
+  iGetBleedFlapLog_impl(doc, view, set, sides, angles, points, npoints, codes != nullptr ? codetable.data() : nullptr,
+                        texts, &log);
   if (!msgok()) return 0;
   if (set->fromselection) {
     const bool mirror = realvar(doc, "SIDE") < 0.0f;

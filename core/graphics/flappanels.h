@@ -41,9 +41,9 @@ int panelswithflaps(const zseldata* filter, zdoc_tag* doc, const zpanelset* set,
 
 struct zview_tag;
 struct zflaplogtexts;
-// Writes the flap log of the set (when there are points or codes) and builds
-// the outlines from it; codes, when given, come back as the print kinds of
-// the printed panels in panel-list order.
+// Writes the flap log of the set and builds the outlines from it, in
+// print-area mode when a code table is given; codes, when given, come back
+// as the print kinds of the printed panels in panel-list order.
 int panelsandflaplog(zdoc_tag* doc, zview_tag* view, const zseldata* filter, zpanelset* set,
                      zflaplogtexts* texts, const int* sides, const float* angles, const zcoord_tag* points,
                      int npoints, std::vector<int>* codes, zflapoutputs* out, int* marked);

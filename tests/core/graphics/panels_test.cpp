@@ -1282,6 +1282,37 @@ TEST_F(Panels, BleedOutlineKeepsTheWindowsOfTheCuts) {
   CleanUpHoleSecStruct_impl(&loops);
 }
 
+// An unprinted middle panel splits the outline in two: both sides bleed.
+TEST_F(Panels, BleedOutlineSplitByAnUnprintedPanel) {
+  for (const char* l : {"FROM 0,0 TO 300,0", "FROM 300,0 TO 300,100", "FROM 300,100 TO 0,100", "FROM 0,100 TO 0,0",
+                        "FROM 100,0 TO 100,100 TYPE 2", "FROM 200,0 TO 200,100 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zbleedrequest r;
+  const zcoord_tag point{200, 30};
+  r.points = &point;
+  r.count = 1;
+  std::vector<zitem*> panels;
+  zitem* result = nullptr;
+  for (float d : {0.0f, 3.0f}) {
+    r.d1 = r.d2 = r.d3 = d;
+    ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1) << d;
+    EXPECT_TRUE(msgok());
+    zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
+    int inside = 0;
+    for (zitem* i = result; i != nullptr; i = i->next) {
+      zcoord_tag p{};
+      itemendpt(i, &p);
+      inside += p.x > 100.5f + d && p.x < 199.5f - d ? 1 : 0;
+      box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+    }
+    EXPECT_NEAR(box.xmin, -d, 0.01f) << d;
+    EXPECT_NEAR(box.xmax, 300.0f + d, 0.01f) << d;
+    EXPECT_EQ(inside, 0) << d;
+    for (zitem*& p : panels) idelitemlist_impl(&p);
+    idelitemlist_impl(&result);
+  }
+}
+
 TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   zbleedrequest r;
   std::vector<zitem*> panels;
@@ -1411,6 +1442,45 @@ TEST_F(Panels, OutlinesFromTheFlapLog) {
   EXPECT_EQ(n, 2);
   EXPECT_EQ(codes, (std::vector<int>{1, 3}));
   EXPECT_EQ(out.groupkinds, (std::vector<int>{1, 3}));
+  freeflapoutputs(&out);
+  freepanelentries(&set);
+  ideletetree_impl(&set.tree);
+  ideletetree_impl(&set.overlaptree);
+}
+
+}  // namespace
+
+namespace {
+
+// A bleed over an assigned set, with neither points nor codes: the
+// unprinted panel still comes out of the log, to be left out of the bleed.
+TEST_F(Panels, UnprintedPanelsOfAnAssignedSetWithoutPoints) {
+  carton();
+  zpanelset set;
+  iGetOverlapPanels_impl(&doc_, &view_, 1, 1, &set);
+  ASSERT_NE(set.tree, nullptr);
+  set.entries = new zpanelentry[2]();
+  set.entries[0].outline = makerectitems(0, 0, 100, 100, 1);
+  set.entries[1].outline = makerectitems(100, 0, 200, 100, 1);
+  set.entries[0].printkind = 1;
+  set.entries[1].printkind = 0;
+  set.count = 2;
+  set.assigned = 2;
+  zflaplogtexts texts{};
+  zflapoutputs out;
+  int marked = -1;
+  const int n = panelsandflaplog(&doc_, &view_, nullptr, &set, &texts, nullptr, nullptr, nullptr, 0, nullptr, &out,
+                                 &marked);
+  EXPECT_TRUE(msgok());
+  ASSERT_EQ(n, 1);
+  zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = out.outlines[0]; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 100.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 200.0f, 0.01f);
   freeflapoutputs(&out);
   freepanelentries(&set);
   ideletetree_impl(&set.tree);
