@@ -51,9 +51,11 @@ int isetdeffont(const char* font, const char* dimfont) {
   });
 }
 
-void iSetDatabaseEnabled(int enabled) {
-  frinline([&] {
-    if (gwork != nullptr) gwork->dbenabled = static_cast<uint8_t>(enabled != 0);
+int iSetDatabaseEnabled(int enabled) {
+  return frinline([&] {
+    if (gwork == nullptr) return 0;
+    gwork->dbenabled = static_cast<uint8_t>(enabled != 0);
+    return static_cast<int>(gwork->dbenabled);
   });
 }
 

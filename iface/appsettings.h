@@ -17,8 +17,8 @@ void isetrulelabels(float size, int rotateparallel, float spacing, int placeabov
 // The default text font and dimension font names (each cut to 9 bytes);
 // nonzero when stored.
 int isetdeffont(const char* font, const char* dimfont);
-// Whether database records may be used.
-void iSetDatabaseEnabled(int enabled);
+// Whether database records may be used; returns the flag as stored.
+int iSetDatabaseEnabled(int enabled);
 // The drop-out check: two bridge lengths and widths, and whether pointage
 // is checked.
 void iSetDropoutParams(float length1, float width1, float length2, float width2, int checkpointage);

@@ -35,8 +35,10 @@ int igettwentieths() {
 
 int igetjpegquality() { return coresettings != nullptr ? coresettings->jpegquality : 0; }
 
-void isetjpegquality(int quality) {
-  if (coresettings != nullptr) coresettings->jpegquality = static_cast<int16_t>(std::clamp(quality, 0, 100));
+int isetjpegquality(int quality) {
+  if (coresettings == nullptr) return 0;
+  coresettings->jpegquality = static_cast<int16_t>(std::clamp(quality, 0, 100));
+  return coresettings->jpegquality;
 }
 
 int iMapFontEncoding(const char* text, int length, char* out) {

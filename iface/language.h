@@ -18,9 +18,9 @@ int itextformat(double value, char letter, int decimals, int width, double fines
 int isettwentieths(int flag);
 int igettwentieths();
 // The quality of JPEG files the core writes (0..100; other values are
-// brought into that range).
+// brought into that range); the setter returns the quality as stored.
 int igetjpegquality();
-void isetjpegquality(int quality);
+int isetjpegquality(int quality);
 // Converts length bytes between the font encoding and the system's Latin-1
 // codes (2: the other way); returns the length written.
 int iMapFontEncoding(const char* text, int length, char* out);

@@ -142,6 +142,9 @@ int igetreplaceredos(zdoc_tag* doc) {
   return frbracket(doc, nullptr, [&] { return igetreplaceredos_impl(doc); });
 }
 
-void isetreplaceredos(zdoc_tag* doc, int flag) {
-  frbracket(doc, nullptr, [&] { isetreplaceredos_impl(doc, flag); });
+int isetreplaceredos(zdoc_tag* doc, int flag) {
+  return frbracket(doc, nullptr, [&] {
+    isetreplaceredos_impl(doc, flag);
+    return igetreplaceredos_impl(doc);
+  });
 }

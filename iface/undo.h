@@ -50,4 +50,5 @@ zundosel* igetRedoSelection(zdoc_tag* doc);
 void idelundoseltext(zdoc_tag* doc);
 void idelredoseltext(zdoc_tag* doc);
 int igetreplaceredos(zdoc_tag* doc);
-void isetreplaceredos(zdoc_tag* doc, int flag);
+// Returns the flag as stored.
+int isetreplaceredos(zdoc_tag* doc, int flag);

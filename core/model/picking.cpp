@@ -305,6 +305,42 @@ void enterchain(zwalk* k, zitemtree* section, int number, const zitem* item, zit
 void visit(zwalk* k, zitemtree* node, zitemtree* section);
 bool code906passes(const zwintest* w, const zitemtree* node);
 
+// The knife or one-up of ":L1" that holds what a level-20 pick met: entered
+// once, and in a window only when its extent meets the window.
+void enterknife(zwalk* k, zitemtree* knife) {
+  if (knife == nullptr || knife == k->l1 || enteredbefore(k, knife)) return;
+  if (k->w != nullptr) {
+    zsize_tag e;
+    if (!knifeextent(knife->firstnum, &e) || !strictoverlap(e, k->w->box)) return;
+  }
+  entersection(k, knife);
+}
+
+// Whether a placed item of a one-up's design lies in the window as the
+// pick's filter lets it.
+bool placeditemsinwindow(const zwalk* k, const zitemtree* node, const ztransform_tag& place) {
+  if (node == nullptr) return false;
+  if (node->kind == TREE_LEAF) {
+    const zitem* item = node->item;
+    if (item == nullptr || item->type == ITEM_SECEND) return false;
+    if (k->filter != nullptr && !itempassesselfilter(getcurdoc(), *k->filter, item)) return false;
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    itranspitem_impl(&place, copy);
+    const bool pass = itemwindowtest(k->w, copy);
+    ideleteitem_impl(&copy);
+    return pass;
+  }
+  if (node->kind == TREE_INCLUDE) return false;
+  return placeditemsinwindow(k, node->left, place) || placeditemsinwindow(k, node->right, place);
+}
+
+bool oneupinwindow(const zwalk* k, const zitemtree* oneup) {
+  const zplacement* p = oneup->header != nullptr ? oneup->header->placement : nullptr;
+  if (p == nullptr || p->document == nullptr || p->document->rootsection == nullptr) return false;
+  return placeditemsinwindow(k, p->document->rootsection, p->transform);
+}
+
 // Whether an entry of the selection lies within the group.
 bool selectionwithin(const zwalk* k, const zitemtree* group) {
   for (const zselitemref* e = k->selection->refs; e != nullptr; e = e->next)
@@ -365,15 +401,7 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   if (k->levelfilter != nullptr && !itemkindpasses(item, k->levelfilter)) return;
   if (k->w != nullptr && !itemwindowtest(k->w, item)) return;
   if (k->level == 20) {
-    zitemtree* knife = childbelow(section, k->l1);
-    if (knife == nullptr || knife == k->l1 || enteredbefore(k, knife)) return;
-    if (k->w != nullptr) {
-      zsize_tag e;
-      if (!knifeextent(knife->firstnum, &e)) return;
-      if (!(e.xmin < k->w->box.xmax && k->w->box.xmin < e.xmax && e.ymin < k->w->box.ymax && k->w->box.ymin < e.ymax))
-        return;
-    }
-    entersection(k, knife);
+    enterknife(k, childbelow(section, k->l1));
     return;
   }
   zitemtree* group = selsectionforlevel(&k->top, k->level, k->pickmode, section);
@@ -414,7 +442,17 @@ void visit(zwalk* k, zitemtree* node, zitemtree* section) {
     return;
   }
   if (node->header != nullptr && node != section) {
-    if (node->kind == TREE_INCLUDE || !sectionclasspasses(k->filter, node)) return;
+    if (node->kind == TREE_INCLUDE) {
+      // A window at level 20 takes a one-up of ":L1" by its design's items.
+      if (k->level == 20 && k->w != nullptr && section == k->l1 && oneupinwindow(k, node)) enterknife(k, node);
+      return;
+    }
+    if (!sectionclasspasses(k->filter, node)) return;
+    // A window meeting a section inside a knife meets the knife.
+    if (k->level == 20 && k->w != nullptr && section != k->l1 && strictoverlap(node->extent, k->w->box)) {
+      enterknife(k, childbelow(node, k->l1));
+      return;
+    }
     visit(k, node->left, node);
     visit(k, node->right, node);
     return;

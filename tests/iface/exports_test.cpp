@@ -33,7 +33,7 @@ TEST(IfaceExports, ReservedWordsAndTwentieths) {
 TEST(IfaceExports, JpegQualityIsTheCoresAndStaysInRange) {
   const int old = igetjpegquality();
   for (const auto& [set, got] : {std::pair{55, 55}, {250, 100}, {-4, 0}}) {
-    isetjpegquality(set);
+    EXPECT_EQ(isetjpegquality(set), got) << set;
     EXPECT_EQ(igetjpegquality(), got) << set;
   }
   isetjpegquality(old);

@@ -308,6 +308,44 @@ TEST_F(Picking, AOneUpIsPickedInsideItsDesignsOutlineOnly) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Picking, KnifeWindowsTakeOneUpsAndKnivesBySections) {
+  zdoc_tag* tri = addembeddoc(&doc, "TRI.DES");
+  tri->rootsection = newnamedtreenode("");
+  additemnode(tri, line(100, 0, 0, 10, 0), tri->rootsection, nullptr);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  const ztransform_tag shift{100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* oneup = newtreenode();
+  oneup->kind = TREE_INCLUDE;
+  makeincludeplacement(oneup, "TRI.DES", &shift, &doc);
+  oneup->firstnum = oneup->lastnum = 500;
+  ijointree_impl(oneup, l1);
+  // A knife whose only lines lie in a sub-section.
+  zitemtree* knife = addsection(l1, "K1", 700);
+  zitemtree* part = addsection(knife, "P", 100);
+  addline(part, 100, 0, 20, 10, 20);
+  addline(part, 200, 0, 30, 10, 30);
+  struct Case {
+    float x0, y0, x1, y1;
+    int number;  // what the window enters of ":L1", 0 for nothing
+  } cases[] = {
+      {104, -1, 106, 1, 500},  // crosses the placed design's line
+      {4, -1, 6, 1, 0},        // where the design's line lies unplaced
+      {4, 24, 6, 26, 700},     // inside the sub-section's box, between its lines
+  };
+  for (const Case& c : cases) {
+    idelselitemlst_impl(&sel.refs);
+    window(20, 0, c.x0, c.y0, c.x1, c.y1);
+    if (c.number == 0) {
+      EXPECT_EQ(sel.refs, nullptr) << c.x0;
+      continue;
+    }
+    ASSERT_NE(sel.refs, nullptr) << c.x0;
+    EXPECT_EQ(sel.refs->env.node, l1);
+    EXPECT_EQ(sel.refs->ranges->from, c.number);
+    EXPECT_EQ(sel.refs->next, nullptr);
+  }
+}
+
 TEST_F(Picking, LassoWindows) {
   addline(doc.rootsection, 100, 1, 1, 2, 2);   // inside
   addline(doc.rootsection, 200, 3, 3, 15, 3);  // crosses the lasso
