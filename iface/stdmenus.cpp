@@ -95,8 +95,8 @@ int igetvqdependentvars(zdoc_tag* doc, const char* name, int m, int i, int capac
                         zstdvarref* refs) {
   return frbracket(doc, nullptr, [&] { return frfresh([&] { return igetvqdependentvars_impl(doc, name, m, i, capacity, count, refs);  }); });
 }
-void iCheckLWDused(zdoc_tag* doc, int* usesl, int* usesw, int* usesd) {
-  frbracket(doc, nullptr, [&] { iCheckLWDused_impl(doc, usesl, usesw, usesd); });
+void iCheckLWDused(zdoc_tag* doc, zview_tag* view, int* usesl, int* usesw, int* usesd) {
+  frbracket(doc, view, [&] { iCheckLWDused_impl(doc, usesl, usesw, usesd); });
 }
 int isetvqvardefault(zdoc_tag* doc, int m, int i) {
   return frbracket(doc, nullptr, [&] { return isetvqvardefault_impl(doc, m, i); });

@@ -31,7 +31,7 @@ int icheckvqswapvars(zdoc_tag* doc, int m, int i1, int i2, int capacity, int* co
 int icheckvqmovevar(zdoc_tag* doc, int m1, int i, int m2, int pos, int capacity, int* count, zstdvarref* refs);
 int igetvqdependentvars(zdoc_tag* doc, const char* name, int m, int i, int capacity, int* count,
                         zstdvarref* refs);
-void iCheckLWDused(zdoc_tag* doc, int* usesl, int* usesw, int* usesd);
+void iCheckLWDused(zdoc_tag* doc, zview_tag* view, int* usesl, int* usesw, int* usesd);
 
 // Defaults and values (core/func/stddefaults.h).
 int isetvqvardefault(zdoc_tag* doc, int m, int i);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/geom/transform.h"
 #include "core/lang/msgfile.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
@@ -230,6 +231,46 @@ TEST_F(Frame, WindowFitsAndZooms) {
   irepcopy_settrans(2, &t);
   EXPECT_FLOAT_EQ(t.m11, -1);
   EXPECT_FLOAT_EQ(t.m22, -1);
+}
+
+TEST_F(Frame, CopyTurnsAndSquareFitsKeepTheirSense) {
+  // Where (1, 2) goes under each copy kind.
+  struct Case {
+    int kind;
+    float x, y;
+  };
+  const Case cases[] = {{0, 2, -1}, {1, -2, 1}, {2, -1, -2}, {3, 1, -2}, {4, -1, 2}, {7, 1, 2}};
+  for (const Case& c : cases) {
+    ztransform_tag t{0, 0, 1, 0, 0, 1};
+    irepcopy_settrans(c.kind, &t);
+    zcoord_tag q{};
+    transpoint(1, 2, &t, &q);
+    EXPECT_NEAR(q.x, c.x, 1e-5) << "kind " << c.kind;
+    EXPECT_NEAR(q.y, c.y, 1e-5) << "kind " << c.kind;
+  }
+  // The square fit rescales a turned and mirrored window without losing
+  // either, and centres the rectangle in the full window.
+  zwnddata_tag w{};
+  w.width = 1000;
+  w.height = 400;
+  w.transform = {3, 4, 0, 2, 2, 0};
+  iscaletofitrect2(&w, 0, 10, 0, 20);
+  const float side = 400 * 0.29f;
+  const float s = (side - 2) / 20;
+  EXPECT_NEAR(w.transform.m11, 0, 1e-6);
+  EXPECT_NEAR(w.transform.m12, s, 1e-4);
+  EXPECT_NEAR(w.transform.m21, s, 1e-4);
+  EXPECT_NEAR(w.transform.m22, 0, 1e-6);
+  zcoord_tag centre{};
+  transpoint(5, 10, &w.transform, &centre);
+  EXPECT_NEAR(centre.x, 1000 * 0.29f / 2, 1e-3);
+  EXPECT_NEAR(centre.y, 400 * 0.29f / 2, 1e-3);
+  // Fitting into another rectangle is not clamped and has no margin.
+  ztransform_tag out{};
+  EXPECT_FLOAT_EQ(iscaletofitrect4(0, 1e-3f, 0, 1e-3f, 0, 100, 0, 50, &out), 1e11f);
+  EXPECT_FLOAT_EQ(iscaletofitrect4(0, 10, 0, 10, 0, 100, 0, 50, &out), 5);
+  EXPECT_FLOAT_EQ(out.tx, 25);
+  EXPECT_FLOAT_EQ(out.ty, 0);
 }
 
 TEST_F(Frame, ProjectionsOfItemsAndTheStopOfAPlot) {

@@ -71,7 +71,7 @@ TEST(IfaceStandards, FormServicesWorkOnTheGivenDocument) {
   clearmsg();
   iinitvqlwdmenu(&doc, 1, 0);
   int l = 0, w = 0, d = 0;
-  iCheckLWDused(&doc, &l, &w, &d);
+  iCheckLWDused(&doc, nullptr, &l, &w, &d);
   EXPECT_EQ(l + w + d, 3);
   setrealvarbyname(&doc, "L", -1);
   zstdcheck checks[4];
