@@ -5,7 +5,9 @@
 
 int igettrans(const zcoord_tag* from, const zcoord_tag* to, int n, float scale, ztransform_tag* out,
               float* error) {
-  return frmessage([&] { return igettrans_impl(from, to, n, scale, out, error); });
+  // A plain call: a refused point set leaves its code in the work record for
+  // the caller's next message fetch.
+  return frforward([&] { return igettrans_impl(from, to, n, scale, out, error); });
 }
 
 float icalclinelength(zdoc_tag* doc, zview_tag* view, const char* typeset) {
