@@ -59,6 +59,11 @@ int turnanchorcode(int code, int t) {
   }
 }
 
+int quadrantofangle(float angle) {
+  const int q = static_cast<int>(angle * 180.0f / 3.14159265f / 90.0f + 0.5f);
+  return q < 0 ? q + 4 : q;
+}
+
 namespace {
 
 // The boundary turned into the artwork's own frame.
@@ -586,8 +591,7 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
   }
   if (final) {
     writereferences(doc, view, d, areanode, turned(anchor, angle), cursor);
-    const float degrees = angle * 180.0f / kPi;
-    if (!d->fixedquadrant) d->quadrant = static_cast<int>(degrees / 90.0f + 0.5f) + (degrees < 0.0f ? 4 : 0);
+    if (!d->fixedquadrant) d->quadrant = quadrantofangle(angle);
   }
   int rotated = code;
   if (d->fixedquadrant) {

@@ -53,6 +53,9 @@ struct zDynamicArtData {
 
 // The anchor code turned by t quarter turns (t taken mod 4).
 int turnanchorcode(int code, int t);
+// The artwork's quarter turns (0..3) for an angle in radians: degrees / 90
+// + 0.5, truncated, and a negative count taken round once.
+int quadrantofangle(float angle);
 // The largest sizes that fit the data's boundary turned into the artwork's
 // frame (maxwidth, maxheight, maxscale); in sizing modes 2 to 4 also the
 // largest scale, width or height that still fits at the anchor.

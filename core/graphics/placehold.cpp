@@ -356,9 +356,7 @@ void cmdplacehold() {
     if (calcchainarea(boundary) < 0.0f) reverseitemlist(&boundary);
   }
   // Quadrant and the turn of the placeholder.
-  const float degrees = angle * 180.0f / kPi;
-  int q0 = static_cast<int>(degrees / 90.0f + 0.5f);
-  if (degrees < 0.0f) q0 += 4;
+  const int q0 = quadrantofangle(angle);
   if (quadrant >= 0) angle = foldangle(static_cast<float>(quadrant - q0) * kPi / 2.0f + angle);
 
   zitem* placed = nullptr;
