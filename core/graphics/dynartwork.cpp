@@ -59,6 +59,7 @@ int turnanchorcode(int code, int t) {
   }
 }
 
+
 int quadrantofangle(float angle) {
   const int q = static_cast<int>(angle * 180.0f / 3.14159265f / 90.0f + 0.5f);
   return q < 0 ? q + 4 : q;
@@ -337,8 +338,9 @@ int anchorcode(const zitem* boundary, zcoord_tag snapped, zcoord_tag* anchor, fl
   return k;
 }
 
-// The nearest of the room's start points (kind 1), midpoints (kind 0) or
-// an inside point of the room (kind 2); the room item snapped on.
+
+}  // namespace
+
 zcoord_tag snaptoroom(const zitem* room, zcoord_tag c, int* kind, const zitem** on) {
   zcoord_tag snapped{};
   *kind = 2;
@@ -363,6 +365,8 @@ zcoord_tag snaptoroom(const zitem* room, zcoord_tag c, int* kind, const zitem** 
   }
   return snapped;
 }
+
+namespace {
 
 zcoord_tag nearestpointon(const zitem* item, zcoord_tag p) {
   zitem* one = icopyitem_impl(item);
