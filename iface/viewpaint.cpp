@@ -320,10 +320,15 @@ void setviewwindowbox(zview_tag* view, zwnddata_tag* window, const float* rect) 
     window->visxmax = box.xmax;
     window->visymin = box.ymin;
     window->visymax = box.ymax;
-    if (view != nullptr && view->plot.channel != nullptr) {
+    if (view == nullptr) return;
+    if (view->plot.channel != nullptr) {
       view->plot.channel->extent = box;
       view->plot.channel->extent2 = box;
     }
+    // Picking and fitting read the view's drawing size: the window it was
+    // last painted into.
+    view->winwidth = window->width;
+    view->winheight = window->height;
   });
 }
 

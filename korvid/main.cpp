@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
   installrubberlayouthooks();
   // The program's version texts, as the desktop program hands them over.
   const std::string version(qb::res::string(22907));
-  setversionnumber(version.c_str());
+  setcoreversion(version.c_str());
   isetversioninfo_impl(version.c_str(), std::string(qb::res::string(22888)).c_str());
   buildsearchlist();  // EXEcute finds bare names in the current and library folders
   isetguirunning_impl(0);  // a terminal program: message texts are framed

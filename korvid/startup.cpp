@@ -172,7 +172,7 @@ void startchecks(char* starterror) {
   setstartchecked();
 }
 
-void setversionnumber(const char* versiontext) {
+void setcoreversion(const char* versiontext) {
   std::string t = versiontext != nullptr ? versiontext : "";
   // The last two characters are a language tag ("en"); a text of one
   // character is taken whole.
@@ -240,7 +240,7 @@ int iinit_impl(const char* versiontext) {
   seedversiontext();
   if (starterror[0] != '\0') showinfobox(starterror);
   if (started == 0) return 0;
-  setversionnumber(versiontext);
+  setcoreversion(versiontext);
   return iinitstartup_impl();
 }
 
@@ -250,7 +250,7 @@ int iinit_byErrorCodes_impl(const char* versiontext, char* starterror) {
   const int started = startcore(starterror);
   seedversiontext();
   if (started == 0) return 1;
-  setversionnumber(versiontext);
+  setcoreversion(versiontext);
   return iinitstartup_impl() == 1 ? 0 : 3;
 }
 

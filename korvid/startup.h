@@ -33,7 +33,7 @@ std::string processarguments();
 
 // Version number from the program's version text ("12.1.4en" gives 1201;
 // never below 680; a text that gives 0 or less keeps the earlier value).
-void setversionnumber(const char* versiontext);
+void setcoreversion(const char* versiontext);
 // The version text the program starts the core with, kept across the start
 // (the work record does not exist before it); 11 characters are kept. A
 // started core whose work record has no version text yet takes it, so that

@@ -59,6 +59,12 @@ int turnanchorcode(int code, int t) {
   }
 }
 
+
+int quadrantofangle(float angle) {
+  const int q = static_cast<int>(angle * 180.0f / 3.14159265f / 90.0f + 0.5f);
+  return q < 0 ? q + 4 : q;
+}
+
 namespace {
 
 // The boundary turned into the artwork's own frame.
@@ -332,8 +338,9 @@ int anchorcode(const zitem* boundary, zcoord_tag snapped, zcoord_tag* anchor, fl
   return k;
 }
 
-// The nearest of the room's start points (kind 1), midpoints (kind 0) or
-// an inside point of the room (kind 2); the room item snapped on.
+
+}  // namespace
+
 zcoord_tag snaptoroom(const zitem* room, zcoord_tag c, int* kind, const zitem** on) {
   zcoord_tag snapped{};
   *kind = 2;
@@ -358,6 +365,8 @@ zcoord_tag snaptoroom(const zitem* room, zcoord_tag c, int* kind, const zitem** 
   }
   return snapped;
 }
+
+namespace {
 
 zcoord_tag nearestpointon(const zitem* item, zcoord_tag p) {
   zitem* one = icopyitem_impl(item);
@@ -586,8 +595,7 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
   }
   if (final) {
     writereferences(doc, view, d, areanode, turned(anchor, angle), cursor);
-    const float degrees = angle * 180.0f / kPi;
-    if (!d->fixedquadrant) d->quadrant = static_cast<int>(degrees / 90.0f + 0.5f) + (degrees < 0.0f ? 4 : 0);
+    if (!d->fixedquadrant) d->quadrant = quadrantofangle(angle);
   }
   int rotated = code;
   if (d->fixedquadrant) {

@@ -53,6 +53,12 @@ struct zDynamicArtData {
 
 // The anchor code turned by t quarter turns (t taken mod 4).
 int turnanchorcode(int code, int t);
+// The artwork's quarter turns (0..3) for an angle in radians: degrees / 90
+// + 0.5, truncated, and a negative count taken round once.
+int quadrantofangle(float angle);
+// The nearest of the room's start points (kind 1), midpoints (kind 0) or
+// an inside point of the room (kind 2); the room item snapped on.
+zcoord_tag snaptoroom(const zitem* room, zcoord_tag point, int* kind, const zitem** on);
 // The largest sizes that fit the data's boundary turned into the artwork's
 // frame (maxwidth, maxheight, maxscale); in sizing modes 2 to 4 also the
 // largest scale, width or height that still fits at the anchor.

@@ -90,12 +90,12 @@ zitem* rectitems(zcoord_tag c, float w, float h) {
   return list;
 }
 
-// The point of the room nearest to p.
-zcoord_tag snaptoroom(const zitem* room, zcoord_tag p) {
-  zcoord_tag nearest = p;
-  float position = 0.0f;
-  if (nearestlinepos(room, p, &nearest, &position) == nullptr) return p;
-  return nearest;
+// The room's corner, side middle or inside point nearest to p, as the
+// dragged artwork snaps.
+zcoord_tag snapintoroom(const zitem* room, zcoord_tag p) {
+  int kind = 0;
+  const zitem* on = nullptr;
+  return snaptoroom(room, p, &kind, &on);
 }
 
 // The room of a w x h rectangle, shrinking both sides by 0.7 up to ten
@@ -356,9 +356,7 @@ void cmdplacehold() {
     if (calcchainarea(boundary) < 0.0f) reverseitemlist(&boundary);
   }
   // Quadrant and the turn of the placeholder.
-  const float degrees = angle * 180.0f / kPi;
-  int q0 = static_cast<int>(degrees / 90.0f + 0.5f);
-  if (degrees < 0.0f) q0 += 4;
+  const int q0 = quadrantofangle(angle);
   if (quadrant >= 0) angle = foldangle(static_cast<float>(quadrant - q0) * kPi / 2.0f + angle);
 
   zitem* placed = nullptr;
@@ -396,7 +394,7 @@ void cmdplacehold() {
       float tw = findw ? dlen[0] : length, th = findh ? dlen[1] : width;
       zitem* room = shrinkingroom(boundary, &tw, &th);
       if (room != nullptr) {
-        d = snaptoroom(room, d);
+        d = snapintoroom(room, d);
         d.x += static_cast<float>(anchor % 3 - 1) / 2.0f * tw;
         d.y -= static_cast<float>(anchor / 3 - 1) / 2.0f * th;
         idelitemlist_impl(&room);
@@ -438,7 +436,7 @@ void cmdplacehold() {
     if (anchor == 4) {
       findinsidepointchain(room, &centre);
     } else {
-      centre = snaptoroom(room, d);
+      centre = snapintoroom(room, d);
       const float c = static_cast<float>(anchor % 3), r = static_cast<float>(anchor / 3);
       if (dlenrule) {
         centre.x += (1.0f - c) / 2.0f * (w - dlen[0]);

@@ -32,6 +32,11 @@ TEST(IfaceViewPaint, WindowBoxOfAPixelRectangleOrTheWholeWindow) {
   EXPECT_NEAR(window.visxmax, 58.0f, 1e-4f);
   EXPECT_NEAR(window.visymax, 29.0f, 1e-4f);
   setviewwindowbox(nullptr, nullptr, rect);  // nothing to set
+  // A view takes the window's size in pixels, whatever part is painted.
+  zview_tag view{};
+  setviewwindowbox(&view, &window, rect);
+  EXPECT_EQ(view.winwidth, 200);
+  EXPECT_EQ(view.winheight, 100);
 }
 
 class IfacePlotExtent : public DesignTest {};

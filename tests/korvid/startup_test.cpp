@@ -136,7 +136,7 @@ TEST_F(StartupTest, VersionNumbersAndTexts) {
   };
   for (const Case& c : cases) {
     gwork->version = c.before;
-    setversionnumber(c.text);
+    setcoreversion(c.text);
     EXPECT_EQ(gwork->version, c.after) << c.text;
   }
   isetversioninfo_impl("123456789ABC", "b");

@@ -324,6 +324,19 @@ TEST_F(PlaceholdCmd, OutlineAndExpressionNumbers) {
   }
 }
 
+TEST_F(PlaceholdCmd, AnchoredOnASideSnapsToItsMiddle) {
+  // The division point below the left side's middle: the placeholder sits
+  // at the middle of the side, as dragged artwork snaps, not beside the point.
+  carton();
+  ASSERT_EQ(run("PLACEHOLD PICKUP 50,30 DIVPT 2,40 LENGTH 10 WIDTH 10 ENDPT 3"), "      ");
+  zitemtree* outline = node(200, node(800));
+  ASSERT_NE(outline, nullptr);
+  const zsize_tag e = outline->extent;
+  EXPECT_NEAR(e.xmin, 0, 0.01);
+  EXPECT_NEAR(e.ymin, 45, 0.01);
+  EXPECT_NEAR(e.ymax, 55, 0.01);
+}
+
 TEST_F(PlaceholdCmd, CentredPlaceholderShrinksUntilItFits) {
   // A 6 x 6 panel: 10 x 10 and 7 x 7 do not fit, 4.9 x 4.9 does.
   for (const char* l : {"FROM 0,0 TO 6,0", "FROM 6,0 TO 6,6", "FROM 6,6 TO 0,6", "FROM 0,6 TO 0,0"})

@@ -31,6 +31,15 @@ TEST(DynamicArt, AnchorCodesTurn) {
   }
 }
 
+TEST(DynamicArt, QuadrantStaysInItsRange) {
+  // A label tilted just below zero is upright, not a fifth quarter turn.
+  const struct {
+    float degrees;
+    int want;
+  } cases[] = {{0, 0}, {-10, 0}, {10, 0}, {50, 1}, {100, 1}, {-180, 3}, {270, 3}};
+  for (const auto& c : cases) EXPECT_EQ(quadrantofangle(c.degrees * 0.01745329f), c.want) << c.degrees;
+}
+
 TEST(DynamicArt, SizeFromAPoint) {
   zDynamicArtData d;
   std::memset(&d, 0, sizeof d);
