@@ -1653,3 +1653,24 @@ TEST_F(PanelCommands, MovedPrintAreaKeepsALongOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrow's section shows the label's colour, also when a later colour
+// change finds it made already.
+TEST_F(PanelUpdates, ArrowsFollowTheLabelColour) {
+  zitemtree* pa = twopanels();
+  ASSERT_NE(pa, nullptr);
+  zitemtree* p1 = node(100, pa);
+  ASSERT_EQ(run("PANELUPD (:PA9,1) HEADSIZE 1 CMYK 10 0 0 0"), "      ");
+  ASSERT_NE(node(100, node(300, p1)), nullptr);
+  const int first = node(200, p1)->header->classcode;
+  EXPECT_GT(first, 1000);
+  EXPECT_EQ(node(100, node(300, p1))->header->classcode, first);
+  ASSERT_EQ(run("PANELUPD (:PA9,1) HEADSIZE 1 CMYK 0 20 0 0"), "      ");
+  const int second = node(200, p1)->header->classcode;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(node(100, node(300, p1))->header->classcode, second);
+}
+
+}  // namespace
