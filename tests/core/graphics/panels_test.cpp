@@ -481,6 +481,24 @@ TEST_F(Panels, PrintItemRecordsAndNames) {
   printitemdefaultname(7, &doc_, name, &length);
   EXPECT_EQ(length, 61);
   EXPECT_EQ(std::string(name).substr(59), ":7");
+
+  // Names by code: the item whose ID it is, else the default name.
+  std::strcpy(doc_.docfilename, "BOX.QRD");
+  settext("TYPES.I2.NAME$", "Gold");
+  const struct {
+    int code;
+    int flag;
+    const char* name;
+  } names[] = {{7, 1, "Black"}, {9, 1, "Gold"}, {2, 0, "BOX:2"}, {0, 0, "BOX"}};
+  for (const auto& c : names) {
+    int flag = -1;
+    length = sizeof name - 1;
+    getprintitemname(&doc_, c.code, &flag, name, &length);
+    EXPECT_EQ(flag, c.flag) << c.code;
+    EXPECT_STREQ(name, c.name) << c.code;
+    EXPECT_EQ(length, static_cast<int>(std::strlen(c.name)));
+  }
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
