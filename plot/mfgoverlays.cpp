@@ -755,7 +755,7 @@ void drawoneuplabel(zdoc_tag* doc, zoutdevice* ch, const zseldata* filter, zsear
       for (int i = 1; i <= count; ++i) {
         char text[300] = {};
         int flag = 0, length = static_cast<int>(sizeof text) - 1;
-        getprintitemname(design, i, &flag, text, &length);
+        printitemnametext(design, i, &flag, text, &length);
         clearmsg();
         if (flag != 0 && length > 0) lines.emplace_back(text, static_cast<size_t>(length));
       }

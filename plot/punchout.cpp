@@ -183,7 +183,7 @@ void announceinstance(const zpunchops* d, const zpunchframe& f) {
     char name[kPrintItemName] = {};
     const int index = findprintitemid(f.document, f.instance->printitem);
     int flag = 0, length = static_cast<int>(sizeof name) - 1;
-    if (index > 0) getprintitemname(f.document, index, &flag, name, &length);
+    if (index > 0) printitemnametext(f.document, index, &flag, name, &length);
     clearmsg();
     if (flag == 0 || length < 0) name[0] = '\0';
     d->settext(d->context, 1511, name);

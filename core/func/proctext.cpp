@@ -197,13 +197,13 @@ void itemnametext(zbuilder& b, zdoc_tag* doc) {
   int flag = 0;
   int length = kVarTextSize;
   if (x.costcentredoc == nullptr && x.estimateddoc != nullptr) {
-    getprintitemname(doc, x.curquantity, &flag, name, &length);
+    printitemnametext(doc, x.curquantity, &flag, name, &length);
     if (flag != 0) b.add(name, length);
     return;
   }
   const int item = x.curquantity != 0 ? x.curquantity : doc->curprintitem;
   if (item == 0) return withoutdocext(b, doc->docfilename);
-  getprintitemname(doc, item, &flag, name, &length);
+  printitemnametext(doc, item, &flag, name, &length);
   if (flag != 0) b.add(name, length);
 }
 

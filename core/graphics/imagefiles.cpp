@@ -818,9 +818,13 @@ int writepngfile(int32_t width, int32_t height, const uint32_t* palette, int cou
       j->palette[k] = png_color{static_cast<png_byte>(palette[k] & 255), static_cast<png_byte>((palette[k] >> 8) & 255),
                                 static_cast<png_byte>((palette[k] >> 16) & 255)};
     j->stride = ((static_cast<int64_t>(width) * 8 + 31) / 32) * 4;
-  } else {
+  } else if (count == -1) {
     j->colour = PNG_COLOR_TYPE_RGB;
     j->stride = ((static_cast<int64_t>(width) * 24 + 31) / 32) * 4;
+  } else {
+    // Rows of four bytes a pixel: the fourth is the pixel's alpha.
+    j->colour = PNG_COLOR_TYPE_RGB_ALPHA;
+    j->stride = static_cast<int64_t>(width) * 4;
   }
   const bool ok = pngwritejobrun(j);
   delete j;

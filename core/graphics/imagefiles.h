@@ -93,7 +93,8 @@ int isavebitmapimage_impl(zimageitem* image, int kind, int quality, const char* 
                           int messagesize);
 // Pictures held in bitmap rows (red, green, blue; each row padded to 4
 // bytes), written top row first as they lie in memory. PNG: with a palette
-// (colours 0x00BBGGRR) eight bits per pixel, else RGB. 1 or 0.
+// (colours 0x00BBGGRR) eight bits per pixel, else RGB for a count of -1
+// and RGB with alpha (four bytes a pixel) for any other count. 1 or 0.
 int writepngfile(int32_t width, int32_t height, const uint32_t* palette, int count, const uint8_t* rows,
                  const char* filename, const char* comment);
 int writejpegfile(int32_t width, int32_t height, int quality, const uint8_t* rows, const char* filename,

@@ -65,6 +65,12 @@ bool instore(const zimage* entry) {
   return false;
 }
 
+bool isstoreentry(const zimageitem* image) {
+  for (const zimage* e = storehead; e != nullptr; e = e->nextentry)
+    if (static_cast<const zimageitem*>(e) == image) return true;
+  return false;
+}
+
 void unlinkentry(zimage* entry) {
   for (zimage** p = &storehead; *p != nullptr; p = &(*p)->nextentry) {
     if (*p == entry) {
@@ -212,6 +218,9 @@ void releaseimageref(zimageitem* image) {
   // left (the releasing item itself held no count of the tree).
   if (before <= 0 && instore(e)) {
     releaseimage(e);
+    // Faces of the 3D model still show the picture through this entry: it
+    // stays, or they would be left pointing at nothing.
+    if (e->pixels != nullptr || e->source != nullptr) return;
     unlinkentry(e);
     image->shared = nullptr;
     image->pixels = nullptr;
@@ -227,7 +236,10 @@ void releaseimage(zimageitem* image) {
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
   clearmsg();
-  const bool in3d = graphicin3d(static_cast<const zimage*>(image->shared));
+  // The 3D model's faces name the store entry: an entry stands for itself.
+  const zimage* entry = image->shared;
+  if (entry == nullptr && isstoreentry(image)) entry = static_cast<const zimage*>(image);
+  const bool in3d = graphicin3d(entry);
   const bool known = msgok();
   std::memcpy(gwork->messagecode, saved, 6);
   if (in3d || !known) return;

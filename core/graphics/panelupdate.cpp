@@ -378,7 +378,9 @@ void cmdpanelupd() {
               }
               ijointree_impl(t, arrows);
             } else {
+              // The arrow's section is made anew: it shows the label's colour.
               refill(doc, inner, ar);
+              inner->header->classcode = label->header->classcode;
             }
           }
         }

@@ -1,9 +1,11 @@
 #include "core/graphics/printitems.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/func/docvars.h"
 #include "core/func/textutil.h"
@@ -103,7 +105,7 @@ bool getprintitemcount(zdoc_tag* doc, int16_t* count) {
   return true;
 }
 
-void getprintitemname(zdoc_tag* doc, int number, int* flag, char* text, int* length) {
+void printitemnametext(zdoc_tag* doc, int number, int* flag, char* text, int* length) {
   const int room = *length;
   *flag = 0;
   *length = 0;
@@ -113,6 +115,31 @@ void getprintitemname(zdoc_tag* doc, int number, int* flag, char* text, int* len
   if (doc == nullptr || room <= 0 || gettextvarbyname(doc, name, text, room) == 0) return;
   *flag = 1;
   *length = static_cast<int>(std::strlen(text));
+}
+
+void getprintitemname(zdoc_tag* doc, int code, int* flag, char* text, int* length) {
+  const int room = *length;
+  *flag = 0;
+  *length = 0;
+  if (room <= 0 || text == nullptr) return;
+  text[0] = '\0';
+  std::string own;
+  const int index = findprintitemid(doc, code);
+  if (index > 0) {
+    char var[40];
+    itemvar(var, sizeof var, index, "NAME$");
+    readtext(doc, var, &own);
+  }
+  *flag = own.empty() ? 0 : 1;
+  // Room for the longest name the default rule gives, and its NUL.
+  std::vector<char> name(std::max<size_t>(own.size(), 61) + 1, '\0');
+  std::memcpy(name.data(), own.data(), own.size());
+  int n = static_cast<int>(own.size());
+  printitemdefaultname(code, doc, name.data(), &n);
+  n = std::min(n, room);
+  std::memcpy(text, name.data(), static_cast<size_t>(n));
+  text[n] = '\0';
+  *length = n;
 }
 
 int findprintitemid(zdoc_tag* doc, int code) {

@@ -45,7 +45,11 @@ bool getprintitemcount(zdoc_tag* doc, int16_t* count);
 // The name of print item n ("TYPES.I<n>.NAME$") into text, which has room
 // for *length characters and a NUL; *length is the name's length on return
 // and *flag 0 when there is no such item.
-void getprintitemname(zdoc_tag* doc, int number, int* flag, char* text, int* length);
+void printitemnametext(zdoc_tag* doc, int number, int* flag, char* text, int* length);
+// The name of the print item whose "ID" is the code, or the default name
+// (printitemdefaultname) when it has none; *flag says whether it has a name
+// of its own. text has room for *length characters and a NUL.
+void getprintitemname(zdoc_tag* doc, int code, int* flag, char* text, int* length);
 // A name already there (length not 0) is cut to 61 characters; else the
 // document's file name without its design extension and ":<code>" for a
 // code of 1 or more, within 61 characters. name holds at least 62 bytes.

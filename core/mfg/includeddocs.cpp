@@ -484,7 +484,7 @@ int checksameitem(zdoc_tag* doc, const zselitemref* refs, int type, char* name, 
     zitemtree* n = nullptr;
     finditembynum(l1.node, list[0], &n);
     int flag = 0, length = 0;
-    if (n != nullptr) getprintitemname(n->header->placement->document, firstitem, &flag, itemname, &length);
+    if (n != nullptr) printitemnametext(n->header->placement->document, firstitem, &flag, itemname, &length);
     clearmsg();
   }
   return result;

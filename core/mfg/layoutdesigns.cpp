@@ -249,7 +249,7 @@ int igetembedprtname(zdoc_tag* doc, int file, int printitem, char* out) {
   if (design != nullptr) {
     char text[256];
     int found = 0, length = 255;
-    getprintitemname(design, printitem, &found, text, &length);
+    printitemnametext(design, printitem, &found, text, &length);
     clearmsg();
     if (found != 0 && length > 0) {
       std::snprintf(out, 256, "%.*s", length, text);

@@ -69,9 +69,14 @@ TEST_F(ItemNumberFnsTest, PlacedFiles) {
   zdoc_tag* lid = addembeddoc(&doc_, "LID.QRD");
   lid->loaded = 1;
   definevarbyname(lid, "TYPES.");
-  definevarbyname(lid, "TYPES.I7.");
+  // The section's rule type is the print item's code, not its number.
+  definevarbyname(lid, "TYPES.I1.");
+  definevarbyname(lid, "TYPES.I2.");
   setrealvarbyname(lid, "TYPES.NITEMS", 9);
-  settextvarbyname(lid, "TYPES.I7.NAME$", "OUTSIDE");
+  setrealvarbyname(lid, "TYPES.I1.ID", 3);
+  settextvarbyname(lid, "TYPES.I1.NAME$", "INSIDE");
+  setrealvarbyname(lid, "TYPES.I2.ID", 7);
+  settextvarbyname(lid, "TYPES.I2.NAME$", "OUTSIDE");
   EXPECT_EQ(text("ITEMNAME((0.04))"), "OUTSIDE");
   EXPECT_FLOAT_EQ(real("PRINTID((0.04))"), 7);
   EXPECT_FLOAT_EQ(real("NUMITEMS((0.04))"), 9);

@@ -464,3 +464,33 @@ TEST_F(ImageFileFolder, ReaderModesAndDamagedSources) {
   }
   destroyimageitem(&rgb);
 }
+
+// Bitmap rows by their form: a palette gives eight-bit indices, a count of
+// -1 alone padded RGB rows, any other count four bytes a pixel with alpha.
+TEST_F(ImageFileFolder, BitmapRowsAreReadByTheirForm) {
+  const uint32_t palette[2] = {0x00302010u, 0x00605040u};
+  const std::vector<uint8_t> indices = {1, 0, 1, 0};                          // 3 pixels, padded to 4
+  const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0};      // padded to 12
+  const std::vector<uint8_t> rgba = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99};  // 4 bytes a pixel
+  struct Case {
+    const uint32_t* palette;
+    int count;
+    const std::vector<uint8_t>* rows;
+    int kind;
+    std::vector<uint8_t> pixels;
+  };
+  const Case cases[] = {{palette, 2, &indices, 6, {1, 0, 1}},
+                        {nullptr, -1, &rgb, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                        {nullptr, 0, &rgba, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    const std::string name = dir_ + "/rows.png";
+    ASSERT_EQ(writepngfile(3, 1, c.palette, c.count, c.rows->data(), name.c_str(), ""), 1);
+    zimageitem* read = readimagefile(name.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->pixelkind, c.kind);
+    ASSERT_NE(read->pixels, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(read->pixels, read->pixels + c.pixels.size()), c.pixels);
+    destroyimageitem(&read);
+  }
+}

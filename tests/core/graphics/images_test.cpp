@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../fold/foldfixture.h"
 #include "core/graphics/imagefiles.h"
 #include "core/lang/message.h"
 #include "core/lang/vocabids.h"
@@ -535,3 +536,30 @@ TEST(Images, RasterWidthsGiveTheirValuesMaskAndShifts) {
 }
 
 }  // namespace
+
+class ImagesIn3D : public FoldDocTest {};
+
+// A picture that a face of the 3D model still shows keeps its pixels when
+// its entry is released; once no face shows it, they go.
+TEST_F(ImagesIn3D, ReleasingAnEntryKeepsWhatAFaceStillShows) {
+  const int before = imagestorecount();
+  zimageitem* a = newimage(3, 2, 8, 100, 2);
+  a->pixels[0] = 77;
+  loadimagedata(1, 0, a);
+  zimage* entry = a->shared;
+  zfolddesign* d = design({});
+  d->facesection = newnamedtreenode("FACE1");
+  additemnode(doc_, icopyitem_impl(a), d->facesection, nullptr);
+  ASSERT_TRUE(msgok());
+  releaseimage(entry);
+  ASSERT_NE(entry->pixels, nullptr);
+  EXPECT_EQ(entry->pixels[0], 77);
+  ideletetree_impl(&d->facesection);
+  releaseimage(entry);
+  EXPECT_EQ(entry->pixels, nullptr);
+  a->pixels = nullptr;
+  releaseimageref(a);
+  EXPECT_EQ(imagestorecount(), before);
+  zitem* item = a;
+  ideleteitem_impl(&item);
+}

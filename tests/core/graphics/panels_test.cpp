@@ -481,6 +481,24 @@ TEST_F(Panels, PrintItemRecordsAndNames) {
   printitemdefaultname(7, &doc_, name, &length);
   EXPECT_EQ(length, 61);
   EXPECT_EQ(std::string(name).substr(59), ":7");
+
+  // Names by code: the item whose ID it is, else the default name.
+  std::strcpy(doc_.docfilename, "BOX.QRD");
+  settext("TYPES.I2.NAME$", "Gold");
+  const struct {
+    int code;
+    int flag;
+    const char* name;
+  } names[] = {{7, 1, "Black"}, {9, 1, "Gold"}, {2, 0, "BOX:2"}, {0, 0, "BOX"}};
+  for (const auto& c : names) {
+    int flag = -1;
+    length = sizeof name - 1;
+    getprintitemname(&doc_, c.code, &flag, name, &length);
+    EXPECT_EQ(flag, c.flag) << c.code;
+    EXPECT_STREQ(name, c.name) << c.code;
+    EXPECT_EQ(length, static_cast<int>(std::strlen(c.name)));
+  }
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
@@ -1724,6 +1742,27 @@ TEST_F(PanelCommands, MovedPrintAreaKeepsALongOutline) {
   int count = 0;
   for (int n = nextitemnum(area, 1, nullptr); n <= 30000; n = nextitemnum(area, n + 1, nullptr)) ++count;
   EXPECT_EQ(count, kPieces);
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow's section shows the label's colour, also when a later colour
+// change finds it made already.
+TEST_F(PanelUpdates, ArrowsFollowTheLabelColour) {
+  zitemtree* pa = twopanels();
+  ASSERT_NE(pa, nullptr);
+  zitemtree* p1 = node(100, pa);
+  ASSERT_EQ(run("PANELUPD (:PA9,1) HEADSIZE 1 CMYK 10 0 0 0"), "      ");
+  ASSERT_NE(node(100, node(300, p1)), nullptr);
+  const int first = node(200, p1)->header->classcode;
+  EXPECT_GT(first, 1000);
+  EXPECT_EQ(node(100, node(300, p1))->header->classcode, first);
+  ASSERT_EQ(run("PANELUPD (:PA9,1) HEADSIZE 1 CMYK 0 20 0 0"), "      ");
+  const int second = node(200, p1)->header->classcode;
+  EXPECT_NE(second, first);
+  EXPECT_EQ(node(100, node(300, p1))->header->classcode, second);
 }
 
 }  // namespace
