@@ -74,8 +74,9 @@ void idrag3drotate(zdoc_tag* doc, zview_tag* view, float degrees) {
   frbracket(doc, view, [&] { idrag3drotate_impl(degrees); });
 }
 
-void irotate3ddesigns(zdoc_tag* doc, zview_tag* view, float radians) {
-  frbracket(doc, view, [&] { irotate3ddesigns_impl(radians); });
+void irotate3ddesigns(zdoc_tag* doc, zview_tag* view, float degrees) {
+  // The front end speaks degrees; the turn itself works in radians.
+  frbracket(doc, view, [&] { irotate3ddesigns_impl(degrees * 0.01745329f); });
 }
 
 int irotate3dalign(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, float* angle) {

@@ -25,7 +25,7 @@ void imove3ddesigns(zdoc_tag* doc, zview_tag* view, float factor);
 bool imove3doffset(zdoc_tag* doc, zview_tag* view, float dx, float dy, float dz);
 float idrag3ddesigns(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, int a, float b, float c, int d, float e, float f, float g);
 void idrag3drotate(zdoc_tag* doc, zview_tag* view, float degrees);
-void irotate3ddesigns(zdoc_tag* doc, zview_tag* view, float radians);
+void irotate3ddesigns(zdoc_tag* doc, zview_tag* view, float degrees);
 int irotate3dalign(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol, float* angle);
 bool irotate3dalignaxis(zdoc_tag* doc, zview_tag* view, int axis, float* angle);
 int iset3dalignvec(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int x, int y, float tol);

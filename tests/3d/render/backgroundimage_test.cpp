@@ -202,4 +202,30 @@ TEST_F(RenderBackgroundImage, AFittedWindowOverThePictureTakesTheKeptView) {
   clearmsg();
 }
 
+// The shape of what is seen: the picture's pixels while it is shown, the
+// designs as the camera sees them otherwise.
+TEST_F(RenderBackgroundImage, AspectFollowsAShownPicture) {
+  carton();
+  window800();
+  setcurdoc(doc_);
+  setcurview(view_);
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  float sw = 0, sh = 0;
+  ASSERT_EQ(iget3dviewaspect_impl(doc_, view_, &sw, &sh), 1);
+  const std::string path = writetinypng("bgaspect");
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+  std::remove(path.c_str());
+  float w = 0, h = 0;
+  state()->backgroundflag = 0;
+  ASSERT_EQ(iget3dviewaspect_impl(doc_, view_, &w, &h), 1);
+  EXPECT_FLOAT_EQ(w, sw);
+  EXPECT_FLOAT_EQ(h, sh);
+  state()->backgroundflag = 1;
+  ASSERT_EQ(iget3dviewaspect_impl(doc_, view_, &w, &h), 1);
+  EXPECT_FLOAT_EQ(w, 4.0f);
+  EXPECT_FLOAT_EQ(h, 2.0f);
+  clearmsg();
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/fold/toolrecords.h"
 #include "core/fold/tearregions.h"
 #include "3d/scene/selection.h"
+#include "iface/select3d.h"
 #include "core/fold/camera3d.h"
 #include "core/fold/deletedesigns.h"
 #include "core/fold/facebends.h"
@@ -645,6 +646,20 @@ TEST_F(SceneDesigns, MovesAndTurnsWithUndo) {
   std::free(stops->intervals);
   delete stops;
   state()->collisiondata = nullptr;
+}
+
+// The export takes the turn in degrees, as every angle the front end hands
+// over: 90 is a quarter turn, not a turn of 90 radians.
+TEST_F(SceneDesigns, TheTurnExportTakesDegrees) {
+  zfolddesign* a = carton();
+  select(a);
+  const float x1 = a->facelist->next->facetransform.m[9], y1 = a->facelist->next->facetransform.m[10];
+  for (int k = 0; k < 3; ++k) state()->pickpt[k] = 0.0f;
+  state()->axisvec[0] = state()->axisvec[1] = 0;
+  state()->axisvec[2] = 1;
+  irotate3ddesigns(doc_, view_, 90.0f);
+  EXPECT_NEAR(a->facelist->next->facetransform.m[9], -y1, 1e-2);
+  EXPECT_NEAR(a->facelist->next->facetransform.m[10], x1, 1e-2);
 }
 
 // Points of the design within 0.05 of its lowest.
