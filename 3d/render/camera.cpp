@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "3d/render/backgroundimage.h"
 #include "3d/render/dimsolids.h"
 #include "3d/render/drawdesigns.h"
 #include "3d/render/renderstate.h"
@@ -10,6 +11,7 @@
 #include "core/fold/measure3d.h"
 #include "core/fold/render3d.h"
 #include "core/model/doc.h"
+#include "core/model/item.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
@@ -327,6 +329,16 @@ void igetviewangles_impl(float* azimuth, float* elevation) {
 
 int iget3dviewaspect_impl(zdoc_tag* doc, zview_tag* view, float* width, float* height) {
   if (view == nullptr || doc == nullptr) return 0;
+  // A shown background picture is what the user sees: the view takes its
+  // shape, not the scene's.
+  if (doc->foldmodel != nullptr && doc->foldmodel->backgroundflag != 0) {
+    const zimageitem* picture = peekbackgroundimage(doc);
+    if (picture != nullptr && picture->width > 0 && picture->height > 0) {
+      if (width != nullptr) *width = static_cast<float>(picture->width);
+      if (height != nullptr) *height = static_cast<float>(picture->height);
+      return 1;
+    }
+  }
   zsize_tag e;
   float n = 0.0f;
   if (!viewextent3d(doc, &view->camera, 1, &e, &n)) return 0;

@@ -202,4 +202,32 @@ TEST_F(RenderBackgroundImage, AFittedWindowOverThePictureTakesTheKeptView) {
   clearmsg();
 }
 
+TEST_F(RenderBackgroundImage, ShownPictureGivesTheViewItsShape) {
+  carton();
+  window800();
+  setcamera3d(doc_, view_, 800, 600, 0, 0.3f);
+  setcurdoc(doc_);
+  setcurview(view_);
+  float sw = 0, sh = 0;
+  ASSERT_EQ(iget3dviewaspect_impl(doc_, view_, &sw, &sh), 1);
+  ASSERT_GT(sw, 0.0f);
+  ASSERT_GT(sh, 0.0f);
+  const std::string path = writetinypng("bgaspect");
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(iSet3DBackGroundImage_impl(doc_, view_, path.c_str()), 1);
+  std::remove(path.c_str());
+  // Placed but not shown: the scene still sets the shape.
+  state()->backgroundflag = 0;
+  float w = 0, h = 0;
+  ASSERT_EQ(iget3dviewaspect_impl(doc_, view_, &w, &h), 1);
+  EXPECT_FLOAT_EQ(w, sw);
+  EXPECT_FLOAT_EQ(h, sh);
+  // Shown: the picture's pixels.
+  state()->backgroundflag = 1;
+  ASSERT_EQ(iget3dviewaspect_impl(doc_, view_, &w, &h), 1);
+  EXPECT_FLOAT_EQ(w, 4.0f);
+  EXPECT_FLOAT_EQ(h, 2.0f);
+  clearmsg();
+}
+
 }  // namespace
