@@ -667,13 +667,11 @@ int iset3dSelectPurple_impl(zdoc_tag* doc) {
 
 zfolddesign* ifind3ddesign_impl(zdoc_tag* doc, zview_tag* view, int width, int height, int x, int y, float tol) {
   if (view == nullptr) return nullptr;
-  const int32_t ow = view->winwidth, oh = view->winheight;
+  // The size given is the window's as the front end last saw it: the view
+  // keeps it for the picks and drags that follow.
   if (width > 0 && height > 0) {
     view->winwidth = width;
     view->winheight = height;
   }
-  zfolddesign* d = pick3ddesign(doc, view, x, y, tol, nullptr, nullptr);
-  view->winwidth = ow;
-  view->winheight = oh;
-  return d;
+  return pick3ddesign(doc, view, x, y, tol, nullptr, nullptr);
 }
