@@ -14,6 +14,7 @@
 #include "core/fold/foldscene.h"
 #include "core/fold/gluegroups.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/render3d.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ TEST_F(SceneSelect, PicksToggleAndEmptySpaceKeepsTheSelection) {
   view_->winwidth = view_->winheight = 0;
   view_->camera.words[0] = view_->camera.words[1] = 0;
   EXPECT_EQ(pick3ddesign(doc_, view_, x, y, 2, nullptr, nullptr), nullptr);
+}
+
+TEST_F(SceneSelect, FindingADesignKeepsTheWindowSizeInTheView) {
+  int x, y;
+  pixel(50, 30, &x, &y);
+  view_->winwidth = 400;
+  view_->winheight = 300;
+  EXPECT_EQ(ifind3ddesign_impl(doc_, view_, 800, 600, x, y, 2), a_);
+  EXPECT_EQ(view_->winwidth, 800);
+  EXPECT_EQ(view_->winheight, 600);
+  // A size of nothing leaves the view's own.
+  EXPECT_EQ(ifind3ddesign_impl(doc_, view_, 0, 0, x, y, 2), a_);
+  EXPECT_EQ(view_->winwidth, 800);
 }
 
 // A face is cut into triangles only when the circle of its sphere reaches
