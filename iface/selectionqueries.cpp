@@ -595,10 +595,13 @@ bool iisonedimselected(zdoc_tag* doc, zview_tag* view, const zselection* selecti
       return false;
     });
     const bool one = dims == 1 && texts == 0 && others == 0 && sections == 0;
-    if (dims > 0) specials = 0;
-    if (dims > 0 || others > 0 || sections > 0) texts = 0;
-    if (texts > 0 || others > 0 || sections > 0) dims = 0;
-    if (dims > 0 || texts > 0 || others > 0) sections = 0;
+    // Each count is reset by what was met, not by what is left after the
+    // other resets.
+    const bool metdims = dims > 0, mettexts = texts > 0, metothers = others > 0, metsections = sections > 0;
+    if (metdims) specials = 0;
+    if (metdims || metothers || metsections) texts = 0;
+    if (mettexts || metothers || metsections) dims = 0;
+    if (metdims || mettexts || metothers) sections = 0;
     out();
     return one;
   });

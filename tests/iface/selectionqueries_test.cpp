@@ -12,6 +12,7 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemrefs.h"
+#include "core/model/selectionlists.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "iface/geometry.h"
@@ -464,6 +465,18 @@ TEST_F(IfaceDimensionSelections, OneDimensionAndParallelDimensions) {
     EXPECT_EQ(sections, g.sections) << g.code;
     idelselitemlst_impl(&s.refs);
     ++number;
+  }
+  // A dimension beside a tooling section: each resets the other's count.
+  {
+    zselitemref* refs = nullptr;
+    zselitemref* last = nullptr;
+    appendselrange(&view.workenv, 501, &refs, &last, appendselrange(&view.workenv, 100, &refs, &last, nullptr));
+    zselection s{1, refs};
+    int dims = -1, sections = -1;
+    EXPECT_FALSE(iisonedimselected(&doc, &view, &s, nullptr, &dims, nullptr, nullptr, &sections));
+    EXPECT_EQ(dims, 0);
+    EXPECT_EQ(sections, 0);
+    idelselitemlst_impl(&s.refs);
   }
   zselection none{1, nullptr};
   EXPECT_FALSE(iisonedimselected(&doc, &view, &none, nullptr, nullptr, nullptr, nullptr, nullptr));
