@@ -15,6 +15,7 @@
 #include "core/model/chainselect.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -595,10 +596,13 @@ bool iisonedimselected(zdoc_tag* doc, zview_tag* view, const zselection* selecti
       return false;
     });
     const bool one = dims == 1 && texts == 0 && others == 0 && sections == 0;
-    if (dims > 0) specials = 0;
-    if (dims > 0 || others > 0 || sections > 0) texts = 0;
-    if (texts > 0 || others > 0 || sections > 0) dims = 0;
-    if (dims > 0 || texts > 0 || others > 0) sections = 0;
+    // Each count is reset by what was met, not by what is left after the
+    // other resets.
+    const bool metdims = dims > 0, mettexts = texts > 0, metothers = others > 0, metsections = sections > 0;
+    if (metdims) specials = 0;
+    if (metdims || metothers || metsections) texts = 0;
+    if (mettexts || metothers || metsections) dims = 0;
+    if (metdims || mettexts || metothers) sections = 0;
     out();
     return one;
   });
@@ -794,6 +798,26 @@ zsize_tag igetselitemsize(zdoc_tag* doc, zview_tag* view, const zselection* sele
         zitem* copy = icopyitem_impl(i);
         copy->next = nullptr;
         appenditemtail(copy, &texts, &tail);
+      }
+    }
+    // A section the entries name is measured whole by its start: an included
+    // design hands out no item copies, and a stroked group reaches past its
+    // items.
+    if (selection != nullptr) {
+      for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
+        if (e->env.node == nullptr) continue;
+        for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+          foreachnumbernode(e->env.node, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000,
+                            [&](int, zitemtree* node) {
+                              if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr) return;
+                              zsize_tag ext = node->extent;
+                              if (std::fabs(ext.xmin) >= 1e10f || ext.xmin > ext.xmax || ext.ymin > ext.ymax) return;
+                              if (e->env.hastransform) itransextent_impl(&e->env.transform, &node->extent, &ext);
+                              all.xmin = std::min(all.xmin, ext.xmin);
+                              all.xmax = std::max(all.xmax, ext.xmax);
+                              all.ymin = std::min(all.ymin, ext.ymin);
+                              all.ymax = std::max(all.ymax, ext.ymax);
+                            });
       }
     }
     if (hints != nullptr && texts != nullptr) icalchints_impl(hints, texts);

@@ -121,15 +121,21 @@ void l1knifeentries(int knifenum, zselitemref** first) {
 void l1oneupentries(const zselitemref* entry, zselitemref** first, zselitemref** last) {
   if (entry == nullptr || first == nullptr || last == nullptr || entry->env.depth <= 0) return;
   const zitemtree* own = entry->env.includes[1];
-  const std::vector<zenviron> all = oneups();
-  const zenviron* ownenv = nullptr;
-  for (const zenviron& e : all)
-    if (oneupnode(&e) == own) ownenv = &e;
   zdoc_tag* owndoc = oneupdoc(own);
-  if (ownenv == nullptr || owndoc == nullptr) return;
+  if (owndoc == nullptr) return;
+  // The entry's own one-up is found by its name, not by the walk below,
+  // which stops at the first gap in the numbering and may never reach it.
+  zenviron work{}, ownenv{};
+  if (!workenv(&work)) return;
+  int namelength = 0;
+  while (namelength < 10 && own->header->name[namelength] != ' ' && own->header->name[namelength] != '\0')
+    ++namelength;
+  const std::string ownpath = ":L1:" + std::string(own->header->name, static_cast<size_t>(namelength));
+  if (!findsec(ownpath.c_str(), &work, &ownenv) || oneupnode(&ownenv) != own) return;
+  const std::vector<zenviron> all = oneups();
   // Where the entry lies inside its one-up, to be found again in the others.
   std::vector<char> rel(4096, '\0');
-  getrelativepath(&entry->env, ownenv, rel.data(), static_cast<int>(rel.size()));
+  getrelativepath(&entry->env, &ownenv, rel.data(), static_cast<int>(rel.size()));
   for (const zenviron& e : all) {
     const zitemtree* node = oneupnode(&e);
     if (node == own) continue;

@@ -27,7 +27,8 @@ struct zoverlaytable {
 };
 
 // Case-insensitive over at most ten characters, stopping at the first NUL
-// (or blank padding) of either side: "KNIFE" matches KNIFE12.
+// of either side: "KNIFE" matches KNIFE12 (blank padding is compared, so a
+// section named KNIFE does not match "KNIFE1").
 bool samesecname(const zsechead* header, const char* text);
 // The first length characters of the text against the document's file name,
 // case-insensitively.

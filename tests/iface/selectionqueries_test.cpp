@@ -12,6 +12,8 @@
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemrefs.h"
+#include "core/model/selectionlists.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "iface/geometry.h"
@@ -322,6 +324,28 @@ TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
   EXPECT_GT(texts.xmin, texts.xmax) << "no texts: the text box stays empty";
   idelselitemlst_impl(&s.refs);
 
+  // A placed design is measured by its placement.
+  {
+    zitemtree* n = newnamedtreenode("N1");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = 900;
+    const ztransform_tag t{30, 40, 1, 0, 0, 1};
+    zplacement* p = makeincludeplacement(n, "SQUARE.QRD", &t, &doc);
+    zdoc_tag* placed = p->document;
+    if (placed->rootsection == nullptr) {
+      placed->rootsection = newnamedtreenode("");
+      addline(placed->rootsection, 100, 0, 0, 5, 5);
+    }
+    includeextent(placed, n, p);
+    ijointree_impl(n, doc.rootsection);
+    clearmsg();
+    zselection one{1, makeselitemrefrange(&view.workenv, 900, 900)};
+    const zsize_tag box = igetselitemsize(&doc, &view, &one, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(box.xmin, 30.0f);
+    EXPECT_FLOAT_EQ(box.ymax, 45.0f);
+    idelselitemlst_impl(&one.refs);
+  }
+
   EXPECT_TRUE(iset3dsel(&doc, &view));
   EXPECT_EQ(view.viewfilter.kindflags[0], 1);
   EXPECT_EQ(view.viewfilter.kindflags[4], 0) << "texts are no 3D geometry";
@@ -464,6 +488,18 @@ TEST_F(IfaceDimensionSelections, OneDimensionAndParallelDimensions) {
     EXPECT_EQ(sections, g.sections) << g.code;
     idelselitemlst_impl(&s.refs);
     ++number;
+  }
+  // A dimension beside a tooling section: each resets the other's count.
+  {
+    zselitemref* refs = nullptr;
+    zselitemref* last = nullptr;
+    appendselrange(&view.workenv, 501, &refs, &last, appendselrange(&view.workenv, 100, &refs, &last, nullptr));
+    zselection s{1, refs};
+    int dims = -1, sections = -1;
+    EXPECT_FALSE(iisonedimselected(&doc, &view, &s, nullptr, &dims, nullptr, nullptr, &sections));
+    EXPECT_EQ(dims, 0);
+    EXPECT_EQ(sections, 0);
+    idelselitemlst_impl(&s.refs);
   }
   zselection none{1, nullptr};
   EXPECT_FALSE(iisonedimselected(&doc, &view, &none, nullptr, nullptr, nullptr, nullptr, nullptr));

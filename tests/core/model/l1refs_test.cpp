@@ -83,6 +83,16 @@ TEST_F(L1Refs, OneUpsOfTheSameDesignFileShareAnEdit) {
   list = makeselitemrefrange(&inside, 100, 200);
   iexpandl1refs(&list);
   EXPECT_EQ(entries(), (std::vector<std::string>{":L1:N3:GEOM 100-200", ":L1:N1:GEOM 100-200"}));
+  idelselitemlst_impl(&list);
+
+  // A one-up past a gap in the numbering still shares its edit with those
+  // before the gap.
+  oneup("N5", "BOX.QRD", 500);
+  zenviron past = env("L1:N5:GEOM");
+  ASSERT_NE(past.node, nullptr);
+  list = makeselitemrefrange(&past, 100, 100);
+  iexpandl1refs(&list);
+  EXPECT_EQ(entries(), (std::vector<std::string>{":L1:N1:GEOM 100-100", ":L1:N3:GEOM 100-100", ":L1:N5:GEOM 100-100"}));
 }
 
 TEST_F(L1Refs, OverlaysThatAreOnNameTheirSections) {
