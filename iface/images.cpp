@@ -78,7 +78,7 @@ int iDIBHeight(const zdibblock* dib) {
 }
 
 zitem* ivectoriseimage2(zdoc_tag* doc, zimageitem* image, int colour, float level, int arcs, float gap, float size) {
-  return ivectoriseimage2_impl(doc, image, colour, level, arcs, gap, size);
+  return frbracket(doc, nullptr, [&] { return ivectoriseimage2_impl(doc, image, colour, level, arcs, gap, size); });
 }
 
 void iGetAvailableDrivers(int kind, char* text) { igetavailabledrivers_impl(kind, text); }

@@ -14,7 +14,6 @@
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
-#include "korvid/context.h"
 
 namespace {
 
@@ -877,8 +876,8 @@ bool vectorisearcs(bool arcgiven, bool gapgiven, float gap) { return gapgiven ? 
 
 zitem* ivectoriseimage2_impl(zdoc_tag* doc, zimageitem* image, int colour, float level, int arcs, float gap,
                              float size) {
-  isetcurrdocview(doc, nullptr);
-  zitem* items = vectoriseimage(image, colour, level, arcs, gap, size, 0.0f);
-  isetcurrdocview(nullptr, nullptr);
-  return items;
+  // The export sets the document current; a caller inside a command keeps
+  // its own document and view.
+  (void)doc;
+  return vectoriseimage(image, colour, level, arcs, gap, size, 0.0f);
 }

@@ -67,7 +67,7 @@ zitem* vectoriseimage(zimageitem* image, int colour, float level, int arcs, floa
 zitem* keepoutlines(const std::vector<std::vector<zcoord_tag>>& outlines, const zimageitem* bitimage, int arcs,
                     float gap, float size, float rotate);
 
-// Body of ivectoriseimage2.
+// Body of ivectoriseimage2; leaves the current document and view alone.
 zitem* ivectoriseimage2_impl(zdoc_tag* doc, zimageitem* image, int colour, float level, int arcs, float gap,
                              float size);
 // Whether VECTORise fits arcs: GAP, when given, decides (above 0.1).

@@ -212,11 +212,16 @@ TEST_F(DynamicArtRect, PictureTracedOnceFromItsFile) {
   d_.width = 20;
   d_.height = 20;
   std::strncpy(d_.imagefile, file.c_str(), sizeof d_.imagefile - 1);
+  zdoc_tag* curdoc = getcurdoc();
+  zview_tag* curview = getcurview();
   zitem* rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {50, 50}, 0);
   ASSERT_NE(rect, nullptr);
   idelitemlist_impl(&rect);
   EXPECT_EQ(d_.traced, 1);
   ASSERT_NE(d_.traceditems, nullptr);
+  // Tracing inside the placement leaves the command's document and view current.
+  EXPECT_EQ(getcurdoc(), curdoc);
+  EXPECT_EQ(getcurview(), curview);
   EXPECT_GT(d_.tracedextent.xmax - d_.tracedextent.xmin, 0.0f);
   // The artwork then carries the picture, scaled into its rectangle.
   rect = iDynamicArtDrag_impl(&d_, 20, nullptr);
