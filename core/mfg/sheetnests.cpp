@@ -13,6 +13,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/execloop.h"
 #include "core/lang/message.h"
+#include "core/mfg/exportcontext.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
@@ -182,6 +183,7 @@ void igetNestStepValues(zdoc_tag*, znestrecord* nest, float* xstep, float* xback
 }
 
 void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float xstep, float xback, float ystep, float yback) {
+  const zexportcontext context(doc, nullptr);
   const zsize_tag e = untranslatedextent(nest);
   const float cx = -(e.xmin + e.xmax), cy = -(e.ymin + e.ymax);
   const bool tx = nest->xturn[0] != 0, ty = nest->yturn[0] != 0;
