@@ -196,8 +196,9 @@ void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float xstep, float xba
 
 int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hints) {
   if (doc == nullptr || nest == nullptr) return 0;
-  pushdocview(doc, view != nullptr ? view : getcurview());
-  zview_tag* v = getcurview();
+  // Without a view of its own: the one current may show another document.
+  const zexportcontext context(doc, view);
+  zview_tag* v = view;
   zplothints* saved = v != nullptr ? v->hintsref : nullptr;
   if (v != nullptr && hints != nullptr) v->hintsref = hints;
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
@@ -233,7 +234,6 @@ int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hin
   runcommandtext("ENDUNDO");
   if (code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
   if (v != nullptr && hints != nullptr) v->hintsref = saved;
-  popdocview();
   return made;
 }
 
