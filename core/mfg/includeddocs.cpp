@@ -390,12 +390,12 @@ int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int, int, int grid, float gapx
                  float tolerance, int dropzerolength) {
   if (doc == nullptr || design == nullptr) return 0;
   // Whatever view is current may belong to another document.
-  pushdocview(doc, nullptr);
+  const zexportcontext context(doc, nullptr);
+  beginundostep(doc);
   openundostep(doc);
   const int n = ilincludedoc_impl(doc, design, grid != 0, gapx, gapy, checkoverlaps != 0, tolerance,
                                   dropzerolength != 0);
   endundostep(doc);
-  popdocview();
   return n;
 }
 
