@@ -13,6 +13,7 @@
 #include "core/fold/output3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/segmentcounts.h"
+#include "core/fold/selqueries.h"
 #include "core/fold/modelediting.h"
 #include "core/fold/toolrecords.h"
 #include "3d/render/basefaceplot.h"
@@ -443,7 +444,7 @@ float iGetFoldAngle(zdoc_tag* doc, zview_tag* view) {
       const z3dstate* state = getcur3dstate();
       if (state == nullptr) return 0.0f;
       if (state->foldselection != nullptr) return firstcreaseangle(doc);
-      const z3dbendsel& bend = state->selbend;
+      const z3dbendsel bend = currentbendsel(state);
       if (bend.design == 0 || bend.hasfaces == 0) return 0.0f;
       int side = 0;
       if ((bend.sides & 1) != 0) side = 1;
@@ -460,7 +461,7 @@ float iGetFoldAngle(zdoc_tag* doc, zview_tag* view) {
 int iFoldSelIsEmpty(zdoc_tag* doc) {
   return frbracket(doc, nullptr, [] {
     const z3dstate* state = getcur3dstate();
-    return state != nullptr && state->selbend.design == 0 && state->foldselection == nullptr ? 1 : 0;
+    return state != nullptr && currentbendsel(state).design == 0 && state->foldselection == nullptr ? 1 : 0;
   });
 }
 

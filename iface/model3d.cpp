@@ -5,6 +5,7 @@
 #include "core/fold/foldscene.h"
 #include "core/model/doc.h"
 #include "core/fold/modelediting.h"
+#include "core/fold/selqueries.h"
 #include "iface/frame.h"
 #include "iface/guard3d.h"
 #include "korvid/context.h"
@@ -363,7 +364,7 @@ float iGetBendRadius(zdoc_tag* doc) {
   return frinline([&] {
     const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
     if (state == nullptr) return 0.0f;
-    const z3dbendsel& bend = state->selbend;
+    const z3dbendsel bend = currentbendsel(state);
     if (bend.design == 0 || bend.hasfaces == 0) return 0.0f;
     constexpr float kPi = 3.14159265f;
     float length = 0.0f;

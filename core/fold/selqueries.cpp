@@ -181,6 +181,22 @@ zfoldface* selectedbendface(const z3dstate* s, const z3dbendsel* bend) {
   return f->firstface;
 }
 
+z3dbendsel currentbendsel(const z3dstate* s) {
+  if (s == nullptr) return z3dbendsel{};
+  if (s->selbend.design != 0 || s->bendselection.empty()) return s->selbend;
+  // The panels picked on the screen keep their bend in the segment
+  // selection alone.
+  const z3dstate::zbendsel& e = s->bendselection.front();
+  z3dbendsel out;
+  int n = 1;
+  for (const zfolddesign* d = s->designlist; d != nullptr && d != e.design; d = d->next) ++n;
+  out.design = n;
+  out.hasfaces = e.face != nullptr ? 1 : 0;
+  out.hasbend = e.face != nullptr && e.face->benddata != nullptr ? 1 : 0;
+  out.sides = static_cast<uint8_t>(e.mask & 7);
+  return out;
+}
+
 float getbenddata(const z3dstate* state, const z3dbendsel* bend, int side, float* angle) {
   if (angle != nullptr) *angle = kPiSeg;
   const zfoldface* face = selectedbendface(state, bend);

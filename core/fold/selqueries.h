@@ -43,6 +43,10 @@ float bendsegment(const zfoldface* face, int segment, float* angle);
 // The face whose bend the selection names: the first face of the bend
 // segment selection, else the face with bend data of the selected fold.
 zfoldface* selectedbendface(const z3dstate* state, const z3dbendsel* bend);
+// The selected bend as one record: the one named by design and fold when
+// set, else the first panel of the bend segment selection (its segment
+// bits as the sides); design 0 when no bend is selected.
+z3dbendsel currentbendsel(const z3dstate* state);
 // The frame of the largest design from first through last (off-stage
 // designs only with the flag): a solid counts twice its radius, a folded
 // design the width plus height of its master's design section.

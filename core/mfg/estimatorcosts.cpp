@@ -15,6 +15,7 @@
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
 #include "core/mfg/estimatorquantities.h"
+#include "core/mfg/exportcontext.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
@@ -145,18 +146,16 @@ int iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expr
   c->curcentre = findcostcentre(c, centre, item) != nullptr ? centre : -1;
   c->evalquantity = item;
   gwork->expr.costcentredoc = doc;
-  zdoc_tag* savedcur = getcurdoc();
-  zview_tag* savedview = getcurview();
-  setcurdoc(doc);
-  setcurview(nullptr);
-  clearmsg();
   float v = 0.0f;
   char code[7] = {};
-  const bool failed = !evalrealcode(expression, &v);
-  if (failed) std::memcpy(code, gwork->messagecode, 6);
-  clearmsg();
-  setcurdoc(savedcur);
-  setcurview(savedview);
+  bool failed = false;
+  {
+    const zexportcontext context(doc, nullptr);
+    clearmsg();
+    failed = !evalrealcode(expression, &v);
+    if (failed) std::memcpy(code, gwork->messagecode, 6);
+    clearmsg();
+  }
   gwork->expr.costcentredoc = saveddoc;
   c->curcentre = savedcentre;
   c->evalquantity = savedentry;

@@ -22,6 +22,7 @@
 #include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/designoutline.h"
+#include "core/mfg/exportcontext.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/overlaps.h"
@@ -389,23 +390,25 @@ int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int, int, int grid, float gapx
                  float tolerance, int dropzerolength) {
   if (doc == nullptr || design == nullptr) return 0;
   // Whatever view is current may belong to another document.
-  pushdocview(doc, nullptr);
+  const zexportcontext context(doc, nullptr);
+  beginundostep(doc);
   openundostep(doc);
   const int n = ilincludedoc_impl(doc, design, grid != 0, gapx, gapy, checkoverlaps != 0, tolerance,
                                   dropzerolength != 0);
   endundostep(doc);
-  popdocview();
   return n;
 }
 
 // ---- one-ups and their files
 
 int icountl1oneup(zdoc_tag* doc, const char* file, int kind) {
+  const zexportcontext context(doc, nullptr);
   if (doc == nullptr || file == nullptr) return 0;
   return countl1includes(doc, file, kind);
 }
 
 int igetlayinclsel(zdoc_tag* doc, const char* file, zselection* selection) {
+  const zexportcontext context(doc, nullptr);
   idelselitemlst_impl(&selection->refs);
   selection->mode = 20;
   zenviron l1{};
@@ -493,17 +496,20 @@ int checksameitem(zdoc_tag* doc, const zselitemref* refs, int type, char* name, 
 }  // namespace
 
 int icheckl1sameitem(zdoc_tag* doc, const zselitemref* oneups, int type, char* name, int* item, char* itemname) {
+  const zexportcontext context(doc, nullptr);
   if (doc == nullptr) return 0;
   return checksameitem(doc, oneups, type, name, item, itemname);
 }
 
 int icheckl1samefile(zdoc_tag* doc, const zselitemref* oneups, char* name) {
+  const zexportcontext context(doc, nullptr);
   if (doc == nullptr) return 0;
   const int r = checksameitem(doc, oneups, 3, name, nullptr, nullptr);
   return r == 3 ? 1 : r;
 }
 
 int igetoneupsize(zdoc_tag* doc, const char* file, zsize_tag* box, int fromdisk) {
+  const zexportcontext context(doc, nullptr);
   *box = zsize_tag{0, 0, 0, 0};
   if (doc == nullptr || file == nullptr) return 0;
   zdoc_tag* design = fromdisk != 0 ? nullptr : igetdocdata1_impl(doc, file);
@@ -902,6 +908,7 @@ void copylayoutdoc(zdoc_tag* source, zdoc_tag* target) {
 }
 
 void icopydocument(zdoc_tag* doc, zdoc_tag* target) {
+  const zexportcontext context(doc, nullptr);
   if (doc == nullptr || target == nullptr) return;
   if (doc->docmode == 3)
     copylayoutdoc(doc, target);
@@ -910,6 +917,7 @@ void icopydocument(zdoc_tag* doc, zdoc_tag* target) {
 }
 
 void icopydocumentsel(zdoc_tag* doc, zdoc_tag* target, const zselection* selection) {
+  const zexportcontext context(doc, nullptr);
   if (doc == nullptr || target == nullptr) return;
   icopydocument_impl(doc, target, false, selection);
 }

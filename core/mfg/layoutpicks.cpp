@@ -10,6 +10,7 @@
 #include "core/geom/points.h"
 #include "core/lang/message.h"
 #include "core/mfg/designoutline.h"
+#include "core/mfg/exportcontext.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
@@ -73,6 +74,7 @@ zitem* designlinesnear(zdoc_tag* design, bool typerange, zcoord_tag p, float d, 
 }  // namespace
 
 int igetsheetitemnum(zdoc_tag* doc) {
+  const zexportcontext context(doc, nullptr);
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zitemtree* work = doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection;
   zitemtree* sheet = findsubsection(work, "SHEET");
@@ -83,6 +85,7 @@ int igetsheetitemnum(zdoc_tag* doc) {
 }
 
 int igetlaylastitem(zdoc_tag* doc) {
+  const zexportcontext context(doc, nullptr);
   zenviron l1{};
   if (doc == nullptr || !lookupl1(doc, &l1)) {
     clearmsg();
@@ -92,6 +95,7 @@ int igetlaylastitem(zdoc_tag* doc) {
 }
 
 int igetl1selsize(zdoc_tag* doc, const zselitemref* selection, zsize_tag* box) {
+  const zexportcontext context(doc, nullptr);
   *box = zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
   int list[kMaxSelOneUps];
   if (doc == nullptr) return 0;
@@ -125,6 +129,7 @@ int igetl1selsize(zdoc_tag* doc, const zselitemref* selection, zsize_tag* box) {
 
 int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float gapx, float gapy, int mode, float tolerance,
                     zcoord_tag* pickup, zcoord_tag* snapped) {
+  const zexportcontext context(doc, nullptr);
   *pickup = *point;
   *snapped = *point;
   zenviron l1{};
@@ -232,6 +237,7 @@ zselitemref* laycopyselnode(zdoc_tag* doc, int n) {
 }  // namespace
 
 void isetlaycopysel(zdoc_tag* doc, int n, zselection* selection) {
+  const zexportcontext context(doc, nullptr);
   if (selection == nullptr) return;
   idelselitemlst_impl(&selection->refs);
   selection->mode = 20;
@@ -239,6 +245,7 @@ void isetlaycopysel(zdoc_tag* doc, int n, zselection* selection) {
 }
 
 void iaddlaycopysel(zdoc_tag* doc, int n, zselection* selection) {
+  const zexportcontext context(doc, nullptr);
   if (selection == nullptr || selection->refs == nullptr) return;
   zselitemref* last = selection->refs;
   while (last->next != nullptr) last = last->next;
@@ -249,6 +256,7 @@ void iaddlaycopysel(zdoc_tag* doc, int n, zselection* selection) {
 }
 
 void ireverse1upside(zdoc_tag* doc, zdoc_tag* design, int firstonly) {
+  const zexportcontext context(doc, nullptr);
   zenviron l1{};
   if (doc == nullptr || design == nullptr || !lookupl1(doc, &l1)) {
     clearmsg();

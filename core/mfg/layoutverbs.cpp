@@ -21,6 +21,7 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/designoutline.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/exportcontext.h"
 #include "core/mfg/handlers.h"
 #include "core/mfg/includeddocs.h"
 #include "core/mfg/oneupplacement.h"
@@ -248,17 +249,15 @@ int ideletel1oneup_impl(zdoc_tag* doc, const char* file, zplothints* hints) {
 }
 
 int ifixl1sec(zdoc_tag* doc) {
-  pushdocview(doc, getcurview());
+  // Without a view of its own: the one current may show another document.
+  const zexportcontext context(doc, nullptr);
   ifixl1sec_impl(doc);
-  popdocview();
   return msgok() ? 1 : 0;
 }
 
 int ideletel1oneup(zdoc_tag* doc, const char* design, zplothints* hints) {
-  pushdocview(doc, getcurview());
-  const int n = ideletel1oneup_impl(doc, design, hints);
-  popdocview();
-  return n;
+  const zexportcontext context(doc, nullptr);
+  return ideletel1oneup_impl(doc, design, hints);
 }
 
 // ---- the verbs

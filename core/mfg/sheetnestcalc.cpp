@@ -15,6 +15,7 @@
 #include "core/mfg/designoutline.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/estimator.h"
+#include "core/mfg/exportcontext.h"
 #include "core/mfg/layoutverbs.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetestimating.h"
@@ -302,6 +303,7 @@ int icalcnest_impl(zdoc_tag* doc, const zselitemref* oneups, zdoc_tag* design, i
 
 int icalcnest(zdoc_tag* doc, const zselitemref* oneups, int mode, zsize_tag* box, float gapx, float gapy,
               float gapx2, float gapy2, znestrecord* nest) {
+  const zexportcontext context(doc, nullptr);
   if (doc == nullptr || box == nullptr || nest == nullptr) return 0;
   const int usebleed = static_cast<int>(realvar(doc, "LAY.USEBLD"));
   const int r = icalcnest_impl(doc, oneups, nullptr, mode, *box, gapx, gapy, usebleed, 0, 0, nest);

@@ -13,6 +13,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/execloop.h"
 #include "core/lang/message.h"
+#include "core/mfg/exportcontext.h"
 #include "core/mfg/oneupplacement.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
@@ -182,6 +183,7 @@ void igetNestStepValues(zdoc_tag*, znestrecord* nest, float* xstep, float* xback
 }
 
 void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float xstep, float xback, float ystep, float yback) {
+  const zexportcontext context(doc, nullptr);
   const zsize_tag e = untranslatedextent(nest);
   const float cx = -(e.xmin + e.xmax), cy = -(e.ymin + e.ymax);
   const bool tx = nest->xturn[0] != 0, ty = nest->yturn[0] != 0;
@@ -194,8 +196,9 @@ void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float xstep, float xba
 
 int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hints) {
   if (doc == nullptr || nest == nullptr) return 0;
-  pushdocview(doc, view != nullptr ? view : getcurview());
-  zview_tag* v = getcurview();
+  // Without a view of its own: the one current may show another document.
+  const zexportcontext context(doc, view);
+  zview_tag* v = view;
   zplothints* saved = v != nullptr ? v->hintsref : nullptr;
   if (v != nullptr && hints != nullptr) v->hintsref = hints;
   const float unit = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
@@ -231,7 +234,6 @@ int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hin
   runcommandtext("ENDUNDO");
   if (code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
   if (v != nullptr && hints != nullptr) v->hintsref = saved;
-  popdocview();
   return made;
 }
 

@@ -576,6 +576,27 @@ TEST_F(Exports3d, BendRadiusAndFoldAngleOfTheSelectedBend) {
   EXPECT_EQ(iStartPlayAnimation(&doc_, &view_, 0, 0, 0, 0, 2, 2), 0);
 }
 
+// A bend picked on a panel lives in the segment selection alone: it is a
+// selection all the same, and its segment gives the angle and the radius.
+TEST_F(Exports3d, ABendPickedOnAPanelIsTheSelectedBend) {
+  z3dstate* s = state();
+  s->selbend = z3dbendsel{};
+  EXPECT_EQ(iFoldSelIsEmpty(&doc_), 1);
+  zbentface bent;
+  bent.width = -2.0f;
+  float segments[5] = {0.5f, 1.5f, 3.14159265f, 0.5f, 3.14159265f};
+  zfoldface face;
+  face.benddata = &bent;
+  face.bendrecord = segments;
+  s->bendselection.push_back({&face, nullptr, 2});
+  EXPECT_EQ(iFoldSelIsEmpty(&doc_), 0);
+  EXPECT_NEAR(iGetFoldAngle(&doc_, &view_), 0.5f / 0.01745329f, 1e-3f);
+  EXPECT_NEAR(iGetBendRadius(&doc_), 1.0f / (3.14159265f - 0.5f), 1e-5f);
+  s->bendselection.clear();
+  EXPECT_EQ(iFoldSelIsEmpty(&doc_), 1);
+  EXPECT_EQ(iGetFoldAngle(&doc_, &view_), 0.0f);
+}
+
 TEST_F(Exports3d, LightsAndBrightness) {
   z3dstate* s = state();
   s->lightcount = 2;

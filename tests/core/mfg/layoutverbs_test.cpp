@@ -1098,10 +1098,15 @@ TEST_F(LayoutOneUps, DeletingTheOneUpsOfAFileKeepsADesignStillPlacedElsewhere) {
   zdoc_tag* kept = design("KEPT.QRD", 20, 20);
   placeoneups(&doc, kept, false, 10, false, 10);
   ASSERT_NE(oneup("N2"), nullptr);
+  // The export leaves the default pair current; a command runs with its own.
+  setcurdoc(&doc);
+  setcurview(&view);
   ASSERT_EQ(exec("LDELETE (L1,2)"), "      ");
   ASSERT_EQ(oneup("N2"), nullptr);
   EXPECT_EQ(ideletel1oneup(&doc, "KEPT.QRD", nullptr), 0);
   EXPECT_EQ(igetdocdata1_impl(&doc, "KEPT.QRD"), kept);
+  setcurdoc(&doc);
+  setcurview(&view);
   ASSERT_EQ(exec("UNDO"), "      ");
   ASSERT_NE(oneup("N2"), nullptr);
   EXPECT_EQ(oneup("N2")->header->placement->document, kept);
