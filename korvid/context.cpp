@@ -84,14 +84,17 @@ void setdefaultdocview(zdoc_tag* doc, zview_tag* view) {
 char gifacemsg[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
 bool defaultdocview(zdoc_tag** doc, zview_tag** view) {
-  const bool set = defaultdoc != nullptr && defaultview != nullptr;
-  if (doc != nullptr) *doc = set ? defaultdoc : nullptr;
-  if (view != nullptr) *view = set ? defaultview : nullptr;
-  return set;
+  if (doc != nullptr) *doc = defaultdoc;
+  if (view != nullptr) *view = defaultview;
+  return defaultdoc != nullptr && defaultview != nullptr;
 }
 
 void isetcurrdocview(zdoc_tag* doc, zview_tag* view) {
-  if (doc == nullptr && view == nullptr) defaultdocview(&doc, &view);
+  // A half-set default pair makes nothing current.
+  if (doc == nullptr && view == nullptr && !defaultdocview(&doc, &view)) {
+    doc = nullptr;
+    view = nullptr;
+  }
   setcurdoc(doc);
   setcurview(view);
   setcur3dstate(doc != nullptr ? doc->foldmodel : nullptr);

@@ -92,6 +92,12 @@ TEST_F(Frame, BracketsAndTheSavedPair) {
   setdefaultdocview(&doc_, nullptr);
   in = frbracket(nullptr, nullptr, now);
   EXPECT_EQ(in.doc, nullptr);
+  // The half pair is still handed out as it was saved.
+  zdoc_tag* saveddoc = nullptr;
+  zview_tag* savedview = &view_;
+  EXPECT_FALSE(defaultdocview(&saveddoc, &savedview));
+  EXPECT_EQ(saveddoc, &doc_);
+  EXPECT_EQ(savedview, nullptr);
   // A saved pair is used by null brackets and made current after each one.
   zdoc_tag other{};
   iSetKorvidDocView(&doc_, &view_);
