@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/curves.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -22,33 +23,6 @@ namespace {
 
 constexpr int16_t kEdgeRuleType = 20;
 constexpr int kWordSize = 9;
-// Control distance of a Bezier quarter of a unit circle.
-constexpr float kQuarter = 0.55228475f;
-
-zitem* newbezier(zcoord_tag p0, zcoord_tag p1, zcoord_tag p2, zcoord_tag p3, int rulecode) {
-  zitem* item = nullptr;
-  allocitem(&item, ITEM_BEZIER);
-  zbezieritem* b = asbezier(item);
-  b->typecode = static_cast<int16_t>(rulecode);
-  b->p[0] = p0;
-  b->p[1] = p1;
-  b->p[2] = p2;
-  b->p[3] = p3;
-  return item;
-}
-
-// Four quarters counter-clockwise from the right-hand point.
-zitem* ellipse(float cx, float cy, float rx, float ry, int rulecode) {
-  const float kx = kQuarter * rx, ky = kQuarter * ry;
-  const zcoord_tag e{cx + rx, cy}, n{cx, cy + ry}, w{cx - rx, cy}, s{cx, cy - ry};
-  zitem* list = nullptr;
-  appenditem(&list, newbezier(e, {e.x, e.y + ky}, {n.x + kx, n.y}, n, rulecode));
-  appenditem(&list, newbezier(n, {n.x - kx, n.y}, {w.x, w.y + ky}, w, rulecode));
-  appenditem(&list, newbezier(w, {w.x, w.y - ky}, {s.x - kx, s.y}, s, rulecode));
-  appenditem(&list, newbezier(s, {s.x + kx, s.y}, {e.x, e.y - ky}, e, rulecode));
-  return list;
-}
-
 bool inranges(const zoverlayranges& r, int number) {
   for (int i = 0; i < r.count; ++i)
     if (number >= r.from[i] && number <= r.to[i]) return true;
@@ -141,8 +115,8 @@ zitem* icontouritemlist_impl(float x1, float y1, float x2, float y2, int shape, 
   const float cx = x1 + w / 2.0f, cy = y1 + h / 2.0f;
   const float r = (w + h) / 4.0f;
   switch (shape) {
-    case 1: return ellipse(cx, cy, r, r, rulecode);
-    case 2: return ellipse(cx, cy, w / 2.0f, h / 2.0f, rulecode);
+    case 1: return ellipsebeziers(cx - r, cy - r, cx + r, cy + r, rulecode);
+    case 2: return ellipsebeziers(x1, y1, x2, y2, rulecode);
     case 4: return makerectitems(x1, y1, x2, y2, rulecode);
     default: return makerectitems(cx - r, cy - r, cx + r, cy + r, rulecode);
   }

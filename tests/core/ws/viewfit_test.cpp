@@ -213,6 +213,18 @@ TEST(Contours, ShapesAroundABox) {
   EXPECT_FLOAT_EQ(e.ymin, -5.0f);
   EXPECT_FLOAT_EQ(e.ymax, 25.0f);
   idelitemlist_impl(&circle);
+  // The ellipse starts at the middle of the left side and runs counter-clockwise,
+  // its handles at 0.552185 of the half axes.
+  zitem* oval = icontouritemlist_impl(0, 0, 40, 20, 2, 14);
+  ASSERT_EQ(countlist(oval), 4);
+  const zbezieritem* q = asbezier(oval);
+  EXPECT_FLOAT_EQ(q->p[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(q->p[0].y, 10.0f);
+  EXPECT_FLOAT_EQ(q->p[1].y, 10.0f - 0.552185f * 10.0f);
+  EXPECT_FLOAT_EQ(q->p[3].x, 20.0f);
+  EXPECT_FLOAT_EQ(q->p[3].y, 0.0f);
+  EXPECT_EQ(q->typecode, 14);
+  idelitemlist_impl(&oval);
   zitem* square = icontouritemlist_impl(0, 0, 40, 20, 3, 14);
   EXPECT_EQ(square->type, ITEM_LINE);
   e = extent(square);
