@@ -299,7 +299,7 @@ int iNestDesign(zdoc_tag* doc, int file, int printitem, int mode, float gx, floa
   nest.dragcounts[1] = down;
   float point[2] = {s.sizex - s.right, s.sizey - s.top};
   float anchor[2] = {};
-  zitem* outlines = idragnest(doc, &nest, point, anchor);
+  zitem* outlines = idragnest_impl(&nest, point, anchor);
   idelitemlist_impl(&outlines);
   const int placed = applynestpattern(doc, &nest, printitem);
   refreshfileoneups(doc, file);
@@ -334,7 +334,7 @@ int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* result, zs
   nest.dragcounts[1] = result->down;
   float point[2] = {1e10f, 1e10f};
   float anchor[2] = {};
-  zitem* outlines = idragnest(doc, &nest, point, anchor);
+  zitem* outlines = idragnest_impl(&nest, point, anchor);
   const bool selected = outlines != nullptr;
   idelitemlist_impl(&outlines);
   zenviron l1{};
@@ -418,7 +418,7 @@ zitem* iOpenSheetDocPlot_impl(zdoc_tag* design, const zsheetoptions* request, co
   nest.dragcounts[1] = 0;
   float point[2] = {nest.box.xmin + found.used[0], nest.box.ymin + found.used[1]};
   float anchor[2] = {};
-  zitem* outlines = idragnest(nullptr, &nest, point, anchor);
+  zitem* outlines = idragnest_impl(&nest, point, anchor);
   const float spare = 0.5f * (across - request->left - request->right - found.used[0]);
   if (spare > 0.005f && outlines != nullptr) {
     ztransform_tag t = identitytrans;

@@ -240,6 +240,8 @@ int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hin
 // Selects the copies a drag to the point reaches; a chain of their outlines
 // (the caller frees it) and the point the drag is anchored at.
 zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor);
+// The same with whatever pair is current, for callers that have set theirs.
+zitem* idragnest_impl(znestrecord* nest, float* point, float* anchor);
 void igetNestStepValues(zdoc_tag* doc, znestrecord* nest, float* a, float* b, float* c, float* d);
 void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float a, float b, float c, float d);
 int iILspecifynest(zdoc_tag* doc, zselection* selection, float* a, float* b);

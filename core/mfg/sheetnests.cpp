@@ -320,9 +320,8 @@ void reach(const znestrecord* nest, int n, bool alongx, float* plain, float* par
 
 }  // namespace
 
-zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor) {
+zitem* idragnest_impl(znestrecord* nest, float* point, float* anchor) {
   if (nest == nullptr || point == nullptr) return nullptr;
-  (void)doc;
   const int a = nest->dragcounts[0], b = nest->dragcounts[1];
   nest->dragcounts[0] = nest->dragcounts[1] = nest->dragcounts[2] = 1;
   const float px = nest->xstep - nest->xbackstep, py = nest->ystep - nest->ybackstep;
@@ -374,4 +373,9 @@ zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor) 
   }
   idelitemlist_impl(&lines);
   return head;
+}
+
+zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, float* anchor) {
+  const zexportcontext context(doc, nullptr);
+  return idragnest_impl(nest, point, anchor);
 }
