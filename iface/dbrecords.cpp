@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/graphics/printitems.h"
@@ -283,6 +284,10 @@ int iIDBGetLayoutEnt_impl(zdoc_tag* doc, zidblayout* rec) {
   if (varexists(doc, "LAY.SHTX") && getrealvarbyname(doc, "LAY.SHTX", &rec->sheetwidth) == 0) ok = 0;
   if (varexists(doc, "LAY.SHTY") && getrealvarbyname(doc, "LAY.SHTY", &rec->sheetheight) == 0) ok = 0;
   if (iIDBGetLayoutMachines_impl(doc, &rec->diecutterkey, &rec->presskey, &rec->stripperkey) == 0) ok = 0;
+  const std::pair<const char*, char*> names[3] = {
+      {"DPRS.NAME2$", rec->diecuttername}, {"PPRS.NAME2$", rec->pressname}, {"SR.NAME2$", rec->strippername}};
+  for (const auto& [var, at] : names)
+    if (varexists(doc, var) && gettextvarbyname(doc, var, at, kDbNameSize - 1) == 0) ok = 0;
   return ok;
 }
 

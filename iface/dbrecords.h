@@ -86,6 +86,10 @@ struct zidblayout {
   int32_t diecutterkey;
   int32_t presskey;
   int32_t stripperkey;
+  // The names of the keyed machines as the layout's tooling knows them.
+  char diecuttername[kDbNameSize];
+  char pressname[kDbNameSize];
+  char strippername[kDbNameSize];
 };
 
 struct zidbrevision {

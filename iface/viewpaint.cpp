@@ -1,6 +1,7 @@
 #include "iface/viewpaint.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "3d/render/pipeline.h"
 
@@ -249,34 +250,42 @@ void paintarea3d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const flo
 int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, const float* area, zitem* items,
                zseldata* filter, int keepmode, int flat3d) {
   if (window == nullptr || window->dc == nullptr || view == nullptr) return 0;
+  // A repaint must not take the last command's message from the front end,
+  // nor leave a code of its own for a later export to report (the result
+  // says whether the paint went well); a paint asked for while a command
+  // runs finds that command's code again afterwards.
+  struct keptcode {
+    char saved[6];
+    keptcode() { std::memcpy(saved, gwork->messagecode, sizeof saved); }
+    ~keptcode() { std::memcpy(gwork->messagecode, saved, sizeof saved); }
+  };
   return frlocked([&] {
-    return frmessage([&] {
-      return frnested(doc, view, [&]() -> int {
-        if (flat3d == 0 && is3ddocument(doc)) {
-          zitemtree* folded = foldedsection(doc);
-          if (folded != nullptr && (view->workenv.node == nullptr || view->workenv.node == folded)) {
-            paintarea3d(doc, view, window, area, folded);
-            return 0;
-          }
+    const keptcode code;
+    return frnested(doc, view, [&]() -> int {
+      if (flat3d == 0 && is3ddocument(doc)) {
+        zitemtree* folded = foldedsection(doc);
+        if (folded != nullptr && (view->workenv.node == nullptr || view->workenv.node == folded)) {
+          paintarea3d(doc, view, window, area, folded);
+          return 0;
         }
-        if (view->workenv.document == nullptr || view->workenv.node == nullptr) return 0;
-        // Unless the caller keeps the filter's graphics mode, a paint leaves
-        // the graphics of grouped sections out, and the mode is given back.
-        struct keptmode {
-          zseldata* filter;
-          int16_t saved;
-          ~keptmode() {
-            if (filter != nullptr) filter->graphicsmode = saved;
-          }
-        } kept{keepmode == 0 ? &view->viewfilter : nullptr, view->viewfilter.graphicsmode};
-        if (keepmode == 0) view->viewfilter.graphicsmode = 2;
-        // Highlight modes paint only the entries they are given, and so
-        // does a plain paint that is given entries.
-        if (mode != 0)
-          return items != nullptr ? painthighlight2d(view->workenv.document, view, window, area, items) : 0;
-        if (items != nullptr) return paintentries2d(view->workenv.document, view, window, area, items);
-        return paintsection2d(view, window, area, filter, &view->workenv);
-      });
+      }
+      if (view->workenv.document == nullptr || view->workenv.node == nullptr) return 0;
+      // Unless the caller keeps the filter's graphics mode, a paint leaves
+      // the graphics of grouped sections out, and the mode is given back.
+      struct keptmode {
+        zseldata* filter;
+        int16_t saved;
+        ~keptmode() {
+          if (filter != nullptr) filter->graphicsmode = saved;
+        }
+      } kept{keepmode == 0 ? &view->viewfilter : nullptr, view->viewfilter.graphicsmode};
+      if (keepmode == 0) view->viewfilter.graphicsmode = 2;
+      // Highlight modes paint only the entries they are given, and so
+      // does a plain paint that is given entries.
+      if (mode != 0)
+        return items != nullptr ? painthighlight2d(view->workenv.document, view, window, area, items) : 0;
+      if (items != nullptr) return paintentries2d(view->workenv.document, view, window, area, items);
+      return paintsection2d(view, window, area, filter, &view->workenv);
     });
   });
 }

@@ -171,6 +171,30 @@ TEST_F(IfaceDbRecords, EntitiesRoundTrip) {
   setcurview(&view);
 }
 
+// A layout's record names its machines as the layout's tooling does; a
+// tooling that is not there leaves its name empty.
+TEST_F(IfaceDbRecords, LayoutRecordNamesItsMachines) {
+  zidblayout layout{};
+  layout.run = 5000;
+  layout.diecutterkey = 4;
+  layout.presskey = 6;
+  ASSERT_EQ(iIDBSetLayoutEnt(&doc, &layout), 1);
+  for (const char* name : {"DPRS.", "DPRS.NAME2$", "PPRS.", "PPRS.NAME2$"}) definevarbyname(&doc, name);
+  ASSERT_EQ(settextvarbyname(&doc, "DPRS.NAME2$", "Flatbed 105"), 1);
+  ASSERT_EQ(settextvarbyname(&doc, "PPRS.NAME2$", "Press A"), 1);
+  guarded<zidblayout> back;
+  EXPECT_EQ(iIDBGetLayoutEnt(&doc, &back.rec), 1);
+  EXPECT_TRUE(back.intact());
+  EXPECT_EQ(back.rec.run, 5000);
+  EXPECT_EQ(back.rec.diecutterkey, 4);
+  EXPECT_EQ(back.rec.presskey, 6);
+  EXPECT_STREQ(back.rec.diecuttername, "Flatbed 105");
+  EXPECT_STREQ(back.rec.pressname, "Press A");
+  EXPECT_STREQ(back.rec.strippername, "");
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 // Records from a design file whose variables have the wrong kind or texts
 // longer than the caller's fields: the read fails and nothing is written
 // past the record.

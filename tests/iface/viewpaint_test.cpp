@@ -317,6 +317,20 @@ TEST_F(IfaceExtendItems, ARepaintIgnoresTheLastCommandsPlotKeywords) {
   clearcmdstate();
 }
 
+// A repaint between a failed command and the front end's look at its
+// message, or asked for while a command is running, leaves both codes as
+// they were.
+TEST_F(IfaceExtendItems, ARepaintKeepsTheMessageCodes) {
+  std::memcpy(gifacemsg, "UILNEX", 7);
+  std::memcpy(gwork->messagecode, "UILDAT", 6);
+  fresh();
+  EXPECT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 1, 0), 1);
+  EXPECT_EQ(std::string(gifacemsg, 6), "UILNEX");
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UILDAT");
+  clearmsg();
+  std::memcpy(gifacemsg, "      ", 7);
+}
+
 // A text on a desktop view is drawn with the font the plot layer chose, on
 // the raster the window lends, level or turned, and the view is still
 // without a command-layer screen afterwards.
