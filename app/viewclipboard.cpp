@@ -369,7 +369,7 @@ void CKMView::OnEditPaste() {
     if (!qb::desk::imagetodib(bytes, &dib.bytes)) return;
     zdoc_tag* olddoc = getcurdoc();
     setcurdoc(doc);
-    const int r = iGetDIBData(&dib, at.ToCore(), DeviceToWorldLength(1.0));
+    const int r = iGetDIBData(&dib, doc, at.ToCore(), DeviceToWorldLength(1.0));
     setcurdoc(olddoc);
     clearmsg();
     if (r != 1) return;

@@ -26,7 +26,7 @@ zsize_tag igetdimlines(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord
 
 int igetupddimdrag(zdoc_tag* doc, zview_tag* view, zitemtree* node, zcoord_tag point, int mode, zitem** out,
                    float* angle) {
-  return frforward([&] { return igetupddimdrag_impl(doc, view, node, point, mode, out, angle); });
+  return frbracket(doc, view, [&] { return igetupddimdrag_impl(doc, view, node, point, mode, out, angle); });
 }
 
 bool iupddimvalue(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty) {
@@ -54,12 +54,13 @@ bool igetltlabelselprops(zdoc_tag* doc, zview_tag* view, const zselitemref* refs
 
 void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
                            const zlabeldefaults* defaults, const char* text, bool full, zitem** out) {
-  frforward([&] { igetLinetypeLabelDrag_impl(doc, view, to, cursor, defaults, text, full, out); });
+  frbracket(doc, view, [&] { igetLinetypeLabelDrag_impl(doc, view, to, cursor, defaults, text, full, out); });
 }
 
 int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
                      float tolerance, zitem** out, zcoord_tag* textpos) {
-  return frforward([&] { return igetupdlabeldrag_impl(doc, view, refs, pick, cursor, tolerance, out, textpos); });
+  return frbracket(doc, view,
+                   [&] { return igetupdlabeldrag_impl(doc, view, refs, pick, cursor, tolerance, out, textpos); });
 }
 
 void igetplottextitem(zdoc_tag* doc, zview_tag* view, const zplottextvalues* values, int flag, zplottext* out) {

@@ -2,7 +2,11 @@
 
 #include "korvid/cmdwindows.h"
 
-qb::windowid iKorvidCmdWindowCreate(const char* title) { return iKorvidCmdWindowCreate_impl(title); }
+qb::windowid iKorvidCmdWindowCreate(const char* title) {
+  const qb::windowid window = iKorvidCmdWindowCreate_impl(title);
+  korvidcmdwindowpaint();
+  return window;
+}
 
 void iKorvidCmdWindowFinish() { iKorvidCmdWindowFinish_impl(); }
 

@@ -118,13 +118,13 @@ zitem* igetrectblenddrag(zcoord_tag* corner1, zcoord_tag* corner2, float radius)
   return igetrectblenddrag_impl(corner1, corner2, radius);
 }
 
-void igetdragfilewinlines(zdoc_tag* doc, zview_tag* view, zitem* item, zitem** list, uint8_t restore) {
-  zdragcontext c(doc, view, restore != 0);
+void igetdragfilewinlines(zdoc_tag* doc, zview_tag* view, zitem* item, zitem** list, uint8_t /*restore*/) {
+  zdragcontext c(doc, view);
   igetdragfilewinlines_impl(item, list);
 }
 
-void igetdragimagelines(zdoc_tag* doc, zview_tag* view, zitem* item, zitem** list, uint8_t restore) {
-  zdragcontext c(doc, view, restore != 0);
+void igetdragimagelines(zdoc_tag* doc, zview_tag* view, zitem* item, zitem** list, uint8_t /*restore*/) {
+  zdragcontext c(doc, view);
   igetdragimagelines_impl(item, list);
 }
 

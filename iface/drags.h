@@ -46,7 +46,8 @@ zitem* igetdragitems(zdoc_tag* doc, zview_tag* view, zdraginfo_tag* drag, zcoord
 zitem* igetdragitems2(zdoc_tag* doc, zview_tag* view, zdraginfo_tag* drag, zcoord_tag p1, zcoord_tag p2,
                       zcoord_tag p3);
 zitem* igetrectblenddrag(zcoord_tag* corner1, zcoord_tag* corner2, float radius);
-// restore: the default document and view are made current again on return.
+// The last argument is kept for the callers; the default document and view
+// are made current again on return in any case.
 void igetdragfilewinlines(zdoc_tag* doc, zview_tag* view, zitem* item, zitem** list, uint8_t restore);
 void igetdragimagelines(zdoc_tag* doc, zview_tag* view, zitem* item, zitem** list, uint8_t restore);
 void itransformselitems(zdoc_tag* doc, zview_tag* view, int kind, zdraginfo_tag* drag);

@@ -31,8 +31,8 @@ int iopendocplotimage(zdocplot* record, const char* name) {
   return iopendocplotimage_impl(record, name);
 }
 
-int iGetDIBData(const zdibblock* dib, zcoord_tag corner, float scale) {
-  return placedib(getcurdoc(), dib, corner, scale, nullptr);
+int iGetDIBData(const zdibblock* dib, zdoc_tag* doc, zcoord_tag corner, float scale) {
+  return placedib(doc, dib, corner, scale, nullptr);
 }
 
 int iGetDIBData1(zdibblock** dib, int32_t* width, int32_t* height, int32_t* bits, int32_t* rowlength,

@@ -28,8 +28,8 @@ int icalculate_bitmap_size(zdoc_tag* doc, zview_tag* view, const char* name, int
 int iimport_bitmap(zdoc_tag* doc, zview_tag* view, const char* name, zcoord_tag corner1, zcoord_tag corner2,
                    float scale);
 int iopendocplotimage(zdocplot* record, const char* name);
-// Places a packed bitmap in the current document's paste section.
-int iGetDIBData(const zdibblock* dib, zcoord_tag corner, float scale);
+// Places a packed bitmap in the document's paste section.
+int iGetDIBData(const zdibblock* dib, zdoc_tag* doc, zcoord_tag corner, float scale);
 // Rows and layout of a packed bitmap: 1, 2 without size (the block is freed
 // and the slot cleared), 4 compressed, 3 damaged.
 int iGetDIBData1(zdibblock** dib, int32_t* width, int32_t* height, int32_t* bits, int32_t* rowlength,

@@ -906,6 +906,18 @@ qb::windowid iKorvidCmdWindowCreate_impl(const char* title) {
   return gw.text;
 }
 
+void korvidcmdwindowpaint() {
+  qb::WindowHost* h = host();
+  if (h == nullptr || gw.text == qb::kNoWindow || gw.textdc == nullptr) return;
+  // What the window still owes from its creation is drawn now, over a
+  // cleared background, so that nothing of the desktop shows through until
+  // the first event arrives.
+  const qb::winsize s = h->clientsize(gw.text);
+  gw.textdc->fillrect({0, 0, s.width, s.height}, qb::rgbcolor(0, 0, 0));
+  redrawtext();
+  h->validate(gw.text);
+}
+
 void iKorvidCmdWindowFinish_impl() {
   const int mode = getguirunning();
   if (gwork->scanpos >= gwork->nextcmdlen && (mode == 2 || mode == 3)) closecmdwindows();

@@ -124,5 +124,7 @@ intptr_t iKorvidGraphicsWndProc_impl(qb::windowid window, uint32_t message, uint
 // ---- exported bodies
 qb::windowid iKorvidCmdWindowCreate_impl(const char* title);
 void iKorvidCmdWindowFinish_impl();
+// Brings the text window up to date and fills its background.
+void korvidcmdwindowpaint();
 struct zdoc_tag;
 zdoc_tag* iKorvidGraphicsWindowInit_impl(zwnddata_tag* window);

@@ -709,6 +709,17 @@ struct OpenWindows {
   int savedgui = 0;
 };
 
+// A freshly made text window owes no paint once it has been brought up to
+// date: nothing waits for the first event to be drawn.
+TEST_F(MenuLoopTest, BringingTheTextWindowUpToDateLeavesNoPendingPaint) {
+  OpenWindows windows;
+  ASSERT_NE(windows.text, qb::kNoWindow);
+  windows.host.invalidate(windows.text, nullptr, true);
+  ASSERT_TRUE(windows.host.updaterect(windows.text, nullptr));
+  korvidcmdwindowpaint();
+  EXPECT_FALSE(windows.host.updaterect(windows.text, nullptr));
+}
+
 // With the text window open, the shown menu lives in its buffer: a repaint
 // of the window brings the title, the items and the highlight back.
 TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
