@@ -801,8 +801,8 @@ zsize_tag igetselitemsize(zdoc_tag* doc, zview_tag* view, const zselection* sele
       }
     }
     // A section the entries name is measured whole by its start: an included
-    // design hands out no item copies, and a stroked group reaches past its
-    // items.
+    // design's stored extent holds what its overlay leaves out of the item
+    // copies, and a stroked group reaches past its items.
     if (selection != nullptr) {
       for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
         if (e->env.node == nullptr) continue;

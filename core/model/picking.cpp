@@ -7,6 +7,7 @@
 #include "core/geom/curves.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/chainselect.h"
@@ -766,9 +767,11 @@ bool takenbyselection(const zitem* item, bool construction, int level, bool allr
 }
 
 // classes, when given, is the rule filter whose section classes limit the
-// sections a drag copy enters.
+// sections a drag copy enters; overlay, when given, the layers of an entered
+// placed design that its placement shows.
 void copyitemsbelow(const zitemtree* node, const zenviron* env, bool construction, int level, bool allrules,
-                    const zseldata* classes, int16_t classcode, bool afterstart, zitem** head, zitem** tail) {
+                    const zseldata* classes, const std::vector<uint16_t>* overlay, int16_t classcode,
+                    bool afterstart, zitem** head, zitem** tail) {
   if (node == nullptr) return;
   if (node->kind == TREE_LEAF) {
     const zitem* item = node->item;
@@ -782,16 +785,39 @@ void copyitemsbelow(const zitemtree* node, const zenviron* env, bool constructio
     return;
   }
   if (node->header != nullptr) {
-    if (node->kind == TREE_INCLUDE) return;
+    if (node->kind == TREE_INCLUDE) {
+      // A placed design (a one-up of a knife selection) stands for its own
+      // items, placed, as far as its placement shows its layers.
+      const zplacement* p = node->header->placement;
+      zdoc_tag* design = p != nullptr ? p->document : nullptr;
+      if (design == nullptr || design->rootsection == nullptr) return;
+      zenviron inner = *env;
+      if (!enterenvinclude(&inner, const_cast<zitemtree*>(node))) return;  // its message stays
+      const ztransform_tag outer = env->hastransform ? env->transform : identitytrans;
+      iaddtrans_impl(p->transform, outer, &inner.transform);
+      inner.hastransform = 1;
+      std::vector<uint16_t> shown;
+      int count = 0;
+      getprintitemoverlay(design, node->header->classcode, &shown, &count);
+      if (!msgok()) return;
+      shown.resize(static_cast<size_t>(count > 0 ? count : 0));
+      const zitemtree* root = design->rootsection;
+      const std::vector<uint16_t>* layers = count > 0 ? &shown : nullptr;
+      copyitemsbelow(root->left, &inner, construction, level, allrules, classes, layers, 0, false, head, tail);
+      copyitemsbelow(root->right, &inner, construction, level, allrules, classes, layers, 0, false, head, tail);
+      return;
+    }
     if (classes != nullptr && !sectionclasspasses(classes, node)) return;
-    copyitemsbelow(node->left, env, construction, level, allrules, classes, node->header->classcode, true, head,
-                   tail);
-    copyitemsbelow(node->right, env, construction, level, allrules, classes, node->header->classcode, false, head,
-                   tail);
+    if (overlay != nullptr && !layerinlist(node, overlay->data(), static_cast<int>(overlay->size()))) return;
+    copyitemsbelow(node->left, env, construction, level, allrules, classes, overlay, node->header->classcode, true,
+                   head, tail);
+    copyitemsbelow(node->right, env, construction, level, allrules, classes, overlay, node->header->classcode,
+                   false, head, tail);
     return;
   }
-  copyitemsbelow(node->left, env, construction, level, allrules, classes, classcode, afterstart, head, tail);
-  copyitemsbelow(node->right, env, construction, level, allrules, classes, classcode, false, head, tail);
+  copyitemsbelow(node->left, env, construction, level, allrules, classes, overlay, classcode, afterstart, head,
+                 tail);
+  copyitemsbelow(node->right, env, construction, level, allrules, classes, overlay, classcode, false, head, tail);
 }
 
 }  // namespace
@@ -816,7 +842,7 @@ zitem* igetselitems_impl(const zselection* selection, int construction, int rule
     for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
       foreachnumbernode(section, r->from > 0 ? r->from : 1, r->to < 30000 ? r->to : 30000, [&](int, zitemtree* node) {
         copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, byclass ? &rules : nullptr,
-                       0, false, &head, &tail);
+                       nullptr, 0, false, &head, &tail);
       });
   }
   idelseldata_impl(&rules);

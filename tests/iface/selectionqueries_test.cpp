@@ -17,6 +17,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "iface/geometry.h"
+#include "iface/itemmakers.h"
 #include "iface/selectionqueries.h"
 #include "iface/selectionrecords.h"
 #include "core/model/plothints.h"
@@ -336,13 +337,22 @@ TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
       placed->rootsection = newnamedtreenode("");
       addline(placed->rootsection, 100, 0, 0, 5, 5);
     }
+    zitem* label = imakedeftextitem({1, 1}, 1, 0, 0, "A");
+    ASSERT_NE(label, nullptr);
+    static_cast<zitemhdr*>(label)->itemnum = 200;
+    additemnode(placed, label, placed->rootsection, nullptr);
     includeextent(placed, n, p);
     ijointree_impl(n, doc.rootsection);
     clearmsg();
     zselection one{1, makeselitemrefrange(&view.workenv, 900, 900)};
-    const zsize_tag box = igetselitemsize(&doc, &view, &one, nullptr, nullptr);
+    zsize_tag labelbox{};
+    const zsize_tag box = igetselitemsize(&doc, &view, &one, &labelbox, nullptr);
     EXPECT_FLOAT_EQ(box.xmin, 30.0f);
     EXPECT_FLOAT_EQ(box.ymax, 45.0f);
+    // The design's own text reaches the text box, placed.
+    ASSERT_LE(labelbox.xmin, labelbox.xmax);
+    EXPECT_GT(labelbox.xmin, 30.0f);
+    EXPECT_LT(labelbox.xmax, 35.0f);
     idelselitemlst_impl(&one.refs);
   }
 

@@ -306,6 +306,13 @@ TEST_F(Picking, AOneUpIsPickedInsideItsDesignsOutlineOnly) {
   EXPECT_EQ(sel.refs->env.node, l1);
   EXPECT_EQ(sel.refs->ranges->from, 500);
   EXPECT_TRUE(msgok());
+  // The knife selection stands for the design's rule lines, placed.
+  zitem* items = igetselitems_impl(&sel, 0, 0);
+  ASSERT_EQ(countlist(items), 3);
+  EXPECT_FLOAT_EQ(asline(items)->geom.startx, 100.0f);
+  EXPECT_FLOAT_EQ(asline(items)->geom.endx, 110.0f);
+  idelitemlist_impl(&items);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(Picking, KnifeWindowsTakeOneUpsAndKnivesBySections) {
