@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -523,7 +524,42 @@ void syncpairjoint(zfoldjoint* joint, zfold* fold) {
   }
 }
 
+namespace {
+
+void quadlinkage(float theta, const float widths[4], float out[3]);
+
+// The linkage's last answers by their inputs' bits: a drag solves every
+// tube again at every step, most of them from the same panel widths and
+// start angle.
+struct zlinkagememo {
+  uint32_t in[5] = {};
+  float out[3] = {};
+  bool set = false;
+};
+
+}  // namespace
+
 void solvequadlinkage(float theta, const float widths[4], float out[3]) {
+  static zlinkagememo memos[256];
+  uint32_t in[5];
+  std::memcpy(in, &theta, sizeof(float));
+  std::memcpy(in + 1, widths, 4 * sizeof(float));
+  uint32_t h = 2166136261u;
+  for (uint32_t v : in) h = (h ^ v) * 16777619u;
+  zlinkagememo& m = memos[(h ^ (h >> 16)) & 255u];
+  if (m.set && std::memcmp(m.in, in, sizeof in) == 0) {
+    std::memcpy(out, m.out, sizeof m.out);
+    return;
+  }
+  quadlinkage(theta, widths, out);
+  std::memcpy(m.in, in, sizeof in);
+  std::memcpy(m.out, out, sizeof m.out);
+  m.set = true;
+}
+
+namespace {
+
+void quadlinkage(float theta, const float widths[4], float out[3]) {
   // The triangle sums are taken in double so that a right angle comes out
   // right to the float's last digit.
   const double l0 = widths[0], l1 = widths[1], l2 = widths[2], l3 = widths[3], t = theta;
@@ -549,6 +585,8 @@ void solvequadlinkage(float theta, const float widths[4], float out[3]) {
   if (theta < 0)
     for (int i = 0; i < 3; ++i) out[i] = -out[i];
 }
+
+}  // namespace
 
 void freefoldsolution(zfoldsolution* s) {
   std::free(s->states);
