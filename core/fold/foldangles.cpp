@@ -781,7 +781,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       return;
     }
     const int rank = jointstaterank(st, s);
-    if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(k) + 1, -1);
+    // Grown to every state known so far at once: a state not yet pushed
+    // reads -1 either way.
+    if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(std::max(k + 1, s->nstates)), -1);
     if (pushed[static_cast<size_t>(k)] == rank) return;
     pushed[static_cast<size_t>(k)] = rank;
     queue.emplace_back(rank, -k);
