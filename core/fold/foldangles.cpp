@@ -1015,22 +1015,27 @@ bool clearselectionmarks(zdoc_tag* doc, std::vector<const zfolddesign*>* bendles
     // mark, the fold's in its first): the refresh after the pose need not
     // walk the design again to find it has none.
     bool bent = false;
-    while (face != nullptr || fold != nullptr) {
-      if (face != nullptr) {
-        face->reached = 0;
-        bent = bent || face->facebend != nullptr;
-        face = face->next;
+    auto clearface = [&bent](zfoldface* f) {
+      f->reached = 0;
+      bent |= f->facebend != nullptr;
+      return f->next;
+    };
+    auto clearfold = [&bent, &closurefolds](zfold* f) {
+      f->selmark = 0;
+      if (f->bend != nullptr) {
+        f->bend->changed = 0;
+        bent = true;
       }
-      if (fold != nullptr) {
-        fold->selmark = 0;
-        if (fold->bend != nullptr) {
-          fold->bend->changed = 0;
-          bent = true;
-        }
-        if ((fold->foldkind == 5 || fold->linekind == 5) && isclosurefold(fold)) ++closurefolds;
-        fold = fold->masterlink;
-      }
+      if ((f->foldkind == 5 || f->linekind == 5) && isclosurefold(f)) ++closurefolds;
+      return f->masterlink;
+    };
+    // Side by side while both lists last, then the longer one's rest.
+    while (face != nullptr && fold != nullptr) {
+      face = clearface(face);
+      fold = clearfold(fold);
     }
+    while (face != nullptr) face = clearface(face);
+    while (fold != nullptr) fold = clearfold(fold);
     if (!bent && bendless != nullptr) bendless->push_back(g->design);
     closure = closure || (closurefolds >= 2 && closurefolds <= 4);
   }
