@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -523,7 +524,42 @@ void syncpairjoint(zfoldjoint* joint, zfold* fold) {
   }
 }
 
+namespace {
+
+void quadlinkage(float theta, const float widths[4], float out[3]);
+
+// The linkage's last answers by their inputs' bits: a drag solves every
+// tube again at every step, most of them from the same panel widths and
+// start angle.
+struct zlinkagememo {
+  uint32_t in[5] = {};
+  float out[3] = {};
+  bool set = false;
+};
+
+}  // namespace
+
 void solvequadlinkage(float theta, const float widths[4], float out[3]) {
+  static zlinkagememo memos[256];
+  uint32_t in[5];
+  std::memcpy(in, &theta, sizeof(float));
+  std::memcpy(in + 1, widths, 4 * sizeof(float));
+  uint32_t h = 2166136261u;
+  for (uint32_t v : in) h = (h ^ v) * 16777619u;
+  zlinkagememo& m = memos[(h ^ (h >> 16)) & 255u];
+  if (m.set && std::memcmp(m.in, in, sizeof in) == 0) {
+    std::memcpy(out, m.out, sizeof m.out);
+    return;
+  }
+  quadlinkage(theta, widths, out);
+  std::memcpy(m.in, in, sizeof in);
+  std::memcpy(m.out, out, sizeof m.out);
+  m.set = true;
+}
+
+namespace {
+
+void quadlinkage(float theta, const float widths[4], float out[3]) {
   // The triangle sums are taken in double so that a right angle comes out
   // right to the float's last digit.
   const double l0 = widths[0], l1 = widths[1], l2 = widths[2], l3 = widths[3], t = theta;
@@ -549,6 +585,8 @@ void solvequadlinkage(float theta, const float widths[4], float out[3]) {
   if (theta < 0)
     for (int i = 0; i < 3; ++i) out[i] = -out[i];
 }
+
+}  // namespace
 
 void freefoldsolution(zfoldsolution* s) {
   std::free(s->states);
@@ -743,7 +781,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       return;
     }
     const int rank = jointstaterank(st, s);
-    if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(k) + 1, -1);
+    // Grown to every state known so far at once: a state not yet pushed
+    // reads -1 either way.
+    if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(std::max(k + 1, s->nstates)), -1);
     if (pushed[static_cast<size_t>(k)] == rank) return;
     pushed[static_cast<size_t>(k)] = rank;
     queue.emplace_back(rank, -k);
@@ -975,22 +1015,27 @@ bool clearselectionmarks(zdoc_tag* doc, std::vector<const zfolddesign*>* bendles
     // mark, the fold's in its first): the refresh after the pose need not
     // walk the design again to find it has none.
     bool bent = false;
-    while (face != nullptr || fold != nullptr) {
-      if (face != nullptr) {
-        face->reached = 0;
-        bent = bent || face->facebend != nullptr;
-        face = face->next;
+    auto clearface = [&bent](zfoldface* f) {
+      f->reached = 0;
+      bent |= f->facebend != nullptr;
+      return f->next;
+    };
+    auto clearfold = [&bent, &closurefolds](zfold* f) {
+      f->selmark = 0;
+      if (f->bend != nullptr) {
+        f->bend->changed = 0;
+        bent = true;
       }
-      if (fold != nullptr) {
-        fold->selmark = 0;
-        if (fold->bend != nullptr) {
-          fold->bend->changed = 0;
-          bent = true;
-        }
-        if ((fold->foldkind == 5 || fold->linekind == 5) && isclosurefold(fold)) ++closurefolds;
-        fold = fold->masterlink;
-      }
+      if ((f->foldkind == 5 || f->linekind == 5) && isclosurefold(f)) ++closurefolds;
+      return f->masterlink;
+    };
+    // Side by side while both lists last, then the longer one's rest.
+    while (face != nullptr && fold != nullptr) {
+      face = clearface(face);
+      fold = clearfold(fold);
     }
+    while (face != nullptr) face = clearface(face);
+    while (fold != nullptr) fold = clearfold(fold);
     if (!bent && bendless != nullptr) bendless->push_back(g->design);
     closure = closure || (closurefolds >= 2 && closurefolds <= 4);
   }

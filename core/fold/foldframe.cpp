@@ -219,6 +219,43 @@ std::unordered_map<const zfold*, zorientmemo>& orientmemos() {
   return memos;
 }
 
+// A frame without links as its geometric walk left it, with the fold ends
+// it read: a drag builds every tube's frame again at every step, and only
+// the angles differ. The slots' other inputs (folds, designs, faces, pair
+// joints, reference points) are compared as the frame's first pass
+// gathers them afresh, so an edit of any of them in place is seen.
+struct zframememo {
+  zfourfoldslot frame[5];
+  float ends[4][4] = {};
+  bool side[4] = {false, false, false, false};
+  int kind = 0;
+};
+
+void readfoldends(const zfourfoldslot* frame, float (*ends)[4]) {
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(ends[i], frame[i].fold->start, 2 * sizeof(float));
+    std::memcpy(ends[i] + 2, frame[i].fold->end, 2 * sizeof(float));
+  }
+}
+
+bool sameframe(const zfourfoldslot* frame, int kind, const zframememo& m) {
+  if (m.kind != kind) return false;
+  for (int i = 0; i < 4; ++i) {
+    const zfourfoldslot& a = frame[i];
+    const zfourfoldslot& b = m.frame[i];
+    if (a.fold != b.fold || a.design != b.design || a.status != b.status || a.face != b.face || a.pair != b.pair ||
+        std::memcmp(a.ref, b.ref, sizeof a.ref) != 0 || std::memcmp(m.ends[i], a.fold->start, 2 * sizeof(float)) != 0 ||
+        std::memcmp(m.ends[i] + 2, a.fold->end, 2 * sizeof(float)) != 0)
+      return false;
+  }
+  return true;
+}
+
+std::unordered_map<const zfold*, zframememo>& framememos() {
+  static std::unordered_map<const zfold*, zframememo> memos;
+  return memos;
+}
+
 }  // namespace
 
 void orientfourfoldframekept(zfourfoldslot* sl) {
@@ -237,6 +274,17 @@ void orientfourfoldframekept(zfourfoldslot* sl) {
   if (found == memos.end() && memos.size() >= 4096) memos.clear();
   memos[sl[0].fold] = std::move(m);
 }
+
+namespace {
+
+void finishfourfoldframe(zfourfoldslot* frame, const bool* side) {
+  for (int i = 0; i < 4; ++i) {
+    frame[i].side = side[i] ? 1 : 0;
+    frame[i].angle = fourfoldconvention(frame[i].angle, frame[i].convention);
+  }
+}
+
+}  // namespace
 
 void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
                         zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
@@ -284,6 +332,29 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
     f.transform = identity2d();
   }
   frame[4] = zfourfoldslot{};
+  bool side[4] = {false, false, false, false};
+  bool linked = false;
+  for (int i = 0; i < 4; ++i) linked = linked || frame[i].link != nullptr;
+  zframememo* memo = nullptr;
+  if (!linked) {
+    auto& memos = framememos();
+    auto found = memos.find(frame[0].fold);
+    if (found != memos.end() && sameframe(frame, kind, found->second)) {
+      for (int i = 0; i < 4; ++i) {
+        const float a = frame[i].angle;
+        frame[i] = found->second.frame[i];
+        frame[i].angle = a;
+        side[i] = found->second.side[i];
+      }
+      frame[4] = found->second.frame[4];
+      orientfourfoldframekept(frame);
+      finishfourfoldframe(frame, side);
+      return;
+    }
+    // Frames come and go with the joints; a bound keeps stale ones few.
+    if (found == memos.end() && memos.size() >= 4096) memos.clear();
+    memo = &memos[frame[0].fold];
+  }
   int k0 = -1;
   for (int i = 0; i < 4 && k0 < 0; ++i)
     if (frame[i].link == nullptr) k0 = i;
@@ -295,7 +366,6 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
   for (int i = 1; i < 4; ++i) onedesign = onedesign && frame[i].design == frame[0].design;
   const zfoldface* partnerface = last != nullptr && last->partner != nullptr ? last->partner->face : nullptr;
   ztransform_tag running = identity2d();
-  bool side[4] = {false, false, false, false};
   bool oriented[4] = {false, false, false, false};
   zcoord_tag prevpoint{frame[k0].ref[0], frame[k0].ref[1]};
   const float* prevdir = frame[k0].dir;
@@ -350,8 +420,12 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
     prevpoint = q;
     prevdir = store.dir;
   }
-  bool linked = false;
-  for (int i = 0; i < 4; ++i) linked = linked || frame[i].link != nullptr;
+  if (memo != nullptr) {
+    for (int i = 0; i < 5; ++i) memo->frame[i] = frame[i];
+    readfoldends(frame, memo->ends);
+    for (int i = 0; i < 4; ++i) memo->side[i] = side[i];
+    memo->kind = kind;
+  }
   if (!linked) {
     orientfourfoldframekept(frame);
   } else {
@@ -385,10 +459,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
       frame[j].convention = static_cast<int16_t>(2 * (crossing[j] ? 1 : 0) + (parity[j] ? 1 : 0));
     }
   }
-  for (int i = 0; i < 4; ++i) {
-    frame[i].side = side[i] ? 1 : 0;
-    frame[i].angle = fourfoldconvention(frame[i].angle, frame[i].convention);
-  }
+  finishfourfoldframe(frame, side);
 }
 
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& st) {

@@ -133,6 +133,68 @@ TEST_F(FoldFrames, KeptOrientationFollowsEditsInPlace) {
   EXPECT_EQ(check("moved back"), first);
 }
 
+// The frame's walk is kept from frame to frame of the same folds: a fold
+// line turned in place about its middle, another face or fold in a slot, and the
+// frame answers as one built afresh over new records of the same geometry.
+TEST_F(FoldFrames, KeptFrameFollowsEditsInPlace) {
+  const float x[4] = {0, 10, 30, 20};
+  auto ring = [&](zfold** f, zfoldface** faces, float tilt) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                             foldtest::square(60, 0, 10)});
+    for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
+    for (int i = 0; i < 4; ++i)
+      f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i] - (i == 2 ? tilt : 0), 100.0f * i, x[i] + (i == 2 ? tilt : 0),
+                  100.0f * i + 50);
+    return d;
+  };
+  auto same = [](const zfourfoldslot* a, const zfourfoldslot* b, const char* what) {
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(a[i].width, b[i].width) << what << " " << i;
+      EXPECT_EQ(a[i].dir[0], b[i].dir[0]) << what << " " << i;
+      EXPECT_EQ(a[i].dir[1], b[i].dir[1]) << what << " " << i;
+      EXPECT_EQ(a[i].side, b[i].side) << what << " " << i;
+      EXPECT_EQ(a[i].convention, b[i].convention) << what << " " << i;
+      EXPECT_EQ(a[i].angle, b[i].angle) << what << " " << i;
+    }
+  };
+  zfold* f[4];
+  zfoldface* faces[4];
+  zfolddesign* d = ring(f, faces, 0);
+  zfourfoldslot before[5], frame[5], fresh[5];
+  fourfoldframe(d, f, faces, before);
+  fourfoldframe(d, f, faces, frame);
+  same(frame, before, "again");
+  // The third fold turned in place about its middle.
+  for (const float tilt : {4.0f, -4.0f}) {
+    f[2]->start[0] = x[2] - tilt;
+    f[2]->end[0] = x[2] + tilt;
+    setfoldline(f[2]);
+    fourfoldframe(d, f, faces, frame);
+    zfold* g[4];
+    zfoldface* gfaces[4];
+    zfolddesign* e = ring(g, gfaces, tilt);
+    fourfoldframe(e, g, gfaces, fresh);
+    same(frame, fresh, tilt > 0 ? "tilted" : "tilted the other way");
+    EXPECT_NE(frame[1].width, before[1].width);
+  }
+  f[2]->start[0] = f[2]->end[0] = x[2];
+  setfoldline(f[2]);
+  fourfoldframe(d, f, faces, frame);
+  same(frame, before, "turned back");
+  // A slot's face given differently, and another fold in a slot.
+  zfoldface* swapped[4] = {faces[0], faces[1], faces[2], faces[2]};
+  fourfoldframe(d, f, swapped, frame);
+  EXPECT_EQ(frame[3].face, faces[2]);
+  fourfoldframe(d, f, faces, frame);
+  same(frame, before, "face restored");
+  zfold* other = line(d, faces[2], faces[3], 40, 200, 40, 250);
+  zfold* h[4] = {f[0], f[1], other, f[3]};
+  fourfoldframe(d, h, faces, frame);
+  EXPECT_NE(frame[1].width, before[1].width);
+  fourfoldframe(d, f, faces, frame);
+  same(frame, before, "fold restored");
+}
+
 // A tube whose last two panels lie in a glued design placed 200 along x:
 // the links' placements carry them back into the first design's plane.
 TEST_F(FoldFrames, FrameCarriesLinkedFoldsThroughPlacements) {

@@ -385,6 +385,19 @@ TEST_F(FoldOrder, QuadLinkage) {
   const float flat[4] = {0.001f, 0.001f, 0.001f, 0.001f};
   solvequadlinkage(1.0f, flat, out);
   for (float a : out) EXPECT_FLOAT_EQ(a, 1.5707964f);
+  // Answers are kept by every input: one width or the angle's sign changed
+  // is a linkage of its own, and the first comes back to the bit.
+  float first[3], again[3];
+  solvequadlinkage(kPi / 3, w, first);
+  const float wider[4][4] = {{11, 20, 10, 20}, {10, 21, 10, 20}, {10, 20, 11, 20}, {10, 20, 10, 21}};
+  for (const auto& v : wider) {
+    solvequadlinkage(kPi / 3, v, out);
+    EXPECT_NE(out[1], first[1]) << v[0] << " " << v[1] << " " << v[2] << " " << v[3];
+  }
+  solvequadlinkage(-kPi / 3, w, out);
+  EXPECT_EQ(out[1], -first[1]);
+  solvequadlinkage(kPi / 3, w, again);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(again[i], first[i]) << i;
 }
 
 TEST_F(FoldOrder, CurvedFoldLookupsAndRadii) {
