@@ -306,7 +306,7 @@ void cmdpanelupd() {
           int mode = sectionname(area) == "L1" ? 1 : 0;
           bool firstown = s.firstown, secondown = s.secondown;
           int firstkind = kind;
-          const bool second = labelkind(s.seconduse, kind, &side, &firstown, &secondown, &mode, &firstkind);
+          const bool second = labelkind(s.seconduse, kind, side, firstown, secondown, &mode, &firstkind);
           a.text1 = firstown ? s.firsttext : sidenametext(doc, firstkind, side);
           a.hassecond = second;
           a.text2 = second ? secondlabeltext(doc, side, mode, secondown, s.secondtext, firstkind) : std::string();

@@ -196,13 +196,12 @@ std::string sidenametext(zdoc_tag* doc, int kind, int side) {
   return textvar(doc, names[side > 5 ? 5 : side]);
 }
 
-bool labelkind(bool seconduse, int printkind, int* side, bool* firstown, bool* secondown, int* mode, int* kind) {
+bool labelkind(bool seconduse, int printkind, int side, bool firstown, bool secondown, int* mode, int* kind) {
   *kind = printkind;
   if (!seconduse && *mode <= 0) return false;
-  if (printkind == 3 || printkind == 5) {
-    *side = 5;
-    *secondown = true;
-    *firstown = false;
+  // Only a bottom panel of the copy or ink fields whose second label has a
+  // text of its own names its side first and the field second.
+  if ((printkind == 3 || printkind == 5) && side == 5 && secondown && !firstown) {
     *kind = 0;
     *mode = printkind == 3 ? 2 : 3;
     return true;
@@ -281,7 +280,7 @@ int makeprintareas(zdoc_tag* doc, bool fromvars, int count, const int* kinds, zi
     int side = sides[i];
     bool firstown = labels.firstown, secondown = labels.secondown;
     int firstkind = k;
-    const bool second = labelkind(labels.seconduse, k, &side, &firstown, &secondown, &mode, &firstkind);
+    const bool second = labelkind(labels.seconduse, k, side, firstown, secondown, &mode, &firstkind);
 
     zitem* outline = outlines[i];
     outlines[i] = nullptr;

@@ -46,9 +46,9 @@ void getpanelvartexts(zdoc_tag* doc, zlabelstyle* out);
 
 // The text of the side's name variable (empty when missing).
 std::string sidenametext(zdoc_tag* doc, int kind, int side);
-// True when a second label is wanted; mode and side may change, kind is
-// the first label's kind.
-bool labelkind(bool seconduse, int printkind, int* side, bool* firstown, bool* secondown, int* mode, int* kind);
+// True when a second label is wanted; the mode may change, kind is the
+// first label's kind.
+bool labelkind(bool seconduse, int printkind, int side, bool firstown, bool secondown, int* mode, int* kind);
 // Area code and outline rule of a print kind and side.
 int printareacode(int kind, int side);
 inline int printarearule(int areacode) { return areacode < 7 ? 262 : 263; }

@@ -724,22 +724,28 @@ TEST_F(Panels, PerRuleOffsetsAndLabels) {
   idelitemlist_impl(&square);
   idelitemlist_impl(&before);
 
+  // The bottom of a copy or ink field names its side first only when its
+  // second label alone has a text of its own; the panel's side and the
+  // own-text settings are never changed.
   const struct {
     bool use;
-    int kind, mode;
+    int kind, mode, side;
+    bool firstown, secondown;
     bool second;
-    int side, outmode, outkind;
+    int outmode, outkind;
   } kinds[] = {
-      {false, 1, 0, false, 0, 0, 1}, {true, 1, 0, true, 0, 0, 1},  {true, 4, 0, false, 0, 0, 4},
-      {true, 5, 0, true, 5, 3, 0},   {false, 3, 1, true, 5, 2, 0}, {false, 2, 1, true, 0, 1, 2},
+      {false, 1, 0, 0, true, false, false, 0, 1}, {true, 1, 0, 0, true, false, true, 0, 1},
+      {true, 4, 0, 0, true, false, false, 0, 4},  {true, 5, 0, 5, false, true, true, 3, 0},
+      {true, 5, 0, 5, true, true, false, 0, 5},   {true, 5, 0, 0, false, true, false, 0, 5},
+      {true, 3, 0, 5, false, false, false, 0, 3}, {false, 3, 1, 5, false, true, true, 2, 0},
+      {false, 2, 1, 0, true, false, true, 1, 2},
   };
   for (const auto& c : kinds) {
-    int side = 0, mode = c.mode, kind = 0;
-    bool firstown = true, secondown = false;
-    EXPECT_EQ(labelkind(c.use, c.kind, &side, &firstown, &secondown, &mode, &kind), c.second) << c.kind;
-    EXPECT_EQ(side, c.side);
-    EXPECT_EQ(mode, c.outmode);
-    EXPECT_EQ(kind, c.outkind);
+    int mode = c.mode, kind = -1;
+    EXPECT_EQ(labelkind(c.use, c.kind, c.side, c.firstown, c.secondown, &mode, &kind), c.second)
+        << c.kind << " side " << c.side;
+    EXPECT_EQ(mode, c.outmode) << c.kind << " side " << c.side;
+    EXPECT_EQ(kind, c.outkind) << c.kind << " side " << c.side;
   }
   EXPECT_EQ(printareacode(1, 0), 0);
   EXPECT_EQ(printareacode(1, -1), 6);
