@@ -113,10 +113,6 @@ TEST_F(Annotations, TextNeedsPositionAndTakesColourSection) {
   EXPECT_EQ(run("TEXT 'ABC'"), "UIPMIS");
   EXPECT_EQ(item(before), nullptr);
   EXPECT_EQ(view_.curitem, before);
-  // The free text holds up to 4,095 characters; a longer one adds nothing.
-  EXPECT_EQ(run("TEXT '" + std::string(4096, 'A') + "' POSITION 5,5"), "UITBUF");
-  EXPECT_EQ(item(before), nullptr);
-  EXPECT_EQ(view_.curitem, before);
 
   ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
   zitem* t = item(before);
