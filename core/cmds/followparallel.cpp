@@ -131,7 +131,7 @@ zitemtree* addnewitemundo(zitem* item) {
   zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
   // A warning (numbering ran out of room after the item) leaves the item
   // placed: it is recorded all the same.
-  if (section == nullptr || msgfailed()) return section;
+  if (section == nullptr || msgfailed() || zrubbereditscope::active()) return section;
   if (zdoc_tag* doc = getcurdoc()) {
     zkeepmsg keep;
     zenviron where{};

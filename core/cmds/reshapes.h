@@ -55,6 +55,10 @@ class zrubbereditscope {
   zitemtree* piece() const { return piece_; }
   // The edit is done but the piece is not laid out again.
   void drop();
+  // True while a piece named this way is being edited: the piece's own
+  // relayout records its sections whole, so new items need no record of
+  // their own.
+  static bool active();
 
  private:
   zdoc_tag* doc_ = nullptr;

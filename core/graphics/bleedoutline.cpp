@@ -572,14 +572,13 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
     }
     rest = loops != nullptr ? loopstoitems(loops) : nullptr;
   }
+  // A result too thin to enclose anything bleeds nowhere, at any distance.
+  if (rest != nullptr && loopsarea(rest) < 0.03f * listlength(rest)) idelitemlist_impl(&rest);
   if (rest != nullptr && std::fabs(r.d1) > 0.005f) {
     zitem* square = r.d1 > 0.0f ? offsetchaincopy(0.4f * r.d1, 0, 0, rest) : nullptr;
-    if (loopsarea(rest) < 0.03f * listlength(rest)) idelitemlist_impl(&rest);
-    if (rest != nullptr) {
-      zitem* out = bleedoffset(rest, r.d1);
-      idelitemlist_impl(&rest);
-      rest = out;
-    }
+    zitem* out = bleedoffset(rest, r.d1);
+    idelitemlist_impl(&rest);
+    rest = out;
     if (rest != nullptr && square != nullptr) squarebleedcorners(square, &rest);
     idelitemlist_impl(&square);
     if (!msgok()) clearmsg();

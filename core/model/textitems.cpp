@@ -120,7 +120,10 @@ void inittextfromcommand(ztextitem* t) {
     setmsg("UIPMIS");
     return;
   }
-  getkeylongstr(kFreeValuesKey, &t->text);
+  char text[4096];
+  int16_t count = 0;
+  getkeylongtext(kFreeValuesKey, text, &count);
+  if (msgok()) setlongstr(&t->text, text, count);
 }
 
 void readtextcommand(ztextitem* t, const char* fontname) {

@@ -50,8 +50,8 @@ void newplottextitem(const char* fontname, const char* fontstyle, float size, fl
                      zitem** out);
 // The current document's and view's text defaults (fixed ones without).
 void inittextdefaults(ztextitem* t);
-// The defaults, then the command's free text when it has POSITION; else
-// "UIPMIS" with the defaults left in place.
+// The defaults, then the command's free text (up to 4,095 characters, else
+// "UITBUF") when it has POSITION; else "UIPMIS" with the defaults left in place.
 void inittextfromcommand(ztextitem* t);
 // POSITION, SIZE, ORIENT, SLANT, EXPAND, WSCALE, TEXT, CALCEXPR, DESC,
 // FILENUM and the justification keywords of the current command into the

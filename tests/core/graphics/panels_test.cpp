@@ -1337,6 +1337,23 @@ TEST_F(Panels, BleedOutlineSplitByAnUnprintedPanel) {
   }
 }
 
+// An outline too thin to enclose anything bleeds nowhere, even at no distance.
+TEST_F(Panels, ThinBleedOutlineGivesNoBleed) {
+  for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,0.02", "FROM 100,0.02 TO 0,0.02", "FROM 0,0.02 TO 0,0"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zbleedrequest r;
+  for (float d : {0.0f, 3.0f}) {
+    r.d1 = r.d2 = r.d3 = d;
+    std::vector<zitem*> panels;
+    zitem* result = nullptr;
+    EXPECT_EQ(makebleedoutline(&doc_, r, &panels, &result), 0) << d;
+    EXPECT_EQ(result, nullptr) << d;
+    for (zitem*& p : panels) idelitemlist_impl(&p);
+    idelitemlist_impl(&result);
+    clearmsg();
+  }
+}
+
 TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   zbleedrequest r;
   std::vector<zitem*> panels;
