@@ -962,6 +962,8 @@ int closedevicehandle(int32_t handle) {
   return ::close(handle) == 0 ? 0 : -1;
 }
 
+bool isplainreadhandle(int32_t handle) { return !readhandles.empty() && findreadhandle(handle) != nullptr; }
+
 int readfilehandle(int32_t handle, char* buffer, int count) {
   zreadhandle* r = readhandles.empty() ? nullptr : findreadhandle(handle);
   if (r != nullptr && r->served) {
