@@ -41,8 +41,8 @@ std::vector<int32_t> appendhandles;
 // opened by and the file's status when opened. A small file read from its
 // start to its end keeps its bytes (see zkepthandle); one opened with such
 // bytes at hand reads them (served) instead of its descriptor, whose own
-// position is then of no account: it is set again before the descriptor is
-// read or positioned by the system.
+// position is then of no account: every read and positioning of it goes to
+// the bytes, and a descriptor taken back without them is put at its start.
 struct zreadhandle {
   int32_t handle = -1;
   std::string sys;
