@@ -80,8 +80,11 @@ int readdevicebuffer(zopendevice* od) {
     default:
       n = readfilehandle(od->handle[0], od->buffer, kChannelBufferSize);
       if (n < 0) return negerrno();
-      // Only bytes that a conversion would change ask what the handle is.
-      if (n > 0 && !plainbytes(od->buffer, n) && isuserterminal(od->handle[0])) n = fromterminal(od->buffer, n);
+      // Only bytes that a conversion would change ask what the handle is
+      // (a plain file opened by name is known not to be a terminal).
+      if (n > 0 && !plainbytes(od->buffer, n) && !isplainreadhandle(od->handle[0]) &&
+          isuserterminal(od->handle[0]))
+        n = fromterminal(od->buffer, n);
       break;
   }
   if (n > kChannelBufferSize) n = kChannelBufferSize;

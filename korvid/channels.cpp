@@ -5,9 +5,13 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,13 +38,26 @@ std::vector<shareddevice> sharedhandles;
 std::vector<int32_t> appendhandles;
 
 // The plain files opened for reading by name, with the system path each was
-// opened by and the file's status when opened.
+// opened by and the file's status when opened. A small file read from its
+// start to its end keeps its bytes (see zkepthandle); one opened with such
+// bytes at hand reads them (served) instead of its descriptor, whose own
+// position is then of no account: every read and positioning of it goes to
+// the bytes, and a descriptor taken back without them is put at its start.
 struct zreadhandle {
-  int32_t handle;
+  int32_t handle = -1;
   std::string sys;
-  struct stat status;
+  struct stat status {};
+  struct timespec opened {};  // the coarse clock just after the status was taken
+  int64_t offset = 0;         // where reading stands
+  std::string bytes;          // the file's bytes from its start, as read in order
+  bool recording = true;      // bytes holds everything read so far, in order
+  bool whole = false;         // bytes reached the end of the file
+  bool served = false;        // reads are answered from bytes
 };
 std::vector<zreadhandle> readhandles;
+
+// Files up to this size keep their bytes with the kept descriptor.
+constexpr std::size_t kKeptBytesMax = 64 * 1024;
 
 // A command file run in a loop is opened, read to its end and closed again
 // at every pass, and opening a file costs the system a walk of its path.
@@ -51,10 +68,23 @@ std::vector<zreadhandle> readhandles;
 // number from being taken by another), takes the descriptor back at its
 // start. A descriptor reads what the file holds now, so the bytes are those
 // a new opening would read.
+//
+// A small file read from its start to its end also leaves its bytes with the
+// descriptor, and the next opening that finds the file's status unchanged
+// (size and times too) reads them without asking the system for them again:
+// a second and a third system call spared at every pass. The bytes are kept
+// only when no change can hide behind an unchanged status: the file's
+// change time came before the moment its status was taken (a change after
+// that moment is stamped with a later time, as the times come from this
+// machine's clock, coarse as it is), on a file system known to stamp its
+// files so. A file changed within the tick of its last change keeps the
+// status it had; its bytes are read again until the clock has moved on.
 struct zkepthandle {
   int32_t handle = -1;
   std::string sys;
   struct stat status {};
+  std::string bytes;   // the whole file, when trusted
+  bool trusted = false;
 };
 zkepthandle kepthandle;
 
@@ -63,24 +93,99 @@ bool unchangedfile(const struct stat& a, const struct stat& b) {
          a.st_gid == b.st_gid && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+bool unchangedbytes(const struct stat& a, const struct stat& b) {
+  return unchangedfile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool timebefore(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// File systems that stamp a change with the time of this machine's clock
+// (not a server's) to the nanosecond or the clock's tick.
+bool localstamps(int32_t handle) {
+  struct statfs fs {};
+  if (::fstatfs(handle, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // f2fs
+    case 0x794C7630UL:  // overlay
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the bytes of a read handle are the file's as its status shows it.
+bool trustedbytes(const zreadhandle& r) {
+  if (!r.whole || r.bytes.size() != static_cast<std::size_t>(r.status.st_size)) return false;
+  if (r.served) return true;  // they were when they were kept
+  return timebefore(r.status.st_ctim, r.opened) && timebefore(r.status.st_mtim, r.opened) &&
+         localstamps(r.handle);
+}
+
 void closekepthandle() {
   if (kepthandle.handle < 0) return;
   ::close(kepthandle.handle);
   kepthandle.handle = -1;
+  kepthandle.bytes.clear();
+  kepthandle.trusted = false;
+}
+
+zreadhandle* findreadhandle(int32_t handle) {
+  for (zreadhandle& r : readhandles)
+    if (r.handle == handle) return &r;
+  return nullptr;
 }
 
 // The kept descriptor of sys when it still reads that file, at its start,
 // with the file's status; -1 when there is none (a kept one of another file
-// or state is closed).
-int32_t takekepthandle(const std::string& sys, struct stat* status) {
+// or state is closed). *bytes takes the file's kept bytes when they are
+// still its own, *served then set (the descriptor is not positioned: they
+// are read instead).
+int32_t takekepthandle(const std::string& sys, struct stat* status, std::string* bytes, bool* served) {
+  *served = false;
   if (kepthandle.handle < 0 || kepthandle.sys != sys) return -1;
   const int32_t fd = kepthandle.handle;
   kepthandle.handle = -1;
-  if (qb::statpath(sys, status) == 0 && unchangedfile(*status, kepthandle.status) &&
-      ::lseek(fd, 0, SEEK_SET) == 0)
-    return fd;
+  const bool trusted = kepthandle.trusted;
+  kepthandle.trusted = false;
+  if (qb::statpath(sys, status) == 0 && unchangedfile(*status, kepthandle.status)) {
+    if (trusted && unchangedbytes(*status, kepthandle.status)) {
+      bytes->swap(kepthandle.bytes);
+      kepthandle.bytes.clear();
+      *served = true;
+      return fd;
+    }
+    kepthandle.bytes.clear();
+    if (::lseek(fd, 0, SEEK_SET) == 0) return fd;
+  }
+  kepthandle.bytes.clear();
   ::close(fd);
   return -1;
+}
+
+// The entry of a descriptor just opened for reading, at the file's start.
+// served: the file's bytes are at hand in *bytes.
+void notereadhandle(int32_t fd, std::string sys, const struct stat& status, std::string* bytes, bool served) {
+  zreadhandle r;
+  r.handle = fd;
+  r.sys = std::move(sys);
+  r.status = status;
+  if (served) {
+    r.bytes.swap(*bytes);
+    r.whole = true;
+    r.served = true;
+  } else {
+    // Taken after the status, before any byte is read.
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &r.opened);
+    r.recording = static_cast<std::size_t>(status.st_size) <= kKeptBytesMax;
+  }
+  readhandles.push_back(std::move(r));
 }
 
 constexpr char kBlankCode[6] = {' ', ' ', ' ', ' ', ' ', ' '};
@@ -798,9 +903,11 @@ int32_t openfilehandle(const char* path, int access) {
   }
   struct stat status;
   if (access == 0) {
-    const int32_t kept = takekepthandle(sp, &status);
+    std::string bytes;
+    bool served = false;
+    const int32_t kept = takekepthandle(sp, &status, &bytes, &served);
     if (kept >= 0) {
-      readhandles.push_back({kept, std::move(sp), status});
+      notereadhandle(kept, std::move(sp), status, &bytes, served);
       return kept;
     }
   }
@@ -809,7 +916,7 @@ int32_t openfilehandle(const char* path, int access) {
   if (access == 265 || access == 266) appendhandles.push_back(fd);
   // The status of what was opened, not of what the name may stand for now.
   if (access == 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-    readhandles.push_back({fd, std::move(sp), status});
+    notereadhandle(fd, std::move(sp), status, nullptr, false);
   return fd;
 }
 
@@ -843,20 +950,49 @@ int closedevicehandle(int32_t handle) {
   for (size_t i = 0; i < readhandles.size(); ++i) {
     if (readhandles[i].handle != handle) continue;
     closekepthandle();
+    zreadhandle& r = readhandles[i];
     kepthandle.handle = handle;
-    kepthandle.sys = std::move(readhandles[i].sys);
-    kepthandle.status = readhandles[i].status;
+    kepthandle.trusted = trustedbytes(r);
+    if (kepthandle.trusted) kepthandle.bytes = std::move(r.bytes);
+    kepthandle.sys = std::move(r.sys);
+    kepthandle.status = r.status;
     readhandles.erase(readhandles.begin() + static_cast<std::ptrdiff_t>(i));
     return 0;
   }
   return ::close(handle) == 0 ? 0 : -1;
 }
 
+bool isplainreadhandle(int32_t handle) { return !readhandles.empty() && findreadhandle(handle) != nullptr; }
+
 int readfilehandle(int32_t handle, char* buffer, int count) {
+  zreadhandle* r = readhandles.empty() ? nullptr : findreadhandle(handle);
+  if (r != nullptr && r->served) {
+    const int64_t size = static_cast<int64_t>(r->bytes.size());
+    const int64_t left = r->offset < size ? size - r->offset : 0;
+    const int n = count < left ? count : static_cast<int>(left);
+    if (n > 0) std::memcpy(buffer, r->bytes.data() + r->offset, static_cast<size_t>(n));
+    r->offset += n;
+    return n;
+  }
   ssize_t n;
   do {
     n = ::read(handle, buffer, count);
   } while (n < 0 && errno == EINTR);
+  if (r != nullptr && n >= 0) {
+    if (r->recording && r->offset == static_cast<int64_t>(r->bytes.size()) &&
+        r->bytes.size() + static_cast<size_t>(n) <= kKeptBytesMax) {
+      r->bytes.append(buffer, static_cast<size_t>(n));
+      if (n == 0) r->whole = true;
+    } else if (!r->whole) {
+      r->recording = false;
+      r->bytes.clear();
+    }
+    r->offset += n;
+  } else if (r != nullptr) {
+    r->recording = false;
+    r->whole = false;
+    r->bytes.clear();
+  }
   return static_cast<int>(n);
 }
 
@@ -870,7 +1006,21 @@ int readfileat(int32_t handle, char* buffer, int count, int64_t offset) {
 
 int32_t seekfilehandle(int32_t handle, int32_t offset, int origin) {
   int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  zreadhandle* kept = readhandles.empty() ? nullptr : findreadhandle(handle);
+  if (kept != nullptr && kept->served) {
+    const int64_t from = whence == SEEK_CUR ? kept->offset
+                         : whence == SEEK_END ? static_cast<int64_t>(kept->bytes.size())
+                                              : 0;
+    const int64_t to = from + offset;
+    if (to < 0 || to > INT32_MAX) {
+      errno = EINVAL;
+      return -1;
+    }
+    kept->offset = to;
+    return static_cast<int32_t>(to);
+  }
   off_t r = ::lseek(handle, offset, whence);
+  if (kept != nullptr && r >= 0) kept->offset = static_cast<int64_t>(r);
   return r < 0 ? -1 : static_cast<int32_t>(r);
 }
 

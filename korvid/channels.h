@@ -312,6 +312,9 @@ int32_t openfilehandle(const char* path, int access);
 int32_t opendevicehandle(const char* name);
 int closedevicehandle(int32_t handle);
 int readfilehandle(int32_t handle, char* buffer, int count);
+// Whether handle is a plain file opened for reading by name (never a
+// terminal).
+bool isplainreadhandle(int32_t handle);
 // count bytes from byte offset of a file, the handle's own position left
 // where it stood; the bytes read, or -1.
 int readfileat(int32_t handle, char* buffer, int count, int64_t offset);

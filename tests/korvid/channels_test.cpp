@@ -1,6 +1,10 @@
 #include "korvid/channels.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,56 @@ TEST_F(ChannelTest, AFileOpenedAgainReadsWhatItHoldsNow) {
   if (::geteuid() != 0) {
     EXPECT_NE(open("in.txt", true, false), "      ");  // no longer readable
   }
+}
+
+// A small file read to its end may be read from memory at its next opening,
+// while its status is unchanged: written over in place with as many bytes,
+// or made anew, it is read again; positioning inside it reads its bytes.
+TEST_F(ChannelTest, AnUnchangedFileReadFromMemoryStillFollowsItsChanges) {
+  using lines = std::vector<std::string>;
+  // Until the clock has passed the file's change time its bytes are never
+  // taken from memory; the test waits for that so that they can be.
+  auto settle = [&](const std::string& name) {
+    struct stat sb {};
+    ASSERT_EQ(::stat((dir_ + "/" + name).c_str(), &sb), 0);
+    for (int i = 0; i < 2000; ++i) {
+      struct timespec now {};
+      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      if (now.tv_sec > sb.st_ctim.tv_sec || (now.tv_sec == sb.st_ctim.tv_sec && now.tv_nsec > sb.st_ctim.tv_nsec))
+        return;
+      ::usleep(1000);
+    }
+  };
+  auto readonce = [&](const std::string& name) {
+    EXPECT_EQ(open(name, true, false), "      ") << name;
+    lines got = readall();
+    EXPECT_EQ(close(), "      ");
+    return got;
+  };
+  writefile("in.txt", "A1\nA2\n");
+  settle("in.txt");
+  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(readonce("in.txt"), lines({"A1", "A2"})) << pass;
+  // Positioned while its bytes come from memory.
+  ASSERT_EQ(open("in.txt", true, false), "      ");
+  EXPECT_EQ(readall(), lines({"A1", "A2"}));
+  EXPECT_EQ(seekchannel(chan_, 3), 0);
+  EXPECT_EQ(readall(), lines{"A2"});
+  rewindchannel(chan_);
+  EXPECT_EQ(readall(), lines({"A1", "A2"}));
+  EXPECT_EQ(close(), "      ");
+  writefile("in.txt", "B1\nB2\n");  // in place, the same size
+  EXPECT_EQ(readonce("in.txt"), lines({"B1", "B2"}));
+  settle("in.txt");
+  EXPECT_EQ(readonce("in.txt"), lines({"B1", "B2"}));
+  EXPECT_EQ(readonce("in.txt"), lines({"B1", "B2"}));
+  writefile("new.txt", "C1\nC2\n");
+  std::filesystem::rename(dir_ + "/new.txt", dir_ + "/in.txt");
+  EXPECT_EQ(readonce("in.txt"), lines({"C1", "C2"}));
+  settle("in.txt");
+  EXPECT_EQ(readonce("in.txt"), lines({"C1", "C2"}));
+  EXPECT_EQ(readonce("in.txt"), lines({"C1", "C2"}));
+  writefile("in.txt", "D1\nD2\nD3\n");  // grown
+  EXPECT_EQ(readonce("in.txt"), lines({"D1", "D2", "D3"}));
 }
 
 TEST_F(ChannelTest, AppendAndReplace) {
