@@ -54,18 +54,6 @@ bool geometryof(const zitem* item, zgeomline* g) {
 // length once (mode 3 for the start, 2 for the end).
 void moveend(zitem* item, bool start, const zcoord_tag& p) { setitemend(start ? 2 : 1, &p, item); }
 
-// The stored item replaced by its changed copy, its drawing taken off the
-// view first and the new one drawn.
-void changeitem(zdoc_tag* doc, const zenviron* env, int number, zitem* item) {
-  zitemtree* node = nullptr;
-  finditembynum(env->node, number, &node);
-  if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
-  replaceitem(doc, env, number, item);
-  if (!msgok()) return;
-  finditembynum(env->node, number, &node);
-  if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) echoenvitem(env, node->item);
-}
-
 // The item a free value names, read without asking for a writable section:
 // a construction item that only serves may lie in a protected one.
 bool readfreeitem(int j, zitem** copy, zenviron* env, int* number) {
@@ -161,12 +149,12 @@ void cmdintersect() {
   }
   if (keep != 1) {
     moveend(first, keep == 4, p);
-    changeitem(doc, &env1, n1, first);
+    replaceitemshown(doc, &env1, n1, first);
     first = nullptr;
   }
   if (msgok() && keep != 2) {
     moveend(second, keep != 3, p);
-    changeitem(doc, &env2, n2, second);
+    replaceitemshown(doc, &env2, n2, second);
     second = nullptr;
   }
   fail(nullptr);
