@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "iface/frame.h"
+#include "iface/guard3d.h"
 #include "iface/runcommand.h"
 #include "iface/selectionqueries.h"
 #include "core/exchange/importlayout.h"
@@ -121,12 +122,24 @@ void iinitdoc(zdoc_tag* doc) {
   frlocked([&] { iinitdoc_impl(doc); });
 }
 
+// A fault while a document or view is released writes no crash-log entry;
+// the pair must still not name what was being released.
 int idestroydoc(zdoc_tag* doc) {
-  return frlocked([&] { return frfilter("idestroydoc", 836, 0, [&] { return idestroydoc_impl(doc); }); });
+  return frlocked([&] {
+    zdoc_tag* previous = getcurdoc();
+    int result = 0;
+    if (!run3dguarded("idestroydoc", 836, false, nullptr, [&] { result = idestroydoc_impl(doc); }))
+      setcurdoc(previous == doc ? nullptr : previous);
+    return result;
+  });
 }
 
 int idestroyview(zview_tag* view) {
-  return frfilter("idestroyview", 854, 0, [&] { return idestroyview_impl(view); });
+  zview_tag* previous = getcurview();
+  int result = 0;
+  if (!run3dguarded("idestroyview", 854, false, nullptr, [&] { result = idestroyview_impl(view); }))
+    setcurview(previous == view ? nullptr : previous);
+  return result;
 }
 
 int irestore(const zfileiofns_tag* callbacks, const char* filename, void* unused3, zdoc_tag* doc,

@@ -104,8 +104,10 @@ zcoord_tag ivector(zcoord_tag from, zcoord_tag to) {
 
 int iellipsedt(float scale, float extent, float a, float b, float tolerance, float* step, int* count) {
   return frforward([&] {
-    iellipsedt_impl(scale, extent, a, b, tolerance, step, count);
-    return 1;
+    int n = 0;
+    iellipsedt_impl(scale, extent, a, b, tolerance, step, &n);
+    if (count != nullptr) *count = n;
+    return n;
   });
 }
 

@@ -47,7 +47,7 @@ void icoordbyang(const zcoord_tag* p, float distance, float angle, zcoord_tag* o
 void icoordbyvec(const zcoord_tag* p, float length, float vx, float vy, zcoord_tag* out);
 float icross_prod(zcoord_tag a, zcoord_tag b);
 zcoord_tag ivector(zcoord_tag from, zcoord_tag to);
-// Step and count of points for drawing an ellipse to a tolerance.
+// Step and count of arcs for drawing an ellipse to a tolerance; the count.
 int iellipsedt(float scale, float extent, float a, float b, float tolerance, float* step, int* count);
 void ifitbezier1(const zgeomline* line, zcoord_tag* p1, zcoord_tag* p2);
 // Length and angle in [0, 2 pi) of the vector between the points; returns

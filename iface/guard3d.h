@@ -1,6 +1,7 @@
-// The crash-log guard of the 3D exports.
+// The crash-log guard of the 3D exports and of the document and view
+// release.
 //
-// Each guarded 3D export has its own debug message for the log (or writes
+// Each guarded export has its own debug message for the log (or writes
 // no entry at all) and its own repair after a caught exception, so the guard
 // only tells whether the body ran to its end. A hardware fault inside the
 // body is reported under the operation's name and ends the process (the

@@ -223,6 +223,7 @@ zitemtree* foldedsection(zdoc_tag* doc) {
 void paintarea3d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area, zitemtree* folded) {
   z3dstate* state = doc->foldmodel;
   state->paintstatus[1] = 0;
+  zguardscope scope("Draw3D", 2743);
   try {
     if (state->displaymode == 2) {
       zenviron env{};

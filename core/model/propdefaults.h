@@ -96,10 +96,13 @@ struct zarrowprops {
   int32_t head;           // head type
 };
 
+// Shape, border type, use-text and show-border, then the label text: the
+// 216 bytes the detail pages exchange whole.
 struct zdetailprops {
   int32_t values[4];
-  char name[64];
+  char name[200];
 };
+static_assert(sizeof(zdetailprops) == 216, "the detail pages exchange the record whole");
 
 struct zgraphicsprops {
   int32_t fcmyk[4];       // fill colour

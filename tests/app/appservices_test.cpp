@@ -319,7 +319,7 @@ TEST(ApplicationServices, OptionGroupsReachTheChopKnifeRecordAndTheBridgingDefau
   EXPECT_EQ(detail.GetInt("Shape"), 4);
   EXPECT_EQ(detail.GetInt("EdgeType"), 2);
   EXPECT_EQ(detail.GetInt("UseText"), 0);
-  detail.SetText("DetailText", std::string(100, 'x'));
+  detail.SetText("DetailText", std::string(300, 'x'));
   detail.SetNumber("UseText", 1);
   detail.WriteAppSettings();
   zdetailprops back{};

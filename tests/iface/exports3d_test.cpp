@@ -168,6 +168,10 @@ TEST_F(Exports3d, AFaultInAGuardedBodyGivesItsFallbackEntryAndContext) {
          iscaleToFit3D2(&doc_, &view_, &wnd_, 0.3f);
          return 0.0;
        }, 0, nullptr, nullptr, true},
+      {"destroy document", [&] {
+         setcurdoc(&doc_);
+         return idestroydoc(&doc_);
+       }, 0, nullptr, nullptr, false},
   };
   gguard3dprobe = throwingprobe;
   for (const row& r : rows) {
@@ -185,6 +189,14 @@ TEST_F(Exports3d, AFaultInAGuardedBodyGivesItsFallbackEntryAndContext) {
       EXPECT_NE(tail.find(std::string("Debug Message: ") + r.message + "\n"), std::string::npos) << tail;
     }
     EXPECT_EQ(getcurdoc(), r.doccurrent ? &doc_ : nullptr);
+  }
+  {
+    SCOPED_TRACE("destroy view");
+    const size_t before = entries(log());
+    setcurview(&view_);
+    EXPECT_EQ(idestroyview(&view_), 0);
+    EXPECT_EQ(entries(log()), before);
+    EXPECT_EQ(getcurview(), nullptr);
   }
   // The body's code reaches the buffer after the fault as on the normal path.
   std::memcpy(gprobecode, "NOTIMP", 6);

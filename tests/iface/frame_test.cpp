@@ -299,6 +299,16 @@ TEST_F(Frame, ProjectionsOfItemsAndTheStopOfAPlot) {
   EXPECT_FLOAT_EQ(std::fabs(mid.y), 2);
   ideleteitem_impl(&line);
 
+  // The step count is the answer: none for a degenerate ellipse, one for a
+  // circle, several for a flat ellipse.
+  float step = 0;
+  int count = -1;
+  EXPECT_EQ(iellipsedt(1, 6.2831855f, 0.001f, 0.001f, 0.2f, &step, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(iellipsedt(1, 6.2831855f, 5, 5, 0.2f, &step, &count), 1);
+  EXPECT_EQ(iellipsedt(1, 6.2831855f, 50, 10, 0.2f, &step, &count), count);
+  EXPECT_GT(count, 1);
+
   istopdocplot(nullptr);
   EXPECT_EQ(iruncommand(&doc_, &view_, nullptr, "SET A = 1"), 0);
   EXPECT_EQ(code(), "ZZSTOP");

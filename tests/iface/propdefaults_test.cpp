@@ -77,6 +77,13 @@ TEST_F(NewDesignTest, FactoryDefaultsThenTheStartFile) {
   igetdetailpropdefaults(&doc_, nullptr, &detail);
   EXPECT_STREQ(detail.name, "Detail");
   EXPECT_EQ(detail.values[0], 3);
+  // A label text of the detail pages' full field comes back whole.
+  const std::string label(199, 'L');
+  std::memcpy(detail.name, label.c_str(), label.size() + 1);
+  isetdetailpropdefaults(&doc_, nullptr, &detail);
+  zdetailprops back{};
+  igetdetailpropdefaults(&doc_, nullptr, &back);
+  EXPECT_EQ(std::string(back.name), label);
   zgraphicsprops graphics{};
   igetgraphicspropdefaults(&doc_, nullptr, &graphics);
   EXPECT_EQ(graphics.fcmyk[1], 100);

@@ -302,9 +302,9 @@ TEST_F(PropDfSheet, ALongDetailLabelIsCutBetweenWholeCharacters) {
   CPropDfSheet* sheet = open();
   CDetailDfPage* details = sheet->DetailPage();
   sheet->ActivatePage(details);
-  // Forty two-byte characters: the record holds 63 bytes.
+  // A hundred and twenty two-byte characters: the record holds 199 bytes.
   std::string typed;
-  for (int i = 0; i < 40; ++i) typed += "详";
+  for (int i = 0; i < 120; ++i) typed += "详";
   details->setdlgitemtext(2260, typed);
   details->ValidateAndApply();
   zdetailprops stored{};
@@ -312,7 +312,7 @@ TEST_F(PropDfSheet, ALongDetailLabelIsCutBetweenWholeCharacters) {
   const std::string label = qb::toutf8(stored.name);
   EXPECT_EQ(label.find('?'), std::string::npos) << label;
   std::string expected;
-  for (int i = 0; i < 31; ++i) expected += "详";
+  for (int i = 0; i < 99; ++i) expected += "详";
   EXPECT_EQ(label, expected);
 }
 
