@@ -350,18 +350,20 @@ void readconkeys(zconrec* rec, bool* itemform) {
   if (!vectorset) rec->vector = {start.x - centre.x, start.y - centre.y};
 }
 
-// THRough n e1 e2 code: each element a point or an item reference.
+// THRough n e1 e2: each element a point or an item reference. The user
+// types only n and the elements; the compiler appends the form code as the
+// last value, one digit per element (1 a reference, 2 a point).
 bool readthroughelems(int* n, ztanelem elems[2]) {
   const zkeyslot& slot = keyslot(KEY_THROUGH);
-  // The values: n, the elements, the code, and the compiler's note of which
-  // fields were references.
+  // n, at least two element values, the code.
   if (slot.valuecount < 4) {
     setmsg("UIDMIS");
     return false;
   }
+  const int last = slot.firstvalue + slot.valuecount - 1;
   int16_t solution = 0, code = 0;
   getkeyint(slot.firstvalue, &solution);
-  if (msgok()) getkeycount(slot.firstvalue + slot.valuecount - 2, &code);
+  if (msgok()) getkeycount(last, &code);
   if (!msgok()) {
     unparsekeyword(KEY_THROUGH, unit());
     return false;
@@ -374,9 +376,8 @@ bool readthroughelems(int* n, ztanelem elems[2]) {
   const bool item[2] = {digits / 100 % 10 < 2, digits / 10 % 10 < 2};
   int v = slot.firstvalue + 1;
   int s = slot.firsttext;
-  const int end = slot.firstvalue + slot.valuecount - 2;
   for (int i = 0; i < 2; ++i) {
-    if (v >= end) {
+    if (v + (item[i] ? 1 : 2) > last) {
       setmsg("UIDMIS");
       return false;
     }

@@ -99,7 +99,10 @@ void cmdextgeom() {
   int count = 2;
   zcoord_tag centre{};
   float r = 0.0f;
-  if (slot.valuecount == 4) {
+  // Three item references compile to the count and the references alone;
+  // two references with their form code also make four values, but only two
+  // texts.
+  if (slot.valuecount == 4 && slot.textcount == 3) {
     // Three item references: the circle touching the three lines.
     count = 3;
     int16_t n = 0;

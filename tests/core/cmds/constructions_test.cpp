@@ -146,18 +146,79 @@ TEST_F(Constructions, ExtendKeepsTemporaryConstructionsOnTheView) {
 
 TEST_F(Constructions, ThroughElements) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
-  ASSERT_EQ(run("CONSTRUCT THROUGH 1 (0,0) (5,5) 22"), "      ");
+  ASSERT_EQ(run("CONSTRUCT THROUGH 1 (0,0) (5,5)"), "      ");
   const zconitem* line = con(200);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->kind, 0);
   EXPECT_NEAR(line->vector.x, 0.70710678f, 1e-4);
-  ASSERT_EQ(run("CONSTRUCT THROUGH 1 1 (5,3) 12 RADIUS 2"), "      ");
+  ASSERT_EQ(run("CONSTRUCT THROUGH 1 1 (5,3) RADIUS 2"), "      ");
   const zconitem* circle = con(300);
   ASSERT_NE(circle, nullptr);
   EXPECT_NE(circle->kind, 0);
   EXPECT_NEAR(std::hypot(circle->vector.x, circle->vector.y), 2, 1e-3);
   EXPECT_NEAR(std::fabs(circle->point.y), 2, 1e-3);
-  EXPECT_EQ(run("CONSTRUCT THROUGH 1 1 (5,3) 121 RADIUS 2"), "UICCOD");
+  EXPECT_EQ(run("CONSTRUCT THROUGH 1 1 (5,3) 2 RADIUS 2"), "UICCOD");
+}
+
+// THRough is typed as the solution number and the elements alone; the
+// compiler appends the code that tells references from points, and every
+// verb reading the list must find it there, whatever the mix of elements.
+TEST_F(Constructions, ThroughFormsOfEveryVerb) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");
+  enum Made { kNothing, kConstruction, kArc };
+  // x, y: a circle's or arc's centre, a line's point; size: the radius, or
+  // a line's direction in degrees.
+  struct Case {
+    const char* text;
+    const char* code;
+    Made made;
+    float x, y, size;
+  } cases[] = {
+      {"CONSTRUCT THROUGH 1 1 2 RADIUS 3", "      ", kConstruction, -3, 3, 3},
+      {"CONSTRUCT THROUGH 1 (5,4) 1 RADIUS 3", "      ", kConstruction, 7.8284271f, 3, 3},
+      {"CONSTRUCT THROUGH 2 1 (5,4) RADIUS 3", "      ", kConstruction, 2.1715729f, 3, 3},
+      {"CONSTRUCT THROUGH 1 (0,0) (5,5)", "      ", kConstruction, 0, 0, 45},
+      {"EXTGEOM THROUGH 1 1 2 RADIUS 3", "      ", kArc, -3, 3, 3},
+      {"EXTGEOM THROUGH 1 (1) (2) RADIUS 3", "      ", kArc, -3, 3, 3},
+      {"EXTGEOM THROUGH 1 (5,4) 1 RADIUS 3", "      ", kArc, 7.8284271f, 3, 3},
+      {"EXTGEOM THROUGH 2 1 (5,4) RADIUS 3", "      ", kArc, 2.1715729f, 3, 3},
+      // A typed code is one more element: three are refused.
+      {"CONSTRUCT THROUGH 1 (5,4) 1 21 RADIUS 3", "UICCOD", kNothing, 0, 0, 0},
+      {"CONSTRUCT THROUGH 1 1 (5,4) 2 RADIUS 3", "UICCOD", kNothing, 0, 0, 0},
+      // Four words after EXTGEOM's THRough are three references.
+      {"EXTGEOM THROUGH 1 (5,4) 1 21 RADIUS 3", "UISNAM", kNothing, 0, 0, 0},
+      {"CONSTRUCT THROUGH 1 (5,4) 99 RADIUS 3", "UILNEX", kNothing, 0, 0, 0},
+      {"EXTGEOM THROUGH 1 1 2", "UILCON", kNothing, 0, 0, 0},
+      {"CONSTRUCT THROUGH 1 1", "UIDMIS", kNothing, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int before = view_.curitem;
+    ASSERT_EQ(run(c.text), c.code);
+    if (c.made == kNothing) {
+      EXPECT_EQ(view_.curitem, before);
+      EXPECT_EQ(item(before), nullptr);
+      continue;
+    }
+    if (c.made == kArc) {
+      const zgeomline* g = geom(before);
+      ASSERT_NE(g, nullptr);
+      EXPECT_NEAR(g->radius, c.size, 1e-3);
+      EXPECT_NEAR(g->centrex, c.x, 1e-3);
+      EXPECT_NEAR(g->centrey, c.y, 1e-3);
+      continue;
+    }
+    const zconitem* k = con(before);
+    ASSERT_NE(k, nullptr);
+    EXPECT_NEAR(k->point.x, c.x, 1e-3);
+    EXPECT_NEAR(k->point.y, c.y, 1e-3);
+    if (k->kind == 0) {
+      EXPECT_NEAR(std::atan2(k->vector.y, k->vector.x) * 57.29578f, c.size, 1e-3);
+    } else {
+      EXPECT_NEAR(std::hypot(k->vector.x, k->vector.y), c.size, 1e-3);
+    }
+  }
 }
 
 TEST_F(Constructions, ChangeOfAConstruction) {

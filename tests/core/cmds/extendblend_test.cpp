@@ -165,7 +165,7 @@ TEST_F(ExtendGeometry, ArcTouchingThreeOrTwoItems) {
   }
   EXPECT_EQ(made, 1);
   const int before = view_.curitem;
-  ASSERT_EQ(run("EXTGEOM THROUGH 1 1 2 11 0 RADIUS 3"), "      ");
+  ASSERT_EQ(run("EXTGEOM THROUGH 1 1 2 RADIUS 3"), "      ");
   const zgeomline* g = geom(before);
   ASSERT_NE(g, nullptr);
   EXPECT_NEAR(g->radius, 3, 1e-3);
@@ -174,7 +174,7 @@ TEST_F(ExtendGeometry, ArcTouchingThreeOrTwoItems) {
   EXPECT_NEAR(std::fabs(g->centrex), 3, 1e-3);
   EXPECT_NEAR(g->endy, 0, 1e-3);
   EXPECT_NEAR(std::fabs(g->centrey), 3, 1e-3);
-  EXPECT_EQ(run("EXTGEOM THROUGH 1 1 2 11 0"), "UILCON");
+  EXPECT_EQ(run("EXTGEOM THROUGH 1 1 2"), "UILCON");
   EXPECT_EQ(run("EXTGEOM RADIUS 3"), "UIDMIS");
 }
 
