@@ -1028,7 +1028,8 @@ TEST_F(RubberLasso, EditsOfAPieceUndoAndRedoWhole) {
       {{}, "MOVEPOINT (:RUBBER:RT1:R1N1,1) FROM END((:RUBBER:RT1:R1N1,1)) BY 0,-5"},
       {{}, "MOVELASSO (:RUBBER:RT1:R1N1,1) BY 0 -5"},
   };
-  for (const tcase& c : cases) {
+  // A failure ends its own case only.
+  auto check = [&](const tcase& c) {
     SCOPED_TRACE(c.command);
     fresh();
     rubberpieces([&](const std::string& t) { return run(t); });
@@ -1045,7 +1046,8 @@ TEST_F(RubberLasso, EditsOfAPieceUndoAndRedoWhole) {
     EXPECT_EQ(designtree(&doc_), after);
     ASSERT_EQ(run("UNDO"), "      ");
     EXPECT_EQ(designtree(&doc_), before);
-  }
+  };
+  for (const tcase& c : cases) check(c);
 }
 
 }  // namespace
