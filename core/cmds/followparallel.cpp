@@ -130,8 +130,10 @@ zitemtree* addnewitemundo(zitem* item) {
   }
   zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
   // A warning (numbering ran out of room after the item) leaves the item
-  // placed: it is recorded all the same.
-  if (section == nullptr || msgfailed() || zrubbereditscope::active()) return section;
+  // placed: it is recorded all the same. Inside a rubber piece being edited
+  // the relayout's whole record of the piece's type takes its place; an
+  // item placed anywhere else keeps it.
+  if (section == nullptr || msgfailed()) return section;
   if (zdoc_tag* doc = getcurdoc()) {
     zkeepmsg keep;
     zenviron where{};

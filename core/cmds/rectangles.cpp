@@ -204,21 +204,13 @@ void parallelthrough(const zgeomline* line, float tx, float ty, zcoord_tag* s2, 
   *e2 = {s2->x + full * u.x, s2->y + full * u.y};
 }
 
-namespace {
-int grubbereditdepth = 0;
-}  // namespace
-
 zrubbereditscope::zrubbereditscope(const char* verb) {
   doc_ = getcurdoc();
   if (doc_ != nullptr && msgok()) piece_ = congruentrubberfromcommand(verb, doc_, nullptr);
-  if (piece_ != nullptr) ++grubbereditdepth;
 }
-
-bool zrubbereditscope::active() { return grubbereditdepth > 0; }
 
 zrubbereditscope::~zrubbereditscope() {
   if (piece_ == nullptr) return;
-  --grubbereditdepth;
   if (msgok()) {
     relayoutrubberelement(doc_, piece_);
     clearmsg();
@@ -230,7 +222,6 @@ zrubbereditscope::~zrubbereditscope() {
 
 void zrubbereditscope::drop() {
   if (piece_ == nullptr) return;
-  --grubbereditdepth;
   zkeepmsg keep;
   relayoutrubberelement(nullptr, nullptr);
   piece_ = nullptr;

@@ -44,8 +44,9 @@ struct zdoc_tag;
 struct zitemtree;
 // Brackets an edit by a verb whose item the running command names inside a
 // rubber piece ("(:RUBBER:RT..." after the verb): the congruent pieces are
-// found before the edit, and when the edit ended without a message code the
-// piece is laid out again and the edit carried over to them.
+// found and the piece's rubber types recorded for undo before the edit, and
+// when the edit ended without a message code the piece is laid out again,
+// the edit carried over to them and the types recorded as they now stand.
 class zrubbereditscope {
  public:
   explicit zrubbereditscope(const char* verb);
@@ -55,10 +56,6 @@ class zrubbereditscope {
   zitemtree* piece() const { return piece_; }
   // The edit is done but the piece is not laid out again.
   void drop();
-  // True while a piece named this way is being edited: the piece's own
-  // relayout records its sections whole, so new items need no record of
-  // their own.
-  static bool active();
 
  private:
   zdoc_tag* doc_ = nullptr;

@@ -27,7 +27,9 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selection.h"
+#include "core/model/undo.h"
 #include "core/model/undoexec.h"
+#include "core/model/undorecords.h"
 #include "core/model/selitems.h"
 #include "core/model/work.h"
 
@@ -38,6 +40,9 @@ constexpr float kItemMatch = 0.01f;
 
 zrubberlayouthooks ghooks{};
 zitemgroup* gcongruent = nullptr;
+// Where the undo record stood once the prepared edit had recorded its type
+// sections' old state.
+zundosnapmark gmark{};
 
 std::string nameof(const zitemtree* n) {
   if (n == nullptr || n->header == nullptr) return {};
@@ -102,6 +107,7 @@ void releasegroups(zitemgroup* list) {
 void droplist() {
   releasegroups(gcongruent);
   gcongruent = nullptr;
+  gmark = zundosnapmark{};
 }
 
 
@@ -146,8 +152,12 @@ zitemtree* findcongruentrubber(zdoc_tag* doc, zitemtree* piece) {
   const int t = rubbertypeofelement(piece);
   if (t > 0) {
     getrubbertypesection(doc, t - 1);
+    // The old state goes into the step the edit and the relayout record in,
+    // whether or not the edit has opened it yet.
+    openundostep(doc);
     undorubbertypes(doc, t - 1, false);
     clearmsg();
+    gmark = markundosnaps(doc);
   }
   zitemgroup* all = congruentrubberelements(doc, rubbercongruent(), piece);
   for (zitemgroup* g = all; g != nullptr;) {
@@ -230,6 +240,7 @@ int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece) {
     return 0;
   }
   const int t = rubbertypeofelement(piece);
+  const zundosnapmark mark = gmark;
   int pn = 0, element = 0;
   piecename(piece, &pn, &element);
   zitem* edited = copyitems(piece);
@@ -264,7 +275,13 @@ int relayoutrubberelement(zdoc_tag* doc, zitemtree* piece) {
   idelitemlist_impl(&edited);
   droplist();
   if (ghooks.renumberlayout != nullptr && t > 0) ghooks.renumberlayout(doc, t - 1, false);
-  return t > 0 ? undorubbertypes(doc, t - 1, true) : 1;
+  if (t <= 0) return 1;
+  const int result = undorubbertypes(doc, t - 1, true);
+  // The type sections are now recorded whole in both states: what the edit
+  // and the layout recorded inside them since is left out, or undo would
+  // look for it once the whole sections are taken away.
+  dropsnapsbelowtypes(doc, t - 1, mark);
+  return result;
 }
 
 std::vector<zrubbernickcopy> congruentnickitems(zdoc_tag* doc, const zenviron* env, int number, int mode) {

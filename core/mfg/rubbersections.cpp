@@ -675,21 +675,38 @@ zitemtree* getrubbertypesection(zdoc_tag* doc, int typeindex) {
   return child(rubber, name);
 }
 
-int undorubbertypes(zdoc_tag* doc, int typeindex, bool wholenodes) {
-  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+namespace {
+
+// The type sections RT<a + 1> up to the last type, in type order.
+template <typename F>
+void foreachtypefrom(zdoc_tag* doc, int typeindex, F&& f) {
+  if (doc == nullptr || doc->rootsection == nullptr) return;
   zitemtree* rubber = child(doc->rootsection, "RUBBER");
-  if (rubber == nullptr) return 0;
-  int result = 1;
+  if (rubber == nullptr) return;
   for (int t = typeindex + 1; t <= maxrubbertype(rubber); ++t) {
     char name[16];
     std::snprintf(name, sizeof name, "RT%d", t);
-    zitemtree* type = child(rubber, name);
-    if (type == nullptr) continue;
-    if (wholenodes) undorecordnode(doc, type);
-    else undorecordrangein(nullptr, doc, type, 0, 30001);
-    result = msgok() ? 1 : 0;
+    if (zitemtree* type = child(rubber, name)) f(type);
   }
+}
+
+}  // namespace
+
+int undorubbertypes(zdoc_tag* doc, int typeindex, bool after) {
+  if (doc == nullptr || doc->rootsection == nullptr || child(doc->rootsection, "RUBBER") == nullptr) return 0;
+  int result = 1;
+  foreachtypefrom(doc, typeindex, [&](zitemtree* type) {
+    // Both states as whole nodes: undo takes the new node away and puts the
+    // old one back under its number, with all it held.
+    if (after) undorecordnode(doc, type);
+    else undosavesection(doc, type);
+    result = msgok() ? 1 : 0;
+  });
   return result;
+}
+
+void dropsnapsbelowtypes(zdoc_tag* doc, int typeindex, const zundosnapmark& mark) {
+  foreachtypefrom(doc, typeindex, [&](zitemtree* type) { dropundosnapsbelow(doc, mark, type); });
 }
 
 void freerubberelmts(zRubberElmt** records) {

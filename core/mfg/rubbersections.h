@@ -47,9 +47,15 @@ void freerubberelmts(zRubberElmt** records);
 // The section RUBBER:RT<i + 1>, made at the first free hundred of "RUBBER"
 // when missing; none without "RUBBER".
 zitemtree* getrubbertypesection(zdoc_tag* doc, int typeindex);
-// Records the type sections after index a in the open undo step, as whole
-// nodes or as their items; 0 when a recording failed.
-int undorubbertypes(zdoc_tag* doc, int typeindex, bool wholenodes);
+// Records the type sections after index a in the open undo step, each as a
+// whole node: before a change its old state with all it holds, after the
+// change the node as it now stands; 0 when a recording failed.
+int undorubbertypes(zdoc_tag* doc, int typeindex, bool after);
+// Once the same type sections are recorded in both states: the snapshots
+// recorded since the mark inside them are dropped (the whole nodes hold
+// them).
+struct zundosnapmark;
+void dropsnapsbelowtypes(zdoc_tag* doc, int typeindex, const zundosnapmark& mark);
 // Renumbers when any piece lacks its element number. A check that found
 // every name complete is remembered with the document's undo state and the
 // shape of its type sections, and answers again while neither moved.

@@ -515,6 +515,70 @@ void extendundoextent(zdoc_tag* doc, zitemtree* node) {
   if (hintson()) hintnode(nullptr, node);
 }
 
+// ---- sections recorded whole
+
+zundosnapmark markundosnaps(zdoc_tag* doc) {
+  zundosnapmark mark;
+  if (!recordingon(doc)) return mark;
+  zundocmd* rec = doc->undo.undolist->commands;
+  if (rec == nullptr || rec->kind != 0) return mark;
+  mark.rec = rec;
+  mark.before = rec->before;
+  for (zundosnap* s = rec->after; s != nullptr; s = s->next) mark.after = s;
+  return mark;
+}
+
+void dropundosnapsbelow(zdoc_tag* doc, const zundosnapmark& mark, zitemtree* section) {
+  if (!recordingon(doc) || mark.rec == nullptr || section == nullptr) return;
+  zundocmd* rec = doc->undo.undolist->commands;
+  while (rec != nullptr && rec != mark.rec) rec = rec->next;
+  if (rec == nullptr || rec->kind != 0) return;
+  zenviron env;
+  initenviron(doc, section, &env);
+  char path[4096];
+  getenvironpath(&env, path, sizeof path);
+  const std::string top = path;
+  if (top.empty() || top == ":") return;
+  auto below = [&](const zundosnap* s) {
+    const std::string p = longstrtext(s->path);
+    return p.compare(0, top.size(), top) == 0 && (p.size() == top.size() || p[top.size()] == ':');
+  };
+  // The before list grows at its head, the after list at its end: the
+  // mark's nodes must still be there, or nothing is known to be new.
+  bool beforeknown = mark.before == nullptr;
+  for (const zundosnap* s = rec->before; s != nullptr && !beforeknown; s = s->next) beforeknown = s == mark.before;
+  bool afterknown = mark.after == nullptr;
+  for (const zundosnap* s = rec->after; s != nullptr && !afterknown; s = s->next) afterknown = s == mark.after;
+  bool dropped = false;
+  auto drop = [&](zundosnap** slot) {
+    zundosnap* s = *slot;
+    *slot = s->next;
+    s->next = nullptr;
+    freeundosnap(s);
+    dropped = true;
+  };
+  if (beforeknown) {
+    for (zundosnap** slot = &rec->before; *slot != nullptr && *slot != mark.before;) {
+      if (below(*slot)) drop(slot);
+      else slot = &(*slot)->next;
+    }
+  }
+  if (afterknown) {
+    zundosnap** slot = mark.after != nullptr ? &mark.after->next : &rec->after;
+    while (*slot != nullptr) {
+      if (below(*slot)) drop(slot);
+      else slot = &(*slot)->next;
+    }
+  }
+  if (!dropped) return;
+  forgetafterend(rec);
+  // A dropped range must not be grown by the next recording.
+  zundoinfo* info = &doc->undo;
+  info->lastbefore = nullptr;
+  info->lastafter = nullptr;
+  info->lastsection = nullptr;
+}
+
 // ---- NEWITEMS and OLDITEMS
 
 namespace {

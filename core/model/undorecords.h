@@ -53,6 +53,24 @@ void undorecordclippeditem(zdoc_tag* doc, int itemnum);
 // that snapshots do not cover) and hints its item.
 void extendundoextent(zdoc_tag* doc, zitemtree* node);
 
+// ---- sections recorded whole
+// Where the newest command record's snapshot lists stood, so that what is
+// recorded later can be told from what came before.
+struct zundocmd;
+struct zundosnapmark {
+  zundocmd* rec = nullptr;
+  zundosnap* before = nullptr;  // the head of the before list then
+  zundosnap* after = nullptr;   // the last range of the after list then
+};
+zundosnapmark markundosnaps(zdoc_tag* doc);
+// For a change that recorded a section whole, its old state before the
+// mark and the section node after the change: the snapshots recorded since
+// the mark in that section or below it are dropped. Its whole image holds
+// their items already, and an after-range below it would be looked for once
+// undo has taken the whole section away. Nothing is dropped when the mark's
+// record or its lists are no longer as they were.
+void dropundosnapsbelow(zdoc_tag* doc, const zundosnapmark& mark, zitemtree* section);
+
 // ---- item copies of snapshots
 // Appends copies of the items first..last of the section (with the contents
 // of sub-sections, each ended by an end marker, when nested) to *list. The

@@ -15,6 +15,7 @@
 #include "core/mfg/rubberedits.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectioncopy.h"
+#include "tests/core/model/designtree.h"
 
 namespace {
 
@@ -996,6 +997,57 @@ TEST_F(RubberLasso, MoveOverTwoPiecesCarriesNothing) {
   ASSERT_EQ(run("MOVELASSO (:RUBBER:RT1:R1N1,1) (:RUBBER:RT1:R3N2,1) BY 0 -5"), "      ");
   EXPECT_NEAR(section(":RUBBER:RT1:R1N1")->extent.ymin, -5, 1e-4);
   EXPECT_NEAR(section(":RUBBER:RT1:R2N1")->extent.ymin, 0, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// An edit of a rubber piece, carried to its congruent piece, is one undo
+// step: undone, the rubber is as it was; redone, as the edit left it.
+TEST_F(RubberLasso, EditsOfAPieceUndoAndRedoWhole) {
+  struct tcase {
+    std::vector<const char*> setup;  // run in a step of their own first
+    const char* command;
+  };
+  const tcase cases[] = {
+      {{}, "ADJUSTARC (:RUBBER:RT1:R1N1,1) RADIUS 30"},
+      {{}, "ADJUSTBEZ (:RUBBER:RT1:R1N1,1) CONTROL1 10,-3"},
+      {{"ADJUSTARC (:RUBBER:RT1:R1N1,1) RADIUS 30"}, "STRAIGHT (:RUBBER:RT1:R1N1,1)"},
+      {{}, "MERGEARC (:RUBBER:RT1:R1N1,1) ITEMREF (:RUBBER:RT1:R1N1,1) FROM 0,0 TO 40,0 RADIUS 30 ITEM 5"},
+      {{}, "MERGEBEZ (:RUBBER:RT1:R1N1,1) ITEMREF (:RUBBER:RT1:R1N1,1) FROM 0,0 TO 40,0 CONTROL1 10,-3 "
+           "CONTROL2 30,-3 ITEM 5"},
+      {{}, "MERGELINE (:RUBBER:RT1:R1N1,2) (:RUBBER:RT1:R1N1,3) ITEMREF (:RUBBER:RT1:R1N1,1) FROM 0,0 TO 40,-3 "
+           "ITEM 5"},
+      // A piece with a chamfered corner, joined at the corner again.
+      {{"OLD :RUBBER:RT1", "SECTION R4N3", "FROM 0,100 TO 38,100 TYPE 220", "FROM 38,100 TO 40,102 TYPE 220",
+        "FROM 40,102 TO 40,110 TYPE 220", "FROM 40,110 TO 0,110 TYPE 220", "FROM 0,110 TO 0,100 TYPE 220", "OLD :"},
+       "MERGESECT (:RUBBER:RT1:R4N3,1) (:RUBBER:RT1:R4N3,2) (:RUBBER:RT1:R4N3,3) FROM 0,100"},
+      {{}, "ALIGNVER (:RUBBER:RT1:R1N1,2) POSITION 45,0"},
+      {{}, "ALIGNHOR (:RUBBER:RT1:R1N1,3) POSITION 0,14"},
+      {{}, "MOVEPOINT (:RUBBER:RT1:R1N1,1) FROM END((:RUBBER:RT1:R1N1,1)) BY 0,-5"},
+      {{}, "MOVELASSO (:RUBBER:RT1:R1N1,1) BY 0 -5"},
+  };
+  // A failure ends its own case only.
+  auto check = [&](const tcase& c) {
+    SCOPED_TRACE(c.command);
+    fresh();
+    rubberpieces([&](const std::string& t) { return run(t); });
+    for (const char* s : c.setup) ASSERT_EQ(run(s), "      ") << s;
+    ASSERT_EQ(run("ENDUNDO"), "      ");
+    const std::string before = designtree(&doc_);
+    ASSERT_EQ(run(c.command), "      ");
+    ASSERT_EQ(run("ENDUNDO"), "      ");
+    const std::string after = designtree(&doc_);
+    EXPECT_NE(after, before);
+    ASSERT_EQ(run("UNDO"), "      ");
+    EXPECT_EQ(designtree(&doc_), before);
+    ASSERT_EQ(run("REDO"), "      ");
+    EXPECT_EQ(designtree(&doc_), after);
+    ASSERT_EQ(run("UNDO"), "      ");
+    EXPECT_EQ(designtree(&doc_), before);
+  };
+  for (const tcase& c : cases) check(c);
 }
 
 }  // namespace
