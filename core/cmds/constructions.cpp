@@ -516,8 +516,16 @@ void nearform(zconrec* rec) {
       // text builds the same construction.
       elems[i] = tanpointelem(found->point);
     }
-    if (reflen < kRefTextSize - 1) refs[reflen++] = ' ';
-    formatitemreftext(refs, &reflen, found, curve ? 0 : 1);
+    if (curve) {
+      // The item itself, not a point on it: THRough reads it as the element.
+      if (reflen < kRefTextSize - 1) refs[reflen++] = ' ';
+      appendparenlist(refs, &reflen, found->path, found->pathlen, getitemnumber(found->item), 1);
+    } else {
+      // The point forms begin with their own blank; a literal or a group
+      // section does not.
+      if ((found->literallen > 0 || found->groupmode > 0) && reflen < kRefTextSize - 1) refs[reflen++] = ' ';
+      formatitemreftext(refs, &reflen, found, 1);
+    }
     clearpickresult(found);
     delete found;
     if (!msgok()) return;

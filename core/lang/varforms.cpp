@@ -180,12 +180,10 @@ void compiletextvarref(int start, int end) {
     setmsgat("UIVTYP", e);
     return;
   }
-  if (computed) {
-    emitcomputedname(start, e);
-    emitop(kOpFetchNamed);
-  } else {
-    emitvarref(kOpVarText, &name, start);
-  }
+  // The handler stores its text in the variable, which need not exist yet:
+  // the name goes to the statement's name list rather than its value to the
+  // value stack.
+  emitassigntarget(start, e, computed, &name);
 }
 
 void compilelookvars(int start, int end) {

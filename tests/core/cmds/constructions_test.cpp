@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cmdfixture.h"
+#include "core/lang/varstore.h"
 #include "core/model/itemnumbers.h"
 
 namespace {
@@ -164,16 +165,18 @@ TEST_F(Constructions, ThroughElements) {
 // compiler appends the code that tells references from points, and every
 // verb reading the list must find it there, whatever the mix of elements.
 TEST_F(Constructions, ThroughFormsOfEveryVerb) {
+  doc_.displayed = 1;
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
   ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");
   enum Made { kNothing, kConstruction, kArc };
   // x, y: a circle's or arc's centre, a line's point; size: the radius, or
-  // a line's direction in degrees.
+  // a line's direction in degrees; stored: what the statement leaves in T$.
   struct Case {
     const char* text;
     const char* code;
     Made made;
     float x, y, size;
+    const char* stored = nullptr;
   } cases[] = {
       {"CONSTRUCT THROUGH 1 1 2 RADIUS 3", "      ", kConstruction, -3, 3, 3},
       {"CONSTRUCT THROUGH 1 (5,4) 1 RADIUS 3", "      ", kConstruction, 7.8284271f, 3, 3},
@@ -191,11 +194,26 @@ TEST_F(Constructions, ThroughFormsOfEveryVerb) {
       {"CONSTRUCT THROUGH 1 (5,4) 99 RADIUS 3", "UILNEX", kNothing, 0, 0, 0},
       {"EXTGEOM THROUGH 1 1 2", "UILCON", kNothing, 0, 0, 0},
       {"CONSTRUCT THROUGH 1 1", "UIDMIS", kNothing, 0, 0, 0},
+      // EXTEND's THRough value is a point: the rest is left over.
+      {"EXTEND THROUGH 1 (5,4) 1 RADIUS 3", "UIDSUR", kNothing, 0, 0, 0},
+      // NEAr leaves the THRough text that builds the same, in a variable
+      // that did not exist before; the THRough row after it types that text.
+      {"CONSTRUCT NEAR 5,0.1 0.1,5 RADIUS 2 VARIABLE T$", "      ", kConstruction, 2, 2, 2, "2 (1) (2)"},
+      {"CONSTRUCT THROUGH 2 (1) (2) RADIUS 2", "      ", kConstruction, 2, 2, 2},
+      {"CONSTRUCT NEAR 0.1,5 5,0.1 RADIUS 2 VARIABLE T$", "      ", kConstruction, 2, 2, 2, "3 (2) (1)"},
+      {"CONSTRUCT THROUGH 3 (2) (1) RADIUS 2", "      ", kConstruction, 2, 2, 2},
+      // A number variable is refused, and the text stays as it was.
+      {"CONSTRUCT NEAR 5,0.1 0.1,5 RADIUS 2 VARIABLE N", "UIVTYP", kNothing, 0, 0, 0, "3 (2) (1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const int before = view_.curitem;
     ASSERT_EQ(run(c.text), c.code);
+    if (c.stored != nullptr) {
+      char text[256] = "";
+      ASSERT_EQ(gettextvarbyname(&doc_, "T$", text, sizeof text), 1);
+      EXPECT_STREQ(text, c.stored);
+    }
     if (c.made == kNothing) {
       EXPECT_EQ(view_.curitem, before);
       EXPECT_EQ(item(before), nullptr);

@@ -133,8 +133,8 @@ TEST_F(VarFormsTest, VariableNameLists) {
 }
 
 TEST_F(VarFormsTest, TextVariableAndLookNames) {
-  EXPECT_EQ(compile("CONSTRUCT", "T$", [](int s, int e) { compiletextvarref(s, e); }),
-            cat({{156}, word(packed("T$"))}));
+  // A name for the handler to fill, not the variable's value.
+  EXPECT_EQ(compile("CONSTRUCT", "T$", [](int s, int e) { compiletextvarref(s, e); }), ref("T$"));
   compile("CONSTRUCT", "T", [](int s, int e) { compiletextvarref(s, e); });
   EXPECT_EQ(msgcode(), "UIVTYP");
   reset();
