@@ -54,31 +54,6 @@ bool geometryof(const zitem* item, zgeomline* g) {
 // length once (mode 3 for the start, 2 for the end).
 void moveend(zitem* item, bool start, const zcoord_tag& p) { setitemend(start ? 2 : 1, &p, item); }
 
-// The item a free value names, read without asking for a writable section:
-// a construction item that only serves may lie in a protected one.
-bool readfreeitem(int j, zitem** copy, zenviron* env, int* number) {
-  *copy = nullptr;
-  const zkeyslot& slot = keyslot(kFreeValuesKey);
-  if (!haskey(kFreeValuesKey) || j >= keyitemcount(kFreeValuesKey)) {
-    setmsg("UIDMIS");
-    return false;
-  }
-  const int stride = slot.textcount > 0 && slot.valuecount >= 2 * slot.textcount ? 2 : 1;
-  const int v = slot.firstvalue + j * stride;
-  const int s = j < slot.textcount ? slot.firsttext + j : 0;
-  int16_t n = 0;
-  getkeyhundredths(v, &n);
-  if (!msgok()) return false;
-  getkeysecref(v, s, false, copy, env);
-  if (!msgok()) return false;
-  if (*copy == nullptr) {
-    setmsg("UILNEX");
-    return false;
-  }
-  *number = n;
-  return true;
-}
-
 // Sections below an inserted design are not for editing.
 bool protectedsection(const zenviron* env) { return env->depth > 0; }
 
@@ -113,8 +88,8 @@ void cmdintersect() {
   zitem* second = nullptr;
   zenviron env1{}, env2{};
   int n1 = 0, n2 = 0;
-  if (!readfreeitem(0, &first, &env1, &n1)) return;
-  if (!readfreeitem(1, &second, &env2, &n2)) {
+  if (!readkeyitem(kFreeValuesKey, 0, &first, &env1, &n1, false)) return;
+  if (!readkeyitem(kFreeValuesKey, 1, &second, &env2, &n2, false)) {
     ideleteitem_impl(&first);
     return;
   }

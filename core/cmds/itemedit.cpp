@@ -21,7 +21,7 @@ int keyitemcount(int k) {
   return slot.textcount > 0 ? slot.textcount : slot.valuecount;
 }
 
-bool readkeyitem(int k, int j, zitem** copy, zenviron* env, int* number) {
+bool readkeyitem(int k, int j, zitem** copy, zenviron* env, int* number, bool writable) {
   *copy = nullptr;
   const zkeyslot& slot = keyslot(k);
   if (!haskey(k) || j >= keyitemcount(k)) {
@@ -32,15 +32,15 @@ bool readkeyitem(int k, int j, zitem** copy, zenviron* env, int* number) {
   const int stride = slot.textcount > 0 && slot.valuecount >= 2 * slot.textcount ? 2 : 1;
   const int v = slot.firstvalue + j * stride;
   const int s = j < slot.textcount ? slot.firsttext + j : 0;
-  return readitemat(v, s, copy, env, number);
+  return readitemat(v, s, copy, env, number, writable);
 }
 
-bool readitemat(int v, int s, zitem** copy, zenviron* env, int* number) {
+bool readitemat(int v, int s, zitem** copy, zenviron* env, int* number, bool writable) {
   *copy = nullptr;
   int16_t n = 0;
   getkeyhundredths(v, &n);
   if (!msgok()) return false;
-  getkeysecref(v, s, true, copy, env);
+  getkeysecref(v, s, writable, copy, env);
   if (!msgok()) return false;
   if (*copy == nullptr) {
     setmsg("UILNEX");

@@ -10,11 +10,12 @@ struct zitem;
 // The j-th item reference of keyword k (290: those written without a
 // keyword): a copy of the item in design coordinates, its section and its
 // number. "UIDMIS" when the keyword holds no j-th reference; "UISWRT" for a
-// section that cannot be written.
-bool readkeyitem(int k, int j, zitem** copy, zenviron* env, int* number);
+// section that cannot be written, unless writable is false (an item that
+// only serves, such as the kept item of INTersect).
+bool readkeyitem(int k, int j, zitem** copy, zenviron* env, int* number, bool writable = true);
 // The same for the reference of value index v and text slot s (0: the
 // working section).
-bool readitemat(int v, int s, zitem** copy, zenviron* env, int* number);
+bool readitemat(int v, int s, zitem** copy, zenviron* env, int* number, bool writable = true);
 // How many references keyword k holds.
 int keyitemcount(int k);
 // The item numbered number of the section becomes the edited copy (design
