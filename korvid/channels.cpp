@@ -670,7 +670,17 @@ void errnotocode(int status, char* code, const char* filename) {
 
 // ---- names and files
 
-bool ishttppath(const char* name) { return strncasecmp(name, "http://", 7) == 0; }
+// Asked of every name looked up or opened, so without the locale's case
+// tables: the scheme is ASCII, and no other byte folds to one of its letters.
+bool ishttppath(const char* name) {
+  static constexpr char kScheme[] = "http://";
+  for (size_t i = 0; i + 1 < sizeof kScheme; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
 
 bool isbarefilename(const char* name) {
   if (ishttppath(name)) return false;
