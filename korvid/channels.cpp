@@ -670,7 +670,17 @@ void errnotocode(int status, char* code, const char* filename) {
 
 // ---- names and files
 
-bool ishttppath(const char* name) { return strncasecmp(name, "http://", 7) == 0; }
+// Asked of every name looked up or opened, so without the locale's case
+// tables: the scheme is ASCII, and no other byte folds to one of its letters.
+bool ishttppath(const char* name) {
+  static constexpr char kScheme[] = "http://";
+  for (size_t i = 0; i + 1 < sizeof kScheme; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
 
 bool isbarefilename(const char* name) {
   if (ishttppath(name)) return false;
@@ -679,10 +689,21 @@ bool isbarefilename(const char* name) {
 }
 
 void makefilepath(const char* folder, const char* name, char* out) {
-  std::string p = folder;
-  if (p.empty() || p.back() != '\\') p += '\\';
-  p += name;
-  copyname(out, p.c_str());
+  // Joined in a buffer of its own: out may be either of the inputs.
+  constexpr size_t kRoom = kChannelNameSize - 1;
+  char joined[kChannelNameSize];
+  size_t n = 0;
+  auto add = [&](const char* text, size_t length) {
+    if (length > kRoom - n) length = kRoom - n;
+    std::memcpy(joined + n, text, length);
+    n += length;
+  };
+  const size_t folderlength = std::strlen(folder);
+  add(folder, folderlength);
+  if (folderlength == 0 || folder[folderlength - 1] != '\\') add("\\", 1);
+  add(name, std::strlen(name));
+  std::memcpy(out, joined, n);
+  out[n] = '\0';
 }
 
 void basename(const char* path, char* out) {

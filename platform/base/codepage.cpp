@@ -62,13 +62,25 @@ size_t utf8seqlen(const unsigned char* p, size_t left) {
   return n;
 }
 
+// Every file name handed to the system passes here, most of them ASCII:
+// eight bytes are looked at a time.
+bool allascii(const char* p, size_t n) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 std::string convert(const std::string& in, bool to_utf8) {
   std::string out;
   if (in.empty()) return out;
   // ASCII is the same in both code pages and in UTF-8 (file names mostly are).
-  bool ascii = true;
-  for (unsigned char c : in) ascii = ascii && c < 0x80;
-  if (ascii) return in;
+  if (allascii(in.data(), in.size())) return in;
   int cp = syscodepage();
   thread_local Converter conv;
   iconv_t cd = conv.get(cp, to_utf8);

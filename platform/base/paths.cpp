@@ -176,6 +176,10 @@ std::string normalisepath(const std::string& path) {
     }
     atstart = false;
     q += n;
+    // The ASCII rest of a run goes in with it: an ASCII byte is a character
+    // of its own, never a trail byte.
+    if (run != nullptr)
+      while (q < end && static_cast<unsigned char>(*q) < 0x80 && !issep(*q)) ++q;
   }
   if (run != nullptr) out.append(run, static_cast<size_t>(end - run));
   if (out.empty() && !path.empty()) out = ".";

@@ -28,6 +28,7 @@ TEST(Paths, Normalise) {
       {"", ""},
       // The trail byte 0x5C of a GBK character is no backslash.
       {"\\dir\\\x95\x5C.qrd", "/dir/\x95\x5C.qrd"},
+      {"ab\x95\x5C" "c\\d", "ab\x95\x5C" "c/d"},
   };
   for (const Case& c : cases) EXPECT_EQ(qb::normalisepath(c.in), c.out) << c.in;
 }
