@@ -232,6 +232,49 @@ struct zpropindex {
   }
 };
 
+// The selected folds of a group in a drag step that sets the folds no
+// joint of the pass (stamp) lists as it walks: each such fold marked with
+// its faces and bend, its angle before kept in the solution's left list and
+// the angle set; a prepared design is noted as touched when an angle
+// changes. The folds that a joint lists are handed back in selection order
+// (joined) for the caller to take their entries: nothing either kind writes
+// is read by the other, and a failure on the way marks every left fold and
+// puts back every recorded angle whatever the order. Answers the number of
+// folds met. Kept out of line so that the walk keeps what it needs in
+// registers.
+[[gnu::noinline]] int setleftgroup(zselnode3d* n, uint32_t stamp, float radians, float reversed, zfolddesign* design,
+                                   bool prepared, zfoldsolution* s, std::vector<zfold*>* joined) {
+  zleftangles& left = s->left;
+  zleftangle* out = left.room.data() + left.count;
+  zleftangle* end = left.room.data() + left.room.size();
+  int count = 0;
+  for (; n != nullptr; n = n->chain) {
+    zfold* f = n->fold;
+    if (f == nullptr) continue;
+    ++count;
+    if (f->jointstamp == stamp && f->jointcount > 0) {
+      joined->push_back(f);
+      continue;
+    }
+    const float a = f->reversedangle != 0 ? reversed : radians;
+    f->selmark = 1;
+    markmoved(f);
+    if (prepared && (s->touched.empty() || s->touched.back() != design) &&
+        (std::fabs(f->angle - a) > 1e-5f || (std::fabs(a) < 1e-5f && std::fabs(f->angle - a) > 1e-7f)))
+      s->touched.push_back(design);
+    if (out == end) {
+      left.count = static_cast<size_t>(out - left.room.data());
+      left.room.resize(left.room.empty() ? 64 : 2 * left.room.size());
+      out = left.room.data() + left.count;
+      end = left.room.data() + left.room.size();
+    }
+    *out++ = {f, f->angle};
+    f->angle = a;
+  }
+  left.count = static_cast<size_t>(out - left.room.data());
+  return count;
+}
+
 zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) {
   const int32_t known = x->stateindex(j);
   if (known >= 0) return &s->states[known];
@@ -702,10 +745,38 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   // angle.
   const bool leftset = s->leftset != 0;
   const float reversed = radians == 0.0f ? -1e-7f : -radians;
+  // A selected fold that some joint lists: marked, and its entry taken
+  // unless a state of one of its joints (other than a same-angle one)
+  // holds it already.
+  auto joined = [&](zfolddesign* design, zfold* f, float a) {
+    if (leftset) s->others.emplace_back(design, f);
+    f->selmark = 1;
+    markmoved(f);
+    bool taken = false;
+    for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
+    if (taken) return;
+    zlinkentry* link = design != nullptr && design->links != nullptr ? findlinkentry(design, f) : nullptr;
+    kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : design, 1, a);
+    s->entries[kept - 1].link = link;
+    index.noteentry(s, kept);
+    registerangleentry(&index, kept, s);
+  };
   for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
     zfolddesign* const design = g->design;
     const bool mechanisms = design != nullptr && design->mechanisms != nullptr;
     const bool prepared = design != nullptr && design->prepared != 0;
+    if (leave && leftset && !mechanisms) {
+      // The walk of a drag step after its first, in a design without
+      // mechanisms: the same cases as below without the tests that cannot
+      // apply, as most selected folds take this way.
+      static std::vector<zfold*> joinedfolds;
+      joinedfolds.clear();
+      const int met = setleftgroup(g, index.stamp, radians, reversed, design, prepared, s, &joinedfolds);
+      selected += met;
+      if (met > 0) lastdesign = design;
+      for (zfold* f : joinedfolds) joined(design, f, f->reversedangle != 0 ? reversed : radians);
+      continue;
+    }
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
       if (f == nullptr) continue;
@@ -725,21 +796,11 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
         if (prepared && (s->touched.empty() || s->touched.back() != design) &&
             (std::fabs(f->angle - a) > 1e-5f || (std::fabs(a) < 1e-5f && std::fabs(f->angle - a) > 1e-7f)))
           s->touched.push_back(design);
-        s->left.emplace_back(f, f->angle);
+        s->left.push_back({f, f->angle});
         f->angle = a;
         continue;
       }
-      if (leftset) s->others.emplace_back(design, f);
-      f->selmark = 1;
-      markmoved(f);
-      bool taken = false;
-      for (const auto& [joint, pos] : index.jointsof(f)) taken = taken || (joint->kind != 3 && index.stateindex(joint) >= 0);
-      if (taken) continue;
-      zlinkentry* link = design != nullptr && design->links != nullptr ? findlinkentry(design, f) : nullptr;
-      kept = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : design, 1, a);
-      s->entries[kept - 1].link = link;
-      index.noteentry(s, kept);
-      registerangleentry(&index, kept, s);
+      joined(design, f, a);
     }
   }
   s->nentries = kept;
@@ -1159,7 +1220,7 @@ void markleftfolds(zdoc_tag* doc, const zfoldsolution* s) {
 }
 
 void restoreleftangles(zfoldsolution* s) {
-  for (auto k = s->left.rbegin(); k != s->left.rend(); ++k) k->first->angle = k->second;
+  for (size_t k = s->left.count; k > 0; --k) s->left.room[k - 1].fold->angle = s->left.room[k - 1].angle;
   s->left.clear();
 }
 

@@ -161,6 +161,23 @@ struct zjointstate {
   int16_t done = 0;
   int32_t slots[kJointFolds] = {};  // entry index + 1, 0 empty
 };
+// The folds a propagation set as it went, with their angles before, in
+// order. The room is kept from pass to pass and written in place: a drag
+// step sets most of its folds this way.
+struct zleftangle {
+  zfold* fold;
+  float angle;
+};
+struct zleftangles {
+  std::vector<zleftangle> room;  // its size is the room; the first count are held
+  size_t count = 0;
+  bool empty() const { return count == 0; }
+  void clear() { count = 0; }
+  void push_back(const zleftangle& a) {
+    if (count == room.size()) room.resize(room.empty() ? 64 : 2 * room.size());
+    room[count++] = a;
+  }
+};
 struct zfoldsolution {
   zjointstate* states = nullptr;
   int32_t nstates = 0;
@@ -181,7 +198,7 @@ struct zfoldsolution {
   // with their designs in selection order (others).
   int32_t setleft = 0;
   int32_t leftset = 0;
-  std::vector<std::pair<zfold*, float>> left;
+  zleftangles left;
   std::vector<zfolddesign*> touched;
   std::vector<std::pair<zfolddesign*, zfold*>> others;
   // The designs the propagation indexed, each with whether one of its

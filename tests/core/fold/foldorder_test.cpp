@@ -1191,6 +1191,26 @@ TEST_F(PointJoints, AJointWithTheWrongNumberOfFoldsIsRefused) {
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
 }
 
+// In a drag after its first step the folds no joint lists are set on the
+// walk of the selection; a joint refused afterwards puts them all back,
+// marked, and leaves the joint's folds as they were.
+TEST_F(PointJoints, ARefusedJointPutsBackTheFoldsSetOnTheWay) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 80, 180}, 6, &f);
+  zfold* loose[2] = {fold(d, nthface(d, 3), nthface(d, 4), 100, 0, 100, 50, kPi),
+                     fold(d, nthface(d, 4), nthface(d, 3), 200, 0, 200, 50, 2.0f)};
+  togglefoldsel(doc_, d, loose[0]);
+  togglefoldsel(doc_, d, f[0]);
+  togglefoldsel(doc_, d, loose[1]);
+  state()->undoopen = 1;
+  EXPECT_EQ(iSetFoldAngle_impl(doc_, 1, 120), 2);
+  EXPECT_TRUE(msgis("FOLDJT"));
+  EXPECT_FLOAT_EQ(loose[0]->angle, kPi);
+  EXPECT_FLOAT_EQ(loose[1]->angle, 2.0f);
+  for (zfold* g : loose) EXPECT_EQ(g->selmark, 1);
+  for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
+}
+
 zitem* arcitem(float cx, float cy, float r, float from, float sweep) {
   zlineitem* l = newlinexy(cx + r * std::cos(from), cy + r * std::sin(from), cx + r * std::cos(from + sweep),
                            cy + r * std::sin(from + sweep));
