@@ -47,16 +47,20 @@ void markmoved(zfold* f) {
   if (f->bend != nullptr) f->bend->changed = 1;
 }
 
-int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t status, float angle) {
-  if (s->nentries >= s->capentries) {
-    // A fold named by a link entry can take a second entry: the array grows.
-    const int32_t cap = std::max(64, s->capentries * 2);
-    limitcheck(cap > s->capentries, "getfolda");
-    void* p = std::realloc(s->entries, sizeof(zfoldangleentry) * static_cast<size_t>(cap));
-    limitcheck(p != nullptr, "getfolda");
-    s->entries = static_cast<zfoldangleentry*>(p);
-    s->capentries = cap;
-  }
+// A fold named by a link entry can take a second entry: the array grows.
+[[gnu::noinline]] void growentries(zfoldsolution* s) {
+  const int32_t cap = std::max(64, s->capentries * 2);
+  limitcheck(cap > s->capentries, "getfolda");
+  void* p = std::realloc(s->entries, sizeof(zfoldangleentry) * static_cast<size_t>(cap));
+  limitcheck(p != nullptr, "getfolda");
+  s->entries = static_cast<zfoldangleentry*>(p);
+  s->capentries = cap;
+}
+
+// Inline: a drag step takes an entry for every fold of a joint it reaches.
+[[gnu::always_inline]] inline int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t status,
+                                               float angle) {
+  if (s->nentries >= s->capentries) growentries(s);
   zfoldangleentry& e = s->entries[s->nentries];
   e = zfoldangleentry{};
   e.fold = fold;
@@ -275,11 +279,11 @@ struct zpropindex {
   return count;
 }
 
-zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) {
+[[gnu::always_inline]] inline zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) {
   const int32_t known = x->stateindex(j);
   if (known >= 0) return &s->states[known];
   if (!make) return nullptr;
-  indexcheck(s->nstates, s->capstates, "jointstate");
+  if (s->nstates < 0 || s->nstates >= s->capstates) indexcheck(s->nstates, s->capstates, "jointstate");
   j->statestamp = x->stamp;
   j->state = s->nstates;
   zjointstate& st = s->states[s->nstates++];
@@ -288,7 +292,7 @@ zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) 
   return &st;
 }
 
-void registerangleentry(zpropindex* x, int32_t entry, zfoldsolution* s) {
+[[gnu::always_inline]] inline void registerangleentry(zpropindex* x, int32_t entry, zfoldsolution* s) {
   for (const auto& [joint, pos] : x->jointsof(s->entries[entry - 1].fold)) stateof(s, x, joint, true)->slots[pos] = entry;
 }
 
