@@ -286,6 +286,63 @@ void finishfourfoldframe(zfourfoldslot* frame, const bool* side) {
 
 }  // namespace
 
+namespace {
+
+// A slot's reference point: the middle of its fold, or of the folds of its
+// pair joint.
+void slotreference(const zfold* fold, const zfoldjoint* pair, float* ref) {
+  ref[0] = fold->middle[0];
+  ref[1] = fold->middle[1];
+  if (pair != nullptr && pair->nfolds > 0) {
+    float sx = 0, sy = 0;
+    for (int k = 0; k < pair->nfolds; ++k) {
+      sx += pair->folds[k]->middle[0];
+      sy += pair->folds[k]->middle[1];
+    }
+    ref[0] = sx / static_cast<float>(pair->nfolds);
+    ref[1] = sy / static_cast<float>(pair->nfolds);
+  }
+}
+
+// The frame of slots without links as kept, when what its walk would read
+// is what the kept one was built from: each slot's inputs are compared as
+// they come from the entries, before any slot is built. False leaves the
+// frame to be built.
+bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entry, zfoldface* const* faces, int start,
+                       zfourfoldslot* frame, int kind, zfoldjoint* const* pairs) {
+  auto& memos = framememos();
+  auto found = memos.find(entry[start % 4]->fold);
+  if (found == memos.end() || found->second.kind != kind) return false;
+  const zframememo& m = found->second;
+  float angles[4];
+  for (int i = 0; i < 4; ++i) {
+    const int t = (start + i) % 4;
+    const zfoldangleentry& e = *entry[t];
+    const zfourfoldslot& b = m.frame[i];
+    const zfoldface* face = faces != nullptr ? faces[t] : (st.joint != nullptr ? st.joint->faces[t] : nullptr);
+    const zfoldjoint* pair = pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, e.fold) : nullptr;
+    if (e.fold != b.fold || e.design != b.design || e.status != b.status || face != b.face || pair != b.pair) return false;
+    float ref[2];
+    slotreference(e.fold, pair, ref);
+    if (std::memcmp(ref, b.ref, sizeof ref) != 0 || std::memcmp(m.ends[i], e.fold->start, 2 * sizeof(float)) != 0 ||
+        std::memcmp(m.ends[i] + 2, e.fold->end, 2 * sizeof(float)) != 0)
+      return false;
+    angles[i] = pair != nullptr && pair->kind != 5 ? combinedangle(e.angle) : e.angle;
+  }
+  bool side[4];
+  for (int i = 0; i < 4; ++i) {
+    frame[i] = m.frame[i];
+    frame[i].angle = angles[i];
+    side[i] = m.side[i];
+  }
+  frame[4] = m.frame[4];
+  orientfourfoldframekept(frame);
+  finishfourfoldframe(frame, side);
+  return true;
+}
+
+}  // namespace
+
 void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
                         zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
   zlinkentry* last = nullptr;
@@ -298,6 +355,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
     if (e->link != nullptr) last = static_cast<zlinkentry*>(e->link);
   }
   if (lastlink != nullptr) *lastlink = last;
+  if (last == nullptr && keptfourfoldframe(st, entry, faces, start, frame, kind, pairs)) return;
   for (int i = 0; i < 4; ++i) {
     const int t = (start + i) % 4, u = (t + 1) % 4;
     zfourfoldslot& f = frame[i];
@@ -316,17 +374,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
     if (!borders(f.face, n.fold) && n.link != nullptr && otherside(static_cast<zlinkentry*>(n.link)) != nullptr)
       f.after = otherside(static_cast<zlinkentry*>(n.link));
     f.pair = pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, f.fold) : nullptr;
-    f.ref[0] = f.fold->middle[0];
-    f.ref[1] = f.fold->middle[1];
-    if (f.pair != nullptr && f.pair->nfolds > 0) {
-      float sx = 0, sy = 0;
-      for (int k = 0; k < f.pair->nfolds; ++k) {
-        sx += f.pair->folds[k]->middle[0];
-        sy += f.pair->folds[k]->middle[1];
-      }
-      f.ref[0] = sx / static_cast<float>(f.pair->nfolds);
-      f.ref[1] = sy / static_cast<float>(f.pair->nfolds);
-    }
+    slotreference(f.fold, f.pair, f.ref);
     f.angle = e.angle;
     if (f.pair != nullptr && f.pair->kind != 5) f.angle = combinedangle(f.angle);
     f.transform = identity2d();
