@@ -214,11 +214,6 @@ bool sameorientation(const zfourfoldslot* sl, const zorientmemo& m) {
   return k == n;
 }
 
-std::unordered_map<const zfold*, zorientmemo>& orientmemos() {
-  static std::unordered_map<const zfold*, zorientmemo> memos;
-  return memos;
-}
-
 // A frame without links as its geometric walk left it, with the fold ends
 // it read: a drag builds every tube's frame again at every step, and only
 // the angles differ. The slots' other inputs (folds, designs, faces, pair
@@ -229,6 +224,10 @@ struct zframememo {
   float ends[4][4] = {};
   bool side[4] = {false, false, false, false};
   int kind = 0;
+  // The last orientation of a frame with this first fold, kept beside the
+  // frame so that one search finds both.
+  zorientmemo orient;
+  bool oriented = false;
 };
 
 void readfoldends(const zfourfoldslot* frame, float (*ends)[4]) {
@@ -238,19 +237,6 @@ void readfoldends(const zfourfoldslot* frame, float (*ends)[4]) {
   }
 }
 
-bool sameframe(const zfourfoldslot* frame, int kind, const zframememo& m) {
-  if (m.kind != kind) return false;
-  for (int i = 0; i < 4; ++i) {
-    const zfourfoldslot& a = frame[i];
-    const zfourfoldslot& b = m.frame[i];
-    if (a.fold != b.fold || a.design != b.design || a.status != b.status || a.face != b.face || a.pair != b.pair ||
-        std::memcmp(a.ref, b.ref, sizeof a.ref) != 0 || std::memcmp(m.ends[i], a.fold->start, 2 * sizeof(float)) != 0 ||
-        std::memcmp(m.ends[i] + 2, a.fold->end, 2 * sizeof(float)) != 0)
-      return false;
-  }
-  return true;
-}
-
 std::unordered_map<const zfold*, zframememo>& framememos() {
   static std::unordered_map<const zfold*, zframememo> memos;
   return memos;
@@ -258,11 +244,14 @@ std::unordered_map<const zfold*, zframememo>& framememos() {
 
 }  // namespace
 
-void orientfourfoldframekept(zfourfoldslot* sl) {
-  auto& memos = orientmemos();
-  auto found = memos.find(sl[0].fold);
-  if (found != memos.end() && sameorientation(sl, found->second)) {
-    for (int i = 0; i < 4; ++i) sl[i].convention = found->second.conventions[i];
+namespace {
+
+// The frame oriented as the memo's last orientation when every input it
+// reads is unchanged, else afresh (and kept unless an outline holds an item
+// the memo cannot compare).
+void orientfourfoldframekept(zfourfoldslot* sl, zframememo* memo) {
+  if (memo->oriented && sameorientation(sl, memo->orient)) {
+    for (int i = 0; i < 4; ++i) sl[i].convention = memo->orient.conventions[i];
     return;
   }
   zorientmemo m;
@@ -270,10 +259,11 @@ void orientfourfoldframekept(zfourfoldslot* sl) {
   orientfourfoldframe(sl);
   if (!keep) return;
   for (int i = 0; i < 4; ++i) m.conventions[i] = sl[i].convention;
-  // Frames come and go with the joints; a bound keeps stale ones few.
-  if (found == memos.end() && memos.size() >= 4096) memos.clear();
-  memos[sl[0].fold] = std::move(m);
+  memo->orient = std::move(m);
+  memo->oriented = true;
 }
+
+}  // namespace
 
 namespace {
 
@@ -313,7 +303,7 @@ bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entr
   auto& memos = framememos();
   auto found = memos.find(entry[start % 4]->fold);
   if (found == memos.end() || found->second.kind != kind) return false;
-  const zframememo& m = found->second;
+  zframememo& m = found->second;
   float angles[4];
   for (int i = 0; i < 4; ++i) {
     const int t = (start + i) % 4;
@@ -336,7 +326,7 @@ bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entr
     side[i] = m.side[i];
   }
   frame[4] = m.frame[4];
-  orientfourfoldframekept(frame);
+  orientfourfoldframekept(frame, &m);
   finishfourfoldframe(frame, side);
   return true;
 }
@@ -386,21 +376,9 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
   zframememo* memo = nullptr;
   if (!linked) {
     auto& memos = framememos();
-    auto found = memos.find(frame[0].fold);
-    if (found != memos.end() && sameframe(frame, kind, found->second)) {
-      for (int i = 0; i < 4; ++i) {
-        const float a = frame[i].angle;
-        frame[i] = found->second.frame[i];
-        frame[i].angle = a;
-        side[i] = found->second.side[i];
-      }
-      frame[4] = found->second.frame[4];
-      orientfourfoldframekept(frame);
-      finishfourfoldframe(frame, side);
-      return;
-    }
+    // A kept frame that matches was taken above: this one is built anew.
     // Frames come and go with the joints; a bound keeps stale ones few.
-    if (found == memos.end() && memos.size() >= 4096) memos.clear();
+    if (memos.size() >= 4096 && memos.find(frame[0].fold) == memos.end()) memos.clear();
     memo = &memos[frame[0].fold];
   }
   int k0 = -1;
@@ -475,7 +453,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
     memo->kind = kind;
   }
   if (!linked) {
-    orientfourfoldframekept(frame);
+    orientfourfoldframekept(frame, memo);
   } else {
     bool crossing[4], parity[4];
     bool running_parity = false;

@@ -261,9 +261,6 @@ float fourfoldconvention(float a, int convention);
 void buildfourfoldframe(const zjointstate& state, const zfoldsolution* s, zfoldface* const* faces, int start,
                         zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs = nullptr);
 void orientfourfoldframe(zfourfoldslot* frame);
-// The same, answered from the last orientation of a frame with the same
-// first fold when every input it reads is unchanged.
-void orientfourfoldframekept(zfourfoldslot* frame);
 // Each of the state's four entries gets the last design, of the design and
 // those linked to it, whose fold list holds its fold.
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& state);
