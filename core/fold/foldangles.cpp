@@ -313,6 +313,44 @@ int kindrank(const zfoldjoint* j) {
   return j->kind >= 0 && j->kind <= 8 ? table[j->kind] : 0;
 }
 
+// The states waiting to be solved: the highest rank first (a rank is 0 to
+// 99), of one rank the lowest state first. A rank's states are kept in
+// order from a head, pushed mostly in rising order (a pass looks at its new
+// states in turn), so that taking the next one needs no sifting.
+class zrankqueue {
+ public:
+  void clear() {
+    for (int r = 0; r <= used_; ++r) {
+      ranks_[r].clear();
+      heads_[r] = 0;
+    }
+    used_ = top_ = -1;
+  }
+  void push(int rank, int k) {
+    std::vector<int>& v = ranks_[rank];
+    if (heads_[rank] == v.size() || v.back() <= k) v.push_back(k);
+    else v.insert(std::upper_bound(v.begin() + static_cast<std::ptrdiff_t>(heads_[rank]), v.end(), k), k);
+    used_ = std::max(used_, rank);
+    top_ = std::max(top_, rank);
+  }
+  // The next state and its rank; false when none waits.
+  bool pop(int* rank, int* k) {
+    for (; top_ >= 0; --top_)
+      if (heads_[top_] < ranks_[top_].size()) {
+        *rank = top_;
+        *k = ranks_[top_][heads_[top_]++];
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  std::vector<int> ranks_[100];
+  size_t heads_[100] = {};
+  int used_ = -1;
+  int top_ = -1;
+};
+
 int jointstaterank(const zjointstate& st, const zfoldsolution* s) {
   int known = 0;
   for (int i = 0; i < st.joint->nfolds; ++i)
@@ -827,9 +865,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   }
   // The joint states by rank: a state is evaluated again when an entry of
   // its slots changes; one found without a given or changed slot is done.
-  // A heap of (rank, -state) and the rank each state was last pushed
-  // with, kept from pass to pass.
-  static std::vector<std::pair<int, int>> queue;
+  // The states by rank and the rank each state was last pushed with, kept
+  // from pass to pass.
+  static zrankqueue queue;
   static std::vector<int> pushed;
   queue.clear();
   pushed.clear();
@@ -851,8 +889,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(std::max(k + 1, s->nstates)), -1);
     if (pushed[static_cast<size_t>(k)] == rank) return;
     pushed[static_cast<size_t>(k)] = rank;
-    queue.emplace_back(rank, -k);
-    std::push_heap(queue.begin(), queue.end());
+    queue.push(rank, k);
   };
   auto touch = [&](const zfold* fold) {
     for (const auto& [joint, pos] : index.jointsof(fold)) {
@@ -867,13 +904,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     limitcheck(guard <= s->nstates + 1, "propagate");
     for (; fresh < s->nstates; ++fresh) evaluate(fresh);
     int chosen = -1;
-    while (!queue.empty() && chosen < 0) {
-      std::pop_heap(queue.begin(), queue.end());
-      const auto [rank, negk] = queue.back();
-      queue.pop_back();
-      const int k = -negk;
+    int rank = 0, k = 0;
+    while (chosen < 0 && queue.pop(&rank, &k))
       if (s->states[k].done == 0 && pushed[static_cast<size_t>(k)] == rank) chosen = k;
-    }
     if (chosen < 0) return 1;
     s->states[chosen].done = 1;
     zfoldjoint* j = s->states[chosen].joint;

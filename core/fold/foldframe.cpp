@@ -310,8 +310,10 @@ bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entr
     const zfoldangleentry& e = *entry[t];
     const zfourfoldslot& b = m.frame[i];
     const zfoldface* face = faces != nullptr ? faces[t] : (st.joint != nullptr ? st.joint->faces[t] : nullptr);
-    const zfoldjoint* pair = pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, e.fold) : nullptr;
-    if (e.fold != b.fold || e.design != b.design || e.status != b.status || face != b.face || pair != b.pair) return false;
+    const zfoldjoint* pair =
+        pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, e.fold) : nullptr;
+    if (e.fold != b.fold || e.design != b.design || e.status != b.status || face != b.face || pair != b.pair)
+      return false;
     float ref[2];
     slotreference(e.fold, pair, ref);
     if (std::memcmp(ref, b.ref, sizeof ref) != 0 || std::memcmp(m.ends[i], e.fold->start, 2 * sizeof(float)) != 0 ||

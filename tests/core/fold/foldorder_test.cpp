@@ -579,6 +579,39 @@ TEST_F(FoldAngles, PairJointFollowsItsFold) {
   EXPECT_FLOAT_EQ(g2->angle, 1.570796f);
 }
 
+// Two same-angle joints share a fold and reach the same rank: the first
+// state (of the fold selected first) is solved first and gives the shared
+// fold its angle; the second then finds nothing left to set.
+TEST_F(FoldAngles, OfTwoStatesOfOneRankTheFirstIsSolvedFirst) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(100, 0, 100), foldtest::square(200, 0, 100),
+                           foldtest::square(300, 0, 100)});
+  zfold* f[3];
+  for (int i = 0; i < 3; ++i) {
+    const float x = 100.0f * static_cast<float>(i + 1);
+    f[i] = fold(d, nthface(d, i), nthface(d, i + 1), x, 0, x, 100, kPi);
+  }
+  for (zfold* g : f) setfoldline(g);
+  zfoldface* faces[4] = {nthface(d, 0), nthface(d, 1), nthface(d, 2), nthface(d, 3)};
+  zfold* first[2] = {f[0], f[1]};
+  zfold* second[2] = {f[1], f[2]};
+  newjoint(d, nullptr, 0, first, faces, 2, 0);
+  newjoint(d, nullptr, 0, second, faces + 1, 2, 0);
+  f[2]->reversedangle = 1;
+  togglefoldsel(doc_, d, f[0]);
+  togglefoldsel(doc_, d, f[2]);
+  zfoldsolution s{};
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 120, &s), 1);
+  const float radians = 120 * 0.01745329f;
+  bool found = false;
+  for (int i = 0; i < s.nentries; ++i)
+    if (s.entries[i].fold == f[1]) {
+      found = true;
+      EXPECT_FLOAT_EQ(s.entries[i].angle, radians);
+    }
+  EXPECT_TRUE(found);
+  freefoldsolution(&s);
+}
+
 TEST_F(FoldAngles, ASelectedFoldNoJointListsIsMarkedAsItsAngleIsLeftToTheCaller) {
   zfolddesign* d =
       design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100), foldtest::square(100, 0, 100)});
