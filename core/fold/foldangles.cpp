@@ -296,7 +296,7 @@ struct zpropindex {
   for (const auto& [joint, pos] : x->jointsof(s->entries[entry - 1].fold)) stateof(s, x, joint, true)->slots[pos] = entry;
 }
 
-int32_t fetchangleentry(zpropindex* x, zfold* fold, zfoldsolution* s) {
+[[gnu::always_inline]] inline int32_t fetchangleentry(zpropindex* x, zfold* fold, zfoldsolution* s) {
   zfolddesign* owner = x->owner(fold);
   if (const int32_t known = x->findentry(s, fold, owner)) return known;
   zlinkentry* link = owner != nullptr ? findlinkentry(owner, fold) : nullptr;
@@ -790,7 +790,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   // A selected fold that some joint lists: marked, and its entry taken
   // unless a state of one of its joints (other than a same-angle one)
   // holds it already.
-  auto joined = [&](zfolddesign* design, zfold* f, float a) {
+  auto joined = [&](zfolddesign* design, zfold* f, float a) __attribute__((always_inline)) {
     if (leftset) s->others.emplace_back(design, f);
     f->selmark = 1;
     markmoved(f);
