@@ -871,7 +871,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   static std::vector<int> pushed;
   queue.clear();
   pushed.clear();
-  auto evaluate = [&](int k) {
+  auto evaluate = [&](int k) __attribute__((always_inline)) {
     zjointstate& st = s->states[k];
     if (st.done != 0) return;
     bool live = false;
@@ -1268,7 +1268,7 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
   const uint32_t entered = nextstamp();
   for (int i = 0; i < s->nentries; ++i)
     if (s->entries[i].status > 0) s->entries[i].fold->stamp = entered;
-  auto selected = [&](zfolddesign* design, zfold* f) {
+  auto selected = [&](zfolddesign* design, zfold* f) __attribute__((always_inline)) {
     if (f == nullptr || f->stamp == entered) return;
     if (leftfold(s, f)) {
       // A selected fold that no joint lists, left by the propagation:
