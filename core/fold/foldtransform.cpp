@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <utility>
 #include <vector>
 
@@ -274,13 +275,41 @@ bool promotepose(const zmatrix3d& t, zpose3d* p) {
 
 // The turn by angle - pi about the fold's line in the first face's own
 // (flat) frame, by columns: (r0 r1 sy), (r1 r4 -sx), (-sy sx c) with
-// sx = s dx, sy = s dy, and u, by which it moves the origin so that the
-// fold's start stays in place. c = -cos, s = sin of the fold's angle.
-struct zflatturn {
-  double r0, r1, r4, sx, sy, c, u0, u1, u2;
+// sx = s dx, sy = s dy, c = -cos, s = sin of the fold's angle, each value
+// spread over the lanes of V. It depends on the fold's angle and direction
+// alone, so folds of one angle along parallel lines (most creases of a
+// carton dragged to one angle, like folds of repeated parts) share it.
+template <class V>
+struct zturnaxis {
+  V r0, r1, r4, sx, sy, c;
 };
 
-inline zflatturn flatturn(const zfold* f, double c, double s) {
+// The axes a pass has made, by the bits of the angle and the direction,
+// which calcft's checks depend on alone as well: an axis is made only for
+// values that passed them. Two to a set, the newer first; the angle's key
+// is wider than an angle so that an empty place matches no fold.
+template <class V>
+struct zturnaxes {
+  static constexpr int kSets = 16;
+  // A set a power of two long: its place is one shift.
+  struct alignas(std::bit_ceil(4 * sizeof(uint64_t) + 2 * sizeof(zturnaxis<V>))) zset {
+    uint64_t angle[2] = {uint64_t{1} << 32, uint64_t{1} << 32};
+    uint64_t direction[2] = {0, 0};
+    zturnaxis<V> axes[2];
+  };
+  zset sets[kSets];
+  zset* setof(uint64_t angle, uint64_t direction) {
+    return &sets[((angle ^ direction) * 0x9e3779b97f4a7c15ull) >> 60];
+  }
+};
+
+template <class V>
+[[gnu::always_inline]] inline void spread(double x, V* v) {
+  for (size_t i = 0; i < sizeof(V) / sizeof(double); ++i) (*v)[i] = x;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void setturnaxis(const zfold* f, double c, double s, zturnaxis<V>* t) {
   // The unit direction is made exact here, off the chain of faces, so the
   // turns stay rotations however deep the tree.
   double dx = f->direction[0], dy = f->direction[1];
@@ -290,26 +319,47 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
     dx /= l;
     dy /= l;
   }
-  zflatturn t;
   const double k = 1.0 - c;
-  t.r0 = dx * dx * k + c, t.r1 = dx * dy * k, t.r4 = dy * dy * k + c, t.sx = s * dx, t.sy = s * dy;
-  t.c = c;
-  const double px = f->start[0], py = f->start[1];
-  t.u0 = px - (t.r0 * px + t.r1 * py), t.u1 = py - (t.r1 * px + t.r4 * py), t.u2 = -(t.sy * px - t.sx * py);
-  return t;
+  spread(dx * dx * k + c, &t->r0);
+  spread(dx * dy * k, &t->r1);
+  spread(dy * dy * k + c, &t->r4);
+  spread(s * dx, &t->sx);
+  spread(s * dy, &t->sy);
+  spread(c, &t->c);
+}
+
+using pair2 = double __attribute__((vector_size(16)));
+using quad = double __attribute__((vector_size(32)));
+
+// How the turn moves the origin so that the fold's start p stays in place.
+template <class V>
+struct zturnshift {
+  V u0, u1, u2;
+};
+
+template <class V>
+[[gnu::always_inline]] inline void turnshift(const zturnaxis<V>& t, pair2 p, zturnshift<V>* u) {
+  V px, py;
+  if constexpr (sizeof(V) == sizeof(quad)) {
+    px = __builtin_shufflevector(p, p, 0, 0, 0, 0);
+    py = __builtin_shufflevector(p, p, 1, 1, 1, 1);
+  } else {
+    px = __builtin_shufflevector(p, p, 0, 0);
+    py = __builtin_shufflevector(p, p, 1, 1);
+  }
+  u->u0 = px - (t.r0 * px + t.r1 * py);
+  u->u1 = py - (t.r1 * px + t.r4 * py);
+  u->u2 = -(t.sy * px - t.sx * py);
 }
 
 // The second face's pose from the first's: the turn, then the first face's
 // transform. The pose goes straight to its place and to the face's float
 // transform: no copy of it is stored and read back whole.
-[[gnu::always_inline]] inline void turnpose(const zfold* f, const zpose3d& t1, double c, double s,
+[[gnu::always_inline]] inline void turnpose(const zturnaxis<pair2>& r, const zturnshift<pair2>& u, const zpose3d& t1,
                                             double* __restrict out, float* __restrict outf) {
-  const zflatturn r = flatturn(f, c, s);
-  const double r0 = r.r0, r1 = r.r1, r4 = r.r4, sx = r.sx, sy = r.sy, u0 = r.u0, u1 = r.u1, u2 = r.u2;
   const double* m = t1.m;
   // Rows 0 and 1 side by side in pairs of doubles: each lane does the
   // same operations in the same order as the row alone would.
-  using pair2 = double __attribute__((vector_size(16)));
   auto load = [](const double* p) {
     pair2 v;
     std::memcpy(&v, p, sizeof v);
@@ -324,12 +374,14 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
   };
   {
     const pair2 a = load(m), b = load(m + 4), e = load(m + 8), t = load(m + 12);
-    store(out, a * r0 + b * r1 + e * sy, outf);
-    store(out + 4, a * r1 + b * r4 - e * sx, outf + 3);
-    store(out + 8, -a * sy + b * sx + e * c, outf + 6);
-    store(out + 12, t + a * u0 + b * u1 + e * u2, outf + 9);
+    store(out, a * r.r0 + b * r.r1 + e * r.sy, outf);
+    store(out + 4, a * r.r1 + b * r.r4 - e * r.sx, outf + 3);
+    store(out + 8, -a * r.sy + b * r.sx + e * r.c, outf + 6);
+    store(out + 12, t + a * u.u0 + b * u.u1 + e * u.u2, outf + 9);
   }
   {
+    const double r0 = r.r0[0], r1 = r.r1[0], r4 = r.r4[0], sx = r.sx[0], sy = r.sy[0], c = r.c[0];
+    const double u0 = u.u0[0], u1 = u.u1[0], u2 = u.u2[0];
     const double a = m[2], b = m[6], e = m[10];
     const double x = a * r0 + b * r1 + e * sy;
     const double y = a * r1 + b * r4 - e * sx;
@@ -351,10 +403,8 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
 // four doubles (the fourth row stays 0): each lane does the operations of
 // its row in the same order, so the pose is the same to the bit. Made for
 // processors with 256-bit vectors, in the pass compiled for them.
-[[gnu::always_inline]] inline void turnposewide(const zfold* f, const zpose3d& t1, double c, double s,
-                                                double* __restrict out, float* __restrict outf) {
-  const zflatturn r = flatturn(f, c, s);
-  using quad = double __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline void turnpose(const zturnaxis<quad>& r, const zturnshift<quad>& u, const zpose3d& t1,
+                                            double* __restrict out, float* __restrict outf) {
   using floats4 = float __attribute__((vector_size(16)));
   const double* m = t1.m;
   quad a, b, e, t;
@@ -365,7 +415,7 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
   const quad x = a * r.r0 + b * r.r1 + e * r.sy;
   const quad y = a * r.r1 + b * r.r4 - e * r.sx;
   const quad z = -a * r.sy + b * r.sx + e * r.c;
-  const quad w = t + a * r.u0 + b * r.u1 + e * r.u2;
+  const quad w = t + a * u.u0 + b * u.u1 + e * u.u2;
   std::memcpy(out, &x, sizeof x);
   std::memcpy(out + 4, &y, sizeof y);
   std::memcpy(out + 8, &z, sizeof z);
@@ -388,19 +438,56 @@ std::vector<zpose3d>& passposes() {
   return poses;
 }
 
-template <bool Wide>
+// The sines and cosines of the pass's last two angles: a fold of another
+// angle between folds of one (a double crease, a tube's solved fold) then
+// costs no new sine and cosine for the folds after it.
+struct zposeangles {
+  uint32_t last = 0x7fc00001u;  // a NaN: no angle that passes the check
+  uint32_t other = 0x7fc00001u;
+  double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
+};
+
+// The axis of a fold whose angle and direction the pass has not met, made
+// in the first place of its set after calcft's checks, which it calls only
+// to throw: the walk stays a loop.
+template <class V>
+[[gnu::noinline]] const zturnaxis<V>* newturnaxis(const zfold* f, zposeangles* angles,
+                                                  typename zturnaxes<V>::zset* set) {
+  // v - v is 0 for a finite v and NaN for an infinite or NaN one, so the
+  // sum is 0 exactly when all five are finite.
+  const float finite = (f->angle - f->angle) + (f->start[0] - f->start[0]) + (f->start[1] - f->start[1]) +
+                       (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
+  if (!(finite == 0.0f)) limitcheck(false, "calcft");
+  if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
+  const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
+  if (bits != angles->last) {
+    std::swap(angles->last, angles->other);
+    std::swap(angles->c, angles->otherc);
+    std::swap(angles->s, angles->others);
+    if (bits != angles->last) {
+      angles->last = bits;
+      angles->c = -std::cos(static_cast<double>(f->angle));
+      angles->s = std::sin(static_cast<double>(f->angle));
+    }
+  }
+  set->angle[1] = set->angle[0];
+  set->direction[1] = set->direction[0];
+  set->axes[1] = set->axes[0];
+  setturnaxis(f, angles->c, angles->s, &set->axes[0]);
+  set->angle[0] = bits;
+  std::memcpy(&set->direction[0], f->direction, sizeof set->direction[0]);
+  return &set->axes[0];
+}
+
+template <class V>
 [[gnu::always_inline]] inline void posefolds(zdoc_tag* doc, zfolddesign* design) {
   // A plain fold between flat faces is turned here, in double along the
   // tree; closures, segments that turn with their curved fold's master, bent
   // or stand-in faces and faces with seams to close go through calcft, and the faces below them start again from their float
-  // transforms. Folds of one angle share its sine and cosine.
+  // transforms. Folds of one angle and direction share the turn's axis.
   const bool closures = design->closure != nullptr;
-  // The last two angles are kept: a fold of another angle between folds
-  // of one (a double crease, a tube's solved fold) then costs no new sine
-  // and cosine for the folds after it.
-  uint32_t lastangle = 0x7fc00001u;  // a NaN: no angle that passes the check
-  uint32_t otherangle = 0x7fc00001u;
-  double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
+  zposeangles angles;
+  zturnaxes<V> table;
   std::vector<zpose3d>& poses = passposes();
   zpose3d* room = poses.data();
   size_t roomsize = poses.size();
@@ -420,24 +507,19 @@ template <bool Wide>
       b->posestamp = 0;
       continue;
     }
-    // The checks of calcft, called only to throw: the walk stays a loop.
-    // v - v is 0 for a finite v and NaN for an infinite or NaN one, so the
-    // sum is 0 exactly when all five are finite.
-    const float finite = (f->angle - f->angle) + (f->start[0] - f->start[0]) + (f->start[1] - f->start[1]) +
-                         (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
-    if (!(finite == 0.0f)) limitcheck(false, "calcft");
-    if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
-    const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
-    if (bits != lastangle) {
-      std::swap(lastangle, otherangle);
-      std::swap(c, otherc);
-      std::swap(s, others);
-      if (bits != lastangle) {
-        lastangle = bits;
-        c = -std::cos(static_cast<double>(f->angle));
-        s = std::sin(static_cast<double>(f->angle));
-      }
+    const uint64_t anglebits = std::bit_cast<uint32_t>(f->angle);
+    uint64_t directionbits;
+    std::memcpy(&directionbits, f->direction, sizeof directionbits);
+    typename zturnaxes<V>::zset* set = table.setof(anglebits, directionbits);
+    const zturnaxis<V>* axis = &set->axes[0];
+    if (set->angle[0] != anglebits || set->direction[0] != directionbits) {
+      if (set->angle[1] == anglebits && set->direction[1] == directionbits) axis = &set->axes[1];
+      else axis = newturnaxis<V>(f, &angles, set);
     }
+    // The angle and direction passed with the axis; the start is the
+    // fold's own, both its values at once: v - v is 0 for a finite v.
+    const __m128 start = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f->start)));
+    if (_mm_cvtsi128_si64(_mm_castps_si128(_mm_sub_ps(start, start))) != 0) limitcheck(false, "calcft");
     zpose3d promoted;
     const zpose3d* t1 = &promoted;
     const bool posed = a->posestamp == pass;
@@ -464,8 +546,9 @@ template <bool Wide>
         t1 = &promoted;
       }
     }
-    if constexpr (Wide) turnposewide(f, *t1, c, s, t2->m, b->facetransform.m);
-    else turnpose(f, *t1, c, s, t2->m, b->facetransform.m);
+    zturnshift<V> shift;
+    turnshift(*axis, static_cast<pair2>(_mm_cvtps_pd(start)), &shift);
+    turnpose(*axis, shift, *t1, t2->m, b->facetransform.m);
     b->posestamp = pass;
     b->poseslot = slot;
   }
@@ -473,7 +556,7 @@ template <bool Wide>
 
 // The pass compiled for processors with 256-bit vectors (asked once).
 __attribute__((target("avx2"))) void posefoldswide(zdoc_tag* doc, zfolddesign* design) {
-  posefolds<true>(doc, design);
+  posefolds<quad>(doc, design);
 }
 
 }  // namespace
@@ -483,7 +566,7 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
   // comes before the run time's own start-up has read them.
   static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   if (wide) posefoldswide(doc, design);
-  else posefolds<false>(doc, design);
+  else posefolds<pair2>(doc, design);
 }
 
 int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list) {
