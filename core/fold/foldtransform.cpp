@@ -485,7 +485,15 @@ template <class V>
   // tree; closures, segments that turn with their curved fold's master, bent
   // or stand-in faces and faces with seams to close go through calcft, and the faces below them start again from their float
   // transforms. Folds of one angle and direction share the turn's axis.
-  const bool closures = design->closure != nullptr;
+  if (design->closure != nullptr) {
+    // A design with closures places every face through calcft.
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->excluded == 1 || f->order != 0 || f->firstface == nullptr || f->secondface == nullptr) continue;
+      calcft(doc, design, f, false);
+      f->secondface->posestamp = 0;
+    }
+    return;
+  }
   zposeangles angles;
   zturnaxes<V> table;
   std::vector<zpose3d>& poses = passposes();
@@ -498,11 +506,8 @@ template <class V>
     zfoldface* a = f->firstface;
     zfoldface* b = f->secondface;
     if (a == nullptr || b == nullptr) continue;
-    // Every test read whatever the others answer: one branch for them all.
-    const bool special = closures | (f->kind == 4) | (a->kind == 4) | (b->kind == 4) | (b->kind == 3) |
-                         (a->facebend != nullptr) | (b->facebend != nullptr) |
-                         ((a->curnode != nullptr) & (b->curnode != nullptr));
-    if (special) {
+    if (((a->facebend != nullptr) | (b->facebend != nullptr)) || f->kind == 4 || a->kind == 4 ||
+        static_cast<uint16_t>(b->kind - 3) <= 1 || (a->curnode != nullptr && b->curnode != nullptr)) {
       calcft(doc, design, f, false);
       b->posestamp = 0;
       continue;
@@ -529,22 +534,23 @@ template <class V>
       continue;
     }
     f->frame = a->facetransform;
-    const int32_t slot = b->posestamp == pass ? b->poseslot : used++;
-    if (static_cast<size_t>(slot) >= roomsize) {
-      poses.resize(std::max<size_t>(64, 2 * poses.size()));
-      room = poses.data();
-      roomsize = poses.size();
+    int32_t slot = b->poseslot;
+    if (b->posestamp != pass) {
+      slot = used++;
+      if (static_cast<size_t>(slot) >= roomsize) {
+        poses.resize(std::max<size_t>(64, 2 * poses.size()));
+        room = poses.data();
+        roomsize = poses.size();
+      }
     }
     // The first face's pose from this pass (a copy when the fold turns a
     // face against itself).
     zpose3d* t2 = room + slot;
-    if (posed) {
-      t1 = room + a->poseslot;
-      if (t1 == t2) {
-        // The face turned against itself: the turn reads a copy.
-        promoted = *t1;
-        t1 = &promoted;
-      }
+    if (posed) t1 = room + a->poseslot;
+    if (t1 == t2) {
+      // The face turned against itself: the turn reads a copy.
+      promoted = *t1;
+      t1 = &promoted;
     }
     zturnshift<V> shift;
     turnshift(*axis, static_cast<pair2>(_mm_cvtps_pd(start)), &shift);
