@@ -1,5 +1,6 @@
 #include "core/fold/foldtransform.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -655,8 +656,38 @@ void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfold
   }
 }
 
+namespace {
+
+// Whether a design of the lists has mates: without any, every group is its
+// design alone and led by it.
+bool listsmated(zselnode3d* const* lists, int nlists) {
+  for (int l = 0; l < nlists; ++l)
+    for (const zselnode3d* n = lists[l]; n != nullptr; n = n->next)
+      if (n->design != nullptr && n->design->mates != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
 int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
                int capacity, zfoldmate** mates) {
+  if (!listsmated(lists, nlists)) {
+    // The designs in list order, each once: what the groups below come to
+    // when no design has mates, without their tables (a drag step asks
+    // this at every step).
+    int out = 0;
+    for (int l = 0; l < nlists; ++l)
+      for (zselnode3d* n = lists[l]; n != nullptr; n = n->next) {
+        zfolddesign* d = n->design;
+        if (d == nullptr || (d->vertexdata != nullptr && !withvertex)) continue;
+        if (std::find(result, result + out, d) != result + out) continue;
+        if (out < capacity) {
+          if (mates != nullptr) mates[out] = nullptr;
+          result[out++] = d;
+        }
+      }
+    return out;
+  }
   std::vector<zfolddesign*> all;
   auto known = [&](const zfolddesign* d) {
     for (const zfolddesign* k : all)
@@ -710,11 +741,13 @@ int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withver
 
 void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
+  zselnode3d* const lists[2] = {first, second};
+  // Without mates no design joins another: nothing to resolve.
+  if (!listsmated(lists, 2)) return;
   int capacity = 1;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
   std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
   std::vector<zfoldmate*> joining(static_cast<size_t>(capacity));
-  zselnode3d* const lists[2] = {first, second};
   const int n = mategroups(doc, lists, 2, true, designs.data(), capacity, joining.data());
   // Only the joining mates: a mate that closes a loop back to a design
   // already placed would move it off the leader's pose.
