@@ -161,6 +161,10 @@ struct alignas(64) zfoldface {
   int16_t kind = 0;                      // 4: stands for part of a face of kind 3
   uint32_t posestamp = 0;                // scratch of one pose pass: its pass number
   int32_t poseslot = 0;                  // with posestamp: its place in the pass's transforms
+  // Scratch of a fold-order walk: its place in the walk's table of faces,
+  // good only while that place names the face (in the padding before
+  // facebend, so nothing after it moves).
+  int32_t walkslot = -1;
   zfacebend* facebend = nullptr;         // the fold-domain table, owned
   zfacenode* curnode = nullptr;
   zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face

@@ -262,6 +262,38 @@ TEST_F(FoldOrder, TubeKindsFromPanelWidths) {
   }
 }
 
+// The walk's place of a face in its table of faces stays on the face
+// record after the walk (and goes with a copy of the record): a rebuild
+// that met such places, each naming the place another face takes, must
+// come out as one that met none, the tube found as before.
+TEST_F(FoldOrder, PlacesLeftOnTheFacesByAnotherWalkChangeNothing) {
+  struct Result {
+    std::vector<int> order, orders;
+    int joints = 0, kind = -1;
+    bool operator==(const Result&) const = default;
+  };
+  auto run = [&](bool stale) {
+    const float x[4] = {0, 10, 30, 20};
+    zfold* f[4];
+    zfolddesign* d = ring(x, f);
+    if (stale)
+      for (int i = 0; i < 4; ++i) nthface(d, i)->walkslot = (i + 2) % 4;
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    Result r;
+    for (zfold* g : foldsof(d)) {
+      r.order.push_back(static_cast<int>(std::find(f, f + 4, g) - f));
+      r.orders.push_back(g->order);
+    }
+    r.joints = countjoints(d);
+    r.kind = d->joints == nullptr ? -1 : d->joints->kind;
+    return r;
+  };
+  const Result fresh = run(false);
+  EXPECT_EQ(fresh.kind, 1);
+  EXPECT_EQ(fresh.order.size(), 4u);
+  EXPECT_TRUE(run(true) == fresh);
+}
+
 // A tube whose opposite panels are both next to nothing is a flattened
 // tube once the walk is over; one narrow panel alone is no tube at all.
 TEST_F(FoldOrder, NarrowTubePanelsFlattenOrDropTheTube) {
