@@ -168,8 +168,10 @@ struct alignas(64) zfoldface {
   zfacebend* facebend = nullptr;         // the fold-domain table, owned
   zfacenode* curnode = nullptr;
   zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
+  // The outline in the first line, which the rebuild's walks of the faces
+  // read anyway: its area test of every face then reads no other line.
+  zitem* outlineitems = nullptr;
   zmatrix3d facetransform = kIdentity3d;
-  zbentface* benddata = nullptr;
   // what the vertices of a step read of every face, beside its transform
   zfacelink* link = nullptr;             // not owned
   zfacemesh* mesh = nullptr;
@@ -180,7 +182,7 @@ struct alignas(64) zfoldface {
   float params[5] = {0, 0, 0, 0, 0};
 
   zitemtree* outlinesection = nullptr;  // its extent is the flat extent of the face
-  zitem* outlineitems = nullptr;
+  zbentface* benddata = nullptr;
   zitemtree* printitems = nullptr;
   zitemtree* backprintitems = nullptr;
   zfoldmate* labels = nullptr;           // its mate labels through their face link (not owned)
