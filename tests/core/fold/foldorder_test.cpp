@@ -2,7 +2,10 @@
 // through them and the setting of fold angles on the fold selection.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -264,20 +267,20 @@ TEST_F(FoldOrder, TubeKindsFromPanelWidths) {
 
 // The walk's place of a face in its table of faces stays on the face
 // record after the walk (and goes with a copy of the record): a rebuild
-// that met such places, each naming the place another face takes, must
-// come out as one that met none, the tube found as before.
+// that met such places (each naming the place another face takes, or
+// none the table has) must come out as one that met none, the tube found
+// as before.
 TEST_F(FoldOrder, PlacesLeftOnTheFacesByAnotherWalkChangeNothing) {
   struct Result {
     std::vector<int> order, orders;
     int joints = 0, kind = -1;
     bool operator==(const Result&) const = default;
   };
-  auto run = [&](bool stale) {
+  auto run = [&](const std::array<int32_t, 4>& places) {
     const float x[4] = {0, 10, 30, 20};
     zfold* f[4];
     zfolddesign* d = ring(x, f);
-    if (stale)
-      for (int i = 0; i < 4; ++i) nthface(d, i)->walkslot = (i + 2) % 4;
+    for (int i = 0; i < 4; ++i) nthface(d, i)->walkslot = places[static_cast<size_t>(i)];
     makebaseface(doc_, d, nthface(d, 0), 1);
     Result r;
     for (zfold* g : foldsof(d)) {
@@ -288,10 +291,11 @@ TEST_F(FoldOrder, PlacesLeftOnTheFacesByAnotherWalkChangeNothing) {
     r.kind = d->joints == nullptr ? -1 : d->joints->kind;
     return r;
   };
-  const Result fresh = run(false);
+  const Result fresh = run({-1, -1, -1, -1});
   EXPECT_EQ(fresh.kind, 1);
   EXPECT_EQ(fresh.order.size(), 4u);
-  EXPECT_TRUE(run(true) == fresh);
+  EXPECT_TRUE(run({2, 3, 0, 1}) == fresh);
+  EXPECT_TRUE(run({-7, INT32_MAX, 1 << 20, 3}) == fresh);
 }
 
 // A tube whose opposite panels are both next to nothing is a flattened
