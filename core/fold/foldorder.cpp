@@ -302,79 +302,73 @@ uint32_t walkstamp() {
   return stamp;
 }
 
-// The folds of each face in the order they were added, in two flat arrays:
-// a table of the faces (open addressing) and the folds chained face by face.
-// A rebuild asks nothing of the heap per face, and the walk's lookups read
-// contiguous memory however the face records lie.
+// The folds of each face in the order they were added, two chains a face
+// (the fold list's and the walk's), in two flat arrays: the faces in the
+// order first met, each naming its place in the face's record, and the
+// folds chained face by face. A lookup reads the face's first line, which
+// the walk reads anyway, instead of hashing into a table of its own: the
+// table of faces stays a fraction of the cache and is met nearly in order.
+// A place is believed only when its entry names the face again, so a place
+// left from another walk, or copied with a face record, means nothing.
 class zfacefolds {
  public:
-  // Room for about this many faces and folds; the table grows past them
-  // (kept at most half full).
+  static constexpr int kListed = 0;
+  static constexpr int kWalked = 1;
+  // Room for about this many faces and folds; the arrays grow past them.
   void reserve(size_t faces, size_t folds) {
-    size_t n = 16;
-    while (n < 2 * faces + 2) n *= 2;
-    table_.assign(n, zslot{});
+    slots_.clear();
+    slots_.reserve(faces + 1);
     links_.clear();
-    links_.reserve(2 * folds);
-    used_ = 0;
+    links_.reserve(4 * folds);
   }
-  void add(const zfoldface* face, zfold* f, int32_t place) {
-    if (table_.empty()) reserve(4, 4);
+  void add(int chain, zfoldface* face, zfold* f, int32_t place) {
     const int32_t k = static_cast<int32_t>(links_.size());
     links_.push_back(zlink{f, -1, place});
-    zslot* s = &table_[probe(face)];
-    if (s->face != nullptr) {
-      links_[static_cast<size_t>(s->tail)].next = k;
-      s->tail = k;
-      return;
+    int32_t s = find(face);
+    if (s < 0) {
+      s = static_cast<int32_t>(slots_.size());
+      slots_.push_back(zslot{face, {-1, -1}, {-1, -1}, face->walkslot});
+      face->walkslot = s;
     }
-    if (2 * (used_ + 1) > table_.size()) {
-      grow();
-      s = &table_[probe(face)];
-    }
-    s->face = face;
-    s->head = s->tail = k;
-    ++used_;
+    zslot& t = slots_[static_cast<size_t>(s)];
+    if (t.head[chain] < 0) t.head[chain] = k;
+    else links_[static_cast<size_t>(t.tail[chain])].next = k;
+    t.tail[chain] = k;
   }
-  // Calls fn on each fold of the face, with the place it was added with,
-  // in the order added; fn returns false to stop.
+  // Calls fn on each fold of the face's chain, with the place it was added
+  // with, in the order added; fn returns false to stop.
   template <class F>
-  void each(const zfoldface* face, F&& fn) const {
-    if (table_.empty()) return;
-    const zslot& s = table_[probe(face)];
-    if (s.face == nullptr) return;
-    for (int32_t k = s.head; k >= 0; k = links_[static_cast<size_t>(k)].next)
+  void each(int chain, const zfoldface* face, F&& fn) const {
+    const int32_t s = find(face);
+    if (s < 0) return;
+    for (int32_t k = slots_[static_cast<size_t>(s)].head[chain]; k >= 0; k = links_[static_cast<size_t>(k)].next)
       if (!fn(links_[static_cast<size_t>(k)].fold, links_[static_cast<size_t>(k)].place)) return;
+  }
+  // The faces' places as they were before this index took them: a walk
+  // inside another gives the outer walk its places back.
+  void restore() {
+    for (size_t s = slots_.size(); s-- > 0;) slots_[s].face->walkslot = slots_[s].before;
+    slots_.clear();
   }
 
  private:
   struct zslot {
-    const zfoldface* face = nullptr;
-    int32_t head = -1;
-    int32_t tail = -1;
+    zfoldface* face;
+    int32_t head[2];
+    int32_t tail[2];
+    int32_t before;  // the face's place before this index took it
   };
   struct zlink {
     zfold* fold;
     int32_t next;
     int32_t place;
   };
-  std::vector<zslot> table_;
+  std::vector<zslot> slots_;
   std::vector<zlink> links_;
-  size_t used_ = 0;
 
-  // The face's slot, or the empty slot where it would go.
-  size_t probe(const zfoldface* face) const {
-    const size_t mask = table_.size() - 1;
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(face) >> 6) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask)
-      if (table_[i].face == face || table_[i].face == nullptr) return i;
-  }
-  void grow() {
-    std::vector<zslot> old = std::move(table_);
-    table_.assign(2 * old.size(), zslot{});
-    for (const zslot& s : old)
-      if (s.face != nullptr) table_[probe(s.face)] = s;
+  int32_t find(const zfoldface* face) const {
+    const int32_t s = face->walkslot;
+    return s >= 0 && static_cast<size_t>(s) < slots_.size() && slots_[static_cast<size_t>(s)].face == face ? s : -1;
   }
 };
 
@@ -384,8 +378,7 @@ class zfacefolds {
 // in walk order.
 struct zwalkindex {
   zfolddesign* design;
-  zfacefolds listed;
-  zfacefolds walked;
+  zfacefolds byface;
   zwalkindex* saved;
   bool kindfour;
   std::vector<zfold*> untaken;  // the fold list, held here during the walk
@@ -396,8 +389,9 @@ struct zwalkindex {
     int32_t place = 0;
     for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
       untaken.push_back(f);
-      if (f->firstface != nullptr) listed.add(f->firstface, f, place);
-      if (f->secondface != nullptr && f->secondface != f->firstface) listed.add(f->secondface, f, place);
+      if (f->firstface != nullptr) byface.add(zfacefolds::kListed, f->firstface, f, place);
+      if (f->secondface != nullptr && f->secondface != f->firstface)
+        byface.add(zfacefolds::kListed, f->secondface, f, place);
       ++place;
     }
     taken.assign(untaken.size(), 0);
@@ -420,9 +414,9 @@ struct zwalkindex {
 };
 zwalkindex* gwalk = nullptr;
 
-void addbyface(zfacefolds& map, zfold* f) {
-  if (f->firstface != nullptr) map.add(f->firstface, f, -1);
-  if (f->secondface != nullptr && f->secondface != f->firstface) map.add(f->secondface, f, -1);
+void addwalked(zfacefolds& map, zfold* f) {
+  if (f->firstface != nullptr) map.add(zfacefolds::kWalked, f->firstface, f, -1);
+  if (f->secondface != nullptr && f->secondface != f->firstface) map.add(zfacefolds::kWalked, f->secondface, f, -1);
 }
 
 bool anykindfour(const zfolddesign* d) {
@@ -438,7 +432,7 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
   if (gwalk != nullptr && gwalk->design == design && gwalk->held && list == &design->foldlist) {
     // Taken folds leave the fold list when the walk ends.
     zfold** tail = &batch;
-    gwalk->listed.each(face, [&](zfold* f, int32_t place) {
+    gwalk->byface.each(zfacefolds::kListed, face, [&](zfold* f, int32_t place) {
       uint8_t& taken = gwalk->taken[static_cast<size_t>(place)];
       if (taken != 0 || f->order != 0 || !hasface(f, face)) return true;
       taken = 1;
@@ -480,11 +474,10 @@ void orderfoldswalk(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfo
   zfold** donetail = &done;
   int found = 0;
   int guard = 0;
-  zwalkindex walk{design, {}, {}, gwalk, anykindfour(design), {}, {}, false};
+  zwalkindex walk{design, {}, gwalk, anykindfour(design), {}, {}, false};
   const size_t faces = static_cast<size_t>(std::max<int>(design->nfaces, 0));
   const size_t folds = static_cast<size_t>(std::max<int>(design->nfolds, 0));
-  walk.listed.reserve(faces, folds);
-  walk.walked.reserve(faces, folds);
+  walk.byface.reserve(faces, folds);
   walk.hold();
   gwalk = &walk;
   if (design->nojoints == 0 && check != 0 && doc != nullptr) prepareclosures(design);
@@ -496,6 +489,7 @@ void orderfoldswalk(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfo
     bool armed = true;
     ~keep() {
       walk->compact();
+      if (walk->saved != nullptr) walk->byface.restore();
       gwalk = walk->saved;
       if (armed) appendlist(&d->orderedlist, *done);
     }
@@ -524,13 +518,14 @@ void orderfoldswalk(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfo
     f->masterlink = nullptr;
     *donetail = f;
     donetail = &f->masterlink;
-    addbyface(walk.walked, f);
+    addwalked(walk.byface, f);
     if (f->order == 0 && f->secondface != nullptr) {
       f->secondface->reached = 1;
       takefacefolds(design, check, f->secondface, &design->foldlist, queue);
     }
   }
   walk.compact();
+  if (walk.saved != nullptr) walk.byface.restore();
   gwalk = walk.saved;
   if (mode == 1 || mode == 2) {
     mirroredcurvepairs(design);
@@ -844,7 +839,7 @@ int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, con
   int n = 0;
   if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour &&
       design->links == nullptr) {
-    gwalk->walked.each(face, [&](zfold* f, int32_t) {
+    gwalk->byface.each(zfacefolds::kWalked, face, [&](zfold* f, int32_t) {
       if (n >= kFaceFolds) return false;
       if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
       return true;

@@ -161,11 +161,17 @@ struct alignas(64) zfoldface {
   int16_t kind = 0;                      // 4: stands for part of a face of kind 3
   uint32_t posestamp = 0;                // scratch of one pose pass: its pass number
   int32_t poseslot = 0;                  // with posestamp: its place in the pass's transforms
+  // Scratch of a fold-order walk: its place in the walk's table of faces,
+  // good only while that place names the face (in the padding before
+  // facebend, so nothing after it moves).
+  int32_t walkslot = -1;
   zfacebend* facebend = nullptr;         // the fold-domain table, owned
   zfacenode* curnode = nullptr;
   zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
+  // The outline in the first line, which the rebuild's walks of the faces
+  // read anyway: its area test of every face then reads no other line.
+  zitem* outlineitems = nullptr;
   zmatrix3d facetransform = kIdentity3d;
-  zbentface* benddata = nullptr;
   // what the vertices of a step read of every face, beside its transform
   zfacelink* link = nullptr;             // not owned
   zfacemesh* mesh = nullptr;
@@ -176,7 +182,7 @@ struct alignas(64) zfoldface {
   float params[5] = {0, 0, 0, 0, 0};
 
   zitemtree* outlinesection = nullptr;  // its extent is the flat extent of the face
-  zitem* outlineitems = nullptr;
+  zbentface* benddata = nullptr;
   zitemtree* printitems = nullptr;
   zitemtree* backprintitems = nullptr;
   zfoldmate* labels = nullptr;           // its mate labels through their face link (not owned)

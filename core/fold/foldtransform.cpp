@@ -1,10 +1,12 @@
 #include "core/fold/foldtransform.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <utility>
 #include <vector>
 
@@ -274,13 +276,41 @@ bool promotepose(const zmatrix3d& t, zpose3d* p) {
 
 // The turn by angle - pi about the fold's line in the first face's own
 // (flat) frame, by columns: (r0 r1 sy), (r1 r4 -sx), (-sy sx c) with
-// sx = s dx, sy = s dy, and u, by which it moves the origin so that the
-// fold's start stays in place. c = -cos, s = sin of the fold's angle.
-struct zflatturn {
-  double r0, r1, r4, sx, sy, c, u0, u1, u2;
+// sx = s dx, sy = s dy, c = -cos, s = sin of the fold's angle, each value
+// spread over the lanes of V. It depends on the fold's angle and direction
+// alone, so folds of one angle along parallel lines (most creases of a
+// carton dragged to one angle, like folds of repeated parts) share it.
+template <class V>
+struct zturnaxis {
+  V r0, r1, r4, sx, sy, c;
 };
 
-inline zflatturn flatturn(const zfold* f, double c, double s) {
+// The axes a pass has made, by the bits of the angle and the direction,
+// which calcft's checks depend on alone as well: an axis is made only for
+// values that passed them. Two to a set, the newer first; the angle's key
+// is wider than an angle so that an empty place matches no fold.
+template <class V>
+struct zturnaxes {
+  static constexpr int kSets = 16;
+  // A set a power of two long: its place is one shift.
+  struct alignas(std::bit_ceil(4 * sizeof(uint64_t) + 2 * sizeof(zturnaxis<V>))) zset {
+    uint64_t angle[2] = {uint64_t{1} << 32, uint64_t{1} << 32};
+    uint64_t direction[2] = {0, 0};
+    zturnaxis<V> axes[2];
+  };
+  zset sets[kSets];
+  zset* setof(uint64_t angle, uint64_t direction) {
+    return &sets[((angle ^ direction) * 0x9e3779b97f4a7c15ull) >> 60];
+  }
+};
+
+template <class V>
+[[gnu::always_inline]] inline void spread(double x, V* v) {
+  for (size_t i = 0; i < sizeof(V) / sizeof(double); ++i) (*v)[i] = x;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void setturnaxis(const zfold* f, double c, double s, zturnaxis<V>* t) {
   // The unit direction is made exact here, off the chain of faces, so the
   // turns stay rotations however deep the tree.
   double dx = f->direction[0], dy = f->direction[1];
@@ -290,26 +320,47 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
     dx /= l;
     dy /= l;
   }
-  zflatturn t;
   const double k = 1.0 - c;
-  t.r0 = dx * dx * k + c, t.r1 = dx * dy * k, t.r4 = dy * dy * k + c, t.sx = s * dx, t.sy = s * dy;
-  t.c = c;
-  const double px = f->start[0], py = f->start[1];
-  t.u0 = px - (t.r0 * px + t.r1 * py), t.u1 = py - (t.r1 * px + t.r4 * py), t.u2 = -(t.sy * px - t.sx * py);
-  return t;
+  spread(dx * dx * k + c, &t->r0);
+  spread(dx * dy * k, &t->r1);
+  spread(dy * dy * k + c, &t->r4);
+  spread(s * dx, &t->sx);
+  spread(s * dy, &t->sy);
+  spread(c, &t->c);
+}
+
+using pair2 = double __attribute__((vector_size(16)));
+using quad = double __attribute__((vector_size(32)));
+
+// How the turn moves the origin so that the fold's start p stays in place.
+template <class V>
+struct zturnshift {
+  V u0, u1, u2;
+};
+
+template <class V>
+[[gnu::always_inline]] inline void turnshift(const zturnaxis<V>& t, pair2 p, zturnshift<V>* u) {
+  V px, py;
+  if constexpr (sizeof(V) == sizeof(quad)) {
+    px = __builtin_shufflevector(p, p, 0, 0, 0, 0);
+    py = __builtin_shufflevector(p, p, 1, 1, 1, 1);
+  } else {
+    px = __builtin_shufflevector(p, p, 0, 0);
+    py = __builtin_shufflevector(p, p, 1, 1);
+  }
+  u->u0 = px - (t.r0 * px + t.r1 * py);
+  u->u1 = py - (t.r1 * px + t.r4 * py);
+  u->u2 = -(t.sy * px - t.sx * py);
 }
 
 // The second face's pose from the first's: the turn, then the first face's
 // transform. The pose goes straight to its place and to the face's float
 // transform: no copy of it is stored and read back whole.
-[[gnu::always_inline]] inline void turnpose(const zfold* f, const zpose3d& t1, double c, double s,
+[[gnu::always_inline]] inline void turnpose(const zturnaxis<pair2>& r, const zturnshift<pair2>& u, const zpose3d& t1,
                                             double* __restrict out, float* __restrict outf) {
-  const zflatturn r = flatturn(f, c, s);
-  const double r0 = r.r0, r1 = r.r1, r4 = r.r4, sx = r.sx, sy = r.sy, u0 = r.u0, u1 = r.u1, u2 = r.u2;
   const double* m = t1.m;
   // Rows 0 and 1 side by side in pairs of doubles: each lane does the
   // same operations in the same order as the row alone would.
-  using pair2 = double __attribute__((vector_size(16)));
   auto load = [](const double* p) {
     pair2 v;
     std::memcpy(&v, p, sizeof v);
@@ -324,12 +375,14 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
   };
   {
     const pair2 a = load(m), b = load(m + 4), e = load(m + 8), t = load(m + 12);
-    store(out, a * r0 + b * r1 + e * sy, outf);
-    store(out + 4, a * r1 + b * r4 - e * sx, outf + 3);
-    store(out + 8, -a * sy + b * sx + e * c, outf + 6);
-    store(out + 12, t + a * u0 + b * u1 + e * u2, outf + 9);
+    store(out, a * r.r0 + b * r.r1 + e * r.sy, outf);
+    store(out + 4, a * r.r1 + b * r.r4 - e * r.sx, outf + 3);
+    store(out + 8, -a * r.sy + b * r.sx + e * r.c, outf + 6);
+    store(out + 12, t + a * u.u0 + b * u.u1 + e * u.u2, outf + 9);
   }
   {
+    const double r0 = r.r0[0], r1 = r.r1[0], r4 = r.r4[0], sx = r.sx[0], sy = r.sy[0], c = r.c[0];
+    const double u0 = u.u0[0], u1 = u.u1[0], u2 = u.u2[0];
     const double a = m[2], b = m[6], e = m[10];
     const double x = a * r0 + b * r1 + e * sy;
     const double y = a * r1 + b * r4 - e * sx;
@@ -351,10 +404,8 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
 // four doubles (the fourth row stays 0): each lane does the operations of
 // its row in the same order, so the pose is the same to the bit. Made for
 // processors with 256-bit vectors, in the pass compiled for them.
-[[gnu::always_inline]] inline void turnposewide(const zfold* f, const zpose3d& t1, double c, double s,
-                                                double* __restrict out, float* __restrict outf) {
-  const zflatturn r = flatturn(f, c, s);
-  using quad = double __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline void turnpose(const zturnaxis<quad>& r, const zturnshift<quad>& u, const zpose3d& t1,
+                                            double* __restrict out, float* __restrict outf) {
   using floats4 = float __attribute__((vector_size(16)));
   const double* m = t1.m;
   quad a, b, e, t;
@@ -365,7 +416,7 @@ inline zflatturn flatturn(const zfold* f, double c, double s) {
   const quad x = a * r.r0 + b * r.r1 + e * r.sy;
   const quad y = a * r.r1 + b * r.r4 - e * r.sx;
   const quad z = -a * r.sy + b * r.sx + e * r.c;
-  const quad w = t + a * r.u0 + b * r.u1 + e * r.u2;
+  const quad w = t + a * u.u0 + b * u.u1 + e * u.u2;
   std::memcpy(out, &x, sizeof x);
   std::memcpy(out + 4, &y, sizeof y);
   std::memcpy(out + 8, &z, sizeof z);
@@ -388,19 +439,64 @@ std::vector<zpose3d>& passposes() {
   return poses;
 }
 
-template <bool Wide>
+// The sines and cosines of the pass's last two angles: a fold of another
+// angle between folds of one (a double crease, a tube's solved fold) then
+// costs no new sine and cosine for the folds after it.
+struct zposeangles {
+  uint32_t last = 0x7fc00001u;  // a NaN: no angle that passes the check
+  uint32_t other = 0x7fc00001u;
+  double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
+};
+
+// The axis of a fold whose angle and direction the pass has not met, made
+// in the first place of its set after calcft's checks, which it calls only
+// to throw: the walk stays a loop.
+template <class V>
+[[gnu::noinline]] const zturnaxis<V>* newturnaxis(const zfold* f, zposeangles* angles,
+                                                  typename zturnaxes<V>::zset* set) {
+  // v - v is 0 for a finite v and NaN for an infinite or NaN one, so the
+  // sum is 0 exactly when all five are finite.
+  const float finite = (f->angle - f->angle) + (f->start[0] - f->start[0]) + (f->start[1] - f->start[1]) +
+                       (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
+  if (!(finite == 0.0f)) limitcheck(false, "calcft");
+  if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
+  const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
+  if (bits != angles->last) {
+    std::swap(angles->last, angles->other);
+    std::swap(angles->c, angles->otherc);
+    std::swap(angles->s, angles->others);
+    if (bits != angles->last) {
+      angles->last = bits;
+      angles->c = -std::cos(static_cast<double>(f->angle));
+      angles->s = std::sin(static_cast<double>(f->angle));
+    }
+  }
+  set->angle[1] = set->angle[0];
+  set->direction[1] = set->direction[0];
+  set->axes[1] = set->axes[0];
+  setturnaxis(f, angles->c, angles->s, &set->axes[0]);
+  set->angle[0] = bits;
+  std::memcpy(&set->direction[0], f->direction, sizeof set->direction[0]);
+  return &set->axes[0];
+}
+
+template <class V>
 [[gnu::always_inline]] inline void posefolds(zdoc_tag* doc, zfolddesign* design) {
   // A plain fold between flat faces is turned here, in double along the
   // tree; closures, segments that turn with their curved fold's master, bent
   // or stand-in faces and faces with seams to close go through calcft, and the faces below them start again from their float
-  // transforms. Folds of one angle share its sine and cosine.
-  const bool closures = design->closure != nullptr;
-  // The last two angles are kept: a fold of another angle between folds
-  // of one (a double crease, a tube's solved fold) then costs no new sine
-  // and cosine for the folds after it.
-  uint32_t lastangle = 0x7fc00001u;  // a NaN: no angle that passes the check
-  uint32_t otherangle = 0x7fc00001u;
-  double c = 0.0, s = 0.0, otherc = 0.0, others = 0.0;
+  // transforms. Folds of one angle and direction share the turn's axis.
+  if (design->closure != nullptr) {
+    // A design with closures places every face through calcft.
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->excluded == 1 || f->order != 0 || f->firstface == nullptr || f->secondface == nullptr) continue;
+      calcft(doc, design, f, false);
+      f->secondface->posestamp = 0;
+    }
+    return;
+  }
+  zposeangles angles;
+  zturnaxes<V> table;
   std::vector<zpose3d>& poses = passposes();
   zpose3d* room = poses.data();
   size_t roomsize = poses.size();
@@ -411,33 +507,25 @@ template <bool Wide>
     zfoldface* a = f->firstface;
     zfoldface* b = f->secondface;
     if (a == nullptr || b == nullptr) continue;
-    // Every test read whatever the others answer: one branch for them all.
-    const bool special = closures | (f->kind == 4) | (a->kind == 4) | (b->kind == 4) | (b->kind == 3) |
-                         (a->facebend != nullptr) | (b->facebend != nullptr) |
-                         ((a->curnode != nullptr) & (b->curnode != nullptr));
-    if (special) {
+    if (((a->facebend != nullptr) | (b->facebend != nullptr)) || f->kind == 4 || a->kind == 4 ||
+        static_cast<uint16_t>(b->kind - 3) <= 1 || (a->curnode != nullptr && b->curnode != nullptr)) {
       calcft(doc, design, f, false);
       b->posestamp = 0;
       continue;
     }
-    // The checks of calcft, called only to throw: the walk stays a loop.
-    // v - v is 0 for a finite v and NaN for an infinite or NaN one, so the
-    // sum is 0 exactly when all five are finite.
-    const float finite = (f->angle - f->angle) + (f->start[0] - f->start[0]) + (f->start[1] - f->start[1]) +
-                         (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
-    if (!(finite == 0.0f)) limitcheck(false, "calcft");
-    if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
-    const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
-    if (bits != lastangle) {
-      std::swap(lastangle, otherangle);
-      std::swap(c, otherc);
-      std::swap(s, others);
-      if (bits != lastangle) {
-        lastangle = bits;
-        c = -std::cos(static_cast<double>(f->angle));
-        s = std::sin(static_cast<double>(f->angle));
-      }
+    const uint64_t anglebits = std::bit_cast<uint32_t>(f->angle);
+    uint64_t directionbits;
+    std::memcpy(&directionbits, f->direction, sizeof directionbits);
+    typename zturnaxes<V>::zset* set = table.setof(anglebits, directionbits);
+    const zturnaxis<V>* axis = &set->axes[0];
+    if (set->angle[0] != anglebits || set->direction[0] != directionbits) {
+      if (set->angle[1] == anglebits && set->direction[1] == directionbits) axis = &set->axes[1];
+      else axis = newturnaxis<V>(f, &angles, set);
     }
+    // The angle and direction passed with the axis; the start is the
+    // fold's own, both its values at once: v - v is 0 for a finite v.
+    const __m128 start = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f->start)));
+    if (_mm_cvtsi128_si64(_mm_castps_si128(_mm_sub_ps(start, start))) != 0) limitcheck(false, "calcft");
     zpose3d promoted;
     const zpose3d* t1 = &promoted;
     const bool posed = a->posestamp == pass;
@@ -447,25 +535,27 @@ template <bool Wide>
       continue;
     }
     f->frame = a->facetransform;
-    const int32_t slot = b->posestamp == pass ? b->poseslot : used++;
-    if (static_cast<size_t>(slot) >= roomsize) {
-      poses.resize(std::max<size_t>(64, 2 * poses.size()));
-      room = poses.data();
-      roomsize = poses.size();
+    int32_t slot = b->poseslot;
+    if (b->posestamp != pass) {
+      slot = used++;
+      if (static_cast<size_t>(slot) >= roomsize) {
+        poses.resize(std::max<size_t>(64, 2 * poses.size()));
+        room = poses.data();
+        roomsize = poses.size();
+      }
     }
     // The first face's pose from this pass (a copy when the fold turns a
     // face against itself).
     zpose3d* t2 = room + slot;
-    if (posed) {
-      t1 = room + a->poseslot;
-      if (t1 == t2) {
-        // The face turned against itself: the turn reads a copy.
-        promoted = *t1;
-        t1 = &promoted;
-      }
+    if (posed) t1 = room + a->poseslot;
+    if (t1 == t2) {
+      // The face turned against itself: the turn reads a copy.
+      promoted = *t1;
+      t1 = &promoted;
     }
-    if constexpr (Wide) turnposewide(f, *t1, c, s, t2->m, b->facetransform.m);
-    else turnpose(f, *t1, c, s, t2->m, b->facetransform.m);
+    zturnshift<V> shift;
+    turnshift(*axis, static_cast<pair2>(_mm_cvtps_pd(start)), &shift);
+    turnpose(*axis, shift, *t1, t2->m, b->facetransform.m);
     b->posestamp = pass;
     b->poseslot = slot;
   }
@@ -473,7 +563,7 @@ template <bool Wide>
 
 // The pass compiled for processors with 256-bit vectors (asked once).
 __attribute__((target("avx2"))) void posefoldswide(zdoc_tag* doc, zfolddesign* design) {
-  posefolds<true>(doc, design);
+  posefolds<quad>(doc, design);
 }
 
 }  // namespace
@@ -483,7 +573,7 @@ void posetreefolds(zdoc_tag* doc, zfolddesign* design) {
   // comes before the run time's own start-up has read them.
   static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   if (wide) posefoldswide(doc, design);
-  else posefolds<false>(doc, design);
+  else posefolds<pair2>(doc, design);
 }
 
 int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list) {
@@ -566,8 +656,38 @@ void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfold
   }
 }
 
+namespace {
+
+// Whether a design of the lists has mates: without any, every group is its
+// design alone and led by it.
+bool listsmated(zselnode3d* const* lists, int nlists) {
+  for (int l = 0; l < nlists; ++l)
+    for (const zselnode3d* n = lists[l]; n != nullptr; n = n->next)
+      if (n->design != nullptr && n->design->mates != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
 int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
                int capacity, zfoldmate** mates) {
+  if (!listsmated(lists, nlists)) {
+    // The designs in list order, each once: what the groups below come to
+    // when no design has mates, without their tables (a drag step asks
+    // this at every step).
+    int out = 0;
+    for (int l = 0; l < nlists; ++l)
+      for (zselnode3d* n = lists[l]; n != nullptr; n = n->next) {
+        zfolddesign* d = n->design;
+        if (d == nullptr || (d->vertexdata != nullptr && !withvertex)) continue;
+        if (std::find(result, result + out, d) != result + out) continue;
+        if (out < capacity) {
+          if (mates != nullptr) mates[out] = nullptr;
+          result[out++] = d;
+        }
+      }
+    return out;
+  }
   std::vector<zfolddesign*> all;
   auto known = [&](const zfolddesign* d) {
     for (const zfolddesign* k : all)
@@ -621,11 +741,13 @@ int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withver
 
 void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
+  zselnode3d* const lists[2] = {first, second};
+  // Without mates no design joins another: nothing to resolve.
+  if (!listsmated(lists, 2)) return;
   int capacity = 1;
   for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
   std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
   std::vector<zfoldmate*> joining(static_cast<size_t>(capacity));
-  zselnode3d* const lists[2] = {first, second};
   const int n = mategroups(doc, lists, 2, true, designs.data(), capacity, joining.data());
   // Only the joining mates: a mate that closes a loop back to a design
   // already placed would move it off the leader's pose.

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/fold/foldsolver.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/rangefault.h"
 #include "core/fold/undo3d.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
@@ -167,6 +169,49 @@ TEST_F(FoldDrag, TreePosesMatchTheFoldByFoldTransform) {
     }
     clearfoldsel(doc_);
   }
+}
+
+// A fold with a value that is not finite, or ends that meet, stops the pose
+// with a range fault wherever it stands, also among folds of its angle and
+// direction whose turn the walk has already worked out.
+TEST_F(FoldDrag, TreePoseStopsAtAFoldThatCannotBeTurned) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct badfold {
+    const char* what;
+    float* (*field)(zfold*);
+    float value;
+  };
+  const badfold cases[] = {
+      {"start x not a number", [](zfold* f) { return &f->start[0]; }, nan},
+      {"start y infinite", [](zfold* f) { return &f->start[1]; }, inf},
+      {"direction not a number", [](zfold* f) { return &f->direction[1]; }, nan},
+      {"ends that meet", [](zfold* f) { return &f->direction[1]; }, 0.0f},
+      {"angle infinite", [](zfold* f) { return &f->angle; }, -inf},
+  };
+  zfolddesign* d = newdesign();
+  zfoldface** slot = &d->facelist;
+  std::vector<zfoldface*> faces;
+  for (int i = 0; i < 6; ++i) {
+    zfoldface* f = newfoldface();
+    f->outlineitems = foldtest::square(10.0f * i, 0, 10);
+    *slot = f;
+    slot = &f->next;
+    faces.push_back(f);
+  }
+  std::vector<zfold*> folds;
+  for (int i = 1; i < 6; ++i) folds.push_back(fold(d, faces[i - 1], faces[i], 10.0f * i, 0, 10.0f * i, 10, 2.0f));
+  countfoldsfaces(d);
+  makebaseface(doc_, d, d->facelist, 1);
+  selectfolds(doc_, d, nullptr, true);
+  ASSERT_NO_THROW(refreshafterangles(doc_, 1));
+  for (const badfold& c : cases) {
+    float* v = c.field(folds[3]);
+    const float kept = *v;
+    *v = c.value;
+    EXPECT_THROW(refreshafterangles(doc_, 1), zrangefault) << c.what;
+    *v = kept;
+  }
+  EXPECT_NO_THROW(refreshafterangles(doc_, 1));
 }
 
 // A strip of a thousand panels, every crease at one angle: panel k turns by

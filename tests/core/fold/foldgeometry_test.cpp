@@ -2,9 +2,12 @@
 // graphics and the re-chaining of outlines with holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -738,6 +741,41 @@ TEST_F(FoldTransforms, EachMatedDesignComesWithTheMateThatJoinsIt) {
   EXPECT_EQ(joins[2], bc);
   freesellist(&sel);
   clearmsg();
+}
+
+// Without mates every design is a group of its own: the designs of both
+// lists in order, each once, as many as there is room for, none joined.
+TEST_F(FoldTransforms, DesignsWithoutMatesAreTheirOwnGroups) {
+  zfolddesign* a = design({foldtest::square(0, 0, 1)});
+  zfolddesign* b = design({foldtest::square(0, 0, 1)});
+  zfolddesign* c = design({foldtest::square(0, 0, 1)});
+  auto list = [](std::initializer_list<zfolddesign*> designs) {
+    zselnode3d* head = nullptr;
+    zselnode3d** tail = &head;
+    for (zfolddesign* d : designs) {
+      *tail = newselnode();
+      (*tail)->design = d;
+      tail = &(*tail)->next;
+    }
+    return head;
+  };
+  zselnode3d* lists[2] = {list({b, nullptr, a, b}), list({c, a})};
+  struct {
+    int capacity;
+    std::vector<zfolddesign*> expected;
+  } const cases[] = {{8, {b, a, c}}, {2, {b, a}}};
+  for (const auto& t : cases) {
+    zfolddesign* result[8] = {};
+    zfoldmate* joins[8];
+    std::fill(std::begin(joins), std::end(joins), reinterpret_cast<zfoldmate*>(&joins));
+    const int n = mategroups(doc_, lists, 2, false, result, t.capacity, joins);
+    ASSERT_EQ(n, static_cast<int>(t.expected.size())) << t.capacity;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(result[i], t.expected[static_cast<size_t>(i)]) << t.capacity << " " << i;
+      EXPECT_EQ(joins[i], nullptr) << t.capacity << " " << i;
+    }
+  }
+  for (zselnode3d*& l : lists) freesellist(&l);
 }
 
 TEST_F(FoldTransforms, MatedGroupsAreLedAndEachDesignComesOnce) {

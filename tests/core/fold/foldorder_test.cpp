@@ -2,7 +2,10 @@
 // through them and the setting of fold angles on the fold selection.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -260,6 +263,39 @@ TEST_F(FoldOrder, TubeKindsFromPanelWidths) {
     EXPECT_EQ(d->joints == nullptr ? -1 : d->joints->kind, c.kind) << c.x[1];
     EXPECT_LE(countjoints(d), 1);
   }
+}
+
+// The walk's place of a face in its table of faces stays on the face
+// record after the walk (and goes with a copy of the record): a rebuild
+// that met such places (each naming the place another face takes, or
+// none the table has) must come out as one that met none, the tube found
+// as before.
+TEST_F(FoldOrder, PlacesLeftOnTheFacesByAnotherWalkChangeNothing) {
+  struct Result {
+    std::vector<int> order, orders;
+    int joints = 0, kind = -1;
+    bool operator==(const Result&) const = default;
+  };
+  auto run = [&](const std::array<int32_t, 4>& places) {
+    const float x[4] = {0, 10, 30, 20};
+    zfold* f[4];
+    zfolddesign* d = ring(x, f);
+    for (int i = 0; i < 4; ++i) nthface(d, i)->walkslot = places[static_cast<size_t>(i)];
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    Result r;
+    for (zfold* g : foldsof(d)) {
+      r.order.push_back(static_cast<int>(std::find(f, f + 4, g) - f));
+      r.orders.push_back(g->order);
+    }
+    r.joints = countjoints(d);
+    r.kind = d->joints == nullptr ? -1 : d->joints->kind;
+    return r;
+  };
+  const Result fresh = run({-1, -1, -1, -1});
+  EXPECT_EQ(fresh.kind, 1);
+  EXPECT_EQ(fresh.order.size(), 4u);
+  EXPECT_TRUE(run({2, 3, 0, 1}) == fresh);
+  EXPECT_TRUE(run({-7, INT32_MAX, 1 << 20, 3}) == fresh);
 }
 
 // A tube whose opposite panels are both next to nothing is a flattened
