@@ -171,7 +171,6 @@ struct zleftangle {
 struct zleftangles {
   std::vector<zleftangle> room;  // its size is the room; the first count are held
   size_t count = 0;
-  bool empty() const { return count == 0; }
   void clear() { count = 0; }
   void push_back(const zleftangle& a) {
     if (count == room.size()) room.resize(room.empty() ? 64 : 2 * room.size());
