@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,7 @@ struct zlookupmemo {
   int depth = 0;
   std::vector<zstatmemo> stats;
   std::vector<zfoldermemo> folders;
-  std::vector<std::pair<std::string, std::string>> resolved;  // name, resolvepath's answer
+  std::vector<std::pair<std::string, std::string>> resolved;  // spellingkey, resolvepath's answer
   // The same by the normalised name, which alone decides the answer: the
   // spellings of one file ("a", ".\a", ".\.\a") resolve once.
   std::vector<std::pair<std::string, std::string>> normalised;
@@ -186,19 +187,42 @@ std::string normalisepath(const std::string& path) {
   return out;
 }
 
+namespace {
+
+// What normalisepath drops at the start of a name: "." and a separator (and
+// the separators after it), repeated. The rest normalises as the whole name
+// does unless it is empty or would read as a drive, so the spellings of one
+// file in the current folder ("a", ".\a", ".\.\a") share one key.
+std::string_view spellingkey(const std::string& path) {
+  const char* p = path.data();
+  const char* end = p + path.size();
+  const char* q = p;
+  while (end - q >= 2 && q[0] == '.' && issep(q[1])) {
+    q += 2;
+    while (q < end && issep(*q)) ++q;
+  }
+  const std::string_view rest(q, static_cast<size_t>(end - q));
+  const bool drive = rest.size() >= 2 && rest[1] == ':' &&
+                     ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
+  return rest.empty() || drive ? std::string_view(path) : rest;
+}
+
+}  // namespace
+
 std::string resolvepath(const std::string& path) {
   if (gmemo.depth == 0) return resolvenow(path);
+  const std::string_view key = spellingkey(path);
   for (const auto& r : gmemo.resolved)
-    if (r.first == path) return r.second;
+    if (r.first == key) return r.second;
   std::string norm = normalisepath(path);
   for (const auto& r : gmemo.normalised) {
     if (r.first != norm) continue;
-    gmemo.resolved.emplace_back(path, r.second);
+    gmemo.resolved.emplace_back(key, r.second);
     return r.second;
   }
   std::string answer = resolvenormalised(norm);
   gmemo.normalised.emplace_back(std::move(norm), answer);
-  gmemo.resolved.emplace_back(path, answer);
+  gmemo.resolved.emplace_back(key, answer);
   return answer;
 }
 

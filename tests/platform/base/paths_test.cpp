@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,30 @@ TEST_F(ResolvePath, LookupScopeKeepsNothingBeyondItself) {
     EXPECT_EQ(qb::statpath((root_ / "Box.QRD").string(), &sb), 0);
     EXPECT_EQ(sb.st_size, 1);
   }
+}
+
+// The spellings of a name in the current folder share what a scope keeps,
+// and only they: a name that keeps a drive or a root once ".\" is dropped,
+// or keeps nothing, is still a name of its own.
+TEST_F(ResolvePath, LookupScopeSharesOnlySpellingsOfOneName) {
+  fs::path saved = fs::current_path();
+  fs::current_path(root_);
+  // Each group in the order a wrong share would show: the name that could
+  // be taken for the others is asked first.
+  const std::vector<std::vector<std::string>> groups = {
+      {R"(JOBS\SUB\lid.QRD)", R"(.\JOBS\SUB\lid.QRD)", R"(.\.\JOBS\SUB\lid.QRD)", R"(.\\./JOBS\SUB\lid.QRD)"},
+      {R"(C:\JOBS)", R"(.\C:\JOBS)", R"(.\.\C:\JOBS)"},
+      {R"(\JOBS)", R"(.\\JOBS)", R"(.\JOBS)"},
+      {"", R"(.\)", R"(.\.\)", "."},
+  };
+  for (const auto& group : groups) {
+    std::vector<std::string> want;
+    for (const std::string& name : group) want.push_back(qb::resolvepath(name));
+    qb::lookupscope scope;
+    for (size_t i = 0; i < group.size(); ++i) EXPECT_EQ(qb::resolvepath(group[i]), want[i]) << group[i];
+  }
+  EXPECT_EQ(qb::resolvepath(R"(.\.\JOBS\SUB\lid.QRD)"), "Jobs/Sub/Lid.qrd");
+  fs::current_path(saved);
 }
 
 }  // namespace
