@@ -93,6 +93,27 @@ TEST_F(ChannelTest, AllLineEndStylesReadAlike) {
   }
 }
 
+// Lines of every length up to a few words, so that each line end falls at
+// every place of a word, made of the bytes next to the line ends and of
+// bytes that equal them but for the top bit.
+TEST_F(ChannelTest, LineEndsAreFoundWhereverTheyFallInAWord) {
+  const std::string filler = "\x09\x0B\x0C\x0E\x8A\x8D x";
+  std::vector<std::string> lines;
+  for (size_t n = 0; n <= 19; ++n) {
+    std::string line;
+    for (size_t i = 0; i < n; ++i) line += filler[(n + i) % filler.size()];
+    lines.push_back(line);
+  }
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + end;
+    writefile("in.txt", bytes);
+    ASSERT_EQ(open("in.txt", true, false), "      ");
+    EXPECT_EQ(readall(), lines) << int(end[0]) << " " << std::strlen(end);
+    EXPECT_EQ(close(), "      ");
+  }
+}
+
 TEST_F(ChannelTest, OpenFailuresAndTheRememberedFileName) {
   EXPECT_EQ(open("missing.txt", true, false), "UFANEX");
   char name[kChannelNameSize];
