@@ -67,6 +67,8 @@ bool replaceablebyrename(const std::string& syspath);
 
 // Core path (code page bytes) to the name handed to the OS (UTF-8), and back.
 std::string tosyspath(const std::string& path);
+// The same for a path given away: ASCII (most names) is handed on as it is.
+std::string tosyspath(std::string&& path);
 std::string fromsyspath(const std::string& syspath);
 
 }  // namespace qb

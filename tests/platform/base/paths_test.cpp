@@ -54,6 +54,17 @@ TEST(Paths, Components) {
   EXPECT_FALSE(qb::isabsolutepath("x\\y"));
 }
 
+// A path given away reaches the system as a lent one does: ASCII as it is,
+// a code page character wherever it stands in a word converted.
+TEST(Paths, SystemPathOfAPathGivenAway) {
+  for (const std::string path : {"", "a", "/tmp/jobs/box.qrd", "\xB4\xED", "/tmp/a\xB4\xED.qrd",
+                                 "/tmp/jobs\xB4\xED/box.qrd", "/tmp/jobs/box.qrd\xB4\xED"}) {
+    std::string given = path;
+    EXPECT_EQ(qb::tosyspath(std::move(given)), qb::tosyspath(path)) << path;
+  }
+  EXPECT_EQ(qb::tosyspath(std::string("/tmp/jobs\xB4\xED/box.qrd")), "/tmp/jobs\xE9\x94\x99/box.qrd");
+}
+
 class ResolvePath : public ::testing::Test {
  protected:
   void SetUp() override {
