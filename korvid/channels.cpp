@@ -255,6 +255,8 @@ void giveopendevice(zopendevice* od) {
 }
 
 bool isterminalname(const char* name) {
+  // Asked of every channel assigned, whose names mostly begin otherwise.
+  if (name[0] != 'S' && name[0] != 'T') return false;
   return std::strcmp(name, "SCREEN:") == 0 || std::strcmp(name, "STDOUT") == 0 ||
          std::strcmp(name, "TTY") == 0;
 }

@@ -130,6 +130,10 @@ TEST_F(ChannelTest, OpenFailuresAndTheRememberedFileName) {
   EXPECT_EQ(open("missing.txt", false, false), "UFAINV");
   EXPECT_EQ(open("missing.txt", false, true), "UFAEXT");  // no replace, no append
   EXPECT_EQ(readfile("missing.txt"), "z");
+  for (const char* terminal : {"STDOUT", "TTY"}) {
+    assignchannel(terminal, 0, chan_, code);
+    EXPECT_EQ(code6(code), "UIOSCR") << terminal;
+  }
   assignchannel("SCREEN:", 0, chan_, code);
   EXPECT_EQ(code6(code), "UIOSCR");
   EXPECT_EQ(chan_->mode, 4);  // left as it was
