@@ -156,7 +156,7 @@ int32_t takekepthandle(const std::string& sys, struct stat* status, std::string*
   kepthandle.trusted = false;
   if (qb::statpath(sys, status) == 0 && unchangedfile(*status, kepthandle.status)) {
     if (trusted && unchangedbytes(*status, kepthandle.status)) {
-      bytes->swap(kepthandle.bytes);
+      *bytes = std::move(kepthandle.bytes);
       kepthandle.bytes.clear();
       *served = true;
       return fd;
@@ -172,12 +172,14 @@ int32_t takekepthandle(const std::string& sys, struct stat* status, std::string*
 // The entry of a descriptor just opened for reading, at the file's start.
 // served: the file's bytes are at hand in *bytes.
 void notereadhandle(int32_t fd, std::string sys, const struct stat& status, std::string* bytes, bool served) {
-  zreadhandle r;
+  // Made in its place: a command file run in a loop is noted at every run.
+  zreadhandle& r = readhandles.emplace_back();
   r.handle = fd;
   r.sys = std::move(sys);
   r.status = status;
   if (served) {
-    r.bytes.swap(*bytes);
+    r.bytes = std::move(*bytes);
+    bytes->clear();
     r.whole = true;
     r.served = true;
   } else {
@@ -185,7 +187,6 @@ void notereadhandle(int32_t fd, std::string sys, const struct stat& status, std:
     ::clock_gettime(CLOCK_REALTIME_COARSE, &r.opened);
     r.recording = static_cast<std::size_t>(status.st_size) <= kKeptBytesMax;
   }
-  readhandles.push_back(std::move(r));
 }
 
 constexpr char kBlankCode[6] = {' ', ' ', ' ', ' ', ' ', ' '};
