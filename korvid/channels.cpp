@@ -687,7 +687,13 @@ bool ishttppath(const char* name) {
 
 bool isbarefilename(const char* name) {
   if (ishttppath(name)) return false;
-  if (name[0] != '\0' && std::strchr("*/:=@[\\^", name[0]) != nullptr) return false;
+  // Asked several times of every name looked up: no string search.
+  switch (name[0]) {
+    case '*': case '/': case ':': case '=': case '@': case '[': case '\\': case '^':
+      return false;
+    default:
+      break;
+  }
   return name[0] == '\0' || name[1] != ':';
 }
 

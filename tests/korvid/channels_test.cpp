@@ -308,7 +308,7 @@ TEST_F(ChannelTest, StatusCodes) {
 }
 
 TEST_F(ChannelTest, NamesAndFileHelpers) {
-  EXPECT_TRUE(isbarefilename("a.txt"));
+  for (const char* n : {"a.txt", "", ".\\a", "a\\b"}) EXPECT_TRUE(isbarefilename(n)) << n;
   for (const char* n : {"http://x", "\\a", "/a", "C:a", "*a", "=a", "@a", "[a", "^a", ":a"})
     EXPECT_FALSE(isbarefilename(n)) << n;
   char out[kChannelNameSize];
