@@ -724,8 +724,10 @@ void basename(const char* path, char* out) {
 }
 
 char* normalizepath(char* path) {
+  // Every name looked up or opened comes here, most of them without a
+  // slash: the bytes before the first one are left as they are.
   bool inrun = false;
-  for (char* p = path; *p; ++p) {
+  for (char* p = std::strchr(path, '/'); p != nullptr && *p; ++p) {
     if (*p == '/') {
       if (!inrun) *p = '\\';
       inrun = true;

@@ -320,6 +320,9 @@ TEST_F(ChannelTest, NamesAndFileHelpers) {
   EXPECT_STREQ(out, "z.txt");
   char p[] = "a//b/c\\/d";
   EXPECT_STREQ(normalizepath(p), "a\\/b\\c\\\\d");
+  char q[] = "//x\\y", r[] = "xyz";
+  EXPECT_STREQ(normalizepath(q), "\\/x\\y");
+  EXPECT_STREQ(normalizepath(r), "xyz");
   makefilename("x", 2, out);
   EXPECT_STREQ(out, "x.TMP");
   makefilename("x", 3, out);
