@@ -759,7 +759,7 @@ bool plainfilestatus(const char* name, struct stat* status) {
   normalizepath(copy);
   const size_t n = std::strlen(copy);
   if (n > 1 && copy[n - 1] == '\\') copy[n - 1] = '\0';
-  return qb::statpath(syspath(copy), status) == 0 && S_ISREG(status->st_mode);
+  return qb::statcorepath(copy, status) == 0 && S_ISREG(status->st_mode);
 }
 
 bool testfileexistscopy(const char* name) { return testfileexists(name); }

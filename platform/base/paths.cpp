@@ -57,6 +57,7 @@ struct zlookupmemo {
   // The same by the normalised name, which alone decides the answer: the
   // spellings of one file ("a", ".\a", ".\.\a") resolve once.
   std::vector<std::pair<std::string, std::string>> normalised;
+  std::vector<zstatmemo> corestats;  // statcorepath's answers by spellingkey
 };
 thread_local zlookupmemo gmemo;
 
@@ -124,6 +125,7 @@ lookupscope::~lookupscope() {
   gmemo.folders.clear();
   gmemo.resolved.clear();
   gmemo.normalised.clear();
+  gmemo.corestats.clear();
 }
 
 int statpath(const std::string& syspath, struct stat* st) {
@@ -210,6 +212,26 @@ std::string_view spellingkey(const std::string& path) {
 }
 
 }  // namespace
+
+int statcorepath(const std::string& corepath, struct stat* st) {
+  if (gmemo.depth == 0) return statpath(tosyspath(resolvepath(corepath)), st);
+  const std::string_view key = spellingkey(corepath);
+  const zstatmemo* kept = nullptr;
+  for (const zstatmemo& m : gmemo.corestats)
+    if (m.path == key) kept = &m;
+  if (kept == nullptr) {
+    zstatmemo m{std::string(key), 0, {}};
+    m.error = statpath(tosyspath(resolvepath(corepath)), &m.st) == 0 ? 0 : errno;
+    gmemo.corestats.push_back(std::move(m));
+    kept = &gmemo.corestats.back();
+  }
+  if (kept->error != 0) {
+    errno = kept->error;
+    return -1;
+  }
+  *st = kept->st;
+  return 0;
+}
 
 std::string resolvepath(const std::string& path) {
   if (gmemo.depth == 0) return resolvenow(path);

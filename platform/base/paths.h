@@ -44,6 +44,9 @@ class lookupscope {
 };
 // stat() of a system path (errno set on failure), kept within a scope.
 int statpath(const std::string& syspath, struct stat* st);
+// The same of a core path as resolvepath finds it: within a scope the
+// spellings of one name are resolved and asked about once together.
+int statcorepath(const std::string& corepath, struct stat* st);
 
 // Last component ("C:\a\b.qrd" -> "b.qrd"); both separators accepted.
 std::string basename(const std::string& path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -148,6 +149,27 @@ TEST_F(ResolvePath, LookupScopeKeepsNothingBeyondItself) {
   }
 }
 
+// The status of a core path is one state of the disk within a scope and
+// the disk as it stands after it.
+TEST_F(ResolvePath, CorePathStatusIsKeptOnlyWithinItsScope) {
+  const std::string name = windows(R"(\jobs\sub\NEW.CMD)");
+  struct stat sb {};
+  {
+    qb::lookupscope scope;
+    EXPECT_NE(qb::statcorepath(name, &sb), 0);
+    EXPECT_EQ(errno, ENOENT);
+    std::ofstream(root_ / "Jobs" / "Sub" / "new.cmd") << "xy";
+    EXPECT_NE(qb::statcorepath(name, &sb), 0);
+  }
+  {
+    qb::lookupscope scope;
+    ASSERT_EQ(qb::statcorepath(name, &sb), 0);
+    EXPECT_EQ(sb.st_size, 2);
+  }
+  fs::remove(root_ / "Jobs" / "Sub" / "new.cmd");
+  EXPECT_NE(qb::statcorepath(name, &sb), 0);
+}
+
 // The spellings of a name in the current folder share what a scope keeps,
 // and only they: a name that keeps a drive or a root once ".\" is dropped,
 // or keeps nothing, is still a name of its own.
@@ -162,11 +184,28 @@ TEST_F(ResolvePath, LookupScopeSharesOnlySpellingsOfOneName) {
       {R"(\JOBS)", R"(.\\JOBS)", R"(.\JOBS)"},
       {"", R"(.\)", R"(.\.\)", "."},
   };
+  // What the system says of each, as the status call finds it: whether it
+  // is there, and which file it is.
+  auto status = [](const std::string& name) {
+    struct stat sb {};
+    return qb::statcorepath(name, &sb) == 0 ? std::to_string(sb.st_ino) : "none";
+  };
   for (const auto& group : groups) {
-    std::vector<std::string> want;
-    for (const std::string& name : group) want.push_back(qb::resolvepath(name));
-    qb::lookupscope scope;
-    for (size_t i = 0; i < group.size(); ++i) EXPECT_EQ(qb::resolvepath(group[i]), want[i]) << group[i];
+    std::vector<std::string> want, wantstatus;
+    for (const std::string& name : group) {
+      want.push_back(qb::resolvepath(name));
+      wantstatus.push_back(status(name));
+    }
+    for (bool statusfirst : {false, true}) {
+      qb::lookupscope scope;
+      for (size_t i = 0; i < group.size(); ++i) {
+        if (statusfirst) {
+          EXPECT_EQ(status(group[i]), wantstatus[i]) << group[i];
+        }
+        EXPECT_EQ(qb::resolvepath(group[i]), want[i]) << group[i];
+        EXPECT_EQ(status(group[i]), wantstatus[i]) << group[i];
+      }
+    }
   }
   EXPECT_EQ(qb::resolvepath(R"(.\.\JOBS\SUB\lid.QRD)"), "Jobs/Sub/Lid.qrd");
   fs::current_path(saved);
