@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -35,11 +36,43 @@ int fromterminal(char* buffer, int n) {
   return m;
 }
 
-// Whether bytes hold only ASCII, which reads the same in both.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kTops = 0x8080808080808080ull;
+
+uint64_t wordat(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether any byte of w is c: a byte equal to c is zero in w ^ c, and only
+// a zero byte (or one above a zero byte) keeps its top bit here.
+bool hasbyte(uint64_t w, char c) {
+  const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & kTops) != 0;
+}
+
+// Whether bytes hold only ASCII, which reads the same in both. Every buffer
+// of a file is asked: eight bytes at a time.
 bool plainbytes(const char* buffer, int n) {
-  for (int i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(buffer[i]) >= 0x80) return false;
-  return true;
+  uint64_t high = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) high |= wordat(buffer + i);
+  for (; i < n; ++i) high |= static_cast<unsigned char>(buffer[i]);
+  return (high & kTops) == 0;
+}
+
+// Bytes before the first line end among the first n of p, eight at a time
+// up to the word that holds one.
+int untileol(const char* p, int n) {
+  int k = 0;
+  while (k + 8 <= n) {
+    const uint64_t w = wordat(p + k);
+    if (hasbyte(w, CR) || hasbyte(w, LF)) break;
+    k += 8;
+  }
+  while (k < n && p[k] != CR && p[k] != LF) ++k;
+  return k;
 }
 
 // Whether the handle reads the user's terminal (the one standard input,
@@ -166,8 +199,7 @@ int readlinebuffer(zopendevice* od, char* buf, int n, int* count) {
     const char* p = od->buffer + od->readindex;
     int avail = od->fill - od->readindex;
     int take = n - got < avail ? n - got : avail;
-    int k = 0;
-    while (k < take && p[k] != CR && p[k] != LF) ++k;
+    const int k = untileol(p, take);
     std::memcpy(buf + got, p, static_cast<size_t>(k));
     got += k;
     od->readindex += k;

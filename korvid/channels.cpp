@@ -156,7 +156,7 @@ int32_t takekepthandle(const std::string& sys, struct stat* status, std::string*
   kepthandle.trusted = false;
   if (qb::statpath(sys, status) == 0 && unchangedfile(*status, kepthandle.status)) {
     if (trusted && unchangedbytes(*status, kepthandle.status)) {
-      bytes->swap(kepthandle.bytes);
+      *bytes = std::move(kepthandle.bytes);
       kepthandle.bytes.clear();
       *served = true;
       return fd;
@@ -172,12 +172,14 @@ int32_t takekepthandle(const std::string& sys, struct stat* status, std::string*
 // The entry of a descriptor just opened for reading, at the file's start.
 // served: the file's bytes are at hand in *bytes.
 void notereadhandle(int32_t fd, std::string sys, const struct stat& status, std::string* bytes, bool served) {
-  zreadhandle r;
+  // Made in its place: a command file run in a loop is noted at every run.
+  zreadhandle& r = readhandles.emplace_back();
   r.handle = fd;
   r.sys = std::move(sys);
   r.status = status;
   if (served) {
-    r.bytes.swap(*bytes);
+    r.bytes = std::move(*bytes);
+    bytes->clear();
     r.whole = true;
     r.served = true;
   } else {
@@ -185,7 +187,6 @@ void notereadhandle(int32_t fd, std::string sys, const struct stat& status, std:
     ::clock_gettime(CLOCK_REALTIME_COARSE, &r.opened);
     r.recording = static_cast<std::size_t>(status.st_size) <= kKeptBytesMax;
   }
-  readhandles.push_back(std::move(r));
 }
 
 constexpr char kBlankCode[6] = {' ', ' ', ' ', ' ', ' ', ' '};
@@ -255,6 +256,8 @@ void giveopendevice(zopendevice* od) {
 }
 
 bool isterminalname(const char* name) {
+  // Asked of every channel assigned, whose names mostly begin otherwise.
+  if (name[0] != 'S' && name[0] != 'T') return false;
   return std::strcmp(name, "SCREEN:") == 0 || std::strcmp(name, "STDOUT") == 0 ||
          std::strcmp(name, "TTY") == 0;
 }
@@ -684,7 +687,13 @@ bool ishttppath(const char* name) {
 
 bool isbarefilename(const char* name) {
   if (ishttppath(name)) return false;
-  if (name[0] != '\0' && std::strchr("*/:=@[\\^", name[0]) != nullptr) return false;
+  // Asked several times of every name looked up: no string search.
+  switch (name[0]) {
+    case '*': case '/': case ':': case '=': case '@': case '[': case '\\': case '^':
+      return false;
+    default:
+      break;
+  }
   return name[0] == '\0' || name[1] != ':';
 }
 
@@ -715,8 +724,10 @@ void basename(const char* path, char* out) {
 }
 
 char* normalizepath(char* path) {
+  // Every name looked up or opened comes here, most of them without a
+  // slash: the bytes before the first one are left as they are.
   bool inrun = false;
-  for (char* p = path; *p; ++p) {
+  for (char* p = std::strchr(path, '/'); p != nullptr && *p; ++p) {
     if (*p == '/') {
       if (!inrun) *p = '\\';
       inrun = true;
@@ -748,7 +759,7 @@ bool plainfilestatus(const char* name, struct stat* status) {
   normalizepath(copy);
   const size_t n = std::strlen(copy);
   if (n > 1 && copy[n - 1] == '\\') copy[n - 1] = '\0';
-  return qb::statpath(syspath(copy), status) == 0 && S_ISREG(status->st_mode);
+  return qb::statcorepath(copy, status) == 0 && S_ISREG(status->st_mode);
 }
 
 bool testfileexistscopy(const char* name) { return testfileexists(name); }

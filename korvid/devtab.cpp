@@ -277,7 +277,7 @@ int32_t finddevtabentry(char* name, char* host, char* params) {
   size_t n = std::strlen(name);
   if (n > 1 && name[n - 1] == '\\') name[n - 1] = '\0';
   struct stat sb;
-  if (qb::statpath(syspath(name), &sb) == 0) return kDevFile;
+  if (qb::statcorepath(name, &sb) == 0) return kDevFile;
   zlookupstate& s = lookup();
   if (devtabpath().empty()) return kDevNone;
   if (qb::statpath(syspath(s.path.c_str()), &sb) != 0) return kDevNone;

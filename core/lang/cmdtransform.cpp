@@ -11,6 +11,7 @@
 #include "core/lang/unparser.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/model/work.h"
 
 namespace {
 
@@ -37,6 +38,32 @@ void rotateabout(ztransform_tag* t, double theta, zcoord_tag p) {
   const double ty = s * t->tx + c * t->ty + (1.0 - c) * p.y - s * p.x;
   *t = {static_cast<float>(tx),  static_cast<float>(ty),  static_cast<float>(m11),
         static_cast<float>(m12), static_cast<float>(m21), static_cast<float>(m22)};
+}
+
+// Every keyword buildcmdtransform and getcmdtransform read at their top
+// level (the others are read only under one of these), as words of the
+// keyword set.
+constexpr int kPlacementKeys[] = {KEY_STRETCH, KEY_SCALE,  KEY_NEGATE,   KEY_ABOUTLINE, KEY_ABOUT,
+                                  KEY_FROM,    KEY_BY,     KEY_POSITION, KEY_ROTATE,    KEY_TOLINE,
+                                  KEY_BYANGLE, KEY_BYX,    KEY_BYY};
+struct zkeymask {
+  uint32_t words[kKeySetWords] = {};
+};
+constexpr zkeymask placementmask() {
+  zkeymask m;
+  for (int k : kPlacementKeys) m.words[k / 32] |= 1u << (k % 32);
+  return m;
+}
+constexpr zkeymask kPlacementMask = placementmask();
+
+// Most commands that may be placed are given no placement (every EXEcute of
+// a procedure asks): then nothing is built but the untouched defaults.
+bool anyplacementkey() {
+  const uint32_t* set = gwork->parsedcmd.keyset;
+  const uint32_t n = set[0] < static_cast<uint32_t>(kKeySetWords) ? set[0] : kKeySetWords;
+  for (uint32_t w = 0; w < n; ++w)
+    if ((set[w + 1] & kPlacementMask.words[w]) != 0) return true;
+  return false;
 }
 
 zcoord_tag apply(const ztransform_tag& t, zcoord_tag p) {
@@ -145,6 +172,7 @@ void buildcmdtransform(zcoord_tag* from, ztransform_tag* t, zcoord_tag* pivot, z
   *move = {0.0f, 0.0f};
   *position = {0.0f, 0.0f};
   *t = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  if (!anyplacementkey()) return;
   const bool hasfrom = haskey(KEY_FROM);
   const bool hasby = haskey(KEY_BY);
   const bool hasposition = haskey(KEY_POSITION);

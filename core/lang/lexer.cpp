@@ -1,5 +1,7 @@
 #include "core/lang/lexer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -126,9 +128,22 @@ void storesourceline(zioslot* slot, const char* text, int length) {
       setmsg("UITBUF");
       break;
     }
-    // A run of printable ASCII is copied as it stands.
+    // A run of printable ASCII is copied as it stands. Every line read from
+    // a file passes here: the run is told eight bytes at a time while no
+    // byte of them is below 32 or above 126.
     int run = 0;
-    while (i + run < length && out + run < kInputLineSize) {
+    const int room = std::min(length - i, kInputLineSize - out);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kTops = 0x8080808080808080ull;
+    while (run + 8 <= room) {
+      uint64_t w;
+      std::memcpy(&w, text + i + run, 8);
+      const uint64_t below = (w - 32 * kOnes) & ~w;
+      const uint64_t above = (w + kOnes) | w;
+      if (((below | above) & kTops) != 0) break;
+      run += 8;
+    }
+    while (run < room) {
       const auto c = static_cast<unsigned char>(text[i + run]);
       if (c < 32 || c >= 127) break;
       ++run;

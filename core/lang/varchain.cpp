@@ -25,9 +25,29 @@ uint32_t magnitude(int32_t key) {
   return key < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(key)) : static_cast<uint32_t>(key);
 }
 
+// Freed nodes kept for the next chains: a procedure's own variables make a
+// chain at every entry of its level and free it at the end.
+constexpr int kKeptNodesMax = 64;
+zvarnode* gkeptnodes = nullptr;
+int gkeptcount = 0;
+
 zvarnode* newnode() {
-  auto* node = new zvarnode{};
+  zvarnode* node = gkeptnodes;
+  if (node == nullptr) return new zvarnode{};
+  gkeptnodes = node->next;
+  --gkeptcount;
+  *node = zvarnode{};
   return node;
+}
+
+void dropnode(zvarnode* node) {
+  if (gkeptcount >= kKeptNodesMax) {
+    delete node;
+    return;
+  }
+  node->next = gkeptnodes;
+  gkeptnodes = node;
+  ++gkeptcount;
 }
 
 void builddirectory(zvarnode* head) {
@@ -227,7 +247,7 @@ void removekeynode(zvarnode** head, int position, zvarnode* node) {
     if (prev != nullptr) prev->next = node->next;
   }
   node->index = nullptr;
-  delete node;
+  dropnode(node);
 }
 
 void freekeychain(zvarnode** head) {
@@ -240,7 +260,7 @@ void freekeychain(zvarnode** head) {
   }
   while (node != nullptr) {
     zvarnode* next = node->next;
-    delete node;
+    dropnode(node);
     node = next;
   }
 }

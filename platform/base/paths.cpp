@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,10 +53,11 @@ struct zlookupmemo {
   int depth = 0;
   std::vector<zstatmemo> stats;
   std::vector<zfoldermemo> folders;
-  std::vector<std::pair<std::string, std::string>> resolved;  // name, resolvepath's answer
+  std::vector<std::pair<std::string, std::string>> resolved;  // spellingkey, resolvepath's answer
   // The same by the normalised name, which alone decides the answer: the
   // spellings of one file ("a", ".\a", ".\.\a") resolve once.
   std::vector<std::pair<std::string, std::string>> normalised;
+  std::vector<zstatmemo> corestats;  // statcorepath's answers by spellingkey
 };
 thread_local zlookupmemo gmemo;
 
@@ -121,6 +125,7 @@ lookupscope::~lookupscope() {
   gmemo.folders.clear();
   gmemo.resolved.clear();
   gmemo.normalised.clear();
+  gmemo.corestats.clear();
 }
 
 int statpath(const std::string& syspath, struct stat* st) {
@@ -186,19 +191,62 @@ std::string normalisepath(const std::string& path) {
   return out;
 }
 
+namespace {
+
+// What normalisepath drops at the start of a name: "." and a separator (and
+// the separators after it), repeated. The rest normalises as the whole name
+// does unless it is empty or would read as a drive, so the spellings of one
+// file in the current folder ("a", ".\a", ".\.\a") share one key.
+std::string_view spellingkey(const std::string& path) {
+  const char* p = path.data();
+  const char* end = p + path.size();
+  const char* q = p;
+  while (end - q >= 2 && q[0] == '.' && issep(q[1])) {
+    q += 2;
+    while (q < end && issep(*q)) ++q;
+  }
+  const std::string_view rest(q, static_cast<size_t>(end - q));
+  const bool drive = rest.size() >= 2 && rest[1] == ':' &&
+                     ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
+  return rest.empty() || drive ? std::string_view(path) : rest;
+}
+
+}  // namespace
+
+int statcorepath(const std::string& corepath, struct stat* st) {
+  if (gmemo.depth == 0) return statpath(tosyspath(resolvepath(corepath)), st);
+  const std::string_view key = spellingkey(corepath);
+  const zstatmemo* kept = nullptr;
+  for (const zstatmemo& m : gmemo.corestats)
+    if (m.path == key) kept = &m;
+  if (kept == nullptr) {
+    zstatmemo m{std::string(key), 0, {}};
+    m.error = statpath(tosyspath(resolvepath(corepath)), &m.st) == 0 ? 0 : errno;
+    gmemo.corestats.push_back(std::move(m));
+    kept = &gmemo.corestats.back();
+  }
+  if (kept->error != 0) {
+    errno = kept->error;
+    return -1;
+  }
+  *st = kept->st;
+  return 0;
+}
+
 std::string resolvepath(const std::string& path) {
   if (gmemo.depth == 0) return resolvenow(path);
+  const std::string_view key = spellingkey(path);
   for (const auto& r : gmemo.resolved)
-    if (r.first == path) return r.second;
+    if (r.first == key) return r.second;
   std::string norm = normalisepath(path);
   for (const auto& r : gmemo.normalised) {
     if (r.first != norm) continue;
-    gmemo.resolved.emplace_back(path, r.second);
+    gmemo.resolved.emplace_back(key, r.second);
     return r.second;
   }
   std::string answer = resolvenormalised(norm);
   gmemo.normalised.emplace_back(std::move(norm), answer);
-  gmemo.resolved.emplace_back(path, answer);
+  gmemo.resolved.emplace_back(key, answer);
   return answer;
 }
 
@@ -300,6 +348,20 @@ bool replaceablebyrename(const std::string& syspath) {
 }
 
 std::string tosyspath(const std::string& path) { return toutf8(path); }
+
+std::string tosyspath(std::string&& path) {
+  // ASCII reads the same in the code page and in UTF-8.
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= path.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, path.data() + i, 8);
+    high |= w;
+  }
+  for (; i < path.size(); ++i) high |= static_cast<unsigned char>(path[i]);
+  if ((high & 0x8080808080808080ull) == 0) return std::move(path);
+  return toutf8(path);
+}
 std::string fromsyspath(const std::string& syspath) { return fromutf8(syspath); }
 
 }  // namespace qb

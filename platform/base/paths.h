@@ -44,6 +44,9 @@ class lookupscope {
 };
 // stat() of a system path (errno set on failure), kept within a scope.
 int statpath(const std::string& syspath, struct stat* st);
+// The same of a core path as resolvepath finds it: within a scope the
+// spellings of one name are resolved and asked about once together.
+int statcorepath(const std::string& corepath, struct stat* st);
 
 // Last component ("C:\a\b.qrd" -> "b.qrd"); both separators accepted.
 std::string basename(const std::string& path);
@@ -67,6 +70,8 @@ bool replaceablebyrename(const std::string& syspath);
 
 // Core path (code page bytes) to the name handed to the OS (UTF-8), and back.
 std::string tosyspath(const std::string& path);
+// The same for a path given away: ASCII (most names) is handed on as it is.
+std::string tosyspath(std::string&& path);
 std::string fromsyspath(const std::string& syspath);
 
 }  // namespace qb

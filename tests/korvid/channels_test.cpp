@@ -93,6 +93,27 @@ TEST_F(ChannelTest, AllLineEndStylesReadAlike) {
   }
 }
 
+// Lines of every length up to a few words, so that each line end falls at
+// every place of a word, made of the bytes next to the line ends and of
+// bytes that equal them but for the top bit.
+TEST_F(ChannelTest, LineEndsAreFoundWhereverTheyFallInAWord) {
+  const std::string filler = "\x09\x0B\x0C\x0E\x8A\x8D x";
+  std::vector<std::string> lines;
+  for (size_t n = 0; n <= 19; ++n) {
+    std::string line;
+    for (size_t i = 0; i < n; ++i) line += filler[(n + i) % filler.size()];
+    lines.push_back(line);
+  }
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + end;
+    writefile("in.txt", bytes);
+    ASSERT_EQ(open("in.txt", true, false), "      ");
+    EXPECT_EQ(readall(), lines) << int(end[0]) << " " << std::strlen(end);
+    EXPECT_EQ(close(), "      ");
+  }
+}
+
 TEST_F(ChannelTest, OpenFailuresAndTheRememberedFileName) {
   EXPECT_EQ(open("missing.txt", true, false), "UFANEX");
   char name[kChannelNameSize];
@@ -109,6 +130,10 @@ TEST_F(ChannelTest, OpenFailuresAndTheRememberedFileName) {
   EXPECT_EQ(open("missing.txt", false, false), "UFAINV");
   EXPECT_EQ(open("missing.txt", false, true), "UFAEXT");  // no replace, no append
   EXPECT_EQ(readfile("missing.txt"), "z");
+  for (const char* terminal : {"STDOUT", "TTY"}) {
+    assignchannel(terminal, 0, chan_, code);
+    EXPECT_EQ(code6(code), "UIOSCR") << terminal;
+  }
   assignchannel("SCREEN:", 0, chan_, code);
   EXPECT_EQ(code6(code), "UIOSCR");
   EXPECT_EQ(chan_->mode, 4);  // left as it was
@@ -283,7 +308,7 @@ TEST_F(ChannelTest, StatusCodes) {
 }
 
 TEST_F(ChannelTest, NamesAndFileHelpers) {
-  EXPECT_TRUE(isbarefilename("a.txt"));
+  for (const char* n : {"a.txt", "", ".\\a", "a\\b"}) EXPECT_TRUE(isbarefilename(n)) << n;
   for (const char* n : {"http://x", "\\a", "/a", "C:a", "*a", "=a", "@a", "[a", "^a", ":a"})
     EXPECT_FALSE(isbarefilename(n)) << n;
   char out[kChannelNameSize];
@@ -295,6 +320,9 @@ TEST_F(ChannelTest, NamesAndFileHelpers) {
   EXPECT_STREQ(out, "z.txt");
   char p[] = "a//b/c\\/d";
   EXPECT_STREQ(normalizepath(p), "a\\/b\\c\\\\d");
+  char q[] = "//x\\y", r[] = "xyz";
+  EXPECT_STREQ(normalizepath(q), "\\/x\\y");
+  EXPECT_STREQ(normalizepath(r), "xyz");
   makefilename("x", 2, out);
   EXPECT_STREQ(out, "x.TMP");
   makefilename("x", 3, out);

@@ -663,7 +663,11 @@ TEST_F(ConsoleProgram, TerminalTextIsConvertedBothWays) {
     execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
     _exit(98);
   }
-  const std::string typed = "SET T$ = '\xe4\xb8\xad'\nIF SLENGTH(T$)<>2\nSET F = ZZQ\nENDIF\nPRINT T$\n\x04";
+  // The second line holds the character in the middle of its second eight
+  // bytes.
+  const std::string typed =
+      "SET T$ = '\xe4\xb8\xad'\nSET U$='\xe4\xb8\xad'     \nIF SLENGTH(T$)<>2 OR SLENGTH(U$)<>2\nSET F = ZZQ\n"
+      "ENDIF\nPRINT T$\n\x04";
   ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   int status = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

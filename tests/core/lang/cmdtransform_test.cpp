@@ -63,6 +63,38 @@ TEST_F(CmdTransform, NoKeywordIsTheIdentity) {
   EXPECT_EQ(pivot_.y, 0.0f);
 }
 
+// Each keyword that places on its own, given alone beside the values of a
+// command that takes no placement, must be read: the result moves away from
+// the untouched defaults or a message tells what is missing.
+TEST_F(CmdTransform, EachPlacementKeywordAloneIsRead) {
+  const struct {
+    int k;
+    std::initializer_list<float> values;
+  } cases[] = {{KEY_STRETCH, {2, 3}}, {KEY_SCALE, {2}},    {KEY_NEGATE, {1}},   {KEY_ABOUTLINE, {7}},
+               {KEY_ABOUT, {1, 1}},   {KEY_FROM, {2, 3}},  {KEY_BY, {2, 3}},    {KEY_POSITION, {5, 6}},
+               {KEY_ROTATE, {90}},    {KEY_TOLINE, {7}},   {KEY_BYANGLE, {45}}, {KEY_BYX, {3}},
+               {KEY_BYY, {4}}};
+  auto untouched = [](const ztransform_tag& t, std::initializer_list<zcoord_tag> points) {
+    bool zero = true;
+    for (const zcoord_tag& p : points) zero = zero && p.x == 0.0f && p.y == 0.0f;
+    return zero && msgok() && t.tx == 0.0f && t.ty == 0.0f && t.m11 == 1.0f && t.m12 == 0.0f &&
+           t.m21 == 0.0f && t.m22 == 1.0f;
+  };
+  for (const auto& c : cases) {
+    clearmsg();
+    clearcmdstate();
+    key(kFreeValuesKey, {1, 2});
+    zcoord_tag from{}, pivot{}, move{}, position{};
+    ztransform_tag t{};
+    buildcmdtransform(&from, &t, &pivot, &move, &position);
+    ASSERT_TRUE(untouched(t, {from, pivot, move, position})) << msgcode();
+    key(c.k, c.values);
+    buildcmdtransform(&from, &t, &pivot, &move, &position);
+    EXPECT_FALSE(untouched(t, {from, pivot, move, position})) << "keyword " << c.k;
+  }
+  clearmsg();
+}
+
 TEST_F(CmdTransform, NegativeScaleIsAHalfTurnAboutThePivot) {
   key(KEY_SCALE, {-1});
   key(KEY_ABOUT, {1, 1});

@@ -349,6 +349,33 @@ TEST_F(LexerTest, StoreSourceLine) {
   EXPECT_EQ(slot.linecounter, 1);
 }
 
+// Lines long enough to be told a word at a time, each with one character
+// that is not printable ASCII at another place of a word (first, inside,
+// last, and in the bytes after the last whole word).
+TEST_F(LexerTest, StoreSourceLineFindsEveryByteOutsidePrintableAscii) {
+  static zioslot slot{};
+  const struct {
+    const char* c;
+    bool invalid;
+  } chars[] = {{"\t", false},  {"\x01", true}, {"\x1F", true},     {"\x7F", true},
+               {"\x80", true}, {" ", false},   {"\xB0\xA1", false}, {"~", false}};
+  for (const auto& c : chars) {
+    for (size_t at : {0u, 5u, 7u, 8u, 15u, 16u, 21u}) {
+      std::string line(22, 'x');
+      line.replace(at, 1, c.c);
+      slot = zioslot{};
+      clearmsg();
+      storesourceline(&slot, line.data(), static_cast<int>(line.size()));
+      std::string want = line;
+      if (want[at] == '\t') want[at] = ' ';
+      const std::string where = std::to_string(static_cast<unsigned char>(c.c[0])) + " at " + std::to_string(at);
+      EXPECT_EQ(std::string(slot.text, static_cast<size_t>(slot.textlen)), want) << where;
+      EXPECT_EQ(msgcode(), c.invalid ? "INVCHR" : "      ") << where;
+    }
+  }
+  clearmsg();
+}
+
 TEST_F(LexerTest, StoreSourceLineKeepsTheSlotBound) {
   static zioslot slot{};
   slot = zioslot{};

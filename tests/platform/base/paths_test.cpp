@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,17 @@ TEST(Paths, Components) {
   EXPECT_TRUE(qb::isabsolutepath("C:x"));
   EXPECT_TRUE(qb::isabsolutepath("\\x"));
   EXPECT_FALSE(qb::isabsolutepath("x\\y"));
+}
+
+// A path given away reaches the system as a lent one does: ASCII as it is,
+// a code page character wherever it stands in a word converted.
+TEST(Paths, SystemPathOfAPathGivenAway) {
+  for (const std::string path : {"", "a", "/tmp/jobs/box.qrd", "\xB4\xED", "/tmp/a\xB4\xED.qrd",
+                                 "/tmp/jobs\xB4\xED/box.qrd", "/tmp/jobs/box.qrd\xB4\xED"}) {
+    std::string given = path;
+    EXPECT_EQ(qb::tosyspath(std::move(given)), qb::tosyspath(path)) << path;
+  }
+  EXPECT_EQ(qb::tosyspath(std::string("/tmp/jobs\xB4\xED/box.qrd")), "/tmp/jobs\xE9\x94\x99/box.qrd");
 }
 
 class ResolvePath : public ::testing::Test {
@@ -133,6 +147,68 @@ TEST_F(ResolvePath, LookupScopeKeepsNothingBeyondItself) {
     EXPECT_EQ(qb::statpath((root_ / "Box.QRD").string(), &sb), 0);
     EXPECT_EQ(sb.st_size, 1);
   }
+}
+
+// The status of a core path is one state of the disk within a scope and
+// the disk as it stands after it.
+TEST_F(ResolvePath, CorePathStatusIsKeptOnlyWithinItsScope) {
+  const std::string name = windows(R"(\jobs\sub\NEW.CMD)");
+  struct stat sb {};
+  {
+    qb::lookupscope scope;
+    EXPECT_NE(qb::statcorepath(name, &sb), 0);
+    EXPECT_EQ(errno, ENOENT);
+    std::ofstream(root_ / "Jobs" / "Sub" / "new.cmd") << "xy";
+    EXPECT_NE(qb::statcorepath(name, &sb), 0);
+  }
+  {
+    qb::lookupscope scope;
+    ASSERT_EQ(qb::statcorepath(name, &sb), 0);
+    EXPECT_EQ(sb.st_size, 2);
+  }
+  fs::remove(root_ / "Jobs" / "Sub" / "new.cmd");
+  EXPECT_NE(qb::statcorepath(name, &sb), 0);
+}
+
+// The spellings of a name in the current folder share what a scope keeps,
+// and only they: a name that keeps a drive or a root once ".\" is dropped,
+// or keeps nothing, is still a name of its own.
+TEST_F(ResolvePath, LookupScopeSharesOnlySpellingsOfOneName) {
+  fs::path saved = fs::current_path();
+  fs::current_path(root_);
+  // Each group in the order a wrong share would show: the name that could
+  // be taken for the others is asked first.
+  const std::vector<std::vector<std::string>> groups = {
+      {R"(JOBS\SUB\lid.QRD)", R"(.\JOBS\SUB\lid.QRD)", R"(.\.\JOBS\SUB\lid.QRD)", R"(.\\./JOBS\SUB\lid.QRD)"},
+      {R"(C:\JOBS)", R"(.\C:\JOBS)", R"(.\.\C:\JOBS)"},
+      {R"(\JOBS)", R"(.\\JOBS)", R"(.\JOBS)"},
+      {"", R"(.\)", R"(.\.\)", "."},
+  };
+  // What the system says of each, as the status call finds it: whether it
+  // is there, and which file it is.
+  auto status = [](const std::string& name) {
+    struct stat sb {};
+    return qb::statcorepath(name, &sb) == 0 ? std::to_string(sb.st_ino) : "none";
+  };
+  for (const auto& group : groups) {
+    std::vector<std::string> want, wantstatus;
+    for (const std::string& name : group) {
+      want.push_back(qb::resolvepath(name));
+      wantstatus.push_back(status(name));
+    }
+    for (bool statusfirst : {false, true}) {
+      qb::lookupscope scope;
+      for (size_t i = 0; i < group.size(); ++i) {
+        if (statusfirst) {
+          EXPECT_EQ(status(group[i]), wantstatus[i]) << group[i];
+        }
+        EXPECT_EQ(qb::resolvepath(group[i]), want[i]) << group[i];
+        EXPECT_EQ(status(group[i]), wantstatus[i]) << group[i];
+      }
+    }
+  }
+  EXPECT_EQ(qb::resolvepath(R"(.\.\JOBS\SUB\lid.QRD)"), "Jobs/Sub/Lid.qrd");
+  fs::current_path(saved);
 }
 
 }  // namespace
