@@ -932,14 +932,12 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       if (f.line != r.line + 1) break;
       const bool isif = use == kUseIf;
       if (isif && gcontrol.count >= kControlLevels) break;
-      ++r.hits;
-      ++r.count;
       if (f.decoded != 0 && novarfile) {
-        if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) {
-          --r.hits;
-          --r.count;
-          break;
-        }
+        // Counted once it ran: a count taken back on failure keeps both
+        // values of each counter alive through the operations.
+        if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) break;
+        ++r.hits;
+        ++r.count;
         takeline(r, true, *e);
         r.extras = &f.kept.state;
         r.state = e;
@@ -965,6 +963,8 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       } else {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
+        ++r.hits;
+        ++r.count;
         r.extras = nullptr;
         r.state = nullptr;
         takeline(r, true, *e);
