@@ -863,13 +863,10 @@ inline int32_t lineatchannel(const zlineimage& img, const zopendevice* od) {
 }
 
 // The remembered line that starts where e ends, linked on first use.
-inline int32_t lineafter(uint8_t filecode, zlineentry& e) {
-  if (e.next == 0) {
-    const int32_t i = rememberedlineat(filecode, e.end);
-    if (i < 0) return -1;
-    e.next = i + 1;
-  }
-  return e.next - 1;
+[[gnu::noinline]] int32_t linkafter(uint8_t filecode, zlineentry& e) {
+  const int32_t i = rememberedlineat(filecode, e.end);
+  if (i >= 0) e.next = i + 1;
+  return i;
 }
 
 uint32_t grunserial = 0;
@@ -897,6 +894,10 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   // a statement's lexer state) is put only before a verb or code that may
   // read it and at the run's end.
   zlineimage& img = glineimages[filecode];
+  // The image's entries as e was last found among them: a line's link is
+  // followed without asking the image again (whatever leaves e good leaves
+  // them where they were).
+  zlineentry* lines = img.lines.data();
   const int16_t execlevel = w->execlevel;
   zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter, slot->linecounter};
   zdoc_tag* doc = getcurdoc();
@@ -1044,7 +1045,8 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
               // The same jump as before in this run over the same buffer:
               // what repositioning inside the buffer does, the channel put
               // at the label's line when it is next seen.
-              e = &img.lines[static_cast<size_t>(f.jumpindex)];
+              lines = img.lines.data();
+              e = lines + f.jumpindex;
               // The slot and the channel hold no line's text or end now.
               r.took = true;
               r.last = nullptr;
@@ -1081,7 +1083,8 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
             f.jumpline = to;
             f.jumpindex = i;
           }
-          e = &img.lines[static_cast<size_t>(i)];
+          lines = img.lines.data();
+          e = lines + i;
           continue;
         }
       } else if (verb == VERB_TRY && !skip) {
@@ -1115,9 +1118,14 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
     } else {
       break;
     }
-    const int32_t i = lineafter(filecode, *e);
-    if (i < 0) break;
-    e = &img.lines[static_cast<size_t>(i)];
+    if (e->next != 0) {
+      e = lines + (e->next - 1);
+    } else {
+      const int32_t i = linkafter(filecode, *e);
+      if (i < 0) break;
+      lines = img.lines.data();
+      e = lines + i;
+    }
   }
   putstate(r);
   putslot(r);
