@@ -133,6 +133,8 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
       f->maxdepth = plain ? maxdepth : 0;
       f->chainlength = plain ? chainof(*f, results) : 0;
       f->textchain = textchainof(*f, results) ? 1 : 0;
+      f->binary = f->chainlength == 3 && f->procvars == 0 ? 1 : 0;
+      if (f->binary != 0) f->binop = f->ops[2].kind;
       return true;
     }
     if (stored) return false;  // a store must not be undone by a later failure
@@ -482,7 +484,31 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
       f.refdoc = doc;
       f.reflevel = level;
     }
+    if (f.binary != 0) {
+      for (int i = 0; i < 2; ++i) {
+        zfastop& o = f.ops[static_cast<size_t>(i)];
+        f.operand[i] = o.kind == kFastPush ? &o.value : &o.ref.slot->real;
+      }
+      f.result = results == 0 ? &f.ops[3].ref.slot->real : nullptr;
+    }
     f.refrun = serial;
+  }
+  if (f.binary != 0) {
+    // One operator on two values, the commonest chain: the running value
+    // and the operand above it where the stack leaves them.
+    const int16_t vc0 = pc.valuecount;
+    const float b = *f.operand[1];
+    float acc = 0.0f;
+    if (!apply(f.binop, *f.operand[0], b, &acc)) return false;
+    pc.values[vc0 + 1] = acc;
+    pc.values[vc0 + 2] = b;
+    if (results == 0) {
+      *f.result = acc;
+    } else {
+      pc.valuecount = static_cast<int16_t>(vc0 + 1);
+    }
+    if (pc.valuemark > vc0) pc.valuemark = vc0;
+    return true;
   }
   if (f.chainlength == 0) return f.textchain != 0 ? runtextchain(f) : runstack(f, f.texts, results);
   const int16_t vc0 = pc.valuecount;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <cstring>
@@ -91,6 +92,16 @@ struct zfastline {
   const void* refdoc = nullptr;
   int16_t reflevel = -2;
   uint32_t refrun = 0;       // the run of fast lines that last found them so
+  // A chain of one operator on two values without process variables: the
+  // operator, and where its operands are read and (a SET) its result
+  // stored, a constant's own value or a variable's slot. Taken when the
+  // refs are found good in a run, so they hold for that run: the slots
+  // stay while the refs do, and the operations' buffer moves with the
+  // entry (see the check below zlineentry).
+  uint8_t binary = 0;
+  zfastopkind binop = kFastAdd;
+  const float* operand[2] = {nullptr, nullptr};
+  float* result = nullptr;
   // The compiled statement (an IF's condition) and what compiling it left.
   zkeptstatement kept;
   // The run of fast lines in which the document, level, modes and compile
@@ -119,6 +130,9 @@ struct zlineentry {
   // as long as the entry does.
   int32_t next = 0;
 };
+// Entries move, never copy, when the image's list grows: the buffers their
+// operands point into stay where they are.
+static_assert(std::is_nothrow_move_constructible_v<zlineentry>);
 // The lines of one buffer's worth of a file. When the file code's channel
 // holds a new buffer with the same bytes at the same place in its file (the
 // same command file opened again, say by each EXEcute of it), the lines are
