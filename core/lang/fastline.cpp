@@ -247,7 +247,7 @@ inline bool readoperand(const zfastop& o, float* v) {
 
 // One operator of the interpreter on a and b; false when it would fail
 // (division beyond the range it allows).
-inline bool apply(zfastopkind k, float a, float b, float* r) {
+[[gnu::always_inline]] inline bool apply(zfastopkind k, float a, float b, float* r) {
   switch (k) {
     case kFastAdd: *r = a + b; return true;
     case kFastSub: *r = a - b; return true;
@@ -466,33 +466,10 @@ bool readchain(const zfastop* o, const zfastop* end, float* result, float* lasto
   return true;
 }
 
-// Runs the operations on the value stacks as the interpreter would; false,
-// with no variable changed, when the interpreter would report a failure or
-// take its general path (which then pushes the same values again).
-bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t serial) {
+// runops for operations whose refs were found good in this run.
+[[gnu::always_inline]] inline bool runfound(zfastline& f, int results) {
   zparsedcmd& pc = gwork->parsedcmd;
   if (pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
-  // Within one run the variable store changes only through code that runs
-  // (which starts the run's looks again): refs found good once stay good.
-  if (f.refrun != serial) {
-    if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
-      for (zfastop& o : f.ops)
-        if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
-            slotof(o, doc, level) == nullptr)
-          return false;
-      f.refgen = gvarstoregen;
-      f.refdoc = doc;
-      f.reflevel = level;
-    }
-    if (f.binary != 0) {
-      for (int i = 0; i < 2; ++i) {
-        zfastop& o = f.ops[static_cast<size_t>(i)];
-        f.operand[i] = o.kind == kFastPush ? &o.value : &o.ref.slot->real;
-      }
-      f.result = results == 0 ? &f.ops[3].ref.slot->real : nullptr;
-    }
-    f.refrun = serial;
-  }
   if (f.binary != 0) {
     // One operator on two values, the commonest chain: the running value
     // and the operand above it where the stack leaves them.
@@ -546,6 +523,35 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   }
   if (pc.valuemark > vc0) pc.valuemark = vc0;
   return true;
+}
+
+// Runs the operations on the value stacks as the interpreter would; false,
+// with no variable changed, when the interpreter would report a failure or
+// take its general path (which then pushes the same values again).
+bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t serial) {
+  if (gwork->parsedcmd.valuecount + f.maxdepth > kMaxCmdValues) return false;
+  // Within one run the variable store changes only through code that runs
+  // (which starts the run's looks again): refs found good once stay good.
+  if (f.refrun != serial) {
+    if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
+      for (zfastop& o : f.ops)
+        if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
+            slotof(o, doc, level) == nullptr)
+          return false;
+      f.refgen = gvarstoregen;
+      f.refdoc = doc;
+      f.reflevel = level;
+    }
+    if (f.binary != 0) {
+      for (int i = 0; i < 2; ++i) {
+        zfastop& o = f.ops[static_cast<size_t>(i)];
+        f.operand[i] = o.kind == kFastPush ? &o.value : &o.ref.slot->real;
+      }
+      f.result = results == 0 ? &f.ops[3].ref.slot->real : nullptr;
+    }
+    f.refrun = serial;
+  }
+  return runfound(f, results);
 }
 
 // Where compilecmd would compile a statement now: when the compile
@@ -895,6 +901,43 @@ inline int32_t lineatchannel(const zlineimage& img, const zopendevice* od) {
   return i;
 }
 
+// The line after e, by its link: false when there is none.
+[[gnu::always_inline]] inline bool nextline(uint8_t filecode, zlineimage& img, zlineentry*& lines, zlineentry*& e) {
+  if (e->next != 0) {
+    e = lines + (e->next - 1);
+    return true;
+  }
+  const int32_t i = linkafter(filecode, *e);
+  if (i < 0) return false;
+  lines = img.lines.data();
+  e = lines + i;
+  return true;
+}
+
+// A statement of e whose operations ran: taken as its compile would leave
+// it, an IF's condition deciding the branch.
+[[gnu::always_inline]] inline void tookops(zrun& r, const zlineentry& e, bool isif) {
+  zwork_tag* w = r.w;
+  const zfastline& f = e.fast;
+  ++r.hits;
+  ++r.count;
+  takeline(r, true, e);
+  r.extras = &f.kept.state;
+  r.state = &e;
+  r.statekind = kStateCompiled;
+  w->parsedcmd.cmdcode = f.kept.state.cmdcode;
+  if (isif) {
+    pushcontrolof(f.kept.state.cmdcode, r.line);
+    zparsedcmd& pc = w->parsedcmd;
+    const float v = pc.values[pc.valuecount];
+    // What popcmdvalue does, on the command already in hand.
+    if (pc.valuecount > 0) --pc.valuecount;
+    if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
+    if (v == 0.0f) gcontrol.skip = kSkipToElse;
+  }
+  w->curopcode = 0;
+}
+
 uint32_t grunserial = 0;
 
 }  // namespace
@@ -938,6 +981,15 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   bool novarfile = w->parsedcmd.filevarname[0] == '\0';
   for (;;) {
     zfastline& f = e->fast;
+    if (f.readyrun == serial && novarfile && !skipping() && f.line == r.line + 1) {
+      // A statement run as operations before in this run, its looks done.
+      const bool isif = e->use == kUseIf;
+      if (isif && gcontrol.count >= kControlLevels) break;
+      if (!runfound(f, isif ? 1 : 0)) break;
+      tookops(r, *e, isif);
+      if (!nextline(filecode, img, lines, e)) break;
+      continue;
+    }
     const zsplitstate& k = e->first;
     const uint8_t use = e->use != kUseUnknown ? e->use : lineuse(*e);
     const bool skip = skipping();
@@ -963,30 +1015,17 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // Counted once it ran: a count taken back on failure keeps both
         // values of each counter alive through the operations.
         if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) break;
-        ++r.hits;
-        ++r.count;
-        takeline(r, true, *e);
-        r.extras = &f.kept.state;
-        r.state = e;
-        r.statekind = kStateCompiled;
-        w->parsedcmd.cmdcode = f.kept.state.cmdcode;
-        if (isif) {
-          pushcontrolof(f.kept.state.cmdcode, r.line);
-          zparsedcmd& pc = w->parsedcmd;
-          const float v = pc.values[pc.valuecount];
-          // What popcmdvalue does, on the command already in hand.
-          if (pc.valuecount > 0) --pc.valuecount;
-          if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
-          if (v == 0.0f) gcontrol.skip = kSkipToElse;
-        }
+        tookops(r, *e, isif);
         if (f.kept.state.localnamecount != 0) {
           // Names the statement left declared make the next one compile
           // differently: the modes are looked at again.
           putextras(f.kept.state);
           quiet = -1;
           serial = ++grunserial;
+        } else {
+          // Every look above holds for the rest of the run.
+          f.readyrun = serial;
         }
-        w->curopcode = 0;
       } else {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
@@ -1144,14 +1183,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
     } else {
       break;
     }
-    if (e->next != 0) {
-      e = lines + (e->next - 1);
-    } else {
-      const int32_t i = linkafter(filecode, *e);
-      if (i < 0) break;
-      lines = img.lines.data();
-      e = lines + i;
-    }
+    if (!nextline(filecode, img, lines, e)) break;
   }
   putstate(r);
   putslot(r);

@@ -107,6 +107,11 @@ struct zfastline {
   // The run of fast lines in which the document, level, modes and compile
   // position were last found to be those of the statement.
   uint32_t checkedrun = 0;
+  // The run in which the statement ran as operations with every look
+  // (checkedrun's, the refs) done and nothing left that makes the next
+  // statement look again: run again as operations at once while no skip is
+  // in progress, no file variable is named and its line number comes next.
+  uint32_t readyrun = 0;
 };
 
 // Lines of a text command file as read, keyed by the channel state before
