@@ -423,7 +423,7 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
 // them, the store, the stacks left as the statement leaves them. Anything
 // the stack would refuse (too many texts, no room, a text too long to
 // store) runs the stack, which meets it step by step.
-bool runtextchain(zfastline& f) {
+[[gnu::always_inline]] inline bool runtextchain(zfastline& f) {
   zparsedcmd& pc = gwork->parsedcmd;
   const int16_t tc0 = pc.textcount;
   if (tc0 + 2 > kMaxCmdTexts) return runstack(f, f.texts, 0);
