@@ -12,6 +12,7 @@
 #include "core/lang/icode.h"
 #include "core/lang/linememory.h"
 #include "core/lang/longstr.h"
+#include "core/lang/longstrnodes.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/stmtcache.h"
@@ -423,7 +424,7 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
 // them, the store, the stacks left as the statement leaves them. Anything
 // the stack would refuse (too many texts, no room, a text too long to
 // store) runs the stack, which meets it step by step.
-[[gnu::always_inline]] inline bool runtextchain(zfastline& f) {
+[[gnu::noinline]] bool runtextchain(zfastline& f) {
   zparsedcmd& pc = gwork->parsedcmd;
   const int16_t tc0 = pc.textcount;
   if (tc0 + 2 > kMaxCmdTexts) return runstack(f, f.texts, 0);
@@ -437,7 +438,7 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
     int n;
     if (o->kind == kFastLoadText) {
       const int left = room - len;
-      n = copylongtext(o->ref.slot->text, base + len, left < kVarTextSize ? left : kVarTextSize);
+      n = copylongtextnow(o->ref.slot->text, base + len, left < kVarTextSize ? left : kVarTextSize);
       if (n < 0) return runstack(f, f.texts, 0);
     } else {
       n = o->length;
@@ -447,7 +448,8 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
     len += n;
   }
   if (len > 4095) return runstack(f, f.texts, 0);
-  setlongstr(&store->ref.slot->text, base, len);
+  zlongstring** text = &store->ref.slot->text;
+  if (!setlongstrinplace(*text, base, len)) setlongstr(text, base, len);
   if (pc.textmark > tc0) pc.textmark = tc0;
   if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
   return true;
@@ -541,13 +543,14 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
       f.refgen = gvarstoregen;
       f.refdoc = doc;
       f.reflevel = level;
-    }
-    if (f.binary != 0) {
-      for (int i = 0; i < 2; ++i) {
-        zfastop& o = f.ops[static_cast<size_t>(i)];
-        f.operand[i] = o.kind == kFastPush ? &o.value : &o.ref.slot->real;
+      // The slots change only here: the operands' places follow them.
+      if (f.binary != 0) {
+        for (int i = 0; i < 2; ++i) {
+          zfastop& o = f.ops[static_cast<size_t>(i)];
+          f.operand[i] = o.kind == kFastPush ? &o.value : &o.ref.slot->real;
+        }
+        f.result = results == 0 ? &f.ops[3].ref.slot->real : nullptr;
       }
-      f.result = results == 0 ? &f.ops[3].ref.slot->real : nullptr;
     }
     f.refrun = serial;
   }
