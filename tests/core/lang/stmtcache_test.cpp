@@ -588,6 +588,27 @@ TEST_F(FastLineTest, ChangesMadeInsideTheLoopTakeEffectAtTheNextStatement) {
 
 // Lines kept for one document (or level, or compile place) are kept again
 // for the next: a file run in another document runs from memory too.
+TEST_F(FastLineTest, KeptLinesFollowTheirVariablesToNewSlots) {
+  // The file's lines run again from what the first run left; in between,
+  // deleting A moves the last variable defined (E) into A's slot and Z
+  // takes the one E left.
+  ASSERT_EQ(setrealvarbyname(doc_, "A", 1.0f), 1);
+  ASSERT_EQ(setrealvarbyname(doc_, "N", 3.0f), 1);
+  writefile({"SET I = 0", "LABel 1", "SET I=I+1", "SET E=I*2", "IF I<N", "GOTo 1", "ENDIf"});
+  ASSERT_EQ(runfile(), "");
+  EXPECT_EQ(real("E"), 6.0f);
+  ASSERT_EQ(deletevarbyname(doc_, "A"), 1);
+  clearmsg();
+  ASSERT_EQ(setrealvarbyname(doc_, "Z", 100.0f), 1);
+  ASSERT_EQ(setrealvarbyname(doc_, "N", 5.0f), 1);
+  const long before = fastlinecount();
+  ASSERT_EQ(runfile(), "");
+  EXPECT_GT(fastlinecount(), before);
+  EXPECT_EQ(real("I"), 5.0f);
+  EXPECT_EQ(real("E"), 10.0f);
+  EXPECT_EQ(real("Z"), 100.0f);
+}
+
 TEST_F(FastLineTest, LinesKeptForOneDocumentAreKeptAgainForTheNext) {
   writefile(kLoop);
   long taken[2] = {};
