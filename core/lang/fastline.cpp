@@ -897,23 +897,25 @@ inline int32_t lineatchannel(const zlineimage& img, const zopendevice* od) {
   return i;
 }
 
-// The remembered line that starts where e ends, linked on first use.
-[[gnu::noinline]] int32_t linkafter(uint8_t filecode, zlineentry& e) {
+// The remembered line that starts where e ends, linked on first use (null:
+// none).
+[[gnu::noinline]] zlineentry* linkafter(uint8_t filecode, zlineentry& e) {
   const int32_t i = rememberedlineat(filecode, e.end);
-  if (i >= 0) e.next = i + 1;
-  return i;
+  if (i < 0) return nullptr;
+  zlineentry* n = glineimages[filecode].lines.data() + i;
+  e.next = static_cast<int32_t>(reinterpret_cast<char*>(n) - reinterpret_cast<char*>(&e));
+  return n;
 }
 
 // The line after e, by its link: false when there is none.
-[[gnu::always_inline]] inline bool nextline(uint8_t filecode, zlineimage& img, zlineentry*& lines, zlineentry*& e) {
+[[gnu::always_inline]] inline bool nextline(uint8_t filecode, zlineentry*& e) {
   if (e->next != 0) {
-    e = lines + (e->next - 1);
+    e = reinterpret_cast<zlineentry*>(reinterpret_cast<char*>(e) + e->next);
     return true;
   }
-  const int32_t i = linkafter(filecode, *e);
-  if (i < 0) return false;
-  lines = img.lines.data();
-  e = lines + i;
+  zlineentry* n = linkafter(filecode, *e);
+  if (n == nullptr) return false;
+  e = n;
   return true;
 }
 
@@ -966,10 +968,6 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   // a statement's lexer state) is put only before a verb or code that may
   // read it and at the run's end.
   zlineimage& img = glineimages[filecode];
-  // The image's entries as e was last found among them: a line's link is
-  // followed without asking the image again (whatever leaves e good leaves
-  // them where they were).
-  zlineentry* lines = img.lines.data();
   const int16_t execlevel = w->execlevel;
   zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter, slot->linecounter};
   zdoc_tag* doc = getcurdoc();
@@ -984,13 +982,16 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   bool novarfile = w->parsedcmd.filevarname[0] == '\0';
   for (;;) {
     zfastline& f = e->fast;
-    if (f.readyrun == serial && novarfile && !skipping() && f.line == r.line + 1) {
+    // Within one run the command names a file variable only until a jump
+    // clears it (code that might name one starts the run's looks again), so
+    // a statement made ready in the run was made so without one.
+    if (f.readyrun == serial && !skipping() && f.line == r.line + 1) {
       // A statement run as operations before in this run, its looks done.
       const bool isif = e->use == kUseIf;
       if (isif && gcontrol.count >= kControlLevels) break;
       if (!runfound(f, isif ? 1 : 0)) break;
       tookops(r, *e, isif);
-      if (!nextline(filecode, img, lines, e)) break;
+      if (!nextline(filecode, e)) break;
       continue;
     }
     const zsplitstate& k = e->first;
@@ -1113,8 +1114,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
               // The same jump as before in this run over the same buffer:
               // what repositioning inside the buffer does, the channel put
               // at the label's line when it is next seen.
-              lines = img.lines.data();
-              e = lines + f.jumpindex;
+              e = &img.lines[static_cast<size_t>(f.jumpindex)];
               // The slot and the channel hold no line's text or end now.
               r.took = true;
               r.last = nullptr;
@@ -1151,8 +1151,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
             f.jumpline = to;
             f.jumpindex = i;
           }
-          lines = img.lines.data();
-          e = lines + i;
+          e = &img.lines[static_cast<size_t>(i)];
           continue;
         }
       } else if (verb == VERB_TRY && !skip) {
@@ -1186,7 +1185,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
     } else {
       break;
     }
-    if (!nextline(filecode, img, lines, e)) break;
+    if (!nextline(filecode, e)) break;
   }
   putstate(r);
   putslot(r);

@@ -129,10 +129,11 @@ struct zlineentry {
   // What a run of fast lines does with the line, once its split is known
   // (fastline.cpp; 0: not looked at).
   uint8_t use = 0;
-  // Entry (plus one) of the line that starts where this one ends, once
-  // looked up (0: not yet). Lines are only added while the buffer's fill
-  // generation stays, and all are dropped with it, so a link found holds
-  // as long as the entry does.
+  // The line that starts where this one ends, once looked up (0: not yet),
+  // as its distance in bytes from this entry: the image's list of entries
+  // moves as a whole when it grows. Lines are only added while the buffer's
+  // fill generation stays, and all are dropped with it, so a link found
+  // holds as long as the entry does.
   int32_t next = 0;
 };
 // Entries move, never copy, when the image's list grows: the buffers their
