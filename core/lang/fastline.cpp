@@ -766,7 +766,12 @@ struct zrun {
   int16_t putline;                   // the line the counters were put for (line: nothing to put)
   int16_t codepos = 0;               // line of the last statement taken, when not put yet
   const zlineentry* slotline = nullptr;  // the line whose text the slot holds (null: not known)
-  int stamps = 0;                    // lines taken since the slot's stamp was put
+  // Lines taken since the slot's stamp was put: those taken since the run
+  // stood at stampline, and stampextra for those before it last moved the
+  // line counter by a jump or a restart (taking a line then costs nothing
+  // but the line's own count).
+  int16_t stampline = 0;
+  int stampextra = 0;
   // The line taken last; null after a jump or a verb's code, when the
   // slot's text and the channel are where that left them (took: lines
   // were taken before).
@@ -783,9 +788,9 @@ struct zrun {
   const zcompilestate* extras = nullptr;
   const zlineentry* state = nullptr;
   uint8_t statekind = 0;
-  // Statements taken from the statement cache, and lines run; kept here
-  // with the rest of the run's state rather than in registers the loop
-  // needs for its lines.
+  // Statements taken from the statement cache, and the other lines run;
+  // kept here with the rest of the run's state rather than in registers the
+  // loop needs for its lines.
   long hits = 0;
   long count = 0;
 };
@@ -797,7 +802,6 @@ struct zrun {
 [[gnu::always_inline]] inline void takeline(zrun& r, bool statement, const zlineentry& e) {
   ++r.line;
   if (statement) r.codepos = r.line;
-  ++r.stamps;
   r.last = &e;
 }
 
@@ -822,12 +826,16 @@ struct zrun {
     r.slot->textlen = static_cast<int16_t>(n);
     r.slotline = r.last;
   }
-  if (r.stamps > 0) {
+  // Line numbers wrap as the counters do: the lines taken are the
+  // difference modulo the counter's range.
+  const int stamps = r.stampextra + static_cast<uint16_t>(r.line - r.stampline);
+  if (stamps > 0) {
     zblockstore& s = r.w->store;
     s.curfilecode = r.filecode;
-    s.usecounter += static_cast<uint32_t>(r.stamps);
+    s.usecounter += static_cast<uint32_t>(stamps);
     r.slot->stamp = s.usecounter;
-    r.stamps = 0;
+    r.stampextra = 0;
+    r.stampline = r.line;
   }
 }
 
@@ -849,7 +857,9 @@ struct zrun {
 // puts its own.
 [[gnu::always_inline]] inline void restartat(zrun& r, int16_t line) {
   putchannel(r);
+  r.stampextra += static_cast<uint16_t>(r.line - r.stampline);
   r.line = line;
+  r.stampline = line;
   r.putline = line;
   r.took = true;
   r.last = nullptr;
@@ -925,7 +935,6 @@ inline int32_t lineatchannel(const zlineimage& img, const zopendevice* od) {
   zwork_tag* w = r.w;
   const zfastline& f = e.fast;
   ++r.hits;
-  ++r.count;
   takeline(r, true, e);
   r.extras = &f.kept.state;
   r.state = &e;
@@ -970,6 +979,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   zlineimage& img = glineimages[filecode];
   const int16_t execlevel = w->execlevel;
   zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter, slot->linecounter};
+  r.stampline = r.line;
   zdoc_tag* doc = getcurdoc();
   const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
   const int ctllevel = execlevel < 0 ? 0 : execlevel > kExecLevels ? kExecLevels : execlevel;
@@ -1034,7 +1044,6 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
         ++r.hits;
-        ++r.count;
         r.extras = nullptr;
         r.state = nullptr;
         takeline(r, true, *e);
@@ -1121,8 +1130,9 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
               r.slotline = nullptr;
               slot->textlen = 0;
               w->scanpos = 0;
-              ++r.stamps;
+              r.stampextra += static_cast<uint16_t>(r.line - r.stampline) + 1;
               r.line = static_cast<int16_t>(to - 1);
+              r.stampline = r.line;
               r.putline = r.line;
               slot->linecounter = r.line;
               r.chanline = nullptr;
@@ -1191,6 +1201,6 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   putslot(r);
   putchannel(r);
   stmtcachenotehits(r.hits);
-  gfastcount += r.count;
+  gfastcount += r.hits + r.count;
   return r.took || r.last != nullptr;
 }

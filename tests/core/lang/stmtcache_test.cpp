@@ -609,6 +609,28 @@ TEST_F(FastLineTest, KeptLinesFollowTheirVariablesToNewSlots) {
   EXPECT_EQ(real("Z"), 100.0f);
 }
 
+TEST_F(FastLineTest, TheFileIsMarkedUsedOnceALineAsTheSlowPathMarksIt) {
+  // Lines taken, jumps taken again from memory and a verb's code in
+  // between: the store's use counter ends where reading each line leaves
+  // it.
+  writefile({"SET I = 0", "LABel 10", "SET I=I+1", "IF I=4", "JOUrnal OFF", "ENDIf", "SET A=I*2", "IF I<30",
+             "GOTo 10", "ENDIf", "SET B=1"});
+  uint32_t used[2] = {};
+  for (uint8_t on : {0, 1}) {
+    setfastlines(on);
+    const uint32_t before = gwork->store.usecounter;
+    const long taken = fastlinecount();
+    // The verb warns each time it runs; the run goes on.
+    ASSERT_EQ(runfile(true, true), "");
+    used[on] = gwork->store.usecounter - before;
+    if (on != 0) {
+      EXPECT_GT(fastlinecount(), taken + 100);
+    }
+  }
+  setfastlines(1);
+  EXPECT_EQ(used[1], used[0]);
+}
+
 TEST_F(FastLineTest, LinesKeptForOneDocumentAreKeptAgainForTheNext) {
   writefile(kLoop);
   long taken[2] = {};
