@@ -170,7 +170,7 @@ inline bool labelnumberat(int16_t n, int16_t line) {
 void pushcontrol();
 // The same for a caller that knows the verb and its line and has checked
 // that fewer than 50 are open.
-inline void pushcontrolof(int32_t kind, int16_t line) {
+[[gnu::always_inline]] inline void pushcontrolof(int32_t kind, int16_t line) {
   zcontrolstate& c = gcontrol;
   ++c.count;
   // Field by field: a level is read back field by field soon after.

@@ -12,6 +12,7 @@
 #include "core/lang/icode.h"
 #include "core/lang/linememory.h"
 #include "core/lang/longstr.h"
+#include "core/lang/longstrnodes.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/stmtcache.h"
@@ -133,6 +134,8 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
       f->maxdepth = plain ? maxdepth : 0;
       f->chainlength = plain ? chainof(*f, results) : 0;
       f->textchain = textchainof(*f, results) ? 1 : 0;
+      f->binary = f->chainlength == 3 && f->procvars == 0 ? 1 : 0;
+      if (f->binary != 0) f->binop = f->ops[2].kind;
       return true;
     }
     if (stored) return false;  // a store must not be undone by a later failure
@@ -245,7 +248,7 @@ inline bool readoperand(const zfastop& o, float* v) {
 
 // One operator of the interpreter on a and b; false when it would fail
 // (division beyond the range it allows).
-inline bool apply(zfastopkind k, float a, float b, float* r) {
+[[gnu::always_inline]] inline bool apply(zfastopkind k, float a, float b, float* r) {
   switch (k) {
     case kFastAdd: *r = a + b; return true;
     case kFastSub: *r = a - b; return true;
@@ -421,7 +424,7 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
 // them, the store, the stacks left as the statement leaves them. Anything
 // the stack would refuse (too many texts, no room, a text too long to
 // store) runs the stack, which meets it step by step.
-bool runtextchain(zfastline& f) {
+[[gnu::noinline]] bool runtextchain(zfastline& f) {
   zparsedcmd& pc = gwork->parsedcmd;
   const int16_t tc0 = pc.textcount;
   if (tc0 + 2 > kMaxCmdTexts) return runstack(f, f.texts, 0);
@@ -435,7 +438,7 @@ bool runtextchain(zfastline& f) {
     int n;
     if (o->kind == kFastLoadText) {
       const int left = room - len;
-      n = copylongtext(o->ref.slot->text, base + len, left < kVarTextSize ? left : kVarTextSize);
+      n = copylongtextnow(o->ref.slot->text, base + len, left < kVarTextSize ? left : kVarTextSize);
       if (n < 0) return runstack(f, f.texts, 0);
     } else {
       n = o->length;
@@ -445,7 +448,8 @@ bool runtextchain(zfastline& f) {
     len += n;
   }
   if (len > 4095) return runstack(f, f.texts, 0);
-  setlongstr(&store->ref.slot->text, base, len);
+  zlongstring** text = &store->ref.slot->text;
+  if (!setlongstrinplace(*text, base, len)) setlongstr(text, base, len);
   if (pc.textmark > tc0) pc.textmark = tc0;
   if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
   return true;
@@ -464,25 +468,26 @@ bool readchain(const zfastop* o, const zfastop* end, float* result, float* lasto
   return true;
 }
 
-// Runs the operations on the value stacks as the interpreter would; false,
-// with no variable changed, when the interpreter would report a failure or
-// take its general path (which then pushes the same values again).
-bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t serial) {
+// runops for operations whose refs were found good in this run.
+[[gnu::always_inline]] inline bool runfound(zfastline& f, int results) {
   zparsedcmd& pc = gwork->parsedcmd;
   if (pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
-  // Within one run the variable store changes only through code that runs
-  // (which starts the run's looks again): refs found good once stay good.
-  if (f.refrun != serial) {
-    if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
-      for (zfastop& o : f.ops)
-        if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
-            slotof(o, doc, level) == nullptr)
-          return false;
-      f.refgen = gvarstoregen;
-      f.refdoc = doc;
-      f.reflevel = level;
+  if (f.binary != 0) {
+    // One operator on two values, the commonest chain: the running value
+    // and the operand above it where the stack leaves them.
+    const int16_t vc0 = pc.valuecount;
+    const float b = *f.operand[1];
+    float acc = 0.0f;
+    if (!apply(f.binop, *f.operand[0], b, &acc)) return false;
+    pc.values[vc0 + 1] = acc;
+    pc.values[vc0 + 2] = b;
+    if (results == 0) {
+      *f.result = acc;
+    } else {
+      pc.valuecount = static_cast<int16_t>(vc0 + 1);
     }
-    f.refrun = serial;
+    if (pc.valuemark > vc0) pc.valuemark = vc0;
+    return true;
   }
   if (f.chainlength == 0) return f.textchain != 0 ? runtextchain(f) : runstack(f, f.texts, results);
   const int16_t vc0 = pc.valuecount;
@@ -520,6 +525,36 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   }
   if (pc.valuemark > vc0) pc.valuemark = vc0;
   return true;
+}
+
+// Runs the operations on the value stacks as the interpreter would; false,
+// with no variable changed, when the interpreter would report a failure or
+// take its general path (which then pushes the same values again).
+bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t serial) {
+  if (gwork->parsedcmd.valuecount + f.maxdepth > kMaxCmdValues) return false;
+  // Within one run the variable store changes only through code that runs
+  // (which starts the run's looks again): refs found good once stay good.
+  if (f.refrun != serial) {
+    if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
+      for (zfastop& o : f.ops)
+        if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
+            slotof(o, doc, level) == nullptr)
+          return false;
+      f.refgen = gvarstoregen;
+      f.refdoc = doc;
+      f.reflevel = level;
+      // The slots change only here: the operands' places follow them.
+      if (f.binary != 0) {
+        for (int i = 0; i < 2; ++i) {
+          zfastop& o = f.ops[static_cast<size_t>(i)];
+          f.operand[i] = o.kind == kFastPush ? &o.value : &o.ref.slot->real;
+        }
+        f.result = results == 0 ? &f.ops[3].ref.slot->real : nullptr;
+      }
+    }
+    f.refrun = serial;
+  }
+  return runfound(f, results);
 }
 
 // Where compilecmd would compile a statement now: when the compile
@@ -731,7 +766,12 @@ struct zrun {
   int16_t putline;                   // the line the counters were put for (line: nothing to put)
   int16_t codepos = 0;               // line of the last statement taken, when not put yet
   const zlineentry* slotline = nullptr;  // the line whose text the slot holds (null: not known)
-  int stamps = 0;                    // lines taken since the slot's stamp was put
+  // Lines taken since the slot's stamp was put: those taken since the run
+  // stood at stampline, and stampextra for those before it last moved the
+  // line counter by a jump or a restart (taking a line then costs nothing
+  // but the line's own count).
+  int16_t stampline = 0;
+  int stampextra = 0;
   // The line taken last; null after a jump or a verb's code, when the
   // slot's text and the channel are where that left them (took: lines
   // were taken before).
@@ -748,9 +788,9 @@ struct zrun {
   const zcompilestate* extras = nullptr;
   const zlineentry* state = nullptr;
   uint8_t statekind = 0;
-  // Statements taken from the statement cache, and lines run; kept here
-  // with the rest of the run's state rather than in registers the loop
-  // needs for its lines.
+  // Statements taken from the statement cache, and the other lines run;
+  // kept here with the rest of the run's state rather than in registers the
+  // loop needs for its lines.
   long hits = 0;
   long count = 0;
 };
@@ -762,7 +802,6 @@ struct zrun {
 [[gnu::always_inline]] inline void takeline(zrun& r, bool statement, const zlineentry& e) {
   ++r.line;
   if (statement) r.codepos = r.line;
-  ++r.stamps;
   r.last = &e;
 }
 
@@ -787,12 +826,16 @@ struct zrun {
     r.slot->textlen = static_cast<int16_t>(n);
     r.slotline = r.last;
   }
-  if (r.stamps > 0) {
+  // Line numbers wrap as the counters do: the lines taken are the
+  // difference modulo the counter's range.
+  const int stamps = r.stampextra + static_cast<uint16_t>(r.line - r.stampline);
+  if (stamps > 0) {
     zblockstore& s = r.w->store;
     s.curfilecode = r.filecode;
-    s.usecounter += static_cast<uint32_t>(r.stamps);
+    s.usecounter += static_cast<uint32_t>(stamps);
     r.slot->stamp = s.usecounter;
-    r.stamps = 0;
+    r.stampextra = 0;
+    r.stampline = r.line;
   }
 }
 
@@ -814,7 +857,9 @@ struct zrun {
 // puts its own.
 [[gnu::always_inline]] inline void restartat(zrun& r, int16_t line) {
   putchannel(r);
+  r.stampextra += static_cast<uint16_t>(r.line - r.stampline);
   r.line = line;
+  r.stampline = line;
   r.putline = line;
   r.took = true;
   r.last = nullptr;
@@ -862,14 +907,49 @@ inline int32_t lineatchannel(const zlineimage& img, const zopendevice* od) {
   return i;
 }
 
-// The remembered line that starts where e ends, linked on first use.
-inline int32_t lineafter(uint8_t filecode, zlineentry& e) {
-  if (e.next == 0) {
-    const int32_t i = rememberedlineat(filecode, e.end);
-    if (i < 0) return -1;
-    e.next = i + 1;
+// The remembered line that starts where e ends, linked on first use (null:
+// none).
+[[gnu::noinline]] zlineentry* linkafter(uint8_t filecode, zlineentry& e) {
+  const int32_t i = rememberedlineat(filecode, e.end);
+  if (i < 0) return nullptr;
+  zlineentry* n = glineimages[filecode].lines.data() + i;
+  e.next = static_cast<int32_t>(reinterpret_cast<char*>(n) - reinterpret_cast<char*>(&e));
+  return n;
+}
+
+// The line after e, by its link: false when there is none.
+[[gnu::always_inline]] inline bool nextline(uint8_t filecode, zlineentry*& e) {
+  if (e->next != 0) {
+    e = reinterpret_cast<zlineentry*>(reinterpret_cast<char*>(e) + e->next);
+    return true;
   }
-  return e.next - 1;
+  zlineentry* n = linkafter(filecode, *e);
+  if (n == nullptr) return false;
+  e = n;
+  return true;
+}
+
+// A statement of e whose operations ran: taken as its compile would leave
+// it, an IF's condition deciding the branch.
+[[gnu::always_inline]] inline void tookops(zrun& r, const zlineentry& e, bool isif) {
+  zwork_tag* w = r.w;
+  const zfastline& f = e.fast;
+  ++r.hits;
+  takeline(r, true, e);
+  r.extras = &f.kept.state;
+  r.state = &e;
+  r.statekind = kStateCompiled;
+  w->parsedcmd.cmdcode = f.kept.state.cmdcode;
+  if (isif) {
+    pushcontrolof(f.kept.state.cmdcode, r.line);
+    zparsedcmd& pc = w->parsedcmd;
+    const float v = pc.values[pc.valuecount];
+    // What popcmdvalue does, on the command already in hand.
+    if (pc.valuecount > 0) --pc.valuecount;
+    if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
+    if (v == 0.0f) gcontrol.skip = kSkipToElse;
+  }
+  w->curopcode = 0;
 }
 
 uint32_t grunserial = 0;
@@ -899,6 +979,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   zlineimage& img = glineimages[filecode];
   const int16_t execlevel = w->execlevel;
   zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter, slot->linecounter};
+  r.stampline = r.line;
   zdoc_tag* doc = getcurdoc();
   const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
   const int ctllevel = execlevel < 0 ? 0 : execlevel > kExecLevels ? kExecLevels : execlevel;
@@ -911,6 +992,18 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   bool novarfile = w->parsedcmd.filevarname[0] == '\0';
   for (;;) {
     zfastline& f = e->fast;
+    // Within one run the command names a file variable only until a jump
+    // clears it (code that might name one starts the run's looks again), so
+    // a statement made ready in the run was made so without one.
+    if (f.readyrun == serial && !skipping() && f.line == r.line + 1) {
+      // A statement run as operations before in this run, its looks done.
+      const bool isif = e->use == kUseIf;
+      if (isif && gcontrol.count >= kControlLevels) break;
+      if (!runfound(f, isif ? 1 : 0)) break;
+      tookops(r, *e, isif);
+      if (!nextline(filecode, e)) break;
+      continue;
+    }
     const zsplitstate& k = e->first;
     const uint8_t use = e->use != kUseUnknown ? e->use : lineuse(*e);
     const bool skip = skipping();
@@ -932,39 +1025,25 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       if (f.line != r.line + 1) break;
       const bool isif = use == kUseIf;
       if (isif && gcontrol.count >= kControlLevels) break;
-      ++r.hits;
-      ++r.count;
       if (f.decoded != 0 && novarfile) {
-        if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) {
-          --r.hits;
-          --r.count;
-          break;
-        }
-        takeline(r, true, *e);
-        r.extras = &f.kept.state;
-        r.state = e;
-        r.statekind = kStateCompiled;
-        w->parsedcmd.cmdcode = f.kept.state.cmdcode;
-        if (isif) {
-          pushcontrolof(f.kept.state.cmdcode, r.line);
-          zparsedcmd& pc = w->parsedcmd;
-          const float v = pc.values[pc.valuecount];
-          // What popcmdvalue does, on the command already in hand.
-          if (pc.valuecount > 0) --pc.valuecount;
-          if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
-          if (v == 0.0f) gcontrol.skip = kSkipToElse;
-        }
+        // Counted once it ran: a count taken back on failure keeps both
+        // values of each counter alive through the operations.
+        if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) break;
+        tookops(r, *e, isif);
         if (f.kept.state.localnamecount != 0) {
           // Names the statement left declared make the next one compile
           // differently: the modes are looked at again.
           putextras(f.kept.state);
           quiet = -1;
           serial = ++grunserial;
+        } else {
+          // Every look above holds for the rest of the run.
+          f.readyrun = serial;
         }
-        w->curopcode = 0;
       } else {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
+        ++r.hits;
         r.extras = nullptr;
         r.state = nullptr;
         takeline(r, true, *e);
@@ -1051,8 +1130,9 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
               r.slotline = nullptr;
               slot->textlen = 0;
               w->scanpos = 0;
-              ++r.stamps;
+              r.stampextra += static_cast<uint16_t>(r.line - r.stampline) + 1;
               r.line = static_cast<int16_t>(to - 1);
+              r.stampline = r.line;
               r.putline = r.line;
               slot->linecounter = r.line;
               r.chanline = nullptr;
@@ -1115,14 +1195,12 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
     } else {
       break;
     }
-    const int32_t i = lineafter(filecode, *e);
-    if (i < 0) break;
-    e = &img.lines[static_cast<size_t>(i)];
+    if (!nextline(filecode, e)) break;
   }
   putstate(r);
   putslot(r);
   putchannel(r);
   stmtcachenotehits(r.hits);
-  gfastcount += r.count;
+  gfastcount += r.hits + r.count;
   return r.took || r.last != nullptr;
 }

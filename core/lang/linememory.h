@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <cstring>
@@ -91,11 +92,26 @@ struct zfastline {
   const void* refdoc = nullptr;
   int16_t reflevel = -2;
   uint32_t refrun = 0;       // the run of fast lines that last found them so
+  // A chain of one operator on two values without process variables: the
+  // operator, and where its operands are read and (a SET) its result
+  // stored, a constant's own value or a variable's slot. Taken when the
+  // refs are found good in a run, so they hold for that run: the slots
+  // stay while the refs do, and the operations' buffer moves with the
+  // entry (see the check below zlineentry).
+  uint8_t binary = 0;
+  zfastopkind binop = kFastAdd;
+  const float* operand[2] = {nullptr, nullptr};
+  float* result = nullptr;
   // The compiled statement (an IF's condition) and what compiling it left.
   zkeptstatement kept;
   // The run of fast lines in which the document, level, modes and compile
   // position were last found to be those of the statement.
   uint32_t checkedrun = 0;
+  // The run in which the statement ran as operations with every look
+  // (checkedrun's, the refs) done and nothing left that makes the next
+  // statement look again: run again as operations at once while no skip is
+  // in progress, no file variable is named and its line number comes next.
+  uint32_t readyrun = 0;
 };
 
 // Lines of a text command file as read, keyed by the channel state before
@@ -113,12 +129,16 @@ struct zlineentry {
   // What a run of fast lines does with the line, once its split is known
   // (fastline.cpp; 0: not looked at).
   uint8_t use = 0;
-  // Entry (plus one) of the line that starts where this one ends, once
-  // looked up (0: not yet). Lines are only added while the buffer's fill
-  // generation stays, and all are dropped with it, so a link found holds
-  // as long as the entry does.
+  // The line that starts where this one ends, once looked up (0: not yet),
+  // as its distance in bytes from this entry: the image's list of entries
+  // moves as a whole when it grows. Lines are only added while the buffer's
+  // fill generation stays, and all are dropped with it, so a link found
+  // holds as long as the entry does.
   int32_t next = 0;
 };
+// Entries move, never copy, when the image's list grows: the buffers their
+// operands point into stay where they are.
+static_assert(std::is_nothrow_move_constructible_v<zlineentry>);
 // The lines of one buffer's worth of a file. When the file code's channel
 // holds a new buffer with the same bytes at the same place in its file (the
 // same command file opened again, say by each EXEcute of it), the lines are

@@ -4,33 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "core/lang/longstrnodes.h"
 #include "core/lang/shortcopy.h"
 #include "core/model/recordslabs.h"
-
-// The head keeps the total length beside its first characters; every further
-// node only characters. A string is made with the nodes its text needs in one
-// block behind the head, so that reading it back walks adjacent memory: a
-// chain of separate nodes costs a cache miss a node once the texts no longer
-// fit the cache (a command log of 10^5 commands read oldest first). Nodes an
-// append adds later come from the heap one by one; a record that owns a long
-// string must free it with freelongstr.
-constexpr int kHeadChars = 8;
-constexpr int kNodeChars = 10;
-constexpr int kMaxLongStr = 32767;
-
-struct zlongnode {
-  zlongnode* next;
-  char chars[kNodeChars];
-};
-
-struct zlongstring {
-  zlongnode* next;
-  int16_t length;
-  char chars[kHeadChars];
-  int16_t blocknodes;  // nodes made with the head, right behind it
-  uint8_t ordered;     // the block came from the ordered pool of its size
-};
-static_assert(sizeof(zlongstring) == 24, "the flag sits in the head's padding");
 
 namespace {
 
@@ -81,18 +57,6 @@ void freenode(zlongstring* head, zlongnode* node) {
   const auto first = reinterpret_cast<uintptr_t>(blocknode(head, 0));
   if (at >= first && at < first + static_cast<uintptr_t>(head->blocknodes) * sizeof(zlongnode)) return;
   delete node;
-}
-
-// The chunks of a long string are short: a few wide moves copy them.
-inline void copychunk(char* to, const char* from, int n) {
-  if (n > 0) copyshort(to, from, static_cast<size_t>(n));
-}
-
-// A chunk of size characters (at most 16) holding n of text, zeros after.
-template <int size>
-inline void putchunk(char* chars, const char* text, int n) {
-  std::memset(chars, 0, size);
-  copychunk(chars, text, n);
 }
 
 // Appends nodes for length characters after the last node (or head) `tail`.
@@ -190,19 +154,7 @@ void igettextstr_impl(const zlongstring* str, char* buffer, int16_t* outlength) 
 
 int longstrlen(const zlongstring* str) { return str == nullptr ? 0 : str->length; }
 
-int copylongtext(const zlongstring* str, char* buffer, int capacity) {
-  if (str == nullptr) return 0;
-  const int length = str->length;
-  if (length > capacity) return -1;
-  copychunk(buffer, str->chars, length < kHeadChars ? length : kHeadChars);
-  int pos = kHeadChars;
-  for (const zlongnode* node = str->next; node != nullptr && pos < length; node = node->next) {
-    const int m = length - pos < kNodeChars ? length - pos : kNodeChars;
-    copychunk(buffer + pos, node->chars, m);
-    pos += m;
-  }
-  return length;
-}
+int copylongtext(const zlongstring* str, char* buffer, int capacity) { return copylongtextnow(str, buffer, capacity); }
 
 std::string longstrtext(const zlongstring* str) {
   std::string text(static_cast<size_t>(longstrlen(str)), '\0');
@@ -270,24 +222,7 @@ namespace {
 // keeps its nodes); only the difference is taken from or given back to the
 // heap. The result is the string makelongstr would make.
 void setlongstr(zlongstring** inout, const char* text, int length) {
-  // A text over a chain of as many nodes, the common case of a variable set
-  // over and over, is copied in place without the heap.
-  zlongstring* head = *inout;
-  if (head != nullptr && length > 0 && length <= kHeadChars + kNodeChars) {
-    zlongnode* node = head->next;
-    if (length <= kHeadChars && node == nullptr) {
-      head->length = static_cast<int16_t>(length);
-      putchunk<kHeadChars>(head->chars, text, length);
-      return;
-    }
-    if (length > kHeadChars && node != nullptr && node->next == nullptr) {
-      head->length = static_cast<int16_t>(length);
-      putchunk<kHeadChars>(head->chars, text, kHeadChars);
-      putchunk<kNodeChars>(node->chars, text + kHeadChars, length - kHeadChars);
-      return;
-    }
-  }
-  setlongstrslow(inout, text, length);
+  if (!setlongstrinplace(*inout, text, length)) setlongstrslow(inout, text, length);
 }
 
 // Copied node by node: a long string may hold up to 32,767 characters, so a

@@ -7,7 +7,7 @@
 
 // Copies the n bytes of a statement or line, which are mostly short, with
 // a few wide moves instead of a call; nothing beyond n is written.
-inline void copyshort(char* to, const char* from, size_t n) {
+[[gnu::always_inline]] inline void copyshort(char* to, const char* from, size_t n) {
   if (n >= 16) {
     if (n > 32) {
       std::memcpy(to, from, n);

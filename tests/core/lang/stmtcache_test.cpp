@@ -588,6 +588,49 @@ TEST_F(FastLineTest, ChangesMadeInsideTheLoopTakeEffectAtTheNextStatement) {
 
 // Lines kept for one document (or level, or compile place) are kept again
 // for the next: a file run in another document runs from memory too.
+TEST_F(FastLineTest, KeptLinesFollowTheirVariablesToNewSlots) {
+  // The file's lines run again from what the first run left; in between,
+  // deleting A moves the last variable defined (E) into A's slot and Z
+  // takes the one E left.
+  ASSERT_EQ(setrealvarbyname(doc_, "A", 1.0f), 1);
+  ASSERT_EQ(setrealvarbyname(doc_, "N", 3.0f), 1);
+  writefile({"SET I = 0", "LABel 1", "SET I=I+1", "SET E=I*2", "IF I<N", "GOTo 1", "ENDIf"});
+  ASSERT_EQ(runfile(), "");
+  EXPECT_EQ(real("E"), 6.0f);
+  ASSERT_EQ(deletevarbyname(doc_, "A"), 1);
+  clearmsg();
+  ASSERT_EQ(setrealvarbyname(doc_, "Z", 100.0f), 1);
+  ASSERT_EQ(setrealvarbyname(doc_, "N", 5.0f), 1);
+  const long before = fastlinecount();
+  ASSERT_EQ(runfile(), "");
+  EXPECT_GT(fastlinecount(), before);
+  EXPECT_EQ(real("I"), 5.0f);
+  EXPECT_EQ(real("E"), 10.0f);
+  EXPECT_EQ(real("Z"), 100.0f);
+}
+
+TEST_F(FastLineTest, TheFileIsMarkedUsedOnceALineAsTheSlowPathMarksIt) {
+  // Lines taken, jumps taken again from memory and a verb's code in
+  // between: the store's use counter ends where reading each line leaves
+  // it.
+  writefile({"SET I = 0", "LABel 10", "SET I=I+1", "IF I=4", "JOUrnal OFF", "ENDIf", "SET A=I*2", "IF I<30",
+             "GOTo 10", "ENDIf", "SET B=1"});
+  uint32_t used[2] = {};
+  for (uint8_t on : {0, 1}) {
+    setfastlines(on);
+    const uint32_t before = gwork->store.usecounter;
+    const long taken = fastlinecount();
+    // The verb warns each time it runs; the run goes on.
+    ASSERT_EQ(runfile(true, true), "");
+    used[on] = gwork->store.usecounter - before;
+    if (on != 0) {
+      EXPECT_GT(fastlinecount(), taken + 100);
+    }
+  }
+  setfastlines(1);
+  EXPECT_EQ(used[1], used[0]);
+}
+
 TEST_F(FastLineTest, LinesKeptForOneDocumentAreKeptAgainForTheNext) {
   writefile(kLoop);
   long taken[2] = {};
