@@ -927,6 +927,44 @@ void RasterDC::blitbgrrow(int32_t x, int32_t y, const uint8_t* bgr, int count) {
   }
 }
 
+void RasterDC::blitrgbxrows(int32_t x, int32_t y, const uint8_t* rgbx, int count, int rows, ptrdiff_t stride) {
+  if (count <= 0 || rows <= 0) return;
+  if (rop_ != dcrop::copy) {
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* p = rgbx + r * stride;
+      for (int i = 0; i < count; ++i) putpixel(x + i, y + r, rgbcolor(p[4 * i], p[4 * i + 1], p[4 * i + 2]));
+    }
+    return;
+  }
+  // A 3D window's whole frame comes this way, straight from its read-back:
+  // each row in one pass, with no packed copy in between.
+  const int64_t from = std::max<int64_t>(x, clip_.left), to = std::min<int64_t>(int64_t{x} + count, clip_.right);
+  const int64_t top = std::max<int64_t>(y, clip_.top), bottom = std::min<int64_t>(int64_t{y} + rows, clip_.bottom);
+  if (from >= to || top >= bottom) return;
+  touch(static_cast<int32_t>(from), static_cast<int32_t>(top));
+  touch(static_cast<int32_t>(to - 1), static_cast<int32_t>(bottom - 1));
+  rastersurface& s = surf();
+  const bool words = s.format() == pixelformat::xrgb32;
+  const size_t n = static_cast<size_t>(to - from);
+  for (int64_t r = top; r < bottom; ++r) {
+    const uint8_t* p = rgbx + (r - y) * stride + 4 * (from - x);
+    uint8_t* out = s.bits() + static_cast<size_t>(r) * s.stride() + static_cast<size_t>(from) * (words ? 4 : 3);
+    if (words) {
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t w =
+            0xFF000000u | (uint32_t{p[4 * i]} << 16) | (uint32_t{p[4 * i + 1]} << 8) | uint32_t{p[4 * i + 2]};
+        std::memcpy(out + 4 * i, &w, 4);
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        out[3 * i] = p[4 * i];
+        out[3 * i + 1] = p[4 * i + 1];
+        out[3 * i + 2] = p[4 * i + 2];
+      }
+    }
+  }
+}
+
 void RasterDC::blitindexrow(int32_t x, int32_t y, const uint8_t* indexes, int count,
                             const colorref* table, int tablecount) {
   for (int i = 0; i < count; ++i) {
