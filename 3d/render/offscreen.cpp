@@ -55,8 +55,14 @@ bool CreateGLFramebuffer(int width, int height, int samples) {
   s.framebuffer = f;
   f->width = width;
   f->height = height;
-  f->texwidth = texturesidefor(width);
-  f->texheight = texturesidefor(height);
+  // Where the driver takes textures of any size (OpenGL 2.0 on) the
+  // target is the tile's own size: every frame clears it whole, and
+  // resolves it whole when antialiased, so a power-of-two target nearly
+  // twice as wide as the tile costs that much more each frame for pixels
+  // nothing reads.
+  const bool anyside = s.caps.glversion >= 20;
+  f->texwidth = anyside ? width : texturesidefor(width);
+  f->texheight = anyside ? height : texturesidefor(height);
   if (f->texwidth > s.caps.maxtexsize || f->texheight > s.caps.maxtexsize) {
     DeleteGLFramebuffer();
     return false;
