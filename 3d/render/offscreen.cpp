@@ -4,8 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <memory>
 #include <new>
+#include <vector>
 
 #include "3d/render/glcontext.h"
 #include "core/fold/foldscene.h"
@@ -40,6 +40,7 @@ void DeleteGLFramebuffer() {
   }
   delete f;
   s.framebuffer = nullptr;
+  ReleaseReadBackRows();
 }
 
 bool CreateGLFramebuffer(int width, int height, int samples) {
@@ -54,15 +55,24 @@ bool CreateGLFramebuffer(int width, int height, int samples) {
   s.framebuffer = f;
   f->width = width;
   f->height = height;
-  f->texwidth = texturesidefor(width);
-  f->texheight = texturesidefor(height);
+  // Where the driver takes textures of any size (OpenGL 2.0 on) the
+  // target is the tile's own size: every frame clears it whole, and
+  // resolves it whole when antialiased, so a power-of-two target nearly
+  // twice as wide as the tile costs that much more each frame for pixels
+  // nothing reads.
+  const bool anyside = s.caps.glversion >= 20;
+  f->texwidth = anyside ? width : texturesidefor(width);
+  f->texheight = anyside ? height : texturesidefor(height);
   if (f->texwidth > s.caps.maxtexsize || f->texheight > s.caps.maxtexsize) {
     DeleteGLFramebuffer();
     return false;
   }
   glGenTextures(1, &f->texture);
   glBindTexture(GL_TEXTURE_2D, f->texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, f->texwidth, f->texheight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  // Four channels, although nothing reads the alpha: the read-back then
+  // copies the texture's rows as they stand, where a three-channel texture
+  // has its fourth byte filled in pixel by pixel.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, f->texwidth, f->texheight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   if (glGetError() != GL_NO_ERROR) {
     glBindTexture(GL_TEXTURE_2D, 0);
     DeleteGLFramebuffer();
@@ -237,32 +247,58 @@ void InitOffScreenRendering(int outofmemory, int width, int height, int retry, i
   if (*tilewidth <= 0 || *tileheight <= 0) *tilewidth = *tileheight = 0;
 }
 
-uint8_t* GetBackBufferBits(int width, int height, bool bgr, bool topfirst) {
+namespace {
+
+// The rows of the last read-back, kept with the framebuffer so that a
+// frame after frame of the same size neither allocates nor touches fresh
+// pages for them.
+std::vector<uint8_t>& readbackrows() {
+  static std::vector<uint8_t> rows;
+  return rows;
+}
+
+}  // namespace
+
+const uint8_t* ReadBackBufferRows(int width, int height) {
   zglrenderstate& s = renderstate();
+  if (width <= 0 || height <= 0) return nullptr;
+  std::vector<uint8_t>& rows = readbackrows();
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  if (rows.size() != bytes) {
+    try {
+      // The old size goes first: two frames' rows are not held at once.
+      std::vector<uint8_t>().swap(rows);
+      rows.resize(bytes);
+    } catch (const std::bad_alloc&) {
+      std::vector<uint8_t>().swap(rows);
+      return nullptr;
+    }
+  }
+  // Read as four bytes a pixel, the framebuffer's own layout, which Mesa
+  // copies as it stands: asked for three it converts pixel by pixel.
+  if (s.framebuffer != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer->fboname);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  if (s.framebuffer != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, s.windowframebuffer);
+  if (glGetError() != GL_NO_ERROR) return nullptr;
+  return rows.data();
+}
+
+void ReleaseReadBackRows() { std::vector<uint8_t>().swap(readbackrows()); }
+
+uint8_t* GetBackBufferBits(int width, int height, bool bgr, bool topfirst) {
   if (width <= 0 || height <= 0) return nullptr;
   uint8_t* out = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
   if (out == nullptr) return nullptr;
-  // Read as four bytes a pixel, the framebuffer's own layout, which Mesa
-  // copies as it stands: asked for three it converts pixel by pixel, far
-  // slower than dropping the fourth here.
-  const size_t pixels = static_cast<size_t>(width) * height;
-  std::unique_ptr<uint8_t[]> four(new (std::nothrow) uint8_t[pixels * 4]);
+  const uint8_t* four = ReadBackBufferRows(width, height);
   if (four == nullptr) {
-    delete[] out;
-    return nullptr;
-  }
-  if (s.framebuffer != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer->fboname);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, four.get());
-  if (s.framebuffer != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, s.windowframebuffer);
-  if (glGetError() != GL_NO_ERROR) {
     delete[] out;
     return nullptr;
   }
   const int first = bgr ? 2 : 0, last = bgr ? 0 : 2;
   const size_t w = static_cast<size_t>(width);
   for (int r = 0; r < height; ++r) {
-    const uint8_t* from = four.get() + static_cast<size_t>(r) * w * 4;
+    const uint8_t* from = four + static_cast<size_t>(r) * w * 4;
     uint8_t* to = out + static_cast<size_t>(topfirst ? height - 1 - r : r) * w * 3;
     for (size_t i = 0; i < w; ++i, from += 4, to += 3) {
       to[0] = from[first];

@@ -28,6 +28,12 @@ bool BindGLFramebuffer(int width, int height);
 void DetatchGLFrameBuffer();
 bool TestBitmapRender();
 void RenderTestQuad(int width, int height, int red, int green, int blue);
+// The pixels of the last tile as rows of red, green, blue and an unused
+// byte, bottom row first, in a buffer kept for the next read-back (valid
+// until then, or until the framebuffer goes). None on failure.
+const uint8_t* ReadBackBufferRows(int width, int height);
+// Lets the read-back's buffer go.
+void ReleaseReadBackRows();
 // The pixels of the last tile as packed RGB rows (blue, green, red with
 // bgr), bottom row first as OpenGL keeps them (top row first with
 // topfirst); the caller frees it with delete[]. None on failure.

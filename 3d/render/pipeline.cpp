@@ -42,6 +42,7 @@
 #include "korvid/plotcore.h"
 #include "korvid/screendraw.h"
 #include "platform/base/dc.h"
+#include "platform/base/rasterdc.h"
 
 int gtestbuildshortage = 0;
 
@@ -382,7 +383,30 @@ zimageitem* draw3dscene(zdoc_tag* doc, zview_tag* view, zwnddata_tag* wnd, int m
 
 namespace {
 uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
-                         int height, int extrasarg, int shadowkind, int retry, bool bgr);
+                         int height, int extrasarg, int shadowkind, int retry, bool bgr, qb::DeviceContext* into,
+                         bool* put);
+
+// A frame read back as one tile goes into the window's picture from the
+// read-back's own rows (bottom first): a raster picture takes them whole,
+// any other context row by row as blue, green, red.
+void putframerows(qb::DeviceContext* dc, const uint8_t* rgbx, int width, int height) {
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(width) * 4;
+  const uint8_t* top = rgbx + (height - 1) * stride;
+  if (auto* raster = dynamic_cast<qb::RasterDC*>(dc)) {
+    raster->blitrgbxrows(0, 0, top, width, height, -stride);
+    return;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* p = top - r * stride;
+    for (int i = 0; i < width; ++i) {
+      row[3 * i] = p[4 * i + 2];
+      row[3 * i + 1] = p[4 * i + 1];
+      row[3 * i + 2] = p[4 * i];
+    }
+    dc->blitbgrrow(0, r, row.data(), width);
+  }
+}
 }  // namespace
 
 zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, int mode, void* dc,
@@ -414,16 +438,19 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     // The frame's pixels go into the window as they were read back, blue
     // first as the window takes them: the image an image frame wraps them
     // in would hand them over unchanged.
-    uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, true);
+    bool put = false;
+    uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, true,
+                                      wnd != nullptr ? wnd->dc : nullptr, &put);
     s.windowframe = 0;
     s.framedropped = 0;
-    if (buffer != nullptr && wnd != nullptr && wnd->dc != nullptr)
+    if (!put && buffer != nullptr && wnd != nullptr && wnd->dc != nullptr)
       for (int r = 0; r < height; ++r) wnd->dc->blitbgrrow(0, r, buffer + static_cast<size_t>(r) * width * 3, width);
     delete[] buffer;
     return nullptr;
   }
   if (mode != kRenderImage) return nullptr;
-  uint8_t* buffer = drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, false);
+  uint8_t* buffer =
+      drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, false, nullptr, nullptr);
   if (buffer == nullptr) return nullptr;
   // The framebuffer stays with the context for the next image.
   zimageitem* image = makerenderbitmap(buffer, width, height);
@@ -434,9 +461,12 @@ zimageitem* draw3dscene1(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
 namespace {
 
 // The body of an image frame: its pixels as top-down rows of width x 3
-// bytes (new[]), red first, or blue first with bgr; null when none.
+// bytes (new[]), red first, or blue first with bgr; null when none. With
+// into, a frame of one tile goes straight into that context instead: *put
+// says so, and no pixels are returned.
 uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnddata_tag* wnd, void* dc, int width,
-                         int height, int extrasarg, int shadowkind, int retry, bool bgr) {
+                         int height, int extrasarg, int shadowkind, int retry, bool bgr, qb::DeviceContext* into,
+                         bool* put) {
   (void)dc;
   zglrenderstate& s = renderstate();
   const int mode = kRenderImage;
@@ -530,7 +560,7 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
     }
     release3dcontext();
     s.lastdoc = nullptr;
-    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, bgr);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, retry, bgr, into, put);
   }
   // Depth order of what is drawn, and the planes around it.
   // A window showing a magnified part of its view, and a play under way,
@@ -559,18 +589,26 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
   InitOffScreenRendering(st->outofmemory, width, height, retry, &tw, &th);
   if (tw == 0 || th == 0) {
     if (retry) return nullptr;  // a retry that again finds no target gives up
-    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
-  }
-  uint8_t* buffer = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
-  if (buffer == nullptr) {
-    DeleteGLFramebuffer();
-    return nullptr;
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr, into, put);
   }
   // Extras are drawn over ordinary frames only: not in edge passes, nor
   // while the shadow setting leaves visibility to the hidden flags.
   const bool sortflag = st->edgepass == 0 && st->shadowmode >= 0;
   const ztilegrid grid = tilegrid(width, height, tw, th);
   s.lasttiles = grid;
+  // A frame of one tile is read back whole: into a context it needs no
+  // buffer of its own.
+  const bool onetile = !d3d && grid.columns == 1 && grid.rows == 1;
+  const bool direct = onetile && into != nullptr && put != nullptr;
+  bool drawn = false;
+  uint8_t* buffer = nullptr;
+  if (!direct) {
+    buffer = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 3];
+    if (buffer == nullptr) {
+      DeleteGLFramebuffer();
+      return nullptr;
+    }
+  }
   for (int col = 0; col < grid.columns; ++col) {
     for (int row = 0; row < grid.rows; ++row) {
       const int thisw = col == grid.columns - 1 ? grid.lastwidth : tw;
@@ -588,9 +626,17 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
                    s.windowframe != 0 && s.framedropped != 0, zoomed, playing);
       glFinish();
       DetatchGLFrameBuffer();
+      if (direct) {
+        const uint8_t* rows = ReadBackBufferRows(thisw, thish);
+        if (rows != nullptr) {
+          putframerows(into, rows, width, height);
+          drawn = true;
+        }
+        break;
+      }
       // A frame of one tile is read back top row first and is the frame's
       // buffer as it stands.
-      const bool whole = !d3d && grid.columns == 1 && grid.rows == 1 && thisw == width && thish == height;
+      const bool whole = onetile && thisw == width && thish == height;
       uint8_t* tile = d3d ? d3dbackbufferbits(thisw, thish) : GetBackBufferBits(thisw, thish, bgr, whole);
       if (d3d && bgr && tile != nullptr)
         for (size_t i = 0; i < static_cast<size_t>(thisw) * thish; ++i) std::swap(tile[3 * i], tile[3 * i + 2]);
@@ -604,20 +650,24 @@ uint8_t* drawframepixels(zdoc_tag* doc, zview_tag* view, z3dcamera* camera, zwnd
       delete[] tile;
       if (buffer == nullptr) break;
     }
-    if (buffer == nullptr) break;
+    if (buffer == nullptr || direct) break;
   }
   ++s.framesdrawn;
+  if (drawn) {
+    *put = true;
+    return nullptr;
+  }
   // A shortage met while drawing shrinks tiles and textures and starts the
   // frame again, once.
   if (st->outofmemory && !retry && buffer == nullptr) {
     release3dcontext();
     s.lastdoc = nullptr;
-    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr, into, put);
   }
   if (buffer == nullptr) {
     DeleteGLFramebuffer();
     if (retry) return nullptr;
-    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr);
+    return drawframepixels(doc, view, camera, wnd, dc, width, height, extrasarg, shadowkind, 1, bgr, into, put);
   }
   return buffer;
 }

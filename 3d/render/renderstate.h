@@ -35,7 +35,7 @@ struct zglcaps {
 // off-screen frame draws into; with samples, a multisampled pair that is
 // blitted into the texture's framebuffer before the read-back.
 struct zglframebuffer {
-  int texwidth = 0, texheight = 0;  // powers of two, at least 4
+  int texwidth = 0, texheight = 0;  // powers of two, at least 4, unless the driver takes any size
   uint32_t texture = 0;
   uint32_t fboname = 0;
   uint32_t rbname = 0;

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qb {
 
 namespace {
@@ -924,6 +928,58 @@ void RasterDC::blitbgrrow(int32_t x, int32_t y, const uint8_t* bgr, int count) {
     out[0] = p[2];
     out[1] = p[1];
     out[2] = p[0];
+  }
+}
+
+void RasterDC::blitrgbxrows(int32_t x, int32_t y, const uint8_t* rgbx, int count, int rows, ptrdiff_t stride) {
+  if (count <= 0 || rows <= 0) return;
+  if (rop_ != dcrop::copy) {
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* p = rgbx + r * stride;
+      for (int i = 0; i < count; ++i) putpixel(x + i, y + r, rgbcolor(p[4 * i], p[4 * i + 1], p[4 * i + 2]));
+    }
+    return;
+  }
+  // A 3D window's whole frame comes this way, straight from its read-back:
+  // each row in one pass, with no packed copy in between.
+  const int64_t from = std::max<int64_t>(x, clip_.left), to = std::min<int64_t>(int64_t{x} + count, clip_.right);
+  const int64_t top = std::max<int64_t>(y, clip_.top), bottom = std::min<int64_t>(int64_t{y} + rows, clip_.bottom);
+  if (from >= to || top >= bottom) return;
+  touch(static_cast<int32_t>(from), static_cast<int32_t>(top));
+  touch(static_cast<int32_t>(to - 1), static_cast<int32_t>(bottom - 1));
+  rastersurface& s = surf();
+  const bool words = s.format() == pixelformat::xrgb32;
+  const size_t n = static_cast<size_t>(to - from);
+  for (int64_t r = top; r < bottom; ++r) {
+    const uint8_t* p = rgbx + (r - y) * stride + 4 * (from - x);
+    uint8_t* out = s.bits() + static_cast<size_t>(r) * s.stride() + static_cast<size_t>(from) * (words ? 4 : 3);
+    if (words) {
+      size_t i = 0;
+#if defined(__SSE2__)
+      // Four pixels at a time: the frame is over a million of them, every
+      // frame. Little-endian, as every machine with these registers is.
+      const __m128i low = _mm_set1_epi32(0xFF), green = _mm_set1_epi32(0xFF00);
+      const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
+        const __m128i red = _mm_slli_epi32(_mm_and_si128(v, low), 16);
+        const __m128i blue = _mm_and_si128(_mm_srli_epi32(v, 16), low);
+        const __m128i w = _mm_or_si128(_mm_or_si128(red, blue), _mm_or_si128(_mm_and_si128(v, green), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), w);
+      }
+#endif
+      for (; i < n; ++i) {
+        const uint32_t w =
+            0xFF000000u | (uint32_t{p[4 * i]} << 16) | (uint32_t{p[4 * i + 1]} << 8) | uint32_t{p[4 * i + 2]};
+        std::memcpy(out + 4 * i, &w, 4);
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        out[3 * i] = p[4 * i];
+        out[3 * i + 1] = p[4 * i + 1];
+        out[3 * i + 2] = p[4 * i + 2];
+      }
+    }
   }
 }
 

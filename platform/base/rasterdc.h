@@ -17,6 +17,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,6 +115,11 @@ class RasterDC : public DeviceContext {
   void setpixel(int32_t x, int32_t y, colorref color) override;
   colorref getpixel(int32_t x, int32_t y) const override;
   void blitbgrrow(int32_t x, int32_t y, const uint8_t* bgr, int count) override;
+  // Rows of count pixels given as red, green, blue bytes and one unused,
+  // put from row y down as blitbgrrow puts each; the next row starts stride
+  // bytes on (a negative stride reads rows kept bottom first, as an OpenGL
+  // read-back keeps them).
+  void blitrgbxrows(int32_t x, int32_t y, const uint8_t* rgbx, int count, int rows, ptrdiff_t stride);
   void blitindexrow(int32_t x, int32_t y, const uint8_t* indexes, int count,
                     const colorref* table, int tablecount) override;
 

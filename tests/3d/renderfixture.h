@@ -111,7 +111,7 @@ class RenderDocTest : public FoldDocTest {
     view_->winheight = 600;
   }
   // The scene painted as a window's frame into the raster of that size.
-  void paintwindow(qb::RasterDC* dc, int width, int height) {
+  void paintwindow(qb::DeviceContext* dc, int width, int height) {
     zwnddata_tag window{};
     window.dc = dc;
     window.width = width;

@@ -25,6 +25,7 @@
 #include "iface/viewpaint.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
+#include "platform/base/printerdc.h"
 #include "platform/base/rasterdc.h"
 #include "tests/facility.h"
 
@@ -374,6 +375,51 @@ TEST_F(RenderFrames, AWindowPaintDrawsTheScene) {
   EXPECT_GT(view_->camera.distance, 0.0f);
   EXPECT_EQ(view_->fitstate, 1);
   EXPECT_EQ(view_->camera.words[0], 160);
+}
+
+// A window frame is the same picture whatever the window's picture is: a
+// raster of packed triples, one of 32-bit words, or a context that takes
+// its rows only as blue, green, red (a printer's page); and the same as an
+// image of the view at that size.
+TEST_F(RenderFrames, AWindowFrameIsOnePictureInEveryKindOfContext) {
+  QB_NEED(haveegl(), "an EGL display (Mesa)");
+  carton();
+  state()->viewmode = 0;
+  const auto white = qb::rgbcolor(255, 255, 255);
+  qb::RasterDC triples(160, 120, white), words(160, 120, white, qb::pixelformat::xrgb32);
+  qb::RasterPrinterDC page(16.0f, 12.0f, 254, 254);
+  ASSERT_EQ(page.width(), 160);
+  ASSERT_EQ(page.height(), 120);
+  paintwindow(&triples, 160, 120);
+  paintwindow(&words, 160, 120);
+  paintwindow(&page, 160, 120);
+  int ink = 0, wordsdiffer = 0, pagediffers = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const qb::colorref c = triples.getpixel(x, y);
+      ink += c != white;
+      wordsdiffer += words.getpixel(x, y) != c;
+      pagediffers += page.getpixel(x, y) != c;
+    }
+  EXPECT_GT(ink, 160 * 120 / 10);
+  EXPECT_EQ(wordsdiffer, 0);
+  EXPECT_EQ(pagediffers, 0);
+  // Every word is opaque, whatever the frame left in its fourth byte.
+  const uint8_t* bytes = words.surface()->bits();
+  int opaque = 0;
+  for (int i = 0; i < 160 * 120; ++i) opaque += bytes[4 * i + 3] == 0xFF;
+  EXPECT_EQ(opaque, 160 * 120);
+  zimageitem* image = offscreen3dimage(doc_, view_, 160, 120, nullptr, kRenderImage);
+  ASSERT_NE(image, nullptr);
+  int imagediffers = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      uint8_t p[3] = {0, 0, 0};
+      getimagepixel(image, y, x, p);
+      imagediffers += qb::rgbcolor(p[0], p[1], p[2]) != triples.getpixel(x, y);
+    }
+  EXPECT_EQ(imagediffers, 0);
+  destroyimageitem(&image);
 }
 
 // An image of a view ends a view change under way in it; the edge picture

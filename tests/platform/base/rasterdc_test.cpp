@@ -457,3 +457,51 @@ TEST(RasterDC, RowBlitsDrawWhatTheirPixelsDrawInsideTheClip) {
         }
       }
 }
+
+TEST(RasterDC, FourByteRowsDrawWhatTheirBgrRowsDraw) {
+  // A block of 5 rows of 12 pixels that overhangs the clip on every side,
+  // read top down and bottom up (a negative stride): the same bytes and
+  // the same touched box as its rows blitted one by one as blue, green,
+  // red, the unused fourth byte nowhere.
+  constexpr int kWide = 12, kRows = 5;
+  std::vector<uint8_t> rgbx;
+  for (int i = 0; i < kWide * kRows; ++i)
+    rgbx.insert(rgbx.end(), {uint8_t(3 * i), uint8_t(250 - i), uint8_t(7 * i + 1), uint8_t(i % 2 ? 0 : 0x5A)});
+  const dcrect clip{2, 1, 7, 3};
+  for (pixelformat format : {pixelformat::rgb24, pixelformat::xrgb32})
+    for (dcrop rop : {dcrop::copy, dcrop::exclusiveor})
+      for (bool bottomup : {false, true})
+        for (int y : {-2, 0, 2, 3}) {
+          RasterDC block(9, 4, rgbcolor(90, 60, 30), format), rows(9, 4, rgbcolor(90, 60, 30), format);
+          for (RasterDC* dc : {&block, &rows}) {
+            dc->setcliprect(&clip);
+            dc->setrop(rop);
+            dc->resettouched();
+          }
+          const ptrdiff_t stride = bottomup ? -4 * kWide : 4 * kWide;
+          const uint8_t* first = rgbx.data() + (bottomup ? 4 * kWide * (kRows - 1) : 0);
+          block.blitrgbxrows(-3, y, first, kWide, kRows, stride);
+          for (int r = 0; r < kRows; ++r) {
+            std::vector<uint8_t> bgr;
+            const uint8_t* p = first + r * stride;
+            for (int i = 0; i < kWide; ++i) bgr.insert(bgr.end(), {p[4 * i + 2], p[4 * i + 1], p[4 * i]});
+            rows.blitbgrrow(-3, y + r, bgr.data(), kWide);
+          }
+          const std::string where = std::to_string(static_cast<int>(format)) + " " +
+                                    std::to_string(static_cast<int>(rop)) + " " + std::to_string(bottomup) + " " +
+                                    std::to_string(y);
+          EXPECT_EQ(block.pixels(), rows.pixels()) << where;
+          dcrect a{}, b{};
+          ASSERT_EQ(block.touched(&a), rows.touched(&b)) << where;
+          EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom) << where;
+        }
+  // Rows that miss the clip draw and touch nothing.
+  RasterDC dc(9, 4, rgbcolor(90, 60, 30), pixelformat::xrgb32);
+  const dcrect low{0, 3, 9, 4};
+  dc.setcliprect(&low);
+  dc.resettouched();
+  dc.blitrgbxrows(0, 0, rgbx.data(), kWide, 3, 4 * kWide);
+  dcrect none{};
+  EXPECT_FALSE(dc.touched(&none));
+  EXPECT_EQ(dc.getpixel(0, 3), rgbcolor(90, 60, 30));
+}
