@@ -128,16 +128,20 @@ lookupscope::~lookupscope() {
   gmemo.corestats.clear();
 }
 
-int statpath(const std::string& syspath, struct stat* st) {
-  if (gmemo.depth == 0) return ::stat(syspath.c_str(), st);
+namespace {
+
+// The answer kept in memo under key, asked of ask (a stat-like call) the
+// first time; a kept failure sets errno again as the call did.
+template <class Ask>
+int keptstat(std::vector<zstatmemo>* memo, std::string_view key, struct stat* st, Ask ask) {
   const zstatmemo* kept = nullptr;
-  for (const zstatmemo& m : gmemo.stats)
-    if (m.path == syspath) kept = &m;
+  for (const zstatmemo& m : *memo)
+    if (m.path == key) kept = &m;
   if (kept == nullptr) {
-    zstatmemo m{syspath, 0, {}};
-    m.error = ::stat(syspath.c_str(), &m.st) == 0 ? 0 : errno;
-    gmemo.stats.push_back(std::move(m));
-    kept = &gmemo.stats.back();
+    zstatmemo m{std::string(key), 0, {}};
+    m.error = ask(&m.st) == 0 ? 0 : errno;
+    memo->push_back(std::move(m));
+    kept = &memo->back();
   }
   if (kept->error != 0) {
     errno = kept->error;
@@ -145,6 +149,13 @@ int statpath(const std::string& syspath, struct stat* st) {
   }
   *st = kept->st;
   return 0;
+}
+
+}  // namespace
+
+int statpath(const std::string& syspath, struct stat* st) {
+  if (gmemo.depth == 0) return ::stat(syspath.c_str(), st);
+  return keptstat(&gmemo.stats, syspath, st, [&](struct stat* out) { return ::stat(syspath.c_str(), out); });
 }
 
 std::string normalisepath(const std::string& path) {
@@ -215,22 +226,8 @@ std::string_view spellingkey(const std::string& path) {
 
 int statcorepath(const std::string& corepath, struct stat* st) {
   if (gmemo.depth == 0) return statpath(tosyspath(resolvepath(corepath)), st);
-  const std::string_view key = spellingkey(corepath);
-  const zstatmemo* kept = nullptr;
-  for (const zstatmemo& m : gmemo.corestats)
-    if (m.path == key) kept = &m;
-  if (kept == nullptr) {
-    zstatmemo m{std::string(key), 0, {}};
-    m.error = statpath(tosyspath(resolvepath(corepath)), &m.st) == 0 ? 0 : errno;
-    gmemo.corestats.push_back(std::move(m));
-    kept = &gmemo.corestats.back();
-  }
-  if (kept->error != 0) {
-    errno = kept->error;
-    return -1;
-  }
-  *st = kept->st;
-  return 0;
+  return keptstat(&gmemo.corestats, spellingkey(corepath), st,
+                  [&](struct stat* out) { return statpath(tosyspath(resolvepath(corepath)), out); });
 }
 
 std::string resolvepath(const std::string& path) {
