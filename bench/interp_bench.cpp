@@ -164,10 +164,13 @@ void BM_InterpShape(benchmark::State& state) {
     return;
   }
   const std::string command = "EXEcute " + name;
-  constexpr int kRuns = 5;
+  // The sides take turns, a run each, so that a burst of load on the shared
+  // machine slows both rather than one; each side's best run counts.
+  constexpr int kRounds = 7;
   for (auto _ : state) {
-    double best = 0.0;
-    for (int r = 0; r < kRuns; ++r) {
+    double best = 0.0, tcl = 0.0;
+    bool havetcl = true;
+    for (int r = 0; r < kRounds; ++r) {
       char code[7] = {};
       const auto t0 = std::chrono::steady_clock::now();
       const int ok = iruncommand_impl(&doc, nullptr, nullptr, command.c_str(), code);
@@ -177,10 +180,14 @@ void BM_InterpShape(benchmark::State& state) {
         break;
       }
       if (r == 0 || t < best) best = t;
+      if (!havetcl) continue;
+      const double tt = tcltime(s, 1, tclsub);
+      havetcl = tt > 0.0;
+      if (r == 0 || tt < tcl) tcl = tt;
     }
+    if (!havetcl) tcl = 0.0;
     state.SetIterationTime(best);
     state.counters["passes/s"] = static_cast<double>(s.passes) / best;
-    const double tcl = tcltime(s, kRuns, tclsub);
     if (tcl > 0.0) {
       state.counters["tcl passes/s"] = static_cast<double>(s.passes) / tcl;
       state.counters["x Tcl"] = tcl / best;
