@@ -35,6 +35,7 @@
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
+#include "korvid/settings.h"
 #include "platform/base/paths.h"
 
 zlevelstack glevels{};
@@ -132,6 +133,14 @@ uint8_t openprocfile(const char* filename, int32_t* position) {
     std::snprintf(full, sizeof full, "%.*s%s", static_cast<int>(folder), caller.filename, name);
   } else {
     std::snprintf(full, sizeof full, "%s", name);
+  }
+  // The channel would look a relative name up along the search list again
+  // and, missing it there, the file found here would be read as compiled
+  // code: it is opened by its full path.
+  char here[4096];
+  if (getsearchlist() != nullptr && isbarefilename(full) && getcwd(here, sizeof here) != nullptr) {
+    const std::string absolute = qb::fromsyspath(here) + "\\" + full;
+    if (absolute.size() <= kLevelNameSize) std::snprintf(full, sizeof full, "%s", absolute.c_str());
   }
   if (std::strlen(full) <= kLevelNameSize && fileexists(full)) {
     clearmsg();

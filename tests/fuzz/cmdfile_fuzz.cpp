@@ -114,7 +114,9 @@ bool safetext(const std::string& text) {
   size_t start = 0;
   bool ok = true;
   while (ok && start <= up.size()) {
-    size_t end = up.find_first_of("\r\n;!", start);
+    // The line ends are blanks in the upper-case copy: split where the raw
+    // text breaks, or every line after the first goes unchecked.
+    size_t end = text.find_first_of("\r\n;!", start);
     if (end == std::string::npos) end = up.size();
     std::string piece = up.substr(start, end - start);
     if (piece.size() > 1000) piece.resize(1000);

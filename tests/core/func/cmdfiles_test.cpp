@@ -483,6 +483,38 @@ TEST_F(CompiledFileTest, ATextFileOfACompiledCodeFolderRunsAsItStands) {
   std::filesystem::current_path(was);
 }
 
+// A bare name the search list misses is taken from the current folder, as
+// the text it is, whichever kinds the list's folders have; so is a callee
+// found beside a caller named by a bare name.
+TEST_F(CompiledFileTest, ABareNameTheSearchListMissesRunsAsTextFromTheCurrentFolder) {
+  const std::string name = "ZCWD" + std::to_string(getpid());
+  const std::string elsewhere = dir_ + "/ELSEWHERE";
+  std::filesystem::create_directories(elsewhere);
+  zsearchentry* saved = getsearchlist();
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  writefile(name, {"SET ZZC=ZZC+1"});
+  writefile("CALLC", {"EXE " + name});
+  const std::vector<std::vector<int32_t>> lists = {
+      {kSearchIcode, kSearchText, kSearchSkip}, {kSearchText}, {kSearchIcode}};
+  for (const std::vector<int32_t>& kinds : lists) {
+    zsearchentry* list = nullptr;
+    for (const int32_t kind : kinds)
+      addsearchentry((qb::fromsyspath(elsewhere) + "\\").c_str(), "", kind, &list, false);
+    setsearchlist(list);
+    for (const std::string& called : {name, std::string("CALLC")}) {
+      setrealvarbyname(doc_, "ZZC", 0.0f);
+      EXPECT_EQ(run(called), "") << kinds.size() << " " << called;
+      EXPECT_EQ(real("ZZC"), 1.0f) << kinds.size() << " " << called;
+      EXPECT_EQ(gwork->execlevel, 0);
+    }
+    setsearchlist(saved);
+    iclearsearch_impl(&list);
+    releaseallfiles();
+  }
+  std::filesystem::current_path(was);
+}
+
 // VERSION reads the text its VERSION statement left at the start of the
 // compiled code; code that starts otherwise has no version.
 TEST_F(CompiledFileTest, VersionIsTheTextOfTheVersionStatement) {
