@@ -139,7 +139,7 @@ uint8_t openprocfile(const char* filename, int32_t* position) {
   // code: it is opened by its full path.
   char here[4096];
   if (getsearchlist() != nullptr && isbarefilename(full) && getcwd(here, sizeof here) != nullptr) {
-    const std::string absolute = qb::fromsyspath(here) + "\\" + full;
+    const std::string absolute = qb::fromsyspath(here) + "/" + full;
     if (absolute.size() <= kLevelNameSize) std::snprintf(full, sizeof full, "%s", absolute.c_str());
   }
   if (std::strlen(full) <= kLevelNameSize && fileexists(full)) {
