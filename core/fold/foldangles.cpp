@@ -258,8 +258,9 @@ struct zpropindex {
     if (f == nullptr) continue;
     ++count;
     // A selection made fold by fold follows the folds' order in memory,
-    // and each fold's first face mostly follows the one before: the fold
-    // and face eight places on are asked for ahead.
+    // and each fold's first face mostly follows the one before: the node,
+    // fold and face eight places on are asked for ahead.
+    prefetchahead(n, 8);
     prefetchahead(f, 8);
     if (f->firstface != nullptr) prefetchahead(f->firstface, 8);
     if (f->jointstamp == stamp && f->jointcount > 0) {
