@@ -257,12 +257,10 @@ struct zpropindex {
     zfold* f = n->fold;
     if (f == nullptr) continue;
     ++count;
-    // A selection made fold by fold follows the folds' order in memory,
-    // and each fold's first face mostly follows the one before: the node,
-    // fold and face eight places on are asked for ahead.
+    // The nodes of a selection made fold by fold lie in memory in chain
+    // order: the node eight places on is asked for ahead, so the walk
+    // need not wait on each node before it can ask for its fold.
     prefetchahead(n, 8);
-    prefetchahead(f, 8);
-    if (f->firstface != nullptr) prefetchahead(f->firstface, 8);
     if (f->jointstamp == stamp && f->jointcount > 0) {
       joined->push_back(f);
       continue;
