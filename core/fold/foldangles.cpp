@@ -16,6 +16,7 @@
 #include "core/fold/foldchanges.h"
 #include "core/fold/foldmechanisms.h"
 #include "core/fold/foldorder.h"
+#include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldsolver.h"
@@ -256,6 +257,10 @@ struct zpropindex {
     zfold* f = n->fold;
     if (f == nullptr) continue;
     ++count;
+    // The nodes of a selection made fold by fold lie in memory in chain
+    // order: the node eight places on is asked for ahead, so the walk
+    // need not wait on each node before it can ask for its fold.
+    prefetchahead(n, 8);
     if (f->jointstamp == stamp && f->jointcount > 0) {
       joined->push_back(f);
       continue;
@@ -1127,8 +1132,12 @@ bool clearselectionmarks(zdoc_tag* doc, std::vector<const zfolddesign*>* bendles
       if ((f->foldkind == 5 || f->linekind == 5) && isclosurefold(f)) ++closurefolds;
       return f->masterlink;
     };
-    // Side by side while both lists last, then the longer one's rest.
+    // Side by side while both lists last, then the longer one's rest. The
+    // walk does next to nothing a record, so each waits on memory: the
+    // records eight places on are asked for ahead.
     while (face != nullptr && fold != nullptr) {
+      prefetchahead(face, 8);
+      prefetchahead(fold, 8);
       face = clearface(face);
       fold = clearfold(fold);
     }

@@ -5,6 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+// A walk of a chain of records waits on each record in turn. Records made
+// one after another lie side by side in their pool's blocks, so the record
+// some places further on in memory is most likely the one the walk meets
+// there: asked for ahead, its wait overlaps the walk's instead of following
+// it. Only a hint: where another record or none lies there, a line is read
+// for nothing.
+template <class T>
+[[gnu::always_inline]] inline void prefetchahead(const T* r, int places) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(r) + places * sizeof(T)));
+}
+
 // With Block above 0 the records come in blocks of that many, handed out in
 // address order: records made one after another (a selection chain built
 // fold by fold) then sit side by side wherever the heap's small free
