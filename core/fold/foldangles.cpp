@@ -1117,17 +1117,19 @@ bool clearselectionmarks(zdoc_tag* doc, std::vector<const zfolddesign*>* bendles
     // The bends are noted on the way (the face's lies in the line of its
     // mark, the fold's in its first): the refresh after the pose need not
     // walk the design again to find it has none.
-    bool bent = false;
+    // The faces' bends are gathered as the bits of their pointers, one or
+    // a record: any set bit is a bend.
+    uintptr_t bent = 0;
     auto clearface = [&bent](zfoldface* f) {
       f->reached = 0;
-      bent |= f->facebend != nullptr;
+      bent |= reinterpret_cast<uintptr_t>(f->facebend);
       return f->next;
     };
     auto clearfold = [&bent, &closurefolds](zfold* f) {
       f->selmark = 0;
       if (f->bend != nullptr) {
         f->bend->changed = 0;
-        bent = true;
+        bent = 1;
       }
       if ((f->foldkind == 5 || f->linekind == 5) && isclosurefold(f)) ++closurefolds;
       return f->masterlink;
@@ -1143,7 +1145,7 @@ bool clearselectionmarks(zdoc_tag* doc, std::vector<const zfolddesign*>* bendles
     }
     while (face != nullptr) face = clearface(face);
     while (fold != nullptr) fold = clearfold(fold);
-    if (!bent && bendless != nullptr) bendless->push_back(g->design);
+    if (bent == 0 && bendless != nullptr) bendless->push_back(g->design);
     closure = closure || (closurefolds >= 2 && closurefolds <= 4);
   }
   return closure;
