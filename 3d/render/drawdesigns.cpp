@@ -211,6 +211,7 @@ void bindmesh(GLuint vbo, GLuint ibo, int64_t normals) {
 
 void unbindmesh() {
   glDisable(GL_CULL_FACE);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -622,15 +623,23 @@ zcartonbuffer* cartonbuffer(zdoc_tag* doc, zfolddesign* design, bool textured) {
 // A surface of the board is seen only from its own side: where the board
 // has no thickness both surfaces lie in one plane, and the one turned away
 // must not show through. The edges are seen from either side.
+// Two-sided lighting gives a front the colour one-sided lighting gives it,
+// so a surface whose backs are culled is lit one-sided: the driver lights
+// each of its vertices once instead of once for each side.
 void sidefacing(int group) {
   if (group == 2) {
     glDisable(GL_CULL_FACE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
   } else {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(gfrontface);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
   }
 }
+
+// What is drawn after a design sees both sides lit again.
+void bothsideslit() { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); }
 
 const zfoldmaterial& sidematerial(const zfolddesign* d, int group) { return group == 0 ? d->outside : d->inside; }
 
@@ -759,6 +768,7 @@ void drawcartonrecords(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, c
     }
     if (onedraw != nullptr) deletetexture(&onedraw);
   }
+  bothsideslit();
   enableGLtextCoordArray(false);
   checkglerror("drawcarton::Below DrawIndexedPrimitive");
 }
@@ -1136,6 +1146,7 @@ void drawface(zdoc_tag* doc, const z3dcamera* camera, zfolddesign* d, zfoldface*
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
+  bothsideslit();
   if (lines) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_LIGHTING);
