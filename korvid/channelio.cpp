@@ -53,14 +53,8 @@ bool hasbyte(uint64_t w, char c) {
 }
 
 // Whether bytes hold only ASCII, which reads the same in both. Every buffer
-// of a file is asked: eight bytes at a time.
-bool plainbytes(const char* buffer, int n) {
-  uint64_t high = 0;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) high |= wordat(buffer + i);
-  for (; i < n; ++i) high |= static_cast<unsigned char>(buffer[i]);
-  return (high & kTops) == 0;
-}
+// of a file is asked.
+bool plainbytes(const char* buffer, int n) { return qb::allascii(buffer, static_cast<size_t>(n)); }
 
 // Bytes before the first line end among the first n of p, eight at a time
 // up to the word that holds one.

@@ -62,20 +62,6 @@ size_t utf8seqlen(const unsigned char* p, size_t left) {
   return n;
 }
 
-// Every file name handed to the system passes here, most of them ASCII:
-// eight bytes are looked at a time.
-bool allascii(const char* p, size_t n) {
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    high |= w;
-  }
-  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
-  return (high & 0x8080808080808080ull) == 0;
-}
-
 std::string convert(const std::string& in, bool to_utf8) {
   std::string out;
   if (in.empty()) return out;
@@ -131,6 +117,20 @@ void mapascii(char* s, size_t n) {
 }
 
 }  // namespace
+
+// Every file name handed to the system passes here, most of them ASCII:
+// eight bytes are looked at a time.
+bool allascii(const char* p, size_t n) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
 
 int syscodepage() { return activecodepage(); }
 

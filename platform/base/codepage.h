@@ -21,6 +21,10 @@ int syscodepage();
 // ignored and false is returned.
 bool setsyscodepage(int codepage);
 
+// Whether the n bytes at p are all ASCII, which reads the same in every
+// code page here and in UTF-8.
+bool allascii(const char* p, size_t n);
+
 // What the inline forms below leave to the code page: bytes from 0x81 up.
 bool isleadbytehigh(uint8_t b);
 size_t charlenhigh(const char* p);

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 
 #include <algorithm>
 #include <string_view>
@@ -348,15 +346,7 @@ std::string tosyspath(const std::string& path) { return toutf8(path); }
 
 std::string tosyspath(std::string&& path) {
   // ASCII reads the same in the code page and in UTF-8.
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= path.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, path.data() + i, 8);
-    high |= w;
-  }
-  for (; i < path.size(); ++i) high |= static_cast<unsigned char>(path[i]);
-  if ((high & 0x8080808080808080ull) == 0) return std::move(path);
+  if (allascii(path.data(), path.size())) return std::move(path);
   return toutf8(path);
 }
 std::string fromsyspath(const std::string& syspath) { return fromutf8(syspath); }
