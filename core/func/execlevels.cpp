@@ -137,10 +137,10 @@ uint8_t openprocfile(const char* filename, int32_t* position) {
   // The channel would look a relative name up along the search list again
   // and, missing it there, the file found here would be read as compiled
   // code: it is opened by its full path.
-  char here[4096];
-  if (getsearchlist() != nullptr && isbarefilename(full) && getcwd(here, sizeof here) != nullptr) {
-    const std::string absolute = qb::fromsyspath(here) + "/" + full;
-    if (absolute.size() <= kLevelNameSize) std::snprintf(full, sizeof full, "%s", absolute.c_str());
+  if (getsearchlist() != nullptr && isbarefilename(full)) {
+    char here[kChannelNameSize];
+    getcurdir(here, sizeof here);
+    if (here[0] != '\0' && std::strlen(here) + 1 + std::strlen(full) < kChannelNameSize) makefilepath(here, full, full);
   }
   if (std::strlen(full) <= kLevelNameSize && fileexists(full)) {
     clearmsg();
