@@ -501,16 +501,11 @@ bool readchain(const zfastop* o, const zfastop* end, float* result, float* lasto
   float acc = 0.0f;
   float last = 0.0f;
   if (f.procvars == 0) {
+    // (One operator on two values runs above, from its operands' places.)
     acc = operandof(*o);
-    if (f.chainlength == 3) {
-      // One operator on two values, the commonest chain.
-      last = operandof(o[1]);
-      if (!apply(o[2].kind, acc, last, &acc)) return false;
-    } else {
-      for (++o; o < end; o += 2) {
-        last = operandof(o[0]);
-        if (!apply(o[1].kind, acc, last, &acc)) return false;
-      }
+    for (++o; o < end; o += 2) {
+      last = operandof(o[0]);
+      if (!apply(o[1].kind, acc, last, &acc)) return false;
     }
   } else if (!readchain(o, end, &acc, &last)) {
     return false;
@@ -531,7 +526,6 @@ bool readchain(const zfastop* o, const zfastop* end, float* result, float* lasto
 // with no variable changed, when the interpreter would report a failure or
 // take its general path (which then pushes the same values again).
 bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t serial) {
-  if (gwork->parsedcmd.valuecount + f.maxdepth > kMaxCmdValues) return false;
   // Within one run the variable store changes only through code that runs
   // (which starts the run's looks again): refs found good once stay good.
   if (f.refrun != serial) {
