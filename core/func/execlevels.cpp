@@ -140,7 +140,13 @@ uint8_t openprocfile(const char* filename, int32_t* position) {
   if (getsearchlist() != nullptr && isbarefilename(full)) {
     char here[kChannelNameSize];
     getcurdir(here, sizeof here);
-    if (here[0] != '\0' && std::strlen(here) + 1 + std::strlen(full) < kChannelNameSize) makefilepath(here, full, full);
+    if (here[0] != '\0' && std::strlen(here) + 1 + std::strlen(full) < kChannelNameSize) {
+      makefilepath(here, full, full);
+    } else if (fileexists(full)) {
+      // Too long a path to be named whole (getcurdir gives nothing then).
+      setmsg("UIFLNG");
+      return 0;
+    }
   }
   if (std::strlen(full) <= kLevelNameSize && fileexists(full)) {
     clearmsg();

@@ -515,6 +515,31 @@ TEST_F(CompiledFileTest, ABareNameTheSearchListMissesRunsAsTextFromTheCurrentFol
   std::filesystem::current_path(was);
 }
 
+// In a current folder too deep to be named whole, such a file is refused as
+// a name too long, not read as compiled code by its bare name.
+TEST_F(CompiledFileTest, ABareNameInACurrentFolderTooDeepToNameIsRefused) {
+  const std::string name = "ZDEEP" + std::to_string(getpid());
+  std::string deep = dir_;
+  while (deep.size() < 300) deep += "/" + std::string(60, 'D');
+  std::filesystem::create_directories(deep);
+  zsearchentry* saved = getsearchlist();
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(deep);
+  std::FILE* f = std::fopen(name.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("SET ZZD=1\n", f);
+  std::fclose(f);
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchIcode, &list, false);
+  setsearchlist(list);
+  EXPECT_EQ(run(name), "UIFLNG");
+  EXPECT_EQ(gwork->execlevel, 0);
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+  releaseallfiles();
+  std::filesystem::current_path(was);
+}
+
 // VERSION reads the text its VERSION statement left at the start of the
 // compiled code; code that starts otherwise has no version.
 TEST_F(CompiledFileTest, VersionIsTheTextOfTheVersionStatement) {
