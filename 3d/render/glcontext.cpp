@@ -277,6 +277,7 @@ void releaseglcontext(zdoc_tag* doc) {
   if (s.framebuffer != nullptr) {
     delete s.framebuffer;
     s.framebuffer = nullptr;
+    ReleaseReadBackRows();
   }
   if (s.context != nullptr) {
     EGLDisplay d = static_cast<EGLDisplay>(s.display);

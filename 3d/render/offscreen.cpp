@@ -98,7 +98,9 @@ bool CreateGLFramebuffer(int width, int height, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, f->msfbo);
     glGenRenderbuffers(1, &f->mscolour);
     glBindRenderbuffer(GL_RENDERBUFFER, f->mscolour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, f->texwidth, f->texheight);
+    // The texture it resolves into has four channels: a resolving blit
+    // between formats that differ is refused by stricter drivers.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, f->texwidth, f->texheight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, f->mscolour);
     glGenRenderbuffers(1, &f->msdepth);
     glBindRenderbuffer(GL_RENDERBUFFER, f->msdepth);
