@@ -455,9 +455,9 @@ template <class V>
 [[gnu::noinline]] const zturnaxis<V>* newturnaxis(const zfold* f, zposeangles* angles,
                                                   typename zturnaxes<V>::zset* set) {
   // v - v is 0 for a finite v and NaN for an infinite or NaN one, so the
-  // sum is 0 exactly when all five are finite.
-  const float finite = (f->angle - f->angle) + (f->start[0] - f->start[0]) + (f->start[1] - f->start[1]) +
-                       (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
+  // sum is 0 exactly when all three are finite (the start is checked for
+  // every fold, axis made or found).
+  const float finite = (f->angle - f->angle) + (f->direction[0] - f->direction[0]) + (f->direction[1] - f->direction[1]);
   if (!(finite == 0.0f)) limitcheck(false, "calcft");
   if (!(std::fabs(f->direction[0]) + std::fabs(f->direction[1]) > 0.5f)) limitcheck(false, "calcft");
   const uint32_t bits = std::bit_cast<uint32_t>(f->angle);
