@@ -78,8 +78,18 @@ uint32_t nextstamp() {
   return stamp;
 }
 
-std::vector<std::pair<zfoldjoint*, int>>& scratchjoints() {
-  static std::vector<std::pair<zfoldjoint*, int>> v;
+// One place of a fold's list of joints: the joint, the fold's place in it,
+// the next place of the same fold (-1 at the end) and, kept in the list's
+// first place only, the list's last place.
+struct zjointplace {
+  zfoldjoint* joint;
+  int32_t pos;
+  int32_t next;
+  int32_t tail;
+};
+
+std::vector<zjointplace>& scratchjoints() {
+  static std::vector<zjointplace> v;
   return v;
 }
 std::vector<int32_t>& scratchchain() {
@@ -91,19 +101,30 @@ std::vector<int32_t>& scratchchain() {
 // each joint and the entries of each fold (the first through the fold's
 // scratch marks, further ones chained).
 struct zjointspan {
-  const std::pair<zfoldjoint*, int>* first;
-  const std::pair<zfoldjoint*, int>* last;
-  const std::pair<zfoldjoint*, int>* begin() const { return first; }
-  const std::pair<zfoldjoint*, int>* end() const { return last; }
+  struct iterator {
+    const zjointplace* places;
+    int32_t k;
+    std::pair<zfoldjoint*, int> operator*() const { return {places[k].joint, places[k].pos}; }
+    iterator& operator++() {
+      k = places[k].next;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return k != o.k; }
+  };
+  const zjointplace* places;
+  int32_t first;
+  iterator begin() const { return {places, first}; }
+  iterator end() const { return {places, -1}; }
 };
 
 struct zpropindex {
-  // The joints of each fold, fold by fold in one array: a fold marked with
-  // this pass's joint stamp owns jointcount places from jointfirst.
+  // The joints of each fold as a list through one array, in the order the
+  // walk of the joints meets them: a fold marked with this pass's joint
+  // stamp lists jointcount joints from place jointfirst.
   // Scratch kept from pass to pass (a drag allocates nothing for them):
-  // the joints of the folds and, per entry, the next entry of the same
+  // the places of the lists and, per entry, the next entry of the same
   // fold + 1 (a place is read only once this pass has written it).
-  std::vector<std::pair<zfoldjoint*, int>>& joints = scratchjoints();
+  std::vector<zjointplace>& joints = scratchjoints();
   std::vector<int32_t>& chain = scratchchain();
   zfolddesign* const* designs;
   int count;
@@ -117,11 +138,7 @@ struct zpropindex {
   std::vector<std::pair<const zfolddesign*, bool>>* pointdesigns = nullptr;
 
   bool hasjoints(const zfold* f) const { return f->jointstamp == stamp && f->jointcount > 0; }
-  zjointspan jointsof(const zfold* f) const {
-    if (!hasjoints(f)) return {nullptr, nullptr};
-    const auto* p = joints.data() + f->jointfirst;
-    return {p, p + f->jointcount};
-  }
+  zjointspan jointsof(const zfold* f) const { return {joints.data(), hasjoints(f) ? f->jointfirst : -1}; }
   // A joint's state in this pass, or -1.
   int32_t stateindex(const zfoldjoint* j) const { return j->statestamp == stamp ? j->state : -1; }
   // The last joint of kind 4 or 5 that lists the fold.
@@ -134,53 +151,47 @@ struct zpropindex {
 
   zpropindex(zfolddesign* const* d, int n, std::vector<std::pair<const zfolddesign*, bool>>* points)
       : designs(d), count(n), stamp(nextstamp()), pointdesigns(points) {
-    // Counted first (a fold listed twice by one joint counts once), then
-    // given its places as the filling meets it first, then filled; the
-    // last place in a joint wins.
-    size_t total = 0;
+    // One walk of the joints: a fold's list grows at its end as the walk
+    // meets the fold in another joint; a fold listed twice by one joint is
+    // listed once, at its last place in the joint.
+    // The array keeps its room: places past the last one written are not
+    // read.
+    int32_t used = 0;
     for (int k = 0; k < count; ++k) {
       bool point = false;
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next) {
         ++njoints;
         gusset = gusset || j->kind == 5;
         point = point || (j->kind >= 6 && j->kind <= 8);
-        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+        const int nf = std::min(j->nfolds, kJointFolds);
+        if (used + nf > static_cast<int32_t>(joints.size()))
+          joints.resize(std::max<size_t>(64, 2 * joints.size() + static_cast<size_t>(nf)));
+        for (int i = 0; i < nf; ++i) {
           zfold* f = j->folds[i];
           if (f->jointstamp != stamp) {
             f->jointstamp = stamp;
-            f->jointcount = 0;
-            f->jointfirst = -1;
-            f->jointlast = nullptr;
-          }
-          if (f->jointlast != j) {
-            ++f->jointcount;
-            ++total;
+            f->jointcount = 1;
+            f->jointfirst = used;
             f->jointlast = j;
+            joints[static_cast<size_t>(used)] = {j, i, -1, used};
+            ++used;
+            continue;
           }
+          zjointplace& head = joints[static_cast<size_t>(f->jointfirst)];
+          if (f->jointlast == j) {
+            joints[static_cast<size_t>(head.tail)].pos = i;
+            continue;
+          }
+          ++f->jointcount;
+          f->jointlast = j;
+          joints[static_cast<size_t>(head.tail)].next = used;
+          head.tail = used;
+          joints[static_cast<size_t>(used)] = {j, i, -1, used};
+          ++used;
         }
       }
       if (pointdesigns != nullptr) pointdesigns->emplace_back(designs[k], point);
     }
-    joints.resize(total);
-    int32_t offset = 0;
-    for (int k = 0; k < count; ++k)
-      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
-        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
-          zfold* f = j->folds[i];
-          if (f->jointfirst < 0) {
-            f->jointfirst = offset;
-            offset += f->jointcount;
-            f->jointcount = 0;
-            f->jointlast = nullptr;
-          }
-          if (f->jointlast == j) {
-            joints[static_cast<size_t>(f->jointfirst + f->jointcount - 1)].second = i;
-            continue;
-          }
-          joints[static_cast<size_t>(f->jointfirst + f->jointcount)] = {j, i};
-          ++f->jointcount;
-          f->jointlast = j;
-        }
   }
   void noteentry(zfoldsolution* s, int32_t e) {
     zfold* f = s->entries[e - 1].fold;
