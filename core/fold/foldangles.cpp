@@ -907,7 +907,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     pushed[static_cast<size_t>(k)] = rank;
     queue.push(rank, k);
   };
-  auto touch = [&](const zfold* fold) {
+  auto touch = [&](const zfold* fold) __attribute__((always_inline)) {
     for (const auto& [joint, pos] : index.jointsof(fold)) {
       const int32_t st = index.stateindex(joint);
       if (st >= 0) evaluate(st);
