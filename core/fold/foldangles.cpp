@@ -367,13 +367,6 @@ class zrankqueue {
   int top_ = -1;
 };
 
-int jointstaterank(const zjointstate& st, const zfoldsolution* s) {
-  int known = 0;
-  for (int i = 0; i < st.joint->nfolds; ++i)
-    if (st.slots[i] != 0 && s->entries[st.slots[i] - 1].status != 0) ++known;
-  return 10 * kindrank(st.joint) + std::min(known, 9);
-}
-
 int16_t slotstatus(const zjointstate& st, const zfoldsolution* s, int i) {
   return st.slots[i] == 0 ? 0 : s->entries[st.slots[i] - 1].status;
 }
@@ -890,16 +883,20 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   auto evaluate = [&](int k) __attribute__((always_inline)) {
     zjointstate& st = s->states[k];
     if (st.done != 0) return;
+    // One look at the slots gives both whether one is given or changed and
+    // the number known, of which the rank is made.
     bool live = false;
-    for (int i = 0; i < st.joint->nfolds && !live; ++i) {
+    int known = 0;
+    for (int i = 0; i < st.joint->nfolds; ++i) {
       const int16_t status = slotstatus(st, s, i);
-      live = status == 1 || status == 3;
+      live = live || status == 1 || status == 3;
+      known += status != 0 ? 1 : 0;
     }
     if (!live) {
       st.done = 1;
       return;
     }
-    const int rank = jointstaterank(st, s);
+    const int rank = 10 * kindrank(st.joint) + std::min(known, 9);
     // Grown to every state known so far at once: a state not yet pushed
     // reads -1 either way.
     if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(std::max(k + 1, s->nstates)), -1);
