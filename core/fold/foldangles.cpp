@@ -342,7 +342,7 @@ class zrankqueue {
     }
     used_ = top_ = -1;
   }
-  void push(int rank, int k) {
+  [[gnu::always_inline]] void push(int rank, int k) {
     std::vector<int>& v = ranks_[rank];
     if (heads_[rank] == v.size() || v.back() <= k) v.push_back(k);
     else v.insert(std::upper_bound(v.begin() + static_cast<std::ptrdiff_t>(heads_[rank]), v.end(), k), k);
