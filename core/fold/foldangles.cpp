@@ -855,8 +855,14 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     }
   }
   s->nentries = kept;
-  bool haseight = false;
-  for (int k = 0; k < s->nstates; ++k) haseight = haseight || s->states[k].joint->kind == 8;
+  // Whether a state the selection made is of a five-fold joint: asked only
+  // when a four-fold joint fails, so it is looked for then.
+  const int32_t selectionstates = s->nstates;
+  auto haseight = [&] {
+    for (int k = 0; k < selectionstates; ++k)
+      if (s->states[k].joint->kind == 8) return true;
+    return false;
+  };
   if (selected == 1 && s->nentries == 1) {
     // A single fold at a four-fold joint goes no further than the joint can.
     for (int k = 0; k < s->nstates; ++k) {
@@ -978,7 +984,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       case 7:
         r = solvefourfoldjoint(doc, j->kind, st, s, angles);
         // Beside a five-fold joint a four-fold one that fails is left alone.
-        if (r != 1 && haseight) continue;
+        if (r != 1 && haseight()) continue;
         break;
       case 8: {
         const int a = firstknown;
