@@ -1005,8 +1005,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
         break;
     }
     if (r != 1) return 2;
-    for (int m = 0; m < n; ++m) {
-      zfoldangleentry& e = s->entries[st.slots[(start + m) % n] - 1];
+    // The slots from the start on, round the joint (start is below n).
+    for (int m = 0, t = start; m < n; ++m, t = t + 1 == n ? 0 : t + 1) {
+      zfoldangleentry& e = s->entries[st.slots[t] - 1];
       if (e.status == 3 && mode != 1) continue;
       if (!std::isfinite(angles[m])) return 2;
       const bool changed = mode == 1 || std::fabs(angles[m] - e.fold->angle) > 5e-5f;
