@@ -96,6 +96,10 @@ float fourfoldconvention(float a, int convention) {
     case 3: a = kPif - a; break;
     default: return a;
   }
+  // Within (-pi, pi] the reduction below takes away a zero of a's own sign,
+  // which leaves every value but -0 as it is and makes -0 +0: so does the
+  // sum, without the division (the same bits for every float).
+  if (a > -kPif && a <= kPif) return a + 0.0f;
   a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
   if (!(a > -kPif)) a += 2 * kPif;
   if (a > kPif) a -= 2 * kPif;
