@@ -561,6 +561,12 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
 
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& st) {
   if (design == nullptr) return;
+  // A design without links is alone: it holds every fold of its own joints
+  // (a drag asks at every step for every tube).
+  if (design->links == nullptr) {
+    for (int t = 0; t < 4; ++t) s->entries[st.slots[t] - 1].design = design;
+    return;
+  }
   zfolddesign* designs[100];
   const int count = linkeddesigns(design, designs, false);
   for (int t = 0; t < 4; ++t) {
