@@ -2,8 +2,9 @@
 // out in the plane of one start fold, across link entries between designs,
 // with the panel widths between them and one angle convention per fold.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "core/fold/foldorder.h"
@@ -87,20 +88,26 @@ void tangentat(const zgeomline& g, zcoord_tag p, float* t) {
   t[1] = l >= 1e-6f ? y / l : 0;
 }
 
-}  // namespace
-
-float fourfoldconvention(float a, int convention) {
+inline float conventionangle(float a, int convention) {
   switch (convention) {
     case 1: a = -a; break;
     case 2: a = a + kPif; break;
     case 3: a = kPif - a; break;
     default: return a;
   }
+  // Within (-pi, pi] the reduction below takes away a zero of a's own sign,
+  // which leaves every value but -0 as it is and makes -0 +0: so does the
+  // sum, without the division (the same bits for every float).
+  if (a > -kPif && a <= kPif) return a + 0.0f;
   a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
   if (!(a > -kPif)) a += 2 * kPif;
   if (a > kPif) a -= 2 * kPif;
   return a;
 }
+
+}  // namespace
+
+float fourfoldconvention(float a, int convention) { return conventionangle(a, convention); }
 
 void orientfourfoldframe(zfourfoldslot* sl) {
   int c = 0;
@@ -237,10 +244,71 @@ void readfoldends(const zfourfoldslot* frame, float (*ends)[4]) {
   }
 }
 
-std::unordered_map<const zfold*, zframememo>& framememos() {
-  static std::unordered_map<const zfold*, zframememo> memos;
-  return memos;
-}
+// The kept frames by their first fold, in an open table of a power of two
+// slots at most half full: a drag searches every tube's frame at every
+// step, and a probe by a multiplied pointer costs less than the library's
+// division and chase of a bucket's node.
+class zframetable {
+ public:
+  zframememo* find(const zfold* key) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = place(key);; i = (i + 1) & mask_) {
+      const zslot& s = slots_[i];
+      if (s.key == key) return s.memo;
+      if (s.key == nullptr) return nullptr;
+    }
+  }
+  // The fold's memo, made when it has none. Frames come and go with the
+  // joints; a bound keeps stale ones few.
+  zframememo* take(const zfold* key) {
+    if (zframememo* m = find(key)) return m;
+    if (count_ >= 4096) clear();
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    size_t i = place(key);
+    while (slots_[i].key != nullptr) i = (i + 1) & mask_;
+    memos_.push_back(std::make_unique<zframememo>());
+    slots_[i] = zslot{key, memos_.back().get()};
+    ++count_;
+    return slots_[i].memo;
+  }
+
+ private:
+  struct zslot {
+    const zfold* key = nullptr;
+    zframememo* memo = nullptr;
+  };
+  size_t place(const zfold* key) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+  }
+  void clear() {
+    slots_.assign(slots_.size(), zslot{});
+    memos_.clear();
+    count_ = 0;
+  }
+  void grow() {
+    std::vector<zslot> old = std::move(slots_);
+    const size_t n = old.empty() ? 64 : 2 * old.size();
+    slots_.assign(n, zslot{});
+    mask_ = n - 1;
+    shift_ = 64;
+    for (size_t k = n; k > 1; k >>= 1) --shift_;
+    for (const zslot& s : old)
+      if (s.key != nullptr) {
+        size_t i = place(s.key);
+        while (slots_[i].key != nullptr) i = (i + 1) & mask_;
+        slots_[i] = s;
+      }
+  }
+  std::vector<zslot> slots_;
+  std::vector<std::unique_ptr<zframememo>> memos_;
+  size_t count_ = 0;
+  size_t mask_ = 0;
+  int shift_ = 64;
+};
+
+zframetable memotable;
+
+zframetable& framememos() { return memotable; }
 
 }  // namespace
 
@@ -270,7 +338,7 @@ namespace {
 void finishfourfoldframe(zfourfoldslot* frame, const bool* side) {
   for (int i = 0; i < 4; ++i) {
     frame[i].side = side[i] ? 1 : 0;
-    frame[i].angle = fourfoldconvention(frame[i].angle, frame[i].convention);
+    frame[i].angle = conventionangle(frame[i].angle, frame[i].convention);
   }
 }
 
@@ -300,23 +368,27 @@ void slotreference(const zfold* fold, const zfoldjoint* pair, float* ref) {
 // frame to be built.
 bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entry, zfoldface* const* faces, int start,
                        zfourfoldslot* frame, int kind, zfoldjoint* const* pairs) {
-  auto& memos = framememos();
-  auto found = memos.find(entry[start % 4]->fold);
-  if (found == memos.end() || found->second.kind != kind) return false;
-  zframememo& m = found->second;
+  zframememo* found = framememos().find(entry[start % 4]->fold);
+  if (found == nullptr || found->kind != kind) return false;
+  zframememo& m = *found;
   float angles[4];
+  // A start is never negative (the entries are read at it), so the masked
+  // sum is the position modulo 4.
+  zfoldface* const* slotfaces = faces != nullptr ? faces : st.joint != nullptr ? st.joint->faces : nullptr;
   for (int i = 0; i < 4; ++i) {
-    const int t = (start + i) % 4;
+    const int t = (start + i) & 3;
     const zfoldangleentry& e = *entry[t];
     const zfourfoldslot& b = m.frame[i];
-    const zfoldface* face = faces != nullptr ? faces[t] : (st.joint != nullptr ? st.joint->faces[t] : nullptr);
+    const zfoldface* face = slotfaces != nullptr ? slotfaces[t] : nullptr;
     const zfoldjoint* pair =
         pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, e.fold) : nullptr;
     if (e.fold != b.fold || e.design != b.design || e.status != b.status || face != b.face || pair != b.pair)
       return false;
+    // Without a pair joint the reference is the fold's middle as it stands.
     float ref[2];
-    slotreference(e.fold, pair, ref);
-    if (std::memcmp(ref, b.ref, sizeof ref) != 0 || std::memcmp(m.ends[i], e.fold->start, 2 * sizeof(float)) != 0 ||
+    if (pair != nullptr) slotreference(e.fold, pair, ref);
+    const float* r = pair != nullptr ? ref : e.fold->middle;
+    if (std::memcmp(r, b.ref, sizeof ref) != 0 || std::memcmp(m.ends[i], e.fold->start, 2 * sizeof(float)) != 0 ||
         std::memcmp(m.ends[i] + 2, e.fold->end, 2 * sizeof(float)) != 0)
       return false;
     angles[i] = pair != nullptr && pair->kind != 5 ? combinedangle(e.angle) : e.angle;
@@ -377,11 +449,8 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
   for (int i = 0; i < 4; ++i) linked = linked || frame[i].link != nullptr;
   zframememo* memo = nullptr;
   if (!linked) {
-    auto& memos = framememos();
     // A kept frame that matches was taken above: this one is built anew.
-    // Frames come and go with the joints; a bound keeps stale ones few.
-    if (memos.size() >= 4096 && memos.find(frame[0].fold) == memos.end()) memos.clear();
-    memo = &memos[frame[0].fold];
+    memo = framememos().take(frame[0].fold);
   }
   int k0 = -1;
   for (int i = 0; i < 4 && k0 < 0; ++i)
@@ -492,6 +561,12 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
 
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& st) {
   if (design == nullptr) return;
+  // A design without links is alone: it holds every fold of its own joints
+  // (a drag asks at every step for every tube).
+  if (design->links == nullptr) {
+    for (int t = 0; t < 4; ++t) s->entries[st.slots[t] - 1].design = design;
+    return;
+  }
   zfolddesign* designs[100];
   const int count = linkeddesigns(design, designs, false);
   for (int t = 0; t < 4; ++t) {

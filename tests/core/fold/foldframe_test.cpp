@@ -195,6 +195,41 @@ TEST_F(FoldFrames, KeptFrameFollowsEditsInPlace) {
   same(frame, before, "fold restored");
 }
 
+// More frames than are kept at once, their table growing as they come and
+// let go past its bound: each ring, asked again after all the others,
+// answers as it did when first built.
+TEST_F(FoldFrames, ManyKeptFramesEachAnswerAsBuilt) {
+  constexpr int kRings = 4200;
+  std::vector<std::vector<zfold*>> folds(kRings);
+  std::vector<std::vector<zfoldface*>> faces(kRings);
+  std::vector<std::vector<float>> widths(kRings);
+  std::vector<zfolddesign*> designs(kRings);
+  for (int r = 0; r < kRings; ++r) {
+    const float w = 10.0f + 0.5f * static_cast<float>(r % 17);
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                             foldtest::square(60, 0, 10)});
+    designs[r] = d;
+    const float x[4] = {0, w, 30, 20};
+    faces[r].resize(4);
+    folds[r].resize(4);
+    for (int i = 0; i < 4; ++i) faces[r][i] = nthface(d, i);
+    for (int i = 0; i < 4; ++i)
+      folds[r][i] = line(d, faces[r][i], faces[r][(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+    zfourfoldslot frame[5];
+    fourfoldframe(d, folds[r].data(), faces[r].data(), frame);
+    for (int i = 0; i < 4; ++i) widths[r].push_back(frame[i].width);
+    EXPECT_NEAR(frame[0].width, w, 1e-4) << r;
+  }
+  for (int r = 0; r < kRings; ++r) {
+    zfourfoldslot frame[5];
+    fourfoldframe(designs[r], folds[r].data(), faces[r].data(), frame);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(frame[i].fold, folds[r][i]) << r;
+      EXPECT_EQ(frame[i].width, widths[r][i]) << r << " " << i;
+    }
+  }
+}
+
 // A tube whose last two panels lie in a glued design placed 200 along x:
 // the links' placements carry them back into the first design's plane.
 TEST_F(FoldFrames, FrameCarriesLinkedFoldsThroughPlacements) {
