@@ -426,7 +426,10 @@ template <class V>
   // and the last column goes with the third row of the one before it.
   const floats4 xf = __builtin_convertvector(x, floats4), yf = __builtin_convertvector(y, floats4),
                 zf = __builtin_convertvector(z, floats4), wf = __builtin_convertvector(w, floats4);
-  const floats4 tail = __builtin_shufflevector(zf, wf, 2, 4, 5, 6);
+  // The last column moved up a lane, the third row of the one before it
+  // put into the lane it left: two steps on the register, no table.
+  floats4 tail = __builtin_shufflevector(wf, wf, -1, 0, 1, 2);
+  tail[0] = zf[2];
   std::memcpy(outf, &xf, sizeof xf);
   std::memcpy(outf + 3, &yf, sizeof yf);
   std::memcpy(outf + 6, &zf, sizeof zf);
@@ -498,10 +501,12 @@ template <class V>
   zposeangles angles;
   zturnaxes<V> table;
   std::vector<zpose3d>& poses = passposes();
-  zpose3d* room = poses.data();
-  size_t roomsize = poses.size();
+  char* room = reinterpret_cast<char*>(poses.data());
+  // A face's place in the pass's poses is kept in bytes from the first
+  // pose: finding a pose is then one add, not a scale as well.
+  uint32_t roombytes = static_cast<uint32_t>(poses.size() * sizeof(zpose3d));
   const uint32_t pass = nextposestamp();
-  int32_t used = 0;
+  uint32_t used = 0;
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     if (f->excluded == 1 || f->order != 0) continue;
     zfoldface* a = f->firstface;
@@ -535,29 +540,32 @@ template <class V>
       continue;
     }
     f->frame = a->facetransform;
-    int32_t slot = b->poseslot;
+    uint32_t place = static_cast<uint32_t>(b->poseslot);
     if (b->posestamp != pass) {
-      slot = used++;
-      if (static_cast<size_t>(slot) >= roomsize) {
+      place = used;
+      used += sizeof(zpose3d);
+      if (place >= roombytes) {
         poses.resize(std::max<size_t>(64, 2 * poses.size()));
-        room = poses.data();
-        roomsize = poses.size();
+        room = reinterpret_cast<char*>(poses.data());
+        roombytes = static_cast<uint32_t>(poses.size() * sizeof(zpose3d));
       }
     }
-    // The first face's pose from this pass (a copy when the fold turns a
-    // face against itself).
-    zpose3d* t2 = room + slot;
-    if (posed) t1 = room + a->poseslot;
-    if (t1 == t2) {
-      // The face turned against itself: the turn reads a copy.
-      promoted = *t1;
-      t1 = &promoted;
+    zpose3d* t2 = reinterpret_cast<zpose3d*>(room + place);
+    if (posed) [[likely]] {
+      // The first face's pose from this pass. Places are one to a face in
+      // a pass, so the poses meet only when the fold turns a face against
+      // itself; the turn then reads a copy.
+      t1 = reinterpret_cast<const zpose3d*>(room + static_cast<uint32_t>(a->poseslot));
+      if (a == b) [[unlikely]] {
+        promoted = *t1;
+        t1 = &promoted;
+      }
     }
     zturnshift<V> shift;
     turnshift(*axis, static_cast<pair2>(_mm_cvtps_pd(start)), &shift);
     turnpose(*axis, shift, *t1, t2->m, b->facetransform.m);
     b->posestamp = pass;
-    b->poseslot = slot;
+    b->poseslot = static_cast<int32_t>(place);
   }
 }
 
