@@ -483,6 +483,21 @@ template <class V>
   return &set->axes[0];
 }
 
+// What a pass hands calcft, kept in memory rather than in registers: it
+// is asked for only off the pass's common path, and the registers it would
+// hold go to the pass's own state.
+struct zposecall {
+  zdoc_tag* doc;
+  zfolddesign* design;
+};
+
+// A fold the pass cannot turn itself placed by calcft; the face below it
+// starts again from its float transform.
+[[gnu::noinline]] void placebycalcft(const zposecall* call, zfold* f, zfoldface* b) {
+  calcft(call->doc, call->design, f, false);
+  b->posestamp = 0;
+}
+
 template <class V>
 [[gnu::always_inline]] inline void posefolds(zdoc_tag* doc, zfolddesign* design) {
   // A plain fold between flat faces is turned here, in double along the
@@ -498,6 +513,7 @@ template <class V>
     }
     return;
   }
+  const zposecall call{doc, design};
   zposeangles angles;
   zturnaxes<V> table;
   std::vector<zpose3d>& poses = passposes();
@@ -514,8 +530,7 @@ template <class V>
     if (a == nullptr || b == nullptr) continue;
     if (((a->facebend != nullptr) | (b->facebend != nullptr)) || f->kind == 4 || a->kind == 4 ||
         static_cast<uint16_t>(b->kind - 3) <= 1 || (a->curnode != nullptr && b->curnode != nullptr)) {
-      calcft(doc, design, f, false);
-      b->posestamp = 0;
+      placebycalcft(&call, f, b);
       continue;
     }
     const uint64_t anglebits = std::bit_cast<uint32_t>(f->angle);
@@ -535,8 +550,7 @@ template <class V>
     const zpose3d* t1 = &promoted;
     const bool posed = a->posestamp == pass;
     if (!posed && !promotepose(a->facetransform, &promoted)) {
-      calcft(doc, design, f, false);
-      b->posestamp = 0;
+      placebycalcft(&call, f, b);
       continue;
     }
     f->frame = a->facetransform;
