@@ -483,18 +483,11 @@ template <class V>
   return &set->axes[0];
 }
 
-// What a pass hands calcft, kept in memory rather than in registers: it
-// is asked for only off the pass's common path, and the registers it would
-// hold go to the pass's own state.
-struct zposecall {
-  zdoc_tag* doc;
-  zfolddesign* design;
-};
-
 // A fold the pass cannot turn itself placed by calcft; the face below it
-// starts again from its float transform.
-[[gnu::noinline]] void placebycalcft(const zposecall* call, zfold* f, zfoldface* b) {
-  calcft(call->doc, call->design, f, false);
+// starts again from its float transform. One call out of the loop for all
+// such folds, so that the loop's common path keeps its state in registers.
+[[gnu::noinline]] void placebycalcft(zdoc_tag* doc, zfolddesign* design, zfold* f, zfoldface* b) {
+  calcft(doc, design, f, false);
   b->posestamp = 0;
 }
 
@@ -513,7 +506,6 @@ template <class V>
     }
     return;
   }
-  const zposecall call{doc, design};
   zposeangles angles;
   zturnaxes<V> table;
   std::vector<zpose3d>& poses = passposes();
@@ -530,7 +522,7 @@ template <class V>
     if (a == nullptr || b == nullptr) continue;
     if (((a->facebend != nullptr) | (b->facebend != nullptr)) || f->kind == 4 || a->kind == 4 ||
         static_cast<uint16_t>(b->kind - 3) <= 1 || (a->curnode != nullptr && b->curnode != nullptr)) {
-      placebycalcft(&call, f, b);
+      placebycalcft(doc, design, f, b);
       continue;
     }
     const uint64_t anglebits = std::bit_cast<uint32_t>(f->angle);
@@ -550,7 +542,7 @@ template <class V>
     const zpose3d* t1 = &promoted;
     const bool posed = a->posestamp == pass;
     if (!posed && !promotepose(a->facetransform, &promoted)) {
-      placebycalcft(&call, f, b);
+      placebycalcft(doc, design, f, b);
       continue;
     }
     f->frame = a->facetransform;
