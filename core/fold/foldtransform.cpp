@@ -427,7 +427,7 @@ template <class V>
   const floats4 xf = __builtin_convertvector(x, floats4), yf = __builtin_convertvector(y, floats4),
                 zf = __builtin_convertvector(z, floats4), wf = __builtin_convertvector(w, floats4);
   // The last column moved up a lane, the third row of the one before it
-  // put into the lane it left: two steps on the register, no table.
+  // put into the lane it left: shuffles on the registers, no table read.
   floats4 tail = __builtin_shufflevector(wf, wf, -1, 0, 1, 2);
   tail[0] = zf[2];
   std::memcpy(outf, &xf, sizeof xf);
@@ -485,7 +485,7 @@ template <class V>
 
 // A fold the pass cannot turn itself placed by calcft; the face below it
 // starts again from its float transform. One call out of the loop for all
-// such folds, so that the loop's common path keeps its state in registers.
+// such folds: fewer moves round the calls on the loop's own path.
 [[gnu::noinline]] void placebycalcft(zdoc_tag* doc, zfolddesign* design, zfold* f, zfoldface* b) {
   calcft(doc, design, f, false);
   b->posestamp = 0;
