@@ -260,6 +260,19 @@ float fourfoldconvention(float a, int convention);
 void buildfourfoldframe(const zjointstate& state, const zfoldsolution* s, zfoldface* const* faces, int start,
                         zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs = nullptr);
 void orientfourfoldframe(zfourfoldslot* frame);
+// What a tube's solve reads of each of a frame's first four slots.
+struct zfourfoldbrief {
+  zfold* fold;
+  zfoldjoint* pair;
+  float width;
+  float angle;         // in the frame's convention
+  int16_t convention;
+};
+// buildfourfoldframe's slots 0 to 3 as the brief gives them, without faces
+// given, for a state none of whose entries has a link: a drag solves every
+// tube at every step, and most of a whole frame is read by nobody then.
+void buildfourfoldbrief(const zjointstate& state, const zfoldsolution* s, int start, int kind,
+                        zfoldjoint* const* pairs, zfourfoldbrief* out);
 // Each of the state's four entries gets the last design, of the design and
 // those linked to it, whose fold list holds its fold.
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& state);

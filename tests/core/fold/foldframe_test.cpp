@@ -195,6 +195,64 @@ TEST_F(FoldFrames, KeptFrameFollowsEditsInPlace) {
   same(frame, before, "fold restored");
 }
 
+// A tube's solve asks for the frame in brief: from every start, afresh and
+// kept, and after a fold line turned in place, the brief answers what the
+// whole frame does.
+TEST_F(FoldFrames, BriefFrameAnswersAsTheWholeOne) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                           foldtest::square(60, 0, 10)});
+  const float x[4] = {0, 10, 30, 20};
+  zfoldjoint joint{};
+  joint.kind = 2;
+  joint.nfolds = joint.nfaces = 4;
+  zfold* f[4];
+  for (int i = 0; i < 4; ++i) joint.faces[i] = nthface(d, i);
+  for (int i = 0; i < 4; ++i)
+    joint.folds[i] = f[i] = line(d, joint.faces[i], joint.faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  zfoldangleentry entries[4];
+  zfoldsolution sol{};
+  sol.entries = entries;
+  sol.nentries = sol.capentries = 4;
+  zjointstate st{};
+  st.joint = &joint;
+  const float angles[4] = {1.0f, -2.0f, 2.5f, 0.3f};
+  for (int t = 0; t < 4; ++t) {
+    entries[t] = zfoldangleentry{};
+    entries[t].fold = f[t];
+    entries[t].design = d;
+    entries[t].status = static_cast<int16_t>(t % 3);
+    entries[t].angle = angles[t];
+    st.slots[t] = t + 1;
+  }
+  auto check = [&](const char* what) {
+    std::vector<float> widths;
+    for (int start = 0; start < 4; ++start) {
+      zfourfoldbrief brief[4];
+      buildfourfoldbrief(st, &sol, start, 2, nullptr, brief);
+      zfourfoldslot whole[5];
+      buildfourfoldframe(st, &sol, nullptr, start, whole, 2, nullptr);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(brief[i].fold, whole[i].fold) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].pair, whole[i].pair) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].width, whole[i].width) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].angle, whole[i].angle) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].convention, whole[i].convention) << what << " " << start << " " << i;
+        widths.push_back(brief[i].width);
+      }
+    }
+    return widths;
+  };
+  const std::vector<float> first = check("afresh");
+  EXPECT_EQ(check("kept"), first);
+  f[2]->start[0] = x[2] - 4;
+  f[2]->end[0] = x[2] + 4;
+  setfoldline(f[2]);
+  EXPECT_NE(check("turned"), first);
+  f[2]->start[0] = f[2]->end[0] = x[2];
+  setfoldline(f[2]);
+  EXPECT_EQ(check("turned back"), first);
+}
+
 // More frames than are kept at once, their table growing as they come and
 // let go past its bound: each ring, asked again after all the others,
 // answers as it did when first built.
