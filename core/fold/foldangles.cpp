@@ -557,9 +557,18 @@ int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mod
     }
     return r;
   };
-  assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
   zfolddesign* designs[4];
-  const int count = tubedesigns(st, s, designs);
+  int count = 1;
+  zfolddesign* first = s->entries[st.slots[0] - 1].design;
+  if (first != nullptr && first->links == nullptr) {
+    // A design without links holds every fold of its joints: it is the
+    // tube's one design (as the two calls below would find).
+    for (int t = 0; t < 4; ++t) s->entries[st.slots[t] - 1].design = first;
+    designs[0] = first;
+  } else {
+    assignslotdesigns(first, s, st);
+    count = tubedesigns(st, s, designs);
+  }
   design = count > 0 ? designs[0] : nullptr;
   int start = 0, best = 0;
   for (int i = 0; i < 4; ++i) {

@@ -88,26 +88,8 @@ void tangentat(const zgeomline& g, zcoord_tag p, float* t) {
   t[1] = l >= 1e-6f ? y / l : 0;
 }
 
-inline float conventionangle(float a, int convention) {
-  switch (convention) {
-    case 1: a = -a; break;
-    case 2: a = a + kPif; break;
-    case 3: a = kPif - a; break;
-    default: return a;
-  }
-  // Within (-pi, pi] the reduction below takes away a zero of a's own sign,
-  // which leaves every value but -0 as it is and makes -0 +0: so does the
-  // sum, without the division (the same bits for every float).
-  if (a > -kPif && a <= kPif) return a + 0.0f;
-  a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
-  if (!(a > -kPif)) a += 2 * kPif;
-  if (a > kPif) a -= 2 * kPif;
-  return a;
-}
 
 }  // namespace
-
-float fourfoldconvention(float a, int convention) { return conventionangle(a, convention); }
 
 namespace {
 
@@ -238,11 +220,6 @@ bool sameorientation(const zfold* const* folds, zfoldface* const* faces, const z
   return k == n;
 }
 
-// A frame without links as its geometric walk left it, with the fold ends
-// it read: a drag builds every tube's frame again at every step, and only
-// the angles differ. The slots' other inputs (folds, designs, faces, pair
-// joints, reference points) are compared as the frame's first pass
-// gathers them afresh, so an edit of any of them in place is seen.
 // What the check of a kept frame compares for a slot, and what a brief
 // frame reads, on one line: the slot's inputs as its frame was built from
 // them (fold, design, face, pair joint, reference point, fold ends) and
@@ -260,6 +237,11 @@ struct alignas(64) zkeptslot {
 };
 static_assert(sizeof(zkeptslot) == 64, "a kept slot fills one cache line");
 
+// A frame without links as its geometric walk left it, with the fold ends
+// it read: a drag builds every tube's frame again at every step, and only
+// the angles differ. The slots' other inputs (folds, designs, faces, pair
+// joints, reference points) are compared as the frame's first pass
+// gathers them afresh, so an edit of any of them in place is seen.
 struct zframememo {
   zkeptslot slots[4];
   int kind = 0;
@@ -377,7 +359,7 @@ namespace {
 void finishfourfoldframe(zfourfoldslot* frame, const bool* side) {
   for (int i = 0; i < 4; ++i) {
     frame[i].side = side[i] ? 1 : 0;
-    frame[i].angle = conventionangle(frame[i].angle, frame[i].convention);
+    frame[i].angle = fourfoldconvention(frame[i].angle, frame[i].convention);
   }
 }
 
@@ -443,7 +425,7 @@ bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entr
     for (int i = 0; i < 4; ++i) {
       const zkeptslot& b = m.slots[i];
       brief[i] = zfourfoldbrief{const_cast<zfold*>(b.fold), b.pair, b.width,
-                                conventionangle(angles[i], conventions[i]), conventions[i]};
+                                fourfoldconvention(angles[i], conventions[i]), conventions[i]};
     }
     return true;
   }
