@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/fold/foldorder.h"
 #include "core/fold/rangefault.h"
@@ -195,6 +198,27 @@ bool readorientation(const zfold* const* folds, zfoldface* const* faces, zorient
   return true;
 }
 
+// A line's geometry against its copy, byte for byte: as two 16-byte
+// compares and the last word, which costs less than the library's compare
+// of 36 bytes (every outline item of a tube's faces, at every step).
+inline bool samegeom(const zgeomline& a, const zgeomline& b) {
+  static_assert(sizeof(zgeomline) == 36, "nine words");
+#if defined(__SSE2__)
+  const char* p = reinterpret_cast<const char*>(&a);
+  const char* q = reinterpret_cast<const char*>(&b);
+  const __m128i lo = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+  const __m128i hi = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)));
+  uint32_t u, v;
+  std::memcpy(&u, p + 32, sizeof u);
+  std::memcpy(&v, q + 32, sizeof v);
+  return _mm_movemask_epi8(_mm_and_si128(lo, hi)) == 0xFFFF && u == v;
+#else
+  return std::memcmp(&a, &b, sizeof a) == 0;
+#endif
+}
+
 // Whether the frame reads exactly what the memo was read from.
 bool sameorientation(const zfold* const* folds, zfoldface* const* faces, const zorientmemo& m) {
   if (std::memcmp(m.d0, folds[0]->direction, sizeof m.d0) != 0) return false;
@@ -204,20 +228,20 @@ bool sameorientation(const zfold* const* folds, zfoldface* const* faces, const z
         m.faces[i] != faces[i] || std::memcmp(m.middles[i], f->middle, sizeof m.middles[i]) != 0)
       return false;
   }
-  size_t k = 0;
-  const size_t n = m.items.size();
+  // The memo holds no curve (it is not kept then), so an item of the same
+  // type as its copy is none either.
+  const zorientitem* e = m.items.data();
+  const zorientitem* const end = e + m.items.size();
   for (int i = 0; i < 4; ++i) {
     if (faces[i] != nullptr)
-      for (const zitem* it = faces[i]->outlineitems; it != nullptr; it = it->next, ++k) {
-        if (k >= n || m.items[k].type != it->type || it->type == ITEM_BEZIER) return false;
-        if (it->type == ITEM_LINE &&
-            std::memcmp(&m.items[k].geom, &static_cast<const zlineitem*>(it)->geom, sizeof(zgeomline)) != 0)
-          return false;
+      for (const zitem* it = faces[i]->outlineitems; it != nullptr; it = it->next, ++e) {
+        if (e == end || e->type != it->type) return false;
+        if (e->type == ITEM_LINE && !samegeom(e->geom, static_cast<const zlineitem*>(it)->geom)) return false;
       }
-    if (k >= n || m.items[k].type != -1) return false;
-    ++k;
+    if (e == end || e->type != -1) return false;
+    ++e;
   }
-  return k == n;
+  return e == end;
 }
 
 // What the check of a kept frame compares for a slot, and what a brief

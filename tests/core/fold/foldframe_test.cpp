@@ -133,6 +133,63 @@ TEST_F(FoldFrames, KeptOrientationFollowsEditsInPlace) {
   EXPECT_EQ(check("moved back"), first);
 }
 
+// An outline made longer or shorter in place is met by the kept
+// orientation too: an item taken out, and a line nearer a fold put at the
+// end (the others as they were), each answer as a fresh orientation does.
+TEST_F(FoldFrames, KeptOrientationFollowsItemsAddedAndTakenOut) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                           foldtest::square(60, 0, 10)});
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfoldface* faces[4];
+  for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
+  for (int i = 0; i < 4; ++i) f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  auto check = [&](const char* what) {
+    zfourfoldslot frame[5], fresh[5];
+    fourfoldframe(d, f, faces, frame);
+    for (int i = 0; i < 5; ++i) fresh[i] = frame[i];
+    orientfourfoldframe(fresh);
+    std::vector<int> c;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(frame[i].convention, fresh[i].convention) << what << " " << i;
+      c.push_back(frame[i].convention);
+    }
+    return c;
+  };
+  const std::vector<int> first = check("first");
+  int changed[2] = {0, 0};
+  for (int k = 0; k < 4; ++k) {
+    zitem** list = &faces[k]->outlineitems;
+    // Each item taken out in turn.
+    for (zitem** at = list; *at != nullptr; at = &(*at)->next) {
+      zitem* out = *at;
+      *at = out->next;
+      if (check("taken out") != first) ++changed[0];
+      *at = out;
+      EXPECT_EQ(check("put back"), first);
+    }
+    // A line nearer each fold than its nearest item, turned round, at the end.
+    for (const zfold* g : {f[k], f[(k + 1) % 4]}) {
+      const zcoord_tag m{g->middle[0], g->middle[1]};
+      zcoord_tag on{};
+      const zitem* near = nearestitem(*list, m, &on, nullptr);
+      ASSERT_NE(near, nullptr);
+      const zgeomline& geom = static_cast<const zlineitem*>(near)->geom;
+      const float dx = 0.1f * (m.x - on.x), dy = 0.1f * (m.y - on.y);
+      zitem* added = newlinexy(geom.endx + dx, geom.endy + dy, geom.startx + dx, geom.starty + dy);
+      zitem* tail = lastitem(*list);
+      tail->next = added;
+      if (check("added") != first) ++changed[1];
+      tail->next = nullptr;
+      EXPECT_EQ(check("taken off"), first);
+      added->next = nullptr;
+      idelitemlist_impl(&added);
+    }
+  }
+  EXPECT_GT(changed[0], 0);
+  EXPECT_GT(changed[1], 0);
+}
+
 // The frame's walk is kept from frame to frame of the same folds: a fold
 // line turned in place about its middle, another face or fold in a slot, and the
 // frame answers as one built afresh over new records of the same geometry.
