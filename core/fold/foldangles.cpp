@@ -515,51 +515,10 @@ int tubedesigns(const zjointstate& st, const zfoldsolution* s, zfolddesign** des
   return count;
 }
 
-int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
-  zfoldjoint* j = st.joint;
-  // The angles tried on the way (the closure across linked designs poses
-  // the folds) never outlive the solve: every fold gets its own back, and
-  // the kind-3 joints holding it follow it again.
-  const int nf = std::clamp(j->nfolds, 0, kJointFolds);
-  float saved[kJointFolds] = {};
-  for (int i = 0; i < nf; ++i) saved[i] = j->folds[i] != nullptr ? j->folds[i]->angle : 0.0f;
-  zfolddesign* design = nullptr;
-  auto restore = [&](int r) {
-    for (int i = 0; i < nf; ++i) {
-      if (j->folds[i] == nullptr) continue;
-      j->folds[i]->angle = saved[i];
-      x->spreadangle(design, j->folds[i]);
-    }
-    return r;
-  };
-  assignslotdesigns(s->entries[st.slots[0] - 1].design, s, st);
-  zfolddesign* designs[4];
-  const int count = tubedesigns(st, s, designs);
-  design = count > 0 ? designs[0] : nullptr;
-  int start = 0, best = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int status = std::min<int>(slotstatus(st, s, i), 2);
-    if (status > best) {
-      best = status;
-      start = i;
-    }
-  }
-  int glued = 0;
-  for (int i = 0; i < 4; ++i) glued += s->entries[st.slots[i] - 1].link != nullptr ? 1 : 0;
-  if (glued == 4) return restore(0);
-  zfourfoldslot frame[5];
-  zlinkentry* lastlink = nullptr;
-  // The pair joints of one design are those the index knows.
-  zfoldjoint* pairs[4];
-  for (int i = 0; i < 4; ++i) pairs[i] = count == 1 ? x->pairjointof(s->entries[st.slots[i] - 1].fold) : nullptr;
-  buildfourfoldframe(st, s, nullptr, start, frame, j->kind, &lastlink, count == 1 ? pairs : nullptr);
-  zfold* folds[4];
-  float slot[4], w[4];
-  for (int i = 0; i < 4; ++i) {
-    folds[i] = frame[i].fold;
-    w[i] = frame[i].width;
-    slot[i] = frame[i].angle;
-  }
+// A ring's angles from its widths and the frame's angle of slot 0: mode 1
+// starts from a right angle, and between two opposite panels about as wide
+// meets them halfway. Answers that partner slot, or -1.
+int ringangles(int mode, const zfolddesign* design, zfold* const* folds, const float* w, float* slot) {
   int partner = -1;
   if (mode == 1) {
     const float d13 = std::fabs(w[1] - w[3]), d02 = std::fabs(w[2] - w[0]);
@@ -578,7 +537,81 @@ int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mod
     solvequadlinkage(slot[0], w, out);
     for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
   }
-  if (lastlink != nullptr) {
+  return partner;
+}
+
+int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mode, const zjointstate& st, float* angles) {
+  zfoldjoint* j = st.joint;
+  // The angles tried on the way (the closure across linked designs poses
+  // the folds) never outlive the solve: every fold gets its own back, and
+  // the kind-3 joints holding it follow it again.
+  const int nf = std::clamp(j->nfolds, 0, kJointFolds);
+  float saved[kJointFolds] = {};
+  for (int i = 0; i < nf; ++i) saved[i] = j->folds[i] != nullptr ? j->folds[i]->angle : 0.0f;
+  zfolddesign* design = nullptr;
+  auto restore = [&](int r) {
+    for (int i = 0; i < nf; ++i) {
+      if (j->folds[i] == nullptr) continue;
+      j->folds[i]->angle = saved[i];
+      x->spreadangle(design, j->folds[i]);
+    }
+    return r;
+  };
+  zfolddesign* designs[4];
+  int count = 1;
+  zfolddesign* first = s->entries[st.slots[0] - 1].design;
+  if (first != nullptr && first->links == nullptr) {
+    // A design without links holds every fold of its joints: it is the
+    // tube's one design (as the two calls below would find).
+    for (int t = 0; t < 4; ++t) s->entries[st.slots[t] - 1].design = first;
+    designs[0] = first;
+  } else {
+    assignslotdesigns(first, s, st);
+    count = tubedesigns(st, s, designs);
+  }
+  design = count > 0 ? designs[0] : nullptr;
+  int start = 0, best = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int status = std::min<int>(slotstatus(st, s, i), 2);
+    if (status > best) {
+      best = status;
+      start = i;
+    }
+  }
+  int glued = 0;
+  for (int i = 0; i < 4; ++i) glued += s->entries[st.slots[i] - 1].link != nullptr ? 1 : 0;
+  if (glued == 4) return restore(0);
+  // The pair joints of one design are those the index knows.
+  zfoldjoint* pairs[4];
+  for (int i = 0; i < 4; ++i) pairs[i] = count == 1 ? x->pairjointof(s->entries[st.slots[i] - 1].fold) : nullptr;
+  zfold* folds[4];
+  const zfoldjoint* slotpairs[4];
+  int16_t conventions[4];
+  float slot[4], w[4];
+  if (glued == 0) {
+    // Without links the ring closes in the plane: the frame in brief.
+    zfourfoldbrief frame[4];
+    buildfourfoldbrief(st, s, start, j->kind, count == 1 ? pairs : nullptr, frame);
+    for (int i = 0; i < 4; ++i) {
+      folds[i] = frame[i].fold;
+      w[i] = frame[i].width;
+      slot[i] = frame[i].angle;
+      slotpairs[i] = frame[i].pair;
+      conventions[i] = frame[i].convention;
+    }
+    ringangles(mode, design, folds, w, slot);
+  } else {
+    zfourfoldslot frame[5];
+    zlinkentry* lastlink = nullptr;
+    buildfourfoldframe(st, s, nullptr, start, frame, j->kind, &lastlink, count == 1 ? pairs : nullptr);
+    for (int i = 0; i < 4; ++i) {
+      folds[i] = frame[i].fold;
+      w[i] = frame[i].width;
+      slot[i] = frame[i].angle;
+      slotpairs[i] = frame[i].pair;
+      conventions[i] = frame[i].convention;
+    }
+    const int partner = ringangles(mode, design, folds, w, slot);
     // Through linked designs the ring closes in 3D.
     int r = closetubejoint(doc, frame, designs, count, slot);
     for (int pass = 0; r == 1 && partner >= 0 && pass < 4; ++pass) {
@@ -590,8 +623,8 @@ int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mod
     if (r != 1) return restore(r);
   }
   for (int i = 0; i < 4; ++i) {
-    float a = fourfoldconvention(slot[i], frame[i].convention);
-    if (frame[i].pair != nullptr && frame[i].pair->kind != 5) a = halveangle(a);
+    float a = fourfoldconvention(slot[i], conventions[i]);
+    if (slotpairs[i] != nullptr && slotpairs[i]->kind != 5) a = halveangle(a);
     angles[(start + i) % 4] = a;
   }
   return restore(1);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/fold/foldorder.h"
 #include "core/fold/rangefault.h"
@@ -88,32 +91,17 @@ void tangentat(const zgeomline& g, zcoord_tag p, float* t) {
   t[1] = l >= 1e-6f ? y / l : 0;
 }
 
-inline float conventionangle(float a, int convention) {
-  switch (convention) {
-    case 1: a = -a; break;
-    case 2: a = a + kPif; break;
-    case 3: a = kPif - a; break;
-    default: return a;
-  }
-  // Within (-pi, pi] the reduction below takes away a zero of a's own sign,
-  // which leaves every value but -0 as it is and makes -0 +0: so does the
-  // sum, without the division (the same bits for every float).
-  if (a > -kPif && a <= kPif) return a + 0.0f;
-  a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
-  if (!(a > -kPif)) a += 2 * kPif;
-  if (a > kPif) a -= 2 * kPif;
-  return a;
-}
 
 }  // namespace
 
-float fourfoldconvention(float a, int convention) { return conventionangle(a, convention); }
+namespace {
 
-void orientfourfoldframe(zfourfoldslot* sl) {
+// The conventions of a frame's four slots from their folds and faces.
+void orientfolds(const zfold* const* folds, zfoldface* const* faces, int16_t* conventions) {
   int c = 0;
   for (int a = 0; a < 4; ++a) {
-    const zfold* p = sl[a].fold;
-    const zfold* q = sl[(a + 1) % 4].fold;
+    const zfold* p = folds[a];
+    const zfold* q = folds[(a + 1) % 4];
     zfoldface* shared = nullptr;
     if (p->firstface != nullptr && (p->firstface == q->firstface || p->firstface == q->secondface)) shared = p->firstface;
     else if (p->secondface != nullptr && (p->secondface == q->firstface || p->secondface == q->secondface))
@@ -121,13 +109,13 @@ void orientfourfoldframe(zfourfoldslot* sl) {
     if (shared == nullptr) continue;
     int b = -1;
     for (int k = 0; k < 4; ++k)
-      if (sl[k].face == shared) b = k;
+      if (faces[k] == shared) b = k;
     if (b >= 0) c = ((b - a) % 4 + 4) % 4;
   }
-  const float* d0 = sl[0].fold->direction;
+  const float* d0 = folds[0]->direction;
   bool flag[4];
   for (int i = 0; i < 4; ++i) {
-    zfoldface* face = sl[(i + c) % 4].face;
+    zfoldface* face = faces[(i + c) % 4];
     flag[i] = false;
     if (face == nullptr || face->outlineitems == nullptr) continue;
     auto side = [&](const zfold* f) {
@@ -137,15 +125,29 @@ void orientfourfoldframe(zfourfoldslot* sl) {
       const float a = iatang_impl(&static_cast<const zlineitem*>(near)->geom);
       return std::cos(a) * d0[0] + std::sin(a) * d0[1];
     };
-    flag[i] = (side(sl[i].fold) > 0) == (side(sl[(i + 1) % 4].fold) > 0);
+    flag[i] = (side(folds[i]) > 0) == (side(folds[(i + 1) % 4]) > 0);
   }
   int e = 0;
   for (int i = 0; i < 4; ++i)
     if (flag[i] && !flag[(i + 1) % 4]) e = i;
-  sl[e].convention = 0;
-  sl[(e + 1) % 4].convention = 3;
-  sl[(e + 2) % 4].convention = 1;
-  sl[(e + 3) % 4].convention = flag[(e + 2) % 4] ? 2 : 3;
+  conventions[e] = 0;
+  conventions[(e + 1) % 4] = 3;
+  conventions[(e + 2) % 4] = 1;
+  conventions[(e + 3) % 4] = flag[(e + 2) % 4] ? 2 : 3;
+}
+
+}  // namespace
+
+void orientfourfoldframe(zfourfoldslot* sl) {
+  const zfold* folds[4];
+  zfoldface* faces[4];
+  int16_t conventions[4];
+  for (int i = 0; i < 4; ++i) {
+    folds[i] = sl[i].fold;
+    faces[i] = sl[i].face;
+  }
+  orientfolds(folds, faces, conventions);
+  for (int i = 0; i < 4; ++i) sl[i].convention = conventions[i];
 }
 
 namespace {
@@ -171,18 +173,18 @@ struct zorientmemo {
 
 // The frame's inputs as the memo keeps them; false when an outline holds
 // an item whose search reads more than a line's geometry.
-bool readorientation(const zfourfoldslot* sl, zorientmemo* m) {
+bool readorientation(const zfold* const* folds, zfoldface* const* faces, zorientmemo* m) {
   m->items.clear();
   for (int i = 0; i < 4; ++i) {
-    const zfold* f = sl[i].fold;
+    const zfold* f = folds[i];
     m->folds[i] = f;
     m->foldfaces[i][0] = f->firstface;
     m->foldfaces[i][1] = f->secondface;
-    m->faces[i] = sl[i].face;
+    m->faces[i] = faces[i];
     m->middles[i][0] = f->middle[0];
     m->middles[i][1] = f->middle[1];
-    if (sl[i].face != nullptr)
-      for (const zitem* it = sl[i].face->outlineitems; it != nullptr; it = it->next) {
+    if (faces[i] != nullptr)
+      for (const zitem* it = faces[i]->outlineitems; it != nullptr; it = it->next) {
         if (it->type == ITEM_BEZIER) return false;
         zorientitem e{};
         e.type = it->type;
@@ -191,35 +193,73 @@ bool readorientation(const zfourfoldslot* sl, zorientmemo* m) {
       }
     m->items.push_back(zorientitem{-1, {}});
   }
-  m->d0[0] = sl[0].fold->direction[0];
-  m->d0[1] = sl[0].fold->direction[1];
+  m->d0[0] = folds[0]->direction[0];
+  m->d0[1] = folds[0]->direction[1];
   return true;
 }
 
+// A line's geometry against its copy, byte for byte: as two 16-byte
+// compares and the last word, which costs less than the library's compare
+// of 36 bytes (every outline item of a tube's faces, at every step).
+inline bool samegeom(const zgeomline& a, const zgeomline& b) {
+  static_assert(sizeof(zgeomline) == 36, "nine words");
+#if defined(__SSE2__)
+  const char* p = reinterpret_cast<const char*>(&a);
+  const char* q = reinterpret_cast<const char*>(&b);
+  const __m128i lo = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+  const __m128i hi = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16)));
+  uint32_t u, v;
+  std::memcpy(&u, p + 32, sizeof u);
+  std::memcpy(&v, q + 32, sizeof v);
+  return _mm_movemask_epi8(_mm_and_si128(lo, hi)) == 0xFFFF && u == v;
+#else
+  return std::memcmp(&a, &b, sizeof a) == 0;
+#endif
+}
+
 // Whether the frame reads exactly what the memo was read from.
-bool sameorientation(const zfourfoldslot* sl, const zorientmemo& m) {
-  if (std::memcmp(m.d0, sl[0].fold->direction, sizeof m.d0) != 0) return false;
+bool sameorientation(const zfold* const* folds, zfoldface* const* faces, const zorientmemo& m) {
+  if (std::memcmp(m.d0, folds[0]->direction, sizeof m.d0) != 0) return false;
   for (int i = 0; i < 4; ++i) {
-    const zfold* f = sl[i].fold;
+    const zfold* f = folds[i];
     if (m.folds[i] != f || m.foldfaces[i][0] != f->firstface || m.foldfaces[i][1] != f->secondface ||
-        m.faces[i] != sl[i].face || std::memcmp(m.middles[i], f->middle, sizeof m.middles[i]) != 0)
+        m.faces[i] != faces[i] || std::memcmp(m.middles[i], f->middle, sizeof m.middles[i]) != 0)
       return false;
   }
-  size_t k = 0;
-  const size_t n = m.items.size();
+  // The memo holds no curve (it is not kept then), so an item of the same
+  // type as its copy is none either.
+  const zorientitem* e = m.items.data();
+  const zorientitem* const end = e + m.items.size();
   for (int i = 0; i < 4; ++i) {
-    if (sl[i].face != nullptr)
-      for (const zitem* it = sl[i].face->outlineitems; it != nullptr; it = it->next, ++k) {
-        if (k >= n || m.items[k].type != it->type || it->type == ITEM_BEZIER) return false;
-        if (it->type == ITEM_LINE &&
-            std::memcmp(&m.items[k].geom, &static_cast<const zlineitem*>(it)->geom, sizeof(zgeomline)) != 0)
-          return false;
+    if (faces[i] != nullptr)
+      for (const zitem* it = faces[i]->outlineitems; it != nullptr; it = it->next, ++e) {
+        if (e == end || e->type != it->type) return false;
+        if (e->type == ITEM_LINE && !samegeom(e->geom, static_cast<const zlineitem*>(it)->geom)) return false;
       }
-    if (k >= n || m.items[k].type != -1) return false;
-    ++k;
+    if (e == end || e->type != -1) return false;
+    ++e;
   }
-  return k == n;
+  return e == end;
 }
+
+// What the check of a kept frame compares for a slot, and what a brief
+// frame reads, on one line: the slot's inputs as its frame was built from
+// them (fold, design, face, pair joint, reference point, fold ends) and
+// the slot's width and side.
+struct alignas(64) zkeptslot {
+  const zfold* fold;
+  const zfolddesign* design;
+  const zfoldface* face;
+  zfoldjoint* pair;
+  float ref[2];
+  float ends[4];
+  float width;
+  int16_t status;
+  int16_t side;
+};
+static_assert(sizeof(zkeptslot) == 64, "a kept slot fills one cache line");
 
 // A frame without links as its geometric walk left it, with the fold ends
 // it read: a drag builds every tube's frame again at every step, and only
@@ -227,22 +267,15 @@ bool sameorientation(const zfourfoldslot* sl, const zorientmemo& m) {
 // joints, reference points) are compared as the frame's first pass
 // gathers them afresh, so an edit of any of them in place is seen.
 struct zframememo {
-  zfourfoldslot frame[5];
-  float ends[4][4] = {};
-  bool side[4] = {false, false, false, false};
+  zkeptslot slots[4];
   int kind = 0;
   // The last orientation of a frame with this first fold, kept beside the
   // frame so that one search finds both.
-  zorientmemo orient;
   bool oriented = false;
+  zorientmemo orient;
+  // The whole frame, for the callers that read more than the brief.
+  zfourfoldslot frame[5];
 };
-
-void readfoldends(const zfourfoldslot* frame, float (*ends)[4]) {
-  for (int i = 0; i < 4; ++i) {
-    std::memcpy(ends[i], frame[i].fold->start, 2 * sizeof(float));
-    std::memcpy(ends[i] + 2, frame[i].fold->end, 2 * sizeof(float));
-  }
-}
 
 // The kept frames by their first fold, in an open table of a power of two
 // slots at most half full: a drag searches every tube's frame at every
@@ -314,21 +347,33 @@ zframetable& framememos() { return memotable; }
 
 namespace {
 
-// The frame oriented as the memo's last orientation when every input it
-// reads is unchanged, else afresh (and kept unless an outline holds an item
-// the memo cannot compare).
-void orientfourfoldframekept(zfourfoldslot* sl, zframememo* memo) {
-  if (memo->oriented && sameorientation(sl, memo->orient)) {
-    for (int i = 0; i < 4; ++i) sl[i].convention = memo->orient.conventions[i];
+// The conventions of the slots' folds and faces as the memo's last
+// orientation when every input it reads is unchanged, else afresh (and
+// kept unless an outline holds an item the memo cannot compare).
+void orientkept(const zfold* const* folds, zfoldface* const* faces, zframememo* memo, int16_t* conventions) {
+  if (memo->oriented && sameorientation(folds, faces, memo->orient)) {
+    for (int i = 0; i < 4; ++i) conventions[i] = memo->orient.conventions[i];
     return;
   }
   zorientmemo m;
-  const bool keep = readorientation(sl, &m);
-  orientfourfoldframe(sl);
+  const bool keep = readorientation(folds, faces, &m);
+  orientfolds(folds, faces, conventions);
   if (!keep) return;
-  for (int i = 0; i < 4; ++i) m.conventions[i] = sl[i].convention;
+  for (int i = 0; i < 4; ++i) m.conventions[i] = conventions[i];
   memo->orient = std::move(m);
   memo->oriented = true;
+}
+
+void orientfourfoldframekept(zfourfoldslot* sl, zframememo* memo) {
+  const zfold* folds[4];
+  zfoldface* faces[4];
+  int16_t conventions[4];
+  for (int i = 0; i < 4; ++i) {
+    folds[i] = sl[i].fold;
+    faces[i] = sl[i].face;
+  }
+  orientkept(folds, faces, memo, conventions);
+  for (int i = 0; i < 4; ++i) sl[i].convention = conventions[i];
 }
 
 }  // namespace
@@ -338,7 +383,7 @@ namespace {
 void finishfourfoldframe(zfourfoldslot* frame, const bool* side) {
   for (int i = 0; i < 4; ++i) {
     frame[i].side = side[i] ? 1 : 0;
-    frame[i].angle = conventionangle(frame[i].angle, frame[i].convention);
+    frame[i].angle = fourfoldconvention(frame[i].angle, frame[i].convention);
   }
 }
 
@@ -362,12 +407,13 @@ void slotreference(const zfold* fold, const zfoldjoint* pair, float* ref) {
   }
 }
 
-// The frame of slots without links as kept, when what its walk would read
-// is what the kept one was built from: each slot's inputs are compared as
-// they come from the entries, before any slot is built. False leaves the
-// frame to be built.
+// The kept frame of slots without links, when what its walk would read is
+// what the kept one was built from: each slot's inputs are compared as
+// they come from the entries, before any slot is built. The frame is
+// written whole to frame, or in brief to brief. False leaves the frame to
+// be built.
 bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entry, zfoldface* const* faces, int start,
-                       zfourfoldslot* frame, int kind, zfoldjoint* const* pairs) {
+                       int kind, zfoldjoint* const* pairs, zfourfoldslot* frame, zfourfoldbrief* brief) {
   zframememo* found = framememos().find(entry[start % 4]->fold);
   if (found == nullptr || found->kind != kind) return false;
   zframememo& m = *found;
@@ -375,11 +421,13 @@ bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entr
   // A start is never negative (the entries are read at it), so the masked
   // sum is the position modulo 4.
   zfoldface* const* slotfaces = faces != nullptr ? faces : st.joint != nullptr ? st.joint->faces : nullptr;
+  const zfold* folds[4];
+  zfoldface* slotface[4];
   for (int i = 0; i < 4; ++i) {
     const int t = (start + i) & 3;
     const zfoldangleentry& e = *entry[t];
-    const zfourfoldslot& b = m.frame[i];
-    const zfoldface* face = slotfaces != nullptr ? slotfaces[t] : nullptr;
+    const zkeptslot& b = m.slots[i];
+    zfoldface* face = slotfaces != nullptr ? slotfaces[t] : nullptr;
     const zfoldjoint* pair =
         pairs != nullptr ? pairs[t] : e.design != nullptr ? findfoldjoint(e.design, e.fold) : nullptr;
     if (e.fold != b.fold || e.design != b.design || e.status != b.status || face != b.face || pair != b.pair)
@@ -388,38 +436,38 @@ bool keptfourfoldframe(const zjointstate& st, const zfoldangleentry* const* entr
     float ref[2];
     if (pair != nullptr) slotreference(e.fold, pair, ref);
     const float* r = pair != nullptr ? ref : e.fold->middle;
-    if (std::memcmp(r, b.ref, sizeof ref) != 0 || std::memcmp(m.ends[i], e.fold->start, 2 * sizeof(float)) != 0 ||
-        std::memcmp(m.ends[i] + 2, e.fold->end, 2 * sizeof(float)) != 0)
+    if (std::memcmp(r, b.ref, sizeof ref) != 0 || std::memcmp(b.ends, e.fold->start, 2 * sizeof(float)) != 0 ||
+        std::memcmp(b.ends + 2, e.fold->end, 2 * sizeof(float)) != 0)
       return false;
     angles[i] = pair != nullptr && pair->kind != 5 ? combinedangle(e.angle) : e.angle;
+    folds[i] = e.fold;
+    slotface[i] = face;
+  }
+  int16_t conventions[4];
+  orientkept(folds, slotface, &m, conventions);
+  if (brief != nullptr) {
+    for (int i = 0; i < 4; ++i) {
+      const zkeptslot& b = m.slots[i];
+      brief[i] = zfourfoldbrief{const_cast<zfold*>(b.fold), b.pair, b.width,
+                                fourfoldconvention(angles[i], conventions[i]), conventions[i]};
+    }
+    return true;
   }
   bool side[4];
   for (int i = 0; i < 4; ++i) {
     frame[i] = m.frame[i];
     frame[i].angle = angles[i];
-    side[i] = m.side[i];
+    frame[i].convention = conventions[i];
+    side[i] = m.slots[i].side != 0;
   }
   frame[4] = m.frame[4];
-  orientfourfoldframekept(frame, &m);
   finishfourfoldframe(frame, side);
   return true;
 }
 
-}  // namespace
-
-void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
-                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
-  zlinkentry* last = nullptr;
-  const zfoldangleentry* entry[4];
-  for (int t = 0; t < 4; ++t) entry[t] = &s->entries[st.slots[t] - 1];
-  // The last link in the frame's own order, which starts at the start
-  // position.
-  for (int i = 0; i < 4; ++i) {
-    const zfoldangleentry* e = entry[(start + i) % 4];
-    if (e->link != nullptr) last = static_cast<zlinkentry*>(e->link);
-  }
-  if (lastlink != nullptr) *lastlink = last;
-  if (last == nullptr && keptfourfoldframe(st, entry, faces, start, frame, kind, pairs)) return;
+// The frame built from its entries (their last link given).
+void buildframe(const zjointstate& st, const zfoldangleentry* const* entry, zfoldface* const* faces, int start,
+                zfourfoldslot* frame, int kind, zlinkentry* last, zfoldjoint* const* pairs) {
   for (int i = 0; i < 4; ++i) {
     const int t = (start + i) % 4, u = (t + 1) % 4;
     zfourfoldslot& f = frame[i];
@@ -519,8 +567,20 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
   }
   if (memo != nullptr) {
     for (int i = 0; i < 5; ++i) memo->frame[i] = frame[i];
-    readfoldends(frame, memo->ends);
-    for (int i = 0; i < 4; ++i) memo->side[i] = side[i];
+    for (int i = 0; i < 4; ++i) {
+      const zfourfoldslot& f = frame[i];
+      zkeptslot& k = memo->slots[i];
+      k.fold = f.fold;
+      k.design = f.design;
+      k.face = f.face;
+      k.pair = f.pair;
+      std::memcpy(k.ref, f.ref, sizeof k.ref);
+      std::memcpy(k.ends, f.fold->start, 2 * sizeof(float));
+      std::memcpy(k.ends + 2, f.fold->end, 2 * sizeof(float));
+      k.width = f.width;
+      k.status = f.status;
+      k.side = side[i] ? 1 : 0;
+    }
     memo->kind = kind;
   }
   if (!linked) {
@@ -557,6 +617,40 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
     }
   }
   finishfourfoldframe(frame, side);
+}
+
+}  // namespace
+
+void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
+                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
+  zlinkentry* last = nullptr;
+  const zfoldangleentry* entry[4];
+  for (int t = 0; t < 4; ++t) entry[t] = &s->entries[st.slots[t] - 1];
+  // The last link in the frame's own order, which starts at the start
+  // position.
+  for (int i = 0; i < 4; ++i) {
+    const zfoldangleentry* e = entry[(start + i) % 4];
+    if (e->link != nullptr) last = static_cast<zlinkentry*>(e->link);
+  }
+  if (lastlink != nullptr) *lastlink = last;
+  if (last == nullptr && keptfourfoldframe(st, entry, faces, start, kind, pairs, frame, nullptr)) return;
+  buildframe(st, entry, faces, start, frame, kind, last, pairs);
+}
+
+void buildfourfoldbrief(const zjointstate& st, const zfoldsolution* s, int start, int kind, zfoldjoint* const* pairs,
+                        zfourfoldbrief* out) {
+  const zfoldangleentry* entry[4];
+  zlinkentry* last = nullptr;
+  for (int t = 0; t < 4; ++t) entry[t] = &s->entries[st.slots[t] - 1];
+  for (int i = 0; i < 4; ++i) {
+    const zfoldangleentry* e = entry[(start + i) % 4];
+    if (e->link != nullptr) last = static_cast<zlinkentry*>(e->link);
+  }
+  if (last == nullptr && keptfourfoldframe(st, entry, nullptr, start, kind, pairs, nullptr, out)) return;
+  zfourfoldslot frame[5];
+  buildframe(st, entry, nullptr, start, frame, kind, last, pairs);
+  for (int i = 0; i < 4; ++i)
+    out[i] = zfourfoldbrief{frame[i].fold, frame[i].pair, frame[i].width, frame[i].angle, frame[i].convention};
 }
 
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& st) {

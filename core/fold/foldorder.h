@@ -2,6 +2,7 @@
 // propagation through the joints and the fold selection.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -253,13 +254,44 @@ struct zfourfoldslot {
   int16_t side = 0;
   float angle = 0.0f;        // in the frame's convention
 };
-float fourfoldconvention(float a, int convention);
+// An angle in a frame's convention (0 a, 1 -a, 2 a + pi, 3 pi - a), within
+// (-pi, pi]; inline, as a tube's solve converts each slot at every step.
+inline float fourfoldconvention(float a, int convention) {
+  constexpr float pi = 3.14159265f;
+  switch (convention) {
+    case 1: a = -a; break;
+    case 2: a = a + pi; break;
+    case 3: a = pi - a; break;
+    default: return a;
+  }
+  // Within (-pi, pi] the reduction below takes away a zero of a's own sign,
+  // which leaves every value but -0 as it is and makes -0 +0: so does the
+  // sum, without the division (the same bits for every float).
+  if (a > -pi && a <= pi) return a + 0.0f;
+  a -= std::trunc(a / (2 * pi)) * 2 * pi;
+  if (!(a > -pi)) a += 2 * pi;
+  if (a > pi) a -= 2 * pi;
+  return a;
+}
 // Slot i holds the state's position (start + i) mod 4; faces may be none
 // (the joint's own). The last link gets the last slot's link entry. The
 // pair joints of the state's positions may be given (else looked up).
 void buildfourfoldframe(const zjointstate& state, const zfoldsolution* s, zfoldface* const* faces, int start,
                         zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs = nullptr);
 void orientfourfoldframe(zfourfoldslot* frame);
+// What a tube's solve reads of each of a frame's first four slots.
+struct zfourfoldbrief {
+  zfold* fold;
+  zfoldjoint* pair;
+  float width;
+  float angle;         // in the frame's convention
+  int16_t convention;
+};
+// buildfourfoldframe's slots 0 to 3 as the brief gives them, without faces
+// given, for a state none of whose entries has a link: a drag solves every
+// tube at every step, and most of a whole frame is read by nobody then.
+void buildfourfoldbrief(const zjointstate& state, const zfoldsolution* s, int start, int kind,
+                        zfoldjoint* const* pairs, zfourfoldbrief* out);
 // Each of the state's four entries gets the last design, of the design and
 // those linked to it, whose fold list holds its fold.
 void assignslotdesigns(zfolddesign* design, zfoldsolution* s, const zjointstate& state);

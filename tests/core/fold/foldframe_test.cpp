@@ -133,6 +133,63 @@ TEST_F(FoldFrames, KeptOrientationFollowsEditsInPlace) {
   EXPECT_EQ(check("moved back"), first);
 }
 
+// An outline made longer or shorter in place is met by the kept
+// orientation too: an item taken out, and a line nearer a fold put at the
+// end (the others as they were), each answer as a fresh orientation does.
+TEST_F(FoldFrames, KeptOrientationFollowsItemsAddedAndTakenOut) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                           foldtest::square(60, 0, 10)});
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfoldface* faces[4];
+  for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
+  for (int i = 0; i < 4; ++i) f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  auto check = [&](const char* what) {
+    zfourfoldslot frame[5], fresh[5];
+    fourfoldframe(d, f, faces, frame);
+    for (int i = 0; i < 5; ++i) fresh[i] = frame[i];
+    orientfourfoldframe(fresh);
+    std::vector<int> c;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(frame[i].convention, fresh[i].convention) << what << " " << i;
+      c.push_back(frame[i].convention);
+    }
+    return c;
+  };
+  const std::vector<int> first = check("first");
+  int changed[2] = {0, 0};
+  for (int k = 0; k < 4; ++k) {
+    zitem** list = &faces[k]->outlineitems;
+    // Each item taken out in turn.
+    for (zitem** at = list; *at != nullptr; at = &(*at)->next) {
+      zitem* out = *at;
+      *at = out->next;
+      if (check("taken out") != first) ++changed[0];
+      *at = out;
+      EXPECT_EQ(check("put back"), first);
+    }
+    // A line nearer each fold than its nearest item, turned round, at the end.
+    for (const zfold* g : {f[k], f[(k + 1) % 4]}) {
+      const zcoord_tag m{g->middle[0], g->middle[1]};
+      zcoord_tag on{};
+      const zitem* near = nearestitem(*list, m, &on, nullptr);
+      ASSERT_NE(near, nullptr);
+      const zgeomline& geom = static_cast<const zlineitem*>(near)->geom;
+      const float dx = 0.1f * (m.x - on.x), dy = 0.1f * (m.y - on.y);
+      zitem* added = newlinexy(geom.endx + dx, geom.endy + dy, geom.startx + dx, geom.starty + dy);
+      zitem* tail = lastitem(*list);
+      tail->next = added;
+      if (check("added") != first) ++changed[1];
+      tail->next = nullptr;
+      EXPECT_EQ(check("taken off"), first);
+      added->next = nullptr;
+      idelitemlist_impl(&added);
+    }
+  }
+  EXPECT_GT(changed[0], 0);
+  EXPECT_GT(changed[1], 0);
+}
+
 // The frame's walk is kept from frame to frame of the same folds: a fold
 // line turned in place about its middle, another face or fold in a slot, and the
 // frame answers as one built afresh over new records of the same geometry.
@@ -193,6 +250,64 @@ TEST_F(FoldFrames, KeptFrameFollowsEditsInPlace) {
   EXPECT_NE(frame[1].width, before[1].width);
   fourfoldframe(d, f, faces, frame);
   same(frame, before, "fold restored");
+}
+
+// A tube's solve asks for the frame in brief: from every start, afresh and
+// kept, and after a fold line turned in place, the brief answers what the
+// whole frame does.
+TEST_F(FoldFrames, BriefFrameAnswersAsTheWholeOne) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                           foldtest::square(60, 0, 10)});
+  const float x[4] = {0, 10, 30, 20};
+  zfoldjoint joint{};
+  joint.kind = 2;
+  joint.nfolds = joint.nfaces = 4;
+  zfold* f[4];
+  for (int i = 0; i < 4; ++i) joint.faces[i] = nthface(d, i);
+  for (int i = 0; i < 4; ++i)
+    joint.folds[i] = f[i] = line(d, joint.faces[i], joint.faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  zfoldangleentry entries[4];
+  zfoldsolution sol{};
+  sol.entries = entries;
+  sol.nentries = sol.capentries = 4;
+  zjointstate st{};
+  st.joint = &joint;
+  const float angles[4] = {1.0f, -2.0f, 2.5f, 0.3f};
+  for (int t = 0; t < 4; ++t) {
+    entries[t] = zfoldangleentry{};
+    entries[t].fold = f[t];
+    entries[t].design = d;
+    entries[t].status = static_cast<int16_t>(t % 3);
+    entries[t].angle = angles[t];
+    st.slots[t] = t + 1;
+  }
+  auto check = [&](const char* what) {
+    std::vector<float> widths;
+    for (int start = 0; start < 4; ++start) {
+      zfourfoldbrief brief[4];
+      buildfourfoldbrief(st, &sol, start, 2, nullptr, brief);
+      zfourfoldslot whole[5];
+      buildfourfoldframe(st, &sol, nullptr, start, whole, 2, nullptr);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(brief[i].fold, whole[i].fold) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].pair, whole[i].pair) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].width, whole[i].width) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].angle, whole[i].angle) << what << " " << start << " " << i;
+        EXPECT_EQ(brief[i].convention, whole[i].convention) << what << " " << start << " " << i;
+        widths.push_back(brief[i].width);
+      }
+    }
+    return widths;
+  };
+  const std::vector<float> first = check("afresh");
+  EXPECT_EQ(check("kept"), first);
+  f[2]->start[0] = x[2] - 4;
+  f[2]->end[0] = x[2] + 4;
+  setfoldline(f[2]);
+  EXPECT_NE(check("turned"), first);
+  f[2]->start[0] = f[2]->end[0] = x[2];
+  setfoldline(f[2]);
+  EXPECT_EQ(check("turned back"), first);
 }
 
 // More frames than are kept at once, their table growing as they come and
