@@ -588,10 +588,8 @@ int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mod
   const zfoldjoint* slotpairs[4];
   int16_t conventions[4];
   float slot[4], w[4];
-  if (glued == 0) {
-    // Without links the ring closes in the plane: the frame in brief.
-    zfourfoldbrief frame[4];
-    buildfourfoldbrief(st, s, start, j->kind, count == 1 ? pairs : nullptr, frame);
+  // What the solve reads of the frame's first four slots, whole or in brief.
+  auto take = [&](const auto* frame) {
     for (int i = 0; i < 4; ++i) {
       folds[i] = frame[i].fold;
       w[i] = frame[i].width;
@@ -599,18 +597,18 @@ int solvetubejoint(zdoc_tag* doc, const zpropindex* x, zfoldsolution* s, int mod
       slotpairs[i] = frame[i].pair;
       conventions[i] = frame[i].convention;
     }
+  };
+  if (glued == 0) {
+    // Without links the ring closes in the plane: the frame in brief.
+    zfourfoldbrief frame[4];
+    buildfourfoldbrief(st, s, start, j->kind, count == 1 ? pairs : nullptr, frame);
+    take(frame);
     ringangles(mode, design, folds, w, slot);
   } else {
     zfourfoldslot frame[5];
     zlinkentry* lastlink = nullptr;
     buildfourfoldframe(st, s, nullptr, start, frame, j->kind, &lastlink, count == 1 ? pairs : nullptr);
-    for (int i = 0; i < 4; ++i) {
-      folds[i] = frame[i].fold;
-      w[i] = frame[i].width;
-      slot[i] = frame[i].angle;
-      slotpairs[i] = frame[i].pair;
-      conventions[i] = frame[i].convention;
-    }
+    take(frame);
     const int partner = ringangles(mode, design, folds, w, slot);
     // Through linked designs the ring closes in 3D.
     int r = closetubejoint(doc, frame, designs, count, slot);

@@ -136,9 +136,10 @@ void orientfolds(const zfold* const* folds, zfoldface* const* faces, int16_t* co
   conventions[(e + 3) % 4] = flag[(e + 2) % 4] ? 2 : 3;
 }
 
-}  // namespace
-
-void orientfourfoldframe(zfourfoldslot* sl) {
+// A frame's slots given the conventions that orient finds for their folds
+// and faces.
+template <class F>
+void orientslots(zfourfoldslot* sl, F orient) {
   const zfold* folds[4];
   zfoldface* faces[4];
   int16_t conventions[4];
@@ -146,9 +147,13 @@ void orientfourfoldframe(zfourfoldslot* sl) {
     folds[i] = sl[i].fold;
     faces[i] = sl[i].face;
   }
-  orientfolds(folds, faces, conventions);
+  orient(folds, faces, conventions);
   for (int i = 0; i < 4; ++i) sl[i].convention = conventions[i];
 }
+
+}  // namespace
+
+void orientfourfoldframe(zfourfoldslot* sl) { orientslots(sl, orientfolds); }
 
 namespace {
 
@@ -365,15 +370,9 @@ void orientkept(const zfold* const* folds, zfoldface* const* faces, zframememo* 
 }
 
 void orientfourfoldframekept(zfourfoldslot* sl, zframememo* memo) {
-  const zfold* folds[4];
-  zfoldface* faces[4];
-  int16_t conventions[4];
-  for (int i = 0; i < 4; ++i) {
-    folds[i] = sl[i].fold;
-    faces[i] = sl[i].face;
-  }
-  orientkept(folds, faces, memo, conventions);
-  for (int i = 0; i < 4; ++i) sl[i].convention = conventions[i];
+  orientslots(sl, [memo](const zfold* const* folds, zfoldface* const* faces, int16_t* conventions) {
+    orientkept(folds, faces, memo, conventions);
+  });
 }
 
 }  // namespace

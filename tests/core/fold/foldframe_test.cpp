@@ -42,16 +42,22 @@ class FoldFrames : public FoldDocTest {
     setfoldline(f);
     return f;
   }
+  // Four squares closed into a ring by four fold lines, panel widths 10,
+  // 20, 10 and 20.
+  zfolddesign* ring(zfold** f, zfoldface** faces) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                             foldtest::square(60, 0, 10)});
+    const float x[4] = {0, 10, 30, 20};
+    for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
+    for (int i = 0; i < 4; ++i) f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+    return d;
+  }
 };
 
 TEST_F(FoldFrames, OneDesignFrameWidthsAndConventions) {
-  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
-                           foldtest::square(60, 0, 10)});
-  const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
   zfoldface* faces[4];
-  for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
-  for (int i = 0; i < 4; ++i) f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  zfolddesign* d = ring(f, faces);
   zfourfoldslot frame[5];
   fourfoldframe(d, f, faces, frame);
   const float widths[4] = {10, 20, 10, 20};
@@ -84,13 +90,9 @@ TEST_F(FoldFrames, OneDesignFrameWidthsAndConventions) {
 // place of what it reads (an outline line turned round, a fold's middle
 // moved) is seen, and the frame answers as a fresh orientation does.
 TEST_F(FoldFrames, KeptOrientationFollowsEditsInPlace) {
-  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
-                           foldtest::square(60, 0, 10)});
-  const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
   zfoldface* faces[4];
-  for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
-  for (int i = 0; i < 4; ++i) f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  zfolddesign* d = ring(f, faces);
   auto conventions = [&](zfourfoldslot* frame) {
     std::vector<int> c;
     for (int i = 0; i < 4; ++i) c.push_back(frame[i].convention);
@@ -137,13 +139,9 @@ TEST_F(FoldFrames, KeptOrientationFollowsEditsInPlace) {
 // orientation too: an item taken out, and a line nearer a fold put at the
 // end (the others as they were), each answer as a fresh orientation does.
 TEST_F(FoldFrames, KeptOrientationFollowsItemsAddedAndTakenOut) {
-  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
-                           foldtest::square(60, 0, 10)});
-  const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
   zfoldface* faces[4];
-  for (int i = 0; i < 4; ++i) faces[i] = nthface(d, i);
-  for (int i = 0; i < 4; ++i) f[i] = line(d, faces[i], faces[(i + 1) % 4], x[i], 100.0f * i, x[i], 100.0f * i + 50);
+  zfolddesign* d = ring(f, faces);
   auto check = [&](const char* what) {
     zfourfoldslot frame[5], fresh[5];
     fourfoldframe(d, f, faces, frame);
