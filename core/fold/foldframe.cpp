@@ -91,11 +91,6 @@ void tangentat(const zgeomline& g, zcoord_tag p, float* t) {
   t[1] = l >= 1e-6f ? y / l : 0;
 }
 
-
-}  // namespace
-
-namespace {
-
 // The conventions of a frame's four slots from their folds and faces.
 void orientfolds(const zfold* const* folds, zfoldface* const* faces, int16_t* conventions) {
   int c = 0;
@@ -618,19 +613,24 @@ void buildframe(const zjointstate& st, const zfoldangleentry* const* entry, zfol
   finishfourfoldframe(frame, side);
 }
 
-}  // namespace
-
-void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
-                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
+// The state's four entries by position, and the last link in the frame's
+// own order, which starts at the start position.
+zlinkentry* frameentries(const zjointstate& st, const zfoldsolution* s, int start, const zfoldangleentry** entry) {
   zlinkentry* last = nullptr;
-  const zfoldangleentry* entry[4];
   for (int t = 0; t < 4; ++t) entry[t] = &s->entries[st.slots[t] - 1];
-  // The last link in the frame's own order, which starts at the start
-  // position.
   for (int i = 0; i < 4; ++i) {
     const zfoldangleentry* e = entry[(start + i) % 4];
     if (e->link != nullptr) last = static_cast<zlinkentry*>(e->link);
   }
+  return last;
+}
+
+}  // namespace
+
+void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface* const* faces, int start,
+                        zfourfoldslot* frame, int kind, zlinkentry** lastlink, zfoldjoint* const* pairs) {
+  const zfoldangleentry* entry[4];
+  zlinkentry* const last = frameentries(st, s, start, entry);
   if (lastlink != nullptr) *lastlink = last;
   if (last == nullptr && keptfourfoldframe(st, entry, faces, start, kind, pairs, frame, nullptr)) return;
   buildframe(st, entry, faces, start, frame, kind, last, pairs);
@@ -639,12 +639,7 @@ void buildfourfoldframe(const zjointstate& st, const zfoldsolution* s, zfoldface
 void buildfourfoldbrief(const zjointstate& st, const zfoldsolution* s, int start, int kind, zfoldjoint* const* pairs,
                         zfourfoldbrief* out) {
   const zfoldangleentry* entry[4];
-  zlinkentry* last = nullptr;
-  for (int t = 0; t < 4; ++t) entry[t] = &s->entries[st.slots[t] - 1];
-  for (int i = 0; i < 4; ++i) {
-    const zfoldangleentry* e = entry[(start + i) % 4];
-    if (e->link != nullptr) last = static_cast<zlinkentry*>(e->link);
-  }
+  zlinkentry* const last = frameentries(st, s, start, entry);
   if (last == nullptr && keptfourfoldframe(st, entry, nullptr, start, kind, pairs, nullptr, out)) return;
   zfourfoldslot frame[5];
   buildframe(st, entry, nullptr, start, frame, kind, last, pairs);
